@@ -770,15 +770,21 @@ TEST_F(DetectionSafety, ScansAndCleansForAUserActWithThatUsersOwnAccess) {
     ASSERT_TRUE(CorvaneDemoClient::WaitForScanner(std::chrono::seconds(60)));
     Program program;
 
-    // Nobody's scans, watched: nothing of root's is named, and each object is counted once.
+    // Nobody's scans, watched: nothing of root's is named, and each object is counted once. A path nobody asked for
+    // and may not open at all is no scan: it is turned down, saying so, and names only what nobody asked for.
     for (const auto& [type, path] : std::vector<std::pair<std::string, fs::path>>{{contextMenu, closed},
                                                                                   {custom, closed},
                                                                                   {contextMenu, byName},
                                                                                   {custom, unsearchable},
                                                                                   {contextMenu, inUnsearchable}}) {
         std::string output;
-        ASSERT_EQ(asNobody({"scan", "Watch", type, path.string()}, &output), 0) << path;
-        EXPECT_THAT(output, ::testing::HasSubstr(" not readable 1\n")) << path << "\n" << output;
+        const int answered = asNobody({"scan", "Watch", type, path.string()}, &output);
+        if (path == unsearchable) {
+            ASSERT_EQ(answered, 0) << path;
+            EXPECT_THAT(output, ::testing::HasSubstr(" not readable 1\n")) << path << "\n" << output;
+        } else {
+            EXPECT_EQ(answered, 38) << path << "\n" << output;
+        }
         EXPECT_THAT(output, ::testing::Not(::testing::HasSubstr("detection "))) << output;
         EXPECT_THAT(output, ::testing::Not(::testing::HasSubstr("threat detected"))) << output;
         for (const std::string& secret : secrets) EXPECT_THAT(output, ::testing::Not(::testing::HasSubstr(secret)));
@@ -786,20 +792,19 @@ TEST_F(DetectionSafety, ScansAndCleansForAUserActWithThatUsersOwnAccess) {
     // The suite's own programs, run by nobody: the file manager's scan action and the command line.
     const fs::path shellExtension = installFolder_ / "CorvaneShellExtension";
     const fs::path commandLine = installFolder_ / "CorvaneCommandLine";
+    // A path nobody may not open is turned down (exit 4), and no report is made of it.
     for (const auto& [program_, arguments] : std::vector<std::pair<fs::path, std::vector<std::string>>>{
              {shellExtension, {"--scan", closed.string()}}, {commandLine, {"--custom", byName.string()}}}) {
         if (!NobodyMayRun(program_)) continue;
         const std::size_t reports = program.Reports().size();
         std::vector<std::string> words{program_.string()};
         words.insert(words.end(), arguments.begin(), arguments.end());
-        EXPECT_EQ(RunProgramAsNobody(words), 0) << program_;
-        ASSERT_TRUE(WaitUntil([&] { return program.Reports().size() > reports; }, std::chrono::seconds(120)));
-        EXPECT_EQ(program.Reports().back().NotReadableByCaller, 1u) << program_;
-        EXPECT_TRUE(program.Detections(program.Reports().back().Id).empty()) << program_;
+        EXPECT_EQ(RunProgramAsNobody(words), 4) << program_;
+        EXPECT_EQ(program.Reports().size(), reports) << program_;
     }
     // Nobody hangs up as soon as the scan has started: the scan goes on with nobody's access all the same.
     const std::size_t before = program.Reports().size();
-    ASSERT_EQ(asNobody({"scan", "Custom", byName.string()}), 0);
+    ASSERT_EQ(asNobody({"scan", "Custom", unsearchable.string()}), 0);
     ASSERT_TRUE(WaitUntil([&] { return program.Reports().size() > before; }, std::chrono::seconds(120)));
     const Kernel::ScannerHistoryReport hungUp = program.Reports().back();
     EXPECT_EQ(hungUp.NotReadableByCaller, 1u);

@@ -165,7 +165,8 @@ std::string ReadableByNobody(const fs::path& folder, const std::string& marker) 
             if (::fstat(file, &status) == 0 && S_ISREG(status.st_mode)) {
                 char buffer[65536];
                 ssize_t got = 0;
-                while ((got = ::read(file, buffer, sizeof buffer)) > 0) bytes.append(buffer, static_cast<std::size_t>(got));
+                while ((got = ::read(file, buffer, sizeof buffer)) > 0)
+                    bytes.append(buffer, static_cast<std::size_t>(got));
             }
             ::close(file);
             if (bytes.find(marker) != std::string::npos || bytes.find(wide) != std::string::npos)
@@ -355,7 +356,10 @@ TEST(ScanFromTheConsole, WithoutDefinitionsTheServiceTakesTheScanAndStartsNothin
     for (const std::vector<std::string>& arguments :
          {std::vector<std::string>{"--quick"}, {"--custom", (folder.Path() / "nothing here").string()}}) {
         const CorvaneCommandLineTests::ConsoleRun scan = RunCommandLine(installFolder, arguments);
-        EXPECT_EQ(scan.output, "");
+        // The path of the custom scan is not there: the command line says so.
+        EXPECT_EQ(scan.output, arguments.size() == 1
+                                   ? std::string()
+                                   : "Not scanned: " + arguments[1] + ": not there: nothing was scanned\n");
         EXPECT_EQ(scan.errors, "");
         EXPECT_EQ(scan.exitCode, 0);
     }

@@ -45,6 +45,9 @@ TEST(ProtectionJudgement, EachStateGivesItsHeadlineFixIconAndTooltip) {
         {"threats of the last scan wait", [](ProtectionFacts& f) { f.threatsWaiting = true; },
          ProtectionConcern::ThreatsWaiting, ProtectionFix::ReviewThreats,
          L"Threats found by your last scan wait to be cleaned", L"Review threats"},
+        {"threats left from an earlier report", [](ProtectionFacts& f) { f.threatsRemaining = 2; },
+         ProtectionConcern::ThreatsRemain, ProtectionFix::OpenReports,
+         L"Threats found by an earlier scan are still on your computer", L"View reports"},
         {"no definitions", [](ProtectionFacts& f) { f.definitionsMissing = true; }, ProtectionConcern::NoDefinitions,
          ProtectionFix::UpdateDefinitions, L"Your computer is not protected: there are no malware definitions",
          L"Update definitions"},
@@ -76,6 +79,15 @@ TEST(ProtectionJudgement, EachStateGivesItsHeadlineFixIconAndTooltip) {
          },
          ProtectionConcern::NeverScanned, ProtectionFix::ScanNow, L"Your computer has not been scanned yet",
          L"Scan now"},
+        // The service's last scan leaves a stopped scan out: a computer whose only scan was stopped was never
+        // scanned (the notice of an old scan holds too).
+        {"a stopped scan",
+         [](ProtectionFacts& f) {
+             f.neverScanned = true;
+             f.scanOld = true;
+         },
+         ProtectionConcern::NeverScanned, ProtectionFix::ScanNow, L"Your computer has not been scanned yet",
+         L"Scan now"},
         {"an old scan", [](ProtectionFacts& f) { f.scanOld = true; }, ProtectionConcern::ScanOld,
          ProtectionFix::ScanNow, L"Your computer has not been scanned for a while", L"Scan now"},
         {"the service at risk for a notice nothing else names",
@@ -84,6 +96,8 @@ TEST(ProtectionJudgement, EachStateGivesItsHeadlineFixIconAndTooltip) {
         {"the service inactive for a notice nothing else names",
          [](ProtectionFacts& f) { f.status = ProtectionStatus::Inactive; }, ProtectionConcern::ServiceInactive,
          ProtectionFix::OpenNotifications, L"Your computer is not protected", L"View"},
+        {"a part of the state could not be read", [](ProtectionFacts& f) { f.unreadable = true; },
+         ProtectionConcern::StateUnknown, ProtectionFix::None, L"The protection state could not be read", L""},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -143,6 +157,16 @@ TEST(ProtectionJudgement, TheMostImportantConcernIsNamedWhenSeveralHold) {
     EXPECT_EQ(CorvaneCommon::JudgeProtection(facts).concern, ProtectionConcern::RealTimeOff);
     facts.definitionsMissing = true;
     EXPECT_EQ(CorvaneCommon::JudgeProtection(facts).concern, ProtectionConcern::NoDefinitions);
+    // Threats an earlier scan left come right after those the last one found; a state that could not be read comes
+    // last, and is never protected.
+    facts.threatsRemaining = 1;
+    EXPECT_EQ(CorvaneCommon::JudgeProtection(facts).concern, ProtectionConcern::ThreatsRemain);
+    facts.threatsWaiting = true;
+    EXPECT_EQ(CorvaneCommon::JudgeProtection(facts).concern, ProtectionConcern::ThreatsWaiting);
+    ProtectionFacts unread = AllWell();
+    unread.unreadable = true;
+    unread.status = ProtectionStatus::AtRisk;
+    EXPECT_EQ(CorvaneCommon::JudgeProtection(unread).concern, ProtectionConcern::ServiceAtRisk);
 }
 
 }  // namespace

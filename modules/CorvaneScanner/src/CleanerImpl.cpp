@@ -417,6 +417,9 @@ void CleanerImpl<Interface>::ObjectReported(
                     default:
                         // What the engine made of the object when it applied the action.
                         found->ObjectStatus(details->ObjectStatus());
+                        if (details->ObjectStatus() == ObjectStatus::ScanFailed &&
+                            found->ActionFailed() == CorvaneScannerHistory::ActionFailedReason::Unknown)
+                            found->ActionFailed(CorvaneScannerHistory::ActionFailedReason::EngineFailed);
                         break;
                 }
             }
@@ -449,6 +452,7 @@ void CleanerImpl<Interface>::CleanObject(Context& context, const EnginePtr& engi
                                 L"Couldn't open object for cleaning. Path: " << path << L". Error: "
                                                                              << Wide(std::strerror(held.Error())));
             object->ObjectStatus(ObjectStatus::ScanFailed);
+            object->ActionFailed(CorvaneScannerHistory::ActionFailedReason::NotOpened);
             break;
         case HeldObject::Opening::Opened:
             if (IsDetectedFile(object, held)) {
@@ -489,6 +493,7 @@ void CleanerImpl<Interface>::CleanChangedFile(Context& context, const EnginePtr&
         CORVANE_SCANNER_LOG(CleanerFunction, "RunCleaningThread", Logger::LevelError,
                             L"Couldn't scan the changed object. Kept. Path: " << path);
         object->ObjectStatus(ObjectStatus::ScanFailed);
+        object->ActionFailed(CorvaneScannerHistory::ActionFailedReason::EngineFailed);
     }
 }
 
@@ -497,6 +502,7 @@ void CleanerImpl<Interface>::KeepChangedFile(const InfectedObjectPtr& object) {
     CORVANE_SCANNER_LOG(CleanerFunction, "ProcessCleanObject", Logger::LevelWarning,
                         L"Object changed since the scan and is clean now. Kept. Path: " << object->ObjectPath());
     object->ObjectStatus(ObjectStatus::ScanFailed);
+    object->ActionFailed(CorvaneScannerHistory::ActionFailedReason::Changed);
 }
 
 // A detection recorded before the scanner kept the file's identity has none; for it the rescan alone decides.
@@ -537,6 +543,7 @@ void CleanerImpl<Interface>::SetCorrespondingObjectStatus(const InfectedObjectPt
     CORVANE_SCANNER_LOG(CleanerFunction, "SetCorrespondingObjectStatus", Logger::LevelInfo,
                         L"Set coresponding object status");
     object->ObjectStatus(ObjectStatus::ScanFailed);
+    object->ActionFailed(CorvaneScannerHistory::ActionFailedReason::Gone);
 }
 
 // ---- Verdict handlers -------------------------------------------------------------------------------------------
@@ -600,6 +607,7 @@ void CleanerImpl<Interface>::GateForCaller(
                                                                       << L" may not remove the file. Path: "
                                                                       << object->ObjectPath());
             object->ObjectStatus(ObjectStatus::ScanFailed);
+            object->ActionFailed(CorvaneScannerHistory::ActionFailedReason::NotPermitted);
             action = ScanAction::None;
             return;
         default:
@@ -612,6 +620,7 @@ void CleanerImpl<Interface>::RemoveCallersFile(Context& context, const HeldObjec
     if (!context.removal_) return;
     const InfectedObjectPtr object = std::move(context.removal_);
     context.removal_.reset();
+    CorvaneScannerHistory::ActionFailedReason::Enum why = CorvaneScannerHistory::ActionFailedReason::Unknown;
     switch (held.RemoveAsCaller(*context.caller_)) {
         case HeldObject::Removal::Removed:
             object->ObjectStatus(ObjectStatus::Deleted);
@@ -619,14 +628,17 @@ void CleanerImpl<Interface>::RemoveCallersFile(Context& context, const HeldObjec
         case HeldObject::Removal::Changed:
             CORVANE_SCANNER_LOG(CleanerFunction, "RunCleaningThread", Logger::LevelWarning,
                                 L"Not deleted: the object changed. Path: " << object->ObjectPath());
+            why = CorvaneScannerHistory::ActionFailedReason::Changed;
             break;
         case HeldObject::Removal::Failed:
             CORVANE_SCANNER_LOG(CleanerFunction, "RunCleaningThread", Logger::LevelWarning,
                                 L"Not deleted: user " << context.caller_->uid << L" may not remove the file. Path: "
                                                       << object->ObjectPath());
+            why = CorvaneScannerHistory::ActionFailedReason::NotPermitted;
             break;
     }
     object->ObjectStatus(ObjectStatus::ScanFailed);
+    object->ActionFailed(why);
 }
 
 template class CleanerImpl<ICleaner>;

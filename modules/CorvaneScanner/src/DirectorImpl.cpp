@@ -85,6 +85,8 @@ void DirectorImpl<Interface>::CloseReportsLeftOpen() {
                                                     TimeHelper::ToUniversalTime(clock_->Now())))
                                               : start);
                 report->ScanStopped();
+                // The service went down under it: nobody stopped it, it ended early.
+                report->End(CorvaneScannerHistory::ScanEnd::EndedEarly);
             }
             report->Locked(false);
             CORVANE_SCANNER_LOG(DirectorFunction, "CloseReportsLeftOpen", Logger::LevelWarning,

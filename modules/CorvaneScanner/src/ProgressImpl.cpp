@@ -93,6 +93,18 @@ void ProgressImpl<Interface>::RaisePosition(double value) {
     if (!position_ || value > *position_) position_ = value;
 }
 
+template <class Interface>
+std::vector<CorvaneScannerHistory::PathNotScanned> ProgressImpl<Interface>::PathsNotScanned() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return pathsNotScanned_;
+}
+
+template <class Interface>
+void ProgressImpl<Interface>::PathsNotScanned(std::vector<CorvaneScannerHistory::PathNotScanned> paths) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    pathsNotScanned_ = std::move(paths);
+}
+
 template class ProgressImpl<IProgress>;
 
 }  // namespace Detail

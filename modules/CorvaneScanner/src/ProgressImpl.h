@@ -5,6 +5,7 @@
 #include <boost/optional/optional.hpp>
 
 #include <mutex>
+#include <vector>
 
 namespace CorvaneScanner {
 namespace Detail {
@@ -22,6 +23,7 @@ class ProgressImpl : public Interface {
     std::uint64_t Estimated() const override;
     std::uint64_t FilesScanned() const override;
     std::uint64_t ThreatsFound() const override;
+    std::vector<CorvaneScannerHistory::PathNotScanned> PathsNotScanned() const override;
 
     // The module's setters; setting a value marks it set.
     void ScanMode(CorvaneCommon::ScanMode::Enum value);
@@ -31,6 +33,7 @@ class ProgressImpl : public Interface {
     void Position(double value);
     void Estimated(std::uint64_t value);
     void Counts(std::uint64_t filesScanned, std::uint64_t threatsFound);
+    void PathsNotScanned(std::vector<CorvaneScannerHistory::PathNotScanned> paths);
 
     // Sets the position only when it is greater than the one set, so that it never goes back.
     void RaisePosition(double value);
@@ -45,6 +48,7 @@ class ProgressImpl : public Interface {
     boost::optional<CorvaneCommon::ScanType::Enum> scanType_;
     std::uint64_t filesScanned_ = 0;
     std::uint64_t threatsFound_ = 0;
+    std::vector<CorvaneScannerHistory::PathNotScanned> pathsNotScanned_;
 };
 
 }  // namespace Detail

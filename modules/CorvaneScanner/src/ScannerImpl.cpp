@@ -5,6 +5,7 @@
 #include "DigitalSignatureHelper/MakerSignature.h"
 #include "Drives.h"
 #include "ExceptionHelper/Exception.h"
+#include "FileAccess.h"
 #include "FileIdentityOf.h"
 #include "Log.h"
 #include "PathHelpers.h"
@@ -237,6 +238,10 @@ void ScannerImpl<Interface>::Stop() {
     if (running_) {
         if (running_->counting_event_) running_->counting_event_->Set();
         if (running_->scan_event_) running_->scan_event_->Set();
+        // A scan call under way hears of the stop now, not at its next callback, which an object that takes long
+        // may not make for minutes.
+        std::lock_guard<std::mutex> engines(running_->engines_mutex_);
+        for (const auto& engine : running_->engines_) StopEngine(*engine);
     }
 }
 
@@ -276,12 +281,13 @@ void ScannerImpl<Interface>::StartInternal(CorvaneCommon::ScanMode::Enum scanMod
                                            std::optional<Caller> caller,
                                            const std::shared_ptr<std::promise<void>>& prepared) {
     bool reported = false;
+    // Whether ScanStarted was raised: only a run that was announced is ended by a signal.
+    bool announced = false;
     enum class End { Done, Stopped, Reseted, Failed };
     End end = End::Failed;
     std::uint64_t reportId = 0;
     std::unique_ptr<Context> context;
     try {
-        signals_->scanStarted(scanMode, scanType);
         Resume();
         stopped_ = false;
         reset_ = false;
@@ -294,8 +300,12 @@ void ScannerImpl<Interface>::StartInternal(CorvaneCommon::ScanMode::Enum scanMod
         run.process_id_ = processId;
         run.caller_ = std::move(caller);
 
+        // What the run would scan is known before it is announced: a run with nothing to scan never starts.
         InitExclusions(run);
         InitScanPaths(run);
+        RefuseNothingToScan(run);
+        signals_->scanStarted(scanMode, scanType);
+        announced = true;
         InitQueues(run);
         InitProgress(run);
         InitReport(run);
@@ -344,8 +354,9 @@ void ScannerImpl<Interface>::StartInternal(CorvaneCommon::ScanMode::Enum scanMod
             end = End::Reseted;
         } else {
             ShareDetections(run);
-            SaveReport(run);
-            if (stopped_) {
+            const bool stopped = stopped_;
+            SaveReport(run, stopped ? CorvaneScannerHistory::ScanEnd::Stopped : CorvaneScannerHistory::ScanEnd::Whole);
+            if (stopped) {
                 CORVANE_SCANNER_LOG(ScannerFunction, "StartInternal", Logger::LevelInfo, L"Scan stopped");
                 run.report_->ScanStopped();
                 end = End::Stopped;
@@ -372,7 +383,7 @@ void ScannerImpl<Interface>::StartInternal(CorvaneCommon::ScanMode::Enum scanMod
                 // What the run recorded stays visible and can be cleaned: the report is closed like a stopped
                 // scan's instead of staying locked, and so hidden, for ever.
                 if (context->report_) {
-                    SaveReport(*context);
+                    SaveReport(*context, CorvaneScannerHistory::ScanEnd::EndedEarly);
                     context->report_->ScanStopped();
                 }
             } catch (...) {
@@ -385,6 +396,11 @@ void ScannerImpl<Interface>::StartInternal(CorvaneCommon::ScanMode::Enum scanMod
         running_ = nullptr;
     }
     try {
+        if (!announced) {
+            context.reset();
+            busy_ = false;
+            return;
+        }
         switch (end) {
             case End::Done:
                 signals_->scanDone(reportId);
@@ -453,7 +469,13 @@ void ScannerImpl<Interface>::InitScanPaths(Context& context) {
         scanPaths->Query(0, scanPaths->Count(), entries);
         for (const ScanPath& entry : entries) {
             const boost::filesystem::path path = ResolveAbove(PathHelper::LongPath(Narrow(entry.Path)));
-            if (!IsExcluded(context, path)) stored.push_back(path);
+            using CorvaneScannerHistory::NotScannedReason;
+            const NotScannedReason::Enum why =
+                IsExcluded(context, path) ? NotScannedReason::Excluded : WhyNotScanned(context, path);
+            if (why == NotScannedReason::Unknown)
+                stored.push_back(path);
+            else
+                context.not_scanned_.push_back(CorvaneScannerHistory::PathNotScanned{entry.Path, why});
         }
     }
     // A stored path that another stored folder's walk reaches (below it, on the same mount) is walked once, by
@@ -494,6 +516,48 @@ void ScannerImpl<Interface>::InitScanPaths(Context& context) {
 }
 
 template <class Interface>
+CorvaneScannerHistory::NotScannedReason::Enum ScannerImpl<Interface>::WhyNotScanned(
+    const Context& context, const boost::filesystem::path& path) {
+    using CorvaneScannerHistory::NotScannedReason;
+    // Opened as the walk will open it, with the run's user's access; a link at the end is the walk's to pass over.
+    const OpensAsCaller asCaller(context.caller_ ? &*context.caller_ : nullptr);
+    const UniqueFd opened = OpenWithoutLinks(path.string(), O_RDONLY | O_NONBLOCK);
+    if (opened.Valid()) return NotScannedReason::Unknown;
+    const int error = errno;
+    if (error == ENOENT || error == ENOTDIR) return NotScannedReason::Missing;
+    if (OpensAsCaller::RefusedToCaller(error)) return NotScannedReason::NotReadable;
+    return NotScannedReason::Unknown;
+}
+
+template <class Interface>
+void ScannerImpl<Interface>::RefuseNothingToScan(const Context& context) {
+    using CorvaneCommon::ScanType;
+    if (context.scan_type_ != ScanType::Custom && context.scan_type_ != ScanType::ContextMenu) return;
+    if (!context.paths_.empty() || context.not_scanned_.empty()) return;
+    const boost::intrusive_ptr<IOptions> options = Options(context.scan_type_);
+    const bool wholeMachine = !context.caller_ && (options->ScanProcesses() || options->ScanRegistry() ||
+                                                   options->ScanCookies() || options->ScanBootSectors());
+    if (wholeMachine) return;
+    std::string reason = "nothing of what it was asked to scan can be scanned:";
+    for (const CorvaneScannerHistory::PathNotScanned& path : context.not_scanned_) {
+        reason += (&path == &context.not_scanned_.front() ? " " : "; ") + Narrow(path.path) + " ";
+        switch (path.reason) {
+            case CorvaneScannerHistory::NotScannedReason::Excluded:
+                reason += "is excluded from scanning";
+                break;
+            case CorvaneScannerHistory::NotScannedReason::Missing:
+                reason += "is not there";
+                break;
+            default:
+                reason += "may not be read by you";
+                break;
+        }
+    }
+    CORVANE_SCANNER_LOG(ScannerFunction, "Start", Logger::LevelInfo, L"Scan not started: " << Wide(reason));
+    BOOST_THROW_EXCEPTION(ExceptionHelper::Exception(reason));
+}
+
+template <class Interface>
 void ScannerImpl<Interface>::InitQueues(Context& context) {
     for (const boost::filesystem::path& path : context.paths_) {
         try {
@@ -526,6 +590,7 @@ void ScannerImpl<Interface>::InitProgress(Context& context) {
     progress->Elapsed(0);
     progress->Position(0);
     progress->Estimated(0);
+    progress->PathsNotScanned(context.not_scanned_);
     context.progress_ = progress;
     signals_->scanProgressChanged(progress);
 }
@@ -540,6 +605,8 @@ void ScannerImpl<Interface>::InitReport(Context& context) {
     context.report_->ScanType(context.scan_type_);
     context.report_->StartTime(CurrentTime());
     context.report_->Owner(owner_);
+    for (const CorvaneScannerHistory::PathNotScanned& path : context.not_scanned_)
+        context.report_->AddPathNotScanned(path);
     if (context.report_->WriteFailed()) {
         context.history_failed_ = true;
         BOOST_THROW_EXCEPTION(ExceptionHelper::Exception("Couldn't write report"));
@@ -574,8 +641,10 @@ std::wstring ScannerImpl<Interface>::CurrentTime() {
     }
 }
 
+// How the run ended and what it covered are written before the report is unlocked: whoever reads it on its
+// arrival reads them.
 template <class Interface>
-void ScannerImpl<Interface>::SaveReport(Context& context) {
+void ScannerImpl<Interface>::SaveReport(Context& context, CorvaneScannerHistory::ScanEnd::Enum end) {
     try {
         const boost::posix_time::ptime start = StringHelper::ParseTimeText(Narrow(context.report_->StartTime()));
         if (start.is_special()) throw std::runtime_error("Couldn't read the report's start time");
@@ -587,6 +656,8 @@ void ScannerImpl<Interface>::SaveReport(Context& context) {
         context.report_->EndTime(std::wstring());
     }
     if (context.caller_) context.report_->NotReadableByCaller(context.not_readable_.load());
+    context.report_->FilesScanned(context.scanned_files_count_.load());
+    context.report_->End(end);
     context.report_->Locked(false);
     // A report the history did not take as the run wrote it (a detection lost, no end time, still locked) is
     // no scan result: the run ends failed instead of announcing a report that does not exist.

@@ -3,6 +3,7 @@
 #include "CorvaneAntiMalwareEngine/IScanner.h"
 #include "CorvaneScanner/IParameters.h"
 #include "CorvaneScanner/IScanner.h"
+#include "CorvaneScannerHistory/ScanCoverage.h"
 #include "DirectoryWalk.h"
 #include "IgnoreListReader.h"
 #include "OptionsFactory.h"
@@ -115,6 +116,11 @@ class ScannerImpl : public Interface {
         std::optional<Caller> caller_;
         // What the caller could not open: counted, never listed.
         std::atomic<std::uint64_t> not_readable_{0};
+        // The engine scanners the run's workers made, for Stop to reach the calls under way.
+        std::mutex engines_mutex_;
+        std::vector<boost::intrusive_ptr<CorvaneAntiMalwareEngine::IScanner>> engines_;
+        // The paths the run was asked for and does not scan, with why, in the order asked.
+        std::vector<CorvaneScannerHistory::PathNotScanned> not_scanned_;
     };
 
     ScannerImpl(boost::intrusive_ptr<IParameters> parameters, boost::shared_ptr<const TimeHelper::Clock> clock);
@@ -169,12 +175,19 @@ class ScannerImpl : public Interface {
     void InitExclusions(Context& context);
     void AddExcludePath(Context& context, const boost::filesystem::path& path);
     void InitScanPaths(Context& context);
+    // Why an asked path that is no exclusion cannot be scanned, as the run's user would meet it; Unknown when it
+    // can be.
+    static CorvaneScannerHistory::NotScannedReason::Enum WhyNotScanned(const Context& context,
+                                                                       const boost::filesystem::path& path);
+    // A run of asked paths alone (custom, context menu) none of which can be scanned, with no pass that looks at
+    // the machine as a whole, has nothing to do: it is not started, and the reason names the paths and why.
+    void RefuseNothingToScan(const Context& context);
     void InitQueues(Context& context);
     void InitProgress(Context& context);
     void InitReport(Context& context);
     void InitThreadsLimit(Context& context);
     void InitEvents(Context& context);
-    void SaveReport(Context& context);
+    void SaveReport(Context& context, CorvaneScannerHistory::ScanEnd::Enum end);
     void JoinRunThreads(Context& context);
     void ShareDetections(Context& context);
     std::wstring CurrentTime();
@@ -200,6 +213,8 @@ class ScannerImpl : public Interface {
     void RunRootkitScan(Context& context);
     void RootkitScan(Context& context);
     void RunProgressThread(Context& context);
+    // Asks the engine scanner's call under way to stop; an engine that cannot take it is logged.
+    static void StopEngine(CorvaneAntiMalwareEngine::IScanner& engine);
     void Pause(Context& context);
     void AnnouncePauseWhenAllPaused(Context& context);
     void WorkerEnded(Context& context);

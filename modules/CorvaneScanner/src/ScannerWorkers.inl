@@ -9,7 +9,21 @@ EnginePtr ScannerImpl<Interface>::CreateMalwareScanner(Context& context) {
     EnginePtr engine = engineDirector ? engineDirector->Scanner() : nullptr;
     if (!engine) BOOST_THROW_EXCEPTION(ExceptionHelper::Exception("No engine scanner"));
     ApplyScanOptions(engine, context);
+    // Kept for the run, so a stop reaches a scan call that is not calling back (an object that takes long, a
+    // worker of the engine that does not answer); a stop that came first reaches it too.
+    std::lock_guard<std::mutex> lock(context.engines_mutex_);
+    context.engines_.push_back(engine);
+    if (stopped_) StopEngine(*engine);
     return engine;
+}
+
+template <class Interface>
+void ScannerImpl<Interface>::StopEngine(CorvaneAntiMalwareEngine::IScanner& engine) {
+    try {
+        engine.Options()->StopScan();
+    } catch (const boost::exception&) {
+        CORVANE_SCANNER_LOG(ScannerFunction, "Stop", Logger::LevelDebug, Diagnostic());
+    }
 }
 
 template <class Interface>

@@ -2,6 +2,7 @@
 
 #include "CorvaneScannerHistory/IInfectedObjects.h"
 #include "CorvaneTestSupport/SmallFileSystem.h"
+#include "ExceptionHelper/Exception.h"
 #include "ScannerFixture.h"
 #include "SigningAuthority.h"
 
@@ -55,6 +56,18 @@ class ScanRunTest : public ScannerFixture {
             total_ = context.total_files_count_.load();
             scanned_ = context.scanned_files_count_.load();
         });
+    }
+
+    // A custom scan of that many small files on that many workers, started with every worker held in its scan.
+    ::testing::AssertionResult StartHeldScan(int files, std::uint64_t workers) {
+        for (int i = 0; i < files; ++i) Write(tree_ / ("f" + std::to_string(i)), "x");
+        MakeDirector();
+        Scanner().ThreadsLimitForTesting(workers);
+        SetCustomPaths({tree_});
+        engine_->Hold();
+        director_->Scanner()->Start(ScanMode::Manual, ScanType::Custom, 7);
+        if (!engine_->WaitHeld(static_cast<int>(workers))) return ::testing::AssertionFailure() << "workers not held";
+        return ::testing::AssertionSuccess();
     }
 
     fs::path tree_;
@@ -144,14 +157,55 @@ TEST_F(ScanRunTest, ExcludedPathsAndExtensionsAreNeitherCountedNorScanned) {
     EXPECT_EQ(scanned_, 3u);
 }
 
-TEST_F(ScanRunTest, PauseResumeAndStopGiveTheirSignalsOnce) {
-    for (int i = 0; i < 40; ++i) Write(tree_ / ("f" + std::to_string(i)), "x");
+// A path asked for under an exclusion, or one that is not there, is told from the first progress report on and in
+// the report, with why; the rest is scanned. A scan of nothing but such paths is not started: the start says why
+// and no run is announced.
+TEST_F(ScanRunTest, AskedPathsThatAreNotScannedAreToldAndAScanOfOnlySuchPathsIsNotStarted) {
+    using CorvaneScannerHistory::NotScannedReason;
+    using CorvaneScannerHistory::PathNotScanned;
+    Write(tree_ / "excluded" / "inner" / "eicar.com", "x");
+    Write(tree_ / "kept" / "a.txt", "x");
+    parameters_->IgnoreList(MakeFakeIgnoreList({}, {(tree_ / "excluded").wstring()}));
     MakeDirector();
-    Scanner().ThreadsLimitForTesting(4);
-    SetCustomPaths({tree_});
-    engine_->Hold();
-    director_->Scanner()->Start(ScanMode::Manual, ScanType::Custom, 7);
-    ASSERT_TRUE(engine_->WaitHeld(4));
+    const std::vector<PathNotScanned> notScanned{
+        {(tree_ / "excluded").wstring(), NotScannedReason::Excluded},
+        {(tree_ / "excluded" / "inner").wstring(), NotScannedReason::Excluded},
+        {(tree_ / "missing").wstring(), NotScannedReason::Missing},
+        {(tree_ / "kept" / "a.txt" / "below-a-file").wstring(), NotScannedReason::Missing}};
+    SetCustomPaths({tree_ / "excluded", tree_ / "excluded" / "inner", tree_ / "missing",
+                    tree_ / "kept" / "a.txt" / "below-a-file", tree_ / "kept"});
+
+    EXPECT_EQ(RunCustomScan().back(), "ScanDone");
+    EXPECT_EQ(engine_->Scanned(), std::vector<std::wstring>{(tree_ / "kept" / "a.txt").wstring()});
+    EXPECT_EQ(recorder_->FirstPathsNotScanned(), notScanned) << "told from the start";
+    auto report = OnlyReport();
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->PathsNotScanned(), notScanned);
+    EXPECT_EQ(report->End(), CorvaneScannerHistory::ScanEnd::Whole);
+    modules_.history->Reports()->DeleteAll();
+
+    SetCustomPaths({tree_ / "excluded" / "inner", tree_ / "missing"});
+    const std::size_t before = recorder_->Names().size();
+    try {
+        director_->Scanner()->Start(ScanMode::Manual, ScanType::Custom, 7);
+        ADD_FAILURE() << "a scan of nothing that can be scanned started";
+    } catch (const ExceptionHelper::Exception& refusal) {
+        EXPECT_EQ(std::string(refusal.what()),
+                  "nothing of what it was asked to scan can be scanned: " + (tree_ / "excluded" / "inner").string() +
+                      " is excluded from scanning; " + (tree_ / "missing").string() + " is not there");
+    }
+    director_->Scanner()->Join();
+    EXPECT_EQ(recorder_->Names().size(), before) << "no run was announced, none ended";
+    EXPECT_EQ(director_->CurrentState(), State::Idle);
+    EXPECT_TRUE(ListedReports(modules_.history).empty());
+
+    // With a pass that looks at the machine as a whole there is something to do.
+    Scanner().Options(ScanType::Custom)->ScanProcesses(true);
+    EXPECT_EQ(RunCustomScan().back(), "ScanDone");
+}
+
+TEST_F(ScanRunTest, PauseResumeAndStopGiveTheirSignalsOnce) {
+    ASSERT_TRUE(StartHeldScan(40, 4));
     EXPECT_EQ(director_->CurrentState(), State::Scanning);
 
     // A second start while scanning only says so.
@@ -184,29 +238,48 @@ TEST_F(ScanRunTest, PauseResumeAndStopGiveTheirSignalsOnce) {
     EXPECT_LT(engine_->Scanned().size(), 40u);
     EXPECT_EQ(director_->CurrentState(), State::Idle);
 
-    // The stopped scan's partial report is listed and counted among the cancelled scans.
+    // The stopped scan's partial report is listed and counted among the cancelled scans; it says it was stopped
+    // and what it covered.
     const auto report = OnlyReport();
     ASSERT_TRUE(report);
     EXPECT_EQ(report->Id(), recorder_->EndReportId());
     EXPECT_FALSE(modules_.history->Reports()->Newest());
+    EXPECT_EQ(report->End(), CorvaneScannerHistory::ScanEnd::Stopped);
+    EXPECT_GT(report->FilesScanned(), 0u);
+    EXPECT_LE(report->FilesScanned(), engine_->Scanned().size());
+    EXPECT_LT(report->FilesScanned(), 40u);
     EXPECT_EQ(logger_->Count(Logger::LevelInfo, L"Scan paused"), 1u);
     EXPECT_EQ(logger_->Count(Logger::LevelInfo, L"Scan stopped"), 1u);
 
-    // The scanner is free again.
+    // The scanner is free again; a scan that runs to its end is a whole one and covered every file.
     engine_->verdict = nullptr;
     director_->Scanner()->Start(ScanMode::Manual, ScanType::Custom, 7);
     ASSERT_TRUE(recorder_->WaitFor("ScanDone"));
     director_->Scanner()->Join();
+    const auto whole = modules_.history->Reports()->Newest();
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->End(), CorvaneScannerHistory::ScanEnd::Whole);
+    EXPECT_EQ(whole->FilesScanned(), 40u);
+}
+
+// A stop reaches the engine's calls under way at once, not at their next callback: an object that takes long (here
+// scans held at the gate, calling nothing back) hears it while it is still being scanned.
+TEST_F(ScanRunTest, StopReachesTheScanCallsUnderWayWithoutWaitingForTheirCallbacks) {
+    ASSERT_TRUE(StartHeldScan(6, 2));
+    director_->Scanner()->Stop();
+    {
+        std::lock_guard<std::mutex> lock(engine_->mutex);
+        EXPECT_GE(engine_->stopScans, 2) << "each held call was asked to stop";
+        EXPECT_EQ(engine_->held, 2) << "while still held";
+    }
+    engine_->Release();
+    ASSERT_TRUE(recorder_->WaitForEnd());
+    director_->Scanner()->Join();
+    EXPECT_EQ(recorder_->Names().back(), "ScanStopped");
 }
 
 TEST_F(ScanRunTest, StopWhilePausedEndsWithoutResume) {
-    for (int i = 0; i < 10; ++i) Write(tree_ / ("f" + std::to_string(i)), "x");
-    MakeDirector();
-    Scanner().ThreadsLimitForTesting(2);
-    SetCustomPaths({tree_});
-    engine_->Hold();
-    director_->Scanner()->Start(ScanMode::Manual, ScanType::Custom, 7);
-    ASSERT_TRUE(engine_->WaitHeld(2));
+    ASSERT_TRUE(StartHeldScan(10, 2));
     director_->Scanner()->Pause();
     engine_->Release();
     ASSERT_TRUE(recorder_->WaitFor("ScanPaused"));
@@ -275,10 +348,11 @@ TEST_F(ScanRunTest, NoReportOrNoSuchScanTypeFailsTheRunAndFreesTheScanner) {
     EXPECT_EQ(recorder_->Names(), (std::vector<std::string>{"ScanStarted", "ScanFailed"}));
     EXPECT_TRUE(engine_->Scanned().empty());
 
+    // A scan type outside the four is refused before its run is announced: no run starts, none ends.
     EXPECT_THROW(director_->Scanner()->Start(ScanMode::Manual, static_cast<ScanType::Enum>(4), 7), boost::exception);
-    ASSERT_TRUE(recorder_->WaitFor("ScanFailed", 2));
     director_->Scanner()->Join();
-    EXPECT_EQ(recorder_->Count("ScannerBusy"), 0u);
+    EXPECT_EQ(recorder_->Names(), (std::vector<std::string>{"ScanStarted", "ScanFailed"}));
+    EXPECT_EQ(director_->CurrentState(), State::Idle);
 }
 
 // A scan or clean cut short by a crash (or a kill) leaves its report locked, and so hidden from every list, with
@@ -848,9 +922,13 @@ TEST_F(ScanRunTest, ARunForACallerReadsWithTheCallersAccessAndCountsWhatItCouldN
     auto report = OnlyReport();
     ASSERT_TRUE(report);
     EXPECT_EQ(DetectedPaths(report), std::vector<std::wstring>{(tree_ / "bad-open.bin").wstring()});
-    // The closed folder, the private file, the two files nobody may not reach in the list-only folder, the file named
-    // in a closed folder.
-    EXPECT_EQ(report->NotReadableByCaller(), 5u);
+    // The closed folder, the private file, the two files nobody may not reach in the list-only folder; the file
+    // asked for in a closed folder is told as a path nobody may not read.
+    EXPECT_EQ(report->NotReadableByCaller(), 4u);
+    EXPECT_EQ(
+        report->PathsNotScanned(),
+        (std::vector<CorvaneScannerHistory::PathNotScanned>{{(folder_.Path() / "elsewhere" / "bad-named.bin").wstring(),
+                                                             CorvaneScannerHistory::NotScannedReason::NotReadable}}));
     EXPECT_EQ(report->Owner(), nobody->uid);
     for (const wchar_t* hidden : {L"bad-closed", L"bad-deeper", L"bad-private", L"bad-listed", L"bad-named"}) {
         EXPECT_EQ(logger_->Count(Logger::LevelInfo, hidden), 0u) << hidden;

@@ -14,7 +14,6 @@
 #include "DllHelper/Module.h"
 #include "ExceptionHelper/Exception.h"
 
-
 #include <stdexcept>
 #include <thread>
 
@@ -330,6 +329,7 @@ SignalRecorder::SignalRecorder(const boost::intrusive_ptr<CorvaneScanner::IScann
             std::lock_guard<std::mutex> lock(mutex_);
             positions_.push_back(progress->Position());
             counts_.emplace_back(progress->FilesScanned(), progress->ThreatsFound());
+            pathsNotScanned_.push_back(progress->PathsNotScanned());
         }));
     connections_.emplace_back(signals->ScanPaused([this] { Add("ScanPaused"); }));
     connections_.emplace_back(signals->ScanResumed([this] { Add("ScanResumed"); }));
@@ -368,6 +368,11 @@ bool SignalRecorder::WaitForEnd() const {
 std::uint64_t SignalRecorder::EndReportId() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return endReportId_;
+}
+
+std::vector<CorvaneScannerHistory::PathNotScanned> SignalRecorder::FirstPathsNotScanned() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return pathsNotScanned_.empty() ? std::vector<CorvaneScannerHistory::PathNotScanned>() : pathsNotScanned_.front();
 }
 
 std::vector<std::pair<std::uint64_t, std::uint64_t>> SignalRecorder::Counts() const {

@@ -154,6 +154,8 @@ class SignalRecorder {
     std::vector<double> Positions() const;
     // The files scanned and threats found of each progress report.
     std::vector<std::pair<std::uint64_t, std::uint64_t>> Counts() const;
+    // The paths not scanned the first progress report named.
+    std::vector<CorvaneScannerHistory::PathNotScanned> FirstPathsNotScanned() const;
 
   private:
     void Add(const std::string& name, std::uint64_t id = 0);
@@ -163,6 +165,7 @@ class SignalRecorder {
     std::uint64_t endReportId_ = 0;
     std::vector<double> positions_;
     std::vector<std::pair<std::uint64_t, std::uint64_t>> counts_;
+    std::vector<std::vector<CorvaneScannerHistory::PathNotScanned>> pathsNotScanned_;
     std::vector<boost::signals2::scoped_connection> connections_;
 };
 

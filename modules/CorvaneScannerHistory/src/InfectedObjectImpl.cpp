@@ -206,6 +206,23 @@ void InfectedObjectImpl<Interface>::NotJudged(NotJudgedReason::Enum value) {
 }
 
 template <class Interface>
+ActionFailedReason::Enum InfectedObjectImpl<Interface>::ActionFailed() {
+    const std::int32_t reason =
+        Read<std::int32_t>("ActionFailed", "select action_failed_reason from infected_objects where id=:id",
+                           L"No reason", ActionFailedReason::Unknown);
+    // A number no reason has reads as none known.
+    return ActionFailedReason::ToString(static_cast<ActionFailedReason::Enum>(reason)).empty()
+               ? ActionFailedReason::Unknown
+               : static_cast<ActionFailedReason::Enum>(reason);
+}
+
+template <class Interface>
+void InfectedObjectImpl<Interface>::ActionFailed(ActionFailedReason::Enum value) {
+    Write("ActionFailed", "update infected_objects set action_failed_reason=:action_failed_reason where id=:id",
+          {UseEnum(value)});
+}
+
+template <class Interface>
 CorvaneAntiMalwareEngine::ScanAction::Enum InfectedObjectImpl<Interface>::ScanAction() {
     return static_cast<CorvaneAntiMalwareEngine::ScanAction::Enum>(
         Read<std::int32_t>("ScanAction", "select scan_action from infected_objects where id=:id", L"No scan action",

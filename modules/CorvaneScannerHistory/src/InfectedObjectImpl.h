@@ -53,6 +53,8 @@ class InfectedObjectImpl : public Interface {
     void Identity(const FileIdentity& value) override;
     NotJudgedReason::Enum NotJudged() override;
     void NotJudged(NotJudgedReason::Enum value) override;
+    ActionFailedReason::Enum ActionFailed() override;
+    void ActionFailed(ActionFailedReason::Enum value) override;
     bool WriteFailed() override { return writeFailed_; }
 
   private:

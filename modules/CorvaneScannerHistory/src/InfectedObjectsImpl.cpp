@@ -76,7 +76,8 @@ void InfectedObjectsImpl<Interface>::CreateTable(sqlitepp::session& session) {
             "integer, object_path text, parent_containers text,inner_object text, object_status integer, "
             "threat_type integer, threat_name text, scan_action integer, object_device integer not null default 0, "
             "object_inode integer not null default 0, object_stamp_kind integer not null default 0, object_stamp "
-            "integer not null default 0, not_judged_reason integer not null default 0)");
+            "integer not null default 0, not_judged_reason integer not null default 0, action_failed_reason integer "
+            "not null default 0)");
     } catch (const std::exception& error) {
         OBJECTS_LOG("CreateTable", Logger::LevelError, StringHelper::ToWide(error.what()));
         return;
@@ -102,6 +103,18 @@ void InfectedObjectsImpl<Interface>::CreateTable(sqlitepp::session& session) {
     } catch (const std::exception&) {
         try {
             session.exec("alter table infected_objects add not_judged_reason integer not null default 0");
+        } catch (const std::exception& error) {
+            OBJECTS_LOG("CreateTable", Logger::LevelError, StringHelper::ToWide(error.what()));
+        }
+    }
+    // Nor one written before the reason an action failed was kept: its rows read as unknown.
+    try {
+        sqlitepp::statement statement(session);
+        statement << "select action_failed_reason from infected_objects limit 0";
+        statement.exec();
+    } catch (const std::exception&) {
+        try {
+            session.exec("alter table infected_objects add action_failed_reason integer not null default 0");
         } catch (const std::exception& error) {
             OBJECTS_LOG("CreateTable", Logger::LevelError, StringHelper::ToWide(error.what()));
         }

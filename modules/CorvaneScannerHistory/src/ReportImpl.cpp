@@ -8,6 +8,9 @@
 
 #include <boost/thread/lock_guard.hpp>
 
+#include <algorithm>
+#include <cstdint>
+
 namespace CorvaneScannerHistory {
 namespace Detail {
 
@@ -222,6 +225,92 @@ template <class Interface>
 void ReportImpl<Interface>::NotReadableByCaller(std::uint64_t value) {
     const sqlitepp::use_binder bound = sqlitepp::use(static_cast<std::int64_t>(value));
     Write("NotReadableByCaller", "update reports set not_readable=:not_readable where id=:id", &bound);
+}
+
+// A report written before the end was kept has no value in the column: a stopped scan's id is among the stopped
+// ones.
+template <class Interface>
+ScanEnd::Enum ReportImpl<Interface>::End() {
+    const std::int32_t end = Read<std::int32_t>(
+        "End",
+        "select ifnull(ended, case when id in (select id from canceled_scans) then 1 else 0 end) from reports "
+        "where id=:id",
+        ScanEnd::Stopped);
+    switch (end) {
+        case ScanEnd::Whole:
+        case ScanEnd::Stopped:
+        case ScanEnd::EndedEarly:
+            return static_cast<ScanEnd::Enum>(end);
+    }
+    // A number no end has is no whole scan.
+    return ScanEnd::EndedEarly;
+}
+
+template <class Interface>
+void ReportImpl<Interface>::End(ScanEnd::Enum value) {
+    const sqlitepp::use_binder bound = sqlitepp::use(static_cast<std::int32_t>(value));
+    Write("End", "update reports set ended=:ended where id=:id", &bound);
+}
+
+template <class Interface>
+std::uint64_t ReportImpl<Interface>::FilesScanned() {
+    const std::int64_t count =
+        Read<std::int64_t>("FilesScanned", "select ifnull(files_scanned, 0) from reports where id=:id", 0);
+    return count < 0 ? 0 : static_cast<std::uint64_t>(count);
+}
+
+template <class Interface>
+void ReportImpl<Interface>::FilesScanned(std::uint64_t value) {
+    const sqlitepp::use_binder bound =
+        sqlitepp::use(static_cast<std::int64_t>(std::min<std::uint64_t>(value, INT64_MAX)));
+    Write("FilesScanned", "update reports set files_scanned=:files_scanned where id=:id", &bound);
+}
+
+template <class Interface>
+std::vector<PathNotScanned> ReportImpl<Interface>::PathsNotScanned() {
+    const boost::lock_guard<boost::recursive_mutex> lock(mutex_);
+    std::vector<PathNotScanned> paths;
+    const boost::shared_ptr<sqlitepp::session> session = session_.lock();
+    if (!session) {
+        REPORT_LOG("PathsNotScanned", Logger::LevelError, L"No session");
+        return paths;
+    }
+    try {
+        std::wstring path;
+        std::int32_t reason = 0;
+        sqlitepp::statement statement(*session);
+        statement << "select path, reason from paths_not_scanned where report_id=:report_id order by rowid",
+            sqlitepp::into(path), sqlitepp::into(reason), sqlitepp::use(id_);
+        while (statement.exec()) {
+            const NotScannedReason::Enum known =
+                NotScannedReason::FromString(NotScannedReason::ToString(static_cast<NotScannedReason::Enum>(reason)));
+            paths.push_back(PathNotScanned{path, known});
+        }
+    } catch (const std::exception& error) {
+        REPORT_LOG("PathsNotScanned", Logger::LevelError, StringHelper::ToWide(error.what()));
+        paths.clear();
+    }
+    return paths;
+}
+
+template <class Interface>
+void ReportImpl<Interface>::AddPathNotScanned(const PathNotScanned& path) {
+    const boost::lock_guard<boost::recursive_mutex> lock(mutex_);
+    const boost::shared_ptr<sqlitepp::session> session = session_.lock();
+    if (!session) {
+        REPORT_LOG("AddPathNotScanned", Logger::LevelError, L"No session");
+        writeFailed_ = true;
+        return;
+    }
+    try {
+        sqlitepp::statement statement(*session);
+        statement << "insert into paths_not_scanned(report_id, path, reason) values(:report_id, :path, :reason)",
+            sqlitepp::use(id_), sqlitepp::use(path.path), sqlitepp::use(static_cast<std::int32_t>(path.reason));
+        statement.exec();
+    } catch (const std::exception& error) {
+        REPORT_LOG("AddPathNotScanned", Logger::LevelError, StringHelper::ToWide(error.what()));
+        writeFailed_ = true;
+    }
 }
 
 template class ReportImpl<IReport>;

@@ -53,6 +53,12 @@ class ReportImpl : public Interface {
     void Owner(std::uint32_t value) override;
     std::uint64_t NotReadableByCaller() override;
     void NotReadableByCaller(std::uint64_t value) override;
+    ScanEnd::Enum End() override;
+    void End(ScanEnd::Enum value) override;
+    std::uint64_t FilesScanned() override;
+    void FilesScanned(std::uint64_t value) override;
+    std::vector<PathNotScanned> PathsNotScanned() override;
+    void AddPathNotScanned(const PathNotScanned& path) override;
 
   private:
     static std::uint64_t CreateReport(sqlitepp::session& session);

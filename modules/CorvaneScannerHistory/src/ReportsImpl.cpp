@@ -26,18 +26,21 @@ void ReportsImpl<Interface>::CreateTable(sqlitepp::session& session) {
             "create table if not exists reports(id integer primary key, scan_mode integer, scan_type integer, "
             "start_time text, end_time text, locked integer, owner integer, not_readable integer)");
         session.exec("create table if not exists canceled_scans(id integer primary key)");
+        session.exec("create table if not exists paths_not_scanned(report_id integer, path text, reason integer)");
     } catch (const std::exception& error) {
         REPORTS_LOG("CreateTable", Logger::LevelError, StringHelper::ToWide(error.what()));
     }
 }
 
-// Databases written before reports had a scan mode, an owner or the count of objects the scan's user could not read
-// lack those columns; their rows read them as empty.
+// Databases written before reports had a scan mode, an owner, the count of objects the scan's user could not read,
+// how the scan ended or the count of files it scanned lack those columns; their rows read them as empty.
 template <class Interface>
 void ReportsImpl<Interface>::UpdateTable(sqlitepp::session& session) {
     static const char* const columns[][2] = {{"scan_mode", "alter table reports add scan_mode integer"},
                                              {"owner", "alter table reports add owner integer"},
-                                             {"not_readable", "alter table reports add not_readable integer"}};
+                                             {"not_readable", "alter table reports add not_readable integer"},
+                                             {"ended", "alter table reports add ended integer"},
+                                             {"files_scanned", "alter table reports add files_scanned integer"}};
     for (const auto& column : columns) {
         try {
             sqlitepp::statement statement(session);
@@ -173,6 +176,8 @@ bool ReportsImpl<Interface>::DeleteReport(const boost::shared_ptr<sqlitepp::sess
         statement.exec();
         statement << "delete from canceled_scans where id = :report_id", sqlitepp::use(id);
         statement.exec();
+        statement << "delete from paths_not_scanned where report_id = :report_id", sqlitepp::use(id);
+        statement.exec();
         deleted = true;
     } catch (const std::exception& error) {
         REPORTS_LOG("DeleteReport", Logger::LevelError, StringHelper::ToWide(error.what()));
@@ -200,6 +205,8 @@ void ReportsImpl<Interface>::DeleteAll() {
         statement << "delete from reports";
         statement.exec();
         statement << "delete from canceled_scans";
+        statement.exec();
+        statement << "delete from paths_not_scanned";
         statement.exec();
         deleted = true;
     } catch (const std::exception& error) {

@@ -65,9 +65,9 @@ TEST_F(ModuleTest, FirstStartCreatesTheDatabase) {
     ASSERT_FALSE(boost::filesystem::exists(DatabasePath().parent_path()));
     auto director = Create();
     ASSERT_TRUE(director);
-    EXPECT_THAT(Tables(), ElementsAre("canceled_scans", "reports"));
+    EXPECT_THAT(Tables(), ElementsAre("canceled_scans", "paths_not_scanned", "reports"));
     const auto report = director->Reports()->Add();
-    EXPECT_THAT(Tables(), ElementsAre("canceled_scans", "infected_objects", "reports"));
+    EXPECT_THAT(Tables(), ElementsAre("canceled_scans", "infected_objects", "paths_not_scanned", "reports"));
     EXPECT_TRUE(ModuleErrors().empty());
 }
 

@@ -2,6 +2,7 @@
 // once its row or the whole database is gone.
 
 #include "HistoryTestSupport.h"
+#include "sqlitepp/sqlitepp.h"
 
 #include <boost/signals2/connection.hpp>
 
@@ -127,6 +128,52 @@ TEST_F(ReportTest, ReportLivesFromScanThroughCleaningToDeletionAndSurvivesReopen
     EXPECT_EQ(0u, report->InfectedObjects()->TotalCount());
     const auto again = FinishedReport(*reports, ScanType::Full);
     EXPECT_EQ(again->Id(), reports->Newest()->Id());
+}
+
+// How a scan ended, the files it covered and the paths it was asked for and did not scan, in their order; a
+// reason number no reason has reads Unknown; deleting the report takes its paths with it.
+TEST_F(ReportTest, KeepsHowItsScanEndedWhatItCoveredAndWhatItDidNotScan) {
+    using CorvaneScannerHistory::NotScannedReason;
+    using CorvaneScannerHistory::PathNotScanned;
+    using CorvaneScannerHistory::ScanEnd;
+    auto director = MakeDirector();
+    auto reports = director->Reports();
+    auto report = reports->Add();
+    const std::uint64_t id = report->Id();
+    EXPECT_EQ(ScanEnd::Whole, report->End()) << "nothing written yet: no stop";
+    report->FilesScanned(0x100000002ull);
+    report->End(ScanEnd::Stopped);
+    report->AddPathNotScanned({L"/srv/excluded", NotScannedReason::Excluded});
+    report->AddPathNotScanned({L"/srv/gone \u00e9", NotScannedReason::Missing});
+    report->AddPathNotScanned({L"/root", NotScannedReason::NotReadable});
+    {
+        sqlitepp::session raw(DatabasePath().string());
+        raw.exec("insert into paths_not_scanned values(" + std::to_string(id) + ", '/odd', 99)");
+    }
+    report = reports->Find(id);
+    ASSERT_TRUE(report);
+    EXPECT_EQ(ScanEnd::Stopped, report->End());
+    EXPECT_EQ(0x100000002ull, report->FilesScanned());
+    EXPECT_THAT(report->PathsNotScanned(), ElementsAre(PathNotScanned{L"/srv/excluded", NotScannedReason::Excluded},
+                                                       PathNotScanned{L"/srv/gone \u00e9", NotScannedReason::Missing},
+                                                       PathNotScanned{L"/root", NotScannedReason::NotReadable},
+                                                       PathNotScanned{L"/odd", NotScannedReason::Unknown}));
+    EXPECT_FALSE(report->WriteFailed());
+
+    const auto other = reports->Add();
+    other->AddPathNotScanned({L"/elsewhere", NotScannedReason::Missing});
+    reports->Delete({id});
+    EXPECT_EQ(1u, other->PathsNotScanned().size()) << "another report keeps its own";
+    sqlitepp::session check(DatabasePath().string());
+    std::int64_t left = -1;
+    sqlitepp::statement count(check);
+    count << "select count(*) from paths_not_scanned where report_id=:id", sqlitepp::into(left), sqlitepp::use(id);
+    ASSERT_TRUE(count.exec());
+    EXPECT_EQ(0, left);
+    count.finalize();
+    reports->DeleteAll();
+    EXPECT_THAT(other->PathsNotScanned(), IsEmpty());
+    EXPECT_THAT(Logged(Logger::LevelError, L""), IsEmpty());
 }
 
 // The object outlives its row: getters answer their failure values without a line, and the lock signals still

@@ -211,6 +211,39 @@ TEST_F(ReportsTest, OldDatabaseGainsTheScanModeColumn) {
     EXPECT_THAT(Logged(Logger::LevelError, L""), IsEmpty());
 }
 
+// A database from before reports kept how their scan ended, what it covered and what it did not scan gains them:
+// a row among the stopped scans reads Stopped, any other Whole; both read 0 files and no path left out. A stopped
+// scan is never a whole one, whatever is written later, unless its end is written.
+TEST_F(ReportsTest, OldDatabaseReadsItsStoppedScansAsStopped) {
+    boost::filesystem::create_directories(DatabasePath().parent_path());
+    {
+        sqlitepp::session old(DatabasePath().string());
+        old.exec(
+            "create table reports(id integer primary key, scan_mode integer, scan_type integer, start_time text, "
+            "end_time text, locked integer, owner integer, not_readable integer);"
+            "create table canceled_scans(id integer primary key);"
+            "insert into reports values(7, 0, 1, '20150101T000000', '20150101T001000', 0, 0, 0);"
+            "insert into reports values(8, 0, 1, '20150101T000000', '20150101T001000', 0, 0, 0);"
+            "insert into canceled_scans values(8)");
+    }
+    auto director = MakeDirector();
+    const auto whole = director->Reports()->Find(7);
+    const auto stopped = director->Reports()->Find(8);
+    ASSERT_TRUE(whole && stopped);
+    EXPECT_EQ(CorvaneScannerHistory::ScanEnd::Whole, whole->End());
+    EXPECT_EQ(CorvaneScannerHistory::ScanEnd::Stopped, stopped->End());
+    EXPECT_EQ(0u, stopped->FilesScanned());
+    EXPECT_THAT(stopped->PathsNotScanned(), IsEmpty());
+
+    stopped->End(CorvaneScannerHistory::ScanEnd::EndedEarly);
+    stopped->FilesScanned(18);
+    stopped->AddPathNotScanned({L"/srv/excluded", CorvaneScannerHistory::NotScannedReason::Excluded});
+    EXPECT_EQ(CorvaneScannerHistory::ScanEnd::EndedEarly, stopped->End());
+    EXPECT_EQ(18u, stopped->FilesScanned());
+    EXPECT_FALSE(stopped->WriteFailed());
+    EXPECT_THAT(Logged(Logger::LevelError, L""), IsEmpty());
+}
+
 // A database from before detections kept their file's identity opens, its detections read an unknown identity
 // and take one, and new detections are written as before.
 TEST_F(ReportsTest, OldDatabaseGainsTheIdentityColumns) {

@@ -100,10 +100,18 @@ TEST_F(CommandsTest, OnlyTheFirstCommandPresentRuns) {
         {{"--full"}, {"Scanner.StartScanner Full " + Pid}, "", ExitCode::Success},
         {{"--full", "--quick"}, {"Scanner.StartScanner Quick " + Pid}, "", ExitCode::Success},
         {{"--custom", "/srv/a", "--full"}, {"Scanner.StartScanner Full " + Pid}, "", ExitCode::Success},
+        // The paths the service will find nothing at are told once the scan started.
         {{"--custom", "/a; b;;/c"},
          {"Scanner.ScanRegistry Custom false", "Scanner.ScanProcesses Custom false", "Scanner.ScanCookies Custom false",
           "Scanner.ClearScanPaths Custom", "Scanner.AddScanPaths Custom 4 [/a|" + Here + "/b||/c]",
           "Scanner.StartScanner Custom " + Pid},
+         "Not scanned: /a: not there: nothing was scanned\nNot scanned: " + Here +
+             "/b: not there: nothing was scanned\nNot scanned: : not there: nothing was scanned\nNot scanned: /c: not "
+             "there: nothing was scanned\n",
+         ExitCode::Success},
+        {{"--custom", "/"},
+         {"Scanner.ScanRegistry Custom false", "Scanner.ScanProcesses Custom false", "Scanner.ScanCookies Custom false",
+          "Scanner.ClearScanPaths Custom", "Scanner.AddScanPaths Custom 1 [/]", "Scanner.StartScanner Custom " + Pid},
          "",
          ExitCode::Success},
         // An empty value still configures and starts the custom scan, with an empty list.
@@ -467,8 +475,8 @@ TEST(InstalledPrograms, EachIsSignedByTheMakerAndTheBuildsKeyStaysOutsideTheInst
     EXPECT_EQ(run.exitCode, ExitCode::Success);
     std::string expected;
     for (const char* program : {"CorvaneService", "CorvaneDesktop", "CorvaneTray", "CorvaneWscRegistrar"})
-        expected += std::string("Component Name: ") + program + ".exe. Status: Valid. Publisher: " +
-                    CORVANE_MAKER_PUBLISHER + "\n";
+        expected += std::string("Component Name: ") + program +
+                    ".exe. Status: Valid. Publisher: " + CORVANE_MAKER_PUBLISHER + "\n";
     EXPECT_EQ(run.output, expected);
 
     const boost::filesystem::path key = CORVANE_BUILD_SIGNER_KEY;

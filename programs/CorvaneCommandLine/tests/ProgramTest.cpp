@@ -105,7 +105,9 @@ TEST(Program, ACustomScanReachesTheServiceWithTheProgramsProcessAndThePathsBytes
     ScriptedService service;
     const std::string odd = "/srv/caf\xE9 \xFF";
     const ProgramRun run = RunCommandLine({"--custom", " /srv/a ;" + odd});
-    EXPECT_EQ(run.output, "");
+    // Neither path is there: each is told, its bytes as they were given.
+    EXPECT_EQ(run.output, "Not scanned: /srv/a: not there: nothing was scanned\nNot scanned: " + odd +
+                              ": not there: nothing was scanned\n");
     EXPECT_EQ(run.exitCode, ExitCode::Success);
     EXPECT_EQ(service.TakeCalls(),
               (std::vector<std::string>{"Scanner.ScanRegistry Custom false", "Scanner.ScanProcesses Custom false",

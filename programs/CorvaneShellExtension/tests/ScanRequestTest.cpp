@@ -1,6 +1,7 @@
 // The handler's request against the fake service: which calls reach the scanner, in which order and with which
 // paths; what the program writes and exits with; and the desktop a stub stands in for.
 
+#include "CorvaneShellExtension/ContextMenuScan.h"
 #include "CorvaneShellExtension/Main.h"
 
 #include "CorvaneCommon/DesktopLauncher.h"
@@ -182,7 +183,18 @@ TEST_F(ScanRequestTest, ARefusedStartExitsFourWithTheServicesTextAfterTheThreeCa
     EXPECT_EQ(outcome.errors, "The scan was not started: The scanner is busy\n");
     EXPECT_EQ(Calls(), (std::vector<std::string>{"ClearScanPaths 3", "AddScanPaths 3 [/a]", "StartScanner 3 " + Pid,
                                                  "ShowPage 1"}));
-    EXPECT_EQ(DesktopStarts(1), (std::vector<std::string>{"start:--show-scan"}));
+    // The desktop it opens tells the reason too: the file manager shows no window of its own.
+    EXPECT_EQ(DesktopStarts(1), (std::vector<std::string>{"start:--show-scan --scan-not-started=The scanner is busy"}));
+}
+
+// The reason reaches the desktop as one argument, whatever its characters, as the launcher splits a command line.
+TEST(ShowScanArguments, TheReasonIsOneArgumentWhateverItHolds) {
+    using CorvaneShellExtension::ShowScanArguments;
+    EXPECT_EQ(ShowScanArguments(""), L"--show-scan");
+    EXPECT_EQ(ShowScanArguments("busy"), L"--show-scan --scan-not-started=\"busy\"");
+    EXPECT_EQ(ShowScanArguments("a \"quoted\" --pin-code-request"),
+              L"--show-scan --scan-not-started=\"a \\\"quoted\\\" --pin-code-request\"");
+    EXPECT_EQ(ShowScanArguments("C:\\dir\\ \\\"x\\"), L"--show-scan --scan-not-started=\"C:\\dir\\ \\\\\\\"x\\\\\"");
 }
 
 TEST_F(ScanRequestTest, WithTheServiceDownItExitsOneSendsNothingAndTheDesktopStarts) {

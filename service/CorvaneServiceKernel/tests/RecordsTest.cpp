@@ -159,10 +159,11 @@ class Bytes {
 
 auto WireFields(const Kernel::ScannerProgress& r) {
     return std::tie(r.ScanMode, r.ScanType, r.ObjectPath, r.Elapsed, r.Position, r.Estimated, r.FilesScanned,
-                    r.ThreatsFound);
+                    r.ThreatsFound, r.PathsNotScanned);
 }
 auto WireFields(const Kernel::ScannerHistoryReport& r) {
-    return std::tie(r.Id, r.ScanMode, r.ScanType, r.StartTime, r.EndTime, r.NotReadableByCaller);
+    return std::tie(r.Id, r.ScanMode, r.ScanType, r.StartTime, r.EndTime, r.NotReadableByCaller, r.End, r.FilesScanned,
+                    r.PathsNotScanned);
 }
 auto WireFields(const Kernel::ScannerHistoryInfectedObject& r) {
     return std::tie(r.Id, r.ObjectType, r.ObjectPath, r.ExtraText, r.ObjectStatus, r.ThreatType, r.ThreatName,
@@ -329,6 +330,7 @@ Kernel::ScannerProgress Sample() {
     r.Estimated = 0x1122334455667788ull;
     r.FilesScanned = 70000;
     r.ThreatsFound = 3;
+    r.PathsNotScanned = {{L"/srv/excluded", L"Excluded"}, {L"/home/j\u00f6rg/gone", L"Missing"}};
     return r;
 }
 
@@ -341,6 +343,9 @@ Kernel::ScannerHistoryReport Sample() {
     r.StartTime = L"20240102T030405";
     r.EndTime = L"20240102T040506.000123";
     r.NotReadableByCaller = 0x0102030405060708ull;
+    r.End = Kernel::ScannerHistoryReport::Stopped;
+    r.FilesScanned = 0x1112131415161718ull;
+    r.PathsNotScanned = {{L"/root", L"NotReadable"}};
     return r;
 }
 
@@ -691,9 +696,9 @@ INSTANTIATE_TEST_SUITE_P(
     AllRecords, RecordDefaults,
     ::testing::Values(
         DefaultCase{"ScannerProgress", EncodeDefault<Kernel::ScannerProgress>(),
-                    Bytes().I32(0).I32(0).Text("").U64(0).Double(0).U64(0).U64(0).U64(0)},
+                    Bytes().I32(0).I32(0).Text("").U64(0).Double(0).U64(0).U64(0).U64(0).U32(0)},
         DefaultCase{"ScannerHistoryReport", EncodeDefault<Kernel::ScannerHistoryReport>(),
-                    Bytes().U64(0).I32(0).I32(0).Text("").Text("").U64(0)},
+                    Bytes().U64(0).I32(0).I32(0).Text("").Text("").U64(0).I32(0).U64(0).U32(0)},
         // A clean file with action None, not a virus with action Default.
         DefaultCase{"ScannerHistoryInfectedObject", EncodeDefault<Kernel::ScannerHistoryInfectedObject>(),
                     Bytes().U64(0).I32(0).Text("").Text("").I32(1).I32(0).Text("").I32(1)},

@@ -173,6 +173,8 @@ EngineProcesses::EngineProcesses(std::string definitionsFolder, std::string extr
     limit_ = Setting("CORVANE_ENGINE_WORKERS", Cores(), 1, 1024);
     answerBound_ = std::chrono::milliseconds(
         Setting("CORVANE_ENGINE_WORKER_TIMEOUT_MS", static_cast<std::size_t>(answerBound_.count()), 10, 3600000));
+    stopBound_ = std::chrono::milliseconds(
+        Setting("CORVANE_ENGINE_STOP_BOUND_MS", static_cast<std::size_t>(stopBound_.count()), 10, 3600000));
 }
 
 std::int32_t EngineProcesses::Start(const std::string& definitionsFolder, const std::string& extractionFolder,

@@ -91,6 +91,9 @@ class EngineProcesses {
 
     // How long a worker may take to send its next message.
     std::chrono::milliseconds AnswerBound() const { return answerBound_; }
+    // How long a worker may go on with a scan once its scan was stopped: one object (a large archive's member, a
+    // slow read) must not hold the stop, and with it the caller, for the answer bound.
+    std::chrono::milliseconds StopBound() const { return stopBound_; }
 
   private:
     struct Host {
@@ -113,6 +116,7 @@ class EngineProcesses {
     const unsigned forkGeneration_;  // the process's forks when it was made: in a forked copy, another count
     std::size_t limit_ = 1;
     std::chrono::milliseconds answerBound_{180000};
+    std::chrono::milliseconds stopBound_{2000};
     std::uint32_t signatureCount_ = 0;
     std::uint32_t releaseTime_ = 0;
 

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <optional>
 #include <set>
 
 namespace ScanEngine {
@@ -586,7 +587,7 @@ bool ScanSession::ReadyToExtract() {
 }
 
 std::int32_t ScanSession::ScanDescriptor(int descriptor, const std::string& name, const struct stat* known,
-                                        const EngineDescriptor& engineDescriptor) {
+                                         const EngineDescriptor& engineDescriptor) {
     struct stat status {};
     if (known)
         status = *known;
@@ -649,13 +650,23 @@ std::int32_t ScanSession::RunInWorker(Channel::Work work, int descriptor, std::s
     order.Number(static_cast<std::int64_t>(work)).Number(static_cast<std::int64_t>(size)).Number(aging);
     order.Number(options.general).Number(options.parse).Number(options.heuristic).Number(options.mail);
     order.Number(options.dev).Number(TeachesCache() ? 1 : 0).Text(name, PATH_MAX);
-    order.Text(work == Channel::Work::Inline ? std::string_view(static_cast<const char*>(data), size)
-                                             : std::string_view(),
-               Channel::InlineLimit);
+    order.Text(
+        work == Channel::Work::Inline ? std::string_view(static_cast<const char*>(data), size) : std::string_view(),
+        Channel::InlineLimit);
 
     const CurrentSession current(this);
     const int socket = worker.Socket();
     const auto bound = engine_->Processes().AnswerBound();
+    const auto stopBound = engine_->Processes().StopBound();
+    // When the scan was first seen stopped: the worker gives up at its next read or member, and is ended when it
+    // has not within the stop bound.
+    std::optional<std::chrono::steady_clock::time_point> stoppedAt;
+    const auto stopOverdue = [&stoppedAt, stopBound, this] {
+        if (!Stopped()) return false;
+        const auto now = std::chrono::steady_clock::now();
+        if (!stoppedAt) stoppedAt = now;
+        return now - *stoppedAt > stopBound;
+    };
     worker.SetStop(Stopped());
     bool sent = descriptor >= 0 ? Channel::Send(socket, order, {descriptor}) : Channel::Send(socket, order);
     auto lastHeard = std::chrono::steady_clock::now();
@@ -667,6 +678,10 @@ std::int32_t ScanSession::RunInWorker(Channel::Work work, int descriptor, std::s
         const Channel::Receiving received = inbox.Next(socket, message);
         if (received == Channel::Receiving::TimedOut) {
             worker.SetStop(Stopped());
+            if (stopOverdue()) {
+                lostBecause = "went on after its scan was stopped and was ended";
+                break;
+            }
             if (std::chrono::steady_clock::now() - lastHeard > bound) {
                 lostBecause = "stopped answering and was ended";
                 break;
@@ -729,11 +744,16 @@ std::int32_t ScanSession::RunInWorker(Channel::Work work, int descriptor, std::s
             break;
         }
         worker.SetStop(Stopped());
+        if (stopOverdue()) {
+            lostBecause = "went on after its scan was stopped and was ended";
+            break;
+        }
         if (answered && !Channel::Send(socket, Channel::Writer(Channel::Kind::Answer).Number(answer))) break;
     }
-    EngineLog::Get().Write(EngineLog::Error, std::string("a scanning process ") + lostBecause +
-                                                 ". pid=" + std::to_string(worker.Pid()) +
-                                                 ". path=" + ToUtf8(request_.reportedPath));
+    // Ending a worker that went on after its stop is the stop working, not a fault of the engine.
+    EngineLog::Get().Write(stoppedAt && Stopped() ? EngineLog::Warning : EngineLog::Error,
+                           std::string("a scanning process ") + lostBecause + ". pid=" + std::to_string(worker.Pid()) +
+                               ". path=" + ToUtf8(request_.reportedPath));
     worker.Lose();
     worker.Release();
     engineError_ = true;

@@ -170,6 +170,48 @@ INSTANTIATE_TEST_SUITE_P(
                       LossCase{"Hung", SIGSTOP, "300", "a scanning process stopped answering and was ended"}),
     [](const ::testing::TestParamInfo<LossCase>& info) { return std::string(info.param.name); });
 
+// A stopped scan whose worker is held up in one object (a large member, a slow read: here a worker that no longer
+// runs at all) gives up within the stop bound, not the answer bound: the caller's stop is answered in seconds.
+TEST_F(ScanEngineProcessesTest, AStoppedScanOnASlowObjectEndsWithinTheStopBound) {
+    ScopedSetting stopBound("CORVANE_ENGINE_STOP_BOUND_MS", "300");
+    ASSERT_EQ(THREAT_SCANNER_SUCCESS, Start(firstDefinitions_));
+    SetOption(THREAT_SCANNER_OPTION_REPORT_CLEAN_ARCHIVE_MEMBERS, 1);
+    const boost::filesystem::path archive =
+        Write("mixed.zip", ZipArchive({{"first.txt", "the first member of the archive\n"}, {"eicar.com", Eicar()}}));
+    std::vector<pid_t> held;
+    std::thread stopper;
+    std::chrono::steady_clock::time_point stoppedAt;
+    recorder_.answer = [&, first = true](const Record&) mutable {
+        if (first) {
+            first = false;
+            held = EngineProcessesOf(::getpid()).workers;
+            for (const pid_t worker : held) ::kill(worker, SIGSTOP);
+            // The stop comes from another thread, as the scanner's Stop does, while the object is under scan.
+            stopper = std::thread([&] {
+                stoppedAt = std::chrono::steady_clock::now();
+                SetOption(THREAT_SCANNER_OPTION_STOP_SCAN, 1);
+            });
+            stopper.join();
+        }
+        return THREAT_SCANNER_ACTION_NONE;
+    };
+
+    const ScanResult stopped = Scan(archive);
+    const auto took = std::chrono::steady_clock::now() - stoppedAt;
+
+    recorder_.answer = nullptr;
+    ASSERT_EQ(1u, held.size());
+    EXPECT_EQ(THREAT_SCANNER_STOPPED, stopped.result) << "a stopped scan gives no verdict";
+    EXPECT_LT(took, std::chrono::seconds(5)) << "the stop waited for the answer bound";
+    EXPECT_TRUE(log_.Holds(Warning, "a scanning process went on after its scan was stopped and was ended"))
+        << log_.All();
+    EXPECT_TRUE(AllGoneWithin(held, std::chrono::seconds(5))) << "the held worker was ended";
+    for (const pid_t worker : held) ::kill(worker, SIGCONT);
+
+    const ScanResult again = Scan(archive);
+    EXPECT_EQ(THREAT_SCANNER_STATUS_INFECTED, again.status) << "a new worker scans the next objects";
+}
+
 TEST_F(ScanEngineProcessesTest, AnEndedHostIsStartedAgainAndScansMeanwhileAreNeverClean) {
     const boost::filesystem::path eicar = Write("eicar.com", Eicar());
     const boost::filesystem::path clean = Write("clean.txt", "a perfectly ordinary text file\n");

@@ -10,6 +10,13 @@
 #include "CorvaneCommon/RemoteCall.h"
 #include "CorvaneCommon/Translation.h"
 #include "CorvaneServiceKernel/NotificationType.h"
+#include "StringHelper/StringHelper.h"
+
+#include <sys/stat.h>
+
+#include <set>
+#include <string>
+#include <vector>
 
 namespace CorvaneCommon {
 
@@ -28,6 +35,8 @@ const ConcernText Concerns[] = {
     {ProtectionConcern::None, ProtectionFix::None, "Your computer is protected"},
     {ProtectionConcern::ThreatsWaiting, ProtectionFix::ReviewThreats,
      "Threats found by your last scan wait to be cleaned"},
+    {ProtectionConcern::ThreatsRemain, ProtectionFix::OpenReports,
+     "Threats found by an earlier scan are still on your computer"},
     {ProtectionConcern::NoDefinitions, ProtectionFix::UpdateDefinitions,
      "Your computer is not protected: there are no malware definitions"},
     {ProtectionConcern::RealTimeOff, ProtectionFix::TurnOnRealTime, "Real-time protection is off"},
@@ -43,6 +52,7 @@ const ConcernText Concerns[] = {
     {ProtectionConcern::ScanOld, ProtectionFix::ScanNow, "Your computer has not been scanned for a while"},
     {ProtectionConcern::ServiceAtRisk, ProtectionFix::OpenNotifications, "Your computer is at risk"},
     {ProtectionConcern::ServiceInactive, ProtectionFix::OpenNotifications, "Your computer is not protected"},
+    {ProtectionConcern::StateUnknown, ProtectionFix::None, "The protection state could not be read"},
 };
 
 const ConcernText& TextOf(ProtectionConcern concern) {
@@ -68,6 +78,7 @@ ProtectionJudgement JudgeProtection(const ProtectionFacts& facts) {
     const auto notStarted = [](FeatureCondition condition) { return condition == FeatureCondition::NotStarted; };
     const std::pair<bool, ProtectionConcern> checks[] = {
         {facts.threatsWaiting, ProtectionConcern::ThreatsWaiting},
+        {facts.threatsRemaining != 0, ProtectionConcern::ThreatsRemain},
         {facts.definitionsMissing, ProtectionConcern::NoDefinitions},
         {off(facts.realTime), ProtectionConcern::RealTimeOff},
         {notStarted(facts.realTime), ProtectionConcern::RealTimeNotStarted},
@@ -82,6 +93,7 @@ ProtectionJudgement JudgeProtection(const ProtectionFacts& facts) {
         {facts.scanOld && !facts.neverScanned, ProtectionConcern::ScanOld},
         {facts.status == CorvaneServiceKernel::ProtectionStatus::Inactive, ProtectionConcern::ServiceInactive},
         {facts.status == CorvaneServiceKernel::ProtectionStatus::AtRisk, ProtectionConcern::ServiceAtRisk},
+        {facts.unreadable, ProtectionConcern::StateUnknown},
     };
     ProtectionJudgement judgement;
     for (const auto& check : checks)
@@ -101,6 +113,8 @@ std::wstring ProtectionJudgement::FixText() const {
             return std::wstring();
         case ProtectionFix::ReviewThreats:
             return Translate("Review threats");
+        case ProtectionFix::OpenReports:
+            return Translate("View reports");
         case ProtectionFix::UpdateDefinitions:
             return Translate("Update definitions");
         case ProtectionFix::TurnOnRealTime:
@@ -125,7 +139,7 @@ ProtectionFacts GatherProtectionFacts(bool scanHistory) {
     facts.email = ConditionOf<EmailProtectionServer>();
     facts.network = ConditionOf<NetworkProtectionServer>();
     bool noDefinitionsNotice = false;
-    ContainRemoteFailure(GatherFunction, [&facts, &noDefinitionsNotice] {
+    bool read = ContainRemoteFailure(GatherFunction, [&facts, &noDefinitionsNotice] {
         const auto client = NotificationCenterServer::Instance()->Client();
         if (!client) return;
         facts.status = client->ProtectionStatus();
@@ -133,7 +147,7 @@ ProtectionFacts GatherProtectionFacts(bool scanHistory) {
         facts.definitionsOld = client->Actual(NotificationType::DefinitionsOutOfDate);
         facts.scanOld = client->Actual(NotificationType::SystemScanOld);
     });
-    ContainRemoteFailure(GatherFunction, [&facts, noDefinitionsNotice] {
+    read &= ContainRemoteFailure(GatherFunction, [&facts, noDefinitionsNotice] {
         const auto client = ScannerServer::Instance()->Client();
         if (!client) {
             facts.definitionsMissing = noDefinitionsNotice;
@@ -146,12 +160,58 @@ ProtectionFacts GatherProtectionFacts(bool scanHistory) {
         // A scanner that has not initialised yet has not said it has none.
         facts.definitionsMissing = noDefinitionsNotice || (client->Initialized() && signatures == 0);
     });
-    if (!scanHistory) return facts;
-    ContainRemoteFailure(GatherFunction, [&facts] {
-        const auto client = ScannerHistoryServer::Instance()->Client();
-        if (client) facts.neverScanned = client->LastScan().empty();
-    });
+    if (scanHistory)
+        read &= ContainRemoteFailure(GatherFunction, [&facts] {
+            const auto client = ScannerHistoryServer::Instance()->Client();
+            if (!client) return;
+            facts.neverScanned = client->LastScan().empty();
+            facts.threatsRemaining = CountRemainingThreats();
+        });
+    facts.unreadable = !read;
     return facts;
+}
+
+std::uint64_t CountRemainingThreats() {
+    using CorvaneAntiMalwareEngine::ObjectStatus;
+    using CorvaneAntiMalwareEngine::ScanAction;
+    const auto client = ScannerHistoryServer::Instance()->Client();
+    if (!client) return 0;
+    const std::uint64_t batch = 500;
+    std::set<std::wstring> remaining;
+    const auto look = [&remaining](const std::vector<CorvaneServiceKernel::ScannerHistoryInfectedObject>& objects) {
+        for (const CorvaneServiceKernel::ScannerHistoryInfectedObject& object : objects) {
+            const bool waiting =
+                (object.ObjectStatus == ObjectStatus::Infected || object.ObjectStatus == ObjectStatus::Suspicious) &&
+                object.ScanAction != ScanAction::Skip;
+            // An action that failed leaves the detection ScanFailed with its action; an object the engine could not
+            // judge has action None and is no threat.
+            const bool failed = object.ObjectStatus == ObjectStatus::ScanFailed &&
+                                object.ScanAction != ScanAction::None && object.ScanAction != ScanAction::Skip;
+            if (!waiting && !failed) continue;
+            struct stat status {};
+            if (::lstat(StringHelper::ToNarrow(object.ObjectPath).c_str(), &status) == 0)
+                remaining.insert(object.ObjectPath);
+        }
+    };
+    const std::uint64_t reports = client->ReportsCount();
+    for (std::uint64_t offset = 0; offset < reports; offset += batch) {
+        std::vector<CorvaneServiceKernel::ScannerHistoryReport> read;
+        client->QueryReports(offset, batch, read);
+        if (read.empty()) break;
+        for (const CorvaneServiceKernel::ScannerHistoryReport& report : read) {
+            if (const std::uint64_t waiting = client->NonProcessedInfectedObjectsCount(report.Id)) {
+                std::vector<CorvaneServiceKernel::ScannerHistoryInfectedObject> objects;
+                client->QueryNonProcessedInfectedObjects(report.Id, 0, waiting, objects);
+                look(objects);
+            }
+            if (const std::uint64_t failed = client->FailedInfectedObjectsCount(report.Id)) {
+                std::vector<CorvaneServiceKernel::ScannerHistoryInfectedObject> objects;
+                client->QueryFailedInfectedObjects(report.Id, 0, failed, objects);
+                look(objects);
+            }
+        }
+    }
+    return remaining.size();
 }
 
 }  // namespace CorvaneCommon

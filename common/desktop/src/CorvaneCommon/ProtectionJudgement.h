@@ -13,6 +13,12 @@ struct ProtectionFacts {
     CorvaneServiceKernel::ProtectionStatus::Enum status = CorvaneServiceKernel::ProtectionStatus::Active;
     // The caller's last scan found threats nobody acted on yet (the scanner's state for this user).
     bool threatsWaiting = false;
+    // Threats any of the caller's reports holds that were not dealt with (waiting, or an action that failed) and
+    // whose files are still there, each file once: a later scan that did not look there does not forget them.
+    std::uint64_t threatsRemaining = 0;
+    // A part of the state the service was asked for could not be read (the call failed): the judgement does not
+    // know, so it never says protected.
+    bool unreadable = false;
     FeatureCondition realTime = FeatureCondition::Unknown;
     FeatureCondition web = FeatureCondition::Unknown;
     FeatureCondition email = FeatureCondition::Unknown;
@@ -29,6 +35,7 @@ struct ProtectionFacts {
 enum class ProtectionConcern {
     None,
     ThreatsWaiting,
+    ThreatsRemain,
     NoDefinitions,
     RealTimeOff,
     RealTimeNotStarted,
@@ -45,6 +52,8 @@ enum class ProtectionConcern {
     // program, automatic updates off).
     ServiceAtRisk,
     ServiceInactive,
+    // Nothing above holds as far as could be read, but a part could not be read.
+    StateUnknown,
 };
 
 // The button that fixes the concern.
@@ -52,6 +61,8 @@ enum class ProtectionFix {
     None,
     // The scan summary with the waiting threats.
     ReviewThreats,
+    // The scan reports, where the threats left from earlier scans are.
+    OpenReports,
     UpdateDefinitions,
     // Enable(true) on the protection's interface.
     TurnOnRealTime,
@@ -88,10 +99,16 @@ struct ProtectionJudgement {
 
 ProtectionJudgement JudgeProtection(const ProtectionFacts& facts);
 
-// The facts as the service tells them to this user now, through the connections the program holds (a part whose
-// connection is missing or whose call fails stays unknown, which counts as nothing). The scan history is asked
-// only with `scanHistory` (the tray holds no such connection of its own: the service's old-scan notice, which also
-// holds when no scan ever ran, stands for it there). For the loop's thread.
+// The facts as the service tells them to this user now, through the connections the program holds (a feature
+// whose connection is missing or whose call fails stays unknown, which counts as nothing; a failed call for the
+// service's status, the scanner or the scan history makes the facts unreadable). The scan history is asked only
+// with `scanHistory` (the tray holds no such connection of its own: the service's old-scan notice, which also holds
+// when no scan ever ran, stands for it there); a scan that did not run to its end is no scan there, as the service's
+// newest scan leaves it out. A threat's file is looked at as this program's user sees it. For the loop's thread.
 ProtectionFacts GatherProtectionFacts(bool scanHistory = true);
+
+// How many threats the caller's reports hold that remain: see ProtectionFacts::threatsRemaining. A remote failure
+// passes to the caller.
+std::uint64_t CountRemainingThreats();
 
 }  // namespace CorvaneCommon

@@ -3,12 +3,14 @@
 #include "CorvaneCommon/ScanMode.h"
 #include "CorvaneCommon/ScanType.h"
 #include "CorvaneCommon/Visibility.h"
+#include "CorvaneScannerHistory/ScanCoverage.h"
 #include "DllHelper/DllObject.h"
 
 #include <boost/intrusive_ptr.hpp>
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace CorvaneScanner {
 
@@ -35,6 +37,8 @@ class CORVANE_VISIBLE IProgress : public DllHelper::IDllObject {
     // counts none), never an exception.
     virtual std::uint64_t FilesScanned() const = 0;
     virtual std::uint64_t ThreatsFound() const = 0;
+    // The paths the run was asked for and does not scan, with why: known from its start, never an exception.
+    virtual std::vector<CorvaneScannerHistory::PathNotScanned> PathsNotScanned() const { return {}; }
 };
 
 typedef boost::intrusive_ptr<IProgress> IProgressPtr;

@@ -7,6 +7,7 @@
 #include "CorvaneCommon/Visibility.h"
 #include "CorvaneScannerHistory/FileIdentity.h"
 #include "CorvaneScannerHistory/NotJudgedReason.h"
+#include "CorvaneScannerHistory/ScanCoverage.h"
 #include "DllHelper/DllObject.h"
 
 #include <cstdint>
@@ -53,6 +54,9 @@ class CORVANE_VISIBLE IInfectedObject : public DllHelper::IDllObject {
     // Unknown.
     virtual NotJudgedReason::Enum NotJudged() = 0;
     virtual void NotJudged(NotJudgedReason::Enum value) = 0;
+    // Why the action chosen for the detection failed, for one a clean left ScanFailed. Failure value Unknown.
+    virtual ActionFailedReason::Enum ActionFailed() = 0;
+    virtual void ActionFailed(ActionFailedReason::Enum value) = 0;
     // Whether a write through this object (its creation included) failed since the object was made: the
     // database refused it (a full disk, say) and the detection is not recorded as it was told.
     virtual bool WriteFailed() = 0;

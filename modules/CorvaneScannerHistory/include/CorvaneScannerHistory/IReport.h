@@ -4,12 +4,14 @@
 #include "CorvaneCommon/ScanType.h"
 #include "CorvaneCommon/Visibility.h"
 #include "CorvaneScannerHistory/IInfectedObjects.h"
+#include "CorvaneScannerHistory/ScanCoverage.h"
 #include "DllHelper/DllObject.h"
 
 #include <boost/intrusive_ptr.hpp>
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace CorvaneScannerHistory {
 
@@ -41,7 +43,7 @@ class CORVANE_VISIBLE IReport : public DllHelper::IDllObject {
     // Whether a detection's clean-up waits for a restart (status DeletedReboot or MovedReboot). Failure value
     // false.
     virtual bool RebootNeeded() = 0;
-    // Marks the scan as stopped: it never counts as the newest scan.
+    // Marks the scan as stopped: it never counts as the newest scan. End() then reads Stopped unless it was set.
     virtual void ScanStopped() = 0;
     // Whether a write through this object failed since the object was made: the database refused it (a full
     // disk, say), so the report is not what its writer told it.
@@ -56,6 +58,18 @@ class CORVANE_VISIBLE IReport : public DllHelper::IDllObject {
     // counted here only, never listed. Failure value 0 (and 0 for a report written before the count was kept).
     virtual std::uint64_t NotReadableByCaller() = 0;
     virtual void NotReadableByCaller(std::uint64_t value) = 0;
+    // How the scan ended: a report whose scan did not run to its end is never a whole scan's. Failure value
+    // Stopped (a report that cannot be read is no proof of a whole scan).
+    virtual ScanEnd::Enum End() = 0;
+    virtual void End(ScanEnd::Enum value) = 0;
+    // The files the scan finished with, whatever came of each: what it covered. Failure value 0 (and 0 for a
+    // report written before the count was kept).
+    virtual std::uint64_t FilesScanned() = 0;
+    virtual void FilesScanned(std::uint64_t value) = 0;
+    // The paths the scan was asked for and did not scan, with why, in the order they were added. Failure value:
+    // none.
+    virtual std::vector<PathNotScanned> PathsNotScanned() = 0;
+    virtual void AddPathNotScanned(const PathNotScanned& path) = 0;
 };
 
 }  // namespace CorvaneScannerHistory

@@ -21,7 +21,8 @@ CommandLine::CommandLine(const std::vector<std::string>& arguments) {
     try {
         options::options_description description("Allowed options");
         description.add_options()("show-scan", "show scan")("pin-code-request", "pin code request")(
-            "show-rtp-history", "show real time protection history");
+            "show-rtp-history", "show real time protection history")("scan-not-started", options::value<std::string>(),
+                                                                     "why the scan asked for was not started");
         const std::vector<std::string> words(arguments.empty() ? arguments.begin() : arguments.begin() + 1,
                                              arguments.end());
         options::variables_map parsed;
@@ -38,6 +39,27 @@ CommandLine::CommandLine(const std::vector<std::string>& arguments) {
 bool CommandLine::ShowScan() const { return options_.count("show-scan") > 0; }
 bool CommandLine::PinCodeRequest() const { return options_.count("pin-code-request") > 0; }
 bool CommandLine::ShowRtpHistory() const { return options_.count("show-rtp-history") > 0; }
+
+std::string CommandLine::ScanNotStarted() const {
+    const auto found = options_.find("scan-not-started");
+    return found == options_.end() ? std::string() : found->second.as<std::string>();
+}
+
+std::wstring CommandLine::RestoreText(const std::wstring& identity, const std::string& scanNotStarted) {
+    if (scanNotStarted.empty()) return identity;
+    return identity + L"\n" + StringHelper::ToWide(scanNotStarted);
+}
+
+bool CommandLine::ParseRestoreText(const std::wstring& text, const std::wstring& identity,
+                                   std::string& scanNotStarted) {
+    scanNotStarted.clear();
+    if (text == identity) return true;
+    if (text.size() <= identity.size() + 1 || text.compare(0, identity.size(), identity) != 0 ||
+        text[identity.size()] != L'\n')
+        return false;
+    scanNotStarted = StringHelper::ToNarrow(text.substr(identity.size() + 1));
+    return true;
+}
 
 std::vector<std::string> CommandLine::ProcessArguments() {
     std::ifstream file("/proc/self/cmdline", std::ios::binary);

@@ -79,16 +79,33 @@ TEST_F(ResetPagesTest, AProgressArrivingBehindAMessageBoxWaitsItsTurn) {
     EXPECT_EQ(ShownLightBox(), "ResetComplete");
 }
 
-TEST_F(ResetPagesTest, AFailingResetIsLoggedOnceAndKeepsTheConfirmationAndTheConnection) {
-    fake_->Fail<IRpcReset::Method::Reset>(39, "feature not available");
+// A refusal and a failure are told in front, as every page tells them, and the question goes: the reset it asked
+// about will not happen. The connection stays.
+TEST_F(ResetPagesTest, ARefusedOrFailingResetIsToldInFrontAndTheQuestionCloses) {
+    const struct {
+        int error;
+        const char* text;
+        const wchar_t* title;
+        const wchar_t* shown;
+    } cases[] = {
+        {13, "IRpcReset::Reset needs an administrator", L"Warning!",
+         L"Only an administrator of this computer can reset all settings."},
+        {39, "feature not available", L"Error", L"The change was not made. feature not available"},
+    };
     Ping();
     Open();
-    Window().ShowResetConfirmation();
-    ASSERT_TRUE(Click(L"ResetConfirmation", L"#reset-confirmation-reset"));
-    const auto lines = logger_->Find(4000, L"RCF::RemoteException:");
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0].function, "CorvaneDesktop::Presenter::ResetConfirmation::Reset");
-    EXPECT_EQ(ShownLightBox(), "ResetConfirmation");
+    for (const auto& failure : cases) {
+        SCOPED_TRACE(failure.text);
+        fake_->Fail<IRpcReset::Method::Reset>(failure.error, failure.text);
+        Window().ShowResetConfirmation();
+        ASSERT_TRUE(Click(L"ResetConfirmation", L"#reset-confirmation-reset"));
+        EXPECT_EQ(ShownLightBox(), "MessageBox");
+        EXPECT_EQ(Element(L"MessageBox", L"#message-box-title")->GetText(), failure.title);
+        EXPECT_EQ(Element(L"MessageBox", L"#message-box-text")->GetText(), failure.shown);
+        Window().HideMessageBox();
+        EXPECT_EQ(ShownLightBox(), "none") << "the question stayed";
+    }
+    EXPECT_EQ(CountCalls<IRpcReset::Method::Reset>(), 2u);
     EXPECT_EQ(CountCalls<IRpcApplication::Method::Start>(), 1u);
 }
 

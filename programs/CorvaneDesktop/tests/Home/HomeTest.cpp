@@ -5,10 +5,15 @@
 
 #include "CorvaneDesktop/Home/HomeView.h"
 #include "CorvaneDesktop/Main.h"
+#include "CorvaneTestSupport/TemporaryFolder.h"
 #include "DllHelper/DllObject.h"
+#include "StringHelper/StringHelper.h"
 
 #include <gtest/gtest.h>
 
+#include <boost/filesystem/path.hpp>
+
+#include <fstream>
 #include <functional>
 #include <map>
 
@@ -276,7 +281,15 @@ TEST_F(HomeTest, NotificationsShowTheSummaryTheListAndTheCounterByCount) {
     EXPECT_EQ(asked, expected);
 }
 
+// The last scan's time is its report's: the one whose result is shown beside it.
 TEST_F(HomeTest, AnEmptyLastScanAndNoSignaturesShowNotAvailable) {
+    std::wstring endTime;
+    fake_->On<IRpcScannerHistory::Method::LastReportId>([&](std::uint64_t& report) {
+        report = 7;
+        return !endTime.empty();
+    });
+    fake_->On<IRpcScannerHistory::Method::QueryReport>(
+        [&](std::uint64_t& id, ScannerHistoryReport& report) { report.Id = id, report.EndTime = endTime; });
     fake_->On<IRpcScanner::Method::DatabaseInfo>([](std::uint32_t& count, std::wstring& date) {
         count = 0;
         date = L"20240301T101500";
@@ -288,7 +301,9 @@ TEST_F(HomeTest, AnEmptyLastScanAndNoSignaturesShowNotAvailable) {
     EXPECT_EQ(Text(L"#home-definitions-release-date"), StringHelper::TimeTextToUnixSeconds(L"20240301T101500"));
     EXPECT_FALSE(Text(L"#home-definitions-release-date").empty());
 
-    fake_->Reply<IRpcScannerHistory::Method::LastScan::Of<std::wstring()>>(std::wstring(L"2024-03-02 08:00:00"));
+    endTime = L"2024-03-02 08:00:00";
+    // The service's newest scan is another's: the time shown is the shown report's.
+    fake_->Reply<IRpcScannerHistory::Method::LastScan::Of<std::wstring()>>(std::wstring(L"2024-01-01 00:00:00"));
     fake_->On<IRpcScanner::Method::DatabaseInfo>([](std::uint32_t& count, std::wstring&) { count = 1234567; });
     Emit<IRpcScannerSignal::Method::Initialized>(true);
     EXPECT_EQ(Text(L"#home-last-scan"), StringHelper::TimeTextToUnixSeconds(L"2024-03-02 08:00:00"));
@@ -303,7 +318,7 @@ TEST_F(HomeTest, AnEmptyLastScanAndNoSignaturesShowNotAvailable) {
     } ends[] = {{L"2024-03-03 09:00:00", [this] { Emit<IRpcScannerSignal::Method::ScanDone>(std::uint64_t{7}); }},
                 {L"20240304T100000Z", [this] { Emit<IRpcScannerSignal::Method::ScanStopped>(std::uint64_t{8}); }}};
     for (const auto& end : ends) {
-        fake_->Reply<IRpcScannerHistory::Method::LastScan::Of<std::wstring()>>(std::wstring(end.time));
+        endTime = end.time;
         end.raise();
         EXPECT_EQ(Text(L"#home-last-scan"), StringHelper::TimeTextToUnixSeconds(end.time));
     }
@@ -728,7 +743,45 @@ TEST_F(HomeTest, TheStatusAreaSaysEachStateOfTheJudgementAndOffersTheButtonThatF
         // Installed, initialised and enabled, in the order real-time, web, e-mail, network.
         bool installed[4] = {true, true, true, true}, initialized[4] = {true, true, true, true},
              enabled[4] = {true, true, true, true};
+        bool lastReportStopped = false;
+        // The file of a detection an earlier report holds, its clean failed; none when empty.
+        std::string leftThreat;
     } facts;
+    const CorvaneTestSupport::TemporaryFolder folder;
+    const boost::filesystem::path leftThreat = folder.Path() / "left-threat.com";
+    std::ofstream(leftThreat.string()) << "x";
+    fake_->On<IRpcScannerHistory::Method::LastReportId>([&](std::uint64_t& report) {
+        report = 4;
+        return facts.lastReportStopped;
+    });
+    fake_->On<IRpcScannerHistory::Method::QueryReport>([&](std::uint64_t& id, ScannerHistoryReport& report) {
+        report.Id = id;
+        report.End = facts.lastReportStopped ? ScannerHistoryReport::Stopped : ScannerHistoryReport::Whole;
+    });
+    fake_->On<IRpcScannerHistory::Method::ReportsCount>(
+        [&]() -> std::uint64_t { return facts.leftThreat.empty() ? 0 : 2; });
+    fake_->On<IRpcScannerHistory::Method::QueryReports>(
+        [&](std::uint64_t& offset, std::uint64_t&, std::vector<ScannerHistoryReport>& reports) {
+            for (std::uint64_t id = offset + 1; !facts.leftThreat.empty() && id <= 2; ++id) {
+                ScannerHistoryReport report;
+                report.Id = id;
+                reports.push_back(report);
+            }
+        });
+    fake_->On<IRpcScannerHistory::Method::FailedInfectedObjectsCount>(
+        [&](std::uint64_t& report) -> std::uint64_t { return report == 1 ? 2 : 0; });
+    fake_->On<IRpcScannerHistory::Method::QueryFailedInfectedObjects>(
+        [&](std::uint64_t& report, std::uint64_t&, std::uint64_t&, std::vector<ScannerHistoryInfectedObject>& read) {
+            if (report != 1) return;
+            // A clean that failed on the threat; a file the engine could not judge is no threat.
+            ScannerHistoryInfectedObject failed;
+            failed.ObjectPath = StringHelper::ToWide(facts.leftThreat);
+            failed.ObjectStatus = CorvaneAntiMalwareEngine::ObjectStatus::ScanFailed;
+            failed.ScanAction = CorvaneAntiMalwareEngine::ScanAction::Delete;
+            ScannerHistoryInfectedObject notJudged = failed;
+            notJudged.ScanAction = CorvaneAntiMalwareEngine::ScanAction::None;
+            read = {failed, notJudged};
+        });
     fake_->On<IRpcScanner::Method::CurrentState>(
         [&] { return static_cast<CorvaneScanner::State::Enum>(facts.scannerState); });
     fake_->Reply<IRpcScanner::Method::Initialized>(true);
@@ -808,6 +861,20 @@ TEST_F(HomeTest, TheStatusAreaSaysEachStateOfTheJudgementAndOffersTheButtonThatF
          [this] { return IsShown(L"NotificationCenter"); }},
         {"service inactive", [](Facts& f) { f.status = ProtectionStatus::Inactive; }, L"Your computer is not protected",
          L"View", [this] { return IsShown(L"NotificationCenter"); }},
+        // Only a stopped scan: the service's last scan leaves it out, so the computer was never scanned.
+        {"a stopped scan", [](Facts& f) { f.lastScan.clear(), f.lastReportStopped = true; },
+         L"Your computer has not been scanned yet", L"Scan now",
+         [this] {
+             return CountCalls<
+                        IRpcScanner::Method::StartScanner::Of<void(CorvaneCommon::ScanType::Enum, std::uint32_t)>>() ==
+                    1;
+         }},
+        // A later scan that did not look there does not forget a threat an earlier one left.
+        {"threats left from an earlier report", [&](Facts& f) { f.leftThreat = leftThreat.string(); },
+         L"Threats found by an earlier scan are still on your computer", L"View reports",
+         [this] { return IsShown(L"ScanReportList") && IsShown(L"ScanCoordinator"); }},
+        {"that threat's file gone", [&](Facts& f) { f.leftThreat = (leftThreat.parent_path() / "gone").string(); },
+         L"Your computer is protected", L"", nullptr},
         // Two concerns at once: the area names the more important one only.
         {"threats waiting and real-time off",
          [](Facts& f) {
@@ -816,6 +883,12 @@ TEST_F(HomeTest, TheStatusAreaSaysEachStateOfTheJudgementAndOffersTheButtonThatF
          },
          L"Threats found by your last scan wait to be cleaned", L"Review threats",
          [this] { return IsShown(L"ScanSummary"); }},
+        // Last: the failure stays for the rest of the test.
+        {"a state that could not be read",
+         [this](Facts&) {
+             fake_->Fail<IRpcNotificationCenter::Method::ProtectionStatus>(38, "the status is not known");
+         },
+         L"The protection state could not be read", L"", nullptr},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.state);
@@ -826,7 +899,7 @@ TEST_F(HomeTest, TheStatusAreaSaysEachStateOfTheJudgementAndOffersTheButtonThatF
         Emit<IRpcNotificationCenterSignal::Method::Changed>();
         EXPECT_EQ(Text(L"#home-protection-headline"), row.headline);
         EXPECT_EQ(Element(L"Home", L"#home-protection-summary")->GetAttribute("state"),
-                  std::wstring(row.fix).empty() ? L"protected" : L"attention");
+                  std::wstring(row.headline) == L"Your computer is protected" ? L"protected" : L"attention");
         ASSERT_EQ(Drawn(L"#home-protection-fix"), !std::wstring(row.fix).empty());
         if (!row.fixed) continue;
         EXPECT_EQ(Text(L"#home-protection-fix"), row.fix);
@@ -841,10 +914,15 @@ TEST_F(HomeTest, TheLastScansResultSaysWhatTheScanFoundAndWhatBecameOfIt) {
     using CorvaneAntiMalwareEngine::ObjectStatus;
     using CorvaneAntiMalwareEngine::ScanAction;
     bool hasReport = false;
+    bool stopped = false;
     std::vector<ScannerHistoryInfectedObject> objects;
     fake_->On<IRpcScannerHistory::Method::LastReportId>([&](std::uint64_t& report) {
         report = 9;
         return hasReport;
+    });
+    fake_->On<IRpcScannerHistory::Method::QueryReport>([&](std::uint64_t& id, ScannerHistoryReport& report) {
+        report.Id = id;
+        report.End = stopped ? ScannerHistoryReport::Stopped : ScannerHistoryReport::Whole;
     });
     fake_->On<IRpcScannerHistory::Method::TotalInfectedObjectsCount>(
         [&](std::uint64_t& report) -> std::uint64_t { return report == 9 ? objects.size() : 0; });
@@ -880,11 +958,14 @@ TEST_F(HomeTest, TheLastScansResultSaysWhatTheScanFoundAndWhatBecameOfIt) {
         {"clean with a file not judged", true, {notJudged}, L"No threats found; 1 file not judged", L"clean"},
         {"two threats waiting", true, {waiting, deleted}, L"2 threats found", L"threats"},
         {"one threat deleted", true, {deleted, notJudged}, L"1 threat found and dealt with", L"dealt-with"},
+        {"stopped", true, {}, L"Scan stopped: No threats in what was scanned", L"partial"},
+        {"stopped with a threat waiting", true, {waiting}, L"Scan stopped: 1 threat found", L"threats"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         hasReport = row.report;
         objects = row.objects;
+        stopped = std::string(row.name).rfind("stopped", 0) == 0;
         // A scan's end reads the result again.
         Emit<IRpcScannerSignal::Method::ScanDone>(std::uint64_t{9});
         EXPECT_EQ(Text(L"#home-last-scan-result"), row.text);
@@ -892,6 +973,7 @@ TEST_F(HomeTest, TheLastScansResultSaysWhatTheScanFoundAndWhatBecameOfIt) {
     }
     // A clean changes what became of the threats: the result follows it.
     hasReport = true;
+    stopped = false;
     objects = {deleted, deleted};
     Emit<IRpcScannerSignal::Method::CleanDone>(std::uint64_t{9});
     EXPECT_EQ(Text(L"#home-last-scan-result"), L"2 threats found and dealt with");

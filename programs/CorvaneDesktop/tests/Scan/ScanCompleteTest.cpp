@@ -193,6 +193,64 @@ TEST_F(ScanCompleteTest, TheVerdictSaysNoThreatsFoundOnlyWhenThereWereNoneAndThe
     }
 }
 
+// A scan that did not run to its end is never called complete: its title, what it covered, and no green verdict,
+// whatever it found; the paths it did not scan are listed with why, and a failed action with its reason.
+TEST_F(ScanCompleteTest, AStoppedScanSaysSoWithWhatItCoveredAndNeverTheGreenVerdict) {
+    const auto attribute = [this](const wchar_t* selector, const char* name) {
+        return Element(ScanCoordinator::ScanComplete, selector)->GetAttribute(name);
+    };
+    const auto hidden = [this](const wchar_t* selector) {
+        return Element(ScanCoordinator::ScanComplete, selector)->HasAttribute("hidden");
+    };
+    const struct {
+        std::int32_t end;
+        std::size_t threats;
+        const wchar_t* title;
+        const wchar_t* verdict;
+        const wchar_t* state;
+        const wchar_t* coverage;
+    } rows[] = {
+        {ScannerHistoryReport::Whole, 0, L"Scan complete", L"No threats found", L"clean", L""},
+        {ScannerHistoryReport::Stopped, 0, L"Scan stopped", L"No threats in what was scanned", L"partial",
+         L"The scan was stopped before its end: 18 files were scanned; the rest was not scanned."},
+        {ScannerHistoryReport::Stopped, 1, L"Scan stopped", L"1 threat found", L"handled",
+         L"The scan was stopped before its end: 18 files were scanned; the rest was not scanned."},
+        {ScannerHistoryReport::EndedEarly, 0, L"Scan ended early", L"No threats in what was scanned", L"partial",
+         L"The scan could not go on and ended early: 18 files were scanned; the rest was not scanned."},
+    };
+    std::uint64_t id = 40;
+    for (const auto& row : rows) {
+        ++id;
+        reports_[id].End = row.end;
+        reports_[id].FilesScanned = 18;
+        Add(id, row.threats, ObjectStatus::Moved, ScanAction::QuarMoveArch);
+        Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanStopped>(id);
+        EXPECT_EQ(Text(L"title"), row.title) << id;
+        EXPECT_EQ(Text(L"verdict"), row.verdict) << id;
+        EXPECT_EQ(attribute(L"#scan-complete-verdict", "state"), row.state) << id;
+        EXPECT_EQ(Text(L"coverage"), row.coverage) << id;
+        EXPECT_EQ(hidden(L"#scan-complete-coverage"), std::wstring(row.coverage).empty()) << id;
+        EXPECT_EQ(Text(L"files-scanned"), L"18") << id;
+        EXPECT_TRUE(hidden(L"#scan-complete-not-scanned")) << id;
+    }
+
+    ++id;
+    reports_[id].PathsNotScanned = {{L"/srv/excluded", L"Excluded"}, {L"/srv/gone", L"Missing"}};
+    Add(id, 1, ObjectStatus::ScanFailed, ScanAction::QuarMoveArch);
+    objects_[id].back().ExtraText = L"NotPermitted";
+    Add(id, 1, ObjectStatus::ScanFailed, ScanAction::Delete);
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::CleanDone>(id);
+    EXPECT_EQ(Text(L"title"), L"Threats remain");
+    EXPECT_FALSE(hidden(L"#scan-complete-not-scanned"));
+    EXPECT_EQ(Text(L"not-scanned-list"),
+              L"/srv/excluded: excluded from scanning: nothing in it was scanned\n/srv/gone: not there: nothing was "
+              L"scanned");
+    // Only the failure the service said why of is listed with its reason.
+    EXPECT_FALSE(hidden(L"#scan-complete-failures"));
+    EXPECT_EQ(Text(L"failures-list"),
+              L"/s/" + std::to_wstring(1000 * id) + L": You may not remove this file: ask an administrator");
+}
+
 TEST_F(ScanCompleteTest, TheDurationIsEndMinusStartInWholeSecondsAndAnEmptyTimeKeepsItsText) {
     struct Case {
         const wchar_t* start;

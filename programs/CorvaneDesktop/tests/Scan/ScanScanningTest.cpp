@@ -324,17 +324,58 @@ TEST_F(ScanScanningTest, TheButtonsGoToTheScannerOnlyWhileConnectedAndLeaveThePa
     coordinator_->ShowScanScanning();
     fake_->ClearRecords();
     Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanResumed>();
+    // Pause says at once that it was asked for; the pause holds only with the service's word.
     Click(L"#scan-scanning-pause-scan");
     EXPECT_EQ(CountCalls<IRpcScanner::Method::PauseScanner>(), 1u);
     EXPECT_EQ(fake_->Records().size(), 1u);
-    EXPECT_EQ(State(), L"normal");
+    EXPECT_EQ(State(), L"pausing");
+    EXPECT_EQ(Text(L"#scan-scanning-state"), L"Pausing\u2026");
+    // Progress goes on while the workers come to the pause; the page keeps saying it pauses.
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanProgressChanged>(CorvaneServiceKernel::ScannerProgress());
+    EXPECT_EQ(State(), L"pausing");
     Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanPaused>();
     EXPECT_EQ(State(), L"paused");
+    EXPECT_EQ(Text(L"#scan-scanning-state"), L"Paused");
 
     Click(L"#scan-scanning-resume-scan");
+    EXPECT_EQ(State(), L"paused") << "resumed only with the service's word";
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanResumed>();
+    EXPECT_EQ(State(), L"normal");
+    EXPECT_EQ(Text(L"#scan-scanning-state"), L"");
+    // A Resume before the pause held goes back at once.
+    Click(L"#scan-scanning-pause-scan");
+    Click(L"#scan-scanning-resume-scan");
+    EXPECT_EQ(State(), L"normal");
+    // Stop says it stops, whatever comes before the run's end.
+    Click(L"#scan-scanning-pause-scan");
     Click(L"#scan-scanning-stop-scan");
-    EXPECT_EQ(CountCalls<IRpcScanner::Method::ResumeScanner>(), 1u);
+    EXPECT_EQ(State(), L"stopping");
+    EXPECT_EQ(Text(L"#scan-scanning-state"), L"Stopping\u2026");
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanPaused>();
+    EXPECT_EQ(State(), L"stopping");
+    EXPECT_EQ(CountCalls<IRpcScanner::Method::ResumeScanner>(), 2u);
     EXPECT_EQ(CountCalls<IRpcScanner::Method::StopScanner>(), 1u);
+    // The next scan starts with the buttons of a running one.
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanStarted>(CorvaneCommon::ScanMode::Manual,
+                                                                       CorvaneCommon::ScanType::Quick);
+    EXPECT_EQ(State(), L"normal");
+}
+
+// The paths the scan does not scan are told from its first progress report, with why.
+TEST_F(ScanScanningTest, ThePathsTheScanDoesNotScanAreToldFromItsStart) {
+    coordinator_->ShowScanScanning();
+    CorvaneServiceKernel::ScannerProgress progress;
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanProgressChanged>(progress);
+    EXPECT_TRUE(Element(CorvaneDesktop::View::ScanCoordinator::ScanScanning, L"#scan-scanning-not-scanned")
+                    ->HasAttribute("hidden"));
+    progress.PathsNotScanned = {
+        {L"/srv/excluded", L"Excluded"}, {L"/srv/gone", L"Missing"}, {L"/root", L"NotReadable"}};
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanProgressChanged>(progress);
+    EXPECT_FALSE(Element(CorvaneDesktop::View::ScanCoordinator::ScanScanning, L"#scan-scanning-not-scanned")
+                     ->HasAttribute("hidden"));
+    EXPECT_EQ(Text(L"#scan-scanning-not-scanned-list"),
+              L"/srv/excluded: excluded from scanning: nothing in it was scanned\n/srv/gone: not there: nothing was "
+              L"scanned\n/root: you may not read it: nothing in it was scanned");
 }
 
 // As the program starts while a scan is paused: the service is there before the pages load.

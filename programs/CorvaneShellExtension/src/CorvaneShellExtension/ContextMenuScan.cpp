@@ -68,9 +68,34 @@ ScanRequestOutcome StartContextMenuScan(const std::vector<std::wstring>& paths) 
     return outcome;
 }
 
-void ShowScanPage() {
+std::wstring ShowScanArguments(const std::string& scanNotStarted) {
+    std::wstring arguments = L"--show-scan";
+    if (scanNotStarted.empty()) return arguments;
+    // Backslashes count only before a quote: 2n+1 of them and the quote for an inner quote, 2n before the end.
+    std::wstring quoted = L"\"";
+    std::size_t backslashes = 0;
+    for (const wchar_t character : StringHelper::ToWide(scanNotStarted)) {
+        if (character == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        if (character == L'"') {
+            quoted.append(backslashes * 2 + 1, L'\\');
+            quoted += L'"';
+        } else {
+            quoted.append(backslashes, L'\\');
+            quoted += character;
+        }
+        backslashes = 0;
+    }
+    quoted.append(backslashes * 2, L'\\');
+    quoted += L'"';
+    return arguments + L" --scan-not-started=" + quoted;
+}
+
+void ShowScanPage(const std::string& scanNotStarted) {
     try {
-        CorvaneCommon::DesktopLauncher::Launch(L"--show-scan");
+        CorvaneCommon::DesktopLauncher::Launch(ShowScanArguments(scanNotStarted));
     } catch (const std::exception&) {
         // No desktop to open: the exit code still tells what became of the request.
     }

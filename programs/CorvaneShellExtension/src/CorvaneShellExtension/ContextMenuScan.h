@@ -34,7 +34,13 @@ ScanRequestOutcome StartContextMenuScan(const std::vector<std::wstring>& paths);
 
 // Opens the desktop on its scan page as the tray does: the desktop program from this program's folder with
 // "--show-scan", without waiting, then the service asked to show page 1 to a desktop that runs. A desktop that
-// cannot be started, or a service that cannot be reached, changes nothing: what cannot be done is skipped.
-void ShowScanPage();
+// cannot be started, or a service that cannot be reached, changes nothing: what cannot be done is skipped. With a
+// reason the scan was not started, the desktop also gets "--scan-not-started" and the reason, which it tells in
+// front of the scan page (a desktop that runs already gets it from the one started here).
+void ShowScanPage(const std::string& scanNotStarted = std::string());
+
+// The desktop's arguments for that: "--show-scan", then "--scan-not-started=" and the reason, quoted as the process
+// launcher splits a command line (Windows rules), so no character of it can become a switch of its own.
+std::wstring ShowScanArguments(const std::string& scanNotStarted);
 
 }  // namespace CorvaneShellExtension

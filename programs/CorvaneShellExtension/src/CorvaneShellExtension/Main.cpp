@@ -29,7 +29,7 @@ int Scan(const std::vector<std::string>& arguments, std::ostream& errors) {
     const ScanRequestOutcome outcome = StartContextMenuScan(paths);
     // Whatever became of the request, the desktop shows it: the running scan, its waiting results, or that the
     // service is away.
-    ShowScanPage();
+    ShowScanPage(outcome.request == ScanRequest::Refused ? outcome.serviceText : std::string());
     switch (outcome.request) {
         case ScanRequest::Started:
             return ExitCode::Success;

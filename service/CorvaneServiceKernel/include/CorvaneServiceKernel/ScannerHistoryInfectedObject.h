@@ -19,7 +19,9 @@ struct ScannerHistoryInfectedObject {
     std::wstring ObjectPath;
     // For an object the engine could not judge, why, by the name of the scan history's reason ("TooLarge",
     // "TooDeep", "TooManyObjects", "TooLong", "Unreadable", "PasswordProtected"); empty otherwise and for objects
-    // recorded before the reason was kept. Peers that read no text here lose nothing: the record keeps its shape.
+    // recorded before the reason was kept. For a detection whose chosen action failed, why, by the name of the
+    // scan history's reason ("NotPermitted", "Gone", "Changed", "NotOpened", "EngineFailed"). Peers that read no
+    // text here lose nothing: the record keeps its shape.
     std::wstring ExtraText;
     CorvaneAntiMalwareEngine::ObjectStatus::Enum ObjectStatus = CorvaneAntiMalwareEngine::ObjectStatus::Clean;
     CorvaneAntiMalwareEngine::ThreatType::Enum ThreatType = CorvaneAntiMalwareEngine::ThreatType::Virus;

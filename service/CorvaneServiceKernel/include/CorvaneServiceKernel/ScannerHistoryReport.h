@@ -6,11 +6,28 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace CorvaneServiceKernel {
 
+// A path a scan was asked for and did not scan, and why, by the name of the scan history's reason ("Excluded",
+// "Missing", "NotReadable"; empty for a reason this side does not know).
+struct ScannerHistoryPathNotScanned {
+    std::wstring Path;
+    std::wstring Reason;
+
+    void serialize(SF::Archive& ar) { ar& Path& Reason; }
+    bool operator==(const ScannerHistoryPathNotScanned& other) const {
+        return Path == other.Path && Reason == other.Reason;
+    }
+    bool operator!=(const ScannerHistoryPathNotScanned& other) const { return !(*this == other); }
+};
+
 // One stored scan of the scan history.
 struct ScannerHistoryReport {
+    // How the scan ended, as the scan history numbers it.
+    enum EndKind : std::int32_t { Whole = 0, Stopped = 1, EndedEarly = 2 };
+
     std::uint64_t Id = 0;
     CorvaneCommon::ScanMode::Enum ScanMode = CorvaneCommon::ScanMode::Manual;
     CorvaneCommon::ScanType::Enum ScanType = CorvaneCommon::ScanType::Quick;
@@ -22,10 +39,18 @@ struct ScannerHistoryReport {
     // that user could not open them for reading. They are counted here and listed nowhere. 0 for every other scan.
     // Last on the wire, after the fields older programs read.
     std::uint64_t NotReadableByCaller = 0;
+    // Whether the scan ran to its end (Whole), was stopped, or ended early; what it covered (the files it finished
+    // with); the paths it was asked for and did not scan. After the fields older programs read.
+    std::int32_t End = Whole;
+    std::uint64_t FilesScanned = 0;
+    std::vector<ScannerHistoryPathNotScanned> PathsNotScanned;
+
+    bool RanToItsEnd() const { return End == Whole; }
 
     void serialize(SF::Archive& ar) {
         // clang-format off
-        ar & Id & ScanMode & ScanType & StartTime & EndTime & NotReadableByCaller;
+        ar & Id & ScanMode & ScanType & StartTime & EndTime & NotReadableByCaller & End & FilesScanned &
+            PathsNotScanned;
         // clang-format on
     }
 };

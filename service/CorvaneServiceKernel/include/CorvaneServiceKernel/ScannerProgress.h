@@ -2,10 +2,12 @@
 
 #include "CorvaneCommon/ScanMode.h"
 #include "CorvaneCommon/ScanType.h"
+#include "CorvaneServiceKernel/ScannerHistoryReport.h"
 #include "SF/Archive.h"
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace CorvaneServiceKernel {
 
@@ -26,12 +28,15 @@ struct ScannerProgress {
     // cleaning counts none.
     std::uint64_t FilesScanned = 0;
     std::uint64_t ThreatsFound = 0;
+    // The paths the scan was asked for and does not scan, with why (the scan history's reason names), from the
+    // first report on: the program that started it tells them at the start. After the fields older programs read.
+    std::vector<ScannerHistoryPathNotScanned> PathsNotScanned;
 };
 
 inline void serialize(SF::Archive& ar, ScannerProgress& progress) {
     // clang-format off
     ar & progress.ScanMode & progress.ScanType & progress.ObjectPath & progress.Elapsed & progress.Position &
-        progress.Estimated & progress.FilesScanned & progress.ThreatsFound;
+        progress.Estimated & progress.FilesScanned & progress.ThreatsFound & progress.PathsNotScanned;
     // clang-format on
 }
 

@@ -24,6 +24,7 @@
 #include <boost/filesystem/path.hpp>
 #include <boost/regex.hpp>
 
+#include <algorithm>
 #include <exception>
 #include <fstream>
 #include <map>
@@ -80,6 +81,9 @@ ScannerProgress MakeScannerProgress(const CorvaneScanner::IProgress& progress) {
     record.Estimated = progress.Estimated();
     record.FilesScanned = progress.FilesScanned();
     record.ThreatsFound = progress.ThreatsFound();
+    for (const CorvaneScannerHistory::PathNotScanned& path : progress.PathsNotScanned())
+        record.PathsNotScanned.push_back(
+            ScannerHistoryPathNotScanned{path.path, CorvaneScannerHistory::NotScannedReason::ToString(path.reason)});
     return record;
 }
 
@@ -87,9 +91,16 @@ ScannerProgress MakeScannerProgress(const CorvaneScanner::IProgress& progress) {
 // of another user's folders names that user's files.
 const ScannerProgress& ProgressFor(const Detail::Viewer& viewer, const ScannerProgress& record,
                                    ScannerProgress& withoutPath) {
-    if (record.ObjectPath.empty() || viewer.MaySeePath(StringHelper::ToNarrow(record.ObjectPath))) return record;
+    const auto hidden = [&viewer](const ScannerHistoryPathNotScanned& path) {
+        return !viewer.MaySeePath(StringHelper::ToNarrow(path.Path));
+    };
+    const bool pathSeen = record.ObjectPath.empty() || viewer.MaySeePath(StringHelper::ToNarrow(record.ObjectPath));
+    if (pathSeen && std::none_of(record.PathsNotScanned.begin(), record.PathsNotScanned.end(), hidden)) return record;
     withoutPath = record;
-    withoutPath.ObjectPath.clear();
+    if (!pathSeen) withoutPath.ObjectPath.clear();
+    withoutPath.PathsNotScanned.erase(
+        std::remove_if(withoutPath.PathsNotScanned.begin(), withoutPath.PathsNotScanned.end(), hidden),
+        withoutPath.PathsNotScanned.end());
     return withoutPath;
 }
 

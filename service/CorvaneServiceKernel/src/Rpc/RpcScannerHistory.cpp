@@ -53,15 +53,22 @@ ScannerHistoryReport Record(CorvaneScannerHistory::IReport& report) {
     record.StartTime = report.StartTime();
     record.EndTime = report.EndTime();
     record.NotReadableByCaller = report.NotReadableByCaller();
+    record.End = static_cast<std::int32_t>(report.End());
+    record.FilesScanned = report.FilesScanned();
+    for (const CorvaneScannerHistory::PathNotScanned& path : report.PathsNotScanned())
+        record.PathsNotScanned.push_back(
+            ScannerHistoryPathNotScanned{path.path, CorvaneScannerHistory::NotScannedReason::ToString(path.reason)});
     return record;
 }
 
 // The detection's parent containers and inner object are not carried; the record's fourth text names why the
-// engine could not judge the object, when the scan recorded why.
+// engine could not judge the object, when the scan recorded why, or else why the action chosen for it failed.
 ScannerHistoryInfectedObject Record(CorvaneScannerHistory::IInfectedObject& object) {
     ScannerHistoryInfectedObject record;
     record.Id = object.Id();
     record.ExtraText = CorvaneScannerHistory::NotJudgedReason::ToString(object.NotJudged());
+    if (record.ExtraText.empty())
+        record.ExtraText = CorvaneScannerHistory::ActionFailedReason::ToString(object.ActionFailed());
     record.ObjectType = object.ObjectType();
     record.ObjectPath = object.ObjectPath();
     record.ObjectStatus = object.ObjectStatus();

@@ -3,6 +3,7 @@
 #include "CorvaneCommon/Detail/ResetServerImpl.h"
 #include "CorvaneCommon/Detail/WebProtectionServerImpl.h"
 #include "CorvaneDesktop/Shell/RemoteCall.h"
+#include "CorvaneDesktop/Shell/Translation.h"
 
 namespace CorvaneDesktop {
 namespace Presenter {
@@ -18,8 +19,14 @@ const bool ResetConfirmationPresenterRegistered =
 void ResetConfirmation::AttachEvents(const boost::shared_ptr<View::IResetConfirmation>& view) {
     subscriptions_.clear();
     subscriptions_.emplace_back(view->OnCloseClicked(Guard([this] { Close(); })));
-    subscriptions_.emplace_back(view->OnResetClicked(Guard(
-        [this] { ContainRemoteFailure("CorvaneDesktop::Presenter::ResetConfirmation::Reset", [this] { Reset(); }); })));
+    // A refusal or a failure is told in front, as every page tells it; the question then goes, since the reset
+    // it asked about will not happen.
+    subscriptions_.emplace_back(view->OnResetClicked(Guard([this] {
+        if (!ContainProtectedChange(
+                "CorvaneDesktop::Presenter::ResetConfirmation::Reset", [this] { Reset(); },
+                Translate("Only an administrator of this computer can reset all settings.")))
+            Close();
+    })));
     if (const auto callBack = CorvaneCommon::ResetServer::Instance()->CallBack()) {
         subscriptions_.emplace_back(callBack->ConnectResetStarted(Guard([this] { ShowResetting(); })));
         subscriptions_.emplace_back(callBack->ConnectResetFinished(Guard([this] { ShowResetComplete(); })));

@@ -73,13 +73,23 @@ struct HomeScanResult {
     std::wstring state;
 };
 
-HomeScanResult HomeLastScanResult() {
+// One report gives both the time and the result: the one the scan pages show (the caller's report whose threats
+// wait, else the newest scan that ran to its end). Its end time, as the service's last scan is told; empty when
+// there is none.
+HomeScanResult HomeLastScanResult(std::wstring& time) {
     const auto history = CorvaneCommon::ScannerHistoryServer::Instance()->Client();
-    std::uint64_t report = 0;
-    if (!history || !history->LastReportId(report)) return {};
-    const View::ScanOutcome::Counts counts = View::ScanOutcome::Count(LoadReportObjects(report));
+    std::uint64_t id = 0;
+    if (!history || !history->LastReportId(id)) return {};
+    CorvaneServiceKernel::ScannerHistoryReport report;
+    history->QueryReport(id, report);
+    time = report.EndTime;
+    const View::ScanOutcome::Counts counts = View::ScanOutcome::Count(report, LoadReportObjects(id));
     const std::uint64_t threats = counts.Threats();
     const std::uint64_t dealtWith = counts.Deleted + counts.Quarantined + counts.Disinfected;
+    // A scan that did not run to its end never reads as a clean result.
+    if (!counts.Whole())
+        return {View::ScanOutcome::EndTitle(counts) + L": " + View::ScanOutcome::Verdict(counts),
+                threats != 0 && dealtWith != threats ? L"threats" : L"partial"};
     if (threats == 0) {
         std::wstring text = Translate("No threats found");
         // Files the engine could not judge are not known to be clean: the result says so beside its words.
@@ -266,8 +276,9 @@ void Home::AttachFeatureEvents() {
             definitions();
             judge();
         }));
-    const auto notifications = Contained("CorvaneDesktop::Presenter::Home::UpdateNotifications", [this] {
-        UpdateNotifications();
+    // The judgement follows even when the notifications cannot be read: it then says what it could not read.
+    const auto notifications = Guard([this] {
+        ContainRemoteFailure("CorvaneDesktop::Presenter::Home::UpdateNotifications", [this] { UpdateNotifications(); });
         UpdateJudgement();
     });
     if (const auto callBack = CorvaneCommon::NotificationCenterServer::Instance()->CallBack())
@@ -324,6 +335,10 @@ void Home::Fix() {
             if (const boost::shared_ptr<View::IScanCoordinator> scan = scan_.lock()) scan->ShowScanSummary();
             if (features) features->ShowScan();
             return;
+        case ProtectionFix::OpenReports:
+            if (const boost::shared_ptr<View::IScanCoordinator> scan = scan_.lock()) scan->ShowScanReportList();
+            if (features) features->ShowScan();
+            return;
         case ProtectionFix::UpdateDefinitions:
             return UpdateDefinitions();
         case ProtectionFix::TurnOnRealTime:
@@ -356,11 +371,10 @@ void Home::Fix() {
 void Home::UpdateLastScan() {
     const boost::shared_ptr<View::IHome> view = GetView();
     if (!view) return;
-    std::wstring text;
-    if (const auto client = CorvaneCommon::ScannerHistoryServer::Instance()->Client())
-        text = StringHelper::TimeTextToUnixSeconds(client->LastScan());
+    std::wstring time;
+    const HomeScanResult result = HomeLastScanResult(time);
+    const std::wstring text = time.empty() ? std::wstring() : StringHelper::TimeTextToUnixSeconds(time);
     view->SetLastScan(text.empty() ? Translate("N/A") : text);
-    const HomeScanResult result = HomeLastScanResult();
     view->SetLastScanResult(result.text, result.state);
 }
 

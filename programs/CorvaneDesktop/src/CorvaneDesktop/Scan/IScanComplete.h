@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace CorvaneDesktop {
 namespace View {
@@ -22,6 +23,10 @@ struct ScanCompleteInfo {
     std::uint64_t ReportId = 0;
     // The objects the engine could not judge are no threats, and nothing was done to them.
     ScanOutcome::Counts Counts;
+    // "<path>: <why>" for each path the scan was asked for and did not scan.
+    std::vector<std::wstring> NotScanned;
+    // "<path>: <why>" for each threat whose action failed, when the service said why.
+    std::vector<std::wstring> Failures;
 };
 
 class IScanCompleteBase {

@@ -23,6 +23,8 @@ struct ReportSummary {
     std::wstring Duration;
     std::uint64_t ReportId = 0;
     ScanOutcome::Counts Counts;
+    // "<path>: <why>" for each path the scan was asked for and did not scan.
+    std::vector<std::wstring> NotScanned;
 };
 
 class IScanReportDetailsBase {

@@ -33,6 +33,10 @@ class IScanScanning : public IScanScanningBase {
     // The button box's "state": "paused" or "normal"; the page decides which buttons each shows.
     virtual void ShowPaused() = 0;
     virtual void ShowNormal() = 0;
+    // The box while the service works at what was asked: "pausing" (Pause pressed, the scan not held yet: only
+    // Resume and Stop) and "stopping" (Stop pressed, the scan not ended yet: nothing to press). Each with its words.
+    virtual void ShowPausing() = 0;
+    virtual void ShowStopping() = 0;
 };
 
 }  // namespace View

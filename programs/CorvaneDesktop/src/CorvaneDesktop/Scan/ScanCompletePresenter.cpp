@@ -4,6 +4,7 @@
 #include "CorvaneCommon/Detail/ScannerServerImpl.h"
 #include "CorvaneDesktop/Scan/ScanOutcome.h"
 #include "CorvaneDesktop/Scan/ScanReportDetailsPresenter.h"
+#include "CorvaneDesktop/Scan/ScanTexts.h"
 #include "CorvaneDesktop/ScanMode.h"
 #include "CorvaneDesktop/ScanType.h"
 #include "CorvaneDesktop/Shell/RemoteCall.h"
@@ -64,7 +65,15 @@ void ScanComplete::Update(std::uint64_t reportId) {
     info.EndTime = report.EndTime;
     info.ReportId = reportId;
     // The service's counts by kind overlap; the page counts each object by what became of it.
-    info.Counts = View::ScanOutcome::Count(report, LoadReportObjects(reportId));
+    const std::vector<CorvaneServiceKernel::ScannerHistoryInfectedObject> objects = LoadReportObjects(reportId);
+    info.Counts = View::ScanOutcome::Count(report, objects);
+    info.NotScanned = View::ScanOutcome::NotScannedLines(report);
+    for (const CorvaneServiceKernel::ScannerHistoryInfectedObject& object : objects) {
+        const std::wstring why = View::ScanOutcome::KindOf(object) == View::ScanOutcome::Failed
+                                     ? View::ScanOutcome::ActionFailedWords(object)
+                                     : std::wstring();
+        if (!why.empty()) info.Failures.push_back(View::ScanTexts::ShownPath(object.ObjectPath) + L": " + why);
+    }
     view->SetReport(info);
 }
 

@@ -78,10 +78,15 @@ void ScanComplete::SetReport(const ScanCompleteInfo& info) {
     PageElements::SetText(document, L"#scan-complete-type", info.ScanTypeText);
     const ScanOutcome::Counts& counts = info.Counts;
     const std::pair<const wchar_t*, std::uint64_t> figures[] = {
-        {L"#scan-complete-deleted", counts.Deleted},      {L"#scan-complete-quarantined", counts.Quarantined},
-        {L"#scan-complete-failed", counts.Failed},        {L"#scan-complete-ignored", counts.Ignored},
-        {L"#scan-complete-total", counts.Total},          {L"#scan-complete-disinfected", counts.Disinfected},
-        {L"#scan-complete-not-judged", counts.NotJudged}, {L"#scan-complete-not-readable", counts.NotReadableByCaller}};
+        {L"#scan-complete-deleted", counts.Deleted},
+        {L"#scan-complete-quarantined", counts.Quarantined},
+        {L"#scan-complete-failed", counts.Failed},
+        {L"#scan-complete-ignored", counts.Ignored},
+        {L"#scan-complete-total", counts.Total},
+        {L"#scan-complete-disinfected", counts.Disinfected},
+        {L"#scan-complete-not-judged", counts.NotJudged},
+        {L"#scan-complete-not-readable", counts.NotReadableByCaller},
+        {L"#scan-complete-files-scanned", counts.FilesScanned}};
     for (const auto& [selector, count] : figures) PageElements::SetText(document, selector, std::to_wstring(count));
     if (counts.NotReadableByCaller == 0)
         PageElements::Hide(document, L"#scan-complete-not-readable-row");
@@ -94,8 +99,31 @@ void ScanComplete::SetReport(const ScanCompleteInfo& info) {
     const bool attention = counts.Failed > 0;
     if (const boost::intrusive_ptr<MarkupFrame::IElement> page = document->QuerySelector(L"#scan-complete"))
         page->SetAttribute("state", attention ? L"attention" : L"done");
-    PageElements::SetText(document, L"#scan-complete-title",
-                          Presenter::Translate(attention ? "Threats remain" : "Scan complete"));
+    // A scan that did not run to its end is never called complete, whatever it found.
+    const std::wstring endTitle = ScanOutcome::EndTitle(counts);
+    PageElements::SetText(
+        document, L"#scan-complete-title",
+        !endTitle.empty() ? endTitle : Presenter::Translate(attention ? "Threats remain" : "Scan complete"));
+    if (const boost::intrusive_ptr<MarkupFrame::IElement> title = document->QuerySelector(L"#scan-complete-title"))
+        title->SetAttribute("state", counts.Whole() ? L"whole" : L"partial");
+    const std::wstring coverage = ScanOutcome::Coverage(counts);
+    PageElements::SetText(document, L"#scan-complete-coverage", coverage);
+    if (coverage.empty())
+        PageElements::Hide(document, L"#scan-complete-coverage");
+    else
+        PageElements::Show(document, L"#scan-complete-coverage");
+    const std::wstring failures = ScanOutcome::JoinLines(info.Failures);
+    PageElements::SetText(document, L"#scan-complete-failures-list", failures);
+    if (failures.empty())
+        PageElements::Hide(document, L"#scan-complete-failures");
+    else
+        PageElements::Show(document, L"#scan-complete-failures");
+    const std::wstring notScanned = ScanOutcome::JoinLines(info.NotScanned);
+    PageElements::SetText(document, L"#scan-complete-not-scanned-list", notScanned);
+    if (notScanned.empty())
+        PageElements::Hide(document, L"#scan-complete-not-scanned");
+    else
+        PageElements::Show(document, L"#scan-complete-not-scanned");
     if (attention)
         PageElements::Show(document, L"#scan-complete-attention");
     else

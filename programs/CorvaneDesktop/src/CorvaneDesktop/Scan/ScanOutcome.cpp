@@ -1,6 +1,7 @@
 #include "CorvaneDesktop/Scan/ScanOutcome.h"
 
 #include "CorvaneCommon/Detail/ScannerHistoryServerImpl.h"
+#include "CorvaneDesktop/Scan/ScanTexts.h"
 #include "CorvaneDesktop/Shell/Translation.h"
 #include "StringHelper/StringHelper.h"
 
@@ -73,11 +74,26 @@ std::wstring ScanOutcome::NotJudgedReason(const ScannerHistoryInfectedObject& ob
     return Presenter::Translate("not scanned in full");
 }
 
+std::wstring ScanOutcome::ActionFailedWords(const ScannerHistoryInfectedObject& object) {
+    static const std::pair<const wchar_t*, const char*> reasons[] = {
+        {L"NotPermitted", "You may not remove this file: ask an administrator"},
+        {L"Gone", "The file is no longer there"},
+        {L"Changed", "The file changed since the scan and holds no threat now: it was kept"},
+        {L"NotOpened", "The file could not be opened: it is no longer the file the scan found"},
+        {L"EngineFailed", "The engine could not carry out the action: scan the file again"}};
+    if (IsNotJudged(object)) return std::wstring();
+    for (const auto& [name, words] : reasons)
+        if (object.ExtraText == name) return Presenter::Translate(words);
+    return std::wstring();
+}
+
 std::wstring ScanOutcome::StatusWords(const ScannerHistoryInfectedObject& object) {
     if (IsNotJudged(object)) return Presenter::Translate("Not judged");
     switch (object.ObjectStatus) {
-        case ObjectStatus::ScanFailed:
-            return Presenter::Translate("Action failed");
+        case ObjectStatus::ScanFailed: {
+            const std::wstring why = ActionFailedWords(object);
+            return Presenter::Translate("Action failed") + (why.empty() ? std::wstring() : L": " + why);
+        }
         case ObjectStatus::Clean:
             return Presenter::Translate("No longer infected");
         case ObjectStatus::Disinfected:
@@ -137,17 +153,63 @@ ScanOutcome::Counts ScanOutcome::Count(const CorvaneServiceKernel::ScannerHistor
                                        const std::vector<ScannerHistoryInfectedObject>& objects) {
     Counts counts = Count(objects);
     counts.AddNotReadableByCaller(report.NotReadableByCaller);
+    counts.End = report.End;
+    counts.FilesScanned = report.FilesScanned;
     return counts;
 }
 
 std::wstring ScanOutcome::Verdict(const Counts& counts) {
-    if (counts.Threats() == 0) return Presenter::Translate("No threats found");
+    if (counts.Threats() == 0)
+        return Presenter::Translate(counts.Whole() ? "No threats found" : "No threats in what was scanned");
     return Presenter::TranslatePlural("{1} threat found", "{1} threats found", counts.Threats());
 }
 
 const wchar_t* ScanOutcome::VerdictState(const Counts& counts) {
-    if (counts.Threats() == 0) return L"clean";
+    if (counts.Threats() == 0) return counts.Whole() ? L"clean" : L"partial";
     return counts.Failed == 0 ? L"handled" : L"threats";
+}
+
+std::wstring ScanOutcome::EndTitle(const Counts& counts) {
+    switch (counts.End) {
+        case CorvaneServiceKernel::ScannerHistoryReport::Whole:
+            return std::wstring();
+        case CorvaneServiceKernel::ScannerHistoryReport::Stopped:
+            return Presenter::Translate("Scan stopped");
+        default:
+            return Presenter::Translate("Scan ended early");
+    }
+}
+
+std::wstring ScanOutcome::Coverage(const Counts& counts) {
+    if (counts.Whole()) return std::wstring();
+    const std::wstring files =
+        Presenter::TranslatePlural("{1} file was scanned", "{1} files were scanned", counts.FilesScanned);
+    if (counts.End == CorvaneServiceKernel::ScannerHistoryReport::Stopped)
+        return Presenter::Translate("The scan was stopped before its end:") + L" " + files + L"; " +
+               Presenter::Translate("the rest was not scanned.");
+    return Presenter::Translate("The scan could not go on and ended early:") + L" " + files + L"; " +
+           Presenter::Translate("the rest was not scanned.");
+}
+
+std::wstring ScanOutcome::NotScannedWords(const std::wstring& reason) {
+    if (reason == L"Excluded") return Presenter::Translate("excluded from scanning: nothing in it was scanned");
+    if (reason == L"Missing") return Presenter::Translate("not there: nothing was scanned");
+    if (reason == L"NotReadable") return Presenter::Translate("you may not read it: nothing in it was scanned");
+    return Presenter::Translate("not scanned");
+}
+
+std::vector<std::wstring> ScanOutcome::NotScannedLines(
+    const std::vector<CorvaneServiceKernel::ScannerHistoryPathNotScanned>& paths) {
+    std::vector<std::wstring> lines;
+    for (const CorvaneServiceKernel::ScannerHistoryPathNotScanned& path : paths)
+        lines.push_back(ScanTexts::ShownPath(path.Path) + L": " + NotScannedWords(path.Reason));
+    return lines;
+}
+
+std::wstring ScanOutcome::JoinLines(const std::vector<std::wstring>& lines) {
+    std::wstring text;
+    for (const std::wstring& line : lines) text += (text.empty() ? L"" : L"\n") + line;
+    return text;
 }
 
 }  // namespace View

@@ -42,7 +42,10 @@ struct ScanOutcome {
     // Why an object was not judged, in words, translated: the service's reason, or for an older report what its
     // status tells.
     static std::wstring NotJudgedReason(const CorvaneServiceKernel::ScannerHistoryInfectedObject& object);
-    // The status of an object in words, translated; never the enumerator's name.
+    // Why the action chosen for a detection failed, in words a user can act on, translated, from the service's
+    // reason; empty when the service named none.
+    static std::wstring ActionFailedWords(const CorvaneServiceKernel::ScannerHistoryInfectedObject& object);
+    // The status of an object in words, translated; never the enumerator's name. A failed action says why.
     static std::wstring StatusWords(const CorvaneServiceKernel::ScannerHistoryInfectedObject& object);
 
     struct Counts {
@@ -56,6 +59,11 @@ struct ScanOutcome {
         // The files not judged, those not readable by the caller among them.
         std::uint64_t NotJudged = 0;
         std::uint64_t NotReadableByCaller = 0;
+        // How the scan ended (the history's number: 0 it ran to its end, 1 stopped, 2 ended early) and the files
+        // it finished with: a scan that did not run to its end covered only those.
+        std::int32_t End = CorvaneServiceKernel::ScannerHistoryReport::Whole;
+        std::uint64_t FilesScanned = 0;
+        bool Whole() const { return End == CorvaneServiceKernel::ScannerHistoryReport::Whole; }
         // Total less the objects not judged.
         std::uint64_t Threats() const { return Total - NotJudged; }
         // The objects not judged that the report lists (the rest it only counts).
@@ -71,11 +79,26 @@ struct ScanOutcome {
     // What every page that sums up a report shows: its objects counted, with the files the report only counts.
     static Counts Count(const CorvaneServiceKernel::ScannerHistoryReport& report,
                         const std::vector<CorvaneServiceKernel::ScannerHistoryInfectedObject>& objects);
-    // What a scan found, in words, translated: "No threats found" when it found none, else the number found.
+    // What a scan found, in words, translated: "No threats found" when it found none, else the number found. A
+    // scan that did not run to its end never says none were found: "No threats in what was scanned".
     static std::wstring Verdict(const Counts& counts);
-    // The verdict's "state" for the style sheet: "clean" without threats, "threats" while one is still there,
-    // "handled" when every threat found was dealt with.
+    // The verdict's "state" for the style sheet: "clean" without threats, "partial" without threats in a scan that
+    // did not run to its end, "threats" while one is still there, "handled" when every threat found was dealt with.
     static const wchar_t* VerdictState(const Counts& counts);
+    // The title of a report's outcome, translated: "Scan stopped", "Scan ended early", else empty (the page's own).
+    static std::wstring EndTitle(const Counts& counts);
+    // What a scan that did not run to its end covered, in words, translated; empty for a whole scan.
+    static std::wstring Coverage(const Counts& counts);
+    // Why a path the scan was asked for was not scanned, in words, translated, from the history's reason name.
+    static std::wstring NotScannedWords(const std::wstring& reason);
+    // "<path>: <why>" for each path not scanned, the path as the pages show paths.
+    static std::vector<std::wstring> NotScannedLines(
+        const std::vector<CorvaneServiceKernel::ScannerHistoryPathNotScanned>& paths);
+    static std::vector<std::wstring> NotScannedLines(const CorvaneServiceKernel::ScannerHistoryReport& report) {
+        return NotScannedLines(report.PathsNotScanned);
+    }
+    // The lines one under the other, as one text for an element that keeps line breaks.
+    static std::wstring JoinLines(const std::vector<std::wstring>& lines);
 };
 
 }  // namespace View

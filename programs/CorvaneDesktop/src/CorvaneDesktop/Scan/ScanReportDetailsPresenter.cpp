@@ -129,6 +129,7 @@ void ScanReportDetails::ShowReport(std::uint64_t reportId) {
     notJudged_.clear();
     std::vector<CorvaneServiceKernel::ScannerHistoryInfectedObject> objects = LoadReportObjects(reportId);
     summary.Counts = View::ScanOutcome::Count(report, objects);
+    summary.NotScanned = View::ScanOutcome::NotScannedLines(report);
     for (CorvaneServiceKernel::ScannerHistoryInfectedObject& object : objects)
         (View::ScanOutcome::IsNotJudged(object) ? notJudged_ : threats_).push_back(std::move(object));
     report_ = reportId;

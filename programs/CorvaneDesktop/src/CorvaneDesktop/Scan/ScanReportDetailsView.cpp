@@ -97,6 +97,18 @@ void ScanReportDetails::ShowReport(const ReportSummary& summary) {
         if (const boost::intrusive_ptr<MarkupFrame::IElement> verdict =
                 document->QuerySelector(L"#scan-report-details-verdict"))
             verdict->SetAttribute("state", ScanOutcome::VerdictState(counts));
+    const std::wstring coverage = ScanOutcome::Coverage(counts);
+    PageElements::SetText(document, L"#scan-report-details-coverage", coverage);
+    if (coverage.empty())
+        PageElements::Hide(document, L"#scan-report-details-coverage");
+    else
+        PageElements::Show(document, L"#scan-report-details-coverage");
+    const std::wstring notScanned = ScanOutcome::JoinLines(summary.NotScanned);
+    PageElements::SetText(document, L"#scan-report-details-not-scanned-list", notScanned);
+    if (notScanned.empty())
+        PageElements::Hide(document, L"#scan-report-details-not-scanned");
+    else
+        PageElements::Show(document, L"#scan-report-details-not-scanned");
     if (counts.ListedNotJudged() == 0)
         PageElements::Hide(document, L"#scan-report-details-not-judged");
     else

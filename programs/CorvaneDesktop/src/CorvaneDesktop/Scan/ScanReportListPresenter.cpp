@@ -18,11 +18,15 @@ const bool ScanReportListPresenterRegistered = (ScanReportList::Register(), true
 
 typedef View::IMessageBox::ActionType ScanReportListActionType;
 
-// A report's result as its row shows it: the threats found, counted as the report pages count them, and the files
-// not judged when there are any. A remote failure passes to the caller.
+// A report's result as its row shows it: how a scan that did not run to its end ended, the threats found, counted
+// as the report pages count them, and the files not judged when there are any. A remote failure passes to the caller.
 std::wstring ScanReportListResultWords(const CorvaneServiceKernel::ScannerHistoryReport& report) {
     const View::ScanOutcome::Counts counts = View::ScanOutcome::Count(report, LoadReportObjects(report.Id));
     std::wstring words = View::ScanOutcome::Verdict(counts);
+    // A scan that did not run to its end says so first, with what it covered.
+    if (!counts.Whole())
+        words = View::ScanOutcome::EndTitle(counts) + L" (" +
+                TranslatePlural("{1} file scanned", "{1} files scanned", counts.FilesScanned) + L"): " + words;
     if (counts.NotJudged != 0) words += L"; " + TranslatePlural("{1} not judged", "{1} not judged", counts.NotJudged);
     return words;
 }

@@ -87,6 +87,7 @@ void ScanScanning::OnScanStarted(CorvaneCommon::ScanMode::Enum mode, CorvaneComm
     if (!view) return;
     ScanMode(mode, view);
     ScanType(type, view);
+    asked_ = Asked::Nothing;
     view->ShowNormal();
     estimate_.Reset();
     // An empty record: no object yet, nothing run, the smallest estimate.
@@ -105,24 +106,55 @@ void ScanScanning::OnScanProgressChanged(const CorvaneServiceKernel::ScannerProg
 }
 
 void ScanScanning::OnScanPaused() {
-    if (const boost::shared_ptr<View::IScanScanning> view = GetView()) view->ShowPaused();
+    if (asked_ == Asked::Pause) asked_ = Asked::Nothing;
+    const boost::shared_ptr<View::IScanScanning> view = GetView();
+    if (!view) return;
+    // A stop asked while the pause came still ends the run: the page keeps saying so.
+    if (asked_ == Asked::Stop)
+        view->ShowStopping();
+    else
+        view->ShowPaused();
 }
 
 void ScanScanning::OnScanResumed() {
-    if (const boost::shared_ptr<View::IScanScanning> view = GetView()) view->ShowNormal();
+    if (asked_ == Asked::Pause) asked_ = Asked::Nothing;
+    const boost::shared_ptr<View::IScanScanning> view = GetView();
+    if (!view) return;
+    if (asked_ == Asked::Stop)
+        view->ShowStopping();
+    else
+        view->ShowNormal();
 }
 
-// The buttons change nothing on the page: it follows the service's answer.
+// A pause holds once every worker reached it, which an object under scan may delay; a stop ends the run once its
+// workers gave up their objects. The page says at once what it asked for, once the service took the request, and
+// the service's signals then tell it what holds.
 void ScanScanning::PauseScan() {
-    if (const auto client = CorvaneCommon::ScannerServer::Instance()->Client()) client->PauseScanner();
+    const auto client = CorvaneCommon::ScannerServer::Instance()->Client();
+    if (!client) return;
+    client->PauseScanner();
+    if (asked_ == Asked::Stop) return;
+    asked_ = Asked::Pause;
+    if (const boost::shared_ptr<View::IScanScanning> view = GetView()) view->ShowPausing();
 }
 
 void ScanScanning::ResumeScan() {
-    if (const auto client = CorvaneCommon::ScannerServer::Instance()->Client()) client->ResumeScanner();
+    const auto client = CorvaneCommon::ScannerServer::Instance()->Client();
+    if (!client) return;
+    client->ResumeScanner();
+    if (asked_ == Asked::Pause) {
+        // A pause that never held needs no Resumed to end it.
+        asked_ = Asked::Nothing;
+        if (const boost::shared_ptr<View::IScanScanning> view = GetView()) view->ShowNormal();
+    }
 }
 
 void ScanScanning::StopScan() {
-    if (const auto client = CorvaneCommon::ScannerServer::Instance()->Client()) client->StopScanner();
+    const auto client = CorvaneCommon::ScannerServer::Instance()->Client();
+    if (!client) return;
+    client->StopScanner();
+    asked_ = Asked::Stop;
+    if (const boost::shared_ptr<View::IScanScanning> view = GetView()) view->ShowStopping();
 }
 
 void ScanScanning::UpdateButtonState() {
@@ -130,8 +162,14 @@ void ScanScanning::UpdateButtonState() {
     if (!view) return;
     const auto client = CorvaneCommon::ScannerServer::Instance()->Client();
     if (!client) return;
-    if (client->CurrentState() == CorvaneScanner::State::ScanPaused)
+    const CorvaneScanner::State::Enum state = client->CurrentState();
+    if (!CorvaneScanner::State::Running(state)) asked_ = Asked::Nothing;
+    if (asked_ == Asked::Stop)
+        view->ShowStopping();
+    else if (state == CorvaneScanner::State::ScanPaused)
         view->ShowPaused();
+    else if (asked_ == Asked::Pause)
+        view->ShowPausing();
     else
         view->ShowNormal();
 }

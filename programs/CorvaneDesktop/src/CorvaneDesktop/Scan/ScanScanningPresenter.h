@@ -41,6 +41,9 @@ class ScanScanning : public MarkupFrame::Presenter<ScanScanning, View::IScanScan
     ~ScanScanning() override = default;
 
     ScanEstimate estimate_;
+    // What the user asked of the run that the service has not answered yet: the page shows it at once.
+    enum class Asked { Nothing, Pause, Stop };
+    Asked asked_ = Asked::Nothing;
     std::vector<boost::signals2::scoped_connection> subscriptions_;
 };
 

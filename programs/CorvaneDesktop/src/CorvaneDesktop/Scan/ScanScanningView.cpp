@@ -1,5 +1,6 @@
 #include "CorvaneDesktop/Scan/ScanScanningView.h"
 
+#include "CorvaneDesktop/Scan/ScanOutcome.h"
 #include "CorvaneDesktop/Scan/ScanTexts.h"
 #include "CorvaneDesktop/Shell/Translation.h"
 #include "MarkupFrame/IDocument.h"
@@ -64,20 +65,31 @@ void ScanScanning::SetProgress(CorvaneServiceKernel::ScannerProgress progress) {
                                                std::to_wstring(progress.FilesScanned));
     MarkupFrame::Detail::PageElements::SetText(document, L"#scan-scanning-threats-found",
                                                std::to_wstring(progress.ThreatsFound));
+    // What the scan was asked for and does not scan is told from its start.
+    const std::wstring notScanned = ScanOutcome::JoinLines(ScanOutcome::NotScannedLines(progress.PathsNotScanned));
+    MarkupFrame::Detail::PageElements::SetText(document, L"#scan-scanning-not-scanned-list", notScanned);
+    if (notScanned.empty())
+        MarkupFrame::Detail::PageElements::Hide(document, L"#scan-scanning-not-scanned");
+    else
+        MarkupFrame::Detail::PageElements::Show(document, L"#scan-scanning-not-scanned");
     // A threat found is what the user should see first; the style sheet marks it.
     if (const boost::intrusive_ptr<MarkupFrame::IElement> threats =
             document->QuerySelector(L"#scan-scanning-threats-counter"))
         threats->SetAttribute("state", progress.ThreatsFound == 0 ? L"none" : L"found");
 }
 
-void ScanScanning::ShowPaused() { SetState(L"paused"); }
+void ScanScanning::ShowPaused() { SetState(L"paused", Presenter::Translate("Paused")); }
 void ScanScanning::ShowNormal() { SetState(L"normal"); }
+// The ellipsis is no part of the translated words.
+void ScanScanning::ShowPausing() { SetState(L"pausing", Presenter::Translate("Pausing") + L"\u2026"); }
+void ScanScanning::ShowStopping() { SetState(L"stopping", Presenter::Translate("Stopping") + L"\u2026"); }
 
-void ScanScanning::SetState(const wchar_t* state) {
+void ScanScanning::SetState(const wchar_t* state, const std::wstring& words) {
     const boost::intrusive_ptr<MarkupFrame::IDocument> document = Document();
     if (!document) return;
     if (const boost::intrusive_ptr<MarkupFrame::IElement> box = document->QuerySelector(L"#scan-scanning-button-box"))
         box->SetAttribute("state", state);
+    MarkupFrame::Detail::PageElements::SetText(document, L"#scan-scanning-state", words);
 }
 
 }  // namespace View

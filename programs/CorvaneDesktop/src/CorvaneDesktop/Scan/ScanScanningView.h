@@ -21,9 +21,11 @@ class ScanScanning : public MarkupFrame::BaseView<MarkupFrame::FrameView, IScanS
     void SetProgress(CorvaneServiceKernel::ScannerProgress progress) override;
     void ShowPaused() override;
     void ShowNormal() override;
+    void ShowPausing() override;
+    void ShowStopping() override;
 
   private:
-    void SetState(const wchar_t* state);
+    void SetState(const wchar_t* state, const std::wstring& words = std::wstring());
 };
 
 }  // namespace View

@@ -6,6 +6,7 @@
 #include "CorvaneCommon/Detail/ScannerServerImpl.h"
 #include "CorvaneDesktop/Main.h"
 #include "CorvaneDesktop/Scan/ScanSummaryPresenter.h"
+#include "CorvaneDesktop/Shell/ApplicationPresenter.h"
 #include "CorvaneDesktop/Shell/IApplication.h"
 #include "CorvaneDesktop/Shell/IMessageBox.h"
 #include "CorvaneDesktop/Shell/RemoteCall.h"
@@ -25,6 +26,8 @@ const char* const WaitingThreatsReason = "the threats the last scan found wait t
 namespace {
 
 typedef View::IMessageBox::ActionType ScanStartActionType;
+
+void Tell(const std::string& reason, const boost::weak_ptr<View::IScanCoordinator>& coordinator);
 
 // Lives while the main window or the message box lives; it attaches to no page of its own.
 class ScanStartRefusal : public MarkupFrame::Presenter<ScanStartRefusal, View::IMessageBox> {
@@ -82,7 +85,9 @@ class ScanStartRefusal : public MarkupFrame::Presenter<ScanStartRefusal, View::I
 
 const bool ScanStartRefusalRegistered =
     (ScanStartRefusal::RegisterHook<View::IMessageBox>(L"MessageBox", &ScanStartRefusal::OnMessageBox),
-     ScanStartRefusal::RegisterHook<View::IApplication>(L"Application", &ScanStartRefusal::OnApplication), true);
+     ScanStartRefusal::RegisterHook<View::IApplication>(L"Application", &ScanStartRefusal::OnApplication),
+     // A scan another program asked for and the service turned down is told here too.
+     Application::SetScanNotStartedTeller([](const std::string& reason) { Tell(reason, {}); }), true);
 
 void Tell(const std::string& reason, const boost::weak_ptr<View::IScanCoordinator>& coordinator) {
     CORVANE_LOG_FUNCTION(Component, "CorvaneDesktop::Presenter::StartScanOrTell", Logger::LevelInfo,

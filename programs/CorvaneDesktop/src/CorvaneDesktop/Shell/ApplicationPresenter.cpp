@@ -64,6 +64,23 @@ void Application::SetArgumentsForTesting(const boost::optional<std::vector<std::
 
 const boost::optional<std::vector<std::string>>& Application::ArgumentsForTesting() { return Arguments(); }
 
+namespace {
+
+std::function<void(const std::string&)>& ScanNotStartedTeller() {
+    static std::function<void(const std::string&)> teller;
+    return teller;
+}
+
+void TellScanNotStarted(const std::string& reason) {
+    if (!reason.empty() && ScanNotStartedTeller()) ScanNotStartedTeller()(reason);
+}
+
+}  // namespace
+
+void Application::SetScanNotStartedTeller(std::function<void(const std::string& reason)> teller) {
+    ScanNotStartedTeller() = std::move(teller);
+}
+
 void Application::AttachEvents(const boost::shared_ptr<View::IApplication>& view) {
     view->SetIcon();
     Subscribe(view);
@@ -227,10 +244,23 @@ void Application::OnServiceStarted() {
     ContainRemoteFailure(function, [this] { UpdateNotificationsCount(); });
     if (const boost::shared_ptr<View::IApplication> view = GetView()) view->SetIcon();
     ShowPinCodePage();
+    // The reason this program was started with is told once. Parsed only when the switch is there: the whole
+    // command line's parse logs every word it does not know.
+    if (scanNotStartedTold_) return;
+    scanNotStartedTold_ = true;
+    const std::vector<std::string> arguments =
+        ArgumentsForTesting() ? *ArgumentsForTesting() : CommandLine::ProcessArguments();
+    for (const std::string& argument : arguments)
+        if (argument.rfind("--scan-not-started", 0) == 0)
+            return TellScanNotStarted(CommandLine(arguments).ScanNotStarted());
 }
 
 void Application::OnRestoreRequest(const std::wstring& target) {
-    if (target != SystemHelper::Computer::UserName() + ExecutableName) return;
+    // The running desktop is asked to come forward; a reason a scan was not started with it is the scan pages'.
+    std::string scanNotStarted;
+    if (!CommandLine::ParseRestoreText(target, SystemHelper::Computer::UserName() + ExecutableName, scanNotStarted))
+        return;
+    TellScanNotStarted(scanNotStarted);
     if (const boost::shared_ptr<View::IApplication> view = GetView()) {
         view->Restore();
         view->BringToFront();

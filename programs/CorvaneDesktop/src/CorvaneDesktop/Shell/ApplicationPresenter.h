@@ -12,6 +12,7 @@
 #include <boost/signals2/connection.hpp>
 #include <boost/weak_ptr.hpp>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,10 @@ class Application : public MarkupFrame::Presenter<Application, View::IApplicatio
     // The arguments the shell's presenters read in place of the process's own; none gives the process's own back.
     static void SetArgumentsForTesting(const boost::optional<std::vector<std::string>>& arguments);
     static const boost::optional<std::vector<std::string>>& ArgumentsForTesting();
+    // Who tells a scan another program asked for and the service turned down (the scan pages): the main window
+    // hands it the reason it was started with ("--scan-not-started"), once its connection first starts, and the
+    // reason a second instance's restore request carries.
+    static void SetScanNotStartedTeller(std::function<void(const std::string& reason)> teller);
 
   protected:
     // The frame event: the icon, the subscriptions (made anew, so they exist once), the connection check.
@@ -77,6 +82,7 @@ class Application : public MarkupFrame::Presenter<Application, View::IApplicatio
     boost::weak_ptr<View::IPinPrompt> pinValidation_;
     boost::weak_ptr<View::ISupportCenterSection> supportCenter_;
     boost::weak_ptr<View::IRealTimeProtectionSection> realTimeProtection_;
+    bool scanNotStartedTold_ = false;
     bool pinCodePageShown_ = false;
     // The connection objects and the director outlive the presenter: these end its subscriptions with it.
     std::vector<boost::signals2::scoped_connection> subscriptions_;

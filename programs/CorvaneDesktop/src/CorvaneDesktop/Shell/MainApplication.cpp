@@ -4,6 +4,7 @@
 #include "CorvaneCommon/LoadLocale.h"
 #include "CorvaneCommon/ProgramStart.h"
 #include "CorvaneCommon/TerminationWatch.h"
+#include "CorvaneDesktop/CommandLine.h"
 #include "CorvaneDesktop/Connections.h"
 #include "CorvaneDesktop/LanguageTable.h"
 #include "CorvaneDesktop/Main.h"
@@ -59,7 +60,8 @@ int Main::Run() {
     }
     if (!singleInstance_) {
         CORVANE_LOG_FUNCTION(Component, "CorvaneDesktop::Main::Run", Logger::LevelInfo, L"Desktop already started");
-        RestoreApplication(restoreText);
+        // A scan the starting program was turned down for is told by the running desktop.
+        RestoreApplication(CommandLine::RestoreText(restoreText, CommandLine().ScanNotStarted()));
         return 0;
     }
     StartTray();

@@ -1,0 +1,251 @@
+// Drives the desktop program's browser view in Debian's chromium through what a scan that did not cover everything
+// it was asked to tells, against the real service. One part per run, each on a service of its own:
+//
+//   stopped       a full scan stopped after a few seconds: "Scan stopped", the files it scanned, no green verdict,
+//                 and the report list saying so.
+//   excluded      a custom scan of an excluded folder alone is not started and says why; beside a folder it scans,
+//                 the exclusion is told on the scanning page from the start and on the complete page.
+//   pause         Pause while the engine's workers are held in the middle of their objects shows "Pausing…" within
+//                 1 s; Stop then ends the scan within 5 s, "Scan stopped".
+//   refusals      (a desktop of nobody) the reset refused and told in front; a clean of a file nobody may not remove
+//                 ends with why it failed.
+//   file-manager  a file manager's scan of the excluded folder, which the service turns down, shows its reason in
+//                 the desktop.
+//
+//   node coverage-road.mjs <address file> <part> <request folder> <screenshot folder> [<folder> [<folder>]]
+//
+// The token of the view's address is never printed. Exit code 0 when every step did what it should, 1 with one line
+// naming the step that failed, 2 for a wrong command line.
+
+import { mkdirSync } from 'node:fs';
+import { join } from 'node:path';
+import { StepFailure, actAndAwaitSnapshot, launchBrowser, masked, readAddress, requestOfTheTest, roadPage,
+         until } from './view.mjs';
+
+const parts = ['stopped', 'excluded', 'pause', 'refusals', 'file-manager'];
+const [target, part, requests, screenshots, firstFolder, secondFolder] = process.argv.slice(2);
+if (!target || !parts.includes(part) || !requests || !screenshots) {
+    console.error('usage: node coverage-road.mjs <address file> <part> <request folder> <screenshot folder> ' +
+                  '[<folder> [<folder>]]');
+    process.exit(2);
+}
+let step = 'starting chromium';
+let shot = 0;
+const browser = await launchBrowser(`coverage road, ${part}`);
+const { page, problems, at } = await roadPage(browser);
+const text = async (selector) => ((await at(selector).textContent()) ?? '').trim();
+const act = (action) => actAndAwaitSnapshot(page, action);
+
+async function snap(name) {
+    shot += 1;
+    await page.screenshot({ path: join(screenshots, `${String(shot).padStart(2, '0')}-${name}.png`), fullPage: true });
+}
+async function shown(selector, what) {
+    step = what;
+    await at(selector).waitFor({ state: 'visible' });
+}
+async function textIs(selector, wanted, what) {
+    await until(`${what} does not read "${wanted}"`, async () => (await text(selector)) === wanted,
+                async () => `it reads "${await text(selector)}"`);
+}
+async function textHolds(selector, wanted, what) {
+    await until(`${what} does not say "${wanted}"`, async () => (await text(selector)).includes(wanted),
+                async () => `it reads "${await text(selector)}"`);
+}
+async function scanSection() {
+    await at('#features-show-scan').click();
+    await shown('#scan-computer', 'the scan computer page');
+}
+async function addCustomFolder(folder) {
+    step = `adding ${folder} in the folder prompt`;
+    await at('#scan-custom-add').click();
+    await page.locator('#corvane-dialog').waitFor({ state: 'visible' });
+    await page.locator('#corvane-dialog-path').fill(folder);
+    await page.locator('#corvane-dialog-ok').click();
+    await page.locator('#corvane-dialog').waitFor({ state: 'hidden' });
+    const cells = at('#scan-custom-path-table tr td:first-child');
+    await until(`the path table does not list ${folder}`, async () => (await cells.allTextContents())
+                    .some((cell) => cell.trim() === folder),
+                async () => JSON.stringify(await cells.allTextContents()));
+}
+async function customPage() {
+    await scanSection();
+    await at('#scan-computer-start-custom-scan').click();
+    await shown('#scan-custom', 'the custom scan page');
+}
+// The complete page of a scan that did not run to its end: its title, what it covered, and no green verdict.
+async function stoppedComplete(what) {
+    await shown('#scan-complete', `the complete page of ${what}`);
+    await textIs('#scan-complete-title', 'Scan stopped', 'the complete page\'s title');
+    step = 'the complete page says what the stopped scan covered';
+    await textHolds('#scan-complete-coverage', 'The scan was stopped before its end:', 'the coverage note');
+    const files = await text('#scan-complete-files-scanned');
+    if (!/^[0-9]+$/.test(files)) throw new StepFailure(`the files scanned read "${files}"`);
+    if (!(await text('#scan-complete-coverage')).includes(`${files} file`))
+        throw new StepFailure(`the coverage note "${await text('#scan-complete-coverage')}" does not count ${files}`);
+    step = 'no green verdict after a stopped scan';
+    const verdict = await at('#scan-complete-verdict').getAttribute('state');
+    if (verdict === 'clean' || (await text('#scan-complete-verdict')) === 'No threats found')
+        throw new StepFailure(`the verdict reads "${await text('#scan-complete-verdict')}" (${verdict})`);
+    return Number(files);
+}
+async function messageSays(wanted, what) {
+    await shown('#message-box', what);
+    await textHolds('#message-box-text', wanted, 'the message box');
+}
+async function closeMessage() {
+    await at('#message-box-buttons button:visible').first().click();
+    await until('the message box is still shown', async () => !(await at('#message-box').isVisible()));
+}
+
+async function stoppedRoad() {
+    await scanSection();
+    step = 'the full scan';
+    await at('#scan-computer-start-full-scan').click();
+    await shown('#scan-scanning', 'the scanning page of the full scan');
+    step = 'a few seconds of the full scan';
+    const started = Date.now();
+    await until('the full scan scanned no file', async () => Number(await text('#scan-scanning-files-scanned')) > 0,
+                async () => `files scanned "${await text('#scan-scanning-files-scanned')}"`);
+    while (Date.now() - started < 3000) await new Promise((resolve) => setTimeout(resolve, 100));
+    await snap('full-scan-running');
+    step = 'Stop';
+    await at('#scan-scanning-stop-scan').click();
+    const files = await stoppedComplete('the stopped full scan');
+    if (files === 0) throw new StepFailure('the stopped full scan counts no file scanned');
+    await snap('full-scan-stopped');
+    step = 'the report list says the scan was stopped';
+    await at('#scan-complete-view-report').click();
+    await shown('#scan-report-details', 'the report details');
+    await textHolds('#scan-report-details-coverage', 'The scan was stopped before its end:', 'the report\'s coverage');
+    await at('#scan-report-details-scanned-report-list').click();
+    await shown('#scan-report-list', 'the report list');
+    const results = at('#scan-report-list-table tr[id] td:nth-child(3)');
+    await until('no report of the list says "Scan stopped"', async () => (await results.allTextContents())
+                    .some((result) => result.trim().startsWith(`Scan stopped (${files} files scanned)`)),
+                async () => JSON.stringify(await results.allTextContents()));
+    await snap('report-list');
+}
+
+async function excludedRoad() {
+    const [excluded, scanned] = [firstFolder, secondFolder];
+    if (!excluded || !scanned) throw new StepFailure('the part needs the excluded and the scanned folder');
+    await customPage();
+    await addCustomFolder(excluded);
+    step = 'a custom scan of the excluded folder alone';
+    await at('#scan-custom-start-scan').click();
+    await messageSays(`The scan was not started: nothing of what it was asked to scan can be scanned: ${excluded} ` +
+                      'is excluded from scanning', 'the refused start in front');
+    await snap('excluded-alone-not-started');
+    await closeMessage();
+    await addCustomFolder(scanned);
+    step = 'the custom scan of both folders';
+    const told = `${excluded}: excluded from scanning: nothing in it was scanned`;
+    await at('#scan-custom-start-scan').click();
+    await shown('#scan-scanning', 'the scanning page');
+    await textIs('#scan-scanning-not-scanned-list', told, 'the scanning page\'s paths not scanned');
+    await snap('scanning-tells-the-exclusion');
+    await shown('#scan-complete', 'the complete page');
+    await textIs('#scan-complete-title', 'Scan complete', 'the complete page\'s title');
+    await textIs('#scan-complete-not-scanned-list', told, 'the complete page\'s paths not scanned');
+    await snap('complete-tells-the-exclusion');
+}
+
+async function pauseRoad() {
+    const folder = firstFolder;
+    if (!folder) throw new StepFailure('the part needs the folder to scan');
+    await customPage();
+    await addCustomFolder(folder);
+    await at('#scan-custom-start-scan').click();
+    await shown('#scan-scanning', 'the scanning page');
+    await until('the scan scanned no file', async () => Number(await text('#scan-scanning-files-scanned')) > 0);
+    step = 'the engine\'s workers held in the middle of their objects';
+    await requestOfTheTest(requests, 'hold-engine-workers');
+    step = 'Pause during the slow objects';
+    const paused = Date.now();
+    await at('#scan-scanning-pause-scan').click();
+    await textIs('#scan-scanning-state', 'Pausing\u2026', 'the scanning page\'s state');
+    const pausing = Date.now() - paused;
+    if (pausing > 1000) throw new StepFailure(`"Pausing…" came after ${pausing} ms`);
+    if (await at('#scan-scanning-pause-scan').isVisible()) throw new StepFailure('Pause is still offered');
+    await snap('pausing');
+    step = 'Stop while the objects are held';
+    const stopped = Date.now();
+    await at('#scan-scanning-stop-scan').click();
+    await stoppedComplete('the scan stopped while its objects were held');
+    const took = Date.now() - stopped;
+    if (took > 5000) throw new StepFailure(`the stopped scan ended after ${took} ms`);
+    await snap('stopped-within-seconds');
+}
+
+async function refusalsRoad() {
+    const samples = firstFolder;
+    if (!samples) throw new StepFailure('the part needs the sample folder');
+    step = 'the reset asked for by a user who is no administrator';
+    await at('#features-show-app').click();
+    await shown('#app-management-reset-all', 'the settings page');
+    await at('#app-management-reset-all').click();
+    await shown('#reset-confirmation-reset', 'the reset question');
+    await at('#reset-confirmation-reset').click();
+    await messageSays('Only an administrator of this computer can reset all settings.', 'the refused reset in front');
+    await snap('reset-refused');
+    await closeMessage();
+    if (await at('#reset-confirmation').isVisible()) throw new StepFailure('the reset question stayed open');
+
+    await customPage();
+    await addCustomFolder(samples);
+    step = 'nobody\'s scan of the sample folder';
+    await at('#scan-custom-start-scan').click();
+    await shown('#scan-summary', 'the scan summary');
+    const rows = at('#scan-summary-result-table tr[db-id]');
+    await until('the summary lists no detection', async () => (await rows.count()) === 1,
+                async () => `${await rows.count()} rows`);
+    step = 'quarantine for all, then the clean';
+    await act(() => at('#scan-summary-set-action-to-all').selectOption('9'));
+    await at('#scan-summary-clean').click();
+    await shown('#scan-complete', 'the complete page of the clean');
+    await textIs('#scan-complete-failed', '1', 'the failed count');
+    await textHolds('#scan-complete-failures-list', 'You may not remove this file: ask an administrator',
+                    'why the action failed');
+    await snap('clean-failed-with-its-reason');
+    step = 'the report details say why';
+    await at('#scan-complete-view-report').click();
+    await shown('#scan-report-details', 'the report details');
+    const statuses = at('#scan-report-details-table tr td:nth-child(3)');
+    await until('no row of the report says why its action failed', async () => (await statuses.allTextContents())
+                    .some((status) => status.includes('You may not remove this file: ask an administrator')),
+                async () => JSON.stringify(await statuses.allTextContents()));
+    await snap('report-says-why');
+}
+
+async function fileManagerRoad() {
+    const excluded = firstFolder;
+    if (!excluded) throw new StepFailure('the part needs the excluded folder');
+    await scanSection();
+    step = 'the file manager\'s scan of the excluded folder';
+    await requestOfTheTest(requests, 'context-menu-scan');
+    await messageSays(`The scan was not started: nothing of what it was asked to scan can be scanned: ${excluded} ` +
+                      'is excluded from scanning', 'the turned-down scan told in the desktop');
+    await snap('file-manager-scan-turned-down');
+}
+
+try {
+    mkdirSync(screenshots, { recursive: true });
+    step = 'opening the view';
+    const response = await page.goto(readAddress(target));
+    if (!response || !response.ok()) throw new StepFailure(`the view answered ${response ? response.status() : 'nothing'}`);
+    await page.locator('#corvane-disconnected').waitFor({ state: 'hidden' });
+    await shown('#features-show-scan', 'the main window');
+    step = 'the main window without a light box';
+    await until('the light box is still shown', async () => !(await at('#light-box').isVisible()));
+    const roads = { stopped: stoppedRoad, excluded: excludedRoad, pause: pauseRoad, refusals: refusalsRoad,
+                    'file-manager': fileManagerRoad };
+    await roads[part]();
+    if (problems.length) throw new StepFailure(problems.join('; '));
+} catch (error) {
+    await page.screenshot({ path: join(screenshots, 'failure.png'), fullPage: true }).catch(() => {});
+    console.error(`coverage road, ${part}: ${step}: ${masked(error.message.split('\n')[0])}`);
+    await browser.close();
+    process.exit(1);
+}
+await browser.close();

@@ -1,0 +1,276 @@
+// What a scan that did not cover everything it was asked to tells the person who asked, through the desktop's browser
+// view (tests/browser/coverage-road.mjs): the real service from a copy of the install tree, the real CorvaneDesktop,
+// headless chromium. A full scan stopped after a few seconds (its fixed drive a folder of the test's own, named by a
+// mount table of its own); a custom scan of an excluded folder holding the test file, beside a folder it scans; a
+// Pause and a Stop while the engine's workers are held in the middle of their objects; as `nobody`, the reset refused
+// and a clean of a file nobody may not remove; a file manager's scan of the excluded folder turned down.
+
+#include "BrowserRoad.h"
+#include "ConsoleRun.h"
+#include "CorvaneServiceKernel/IRpcIgnoreList.h"
+#include "CorvaneTestSupport/ScopedEnvironment.h"
+#include "CorvaneTestSupport/TemporaryFolder.h"
+#include "DemoClient.h"
+#include "InstalledService.h"
+#include "Platform/Processes.h"
+#include "RCF/Exception.h"
+#include "ServiceProgramsTestSupport/ProgramTestSupport.h"
+#include "ServiceSetting.h"
+#include "StringHelper/StringHelper.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/filesystem/operations.hpp>
+
+#include <dirent.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace IntegrationTests {
+namespace {
+
+namespace fs = boost::filesystem;
+using namespace std::chrono_literals;
+
+const fs::path InstallRoot = CORVANE_INSTALL_ROOT;
+const fs::path BrowserTestFolder = CORVANE_BROWSER_TEST_FOLDER;
+const fs::path ScreenshotFolder = CORVANE_BROWSER_SCREENSHOTS;
+constexpr std::chrono::seconds TestLimit{CORVANE_ROAD_TIMEOUT};
+
+// The environment variable every process of this test's service inherits, so the test finds its own engine workers
+// and no other test's.
+const char* const RoadMark = "CORVANE_COVERAGE_ROAD_MARK";
+
+// The engine's workers of this test's service: scanworker processes whose parent is the engine's host, carrying the
+// mark.
+std::vector<pid_t> EngineWorkers(const std::string& mark) {
+    const auto read = [](const std::string& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const auto parentOf = [&](pid_t pid) {
+        const std::string stat = read("/proc/" + std::to_string(pid) + "/stat");
+        const std::size_t close = stat.rfind(')');
+        if (close == std::string::npos || close + 4 > stat.size()) return pid_t{-1};
+        // ") S <ppid> ..."
+        return static_cast<pid_t>(std::atol(stat.c_str() + close + 4));
+    };
+    const auto named = [&](pid_t pid, const char* name) {
+        return read("/proc/" + std::to_string(pid) + "/comm") == std::string(name) + "\n";
+    };
+    std::vector<pid_t> workers;
+    DIR* folder = ::opendir("/proc");
+    if (!folder) return workers;
+    while (const dirent* entry = ::readdir(folder)) {
+        const pid_t pid = static_cast<pid_t>(std::atol(entry->d_name));
+        if (pid <= 0 || !named(pid, "scanworker") || !named(parentOf(pid), "scanhost")) continue;
+        const std::string environment = read("/proc/" + std::to_string(pid) + "/environ");
+        if (environment.find(std::string(RoadMark) + "=" + mark + '\0') != std::string::npos) workers.push_back(pid);
+    }
+    ::closedir(folder);
+    return workers;
+}
+
+// The program as `nobody`, in nobody's own group alone, with the environment given.
+Platform::Processes::Child StartAsNobody(const fs::path& program, const std::vector<std::string>& environmentChanges) {
+    Platform::Processes::StartRequest request;
+    request.program = program.string();
+    request.arguments = {program.string()};
+    request.environment = ServiceProgramsTestSupport::Environment(environmentChanges);
+    request.detachStandardStreams = true;
+    if (const struct passwd* nobody = ::getpwnam("nobody")) {
+        Platform::Processes::Credentials user;
+        user.uid = nobody->pw_uid;
+        user.gid = nobody->pw_gid;
+        user.groups = {nobody->pw_gid};
+        request.user = user;
+    }
+    Platform::Processes::Child child;
+    EXPECT_TRUE(request.user && Platform::Processes::Start(request, child)) << program;
+    return child;
+}
+
+void GiveToNobody(const fs::path& folder) {
+    const struct passwd* nobody = ::getpwnam("nobody");
+    if (!nobody) return;
+    const auto give = [nobody](const fs::path& path) {
+        EXPECT_EQ(::chown(path.c_str(), nobody->pw_uid, nobody->pw_gid), 0) << path;
+    };
+    give(folder);
+    for (fs::recursive_directory_iterator entry(folder), end; entry != end; ++entry) give(entry->path());
+}
+
+struct Road {
+    std::string part;
+    // Extra arguments of the part, after the screenshot folder.
+    std::vector<std::string> arguments;
+    bool asNobody = false;
+    std::function<std::string(const std::string& request)> answer;
+};
+
+// One part of the road on a service of its own, whose fixed drive is `drive` (a folder of the test's), its engine
+// workers marked, the exclusions given added as the administrator the test is; the desktop as this user or as
+// nobody.
+void RunPart(const fs::path& temporary, const fs::path& drive, const std::vector<fs::path>& exclusions,
+             const std::function<Road(const fs::path& install)>& make) {
+    const auto deadline = std::chrono::steady_clock::now() + TestLimit - 20s;
+    const std::string missing = MissingPrerequisite(BrowserTestFolder);
+    ASSERT_TRUE(missing.empty()) << missing;
+    const fs::path installRoot = temporary / "install";
+    CopyInstallTree(InstallRoot, installRoot);
+    CopySkin(installRoot / InstallFolderName);
+    CorvaneDemoClient::WriteDefinitions(installRoot / AntimalwareDefinitions / "loc1");
+    CorvaneDemoClient::WriteDefinitionsLocation(0);
+    const fs::path install = installRoot / InstallFolderName;
+
+    // The one fixed drive a full scan walks, and a boot sector of its own.
+    fs::create_directories(drive);
+    const fs::path mounts = temporary / "mountinfo";
+    std::ofstream(mounts.string()) << "36 25 8:1 / " << drive.string() << " rw,relatime shared:1 - ext4 /dev/sda1 rw\n";
+    CorvaneTestSupport::WriteFile(temporary / "boot-sector.img", std::string(512, '\0'));
+    const CorvaneTestSupport::ScopedEnvironment mountTable("CORVANE_MOUNT_TABLE", mounts.string());
+    const CorvaneTestSupport::ScopedEnvironment bootSector("CORVANE_BOOT_SECTOR_IMAGE",
+                                                           (temporary / "boot-sector.img").string());
+    const CorvaneTestSupport::ScopedEnvironment mark(RoadMark, temporary.string());
+
+    const RunningService service(install);
+    ASSERT_TRUE(service.Started());
+    ASSERT_TRUE(MarkPinSetUpCompleted());
+    ASSERT_TRUE(CorvaneDemoClient::WaitForScanner(40s));
+    if (!exclusions.empty()) {
+        std::vector<std::wstring> paths;
+        for (const fs::path& path : exclusions) paths.push_back(StringHelper::ToWide(path.string()));
+        ASSERT_NO_THROW(Direct<CorvaneServiceKernel::IRpcIgnoreList>().AddExcludePaths(paths));
+    }
+
+    Road road = make(install);
+    const ViewFolders folders(temporary / "view");
+    std::optional<StartedProcess> desktop;
+    if (road.asNobody) {
+        const fs::path home = folders.runtime.parent_path() / "nobody-home";
+        fs::create_directories(home);
+        GiveToNobody(folders.runtime);
+        GiveToNobody(home);
+        std::vector<std::string> environment = folders.ProgramEnvironment();
+        environment.push_back("HOME=" + home.string());
+        desktop.emplace(StartAsNobody(install / "CorvaneDesktop", environment));
+    } else {
+        desktop.emplace(
+            ServiceProgramsTestSupport::StartProgram(install / "CorvaneDesktop", {}, folders.ProgramEnvironment()));
+    }
+    fs::path addressFile;
+    ASSERT_TRUE(WaitForAddressFile(*desktop, folders, addressFile));
+    const fs::path screenshots = ScreenshotFolder / "coverage-road" / road.part;
+    fs::remove_all(screenshots);
+    std::vector<std::string> arguments{road.part, (temporary / "requests").string(), screenshots.string()};
+    arguments.insert(arguments.end(), road.arguments.begin(), road.arguments.end());
+    const auto answer = [&](const std::string& request) -> std::string {
+        if (request == "hold-engine-workers") {
+            // The objects under scan become slow ones: their workers no longer run at all.
+            std::set<pid_t> held;
+            for (int round = 0; round < 5; ++round) {
+                for (const pid_t worker : EngineWorkers(temporary.string()))
+                    if (held.insert(worker).second) ::kill(worker, SIGSTOP);
+                std::this_thread::sleep_for(100ms);
+            }
+            return held.empty() ? "no engine worker of this service runs" : "ok " + std::to_string(held.size());
+        }
+        if (road.answer) return road.answer(request);
+        return "unknown request " + request;
+    };
+    const std::optional<int> ran = RunScript(BrowserTestFolder, "coverage-road.mjs", folders, addressFile, arguments,
+                                             deadline, ScriptRequests{temporary / "requests", answer});
+    // A worker still held goes on, so the service can end.
+    for (const pid_t worker : EngineWorkers(temporary.string())) ::kill(worker, SIGCONT);
+    ASSERT_TRUE(ran) << "the " << road.part << " part did not end in time (screenshots in " << screenshots << ")";
+    EXPECT_EQ(*ran, 0) << "screenshots in " << screenshots;
+    EXPECT_EQ(desktop->Stop(), 0);
+}
+
+// Small clean files enough for a scan that takes seconds on any machine.
+void WriteBulk(const fs::path& folder, int files) {
+    for (int file = 0; file < files; ++file)
+        CorvaneTestSupport::WriteFile(folder / ("clean-" + std::to_string(file) + ".txt"), "nothing to see\n");
+}
+
+TEST(DesktopCoverageBrowserTest, AFullScanStoppedAfterAFewSecondsSaysScanStoppedWithItsCountAndNoGreenVerdict) {
+    const CorvaneTestSupport::TemporaryFolder temporary;
+    const fs::path drive = fs::canonical(temporary.Path()) / "drive";
+    WriteBulk(drive / "bulk", 20000);
+    RunPart(temporary.Path(), drive, {}, [](const fs::path&) { return Road{"stopped", {}, false, {}}; });
+}
+
+TEST(DesktopCoverageBrowserTest,
+     ACustomScanOfAnExcludedFolderHoldingTheTestFileTellsTheExclusionAtTheStartAndAtItsEnd) {
+    const CorvaneTestSupport::TemporaryFolder temporary;
+    const fs::path base = fs::canonical(temporary.Path());
+    const fs::path excluded = base / "excluded";
+    CorvaneDemoClient::WriteEicar(excluded / "eicar.com");
+    WriteBulk(base / "scanned", 3000);
+    RunPart(temporary.Path(), base / "drive", {excluded}, [&](const fs::path&) {
+        return Road{"excluded", {excluded.string(), (base / "scanned").string()}, false, {}};
+    });
+    EXPECT_TRUE(fs::exists(excluded / "eicar.com")) << "nothing touched the excluded folder";
+}
+
+TEST(DesktopCoverageBrowserTest, APauseDuringASlowObjectSaysPausingAtOnceAndStopEndsTheScanWithinSeconds) {
+    const CorvaneTestSupport::TemporaryFolder temporary;
+    const fs::path base = fs::canonical(temporary.Path());
+    WriteBulk(base / "scanned", 20000);
+    RunPart(temporary.Path(), base / "drive", {}, [&](const fs::path&) {
+        return Road{"pause", {(base / "scanned").string()}, false, {}};
+    });
+}
+
+TEST(DesktopCoverageBrowserTest, ADesktopOfNobodyShowsTheRefusedResetAndWhyItsCleanFailed) {
+    if (!NobodyMayRun(fs::path(CORVANE_INSTALL_ROOT) / InstallFolderName / "CorvaneDesktop"))
+        GTEST_SKIP() << "needs root and a user nobody who can run the built desktop";
+    const CorvaneTestSupport::TemporaryFolder temporary;
+    const fs::path base = fs::canonical(temporary.Path());
+    // nobody may read the test file, not remove it: its folder is root's.
+    const fs::path samples = base / "samples";
+    CorvaneDemoClient::WriteEicar(samples / "eicar.com");
+    ASSERT_EQ(::chmod(base.c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(samples.c_str(), 0755), 0);
+    ASSERT_EQ(::chmod((samples / "eicar.com").c_str(), 0644), 0);
+    RunPart(temporary.Path(), base / "drive", {}, [&](const fs::path&) {
+        return Road{"refusals", {samples.string()}, true, {}};
+    });
+    EXPECT_TRUE(fs::exists(samples / "eicar.com")) << "nobody's clean removed a file nobody may not remove";
+}
+
+TEST(DesktopCoverageBrowserTest, AFileManagersScanTheServiceTurnsDownShowsItsReasonInTheDesktop) {
+    const CorvaneTestSupport::TemporaryFolder temporary;
+    const fs::path base = fs::canonical(temporary.Path());
+    const fs::path excluded = base / "excluded";
+    CorvaneDemoClient::WriteEicar(excluded / "eicar.com");
+    RunPart(temporary.Path(), base / "drive", {excluded}, [&](const fs::path& install) {
+        const ViewFolders folders(temporary.Path() / "view");
+        return Road{"file-manager",
+                    {excluded.string()},
+                    false,
+                    [install, excluded, folders](const std::string& request) -> std::string {
+                        if (request != "context-menu-scan") return "unknown request " + request;
+                        const CorvaneCommandLineTests::ConsoleRun run = CorvaneCommandLineTests::RunConsoleProgram(
+                            install / "CorvaneShellExtension", {"--scan", excluded.string()},
+                            folders.ProgramEnvironment());
+                        if (run.exitCode != 4)
+                            return "the handler exited " + std::to_string(run.exitCode) + ": " + run.errors;
+                        return "ok " + run.errors;
+                    }};
+    });
+}
+
+}  // namespace
+}  // namespace IntegrationTests

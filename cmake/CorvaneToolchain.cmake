@@ -37,19 +37,13 @@ endif()
 # they share are read, and the inline and template code they share is instantiated and optimised, once per batch
 # instead of once per file. Files whose file-local names clash with another file's of the same target stay alone
 # (SKIP_UNITY_BUILD_INCLUSION next to their target). OFF compiles every file alone without precompiled headers,
-# as the build did before batching. A batch or a precompiled header can hide a file's missing include, which
-# tools/check-includes finds by compiling each such file alone once more.
+# as the build did before batching: CI builds that way too, so a file that misses an include of its own is caught.
 option(CORVANE_BATCHED_BUILD "Compile each target's files in batches over precompiled headers" ON)
 if(CORVANE_BATCHED_BUILD)
     set(CMAKE_UNITY_BUILD ON)
     set(CORVANE_BATCH_SIZE 8 CACHE STRING "Files per batch (0: every file of a target in one batch)")
     set(CMAKE_UNITY_BUILD_BATCH_SIZE ${CORVANE_BATCH_SIZE})
 endif()
-# Test code in batches too (the test programs over the tests' precompiled header). OFF compiles every test file
-# alone, without a precompiled header, as CI builds: at -O0 a test file alone costs about a third more than
-# checking it alone for errors, and batching it first and checking it alone afterwards costs both, so there the
-# build itself shows that each test file compiles on its own and the include check is left the product's batches.
-option(CORVANE_BATCHED_TESTS "Compile test code in batches over a precompiled header (with CORVANE_BATCHED_BUILD)" ON)
 
 # A threaded linker where one is installed: linking the programs and libraries with their line tables is a good
 # part of a cold build and of every incremental one.

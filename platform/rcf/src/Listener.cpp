@@ -4,6 +4,7 @@
 #include "FileSystemHelper/Folder.h"
 #include "RCF/Exception.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -112,13 +113,22 @@ void Listener::Open() {
         throw Exception(RcfError_ServerTransport, "couldn't examine \"" + path_ + "\": " + ErrnoText(error), error);
     }
 
+    // A client that finds the socket's name connects at once, and a name bound but not yet listening refuses it;
+    // so the socket is bound and made to listen under a name of its own in the folder, and only then given its
+    // real name (a hard link, which fails where another server took the name meanwhile, unlike a rename). Where
+    // the longer name does not fit a socket address, the socket is bound under its real name as before.
+    static std::atomic<unsigned> opened{0};
+    const std::string staging = path_ + ".~" + std::to_string(::getpid()) + "." + std::to_string(opened++);
     sockaddr_un address;
-    MakeAddress(path_, address);
+    const bool staged = MakeAddress(staging, address);
+    if (!staged) MakeAddress(path_, address);
+    const std::string& bindPath = staged ? staging : path_;
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) {
         const int error = errno;
         throw Exception(RcfError_ServerTransport, "couldn't create a socket: " + ErrnoText(error), error);
     }
+    if (staged) ::unlink(staging.c_str());
     if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
         const int error = errno;
         ::close(fd);
@@ -126,16 +136,30 @@ void Listener::Open() {
             throw Exception(RcfError_ServerAlreadyRunning, "another server took \"" + path_ + "\" meanwhile", error);
         throw Exception(RcfError_ServerTransport, "couldn't bind \"" + path_ + "\": " + ErrnoText(error), error);
     }
+    if (::chmod(bindPath.c_str(), 0666) != 0 || ::listen(fd, SOMAXCONN) != 0) {
+        const int error = errno;
+        ::close(fd);
+        ::unlink(bindPath.c_str());
+        throw Exception(RcfError_ServerTransport, "couldn't listen on \"" + path_ + "\": " + ErrnoText(error), error);
+    }
+    if (staged) {
+        const int linked = ::link(staging.c_str(), path_.c_str());
+        const int error = linked == 0 ? 0 : errno;
+        ::unlink(staging.c_str());
+        if (linked != 0) {
+            ::close(fd);
+            if (error == EEXIST)
+                throw Exception(RcfError_ServerAlreadyRunning, "another server took \"" + path_ + "\" meanwhile",
+                                error);
+            throw Exception(RcfError_ServerTransport, "couldn't name the socket \"" + path_ + "\": " + ErrnoText(error),
+                            error);
+        }
+    }
     fd_ = fd;
     struct stat bound {};
     if (::lstat(path_.c_str(), &bound) == 0) {
         device_ = bound.st_dev;
         inode_ = bound.st_ino;
-    }
-    if (::chmod(path_.c_str(), 0666) != 0 || ::listen(fd, SOMAXCONN) != 0) {
-        const int error = errno;
-        Close();
-        throw Exception(RcfError_ServerTransport, "couldn't listen on \"" + path_ + "\": " + ErrnoText(error), error);
     }
 }
 

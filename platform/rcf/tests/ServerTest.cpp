@@ -7,6 +7,8 @@
 
 #include <gmock/gmock.h>
 
+#include <boost/filesystem/operations.hpp>
+
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -185,6 +187,44 @@ TEST_F(SocketFolder, SomethingElseInThePlaceOfTheSocketIsLeftAlone) {
     CorvaneTestSupport::WriteFile(SocketFile(), "not a socket");
     ExpectStartFails(RCF::RcfError_ServerTransport, "not a socket");
     EXPECT_EQ(CorvaneTestSupport::ReadFile(SocketFile()), "not a socket");
+}
+
+TEST_F(SocketFolder, ASocketsNameAppearsOnlyOnceItTakesConnections) {
+    // A client that watches the folder and connects the moment the name is there, as programs and tests do.
+    const std::string folder = UseFolder("rpc");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    const std::string file = SocketFile();
+    const sockaddr_un address = SocketAddress(file);
+    for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE(round);
+        std::atomic<bool> stop{false};
+        std::atomic<int> refused{0}, connected{0};
+        std::thread client([&] {
+            while (!stop && connected == 0) {
+                if (!Exists(file)) continue;
+                const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+                if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
+                    ++connected;
+                else if (errno == ECONNREFUSED)
+                    ++refused;
+                ::close(fd);
+            }
+        });
+        {
+            RCF::RcfServer server{RCF::Win32NamedPipeEndpoint(pipe_)};
+            server.bind<ITest>(service_);
+            server.start();
+            EXPECT_TRUE(WaitUntil([&] { return connected > 0; }));
+            stop = true;
+            client.join();
+        }
+        EXPECT_EQ(refused, 0) << "the name was there before the socket listened";
+        EXPECT_FALSE(Exists(file));
+    }
+    // Nothing of the staging is left beside the socket.
+    std::size_t entries = 0;
+    for (const auto& entry : boost::filesystem::directory_iterator(folder)) entries += entry.path().empty() ? 0 : 1;
+    EXPECT_EQ(entries, 0u);
 }
 
 class ConnectionLimit : public ServerFixture {

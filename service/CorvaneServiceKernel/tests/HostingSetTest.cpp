@@ -82,12 +82,14 @@ class FolderEvents {
     FolderEvents(const FolderEvents&) = delete;
     FolderEvents& operator=(const FolderEvents&) = delete;
 
-    // The names of the files created (IN_CREATE) or deleted (IN_DELETE) so far.
+    // The names of the sockets created (IN_CREATE) or deleted (IN_DELETE) so far. A listener binds under a
+    // staging name ("<name>.~<process>.<n>") and links the real name once it listens; the staging names are
+    // left out.
     std::vector<std::string> Names(std::uint32_t mask) {
         Drain();
         std::vector<std::string> names;
         for (const auto& event : events_)
-            if (event.first & mask) names.push_back(event.second);
+            if ((event.first & mask) && event.second.find(".~") == std::string::npos) names.push_back(event.second);
         return names;
     }
 

@@ -460,9 +460,12 @@ TEST_F(AdministratorRightsTest, AScanReportShowsAUserOnlyTheDetectionsOfFilesItC
     EXPECT_EQ(RunAsNobody({"export", report, (theirs_ / "report.xml").string()}), RCF::RcfError_AccessDenied);
     EXPECT_FALSE(boost::filesystem::exists(theirs_ / "report.xml"));
     EXPECT_EQ(CountLinesContaining(L"Refused IRpcScannerHistory::ExportReport", Logger::LevelWarning), 1u);
-    // A file of the same name in place of the recorded one is another file.
-    ASSERT_TRUE(boost::filesystem::remove(own));
-    CorvaneTestSupport::WriteFile(own, "y");
+    // A file of the same name in place of the recorded one is another file. It is made beside the recorded one and
+    // renamed over it: made after the recorded one was removed, it would often get that inode number back, and a
+    // device and inode cannot tell such a file from the one recorded.
+    const boost::filesystem::path replacement = theirs_ / "own.com.new";
+    CorvaneTestSupport::WriteFile(replacement, "y");
+    boost::filesystem::rename(replacement, own);
     output.clear();
     ASSERT_EQ(RunAsNobody({"reading", "scan-report", report}, {}, &output), 0);
     EXPECT_EQ(output, "count 0\n");

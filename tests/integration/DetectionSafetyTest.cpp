@@ -1023,7 +1023,8 @@ TEST_F(DetectionSafety, EachUsersCustomScanReadsItsOwnListAndSwitches) {
     EXPECT_EQ(shown, "0\n");
     EXPECT_TRUE(program.scanner.ScanArchives(ScanType::Custom));
 
-    // Nobody's own scan of its list as it is: its decoy's threat, and root's closed folder counted, never named.
+    // Nobody's own scan of its list as it is: its decoy's threat, and root's closed folder told as not readable (the
+    // path nobody gave), nothing in it named.
     const std::size_t before = program.Reports().size();
     ASSERT_EQ(asNobody({"scan", "Start", custom}), 0);
     ASSERT_TRUE(WaitUntil([&] { return program.Reports().size() > before; }, std::chrono::seconds(120)));
@@ -1033,7 +1034,11 @@ TEST_F(DetectionSafety, EachUsersCustomScanReadsItsOwnListAndSwitches) {
     ASSERT_EQ(detections.size(), 1u);
     EXPECT_EQ(StringHelper::ToNarrow(detections.front().ObjectPath), (nobodys / "nobodys-threat.com").string())
         << "nobody's switches leave archives closed";
-    EXPECT_EQ(nobodysReport.NotReadableByCaller, 1u);
+    // Root's closed folder, which nobody asked for, is told as a path not scanned, and nothing in it is counted.
+    EXPECT_EQ(nobodysReport.NotReadableByCaller, 0u);
+    ASSERT_EQ(nobodysReport.PathsNotScanned.size(), 1u);
+    EXPECT_EQ(StringHelper::ToNarrow(nobodysReport.PathsNotScanned.front().Path), closed.string());
+    EXPECT_EQ(nobodysReport.PathsNotScanned.front().Reason, L"NotReadable");
 
     // Root's next scan reads root's switches: the archive is opened.
     const std::size_t beforeRoots = program.Reports().size();

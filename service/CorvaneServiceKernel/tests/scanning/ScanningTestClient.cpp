@@ -206,21 +206,22 @@ int Reading(const std::vector<std::string>& words) {
                 std::cout << "scanner " << name << " '" << Text(progress.ObjectPath) << "'" << std::endl;
             };
         };
-        scanner.on<7>(progress("ScanProgressChanged"));
-        scanner.on<3>([&mutex](CorvaneCommon::ScanType::Enum, const std::vector<CorvaneScanner::ScanPath>& paths) {
-            std::lock_guard<std::mutex> lock(mutex);
-            for (const CorvaneScanner::ScanPath& path : paths)
-                std::cout << "scanner ScanPathsAdded '" << Text(path.Path) << "'" << std::endl;
-        });
+        scanner.on<Kernel::IRpcScannerSignal::Method::ScanProgressChanged>(progress("ScanProgressChanged"));
+        scanner.on<Kernel::IRpcScannerSignal::Method::ScanPathsAdded>(
+            [&mutex](CorvaneCommon::ScanType::Enum, const std::vector<CorvaneScanner::ScanPath>& paths) {
+                std::lock_guard<std::mutex> lock(mutex);
+                for (const CorvaneScanner::ScanPath& path : paths)
+                    std::cout << "scanner ScanPathsAdded '" << Text(path.Path) << "'" << std::endl;
+            });
         const auto typed = [&mutex](std::string name) {
             return [&mutex, name](CorvaneCommon::ScanType::Enum type) {
                 std::lock_guard<std::mutex> lock(mutex);
                 std::cout << "scanner " << name << " " << static_cast<int>(type) << std::endl;
             };
         };
-        scanner.on<2>(typed("ConfigurationChanged"));
-        scanner.on<5>(typed("ScanPathsCleared"));
-        scanner.on<15>(progress("CleanProgressChanged"));
+        scanner.on<Kernel::IRpcScannerSignal::Method::ConfigurationChanged>(typed("ConfigurationChanged"));
+        scanner.on<Kernel::IRpcScannerSignal::Method::ScanPathsCleared>(typed("ScanPathsCleared"));
+        scanner.on<Kernel::IRpcScannerSignal::Method::CleanProgressChanged>(progress("CleanProgressChanged"));
         RCF::RcfServer server{RCF::Win32NamedPipeEndpoint()};
         server.bind<Kernel::IRpcScannerSignal>(scanner);
         server.start();
@@ -261,12 +262,15 @@ int Reading(const std::vector<std::string>& words) {
             });
         quarantine.on<Kernel::IRpcQuarantineSignal::Method::TotalRecordsCount>(
             [&write](std::uint64_t total) { write("quarantine TotalRecordsCount " + std::to_string(total)); });
-        email.on<3>([&write](std::uint64_t id) { write("email WhiteListElementAdded " + std::to_string(id)); });
-        email.on<5>([&write](std::uint64_t id) { write("email WhiteListElementUpdated " + std::to_string(id)); });
-        ignoreList.on<3>([&write](const std::vector<CorvaneIgnoreList::ExcludePath>& paths) {
-            for (const CorvaneIgnoreList::ExcludePath& path : paths)
-                write("ignore ExcludePathsAdded " + Text(path.Path));
-        });
+        email.on<Kernel::IRpcEmailProtectionSignal::Method::WhiteListElementAdded>(
+            [&write](std::uint64_t id) { write("email WhiteListElementAdded " + std::to_string(id)); });
+        email.on<Kernel::IRpcEmailProtectionSignal::Method::WhiteListElementUpdated>(
+            [&write](std::uint64_t id) { write("email WhiteListElementUpdated " + std::to_string(id)); });
+        ignoreList.on<Kernel::IRpcIgnoreListSignal::Method::ExcludePathsAdded>(
+            [&write](const std::vector<CorvaneIgnoreList::ExcludePath>& paths) {
+                for (const CorvaneIgnoreList::ExcludePath& path : paths)
+                    write("ignore ExcludePathsAdded " + Text(path.Path));
+            });
         RCF::RcfServer server{RCF::Win32NamedPipeEndpoint()};
         server.bind<Kernel::IRpcIgnoreListSignal>(ignoreList);
         server.bind<Kernel::IRpcRealTimeProtectionSignal>(realTime);

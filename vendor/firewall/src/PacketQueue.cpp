@@ -1,6 +1,7 @@
 #include "PacketQueue.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <libnetfilter_queue/libnetfilter_queue.h>
 #include <linux/netfilter.h>
 #include <netinet/in.h>
@@ -57,6 +58,10 @@ PacketQueue::PacketQueue(std::uint16_t number, std::function<bool(const QueuedPa
     : allow_(std::move(allow)), wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
     handle_ = ::nfq_open();
     if (!handle_) throw std::runtime_error(std::string("Couldn't open the packet queue: ") + std::strerror(errno));
+    // The library opens its socket without close-on-exec. A program the service starts would keep the queue's
+    // binding alive after the reader closed it, so queued packets would wait for a reader that never comes
+    // instead of the bypass the queue rule asks for once no reader is bound.
+    ::fcntl(::nfq_fd(handle_), F_SETFD, FD_CLOEXEC);
     queue_ = ::nfq_create_queue(handle_, number, &PacketQueue::Handle, this);
     if (!queue_) {
         const int error = errno;

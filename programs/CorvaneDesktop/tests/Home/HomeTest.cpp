@@ -458,8 +458,17 @@ TEST_F(HomeTest, ANotInstalledFeatureAsksForInstallationOrListsTheProgramsInTheW
 
 TEST_F(HomeTest, BlocksOfModulesTheServiceLacksKeepThePageFileAndTheRestIsFilled) {
     // As the service answers for a module it has not built: every call but Identify fails.
-    for (int id = 1; id <= 8; ++id) fake_->Fail<IRpcNotificationCenter>(id, 39, "feature not available");
-    for (int id = 1; id <= 6; ++id) fake_->Fail<IRpcPromo>(id, 39, "feature not available");
+    // Every method but Identify answers as a service without the feature does.
+    using Center = IRpcNotificationCenter::Method;
+    for (const std::int32_t id : {Center::Actual::id, Center::Action::id, Center::Postponed::id, Center::Ignored::id,
+                                  Center::Dismissed::id, Center::ActualNotificationsCountIncludePostponed::id,
+                                  Center::ActualNotificationsCount::id, Center::ProtectionStatus::id})
+        fake_->Fail<IRpcNotificationCenter>(id, 39, "feature not available");
+    using Promos = IRpcPromo::Method;
+    for (const std::int32_t id :
+         {Promos::CheckForPromo::id, Promos::CurrentPromo::id, Promos::SetCurrentPromoDismissed::id,
+          Promos::GetCurrentPromoDismissed::id, Promos::SetCurrentPromoShowed::id, Promos::GetCurrentPromoShowed::id})
+        fake_->Fail<IRpcPromo>(id, 39, "feature not available");
     fake_->Reply<IRpcRealTimeProtection::Method::Installed>(true);
     fake_->Reply<IRpcRealTimeProtection::Method::Initialized>(true);
     fake_->Reply<IRpcRealTimeProtection::Method::Enabled>(true);

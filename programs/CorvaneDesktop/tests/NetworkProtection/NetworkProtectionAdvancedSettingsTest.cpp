@@ -23,6 +23,26 @@ using namespace CorvaneServiceKernel;
 using CorvaneDesktop::View::NetworkProtectionAdvancedSettings;
 using CorvaneNetworkProtection::Action;
 
+// The methods this page's tests follow, by the ids the service's records carry (a namespace of their own: the
+// page tests are compiled in batches).
+namespace Id {
+using M = IRpcNetworkProtection::Method;
+constexpr int Identify = M::Identify::id;
+constexpr int Installed = M::Installed::id;
+constexpr int Initialized = M::Initialized::id;
+constexpr int Enabled = M::Enabled::id;
+constexpr int EnableIsc = M::EnableIsc::id;
+constexpr int EnabledIsc = M::EnabledIsc::id;
+constexpr int EnableBlockPortScans = M::EnableBlockPortScans::id;
+constexpr int EnabledBlockPortScans = M::EnabledBlockPortScans::id;
+constexpr int EnableMonitorProcessChanges = M::EnableMonitorProcessChanges::id;
+constexpr int EnabledMonitorProcessChanges = M::EnabledMonitorProcessChanges::id;
+constexpr int SetDefaultAction = M::DefaultAction::Of<void(CorvaneNetworkProtection::Action::Enum)>::id;
+constexpr int DefaultAction = M::DefaultAction::Of<CorvaneNetworkProtection::Action::Enum()>::id;
+constexpr int QueryAdapters = M::QueryAdapters::id;
+constexpr int QueryRules = M::QueryRules::id;
+}  // namespace Id
+
 const wchar_t* const SettingsPage = L"NetworkProtectionAdvancedSettings";
 const std::wstring SettingsPrefix = L"#network-protection-advanced-settings-";
 const std::vector<const wchar_t*> Suffixes = {L"on", L"off", L"not-initialized", L"enabled", L"disabled"};
@@ -59,7 +79,7 @@ class NetworkProtectionAdvancedSettingsTest : public NetworkProtectionPageTest {
     NetworkProtectionAdvancedSettings& View() { return Page<NetworkProtectionAdvancedSettings>(SettingsPage); }
     // The setters sent, "<id> <value>", oldest first.
     std::vector<std::string> SwitchesSent() {
-        static const std::set<int> setters = {5, 7, 9};
+        static const std::set<int> setters = {Id::EnableIsc, Id::EnableBlockPortScans, Id::EnableMonitorProcessChanges};
         std::vector<std::string> sent;
         for (const FakeService::Record& record : fake_->Records())
             if (record.Is<IRpcNetworkProtection>(record.methodId) && setters.count(record.methodId))
@@ -120,15 +140,18 @@ TEST_F(NetworkProtectionAdvancedSettingsTest, StartedReadsEverySettingInOrderAnd
         std::vector<int> page;
         for (int id : NetworkIdsCalled())
             // Identify, the main page's and the dashboard's questions, and the adapters' and rules' lists aside.
-            if (id != 0 && id != 1 && id != 2 && id != 4 && id != 13 && id != 16) page.push_back(id);
+            if (id != Id::Identify && id != Id::Installed && id != Id::Initialized && id != Id::Enabled &&
+                id != Id::QueryAdapters && id != Id::QueryRules)
+                page.push_back(id);
         return page;
     };
     const auto initializedAsked = [&] { return CountCalls<IRpcNetworkProtection::Method::Initialized>(); };
-    EXPECT_EQ(reconnect(), std::vector<int>({6, 8, 10, 12}));
+    EXPECT_EQ(reconnect(), std::vector<int>({Id::EnabledIsc, Id::EnabledBlockPortScans,
+                                             Id::EnabledMonitorProcessChanges, Id::DefaultAction}));
     EXPECT_EQ(initializedAsked(), 3u + 3u) << "the dashboard's, its judgement's, the main page's and one per switch";
     fake_->Reply<IRpcNetworkProtection::Method::Initialized>(false);
     fake_->Reply<IRpcNetworkProtection::Method::DefaultAction>(Action::Deny);
-    EXPECT_EQ(reconnect(), std::vector<int>{12});
+    EXPECT_EQ(reconnect(), std::vector<int>{Id::DefaultAction});
     EXPECT_EQ(initializedAsked(), 3u + 3u);
     EXPECT_EQ(Switches(), "off not-initialized | off not-initialized | off not-initialized");
     EXPECT_EQ(ListedAction(), Action::Deny);
@@ -136,7 +159,7 @@ TEST_F(NetworkProtectionAdvancedSettingsTest, StartedReadsEverySettingInOrderAnd
     fake_->Reply<IRpcNetworkProtection::Method::Initialized>(true);
     fake_->ClearRecords();
     Emit<IRpcNetworkProtectionSignal::Method::IscEnabled>(false);
-    EXPECT_EQ(NetworkIdsCalled(), std::vector<int>({2, 6}));
+    EXPECT_EQ(NetworkIdsCalled(), std::vector<int>({Id::Initialized, Id::EnabledIsc}));
     EXPECT_EQ(Switches(), "on enabled | off not-initialized | off not-initialized");
 }
 
@@ -153,19 +176,19 @@ TEST_F(NetworkProtectionAdvancedSettingsTest, EachCallbackReReadsItsOwnSettingAn
     } rows[] = {
         {"connection sharing",
          [&] { Emit<IRpcNetworkProtectionSignal::Method::IscEnabled>(false); },
-         {2, 6},
+         {Id::Initialized, Id::EnabledIsc},
          "on enabled | off disabled | off disabled"},
         {"port-scan blocking",
          [&] { Emit<IRpcNetworkProtectionSignal::Method::BlockPortScansEnabled>(false); },
-         {2, 8},
+         {Id::Initialized, Id::EnabledBlockPortScans},
          "on enabled | on enabled | off disabled"},
         {"monitoring",
          [&] { Emit<IRpcNetworkProtectionSignal::Method::MonitorProcessChangesEnabled>(false); },
-         {2, 10},
+         {Id::Initialized, Id::EnabledMonitorProcessChanges},
          "on enabled | on enabled | on enabled"},
         {"default action",
          [&] { Emit<IRpcNetworkProtectionSignal::Method::DefaultActionChanged>(Action::Allow); },
-         {12},
+         {Id::DefaultAction},
          "on enabled | on enabled | on enabled"},
     };
     ScriptSwitches(true, true, true);
@@ -250,7 +273,7 @@ TEST_F(NetworkProtectionAdvancedSettingsTest, TheDefaultActionWaitsForThePinWith
     // The lock on and no PIN confirmed: the list back first, then the choice sent as the list gave it.
     fake_->ClearRecords();
     ASSERT_TRUE(Choose(Action::Deny));
-    EXPECT_EQ(NetworkIdsCalled(), std::vector<int>({12, 11}));
+    EXPECT_EQ(NetworkIdsCalled(), std::vector<int>({Id::DefaultAction, Id::SetDefaultAction}));
     EXPECT_EQ(ActionsSent(), std::vector<Action::Enum>{Action::Deny});
     EXPECT_EQ(ListedAction(), Action::Allow);
     fake_->Reply<IRpcNetworkProtection::Method::DefaultAction>(Action::Deny);
@@ -264,7 +287,7 @@ TEST_F(NetworkProtectionAdvancedSettingsTest, TheDefaultActionWaitsForThePinWith
         lock = pinConfirmed;
         fake_->ClearRecords();
         ASSERT_TRUE(Choose(pinConfirmed ? Action::Report : Action::Allow));
-        EXPECT_EQ(NetworkIdsCalled(), std::vector<int>{11});
+        EXPECT_EQ(NetworkIdsCalled(), std::vector<int>{Id::SetDefaultAction});
         EXPECT_EQ(CountCalls<IRpcPinCode::Method::PinCodeConfirmed>(), pinConfirmed ? 1u : 0u);
         EXPECT_EQ(ListedAction(), pinConfirmed ? Action::Report : Action::Allow);
     }
@@ -292,7 +315,7 @@ TEST_F(NetworkProtectionAdvancedSettingsTest, ARefusedOrFailedChangeIsToldAndThe
             row.error, "action " + std::to_string(row.error));
         fake_->ClearRecords();
         ASSERT_TRUE(Choose(Action::Deny));
-        EXPECT_EQ(NetworkIdsCalled(), std::vector<int>({11, 12}));
+        EXPECT_EQ(NetworkIdsCalled(), std::vector<int>({Id::SetDefaultAction, Id::DefaultAction}));
         EXPECT_EQ(ListedAction(), Action::Allow);
         EXPECT_EQ(ShownLightBox(), row.box);
         EXPECT_EQ(logger_->Count(row.level, L"action " + std::to_wstring(row.error)), 1u);
@@ -302,7 +325,7 @@ TEST_F(NetworkProtectionAdvancedSettingsTest, ARefusedOrFailedChangeIsToldAndThe
     const struct {
         int method;
         const wchar_t* name;
-    } switches[] = {{7, L"block-port-scans"}, {5, L"internet-connection-sharing"}};
+    } switches[] = {{Id::EnableBlockPortScans, L"block-port-scans"}, {Id::EnableIsc, L"internet-connection-sharing"}};
     for (const auto& refused : switches) {
         SCOPED_TRACE(StringHelper::ToNarrow(refused.name));
         fake_->Fail<IRpcNetworkProtection>(refused.method, RCF::RcfError_AccessDenied, "needs an administrator");

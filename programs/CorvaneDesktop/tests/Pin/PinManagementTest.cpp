@@ -17,6 +17,15 @@ namespace {
 
 using namespace CorvaneServiceKernel;
 using CorvaneDesktop::View::IPinManagement;
+
+// The changes the PIN page sends, by the ids its rows compare (a namespace of their own: the page tests are compiled
+// in batches).
+namespace Id {
+constexpr int SetPin = IRpcPinCode::Method::SetPinWithoutPinRequest::id;
+constexpr int SetAddressWithoutPin = IRpcPinCode::Method::RetrievalEmailWithoutPinRequest::id;
+constexpr int SetAddress = IRpcPinCode::Method::RetrievalEmail::Of<void(const std::wstring&)>::id;
+constexpr int ReadAddress = IRpcPinCode::Method::RetrievalEmail::Of<std::wstring()>::id;
+}  // namespace Id
 typedef IPinManagement::Scenario Scenario;
 
 const wchar_t* const Management = L"PinManagement";
@@ -81,10 +90,10 @@ TEST_F(PinManagementTest, EachSubmitMovesToItsNextScenario) {
          [](PinManagementTest& t) {
              t.TypeNewPin(L"pin-first-time", {L"1", L"2", L"3", L"4"});
          },
-         L"pin-first-time-submit", L"email-first-time", 12},
+         L"pin-first-time-submit", L"email-first-time", Id::SetPin},
         {"a first address", Scenario::EmailFirstTime,
          [](PinManagementTest& t) { t.TypeAddress(L"email-first-time", L"owner@example.test"); },
-         L"email-first-time-submit", L"pin-email-first-time-success", 9},
+         L"email-first-time-submit", L"pin-email-first-time-success", Id::SetAddressWithoutPin},
         {"a first address that is none", Scenario::EmailFirstTime,
          [](PinManagementTest& t) { t.TypeAddress(L"email-first-time", L"owner"); }, L"email-first-time-submit",
          L"email-first-time-fail", -1},
@@ -93,15 +102,15 @@ TEST_F(PinManagementTest, EachSubmitMovesToItsNextScenario) {
          L"email-first-time-fail-submit", L"email-first-time-fail", -1},
         {"its retry, an address", Scenario::EmailFirstTimeFail,
          [](PinManagementTest& t) { t.TypeAddress(L"email-first-time-fail", L"owner@example.test"); },
-         L"email-first-time-fail-submit", L"pin-email-first-time-success", 9},
+         L"email-first-time-fail-submit", L"pin-email-first-time-success", Id::SetAddressWithoutPin},
         {"a PIN change", Scenario::PinChange,
          [](PinManagementTest& t) {
              t.TypeNewPin(L"pin-change", {L"9", L"8", L"7", L"6"});
          },
-         L"pin-change-submit", L"pin-change-success", 12},
+         L"pin-change-submit", L"pin-change-success", Id::SetPin},
         {"an address change", Scenario::EmailChange,
          [](PinManagementTest& t) { t.TypeAddress(L"email-change", L"new@example.test"); }, L"email-change-submit",
-         L"email-change-success", 9},
+         L"email-change-success", Id::SetAddressWithoutPin},
         {"an address change that is none", Scenario::EmailChange,
          [](PinManagementTest& t) { t.TypeAddress(L"email-change", L"new at example"); }, L"email-change-submit",
          L"email-change-fail", -1},
@@ -111,7 +120,7 @@ TEST_F(PinManagementTest, EachSubmitMovesToItsNextScenario) {
         // Queued behind the lock: the summary waits for the service's report (below).
         {"its retry, through the service's lock", Scenario::EmailChangeFail,
          [](PinManagementTest& t) { t.TypeAddress(L"email-change-fail", L"new@example.test"); },
-         L"email-change-fail-submit", L"email-change", 10},
+         L"email-change-fail-submit", L"email-change", Id::SetAddress},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -120,7 +129,7 @@ TEST_F(PinManagementTest, EachSubmitMovesToItsNextScenario) {
         fake_->ClearRecords();
         ASSERT_TRUE(Press(row.submit));
         EXPECT_EQ(Shown(), row.to);
-        for (const int method : {9, 10, 12})
+        for (const int method : {Id::SetAddressWithoutPin, Id::SetAddress, Id::SetPin})
             EXPECT_EQ(CountCalls("IRpcPinCode", method), method == row.serviceMethod ? 1u : 0u) << method;
         EXPECT_EQ(ShownLightBox(), "PinManagement");
     }
@@ -239,20 +248,21 @@ TEST_F(PinManagementTest, ARefusedOrFailedChangeIsToldInFrontOfTheBoxWhichStaysO
          [](PinManagementTest& t) {
              t.TypeNewPin(L"pin-first-time", {L"1", L"2", L"3", L"4"});
          },
-         L"pin-first-time-submit", 12},
+         L"pin-first-time-submit", Id::SetPin},
         // The stored address decides the summary: a failure to read it is told as well, and no PIN is set.
         {"a first PIN whose address cannot be read", Scenario::PinFirstTime,
          [](PinManagementTest& t) {
              t.TypeNewPin(L"pin-first-time", {L"1", L"2", L"3", L"4"});
          },
-         L"pin-first-time-submit", 11},
+         L"pin-first-time-submit", Id::ReadAddress},
         {"a PIN change", Scenario::PinChange,
          [](PinManagementTest& t) {
              t.TypeNewPin(L"pin-change", {L"9", L"8", L"7", L"6"});
          },
-         L"pin-change-submit", 12},
+         L"pin-change-submit", Id::SetPin},
         {"a recovery address", Scenario::EmailChange,
-         [](PinManagementTest& t) { t.TypeAddress(L"email-change", L"new@example.test"); }, L"email-change-submit", 9},
+         [](PinManagementTest& t) { t.TypeAddress(L"email-change", L"new@example.test"); }, L"email-change-submit",
+         Id::SetAddressWithoutPin},
     };
     const struct {
         int error;
@@ -278,7 +288,8 @@ TEST_F(PinManagementTest, ARefusedOrFailedChangeIsToldInFrontOfTheBoxWhichStaysO
             ASSERT_TRUE(Click(L"MessageBox", L"#message-box-middle"));
             EXPECT_EQ(ShownLightBox(), "PinManagement");
             EXPECT_EQ(Shown(), Scenario::ToId(row.from));
-            if (row.method == 11) EXPECT_EQ(CountCalls<IRpcPinCode::Method::SetPinWithoutPinRequest>(), 0u);
+            if (row.method == Id::ReadAddress)
+                EXPECT_EQ(CountCalls<IRpcPinCode::Method::SetPinWithoutPinRequest>(), 0u);
             fake_->ClearScripts();
             fake_->Reply<IRpcApplication::Method::CallerIsAdministrator>(true);
             Window().HideAllLightBoxes();

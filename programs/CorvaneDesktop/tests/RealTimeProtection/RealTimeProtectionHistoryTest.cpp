@@ -416,7 +416,10 @@ TEST_F(RealTimeProtectionHistoryTest, FailedReadsKeepThePaneAndTheConnectionAFai
     ClickRow(1);
     const std::wstring shown = Pane();
     ASSERT_FALSE(shown.empty());
-    for (int method : {4, 5}) {
+    using History = IRpcRealTimeProtectionHistory::Method;
+    for (int method :
+         {History::QueryRecord::id,
+          History::QueryObject::Of<bool(std::int32_t, CorvaneRealTimeProtectionHistory::RTPInfectedObject&)>::id}) {
         SCOPED_TRACE(method);
         fake_->Fail<IRpcRealTimeProtectionHistory>(method, 1, "broken");
         const std::size_t logged = Logged(4000, PresenterFunction + "UpdateDetailedViewText");

@@ -284,7 +284,9 @@ TEST_F(ScanComputerQuarantineTest, FailuresOfTheFourCallsAreLoggedAndThePageStay
     Fill(3);
     ReportCount();
     ClickRow(1);
-    for (const std::int32_t method : {3, 4, 5, 6})
+    using Quarantine = IRpcQuarantine::Method;
+    for (const std::int32_t method : {Quarantine::QueryRecords::id, Quarantine::RestoreRecords::id,
+                                      Quarantine::DeleteRecords::id, Quarantine::DeleteAllRecords::id})
         fake_->Fail<IRpcQuarantine>(method, RCF::RcfError_FeatureNotAvailable, "quarantine gone");
     driver_->ScrollTable(Table(), 0);
     EXPECT_EQ(Shows(1), "-");

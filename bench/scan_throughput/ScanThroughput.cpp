@@ -1184,7 +1184,7 @@ int AgainstPreviousBuild(const char* previous, std::size_t rounds, const fs::pat
                 const std::string load = LoadAverage();
                 const Result result = InChild([&] {
                     // Each build keeps its own store: an earlier build cannot read the per-user lists' schema.
-                    if (kind.library != SCANNER_LIBRARY) {
+                    if (std::string(kind.library) != SCANNER_LIBRARY) {
                         const fs::path appData = bench.root / "appdata-previous";
                         fs::create_directories(appData);
                         ::setenv("CORVANE_COMMON_APPDATA", appData.c_str(), 1);

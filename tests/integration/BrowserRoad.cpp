@@ -4,6 +4,7 @@
 
 #include <boost/filesystem/operations.hpp>
 
+#include <pwd.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -145,6 +146,34 @@ std::optional<int> RunScript(const fs::path& browserTestFolder, const std::strin
         if (std::chrono::steady_clock::now() >= end) return std::nullopt;
         AnswerRequests(*requests);
     }
+}
+
+Platform::Processes::Child StartAsNobody(const fs::path& program, const std::vector<std::string>& environmentChanges) {
+    Platform::Processes::StartRequest request;
+    request.program = program.string();
+    request.arguments = {program.string()};
+    request.environment = ServiceProgramsTestSupport::Environment(environmentChanges);
+    request.detachStandardStreams = true;
+    if (const struct passwd* nobody = ::getpwnam("nobody")) {
+        Platform::Processes::Credentials user;
+        user.uid = nobody->pw_uid;
+        user.gid = nobody->pw_gid;
+        user.groups = {nobody->pw_gid};
+        request.user = user;
+    }
+    Platform::Processes::Child child;
+    EXPECT_TRUE(request.user && Platform::Processes::Start(request, child)) << program;
+    return child;
+}
+
+void GiveToNobody(const fs::path& folder) {
+    const struct passwd* nobody = ::getpwnam("nobody");
+    if (!nobody) return;
+    const auto give = [nobody](const fs::path& path) {
+        EXPECT_EQ(::chown(path.c_str(), nobody->pw_uid, nobody->pw_gid), 0) << path;
+    };
+    give(folder);
+    for (fs::recursive_directory_iterator entry(folder), end; entry != end; ++entry) give(entry->path());
 }
 
 }  // namespace IntegrationTests

@@ -46,6 +46,14 @@ void CopySkin(const boost::filesystem::path& installFolder);
 Platform::Processes::Child StartShowingOutput(const std::string& program, const std::vector<std::string>& arguments,
                                               const std::vector<std::string>& environmentChanges);
 
+// The program as `nobody`, in nobody's own group alone, with the test's environment and these changes (a second
+// user's desktop in the roads that walk as another user).
+Platform::Processes::Child StartAsNobody(const boost::filesystem::path& program,
+                                         const std::vector<std::string>& environmentChanges);
+
+// Hands the folder and everything in it to `nobody`.
+void GiveToNobody(const boost::filesystem::path& folder);
+
 // Node.js, found on the PATH.
 Platform::Processes::Child StartNode(std::vector<std::string> arguments,
                                      const std::vector<std::string>& environmentChanges);

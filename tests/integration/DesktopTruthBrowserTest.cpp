@@ -70,36 +70,6 @@ std::string QuickScan(const fs::path& install, const fs::path& folder) {
     return "ok";
 }
 
-// The program as `nobody`, in nobody's own group alone, with the test's environment so changed.
-Platform::Processes::Child StartAsNobody(const fs::path& program, const std::vector<std::string>& environmentChanges) {
-    Platform::Processes::StartRequest request;
-    request.program = program.string();
-    request.arguments = {program.string()};
-    request.environment = ServiceProgramsTestSupport::Environment(environmentChanges);
-    request.detachStandardStreams = true;
-    if (const struct passwd* nobody = ::getpwnam("nobody")) {
-        Platform::Processes::Credentials user;
-        user.uid = nobody->pw_uid;
-        user.gid = nobody->pw_gid;
-        user.groups = {nobody->pw_gid};
-        request.user = user;
-    }
-    Platform::Processes::Child child;
-    EXPECT_TRUE(request.user && Platform::Processes::Start(request, child)) << program;
-    return child;
-}
-
-// Hands the folder and everything in it to `nobody`.
-void GiveToNobody(const fs::path& folder) {
-    const struct passwd* nobody = ::getpwnam("nobody");
-    if (!nobody) return;
-    const auto give = [nobody](const fs::path& path) {
-        EXPECT_EQ(::chown(path.c_str(), nobody->pw_uid, nobody->pw_gid), 0) << path;
-    };
-    give(folder);
-    for (fs::recursive_directory_iterator entry(folder), end; entry != end; ++entry) give(entry->path());
-}
-
 // One road on a service of its own: the service in the watched file system with web and e-mail protection able to
 // start (their definitions in place, the POP3 proxy on a free port) after `prepare`, the desktop `start` makes on
 // the view's folders, the road run to its end with the test's answers to its requests, then `after`; all in the

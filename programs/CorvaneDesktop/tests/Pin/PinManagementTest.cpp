@@ -288,8 +288,9 @@ TEST_F(PinManagementTest, ARefusedOrFailedChangeIsToldInFrontOfTheBoxWhichStaysO
             ASSERT_TRUE(Click(L"MessageBox", L"#message-box-middle"));
             EXPECT_EQ(ShownLightBox(), "PinManagement");
             EXPECT_EQ(Shown(), Scenario::ToId(row.from));
-            if (row.method == Id::ReadAddress)
+            if (row.method == Id::ReadAddress) {
                 EXPECT_EQ(CountCalls<IRpcPinCode::Method::SetPinWithoutPinRequest>(), 0u);
+            }
             fake_->ClearScripts();
             fake_->Reply<IRpcApplication::Method::CallerIsAdministrator>(true);
             Window().HideAllLightBoxes();

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <ios>
 #include <iterator>
 #include <sstream>
 #include <vector>
@@ -38,8 +39,15 @@ std::uint32_t ThreadGroupOf(std::uint32_t pid) {
 
 // When the process started, in clock ticks since boot; -1 when it cannot be read.
 long long StartTicksOf(std::uint32_t pid) {
-    std::ifstream file(ProcessFolder(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::string text;
+    try {
+        std::ifstream file(ProcessFolder(pid) + "/stat");
+        text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    } catch (const std::ios_base::failure&) {
+        // A process that ends between the open and the read fails the read (ESRCH), which the stream library
+        // throws from beneath the iterator; such a process is not there, and must not end the scan.
+        return -1;
+    }
     // The command name may hold blanks and parentheses: the fields start after its last ')'.
     const std::size_t end = text.rfind(')');
     if (end == std::string::npos) return -1;

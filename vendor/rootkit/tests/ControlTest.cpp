@@ -5,7 +5,12 @@
 
 #include "CorvaneTestSupport/TemporaryFolder.h"
 
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
 
 namespace RootkitScannerTests {
 
@@ -56,6 +61,34 @@ TEST_F(ControlTest, StatusesAdvanceThroughTheScan) {
     EXPECT_EQ(std::u16string(statistics.currentObject), Text(tree_)) << "the last object worked on";
     EXPECT_EQ(HiddenFiles().size(), 1u);
     EXPECT_EQ(HiddenProcesses().size(), 1u);
+}
+
+// Processes that start after the first listing and end while the check reads them: reading a process's files
+// fails once it is gone, and such a read must count as a process that is not there, never end the scan.
+TEST_F(ControlTest, ProcessesThatEndWhileTheyAreReadLeaveTheScanWhole) {
+    std::atomic<bool> churning{true};
+    std::vector<std::thread> churns;
+    for (int thread = 0; thread < 4; ++thread)
+        churns.emplace_back([&, thread] {
+            for (unsigned n = 0; churning; ++n) {
+                const pid_t child = ::fork();
+                if (child == 0) {
+                    // Each lives a little while: long enough to be found, short enough to end while it is read.
+                    ::usleep(((n * 7 + static_cast<unsigned>(thread)) % 8) * 100);
+                    ::_exit(0);
+                }
+                if (child > 0) ::waitpid(child, nullptr, 0);
+            }
+        });
+    for (int round = 0; round < 60; ++round) {
+        SCOPED_TRACE(round);
+        Scan(0x23, {tree_});
+        EXPECT_EQ(Scanner().GetProcessScanStatus(context_), RKAPI_STATUS_FINISHED);
+        EXPECT_EQ(Scanner().GetFileScanStatus(context_), RKAPI_STATUS_FINISHED);
+        EXPECT_EQ(HiddenFiles().size(), 1u);
+    }
+    churning = false;
+    for (std::thread& churn : churns) churn.join();
 }
 
 TEST_F(ControlTest, StopEndsTheRunWithWhatItFoundSoFar) {

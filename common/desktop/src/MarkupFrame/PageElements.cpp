@@ -32,6 +32,20 @@ void PageElements::Hide(const boost::intrusive_ptr<IDocument>& document, const s
     ForEach(document, selectors, [](IElement& element) { element.Hide(); });
 }
 
+void PageElements::SetShown(const boost::intrusive_ptr<IDocument>& document, const std::wstring& selectors,
+                            bool shown) {
+    if (shown)
+        Show(document, selectors);
+    else
+        Hide(document, selectors);
+}
+
+void PageElements::SetNote(const boost::intrusive_ptr<IDocument>& document, const std::wstring& textSelector,
+                           const std::wstring& holderSelectors, const std::wstring& text) {
+    SetText(document, textSelector, text);
+    SetShown(document, holderSelectors, !text.empty());
+}
+
 void PageElements::RefreshTable(const boost::intrusive_ptr<IDocument>& document, const std::wstring& selector) {
     if (!document) return;
     if (const boost::intrusive_ptr<IElement> element = document->QuerySelector(selector))

@@ -19,6 +19,11 @@ class PageElements {
     // Show or hide every element that matches one of the comma-separated selectors.
     static void Show(const boost::intrusive_ptr<IDocument>& document, const std::wstring& selectors);
     static void Hide(const boost::intrusive_ptr<IDocument>& document, const std::wstring& selectors);
+    static void SetShown(const boost::intrusive_ptr<IDocument>& document, const std::wstring& selectors, bool shown);
+    // A note that is there only when it says something: the text goes into `textSelector`, and the elements of
+    // `holderSelectors` are shown when the text is not empty and hidden when it is.
+    static void SetNote(const boost::intrusive_ptr<IDocument>& document, const std::wstring& textSelector,
+                        const std::wstring& holderSelectors, const std::wstring& text);
     // Has the table of the first element that matches (the table itself or a holder of one) ask for its rows
     // again.
     static void RefreshTable(const boost::intrusive_ptr<IDocument>& document, const std::wstring& selector);

@@ -88,10 +88,7 @@ void ScanComplete::SetReport(const ScanCompleteInfo& info) {
         {L"#scan-complete-not-readable", counts.NotReadableByCaller},
         {L"#scan-complete-files-scanned", counts.FilesScanned}};
     for (const auto& [selector, count] : figures) PageElements::SetText(document, selector, std::to_wstring(count));
-    if (counts.NotReadableByCaller == 0)
-        PageElements::Hide(document, L"#scan-complete-not-readable-row");
-    else
-        PageElements::Show(document, L"#scan-complete-not-readable-row");
+    PageElements::SetShown(document, L"#scan-complete-not-readable-row", counts.NotReadableByCaller != 0);
     PageElements::SetText(document, L"#scan-complete-verdict", ScanOutcome::Verdict(counts));
     if (const boost::intrusive_ptr<MarkupFrame::IElement> verdict = document->QuerySelector(L"#scan-complete-verdict"))
         verdict->SetAttribute("state", ScanOutcome::VerdictState(counts));
@@ -106,28 +103,13 @@ void ScanComplete::SetReport(const ScanCompleteInfo& info) {
         !endTitle.empty() ? endTitle : Presenter::Translate(attention ? "Threats remain" : "Scan complete"));
     if (const boost::intrusive_ptr<MarkupFrame::IElement> title = document->QuerySelector(L"#scan-complete-title"))
         title->SetAttribute("state", counts.Whole() ? L"whole" : L"partial");
-    const std::wstring coverage = ScanOutcome::Coverage(counts);
-    PageElements::SetText(document, L"#scan-complete-coverage", coverage);
-    if (coverage.empty())
-        PageElements::Hide(document, L"#scan-complete-coverage");
-    else
-        PageElements::Show(document, L"#scan-complete-coverage");
-    const std::wstring failures = ScanOutcome::JoinLines(info.Failures);
-    PageElements::SetText(document, L"#scan-complete-failures-list", failures);
-    if (failures.empty())
-        PageElements::Hide(document, L"#scan-complete-failures");
-    else
-        PageElements::Show(document, L"#scan-complete-failures");
-    const std::wstring notScanned = ScanOutcome::JoinLines(info.NotScanned);
-    PageElements::SetText(document, L"#scan-complete-not-scanned-list", notScanned);
-    if (notScanned.empty())
-        PageElements::Hide(document, L"#scan-complete-not-scanned");
-    else
-        PageElements::Show(document, L"#scan-complete-not-scanned");
-    if (attention)
-        PageElements::Show(document, L"#scan-complete-attention");
-    else
-        PageElements::Hide(document, L"#scan-complete-attention");
+    PageElements::SetNote(document, L"#scan-complete-coverage", L"#scan-complete-coverage",
+                          ScanOutcome::Coverage(counts));
+    PageElements::SetNote(document, L"#scan-complete-failures-list", L"#scan-complete-failures",
+                          ScanOutcome::JoinLines(info.Failures));
+    PageElements::SetNote(document, L"#scan-complete-not-scanned-list", L"#scan-complete-not-scanned",
+                          ScanOutcome::JoinLines(info.NotScanned));
+    PageElements::SetShown(document, L"#scan-complete-attention", attention);
 }
 
 }  // namespace View

@@ -88,31 +88,18 @@ void ScanReportDetails::ShowReport(const ReportSummary& summary) {
     PageElements::SetText(document, L"#scan-report-details-threats", Count(counts.Threats()));
     PageElements::SetText(document, L"#scan-report-details-not-judged-count", Count(counts.NotJudged));
     PageElements::SetText(document, L"#scan-report-details-not-readable", Count(counts.NotReadableByCaller));
-    if (counts.NotReadableByCaller == 0)
-        PageElements::Hide(document, L"#scan-report-details-not-readable-label, #scan-report-details-not-readable");
-    else
-        PageElements::Show(document, L"#scan-report-details-not-readable-label, #scan-report-details-not-readable");
+    PageElements::SetShown(document, L"#scan-report-details-not-readable-label, #scan-report-details-not-readable",
+                           counts.NotReadableByCaller != 0);
     PageElements::SetText(document, L"#scan-report-details-verdict", ScanOutcome::Verdict(counts));
     if (document)
         if (const boost::intrusive_ptr<MarkupFrame::IElement> verdict =
                 document->QuerySelector(L"#scan-report-details-verdict"))
             verdict->SetAttribute("state", ScanOutcome::VerdictState(counts));
-    const std::wstring coverage = ScanOutcome::Coverage(counts);
-    PageElements::SetText(document, L"#scan-report-details-coverage", coverage);
-    if (coverage.empty())
-        PageElements::Hide(document, L"#scan-report-details-coverage");
-    else
-        PageElements::Show(document, L"#scan-report-details-coverage");
-    const std::wstring notScanned = ScanOutcome::JoinLines(summary.NotScanned);
-    PageElements::SetText(document, L"#scan-report-details-not-scanned-list", notScanned);
-    if (notScanned.empty())
-        PageElements::Hide(document, L"#scan-report-details-not-scanned");
-    else
-        PageElements::Show(document, L"#scan-report-details-not-scanned");
-    if (counts.ListedNotJudged() == 0)
-        PageElements::Hide(document, L"#scan-report-details-not-judged");
-    else
-        PageElements::Show(document, L"#scan-report-details-not-judged");
+    PageElements::SetNote(document, L"#scan-report-details-coverage", L"#scan-report-details-coverage",
+                          ScanOutcome::Coverage(counts));
+    PageElements::SetNote(document, L"#scan-report-details-not-scanned-list", L"#scan-report-details-not-scanned",
+                          ScanOutcome::JoinLines(summary.NotScanned));
+    PageElements::SetShown(document, L"#scan-report-details-not-judged", counts.ListedNotJudged() != 0);
     PageElements::RefreshTable(document, L"#scan-report-details-table");
     PageElements::RefreshTable(document, L"#scan-report-details-not-judged");
 }

@@ -91,10 +91,7 @@ void ScanSummary::RefreshTable(std::uint64_t threats, std::uint64_t notJudged) {
     notJudged_ = notJudged;
     using MarkupFrame::Detail::PageElements;
     const boost::intrusive_ptr<MarkupFrame::IDocument> document = Document();
-    if (notJudged == 0)
-        PageElements::Hide(document, NotJudgedSection);
-    else
-        PageElements::Show(document, NotJudgedSection);
+    PageElements::SetShown(document, NotJudgedSection, notJudged != 0);
     PageElements::SetText(document, L"#scan-summary-verdict",
                           threats == 0 ? Presenter::Translate("No threats found")
                                        : Presenter::TranslatePlural("{1} threat found", "{1} threats found", threats));
@@ -109,10 +106,7 @@ void ScanSummary::SetNotReadable(std::uint64_t count) {
         document, L"#scan-summary-not-readable",
         Presenter::TranslatePlural("{1} file could not be read by you and was not scanned.",
                                    "{1} files could not be read by you and were not scanned.", count));
-    if (count == 0)
-        PageElements::Hide(document, L"#scan-summary-not-readable");
-    else
-        PageElements::Show(document, L"#scan-summary-not-readable");
+    PageElements::SetShown(document, L"#scan-summary-not-readable", count != 0);
 }
 
 void ScanSummary::RefreshCaption() { UpdateCaption(); }

@@ -36,8 +36,9 @@ endif()
 # Batched compilation: the files of each target are compiled together in batches (a unity build), so the headers
 # they share are read, and the inline and template code they share is instantiated and optimised, once per batch
 # instead of once per file. Files whose file-local names clash with another file's of the same target stay alone
-# (SKIP_UNITY_BUILD_INCLUSION next to their target). OFF compiles every file alone without precompiled headers,
-# as the build did before batching: CI builds that way too, so a file that misses an include of its own is caught.
+# (SKIP_UNITY_BUILD_INCLUSION next to their target). OFF compiles every file alone without precompiled headers.
+# CI builds batched and then compiles every batched file alone (tools/check-includes), so a file that misses an
+# include of its own is caught.
 option(CORVANE_BATCHED_BUILD "Compile each target's files in batches over precompiled headers" ON)
 if(CORVANE_BATCHED_BUILD)
     set(CMAKE_UNITY_BUILD ON)

@@ -1,3 +1,8 @@
+// The firewall module's director over the firewall library: start-up, the switches, adapters and profiles,
+// rules and the library's callbacks, in that order. It stays whole because each part calls the same library
+// handles under the same locks, and the template is instantiated once, here; the object model and the record
+// conversions are apart.
+
 #include "DirectorImpl.h"
 
 #include "ExceptionHelper/Exception.h"

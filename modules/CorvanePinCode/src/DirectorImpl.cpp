@@ -1,3 +1,7 @@
+// The PIN lock's director: the queue of protected changes, the sessions of who confirmed the PIN, the request,
+// set-up and mail-out workers. It stays whole because those workers share one core (one mutex, one queue, the
+// sessions) whose locking order is read in one place; the store, the options and the web service are apart.
+
 #include "DirectorImpl.h"
 
 #include "CorvaneCommon/ProductFolder.h"

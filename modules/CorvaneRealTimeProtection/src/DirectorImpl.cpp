@@ -1,3 +1,8 @@
+// Real-time protection's director: the on-access filter's start and end, the options, the cleaning threads and
+// the on-access road (the filter's callbacks, the engines per thread, the quick-check store). It stays whole
+// because the callbacks, the cleaning threads and the start-up share the director's state, and the template is
+// instantiated once, here.
+
 #include "DirectorImpl.h"
 
 #include "CorvaneDefinitionsUpdater/DefinitionsLocations.h"

@@ -1,3 +1,7 @@
+// The cleaner: one run over a report's detections on its own thread, with its progress thread, its pause, the
+// e-mail question and the action on each object. It stays whole because every step works on the one run's context
+// and the template is instantiated once, here; the checks on a held file sit in HeldObject and FileIdentityOf.
+
 #include "CleanerImpl.h"
 
 #include "CorvaneScannerHistory/IInfectedObjects.h"

@@ -1,3 +1,7 @@
+// The scanner: one run (its paths, exclusions, queues and worker threads), its progress and estimate, pause and
+// the report it saves. It stays whole because every part works on the one run's context and the template is
+// instantiated once, here; the walk, the drives, file access and the rootkit pass are files of their own.
+
 #include "ScannerImpl.h"
 
 #include "CorvaneScannerHistory/IInfectedObjects.h"

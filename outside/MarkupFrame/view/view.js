@@ -1,7 +1,8 @@
 // The browser side of the desktop program's browser view: draws the snapshots the program sends into
 // #corvane-window, keeping the elements (and the focus and the text being typed) by their data-handle, and sends
 // the user's clicks, choices, typing and dialog answers back. The program decides everything: no click here
-// changes a check box or follows a link by itself.
+// changes a check box or follows a link by itself. It stays one script because its parts (the drawing, the
+// events, the dialog, the connection) share the socket and the drawn window's state inside one closure.
 'use strict';
 
 (function () {

@@ -1,6 +1,7 @@
 // The entry points of the firewall library, bound by name by the network protection module. Each checks its
 // handles and arguments, turns every failure into a result and a last error, and lets no exception cross into
-// its C caller.
+// its C caller. It stays whole because it is the library's one C surface, each entry a few lines over the core,
+// which is read best as one list.
 
 #include "Core.h"
 #include "CorvaneCommon/Visibility.h"

@@ -1,3 +1,8 @@
+// The on-access filter's core over its event source (FanotifySource): features and options, callbacks, the
+// readers and workers, the watchdog and the judging of each event. It stays whole because the readers, the workers
+// and the watchdog share the pending events and their answer, whose rule (every permission event answered once, in
+// time) is kept in one place.
+
 #include "GzfltCore.h"
 
 #include "Logger/Log.h"

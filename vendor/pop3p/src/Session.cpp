@@ -1,3 +1,7 @@
+// One POP3 proxy session: the client's and the server's sides, the line reader, the retrievals held for the
+// message callback and the writes back. It stays whole because it is one state machine over two sockets whose
+// queues bound each other (a slow client stops the server's reads and the reverse); the message store is apart.
+
 #include "Session.h"
 
 #include "CallbackPool.h"

@@ -1,3 +1,8 @@
+// One scan call of the engine library over the scanning library: its layer callbacks, the reports of inner
+// objects, the actions on a detection and the scan calls themselves. It stays whole because the callbacks, the
+// reports and the actions share the session's layer stack while the library runs; limits, the log and process
+// scans are apart.
+
 #include "ScanSession.h"
 
 #include "EngineLimits.h"

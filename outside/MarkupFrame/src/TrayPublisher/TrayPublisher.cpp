@@ -1,3 +1,8 @@
+// The tray icon's status-notifier item on the session bus: its properties, its menu and the bus's calls into it.
+// It stays whole because the bus's vtable callbacks, the served state they share and the connection's life (join,
+// withdraw, register again when the watcher returns) are one object seen from the bus; parts of it apart would each
+// need the whole served state.
+
 #include "TrayPublisher.h"
 
 #include "ExceptionText.h"

@@ -1,3 +1,7 @@
+// The scanner's remote object: one method per remote method of the scanner's interface, each a few lines over the
+// scanner module, with the signal relays and the checks of who owns a run. It stays whole because it is one
+// interface's server side: splitting it by method would put one interface's rules in several places.
+
 #include "Rpc/RpcScanner.h"
 
 #include "CorvaneCommon/DefinitionsLocationType.h"

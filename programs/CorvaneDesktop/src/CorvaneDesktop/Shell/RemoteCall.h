@@ -26,7 +26,7 @@ bool IsAccessDenied(const std::exception& failure);
 std::wstring ProtectedChangeRefusalText();
 
 // Runs one step that changes a protection setting. A refusal (remote error 13) is logged once at level 3000 and
-// told to the user in the shared message box ("Warning!", the refusal text, "Close" alone); every other remote
+// told to the user in the shared message box ("Warning!", the refusal text, "OK" alone); every other remote
 // failure is logged as ContainRemoteFailure does and told in the same box ("Error", FailedChangeText with the
 // failure's text). False when the step did not complete. The box is put in front of any light box already open,
 // where the user acted. It is reached through the main window and the message box page while they live; without
@@ -38,7 +38,7 @@ bool ContainProtectedChange(const char* function, const std::function<void()>& s
 // What the user is told when a change was not made for another reason than a refusal, the failure's text after it.
 std::wstring FailedChangeText(const std::wstring& reason);
 
-// Tells the user that what they asked for did not happen: the shared box ("Error", the text, "Close" alone) in
+// Tells the user that what they asked for did not happen: the shared box ("Error", the text, "OK" alone) in
 // front of any light box open. Without the main window or the box page nothing is shown.
 void TellFailure(const std::wstring& text);
 // Tells the user that what they asked for was done, in the same box with the title given.

@@ -13,6 +13,6 @@ corvane_test(CorvaneWebProtectionHttpMessageTests
         ${CMAKE_CURRENT_LIST_DIR}/tests/HttpMessageTest.cpp
     LINK CorvaneWebProtectionHttpMessage VendorHttpProxyCore CorvaneTestSupport CorvaneSoapTestServer
     LABELS WebProtection)
-target_include_directories(CorvaneWebProtectionHttpMessageTests PRIVATE ${CMAKE_SOURCE_DIR}/common/all/tests
+target_include_directories(CorvaneWebProtectionHttpMessageTests PRIVATE ${CMAKE_SOURCE_DIR}/common/base/tests
     ${CMAKE_SOURCE_DIR}/vendor/httproxy/tests)
 target_sources(CorvaneWebProtectionHttpMessageTests PRIVATE ${CMAKE_SOURCE_DIR}/vendor/httproxy/tests/HttpProxyTestSupport.cpp)

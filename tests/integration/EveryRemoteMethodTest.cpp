@@ -163,136 +163,193 @@ const std::wstring Adults = L"0054c7e9-5d63-4dfc-9e4b-750a2eec065b";
 
 using ScanType = CorvaneCommon::ScanType;
 
+// The key of a named method (I::Method::Name), as Key gives it for the table's row of that method.
+template <class M>
+std::string KeyOf() {
+    using Method = typename RCF::Detail::OneMethod<M>::Type;
+    return Key(Method::Interface::getInterfaceName(), Method::id);
+}
+
+// The keys of the scan options' setters and getters, option by option: each takes the scan type first.
+template <class... Option>
+std::vector<std::pair<std::string, std::string>> ScanOptions() {
+    return {{KeyOf<typename Option::template Of<void(CorvaneCommon::ScanType::Enum, bool)>>(),
+             KeyOf<typename Option::template Of<bool(CorvaneCommon::ScanType::Enum)>>()}...};
+}
+
 // The walk's arguments of each case, where the defaults would not reach the rule: root's ids, the lowering value
 // of a switch whose default raises protection, the user's own scan type beside the shared one.
 std::map<std::string, std::map<std::string, std::string>> WalkArguments(const RootState& root) {
     using Methods::Encode;
+    using Scanner = Kernel::IRpcScanner::Method;
     std::map<std::string, std::map<std::string, std::string>> arguments;
-    const auto set = [&](const std::string& interface, int id, std::map<std::string, std::string> cases) {
-        arguments[Key(interface, id)] = std::move(cases);
+    const auto set = [&](const std::string& key, std::map<std::string, std::string> cases) {
+        arguments[key] = std::move(cases);
     };
     const std::uint32_t pid = 1;
     const std::vector<std::wstring> privatePaths = {root.privateFolder};
     const std::vector<std::uint64_t> customIds = {root.customPath};
 
     // The scan options, per scan type: the shared quick set and the caller's own custom and context-menu sets.
-    for (int id = 3; id <= 20; ++id) {
-        if (id % 2)
-            set("IRpcScanner", id,
-                {{"quick", Encode(ScanType::Quick, false)},
-                 {"custom", Encode(ScanType::Custom, false)},
-                 {"menu", Encode(ScanType::ContextMenu, false)}});
-        else
-            set("IRpcScanner", id,
-                {{"quick", Encode(ScanType::Quick)},
-                 {"custom", Encode(ScanType::Custom)},
-                 {"menu", Encode(ScanType::ContextMenu)}});
+    for (const auto& [setter, getter] :
+         ScanOptions<Scanner::ScanArchives, Scanner::ScanEmail, Scanner::DeepScan, Scanner::ScanProcesses,
+                     Scanner::ScanCookies, Scanner::ScanRegistry, Scanner::ScanRootkits, Scanner::SmartScan,
+                     Scanner::ScanBootSectors>()) {
+        set(setter, {{"quick", Encode(ScanType::Quick, false)},
+                     {"custom", Encode(ScanType::Custom, false)},
+                     {"menu", Encode(ScanType::ContextMenu, false)}});
+        set(getter, {{"quick", Encode(ScanType::Quick)},
+                     {"custom", Encode(ScanType::Custom)},
+                     {"menu", Encode(ScanType::ContextMenu)}});
     }
     // The lists: the shared quick list, and the caller's own custom and context-menu lists (root's ids named).
     const std::map<std::string, ScanType::Enum> lists = {
         {"quick", ScanType::Quick}, {"custom", ScanType::Custom}, {"menu", ScanType::ContextMenu}};
-    for (int id = 21; id <= 25; ++id) {
-        std::map<std::string, std::string> cases;
-        for (const auto& [name, type] : lists) {
-            const std::vector<std::uint64_t> ids = {type == ScanType::ContextMenu ? root.menuPath : root.customPath};
-            const std::uint64_t first = 0, limit = 100;
-            cases[name] = id == 21   ? Encode(type)
-                          : id == 22 ? Encode(type, first, limit)
-                          : id == 23 ? Encode(type, std::vector<std::wstring>{root.nobodysFolder})
-                          : id == 24 ? Encode(type, ids)
-                                     : Encode(type);
-        }
-        set("IRpcScanner", id, std::move(cases));
+    std::map<std::string, std::string> count, query, add, remove, clear;
+    for (const auto& [name, type] : lists) {
+        const std::vector<std::uint64_t> ids = {type == ScanType::ContextMenu ? root.menuPath : root.customPath};
+        const std::uint64_t first = 0, limit = 100;
+        count[name] = Encode(type);
+        query[name] = Encode(type, first, limit);
+        add[name] = Encode(type, std::vector<std::wstring>{root.nobodysFolder});
+        remove[name] = Encode(type, ids);
+        clear[name] = Encode(type);
     }
-    set("IRpcScanner", 27, {{"", Encode(ScanType::Custom, pid)}});
-    set("IRpcScanner", 28, {{"", Encode(CorvaneCommon::ScanMode::Enum{}, ScanType::Custom, pid)}});
-    set("IRpcScanner", 32, {{"", Encode(root.report, pid)}});
+    set(KeyOf<Scanner::ScanPathsCount>(), std::move(count));
+    set(KeyOf<Scanner::QueryScanPaths>(), std::move(query));
+    set(KeyOf<Scanner::AddScanPaths>(), std::move(add));
+    set(KeyOf<Scanner::DeleteScanPaths>(), std::move(remove));
+    set(KeyOf<Scanner::ClearScanPaths>(), std::move(clear));
+    set(KeyOf<Kernel::IRpcScanner::Method::StartScanner::Of<void(ScanType::Enum, std::uint32_t)>>(),
+        {{"", Encode(ScanType::Custom, pid)}});
+    set(KeyOf<Kernel::IRpcScanner::Method::StartScanner::Of<void(CorvaneCommon::ScanMode::Enum, ScanType::Enum,
+                                                                 std::uint32_t)>>(),
+        {{"", Encode(CorvaneCommon::ScanMode::Enum{}, ScanType::Custom, pid)}});
+    set(KeyOf<Kernel::IRpcScanner::Method::StartCleaner>(), {{"", Encode(root.report, pid)}});
 
     // The scan history: root's report and its detection.
     const std::uint64_t first = 0, limit = 100;
-    for (int id = 7; id <= 20; ++id)
-        set("IRpcScannerHistory", id, {{"", id % 2 ? Encode(root.report) : Encode(root.report, first, limit)}});
-    set("IRpcScannerHistory", 3, {{"", Encode(first, limit)}});
-    set("IRpcScannerHistory", 4, {{"", Encode(root.report)}});
-    set("IRpcScannerHistory", 5, {{"", Encode(std::vector<std::uint64_t>{root.report})}});
-    set("IRpcScannerHistory", 21, {{"", Encode(root.detection, CorvaneAntiMalwareEngine::ScanAction::Delete)}});
-    set("IRpcScannerHistory", 22, {{"", Encode(root.report, CorvaneAntiMalwareEngine::ScanAction::Delete)}});
-    set("IRpcScannerHistory", 23, {{"", Encode(root.report)}});
-    set("IRpcScannerHistory", 26, {{"", Encode(ScanType::Custom)}});
-    set("IRpcScannerHistory", 27, {{"", Encode(root.report, root.nobodysFolder + L"/export.xml")}});
+    // Each kind of detection of a report: its count, then its list.
+    using History = Kernel::IRpcScannerHistory::Method;
+    for (const std::string& key :
+         {KeyOf<History::TotalInfectedObjectsCount>(), KeyOf<History::NonProcessedInfectedObjectsCount>(),
+          KeyOf<History::IgnoredInfectedObjectsCount>(), KeyOf<History::QuarantinedInfectedObjectsCount>(),
+          KeyOf<History::FailedInfectedObjectsCount>(), KeyOf<History::DeletedInfectedObjectsCount>(),
+          KeyOf<History::DisinfectedObjectsCount>()})
+        set(key, {{"", Encode(root.report)}});
+    for (const std::string& key :
+         {KeyOf<History::QueryTotalInfectedObjects>(), KeyOf<History::QueryNonProcessedInfectedObjects>(),
+          KeyOf<History::QueryIgnoredInfectedObjects>(), KeyOf<History::QueryQuarantinedInfectedObjects>(),
+          KeyOf<History::QueryFailedInfectedObjects>(), KeyOf<History::QueryDeletedInfectedObjects>(),
+          KeyOf<History::QueryDisinfectedObjects>()})
+        set(key, {{"", Encode(root.report, first, limit)}});
+    set(KeyOf<Kernel::IRpcScannerHistory::Method::QueryReports>(), {{"", Encode(first, limit)}});
+    set(KeyOf<Kernel::IRpcScannerHistory::Method::QueryReport>(), {{"", Encode(root.report)}});
+    set(KeyOf<Kernel::IRpcScannerHistory::Method::DeleteReports>(),
+        {{"", Encode(std::vector<std::uint64_t>{root.report})}});
+    set(KeyOf<Kernel::IRpcScannerHistory::Method::InfectedObjectScanAction>(),
+        {{"", Encode(root.detection, CorvaneAntiMalwareEngine::ScanAction::Delete)}});
+    set(KeyOf<Kernel::IRpcScannerHistory::Method::NonProcessedInfectedObjectsScanAction>(),
+        {{"", Encode(root.report, CorvaneAntiMalwareEngine::ScanAction::Delete)}});
+    set(KeyOf<Kernel::IRpcScannerHistory::Method::RebootNeeded>(), {{"", Encode(root.report)}});
+    set(KeyOf<Kernel::IRpcScannerHistory::Method::LastScan::Of<std::wstring(ScanType::Enum)>>(),
+        {{"", Encode(ScanType::Custom)}});
+    set(KeyOf<Kernel::IRpcScannerHistory::Method::ExportReport>(),
+        {{"", Encode(root.report, root.nobodysFolder + L"/export.xml")}});
 
     // The quarantine: root's record, restored into nobody's folder.
-    set("IRpcQuarantine", 3, {{"", Encode(std::uint32_t{0}, std::uint32_t{100})}});
-    set("IRpcQuarantine", 4,
+    set(KeyOf<Kernel::IRpcQuarantine::Method::QueryRecords>(), {{"", Encode(std::uint32_t{0}, std::uint32_t{100})}});
+    set(KeyOf<Kernel::IRpcQuarantine::Method::RestoreRecords>(),
         {{"private", Encode(Kernel::QuarantineRestoreRequests{{root.record, root.nobodysFolder + L"/restored.com"}})},
          {"readable",
           Encode(Kernel::QuarantineRestoreRequests{{root.readableRecord, root.nobodysFolder + L"/readable.com"}})}});
-    set("IRpcQuarantine", 5,
+    set(KeyOf<Kernel::IRpcQuarantine::Method::DeleteRecords>(),
         {{"private", Encode(std::vector<std::wstring>{root.record})},
          {"readable", Encode(std::vector<std::wstring>{root.readableRecord})}});
 
     // Real-time protection: the lowering values, and its history's record of root's file.
-    set("IRpcRealTimeProtection", 7, {{"", Encode(CorvaneAntiMalwareEngine::ScanAction::None)}});
-    set("IRpcRealTimeProtection", 20, {{"", Encode(true)}});
-    set("IRpcRealTimeProtection", 21, {{"", Encode(std::uint64_t{1024})}});
-    set("IRpcRealTimeProtectionHistory", 3, {{"", Encode(first, limit)}});
-    set("IRpcRealTimeProtectionHistory", 4, {{"", Encode(root.historyRecord)}});
-    set("IRpcRealTimeProtectionHistory", 5, {{"", Encode(root.historyDetail)}});
-    set("IRpcRealTimeProtectionHistory", 8, {{"", Encode(std::vector<std::int32_t>{root.historyRecord})}});
+    set(KeyOf<
+            Kernel::IRpcRealTimeProtection::Method::ScanAction::Of<void(CorvaneAntiMalwareEngine::ScanAction::Enum)>>(),
+        {{"", Encode(CorvaneAntiMalwareEngine::ScanAction::None)}});
+    set(KeyOf<Kernel::IRpcRealTimeProtection::Method::EnableFileSizeLimit>(), {{"", Encode(true)}});
+    set(KeyOf<Kernel::IRpcRealTimeProtection::Method::MaxFileSize::Of<void(std::uint64_t)>>(),
+        {{"", Encode(std::uint64_t{1024})}});
+    set(KeyOf<Kernel::IRpcRealTimeProtectionHistory::Method::QueryRecords>(), {{"", Encode(first, limit)}});
+    set(KeyOf<Kernel::IRpcRealTimeProtectionHistory::Method::QueryRecord>(), {{"", Encode(root.historyRecord)}});
+    set(KeyOf<Kernel::IRpcRealTimeProtectionHistory::Method::QueryObject::Of<bool(
+            std::int32_t, CorvaneRealTimeProtectionHistory::RTPInfectedObject&)>>(),
+        {{"", Encode(root.historyDetail)}});
+    set(KeyOf<Kernel::IRpcRealTimeProtectionHistory::Method::DeleteRecords>(),
+        {{"", Encode(std::vector<std::int32_t>{root.historyRecord})}});
 
     // Exclusions: root's path, and a new one.
-    set("IRpcIgnoreList", 3, {{"", Encode(first, limit)}});
-    set("IRpcIgnoreList", 4, {{"", Encode(std::vector<std::wstring>{L"walk"})}});
-    set("IRpcIgnoreList", 8, {{"", Encode(first, limit)}});
-    set("IRpcIgnoreList", 9, {{"", Encode(std::vector<std::wstring>{root.nobodysFolder})}});
-    set("IRpcIgnoreList", 10, {{"", Encode(std::vector<std::uint64_t>{root.exclusion})}});
-    set("IRpcIgnoreList", 13, {{"", Encode(root.excludedPath)}});
+    set(KeyOf<Kernel::IRpcIgnoreList::Method::QueryExcludeExtensions>(), {{"", Encode(first, limit)}});
+    set(KeyOf<Kernel::IRpcIgnoreList::Method::AddExcludeExtensions>(),
+        {{"", Encode(std::vector<std::wstring>{L"walk"})}});
+    set(KeyOf<Kernel::IRpcIgnoreList::Method::QueryExcludePaths>(), {{"", Encode(first, limit)}});
+    set(KeyOf<Kernel::IRpcIgnoreList::Method::AddExcludePaths>(),
+        {{"", Encode(std::vector<std::wstring>{root.nobodysFolder})}});
+    set(KeyOf<Kernel::IRpcIgnoreList::Method::DeleteExcludePaths>(),
+        {{"", Encode(std::vector<std::uint64_t>{root.exclusion})}});
+    set(KeyOf<Kernel::IRpcIgnoreList::Method::IsExcludePathExists>(), {{"", Encode(root.excludedPath)}});
 
     // The safe list: root's sender.
-    set("IRpcEmailProtection", 5, {{"", Encode(CorvaneAntiSpam::ProtectionLevel::Low)}});
-    set("IRpcEmailProtection", 8, {{"", Encode(first, limit)}});
-    set("IRpcEmailProtection", 10, {{"", Encode(root.sender.Id)}});
+    set(KeyOf<
+            Kernel::IRpcEmailProtection::Method::AggresivityLevel::Of<void(CorvaneAntiSpam::ProtectionLevel::Enum)>>(),
+        {{"", Encode(CorvaneAntiSpam::ProtectionLevel::Low)}});
+    set(KeyOf<Kernel::IRpcEmailProtection::Method::QueryWhiteList>(), {{"", Encode(first, limit)}});
+    set(KeyOf<Kernel::IRpcEmailProtection::Method::QueryWhiteListElement>(), {{"", Encode(root.sender.Id)}});
     Kernel::WhiteListElement changed = root.sender;
     changed.Email = L"nobody@nb.example";
-    set("IRpcEmailProtection", 11, {{"", Encode(changed)}});
-    set("IRpcEmailProtection", 12, {{"", Encode(changed)}});
-    set("IRpcEmailProtection", 13, {{"", Encode(std::vector<std::uint64_t>{root.sender.Id})}});
-    set("IRpcEmailProtection", 14, {{"", Encode(root.sender)}});
+    set(KeyOf<Kernel::IRpcEmailProtection::Method::UpdateWhiteListElement>(), {{"", Encode(changed)}});
+    set(KeyOf<Kernel::IRpcEmailProtection::Method::AddToWhiteList>(), {{"", Encode(changed)}});
+    set(KeyOf<Kernel::IRpcEmailProtection::Method::RemoveFromWhiteList>(),
+        {{"", Encode(std::vector<std::uint64_t>{root.sender.Id})}});
+    set(KeyOf<Kernel::IRpcEmailProtection::Method::ElementInWhiteList>(), {{"", Encode(root.sender)}});
 
     // The schedules: a longer period, a scan type that is not the current Full one.
-    set("IRpcScannerScheduler", 4, {{"", Encode(CorvaneScannerScheduler::Period::Monthly)}});
-    set("IRpcScannerScheduler", 6, {{"", Encode(ScanType::Quick)}});
-    set("IRpcScannerScheduler", 8, {{"", Encode(std::string("29991231T120000"))}});
-    set("IRpcScannerScheduler", 10, {{"", Encode(std::uint64_t{3}, false)}});
-    set("IRpcScannerScheduler", 11, {{"", Encode(std::uint64_t{3}, false)}});
-    set("IRpcDefinitionsUpdaterScheduler", 4, {{"", Encode(std::uint64_t{24 * 365})}});
+    set(KeyOf<Kernel::IRpcScannerScheduler::Method::Period::Of<void(CorvaneScannerScheduler::Period::Enum)>>(),
+        {{"", Encode(CorvaneScannerScheduler::Period::Monthly)}});
+    set(KeyOf<Kernel::IRpcScannerScheduler::Method::ScanType::Of<void(ScanType::Enum)>>(),
+        {{"", Encode(ScanType::Quick)}});
+    set(KeyOf<Kernel::IRpcScannerScheduler::Method::ScanTime::Of<void(const std::string&)>>(),
+        {{"", Encode(std::string("29991231T120000"))}});
+    set(KeyOf<Kernel::IRpcScannerScheduler::Method::EnableWeekDay>(), {{"", Encode(std::uint64_t{3}, false)}});
+    set(KeyOf<Kernel::IRpcScannerScheduler::Method::EnableMonthDay>(), {{"", Encode(std::uint64_t{3}, false)}});
+    set(KeyOf<Kernel::IRpcDefinitionsUpdaterScheduler::Method::Interval::Of<void(std::uint64_t)>>(),
+        {{"", Encode(std::uint64_t{24 * 365})}});
 
     // Switches whose default value raises protection, and the warnings that protection is down.
-    set("IRpcGamingMode", 2, {{"", Encode(true)}});
-    set("IRpcNotificationCenter", 2,
+    set(KeyOf<Kernel::IRpcGamingMode::Method::Enable>(), {{"", Encode(true)}});
+    set(KeyOf<Kernel::IRpcNotificationCenter::Method::Action>(),
         {{"", Encode(Kernel::NotificationType::RealTimeProtectionDisabled, Kernel::NotificationAction::Ignored)}});
 
     // Parental control: a laxer preset, a category off, a preset renamed, an address let through.
-    set("IRpcWebProtection", 11, {{"", Encode(Adults)}});
-    set("IRpcWebProtection", 13, {{"", Encode(Teen)}});
+    set(KeyOf<Kernel::IRpcWebProtection::Method::CurrentPreset::Of<void(const std::wstring&)>>(),
+        {{"", Encode(Adults)}});
+    set(KeyOf<Kernel::IRpcWebProtection::Method::QueryPreset>(), {{"", Encode(Teen)}});
     Kernel::ParentalControlPreset lax;
     lax.Id = Teen;
     lax.Name = L"Teen";
     lax.Categories = std::string(100, '0');
-    set("IRpcWebProtection", 15, {{"", Encode(Teen, lax)}});
+    set(KeyOf<Kernel::IRpcWebProtection::Method::UpdatePreset>(), {{"", Encode(Teen, lax)}});
     Kernel::CategoryMap off;
     for (int category = 0; category < 100; ++category)
         off[static_cast<CorvaneParentalControl::Category::Enum>(category)] = false;
-    set("IRpcWebProtection", 16, {{"", Encode(Teen, off)}});
-    set("IRpcWebProtection", 17, {{"", Encode(Teen, std::wstring(L"Unrestricted"))}});
-    set("IRpcWebProtection", 19, {{"", Encode(Teen)}});
-    set("IRpcWebProtection", 20, {{"", Encode(Teen)}});
-    set("IRpcWebProtection", 21, {{"", Encode(Teen)}});
-    set("IRpcWebProtection", 22, {{"", Encode(Teen, std::wstring(L"http://walk.example/"))}});
-    set("IRpcWebProtection", 23, {{"", Encode(Teen, first, limit)}});
-    set("IRpcWebProtection", 24, {{"", Encode(Teen, std::vector<std::wstring>{L"http://walk.example/"})}});
-    set("IRpcWebProtection", 25, {{"", Encode(Teen, std::vector<std::uint64_t>{1})}});
-    set("IRpcWebProtection", 26, {{"", Encode(Teen)}});
+    set(KeyOf<Kernel::IRpcWebProtection::Method::UpdatePresetCategories>(), {{"", Encode(Teen, off)}});
+    set(KeyOf<Kernel::IRpcWebProtection::Method::UpdatePresetName>(),
+        {{"", Encode(Teen, std::wstring(L"Unrestricted"))}});
+    set(KeyOf<Kernel::IRpcWebProtection::Method::RemovePreset>(), {{"", Encode(Teen)}});
+    set(KeyOf<Kernel::IRpcWebProtection::Method::IsDefaultPreset>(), {{"", Encode(Teen)}});
+    set(KeyOf<Kernel::IRpcWebProtection::Method::ExcludeUrlsCount>(), {{"", Encode(Teen)}});
+    set(KeyOf<Kernel::IRpcWebProtection::Method::ExcludeUrlExsists>(),
+        {{"", Encode(Teen, std::wstring(L"http://walk.example/"))}});
+    set(KeyOf<Kernel::IRpcWebProtection::Method::QueryExcludeUrls>(), {{"", Encode(Teen, first, limit)}});
+    set(KeyOf<Kernel::IRpcWebProtection::Method::AddExcludeUrls>(),
+        {{"", Encode(Teen, std::vector<std::wstring>{L"http://walk.example/"})}});
+    set(KeyOf<Kernel::IRpcWebProtection::Method::DeleteExcludeUrls>(),
+        {{"", Encode(Teen, std::vector<std::uint64_t>{1})}});
+    set(KeyOf<Kernel::IRpcWebProtection::Method::ClearExcludeUrls>(), {{"", Encode(Teen)}});
     return arguments;
 }
 
@@ -340,7 +397,7 @@ TEST(EveryRemoteMethod, TheKernelTableHasOneRowForEveryDeclaredMethodAndTheWalkK
 // and full sets), or an entry of nobody's own that an administrator's reads list too.
 bool ChangesWhatRootReads(const Row& row, const std::string& name) {
     return row.state == "changes machine-wide" || name == "quick" ||
-           Key(row.interface, row.id) == Key("IRpcEmailProtection", 12);
+           Key(row.interface, row.id) == KeyOf<Kernel::IRpcEmailProtection::Method::AddToWhiteList>();
 }
 
 // One call of the walk.

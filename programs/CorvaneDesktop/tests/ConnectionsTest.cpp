@@ -39,7 +39,7 @@ class StartConnectionsTest : public CorvaneDesktopTest::PageTest {
     std::vector<std::string> IdentifyOrder() const {
         std::vector<std::string> order;
         for (const Record& record : fake_->Records()) {
-            if (record.kind != Record::Kind::Call || record.methodId != 0) continue;
+            if (!record.IsIdentify()) continue;
             if (std::find(order.begin(), order.end(), record.interfaceName) == order.end())
                 order.push_back(record.interfaceName);
         }

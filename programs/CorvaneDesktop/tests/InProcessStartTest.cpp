@@ -29,7 +29,7 @@ using FakeService::Record;
 std::vector<std::string> Identifies(const FakeService::FakeService& fake) {
     std::vector<std::string> names;
     for (const Record& record : fake.Records())
-        if (record.kind == Record::Kind::Call && record.methodId == 0) names.push_back(record.interfaceName);
+        if (record.IsIdentify()) names.push_back(record.interfaceName);
     return names;
 }
 

@@ -96,12 +96,6 @@ void PageTree::Ping() {
     RunUntilIdle();
 }
 
-std::size_t PageTree::CountCalls(const std::string& interfaceName, std::int32_t id) const {
-    return fake_->Count([&](const FakeService::Record& r) {
-        return r.kind == FakeService::Record::Kind::Call && r.interfaceName == interfaceName && r.methodId == id;
-    });
-}
-
 boost::intrusive_ptr<MarkupFrame::IDocument> PageTree::WindowDocument() {
     return application_->GetWindow()->GetDocument();
 }

@@ -22,6 +22,8 @@
 
 namespace CorvaneDesktopTests {
 
+using FakeService::Ids;
+
 // The whole page tree from "Application" on, as the program registers it (the built pages and the placeholders of
 // those still to come, CorvaneDesktop/Shell/Placeholders.h), on the headless page model and the default skin, against
 // the fake service on the run's temporary folders. ctest runs each case in a process of its own; run together in one,
@@ -79,12 +81,26 @@ class PageTree : public CorvaneDesktopTest::PageTest {
         return calls;
     }
 
-    // How many calls of the named method (or of method id of that interface) the service received.
+    // How many calls of the named method the service received.
     template <class M>
     std::size_t CountCalls() const {
         return fake_->CountCalls<M>();
     }
-    std::size_t CountCalls(const std::string& interfaceName, std::int32_t id) const;
+    // How many calls of method id of interface I the service received, the id taken from a method's name.
+    template <class I>
+    std::size_t CountCalls(std::int32_t id) const {
+        return fake_->Count([id](const FakeService::Record& record) { return record.Is<I>(id); });
+    }
+    // The method ids of the calls of interface I the service received, oldest first, to compare with
+    // FakeService::Ids<I::Method::Name...>().
+    template <class I>
+    std::vector<int> IdsCalled() const {
+        std::vector<int> ids;
+        for (const FakeService::Record& record : fake_->Records())
+            if (record.kind == FakeService::Record::Kind::Call && record.interfaceName == I::getInterfaceName())
+                ids.push_back(record.methodId);
+        return ids;
+    }
 
     // The main window.
     CorvaneDesktop::View::Application& Window() { return *application_; }

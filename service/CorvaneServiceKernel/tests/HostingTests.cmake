@@ -6,4 +6,4 @@ corvane_test(CorvaneServiceKernelHostingTests
         HostingSetTest.cpp
     LINK CorvaneServiceKernelHosting CorvaneTestSupport
     LABELS hosting)
-target_include_directories(CorvaneServiceKernelHostingTests PRIVATE ${CMAKE_SOURCE_DIR}/common/all/tests)
+target_include_directories(CorvaneServiceKernelHostingTests PRIVATE ${CMAKE_SOURCE_DIR}/common/base/tests)

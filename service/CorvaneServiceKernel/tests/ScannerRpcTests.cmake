@@ -27,7 +27,7 @@ set_target_properties(CorvaneServiceKernelScannerRpcTests PROPERTIES
 target_include_directories(CorvaneServiceKernelScannerRpcTests PRIVATE
     ${CMAKE_SOURCE_DIR}
     ${CMAKE_CURRENT_SOURCE_DIR}
-    ${CMAKE_SOURCE_DIR}/common/all/tests)
+    ${CMAKE_SOURCE_DIR}/common/base/tests)
 target_compile_definitions(CorvaneServiceKernelScannerRpcTests PRIVATE
     CORVANE_SCANNING_TEST_CLIENT="$<TARGET_FILE:ScanningTestClient>")
 add_dependencies(CorvaneServiceKernelScannerRpcTests ScanningTestClient)

@@ -517,7 +517,7 @@ TEST_F(AppManagementTest, AReconnectionRefreshesThePageOnceAfterTheOtherConnecti
     const std::vector<FakeService::Record> records = fake_->Records();
     std::size_t lastIdentify = 0, firstRefresh = records.size(), refreshes = 0;
     for (std::size_t i = 0; i < records.size(); ++i) {
-        if (records[i].kind == FakeService::Record::Kind::Call && records[i].methodId == 0) lastIdentify = i;
+        if (records[i].IsIdentify()) lastIdentify = i;
         if (records[i].Is<IRpcGamingMode::Method::Initialized>()) {
             ++refreshes;
             firstRefresh = std::min(firstRefresh, i);

@@ -5,6 +5,10 @@
 
 #include "CorvaneDesktop/Home/HomeView.h"
 #include "CorvaneDesktop/Main.h"
+#include "CorvaneServiceKernel/IRpcEmailProtection.h"
+#include "CorvaneServiceKernel/IRpcNetworkProtection.h"
+#include "CorvaneServiceKernel/IRpcRealTimeProtection.h"
+#include "CorvaneServiceKernel/IRpcWebProtection.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "DllHelper/DllObject.h"
 #include "StringHelper/StringHelper.h"
@@ -13,6 +17,7 @@
 
 #include <boost/filesystem/path.hpp>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -271,8 +276,10 @@ TEST_F(HomeTest, NotificationsShowTheSummaryTheListAndTheCounterByCount) {
                                                  {NotificationType::Promo, 4 + 4},
                                                  {NotificationType::Notice, 1 + 1}};
     std::map<int, std::size_t> asked;
+    using Center = IRpcNotificationCenter::Method;
+    const std::vector<int> questions = Ids<Center::Actual, Center::Postponed, Center::Ignored, Center::Dismissed>();
     for (const FakeService::Record& record : fake_->Records())
-        for (int id : {1, 3, 4, 5})
+        for (int id : questions)
             if (record.Is<IRpcNotificationCenter>(id)) {
                 const int type = std::get<0>(std::any_cast<std::tuple<NotificationType::Enum>>(record.arguments));
                 // The home container asks about the two kinds that choose its page.
@@ -556,14 +563,21 @@ TEST_F(HomeTest, MenuItemsSendTheirActionsAndTheSwitchesTheirFeaturesState) {
         fake_->ClearRecords();
         View().ButtonClick(Element(L"Home", row.selector));
         RunUntilIdle();
+        const std::vector<FakeService::CallId> enables =
+            FakeService::CallIds<IRpcRealTimeProtection::Method::Enable, IRpcWebProtection::Method::Enable,
+                                 IRpcEmailProtection::Method::Enable, IRpcNetworkProtection::Method::Enable>();
+        const auto isEnable = [&](const FakeService::Record& record) {
+            return record.kind == FakeService::Record::Kind::Call &&
+                   std::find(enables.begin(), enables.end(),
+                             FakeService::CallId(record.interfaceName, record.methodId)) != enables.end();
+        };
         std::vector<std::string> sent;
         for (const FakeService::Record& record : fake_->Records())
-            if (record.kind == FakeService::Record::Kind::Call && record.methodId == 3)
-                sent.push_back(record.interfaceName);
+            if (isEnable(record)) sent.push_back(record.interfaceName);
         EXPECT_EQ(sent, std::vector<std::string>{row.interfaceName});
         const auto enabled = [&]() -> bool {
             for (const FakeService::Record& record : fake_->Records())
-                if (record.interfaceName == row.interfaceName && record.methodId == 3)
+                if (record.interfaceName == row.interfaceName && isEnable(record))
                     return std::get<0>(std::any_cast<std::tuple<bool>>(record.arguments));
             return !row.enable;
         };

@@ -351,7 +351,8 @@ TEST_F(NetworkProtectionAdaptersTest, StealthWaitingForThePinReadsTheProfileBack
     OpenSettings({MakeZone("10.0.0.1", Action::Allow)});
     fake_->ClearRecords();
     ASSERT_TRUE(Choose(ZoneSettingsPage, Settings + L"stealth-mode", 0));
-    EXPECT_EQ(NetworkIdsCalled(), std::vector<int>({15, 14}));
+    EXPECT_EQ(NetworkIdsCalled(),
+              (Ids<IRpcNetworkProtection::Method::GetProfile, IRpcNetworkProtection::Method::SetProfile>()));
     ASSERT_EQ(ProfilesSent().size(), 1u);
     EXPECT_EQ(ProfilesSent().back().Stealth, 0);
     EXPECT_EQ(Zones(ProfilesSent().back()), "10.0.0.1/0");
@@ -361,7 +362,7 @@ TEST_F(NetworkProtectionAdaptersTest, StealthWaitingForThePinReadsTheProfileBack
     lock = false;
     fake_->ClearRecords();
     ASSERT_TRUE(Choose(ZoneSettingsPage, Settings + L"stealth-mode", 0));
-    EXPECT_EQ(NetworkIdsCalled(), std::vector<int>({14}));
+    EXPECT_EQ(NetworkIdsCalled(), Ids<IRpcNetworkProtection::Method::SetProfile>());
 }
 
 // The service applies every profile with stealth mode off: a stealth mode asked on and set back when the profile

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -77,14 +78,19 @@ class NetworkProtectionAdvancedSettingsTest : public NetworkProtectionPageTest {
         return chosen;
     }
     NetworkProtectionAdvancedSettings& View() { return Page<NetworkProtectionAdvancedSettings>(SettingsPage); }
-    // The setters sent, "<id> <value>", oldest first.
+    // The setters sent, "<method> <value>", oldest first.
     std::vector<std::string> SwitchesSent() {
-        static const std::set<int> setters = {Id::EnableIsc, Id::EnableBlockPortScans, Id::EnableMonitorProcessChanges};
+        static const std::map<int, std::string> setters = {
+            {Id::EnableIsc, "EnableIsc"},
+            {Id::EnableBlockPortScans, "EnableBlockPortScans"},
+            {Id::EnableMonitorProcessChanges, "EnableMonitorProcessChanges"}};
         std::vector<std::string> sent;
-        for (const FakeService::Record& record : fake_->Records())
-            if (record.Is<IRpcNetworkProtection>(record.methodId) && setters.count(record.methodId))
-                sent.push_back(std::to_string(record.methodId) + " " +
+        for (const FakeService::Record& record : fake_->Records()) {
+            const auto setter = setters.find(record.methodId);
+            if (record.Is<IRpcNetworkProtection>(record.methodId) && setter != setters.end())
+                sent.push_back(setter->second + " " +
                                (std::get<0>(std::any_cast<std::tuple<bool>>(record.arguments)) ? "true" : "false"));
+        }
         return sent;
     }
     std::vector<Action::Enum> ActionsSent() {
@@ -211,9 +217,9 @@ TEST_F(NetworkProtectionAdvancedSettingsTest, EachClickSendsTheNegationAndTheSwi
         const wchar_t* suffix;
         const char* sent;
     } rows[] = {
-        {L"internet-connection-sharing-enabled", "5 false"},
-        {L"block-port-scans-enabled", "7 false"},
-        {L"monitor-process-changes-disabled", "9 true"},
+        {L"internet-connection-sharing-enabled", "EnableIsc false"},
+        {L"block-port-scans-enabled", "EnableBlockPortScans false"},
+        {L"monitor-process-changes-disabled", "EnableMonitorProcessChanges true"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(StringHelper::ToNarrow(row.suffix));
@@ -232,7 +238,8 @@ TEST_F(NetworkProtectionAdvancedSettingsTest, EachClickSendsTheNegationAndTheSwi
     ASSERT_TRUE(Click(L"internet-connection-sharing-disabled"));
     ASSERT_TRUE(Click(L"block-port-scans-disabled"));
     ASSERT_TRUE(Click(L"monitor-process-changes-enabled"));
-    EXPECT_EQ(SwitchesSent(), std::vector<std::string>({"5 true", "7 true", "9 false"}));
+    EXPECT_EQ(SwitchesSent(), std::vector<std::string>({"EnableIsc true", "EnableBlockPortScans true",
+                                                        "EnableMonitorProcessChanges false"}));
 
     // Not connected: nothing is sent and nothing changes.
     fake_->Stop();

@@ -34,16 +34,17 @@ class NetworkProtectionTest : public NetworkProtectionPageTest {
 };
 
 TEST_F(NetworkProtectionTest, TheSwitchShowsTheFirewallsStateAskingNoMoreThanItNeeds) {
+    using N = IRpcNetworkProtection::Method;
     const struct {
         const char* name;
         bool installed, initialized, enabled;
         const char* shown;
         std::vector<int> asked;
     } rows[] = {
-        {"not installed", false, true, true, "off not-installed", {1}},
-        {"not initialised", true, false, true, "off not-initialized", {1, 2}},
-        {"on", true, true, true, "on enabled", {1, 2, 4}},
-        {"off", true, true, false, "off disabled", {1, 2, 4}},
+        {"not installed", false, true, true, "off not-installed", Ids<N::Installed>()},
+        {"not initialised", true, false, true, "off not-initialized", Ids<N::Installed, N::Initialized>()},
+        {"on", true, true, true, "on enabled", Ids<N::Installed, N::Initialized, N::Enabled>()},
+        {"off", true, true, false, "off disabled", Ids<N::Installed, N::Initialized, N::Enabled>()},
     };
     OpenSection();
     for (const auto& row : rows) {
@@ -97,7 +98,7 @@ TEST_F(NetworkProtectionTest, ASwitchClickSendsEnableOnceAndTheSwitchWaitsForThe
     fake_->ClearRecords();
     ASSERT_TRUE(PageTree::Click(MainPage, L"#network-protection-enabled"));
     EXPECT_EQ(Sent<IRpcNetworkProtection::Method::Enable>(), std::vector<bool>{false});
-    EXPECT_EQ(NetworkIdsCalled(), std::vector<int>{3});
+    EXPECT_EQ(NetworkIdsCalled(), Ids<IRpcNetworkProtection::Method::Enable>());
     EXPECT_EQ(Switch(), "on enabled");
     ScriptNetworkProtection(true, true, false);
     Emit<IRpcNetworkProtectionSignal::Method::Enabled>(false);

@@ -29,13 +29,7 @@ class NetworkProtectionPageTest : public PageTree {
     }
 
     // The method ids of IRpcNetworkProtection called, in order.
-    std::vector<int> NetworkIdsCalled() {
-        std::vector<int> ids;
-        for (const FakeService::Record& record : fake_->Records())
-            if (record.kind == FakeService::Record::Kind::Call && record.interfaceName == "IRpcNetworkProtection")
-                ids.push_back(record.methodId);
-        return ids;
-    }
+    std::vector<int> NetworkIdsCalled() { return IdsCalled<CorvaneServiceKernel::IRpcNetworkProtection>(); }
     // The values sent to the named bool setter, oldest first.
     template <class M>
     std::vector<bool> Sent() {

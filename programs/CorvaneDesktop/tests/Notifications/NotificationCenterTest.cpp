@@ -91,15 +91,19 @@ class NotificationCenterListTest : public PageTree {
             if (Drawn(List, Row(row.second))) shown += (shown.empty() ? "" : " ") + StringHelper::ToNarrow(row.second);
         return shown;
     }
-    // The questions about single kinds the service received, "<method id>:<kind>", oldest first.
+    // The questions about single kinds the service received, "<method>:<kind>", oldest first.
     std::vector<std::string> Questions() {
+        using Center = IRpcNotificationCenter::Method;
+        static const std::map<int, std::string> questions = {{Center::Actual::id, "Actual"},
+                                                             {Center::Postponed::id, "Postponed"},
+                                                             {Center::Ignored::id, "Ignored"},
+                                                             {Center::Dismissed::id, "Dismissed"}};
         std::vector<std::string> asked;
         for (const FakeService::Record& record : fake_->Records())
-            for (int id : {1, 3, 4, 5})
+            for (const auto& [id, name] : questions)
                 if (record.Is<IRpcNotificationCenter>(id)) {
-                    const int type = std::get<0>(
-                        FakeService::FakeService::Arguments<IRpcNotificationCenter::Method::Actual>(record));
-                    asked.push_back(std::to_string(id) + ":" + std::to_string(type));
+                    const int type = std::get<0>(FakeService::FakeService::Arguments<Center::Actual>(record));
+                    asked.push_back(name + ":" + std::to_string(type));
                 }
         return asked;
     }
@@ -131,13 +135,16 @@ TEST_F(NotificationCenterListTest, EachRowAsksActualThenIgnoredThenDismissedStop
         const char* name;
         Kind kind;
         bool shown;
-        std::vector<int> asked;
+        std::vector<std::string> asked;
     } cases[] = {
-        {"not actual", {false, false, true, true}, false, {1}},
-        {"actual and ignored", {true, false, true, true}, false, {1, 4}},
-        {"actual and dismissed", {true, false, false, true}, false, {1, 4, 5}},
-        {"actual, postponed, neither ignored nor dismissed", {true, true, false, false}, true, {1, 4, 5}},
-        {"actual", {true, false, false, false}, true, {1, 4, 5}},
+        {"not actual", {false, false, true, true}, false, {"Actual"}},
+        {"actual and ignored", {true, false, true, true}, false, {"Actual", "Ignored"}},
+        {"actual and dismissed", {true, false, false, true}, false, {"Actual", "Ignored", "Dismissed"}},
+        {"actual, postponed, neither ignored nor dismissed",
+         {true, true, false, false},
+         true,
+         {"Actual", "Ignored", "Dismissed"}},
+        {"actual", {true, false, false, false}, true, {"Actual", "Ignored", "Dismissed"}},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
@@ -147,11 +154,12 @@ TEST_F(NotificationCenterListTest, EachRowAsksActualThenIgnoredThenDismissedStop
         std::vector<std::string> expected;
         for (const auto& row : Rows) {
             EXPECT_EQ(Drawn(List, Row(row.second)), test.shown) << StringHelper::ToNarrow(row.second);
-            for (int id : test.asked) expected.push_back(std::to_string(id) + ":" + std::to_string(row.first));
+            for (const std::string& question : test.asked)
+                expected.push_back(question + ":" + std::to_string(row.first));
         }
         // Then whether each row shown is postponed, for its mark.
         for (const auto& row : Rows) {
-            if (test.shown) expected.push_back("3:" + std::to_string(row.first));
+            if (test.shown) expected.push_back("Postponed:" + std::to_string(row.first));
             EXPECT_EQ(Drawn(List, Row(row.second) + L"-postponed"), test.shown && test.kind.postponed)
                 << StringHelper::ToNarrow(row.second);
         }

@@ -73,14 +73,12 @@ class ParentalControlAdvancedSettingsTest : public ParentalControlPageTest {
         ASSERT_TRUE(Click(L"MessageBox", L"#message-box-left"));
         RunUntilIdle();
     }
-    // The method ids of IRpcWebProtection and IRpcPinCode called, in order, "W<id>" and "P<id>".
-    std::vector<std::string> Order() {
-        std::vector<std::string> order;
-        for (const FakeService::Record& record : fake_->Records()) {
-            if (record.kind != FakeService::Record::Kind::Call) continue;
-            if (record.interfaceName == "IRpcWebProtection") order.push_back("W" + std::to_string(record.methodId));
-            if (record.interfaceName == "IRpcPinCode") order.push_back("P" + std::to_string(record.methodId));
-        }
+    // The calls of IRpcWebProtection and IRpcPinCode, in order.
+    std::vector<FakeService::CallId> Order() {
+        std::vector<FakeService::CallId> order;
+        for (const FakeService::Record& record : fake_->Records())
+            if (record.Is<IRpcWebProtection>(record.methodId) || record.Is<IRpcPinCode>(record.methodId))
+                order.emplace_back(record.interfaceName, record.methodId);
         return order;
     }
 };
@@ -164,7 +162,10 @@ TEST_F(ParentalControlAdvancedSettingsTest, WhileTheLockWaitsForThePinTheListGoe
     EXPECT_EQ(Chosen(), 2);
     EXPECT_EQ(CurrentSent(), std::vector<std::wstring>{L"u1"});
     // The lock asked, the current preset read back and shown, then the choice sent.
-    EXPECT_EQ(Order(), (std::vector<std::string>{"P8", "P15", "W12", "W20", "W11"}));
+    using W = IRpcWebProtection::Method;
+    EXPECT_EQ(Order(), (FakeService::CallIds<IRpcPinCode::Method::Enabled, IRpcPinCode::Method::PinCodeConfirmed,
+                                             W::CurrentPreset::Of<std::wstring()>, W::IsDefaultPreset,
+                                             W::CurrentPreset::Of<void(const std::wstring&)>>()));
     // Once the PIN is given the service reports the change.
     std::vector<CorvaneServiceKernel::ParentalControlPreset> presets = Defaults();
     presets.push_back(Preset(L"u1", L"Kids"));

@@ -130,7 +130,7 @@ TEST_F(PinManagementTest, EachSubmitMovesToItsNextScenario) {
         ASSERT_TRUE(Press(row.submit));
         EXPECT_EQ(Shown(), row.to);
         for (const int method : {Id::SetAddressWithoutPin, Id::SetAddress, Id::SetPin})
-            EXPECT_EQ(CountCalls("IRpcPinCode", method), method == row.serviceMethod ? 1u : 0u) << method;
+            EXPECT_EQ(CountCalls<IRpcPinCode>(method), method == row.serviceMethod ? 1u : 0u) << method;
         EXPECT_EQ(ShownLightBox(), "PinManagement");
     }
     // The queued address is summed up once the service reports it, and only that address.

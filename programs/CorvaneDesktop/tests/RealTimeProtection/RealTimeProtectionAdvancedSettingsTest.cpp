@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 namespace CorvaneDesktopTests {
@@ -44,14 +45,24 @@ class RealTimeProtectionAdvancedSettingsTest : public RealTimeProtectionPageTest
         RunUntilIdle();
         return chosen;
     }
-    // The setters of the settings sent to the service, "<id> <value>".
+    // The setters of the settings sent to the service, "<method> <value>".
     std::vector<std::string> Sent() {
-        static const std::set<int> setters = {5, 9, 11, 13, 15, 17, 20};
+        using M = IRpcRealTimeProtection::Method;
+        static const std::map<int, std::string> setters = {
+            {M::ScanNetworkFiles::Of<void(bool)>::id, "ScanNetworkFiles"},
+            {M::ScanArchivedFiles::Of<void(bool)>::id, "ScanArchivedFiles"},
+            {M::ScanEmails::Of<void(bool)>::id, "ScanEmails"},
+            {M::DeepScan::Of<void(bool)>::id, "DeepScan"},
+            {M::SmartScan::Of<void(bool)>::id, "SmartScan"},
+            {M::ScanBootSectors::Of<void(bool)>::id, "ScanBootSectors"},
+            {M::EnableFileSizeLimit::id, "EnableFileSizeLimit"}};
         std::vector<std::string> sent;
-        for (const FakeService::Record& record : fake_->Records())
-            if (record.Is<IRpcRealTimeProtection>(record.methodId) && setters.count(record.methodId))
-                sent.push_back(std::to_string(record.methodId) + " " +
+        for (const FakeService::Record& record : fake_->Records()) {
+            const auto setter = setters.find(record.methodId);
+            if (record.Is<IRpcRealTimeProtection>(record.methodId) && setter != setters.end())
+                sent.push_back(setter->second + " " +
                                (std::get<0>(std::any_cast<std::tuple<bool>>(record.arguments)) ? "true" : "false"));
+        }
         return sent;
     }
     std::wstring SizeInput() {
@@ -84,11 +95,16 @@ TEST_F(RealTimeProtectionAdvancedSettingsTest, EveryNewConnectionReadsTheEightSe
     fake_->ClearRecords();
     fake_->Start();
     Ping();
-    std::vector<int> getters = IdsCalled("IRpcRealTimeProtection");
-    const std::set<int> settings = {8, 10, 12, 14, 16, 18, 6, 19};
+    using M = IRpcRealTimeProtection::Method;
+    const std::vector<int> settingsOrder =
+        Ids<M::ScanAction::Of<CorvaneAntiMalwareEngine::ScanAction::Enum()>, M::ScanArchivedFiles::Of<bool()>,
+            M::ScanEmails::Of<bool()>, M::DeepScan::Of<bool()>, M::SmartScan::Of<bool()>,
+            M::ScanBootSectors::Of<bool()>, M::ScanNetworkFiles::Of<bool()>, M::FileSizeLimitEnabled>();
+    std::vector<int> getters = IdsCalled<IRpcRealTimeProtection>();
+    const std::set<int> settings(settingsOrder.begin(), settingsOrder.end());
     getters.erase(std::remove_if(getters.begin(), getters.end(), [&](int id) { return !settings.count(id); }),
                   getters.end());
-    EXPECT_EQ(getters, std::vector<int>({8, 10, 12, 14, 16, 18, 6, 19}));
+    EXPECT_EQ(getters, settingsOrder);
     EXPECT_EQ(ListedAction(), ScanAction::QuarMove);
     EXPECT_EQ(Setting(L"deep-scan"), "off disabled");
     EXPECT_EQ(Setting(L"file-size-limit"), "on enabled");
@@ -115,10 +131,13 @@ TEST_F(RealTimeProtectionAdvancedSettingsTest, ASwitchSendsItsSetterAndChangesOn
     const struct {
         const wchar_t* setting;
         const char* sent;
-    } offs[] = {{L"scan-archived-files", "9 false"}, {L"scan-emails", "11 false"},
-                {L"deep-scan", "13 false"},          {L"smart-scan", "15 false"},
-                {L"scan-boot-sectors", "17 false"},  {L"scan-network-files", "5 false"},
-                {L"file-size-limit", "20 false"}};
+    } offs[] = {{L"scan-archived-files", "ScanArchivedFiles false"},
+                {L"scan-emails", "ScanEmails false"},
+                {L"deep-scan", "DeepScan false"},
+                {L"smart-scan", "SmartScan false"},
+                {L"scan-boot-sectors", "ScanBootSectors false"},
+                {L"scan-network-files", "ScanNetworkFiles false"},
+                {L"file-size-limit", "EnableFileSizeLimit false"}};
     for (const auto& row : offs) {
         SCOPED_TRACE(StringHelper::ToNarrow(row.setting));
         fake_->ClearRecords();
@@ -134,10 +153,10 @@ TEST_F(RealTimeProtectionAdvancedSettingsTest, ASwitchSendsItsSetterAndChangesOn
     const struct {
         const wchar_t* setting;
         const char* sent;
-    } ons[] = {{L"deep-scan", "13 true"},
-               {L"smart-scan", "15 true"},
-               {L"scan-boot-sectors", "17 true"},
-               {L"scan-network-files", "5 true"}};
+    } ons[] = {{L"deep-scan", "DeepScan true"},
+               {L"smart-scan", "SmartScan true"},
+               {L"scan-boot-sectors", "ScanBootSectors true"},
+               {L"scan-network-files", "ScanNetworkFiles true"}};
     for (const auto& row : ons) {
         SCOPED_TRACE(StringHelper::ToNarrow(row.setting));
         EXPECT_EQ(Setting(row.setting), "off disabled");
@@ -161,11 +180,11 @@ TEST_F(RealTimeProtectionAdvancedSettingsTest, TheCostlyScansAskFirstAndOnlyThei
         const char* sent;
         const wchar_t* text;
     } rows[] = {
-        {L"scan-archived-files", "9 true",
+        {L"scan-archived-files", "ScanArchivedFiles true",
          L"Although Corvane offers the most advanced Real-Time Protection, we do not recommend that you turn on the "
          L"scan archived files feature while using an older computer. Enabling this feature WILL impact the speed of "
          L"your computer."},
-        {L"scan-emails", "11 true",
+        {L"scan-emails", "ScanEmails true",
          L"Although Corvane offers the most advanced Real-Time Protection, we do not recommend that you turn on the "
          L"scan emails feature while using an older computer. Enabling this feature WILL impact the speed of your "
          L"computer."},
@@ -228,7 +247,7 @@ TEST_F(RealTimeProtectionAdvancedSettingsTest, TheLimitIsSwitchedOnOnlyWithASize
 
     size = 5242880;
     ASSERT_TRUE(Click(L"file-size-limit-disabled"));
-    EXPECT_EQ(Sent(), std::vector<std::string>{"20 true"});
+    EXPECT_EQ(Sent(), std::vector<std::string>{"EnableFileSizeLimit true"});
     EXPECT_EQ(ShownLightBox(), "none");
     EXPECT_EQ(Setting(L"file-size-limit"), "off disabled");
 
@@ -249,8 +268,11 @@ TEST_F(RealTimeProtectionAdvancedSettingsTest, AnActionChosenWhileThePinWaitsSho
     fake_->ClearRecords();
     ASSERT_TRUE(Choose(ScanAction::Delete));
     // The list back first, then the choice sent as the list gave it.
-    std::vector<int> ids = IdsCalled("IRpcRealTimeProtection");
-    EXPECT_EQ(ids, std::vector<int>({8, 7}));
+    using M = IRpcRealTimeProtection::Method;
+    using SetAction = M::ScanAction::Of<void(CorvaneAntiMalwareEngine::ScanAction::Enum)>;
+    using GetAction = M::ScanAction::Of<CorvaneAntiMalwareEngine::ScanAction::Enum()>;
+    std::vector<int> ids = IdsCalled<IRpcRealTimeProtection>();
+    EXPECT_EQ(ids, (Ids<GetAction, SetAction>()));
     EXPECT_EQ((ArgumentsOf<
                   IRpcRealTimeProtection::Method::ScanAction::Of<void(CorvaneAntiMalwareEngine::ScanAction::Enum)>>()),
               (std::vector<std::tuple<ScanAction::Enum>>{std::make_tuple(ScanAction::Delete)}));
@@ -261,7 +283,7 @@ TEST_F(RealTimeProtectionAdvancedSettingsTest, AnActionChosenWhileThePinWaitsSho
     pin = false;
     fake_->ClearRecords();
     ASSERT_TRUE(Choose(ScanAction::Disinfect));
-    EXPECT_EQ(IdsCalled("IRpcRealTimeProtection"), std::vector<int>({7}));
+    EXPECT_EQ(IdsCalled<IRpcRealTimeProtection>(), Ids<SetAction>());
     EXPECT_EQ(ListedAction(), ScanAction::Disinfect);
 }
 
@@ -280,7 +302,10 @@ TEST_F(RealTimeProtectionAdvancedSettingsTest, ARefusedOrFailedActionPutsTheServ
             row.error, "action " + std::to_string(row.error));
         fake_->ClearRecords();
         ASSERT_TRUE(Choose(ScanAction::Disinfect));
-        EXPECT_EQ(IdsCalled("IRpcRealTimeProtection"), std::vector<int>({7, 8}));
+        using M = IRpcRealTimeProtection::Method;
+        EXPECT_EQ(IdsCalled<IRpcRealTimeProtection>(),
+                  (Ids<M::ScanAction::Of<void(CorvaneAntiMalwareEngine::ScanAction::Enum)>,
+                       M::ScanAction::Of<CorvaneAntiMalwareEngine::ScanAction::Enum()>>()));
         EXPECT_EQ(ListedAction(), ScanAction::QuarMove);
         EXPECT_EQ(ShownLightBox(), row.box);
         EXPECT_EQ(logger_->Count(row.level, L"action " + std::to_wstring(row.error)), 1u);

@@ -28,12 +28,11 @@ class RealTimeProtectionTest : public RealTimeProtectionPageTest {
                        {L"on", L"off", L"not-installed", L"not-initialized", L"enabled", L"disabled"});
     }
     bool Disabled(const wchar_t* selector) { return Element(MainPage, selector)->IsDisabled(); }
-    std::vector<bool> EnableSent(const std::string& interfaceName) {
+    // The values sent to Enable of interface I, oldest first.
+    template <class I>
+    std::vector<bool> EnableSent() {
         std::vector<bool> sent;
-        for (const FakeService::Record& record : fake_->Records())
-            if (record.kind == FakeService::Record::Kind::Call && record.interfaceName == interfaceName &&
-                record.methodId == 3)
-                sent.push_back(std::get<0>(std::any_cast<std::tuple<bool>>(record.arguments)));
+        for (const auto& arguments : ArgumentsOf<typename I::Method::Enable>()) sent.push_back(std::get<0>(arguments));
         return sent;
     }
 };
@@ -51,11 +50,13 @@ TEST_F(RealTimeProtectionTest, EachSwitchShowsTheServicesStateAskingNoMoreThanIt
         {3, true, true, true, "on enabled", 3},
         {4, true, true, false, "off disabled", 3},
     };
-    const std::vector<int> realTimeOrder = {1, 2, 4};
+    using RealTime = IRpcRealTimeProtection::Method;
+    using Avc = IRpcAvcEngine::Method;
+    const std::vector<int> realTimeOrder = Ids<RealTime::Installed, RealTime::Initialized, RealTime::Enabled>();
     for (const auto& row : states) {
         SCOPED_TRACE(row.state);
         const std::size_t logged = logger_->Count(2000, L"state=" + std::to_wstring(row.state));
-        // Real-time protection: Installed 1, Initialized 2, Enabled 4; its Enabled callback re-reads it.
+        // Real-time protection: Installed, Initialized, Enabled; its Enabled callback re-reads it.
         ScriptRealTimeProtection(row.installed, row.initialized, row.enabled);
         fake_->ClearRecords();
         Emit<IRpcRealTimeProtectionSignal::Method::Enabled>(!row.enabled);
@@ -66,20 +67,20 @@ TEST_F(RealTimeProtectionTest, EachSwitchShowsTheServicesStateAskingNoMoreThanIt
         std::vector<int> asked = once;
         asked.insert(asked.end(), once.begin(), once.end());
         asked.insert(asked.end(), once.begin(), once.end());
-        EXPECT_EQ(IdsCalled("IRpcRealTimeProtection"), asked);
+        EXPECT_EQ(IdsCalled<IRpcRealTimeProtection>(), asked);
         // The link is usable only while real-time protection is on; it stays drawn.
         EXPECT_EQ(Disabled(AdvancedLink), row.state != 3);
         EXPECT_TRUE(Drawn(MainPage, AdvancedLink));
-        EXPECT_TRUE(IdsCalled("IRpcAvcEngine").empty());
+        EXPECT_TRUE(IdsCalled<IRpcAvcEngine>().empty());
 
-        // Active virus control answers Installed at 2 and Initialized at 1, asked in the same order.
+        // Active virus control numbers Installed and Initialized the other way round; asked in the same order.
         ScriptActiveVirusControl(row.installed, row.initialized, row.enabled);
         fake_->ClearRecords();
         Emit<IRpcAvcEngineSignal::Method::Enabled>(!row.enabled);
         EXPECT_EQ(Switch(L"active-virus-control"), row.drawn);
-        const std::vector<int> avcOrder = {2, 1, 4};
-        EXPECT_EQ(IdsCalled("IRpcAvcEngine"), std::vector<int>(avcOrder.begin(), avcOrder.begin() + row.calls));
-        EXPECT_TRUE(IdsCalled("IRpcRealTimeProtection").empty());
+        const std::vector<int> avcOrder = Ids<Avc::Installed, Avc::Initialized, Avc::Enabled>();
+        EXPECT_EQ(IdsCalled<IRpcAvcEngine>(), std::vector<int>(avcOrder.begin(), avcOrder.begin() + row.calls));
+        EXPECT_TRUE(IdsCalled<IRpcRealTimeProtection>().empty());
         EXPECT_EQ(logger_->Count(2000, L"state=" + std::to_wstring(row.state)), logged + 1);
     }
     // Once on the first Started, once per callback.
@@ -121,11 +122,11 @@ TEST_F(RealTimeProtectionTest, AClickSendsEnableAndTheSwitchFollowsOnlyTheServic
     ASSERT_EQ(Switch(L"real-time-protection"), "on enabled");
     fake_->ClearRecords();
     ASSERT_TRUE(PageTree::Click(MainPage, L"#real-time-protection-real-time-protection-enabled"));
-    EXPECT_EQ(EnableSent("IRpcRealTimeProtection"), std::vector<bool>{false});
+    EXPECT_EQ(EnableSent<IRpcRealTimeProtection>(), std::vector<bool>{false});
     EXPECT_EQ(Switch(L"real-time-protection"), "on enabled");
     // No pending state: a second click sends again.
     ASSERT_TRUE(PageTree::Click(MainPage, L"#real-time-protection-real-time-protection-enabled"));
-    EXPECT_EQ(EnableSent("IRpcRealTimeProtection"), std::vector<bool>({false, false}));
+    EXPECT_EQ(EnableSent<IRpcRealTimeProtection>(), std::vector<bool>({false, false}));
     EXPECT_EQ(Switch(L"real-time-protection"), "on enabled");
 
     ScriptRealTimeProtection(true, true, false);
@@ -134,14 +135,14 @@ TEST_F(RealTimeProtectionTest, AClickSendsEnableAndTheSwitchFollowsOnlyTheServic
     EXPECT_TRUE(Disabled(AdvancedLink));
     fake_->ClearRecords();
     ASSERT_TRUE(PageTree::Click(MainPage, L"#real-time-protection-real-time-protection-disabled"));
-    EXPECT_EQ(EnableSent("IRpcRealTimeProtection"), std::vector<bool>{true});
+    EXPECT_EQ(EnableSent<IRpcRealTimeProtection>(), std::vector<bool>{true});
 
     ScriptActiveVirusControl(true, true, true);
     Emit<IRpcAvcEngineSignal::Method::Enabled>(true);
     fake_->ClearRecords();
     ASSERT_TRUE(PageTree::Click(MainPage, L"#real-time-protection-active-virus-control-enabled"));
-    EXPECT_EQ(EnableSent("IRpcAvcEngine"), std::vector<bool>{false});
-    EXPECT_TRUE(EnableSent("IRpcRealTimeProtection").empty());
+    EXPECT_EQ(EnableSent<IRpcAvcEngine>(), std::vector<bool>{false});
+    EXPECT_TRUE(EnableSent<IRpcRealTimeProtection>().empty());
     EXPECT_EQ(logger_->Count(4000, L"RCF::"), 0u);
 
     // Not connected: nothing is sent and the page keeps what it shows.
@@ -149,7 +150,7 @@ TEST_F(RealTimeProtectionTest, AClickSendsEnableAndTheSwitchFollowsOnlyTheServic
     Ping();
     ASSERT_TRUE(PageTree::Click(MainPage, L"#real-time-protection-active-virus-control-enabled"));
     fake_->Start();
-    EXPECT_EQ(EnableSent("IRpcAvcEngine").size(), 1u);
+    EXPECT_EQ(EnableSent<IRpcAvcEngine>().size(), 1u);
     EXPECT_EQ(Switch(L"active-virus-control"), "on enabled");
 }
 
@@ -185,7 +186,7 @@ TEST_F(RealTimeProtectionTest, ADetectionChangesNothingOnThePage) {
                                                                   std::wstring(L"EICAR"));
     Emit<IRpcRealTimeProtectionSignal::Method::ScanFailed>(CorvaneAntiMalwareEngine::ScanAction::QuarMove,
                                                            std::wstring(L"/tmp/x"), std::wstring(L"T"));
-    EXPECT_TRUE(IdsCalled("IRpcRealTimeProtection").empty());
+    EXPECT_TRUE(IdsCalled<IRpcRealTimeProtection>().empty());
     EXPECT_EQ(Switch(L"real-time-protection"), "on enabled");
     EXPECT_TRUE(IsShown(MainPage));
 }

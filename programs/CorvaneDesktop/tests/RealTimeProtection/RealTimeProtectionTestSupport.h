@@ -47,15 +47,6 @@ class RealTimeProtectionPageTest : public PageTree {
         return drawn;
     }
 
-    // The method ids of that interface called, in order.
-    std::vector<int> IdsCalled(const std::string& interfaceName) {
-        std::vector<int> ids;
-        for (const FakeService::Record& record : fake_->Records())
-            if (record.kind == FakeService::Record::Kind::Call && record.interfaceName == interfaceName)
-                ids.push_back(record.methodId);
-        return ids;
-    }
-
     // The shared message box as the user sees it: its text and its drawn buttons.
     std::wstring MessageBoxText() { return Element(L"MessageBox", L"#message-box-text")->GetText(); }
     std::string MessageBoxButtons() { return DrawnOf(L"MessageBox", L"#message-box", {L"left", L"middle", L"right"}); }

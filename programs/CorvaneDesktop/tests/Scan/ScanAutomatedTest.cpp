@@ -24,6 +24,13 @@ using CorvaneServiceKernel::IRpcScannerScheduler;
 
 class ScanAutomatedTest : public ScanPageTest {
   protected:
+    using Scheduler = IRpcScannerScheduler::Method;
+    using GetPeriod = Scheduler::Period::Of<Period::Enum()>;
+    using SetPeriod = Scheduler::Period::Of<void(Period::Enum)>;
+    using GetScanType = Scheduler::ScanType::Of<ScanType::Enum()>;
+    using SetScanType = Scheduler::ScanType::Of<void(ScanType::Enum)>;
+    using GetScanTime = Scheduler::ScanTime::Of<std::string()>;
+
     void SetUp() override {
         ScanPageTest::SetUp();
         fake_->On<IRpcScannerScheduler::Method::Period::Of<CorvaneScannerScheduler::Period::Enum()>>(
@@ -70,9 +77,11 @@ class ScanAutomatedTest : public ScanPageTest {
     // does (Identify, Initialized, Enable, Enabled).
     std::vector<std::int32_t> SchedulerCalls() {
         std::vector<std::int32_t> ids;
+        const std::vector<std::int32_t> connection =
+            Ids<Scheduler::Identify, Scheduler::Initialized, Scheduler::Enable, Scheduler::Enabled>();
         for (const FakeService::Record& record : fake_->Records())
-            if (record.kind == FakeService::Record::Kind::Call &&
-                record.interfaceName == IRpcScannerScheduler::getInterfaceName() && record.methodId > 3)
+            if (record.Is<IRpcScannerScheduler>(record.methodId) &&
+                std::find(connection.begin(), connection.end(), record.methodId) == connection.end())
                 ids.push_back(record.methodId);
         return ids;
     }
@@ -200,7 +209,8 @@ TEST_F(ScanAutomatedTest, EveryConnectionSchedulerStartAndResetLoadsTheFiveValue
     type_ = ScanType::Full;
     Connect();
     Reconnect();
-    const std::vector<std::int32_t> load = {5, 7, 9, 12, 13};
+    const std::vector<std::int32_t> load =
+        Ids<GetPeriod, GetScanType, GetScanTime, Scheduler::QueryWeekDays, Scheduler::QueryMonthDays>();
     EXPECT_EQ(SchedulerCalls(), load);
     EXPECT_EQ(Find(L"#scan-automated-state")->GetAttribute("state"), L"1");
     EXPECT_EQ(Selected(L"#scan-automated-scan-type"), ScanType::Full);
@@ -246,7 +256,7 @@ TEST_F(ScanAutomatedTest, AGroupOfDaysNeverBecomesEmpty) {
         weekDays_ = c.week ? c.days : std::vector<std::int32_t>{1, 1};
         (c.week ? View().WeekDay(c.box - 1, true) : View().MonthDay(c.box - 1, true));
         Click(c.week ? WeekBox(c.box) : MonthBox(c.box));
-        EXPECT_EQ(SchedulerCalls().front(), c.week ? 12 : 13);
+        EXPECT_EQ(SchedulerCalls().front(), c.week ? Scheduler::QueryWeekDays::id : Scheduler::QueryMonthDays::id);
         if (c.refused) {
             EXPECT_EQ(SchedulerCalls().size(), 1u);
             EXPECT_EQ(Box().Calls(),
@@ -275,7 +285,7 @@ TEST_F(ScanAutomatedTest, AGroupOfDaysNeverBecomesEmpty) {
     monthDays_ = manyMonthDays;
     View().MonthDay(30, false);
     Click(MonthBox(31));
-    EXPECT_EQ(SchedulerCalls(), (std::vector<std::int32_t>{13, 11}));
+    EXPECT_EQ(SchedulerCalls(), (Ids<Scheduler::QueryMonthDays, Scheduler::EnableMonthDay>()));
     EXPECT_EQ((CallsOf<IRpcScannerScheduler::Method::EnableMonthDay>()[0]), std::make_tuple(std::uint64_t(30), true));
     View().WeekDay(2, false);
     Emit<CorvaneServiceKernel::IRpcScannerSchedulerSignal::Method::WeekDayEnabled>(std::uint64_t(2),
@@ -291,7 +301,7 @@ TEST_F(ScanAutomatedTest, APeriodOrScanTypeHeldForThePinIsPutBackUntilTheService
     pinEnabled_ = true;
     ASSERT_TRUE(driver_->Select(Find(L"#scan-automated-scan-period"), Period::Monthly));
     RunUntilIdle();
-    EXPECT_EQ(SchedulerCalls(), (std::vector<std::int32_t>{5, 4}));
+    EXPECT_EQ(SchedulerCalls(), (Ids<GetPeriod, SetPeriod>()));
     EXPECT_EQ(std::get<0>((
                   CallsOf<IRpcScannerScheduler::Method::Period::Of<void(CorvaneScannerScheduler::Period::Enum)>>()[0])),
               Period::Monthly);
@@ -305,7 +315,7 @@ TEST_F(ScanAutomatedTest, APeriodOrScanTypeHeldForThePinIsPutBackUntilTheService
     fake_->ClearRecords();
     ASSERT_TRUE(driver_->Select(Find(L"#scan-automated-scan-type"), ScanType::Full));
     RunUntilIdle();
-    EXPECT_EQ(SchedulerCalls(), (std::vector<std::int32_t>{7, 6}));
+    EXPECT_EQ(SchedulerCalls(), (Ids<GetScanType, SetScanType>()));
     EXPECT_EQ(Selected(L"#scan-automated-scan-type"), ScanType::Quick);
 
     // Confirmed, or no lock at all: the choice stays and only the setter goes.
@@ -315,7 +325,7 @@ TEST_F(ScanAutomatedTest, APeriodOrScanTypeHeldForThePinIsPutBackUntilTheService
         fake_->ClearRecords();
         ASSERT_TRUE(driver_->Select(Find(L"#scan-automated-scan-type"), ScanType::Full));
         RunUntilIdle();
-        EXPECT_EQ(SchedulerCalls(), std::vector<std::int32_t>{6});
+        EXPECT_EQ(SchedulerCalls(), Ids<SetScanType>());
         EXPECT_EQ(Selected(L"#scan-automated-scan-type"), ScanType::Full);
         EXPECT_EQ(CountCalls<IRpcPinCode::Method::PinCodeConfirmed>(), enabled ? 1u : 0u);
     }
@@ -340,7 +350,7 @@ TEST_F(ScanAutomatedTest, TheStartTimeIsSentAsTypedAndOnlyLeavingThePinPageReloa
         fake_->ClearRecords();
         (*leave)();
         RunUntilIdle();
-        EXPECT_EQ(SchedulerCalls(), std::vector<std::int32_t>{9});
+        EXPECT_EQ(SchedulerCalls(), Ids<GetScanTime>());
         EXPECT_EQ(ShownTime(), time_from_string("2002-01-31 12:00:00"));
     }
 }
@@ -352,7 +362,7 @@ TEST_F(ScanAutomatedTest, AnEmptiedStartTimeIsRefusedAndTheServicesTimeComesBack
     ASSERT_EQ(ShownTime(), time_from_string("2002-01-31 12:00:00"));
     ASSERT_TRUE(driver_->SetDateTime(Find(L"#scan-automated-scan-time"), ptime()));
     RunUntilIdle();
-    EXPECT_EQ(SchedulerCalls(), std::vector<std::int32_t>{9});
+    EXPECT_EQ(SchedulerCalls(), Ids<GetScanTime>());
     EXPECT_EQ(Box().Calls(),
               (std::vector<std::string>{"SetActionType 0", "SetTitle Warning",
                                         "SetText Choose a start time: without one the automated scan never runs.",
@@ -394,7 +404,7 @@ TEST_F(ScanAutomatedTest, AFailingSchedulerIsToldAndTheClickGoesNoFurther) {
     logger_->Clear();
     fake_->ClearRecords();
     Reconnect();
-    EXPECT_EQ(SchedulerCalls(), (std::vector<std::int32_t>{5, 7, 9, 12}));
+    EXPECT_EQ(SchedulerCalls(), (Ids<GetPeriod, GetScanType, GetScanTime, Scheduler::QueryWeekDays>()));
     EXPECT_EQ(Errors("CorvaneDesktop::Presenter::ScanAutomated::LoadSettings").size(), 1u);
 }
 

@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <map>
+#include <tuple>
+#include <utility>
 
 namespace CorvaneDesktopTests {
 namespace {
@@ -21,11 +23,31 @@ using CorvaneDesktop::View::ScanCoordinator;
 using CorvaneScanner::ScanPath;
 using CorvaneServiceKernel::IRpcScanner;
 
-// The nine options in the order the page reads them: check box, getter id (the setter is one less).
-const std::vector<std::pair<std::wstring, std::int32_t>> Options = {
-    {L"#scan-custom-archives-option", 4},   {L"#scan-custom-email-option", 6},    {L"#scan-custom-deep-scan-option", 8},
-    {L"#scan-custom-processes-option", 10}, {L"#scan-custom-cookies-option", 12}, {L"#scan-custom-registry-option", 14},
-    {L"#scan-custom-rootkits-option", 16},  {L"#scan-custom-smart-option", 18},   {L"#scan-custom-boot-sectors", 20}};
+// The nine options in the order the page reads them, by name (each a getter the page reads and a setter a click
+// sends), and their check boxes in the same order.
+using CustomScanOptionNames =
+    std::tuple<IRpcScanner::Method::ScanArchives, IRpcScanner::Method::ScanEmail, IRpcScanner::Method::DeepScan,
+               IRpcScanner::Method::ScanProcesses, IRpcScanner::Method::ScanCookies, IRpcScanner::Method::ScanRegistry,
+               IRpcScanner::Method::ScanRootkits, IRpcScanner::Method::SmartScan, IRpcScanner::Method::ScanBootSectors>;
+template <std::size_t Index>
+using OptionGetter = typename std::tuple_element_t<Index, CustomScanOptionNames>::template Of<bool(ScanType::Enum)>;
+template <std::size_t Index>
+using OptionSetter =
+    typename std::tuple_element_t<Index, CustomScanOptionNames>::template Of<void(ScanType::Enum, bool)>;
+
+struct CustomScanOption {
+    std::wstring box;
+    std::int32_t getter, setter;  // the method ids
+};
+template <std::size_t... Index>
+std::vector<CustomScanOption> CustomScanOptions(std::index_sequence<Index...>, std::vector<std::wstring> boxes) {
+    return {CustomScanOption{boxes[Index], OptionGetter<Index>::id, OptionSetter<Index>::id}...};
+}
+const std::vector<CustomScanOption> Options = CustomScanOptions(
+    std::make_index_sequence<std::tuple_size_v<CustomScanOptionNames>>(),
+    {L"#scan-custom-archives-option", L"#scan-custom-email-option", L"#scan-custom-deep-scan-option",
+     L"#scan-custom-processes-option", L"#scan-custom-cookies-option", L"#scan-custom-registry-option",
+     L"#scan-custom-rootkits-option", L"#scan-custom-smart-option", L"#scan-custom-boot-sectors"});
 
 class ScanCustomTest : public ScanPageTest {
   protected:
@@ -39,14 +61,12 @@ class ScanCustomTest : public ScanPageTest {
                 for (std::size_t i = offset; type == ScanType::Custom && i < paths_.size() && i < offset + count; ++i)
                     paths.push_back(paths_[i]);
             });
-        ScriptOptions(std::make_index_sequence<9>());
+        ScriptOptions(std::make_index_sequence<std::tuple_size_v<CustomScanOptionNames>>());
     }
 
     template <std::size_t... Index>
     void ScriptOptions(std::index_sequence<Index...>) {
-        (fake_->On<RCF::MethodWithId<IRpcScanner, 4 + 2 * int(Index)>>(
-             [this](ScanType::Enum&) { return options_[Options[Index].first]; }),
-         ...);
+        (fake_->On<OptionGetter<Index>>([this](ScanType::Enum&) { return options_[Options[Index].box]; }), ...);
     }
 
     void Connect() {
@@ -85,12 +105,13 @@ class ScanCustomTest : public ScanPageTest {
     CorvaneDesktop::View::ScanCustom& View() {
         return dynamic_cast<CorvaneDesktop::View::ScanCustom&>(*coordinator_->GetChild(ScanCoordinator::ScanCustom));
     }
-    // The option ids the service was asked for, in order.
+    // The ids of the options' getters and setters the service was asked for, in order.
     std::vector<std::int32_t> OptionCalls() {
         std::vector<std::int32_t> calls;
         for (const FakeService::Record& record : fake_->Records())
-            if (record.interfaceName == "IRpcScanner" && record.methodId >= 3 && record.methodId <= 20)
-                calls.push_back(record.methodId);
+            for (const CustomScanOption& option : Options)
+                if (record.Is<IRpcScanner>(option.getter) || record.Is<IRpcScanner>(option.setter))
+                    calls.push_back(record.methodId);
         return calls;
     }
     std::vector<std::uint64_t> Selected() {
@@ -165,23 +186,23 @@ TEST_F(ScanCustomTest, AScanCanStartWithAPathOrAnOptionThatNeedsNone) {
             ScanType::Custom, std::vector<ScanPath>(paths_));  // ScanPathsAdded
         EXPECT_EQ(!Disabled(L"start-scan"), c.startable) << c.paths << " " << c.on.size();
         for (const auto& option : Options)
-            EXPECT_EQ(Find(option.first)->IsChecked(), options_[option.first]) << StringHelper::ToNarrow(option.first);
+            EXPECT_EQ(Find(option.box)->IsChecked(), options_[option.box]) << StringHelper::ToNarrow(option.box);
     }
 }
 
 TEST_F(ScanCustomTest, AnOptionClickSendsTheOtherStateThanTheBoxShowedAndTheBoxStays) {
     Connect();
     fake_->ClearRecords();
-    for (const auto& [box, getter] : Options) {
-        Click(box);
-        Click(box);
+    for (const CustomScanOption& option : Options) {
+        Click(option.box);
+        Click(option.box);
         // On, then off: the other state than the box showed at each click. The service is not read again.
         const auto sent = fake_->Records();
-        ASSERT_EQ(sent.size(), 2u) << StringHelper::ToNarrow(box);
-        EXPECT_EQ(sent[0].methodId, getter - 1);
-        EXPECT_EQ(sent[1].methodId, getter - 1);
+        ASSERT_EQ(sent.size(), 2u) << StringHelper::ToNarrow(option.box);
+        EXPECT_TRUE(sent[0].Is<IRpcScanner>(option.setter));
+        EXPECT_TRUE(sent[1].Is<IRpcScanner>(option.setter));
         fake_->ClearRecords();
-        EXPECT_FALSE(Find(box)->IsChecked());
+        EXPECT_FALSE(Find(option.box)->IsChecked());
     }
     // Each setter carries the scan type Custom.
     Click(L"#scan-custom-archives-option");
@@ -208,7 +229,7 @@ TEST_F(ScanCustomTest, OnlyTheCustomScansCallbacksChangeThePage) {
 
     Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ConfigurationChanged>(ScanType::Custom);
     std::vector<std::int32_t> getters;
-    for (const auto& option : Options) getters.push_back(option.second);
+    for (const auto& option : Options) getters.push_back(option.getter);
     EXPECT_EQ(OptionCalls(), getters);
     for (const auto& call : CallsOf<IRpcScanner::Method::ScanArchives::Of<bool(CorvaneCommon::ScanType::Enum)>>())
         EXPECT_EQ(std::get<0>(call), ScanType::Custom);
@@ -378,7 +399,7 @@ TEST_F(ScanCustomAtStartTest, TheOptionsAndPathsMadeEarlierAreShown) {
     Fill(2);
     Connect();
     for (const auto& option : Options)
-        EXPECT_EQ(Find(option.first)->IsChecked(), options_[option.first]) << StringHelper::ToNarrow(option.first);
+        EXPECT_EQ(Find(option.box)->IsChecked(), options_[option.box]) << StringHelper::ToNarrow(option.box);
     EXPECT_EQ(Shows(1), "100 /data/0");
     EXPECT_EQ(Shows(2), "101 /data/1");
 }

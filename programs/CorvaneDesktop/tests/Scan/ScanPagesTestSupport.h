@@ -21,6 +21,8 @@
 
 namespace CorvaneDesktopTests {
 
+using FakeService::Ids;
+
 // The feature list with a scan button a test can press.
 class ScanFeatures : public NamedPage {
   public:

@@ -32,7 +32,6 @@ namespace {
 using namespace std::chrono_literals;
 using CorvaneDesktop::View::Application;
 using CorvaneServiceKernel::IRpcApplication;
-using FakeService::Record;
 
 class ApplicationPresenterTest : public CorvaneDesktopTest::PageTest {
   protected:
@@ -118,11 +117,6 @@ class ApplicationPresenterTest : public CorvaneDesktopTest::PageTest {
     template <class M>
     std::size_t CountCalls() {
         return fake_->CountCalls<M>();
-    }
-    std::size_t CountCalls(const std::string& interfaceName, std::int32_t id) {
-        return fake_->Count([&](const Record& r) {
-            return r.kind == Record::Kind::Call && r.interfaceName == interfaceName && r.methodId == id;
-        });
     }
 
     std::unique_ptr<FakeService::FakeService> fake_ = std::make_unique<FakeService::FakeService>();

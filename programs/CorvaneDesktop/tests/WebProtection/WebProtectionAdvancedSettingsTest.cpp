@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace CorvaneDesktopTests {
@@ -21,6 +22,7 @@ const wchar_t* const ScannerLink = L"#web-protection-advanced-settings-malware-s
 
 class WebProtectionAdvancedSettingsTest : public WebProtectionPageTest {
   protected:
+    using W = IRpcWebProtection::Method;
     // Connected, the section open on this page.
     void OpenSettings() {
         OpenSection();
@@ -42,10 +44,16 @@ class WebProtectionAdvancedSettingsTest : public WebProtectionPageTest {
     }
     // What this page asked of the web protection object (the section's other pages' questions left out).
     std::vector<int> PartsAsked() {
+        const std::vector<int> parts = AllPartsAsked();
         std::vector<int> asked;
         for (int id : WebIdsCalled())
-            if (id == 6 || id == 27 || (id >= 29 && id <= 32)) asked.push_back(id);
+            if (std::find(parts.begin(), parts.end(), id) != parts.end()) asked.push_back(id);
         return asked;
+    }
+    // Every part's two questions, in the order the page asks them.
+    static std::vector<int> AllPartsAsked() {
+        return Ids<W::AntiPhishingInitialized, W::PhishingDetectionEnabled, W::MalwareScannerInitialized,
+                   W::MalwareScannerEnabled, W::MalwareUrlsInitialized, W::MalwareUrlsDetectionEnabled>();
     }
 };
 
@@ -61,24 +69,21 @@ TEST_F(WebProtectionAdvancedSettingsTest, EachPartShowsItsOwnStateFromItsTwoQues
         const char* urls;
         std::vector<int> asked;
     } rows[] = {
-        {"all on",
-         {true, true, true, true, true, true},
-         "on enabled",
-         "on enabled",
-         "on enabled",
-         {27, 6, 29, 31, 30, 32}},
+        {"all on", {true, true, true, true, true, true}, "on enabled", "on enabled", "on enabled", AllPartsAsked()},
         {"anti-phishing off, scanner not initialised, malware addresses not initialised",
          {true, false, false, true, false, true},
          "off disabled",
          "off not-initialized",
          "off not-initialized",
-         {27, 6, 29, 30}},
+         Ids<W::AntiPhishingInitialized, W::PhishingDetectionEnabled, W::MalwareScannerInitialized,
+             W::MalwareUrlsInitialized>()},
         {"anti-phishing not initialised, scanner off, malware addresses off",
          {false, true, true, false, true, false},
          "off not-initialized",
          "off disabled",
          "off disabled",
-         {27, 29, 31, 30, 32}},
+         Ids<W::AntiPhishingInitialized, W::MalwareScannerInitialized, W::MalwareScannerEnabled,
+             W::MalwareUrlsInitialized, W::MalwareUrlsDetectionEnabled>()},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -127,7 +132,7 @@ TEST_F(WebProtectionAdvancedSettingsTest, EveryReportOfThePartsAndAFinishedReset
         EXPECT_EQ(Part(L"anti-phishing"), on ? "on enabled" : "off disabled");
         EXPECT_EQ(Part(L"malware-scanner"), on ? "off disabled" : "on enabled");
         EXPECT_EQ(Part(L"malware-urls"), on ? "on enabled" : "off disabled");
-        EXPECT_EQ(PartsAsked(), std::vector<int>({27, 6, 29, 31, 30, 32}));
+        EXPECT_EQ(PartsAsked(), AllPartsAsked());
     }
     // Web protection's Enabled re-reads the parts too (and brings the section back to its main page).
     ScriptParts(true, false, true, false, true, false);
@@ -146,7 +151,8 @@ TEST_F(WebProtectionAdvancedSettingsTest, SwitchOffIsAlwaysSentSwitchOnOnlyWhile
     ASSERT_TRUE(PageTree::Click(SettingsPage, L"#web-protection-advanced-settings-anti-phishing-enabled"));
     ASSERT_TRUE(PageTree::Click(SettingsPage, L"#web-protection-advanced-settings-malware-scanner-enabled"));
     ASSERT_TRUE(PageTree::Click(SettingsPage, L"#web-protection-advanced-settings-malware-urls-enabled"));
-    EXPECT_EQ(WebIdsCalled(), std::vector<int>({5, 33, 34}));
+    EXPECT_EQ(WebIdsCalled(),
+              (Ids<W::PhishingDetectionEnable, W::MalwareScannerEnable, W::MalwareUrlsDetectionEnable>()));
     EXPECT_EQ(Sent<IRpcWebProtection::Method::PhishingDetectionEnable>(), std::vector<bool>{false});
     EXPECT_EQ(Sent<IRpcWebProtection::Method::MalwareScannerEnable>(), std::vector<bool>{false});
     EXPECT_EQ(Sent<IRpcWebProtection::Method::MalwareUrlsDetectionEnable>(), std::vector<bool>{false});
@@ -162,13 +168,14 @@ TEST_F(WebProtectionAdvancedSettingsTest, SwitchOffIsAlwaysSentSwitchOnOnlyWhile
                                  L"#web-protection-advanced-settings-malware-urls-disabled"};
     fake_->ClearRecords();
     for (const wchar_t* element : on) ASSERT_TRUE(PageTree::Click(SettingsPage, element));
-    EXPECT_EQ(WebIdsCalled(), std::vector<int>({4, 4, 4}));
+    EXPECT_EQ(WebIdsCalled(), (Ids<W::Enabled, W::Enabled, W::Enabled>()));
     EXPECT_EQ(ShownLightBox(), "none");
     // With web protection on: Enabled, then the setter with true.
     ScriptWebProtection(true, true, true);
     fake_->ClearRecords();
     for (const wchar_t* element : on) ASSERT_TRUE(PageTree::Click(SettingsPage, element));
-    EXPECT_EQ(WebIdsCalled(), std::vector<int>({4, 5, 4, 33, 4, 34}));
+    EXPECT_EQ(WebIdsCalled(), (Ids<W::Enabled, W::PhishingDetectionEnable, W::Enabled, W::MalwareScannerEnable,
+                                   W::Enabled, W::MalwareUrlsDetectionEnable>()));
     EXPECT_EQ(Sent<IRpcWebProtection::Method::PhishingDetectionEnable>(), std::vector<bool>{true});
     EXPECT_EQ(Part(L"anti-phishing"), "off disabled");
 
@@ -219,7 +226,8 @@ TEST_F(WebProtectionAdvancedSettingsTest, ARefusedSwitchOffIsToldAndAFailingRefr
     EXPECT_EQ(Part(L"anti-phishing"), "off disabled");
     EXPECT_EQ(Part(L"malware-scanner"), "on enabled");
     EXPECT_EQ(Part(L"malware-urls"), "on enabled");
-    EXPECT_EQ(PartsAsked(), std::vector<int>({27, 6, 29, 31}));
+    EXPECT_EQ(PartsAsked(), (Ids<W::AntiPhishingInitialized, W::PhishingDetectionEnabled, W::MalwareScannerInitialized,
+                                 W::MalwareScannerEnabled>()));
     EXPECT_EQ(logger_->Count(4000, L"scanner gone"), 1u);
     EXPECT_EQ(ShownLightBox(), "none");
 }

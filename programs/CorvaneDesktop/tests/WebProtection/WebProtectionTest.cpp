@@ -32,6 +32,7 @@ class WebProtectionTest : public WebProtectionPageTest {
 };
 
 TEST_F(WebProtectionTest, BothSwitchesShowTheModulesStateAskingNoMoreThanTheyNeed) {
+    using W = IRpcWebProtection::Method;
     const struct {
         const char* name;
         bool installed, initialized, enabled, parentalInitialized, parentalEnabled;
@@ -39,43 +40,21 @@ TEST_F(WebProtectionTest, BothSwitchesShowTheModulesStateAskingNoMoreThanTheyNee
         const char* parental;
         std::vector<int> asked;
     } rows[] = {
-        {"not installed", false, true, true, true, true, "off not-installed", "off not-installed", {1, 1}},
-        {"web protection not initialised, detection initialised and on",
-         true,
-         false,
-         true,
-         true,
-         true,
+        {"not installed", false, true, true, true, true, "off not-installed", "off not-installed",
+         Ids<W::Installed, W::Installed>()},
+        {"web protection not initialised, detection initialised and on", true, false, true, true, true,
+         "off not-initialized", "on enabled",
+         Ids<W::Installed, W::Initialized, W::Installed, W::ParentalControlInitialized,
+             W::AdultContentDetectionEnabled>()},
+        {"web protection off, detection on", true, true, false, true, true, "off disabled", "on enabled",
+         Ids<W::Installed, W::Initialized, W::Enabled, W::Installed, W::ParentalControlInitialized,
+             W::AdultContentDetectionEnabled>()},
+        {"web protection on, detection not initialised", true, true, true, false, true, "on enabled",
          "off not-initialized",
-         "on enabled",
-         {1, 2, 1, 28, 8}},
-        {"web protection off, detection on",
-         true,
-         true,
-         false,
-         true,
-         true,
-         "off disabled",
-         "on enabled",
-         {1, 2, 4, 1, 28, 8}},
-        {"web protection on, detection not initialised",
-         true,
-         true,
-         true,
-         false,
-         true,
-         "on enabled",
-         "off not-initialized",
-         {1, 2, 4, 1, 28}},
-        {"web protection on, detection off",
-         true,
-         true,
-         true,
-         true,
-         false,
-         "on enabled",
-         "off disabled",
-         {1, 2, 4, 1, 28, 8}},
+         Ids<W::Installed, W::Initialized, W::Enabled, W::Installed, W::ParentalControlInitialized>()},
+        {"web protection on, detection off", true, true, true, true, false, "on enabled", "off disabled",
+         Ids<W::Installed, W::Initialized, W::Enabled, W::Installed, W::ParentalControlInitialized,
+             W::AdultContentDetectionEnabled>()},
     };
     OpenSection();
     for (const auto& row : rows) {
@@ -137,7 +116,11 @@ TEST_F(WebProtectionTest, EveryRefreshTriggerReDerivesBothSwitchesAndAntiPhishin
     // page's questions is asked, nothing changes.
     fake_->ClearRecords();
     Emit<IRpcWebProtectionSignal::Method::PhishingDetectionEnabled>(false);
-    for (int id : {1, 2, 4, 8, 28}) EXPECT_EQ(CountCalls("IRpcWebProtection", id), 0u) << id;
+    EXPECT_EQ(CountCalls<IRpcWebProtection::Method::Installed>(), 0u);
+    EXPECT_EQ(CountCalls<IRpcWebProtection::Method::Initialized>(), 0u);
+    EXPECT_EQ(CountCalls<IRpcWebProtection::Method::Enabled>(), 0u);
+    EXPECT_EQ(CountCalls<IRpcWebProtection::Method::AdultContentDetectionEnabled>(), 0u);
+    EXPECT_EQ(CountCalls<IRpcWebProtection::Method::ParentalControlInitialized>(), 0u);
     EXPECT_EQ(AntiPhishingSwitch(), antiPhishing);
 }
 
@@ -158,14 +141,15 @@ TEST_F(WebProtectionTest, ParentalControlIsSwitchedOnOnlyWhileWebProtectionIsOn)
     // Web protection off: the switch-on click asks Enabled and sends nothing.
     fake_->ClearRecords();
     ASSERT_TRUE(PageTree::Click(MainPage, L"#web-protection-parental-control-disabled"));
-    EXPECT_EQ(WebIdsCalled(), std::vector<int>{4});
+    EXPECT_EQ(WebIdsCalled(), Ids<IRpcWebProtection::Method::Enabled>());
     EXPECT_EQ(ParentalSwitch(), "off disabled");
     EXPECT_EQ(ShownLightBox(), "none");
 
     ScriptWebProtection(true, true, true);
     fake_->ClearRecords();
     ASSERT_TRUE(PageTree::Click(MainPage, L"#web-protection-parental-control-disabled"));
-    EXPECT_EQ(WebIdsCalled(), std::vector<int>({4, 7}));
+    EXPECT_EQ(WebIdsCalled(),
+              (Ids<IRpcWebProtection::Method::Enabled, IRpcWebProtection::Method::AdultContentDetectionEnable>()));
     EXPECT_EQ(Sent<IRpcWebProtection::Method::AdultContentDetectionEnable>(), std::vector<bool>{true});
 
     // Web protection's own switch: Enable with the opposite of what is shown, twice for two clicks.

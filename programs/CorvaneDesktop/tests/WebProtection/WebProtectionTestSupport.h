@@ -36,13 +36,7 @@ class WebProtectionPageTest : public PageTree {
     }
 
     // The method ids of IRpcWebProtection called, in order.
-    std::vector<int> WebIdsCalled() {
-        std::vector<int> ids;
-        for (const FakeService::Record& record : fake_->Records())
-            if (record.kind == FakeService::Record::Kind::Call && record.interfaceName == "IRpcWebProtection")
-                ids.push_back(record.methodId);
-        return ids;
-    }
+    std::vector<int> WebIdsCalled() { return IdsCalled<CorvaneServiceKernel::IRpcWebProtection>(); }
     // The values sent to the named bool setter, oldest first.
     template <class M>
     std::vector<bool> Sent() {

@@ -106,6 +106,8 @@ struct Record {
     bool Is() const {
         return Is<typename M::Interface>(M::id);
     }
+    // A call of Identify, with which every connection begins (each interface declares it first, as method 0).
+    bool IsIdentify() const { return kind == Kind::Call && methodId == 0; }
     template <class I>
     bool IsCallbackConnection() const {
         return kind == Kind::CallbackConnection && interfaceName == I::getInterfaceName();
@@ -466,6 +468,20 @@ struct ArgumentsOf {
     using Method = typename Detail::OneMethod<M>::Type;
     using Type = typename Detail::MethodTraits<typename Method::Interface, Method::id>::Values;
 };
+
+// The ids of the named methods (I::Method::Name), in the order given: what a list of the ids of recorded calls is
+// compared with, so that no test writes a method's number.
+template <class... M>
+std::vector<int> Ids() {
+    return {Detail::OneMethod<M>::Type::id...};
+}
+// A call where a test lists the calls of several interfaces: the interface's name and the method's id.
+using CallId = std::pair<std::string, int>;
+// The calls of the named methods, in the order given.
+template <class... M>
+std::vector<CallId> CallIds() {
+    return {CallId(Detail::OneMethod<M>::Type::Interface::getInterfaceName(), Detail::OneMethod<M>::Type::id)...};
+}
 
 class FakeService {
   public:

@@ -26,7 +26,7 @@ TEST(ExceptionHelper, ThrownExceptionCarriesMessageAndLocation) {
         ASSERT_NE(boost::get_error_info<boost::throw_function>(e), nullptr);
         EXPECT_NE(std::string(*boost::get_error_info<boost::throw_function>(e)).find("TestBody"), std::string::npos);
         EXPECT_EQ(std::string(*boost::get_error_info<boost::throw_file>(e)),
-                  "common/all/tests/ExceptionHelperTest.cpp");
+                  "common/base/tests/ExceptionHelperTest.cpp");
         EXPECT_GT(*boost::get_error_info<boost::throw_line>(e), 0);
         // A plain exception carries no operating-system error.
         EXPECT_EQ(boost::get_error_info<ExceptionHelper::ErrorInfo>(e), nullptr);
@@ -70,7 +70,7 @@ TEST(ExceptionHelper, RethrownOnAnotherThreadKeepsTypeMessageLocationAndError) {
         EXPECT_NE(std::string(*boost::get_error_info<boost::throw_function>(e)).find("ThrowWindows"),
                   std::string::npos);
         EXPECT_EQ(std::string(*boost::get_error_info<boost::throw_file>(e)),
-                  "common/all/tests/ExceptionHelperTest.cpp");
+                  "common/base/tests/ExceptionHelperTest.cpp");
         EXPECT_EQ(*boost::get_error_info<boost::throw_line>(e), ThrowWindowsLine);
     }
 }

@@ -1,13 +1,21 @@
 #include "CorvaneCommon/ConnectionSet.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
 namespace CorvaneCommon {
 
+std::vector<std::string> FirstMovedLast(std::vector<std::string> order) {
+    if (!order.empty()) std::rotate(order.begin(), order.begin() + 1, order.end());
+    return order;
+}
+
 ConnectionSet::ConnectionSet(std::vector<ConnectionEntry> entries, std::vector<std::string> connectOrder,
                              std::vector<std::string> disconnectOrder)
-    : entries_(std::move(entries)), connectOrder_(std::move(connectOrder)), disconnectOrder_(std::move(disconnectOrder)) {
+    : entries_(std::move(entries)),
+      connectOrder_(std::move(connectOrder)),
+      disconnectOrder_(std::move(disconnectOrder)) {
     for (const ConnectionEntry& entry : entries_) creationOrder_.push_back(entry.interfaceName);
     connectPositions_ = Positions(connectOrder_);
     disconnectPositions_ = Positions(disconnectOrder_);

@@ -20,8 +20,8 @@ struct ConnectionEntry {
 };
 
 template <class Server>
-ConnectionEntry MakeConnectionEntry(const char* interfaceName) {
-    return ConnectionEntry{interfaceName,
+ConnectionEntry MakeConnectionEntry() {
+    return ConnectionEntry{Server::Connection::Interface::getInterfaceName(),
                            [] { Server::Instance(); },
                            [] { Server::Instance()->Connect(); },
                            [] { Server::Instance()->Disconnect(); },
@@ -29,6 +29,22 @@ ConnectionEntry MakeConnectionEntry(const char* interfaceName) {
                            []() -> const void* { return Server::Instance()->CallBack().get(); },
                            [] { Server::RenewForTesting(); }};
 }
+
+// The entries of the given connection classes (`CorvaneCommon::<Name>Server`), in that order.
+template <class... Servers>
+std::vector<ConnectionEntry> MakeConnectionEntries() {
+    return {MakeConnectionEntry<Servers>()...};
+}
+
+// The interface names of the given connection classes, in that order.
+template <class... Servers>
+std::vector<std::string> InterfaceNames() {
+    return {Servers::Connection::Interface::getInterfaceName()...};
+}
+
+// An order of connections with its first moved to the end: the programs make and connect the PIN code
+// connection first and drop it last, as the others' protected calls rely on it.
+std::vector<std::string> FirstMovedLast(std::vector<std::string> order);
 
 // The service connections a program makes besides the application connection, and the three orders in which it
 // makes them, connects them (each answering a ping stays, a dropped one connects anew) and drops them. The desktop

@@ -95,9 +95,9 @@ class RPCClient {
 };
 
 // The members that make and drop the connection are defined apart from the class: binding the callback object
-// instantiates the dispatch of every callback, seconds of compiling per interface. Each connection class of the
-// programs declares its client an explicit instantiation (extern template in its header, the one definition in
-// its own file), so a file that only uses a connection does not compile them again.
+// instantiates the dispatch of every callback, seconds of compiling per interface. Every connection's client is an
+// explicit instantiation (extern template in CorvaneCommon/ServiceConnections.h, the one definition in the files the
+// build writes from the interface table), so a file that only uses a connection does not compile them again.
 
 template <class Data, class CallBackImpl>
 RPCClient<Data, CallBackImpl>::RPCClient()

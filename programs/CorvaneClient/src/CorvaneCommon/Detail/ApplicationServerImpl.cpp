@@ -23,7 +23,3 @@ void SetPingPeriodForTesting(std::chrono::milliseconds period) { Period() = peri
 
 }  // namespace Detail
 }  // namespace CorvaneCommon
-
-// The one instantiation of the connection's client, which every other file declares extern.
-template class CorvaneServiceKernel::RPCClient<CorvaneServiceKernel::RpcApplicationData,
-                                               CorvaneCommon::Detail::ApplicationServerCallBack>;

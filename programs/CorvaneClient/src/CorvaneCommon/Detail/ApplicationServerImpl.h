@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CorvaneCommon/Detail/ApplicationServerCallBackImpl.h"
 #include "CorvaneCommon/Detail/ServerImplBase.h"
+#include "CorvaneCommon/ServiceConnections.h"
 #include "CorvaneServiceKernel/IRpcApplication.h"
 #include "MarkupFrame/GuiLoopAction.h"
 
@@ -18,9 +18,6 @@
 #include <thread>
 
 namespace CorvaneCommon {
-
-struct ApplicationServerImplTag {};
-
 namespace Detail {
 
 // The period of the ping worker, for every application connection made from now on; 2000 ms unless a test set
@@ -248,11 +245,4 @@ class ApplicationServerImpl
 };
 
 }  // namespace Detail
-
-typedef Detail::ApplicationServerImpl<ApplicationServerImplTag> ApplicationServer;
-
 }  // namespace CorvaneCommon
-
-// Compiled once, in ApplicationServerImpl.cpp (see RPCClient.h).
-extern template class CorvaneServiceKernel::RPCClient<CorvaneServiceKernel::RpcApplicationData,
-                                                      CorvaneCommon::Detail::ApplicationServerCallBack>;

@@ -32,7 +32,7 @@ void CallBackBase::PostToGuiLoop(const boost::function<void()>& function) const 
     });
 }
 
-boost::filesystem::path CallBackBase::ToPath(const std::wstring& text) {
+boost::filesystem::path PathOfText(const std::wstring& text) {
     return boost::filesystem::path(StringHelper::ToNarrow(text));
 }
 

@@ -40,10 +40,6 @@ class CallBackBase {
 
     void PostToGuiLoop(const boost::function<void()>& function) const;
 
-    // A path received as text, made on the user-interface thread through the lossless conversion, so a name that
-    // is not UTF-8 arrives unchanged.
-    static boost::filesystem::path ToPath(const std::wstring& text);
-
   private:
     mutable std::mutex mutex_;
     boost::intrusive_ptr<MarkupFrame::IGuiLoop> loop_;
@@ -56,42 +52,65 @@ class CallBackBase {
 template <class Argument>
 using SignalArgument = std::remove_cv_t<std::remove_reference_t<Argument>>;
 
+// A path received as text, made through the lossless conversion, so a name that is not UTF-8 arrives unchanged.
+boost::filesystem::path PathOfText(const std::wstring& text);
+
+// How the callback `Id` of the callback interface `SignalInterface` reaches its signal: by default with the
+// arguments' value types, as they came. A callback whose signal gives its arguments in another form specialises
+// this, keeping the `Signal` and `Raise` members.
+template <class SignalInterface, int Id>
+struct CallBackRaise {
+    template <class... Arguments>
+    using Signal = boost::signals2::signal<void(SignalArgument<Arguments>...)>;
+
+    template <class RaisedSignal, class... Arguments>
+    static void Raise(RaisedSignal& signal, const Arguments&... arguments) {
+        signal(arguments...);
+    }
+};
+
 }  // namespace Detail
 }  // namespace CorvaneCommon
 
-// One callback of a callback object: its signal, its Connect<Callback> accessor and the method the remote-call
-// server calls, which copies the arguments and posts the raising of the signal to the user-interface loop.
-#define CORVANE_CALLBACK_MEMBERS(Name, SIGNATURE, PARAMETERS, CAPTURES, ARGUMENTS)                     \
+// One callback of a callback object, as its interface's callback list gives it (`CORVANE_SIGNAL_METHODS_<Name>`,
+// beside the interface's declaration): its signal, its Connect<Callback> accessor and the method the remote-call
+// server calls, which copies the arguments and posts the raising of the signal to the user-interface loop. The
+// object names its callback interface `SignalInterface`.
+#define CORVANE_CALLBACK_MEMBERS(Id, Name, TYPES, PARAMETERS, CAPTURES)                                \
   public:                                                                                              \
-    typedef boost::signals2::signal<void SIGNATURE> Name##Signal;                                      \
+    typedef ::CorvaneCommon::Detail::CallBackRaise<SignalInterface, Id> Name##Raise;                   \
+    typedef typename Name##Raise::template Signal<CORVANE_CALLBACK_EXPAND TYPES> Name##Signal;         \
     boost::signals2::connection Connect##Name(const typename Name##Signal::slot_function_type& slot) { \
         return Name##_.connect(slot);                                                                  \
     }                                                                                                  \
     void Name PARAMETERS {                                                                             \
-        this->PostToGuiLoop([this CORVANE_CALLBACK_EXPAND CAPTURES] { Name##_ ARGUMENTS; });           \
+        this->PostToGuiLoop([this CORVANE_CALLBACK_EXPAND CAPTURES] {                                  \
+            Name##Raise::Raise(Name##_ CORVANE_CALLBACK_EXPAND CAPTURES);                              \
+        });                                                                                            \
     }                                                                                                  \
                                                                                                        \
   private:                                                                                             \
     Name##Signal Name##_;
 
 #define CORVANE_CALLBACK_EXPAND(...) __VA_ARGS__
-#define CORVANE_CALLBACK_ARGUMENT(A) ::CorvaneCommon::Detail::SignalArgument<A>
 
-#define CORVANE_CALLBACK_V0(Name) CORVANE_CALLBACK_MEMBERS(Name, (), (), (), ())
-#define CORVANE_CALLBACK_V1(Name, A1) \
-    CORVANE_CALLBACK_MEMBERS(Name, (CORVANE_CALLBACK_ARGUMENT(A1)), (A1 a1), (, a1), (a1))
-#define CORVANE_CALLBACK_V2(Name, A1, A2)                                                                          \
-    CORVANE_CALLBACK_MEMBERS(Name, (CORVANE_CALLBACK_ARGUMENT(A1), CORVANE_CALLBACK_ARGUMENT(A2)), (A1 a1, A2 a2), \
-                             (, a1, a2), (a1, a2))
-#define CORVANE_CALLBACK_V3(Name, A1, A2, A3)                                                                \
-    CORVANE_CALLBACK_MEMBERS(                                                                                \
-        Name, (CORVANE_CALLBACK_ARGUMENT(A1), CORVANE_CALLBACK_ARGUMENT(A2), CORVANE_CALLBACK_ARGUMENT(A3)), \
-        (A1 a1, A2 a2, A3 a3), (, a1, a2, a3), (a1, a2, a3))
-#define CORVANE_CALLBACK_V7(Name, A1, A2, A3, A4, A5, A6, A7)                                         \
-    CORVANE_CALLBACK_MEMBERS(                                                                         \
-        Name,                                                                                         \
-        (CORVANE_CALLBACK_ARGUMENT(A1), CORVANE_CALLBACK_ARGUMENT(A2), CORVANE_CALLBACK_ARGUMENT(A3), \
-         CORVANE_CALLBACK_ARGUMENT(A4), CORVANE_CALLBACK_ARGUMENT(A5), CORVANE_CALLBACK_ARGUMENT(A6), \
-         CORVANE_CALLBACK_ARGUMENT(A7)),                                                              \
-        (A1 a1, A2 a2, A3 a3, A4 a4, A5 a5, A6 a6, A7 a7), (, a1, a2, a3, a4, a5, a6, a7),            \
-        (a1, a2, a3, a4, a5, a6, a7))
+#define CORVANE_CALLBACK_V0(Id, Name) CORVANE_CALLBACK_MEMBERS(Id, Name, (), (), ())
+#define CORVANE_CALLBACK_V1(Id, Name, A1) CORVANE_CALLBACK_MEMBERS(Id, Name, (A1), (A1 a1), (, a1))
+#define CORVANE_CALLBACK_V2(Id, Name, A1, A2) CORVANE_CALLBACK_MEMBERS(Id, Name, (A1, A2), (A1 a1, A2 a2), (, a1, a2))
+#define CORVANE_CALLBACK_V3(Id, Name, A1, A2, A3) \
+    CORVANE_CALLBACK_MEMBERS(Id, Name, (A1, A2, A3), (A1 a1, A2 a2, A3 a3), (, a1, a2, a3))
+#define CORVANE_CALLBACK_V4(Id, Name, A1, A2, A3, A4) \
+    CORVANE_CALLBACK_MEMBERS(Id, Name, (A1, A2, A3, A4), (A1 a1, A2 a2, A3 a3, A4 a4), (, a1, a2, a3, a4))
+#define CORVANE_CALLBACK_V5(Id, Name, A1, A2, A3, A4, A5)                                         \
+    CORVANE_CALLBACK_MEMBERS(Id, Name, (A1, A2, A3, A4, A5), (A1 a1, A2 a2, A3 a3, A4 a4, A5 a5), \
+                             (, a1, a2, a3, a4, a5))
+#define CORVANE_CALLBACK_V6(Id, Name, A1, A2, A3, A4, A5, A6)                                                \
+    CORVANE_CALLBACK_MEMBERS(Id, Name, (A1, A2, A3, A4, A5, A6), (A1 a1, A2 a2, A3 a3, A4 a4, A5 a5, A6 a6), \
+                             (, a1, a2, a3, a4, a5, a6))
+#define CORVANE_CALLBACK_V7(Id, Name, A1, A2, A3, A4, A5, A6, A7)    \
+    CORVANE_CALLBACK_MEMBERS(Id, Name, (A1, A2, A3, A4, A5, A6, A7), \
+                             (A1 a1, A2 a2, A3 a3, A4 a4, A5 a5, A6 a6, A7 a7), (, a1, a2, a3, a4, a5, a6, a7))
+#define CORVANE_CALLBACK_V8(Id, Name, A1, A2, A3, A4, A5, A6, A7, A8)                  \
+    CORVANE_CALLBACK_MEMBERS(Id, Name, (A1, A2, A3, A4, A5, A6, A7, A8),               \
+                             (A1 a1, A2 a2, A3 a3, A4 a4, A5 a5, A6 a6, A7 a7, A8 a8), \
+                             (, a1, a2, a3, a4, a5, a6, a7, a8))

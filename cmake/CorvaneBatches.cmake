@@ -107,6 +107,7 @@ if(CORVANE_BATCHED_BUILD AND CORVANE_BATCH_SIZE GREATER 1)
         [["MarkupFrame/BaseView.h"]] [["MarkupFrame/FrameView.h"]] [["MarkupFrame/IDocument.h"]]
         [["MarkupFrame/IElement.h"]] [["MarkupFrame/MarkupFrameFactory.h"]] [["MarkupFrame/PageElements.h"]]
         [["MarkupFrame/Presenter.h"]] [["CorvaneCommon/Detail/ApplicationServerImpl.h"]]
+        [["CorvaneCommon/ServiceConnections.h"]]
         [["CorvaneDesktop/Main.h"]] [["CorvaneDesktop/Shell/IApplication.h"]] [["CorvaneDesktop/Shell/RemoteCall.h"]]
         [["Logger/Log.h"]] [["StringHelper/StringHelper.h"]])
     # The kernel's interface servers all read the module set (every module's interface) and the protected-change
@@ -122,6 +123,7 @@ if(CORVANE_BATCHED_BUILD AND CORVANE_BATCH_SIZE GREATER 1)
         <mutex> <string> <vector> <boost/filesystem/path.hpp> <boost/function.hpp> <boost/intrusive_ptr.hpp>
         <boost/make_shared.hpp> <boost/shared_ptr.hpp> <boost/signals2/signal.hpp>
         [["CorvaneServiceKernel/RPCClient.h"]] [["CorvaneCommon/Detail/ServerImplBase.h"]]
+        [["CorvaneCommon/ServiceConnections.h"]]
         [["CorvaneCommon/LogComponent.h"]] [["Logger/Log.h"]] [["MarkupFrame/IGuiLoop.h"]]
         [["StringHelper/StringHelper.h"]])
 endif()

@@ -5,12 +5,8 @@
 # the interface servers' steps (RpcHandlesSteps.h): a server's binding takes seconds to compile, so the rows are
 # shared out among a few files, compiled alone (one file of them all was the build's longest step, one batch of
 # 25 files would add them up again), each with the headers of its own rows' server objects only.
-set(corvane_interface_table ${CMAKE_CURRENT_SOURCE_DIR}/include/CorvaneServiceKernel/RemoteInterfaces.h)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${corvane_interface_table})
-file(READ ${corvane_interface_table} corvane_interface_rows)
-string(REPLACE "\\\n" " " corvane_interface_rows "${corvane_interface_rows}")
-string(REGEX MATCHALL "X\\([A-Za-z]+, *[A-Za-z]+Rpc, *[ABCN], *[A-Za-z]+\\)" corvane_interface_rows
-    "${corvane_interface_rows}")
+include(CorvaneInterfaceTable)
+corvane_interface_table(corvane_interface_rows)
 set(corvane_interface_batches 4)
 set(corvane_server_objects)
 set(corvane_interface_steps)

@@ -5,7 +5,7 @@
 #include "Notifications/NotificationPageTestSupport.h"
 #include "Pin/PinTestSupport.h"
 
-#include "CorvaneCommon/Detail/PinCodeServerImpl.h"
+#include "CorvaneCommon/ServiceConnections.h"
 #include "CorvaneDesktop/Notifications/INotificationCenterCoordinator.h"
 #include "CorvaneServiceKernel/IRpcNotificationCenter.h"
 

@@ -3,7 +3,7 @@
 
 #include "Notifications/NotificationPageTestSupport.h"
 
-#include "CorvaneCommon/Detail/ScannerServerImpl.h"
+#include "CorvaneCommon/ServiceConnections.h"
 #include "CorvaneDesktop/Notifications/INotificationCenterCoordinator.h"
 #include "CorvaneDesktop/Notifications/NotificationCenterSystemScanOldPresenter.h"
 #include "CorvaneDesktop/Scan/IScanCoordinator.h"

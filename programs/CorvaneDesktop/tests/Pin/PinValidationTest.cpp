@@ -3,7 +3,7 @@
 
 #include "PinTestSupport.h"
 
-#include "CorvaneCommon/Detail/PinCodeServerImpl.h"
+#include "CorvaneCommon/ServiceConnections.h"
 #include "CorvaneDesktop/Pin/PinValidationView.h"
 #include "CorvaneDesktop/Shell/PinRoad.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"

@@ -1,6 +1,6 @@
 // The computer scan page and the scanner-availability presenter, against the fake service.
 
-#include "CorvaneCommon/Detail/QuarantineServerImpl.h"
+#include "CorvaneCommon/ServiceConnections.h"
 #include "CorvaneDesktop/Scan/IScanComputer.h"
 #include "CorvaneDesktop/Scan/ScanSchedule.h"
 #include "CorvaneServiceKernel/IRpcQuarantine.h"

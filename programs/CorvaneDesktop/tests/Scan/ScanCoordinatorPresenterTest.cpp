@@ -1,6 +1,6 @@
 // The scan coordinator's presenter: which scan page is in front, against the fake service.
 
-#include "CorvaneCommon/Detail/ScannerHistoryServerImpl.h"
+#include "CorvaneCommon/ServiceConnections.h"
 #include "CorvaneDesktop/Shell/ApplicationView.h"
 #include "CorvaneServiceKernel/IRpcScanner.h"
 #include "CorvaneServiceKernel/IRpcScannerHistory.h"

@@ -1,43 +1,25 @@
 #include "CorvaneTray/Connections.h"
 
-#include "CorvaneCommon/Detail/ApplicationUpdaterServerImpl.h"
-#include "CorvaneCommon/Detail/AvcEngineServerImpl.h"
-#include "CorvaneCommon/Detail/EmailProtectionServerImpl.h"
-#include "CorvaneCommon/Detail/GamingModeServerImpl.h"
-#include "CorvaneCommon/Detail/NetworkProtectionServerImpl.h"
-#include "CorvaneCommon/Detail/NoticeServerImpl.h"
-#include "CorvaneCommon/Detail/NotificationCenterServerImpl.h"
-#include "CorvaneCommon/Detail/PinCodeServerImpl.h"
-#include "CorvaneCommon/Detail/PromoServerImpl.h"
-#include "CorvaneCommon/Detail/RealTimeProtectionServerImpl.h"
-#include "CorvaneCommon/Detail/ScannerServerImpl.h"
-#include "CorvaneCommon/Detail/WebProtectionServerImpl.h"
+#include "CorvaneCommon/ServiceConnections.h"
 
 namespace CorvaneTray {
 
+// The tray's connections, in the order it makes them and in the order it connects them (the scanner's before
+// real-time protection's). The PIN code connection comes first and goes last: the others' protected calls rely on
+// it.
 CorvaneCommon::ConnectionSet& Connections() {
-    using CorvaneCommon::MakeConnectionEntry;
-    static CorvaneCommon::ConnectionSet connections(
-        {
-            MakeConnectionEntry<CorvaneCommon::PinCodeServer>("IRpcPinCode"),
-            MakeConnectionEntry<CorvaneCommon::ApplicationUpdaterServer>("IRpcApplicationUpdater"),
-            MakeConnectionEntry<CorvaneCommon::RealTimeProtectionServer>("IRpcRealTimeProtection"),
-            MakeConnectionEntry<CorvaneCommon::ScannerServer>("IRpcScanner"),
-            MakeConnectionEntry<CorvaneCommon::GamingModeServer>("IRpcGamingMode"),
-            MakeConnectionEntry<CorvaneCommon::WebProtectionServer>("IRpcWebProtection"),
-            MakeConnectionEntry<CorvaneCommon::EmailProtectionServer>("IRpcEmailProtection"),
-            MakeConnectionEntry<CorvaneCommon::NetworkProtectionServer>("IRpcNetworkProtection"),
-            MakeConnectionEntry<CorvaneCommon::PromoServer>("IRpcPromo"),
-            MakeConnectionEntry<CorvaneCommon::NotificationCenterServer>("IRpcNotificationCenter"),
-            MakeConnectionEntry<CorvaneCommon::NoticeServer>("IRpcNotice"),
-            MakeConnectionEntry<CorvaneCommon::AvcEngineServer>("IRpcAvcEngine"),
-        },
-        {"IRpcPinCode", "IRpcApplicationUpdater", "IRpcScanner", "IRpcRealTimeProtection", "IRpcGamingMode",
-         "IRpcWebProtection", "IRpcEmailProtection", "IRpcNetworkProtection", "IRpcPromo", "IRpcNotificationCenter",
-         "IRpcNotice", "IRpcAvcEngine"},
-        {"IRpcApplicationUpdater", "IRpcScanner", "IRpcRealTimeProtection", "IRpcGamingMode", "IRpcWebProtection",
-         "IRpcEmailProtection", "IRpcNetworkProtection", "IRpcPromo", "IRpcNotificationCenter", "IRpcNotice",
-         "IRpcAvcEngine", "IRpcPinCode"});
+    using namespace CorvaneCommon;
+    static ConnectionSet connections = [] {
+        const std::vector<std::string> connectOrder =
+            InterfaceNames<PinCodeServer, ApplicationUpdaterServer, ScannerServer, RealTimeProtectionServer,
+                           GamingModeServer, WebProtectionServer, EmailProtectionServer, NetworkProtectionServer,
+                           PromoServer, NotificationCenterServer, NoticeServer, AvcEngineServer>();
+        return ConnectionSet(
+            MakeConnectionEntries<PinCodeServer, ApplicationUpdaterServer, RealTimeProtectionServer, ScannerServer,
+                                  GamingModeServer, WebProtectionServer, EmailProtectionServer, NetworkProtectionServer,
+                                  PromoServer, NotificationCenterServer, NoticeServer, AvcEngineServer>(),
+            connectOrder, FirstMovedLast(connectOrder));
+    }();
     return connections;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CorvaneCommon/ConnectionSet.h"
-#include "CorvaneCommon/Detail/ScannerHistoryServerImpl.h"
+#include "CorvaneCommon/ServiceConnections.h"
 
 #include <boost/shared_ptr.hpp>
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CorvaneServiceKernel/CallBackList.h"
 #include "CorvaneServiceKernel/Lightbox.h"
 #include "CorvaneServiceKernel/Page.h"
 #include "CorvaneServiceKernel/PipeName.h"
@@ -28,12 +29,19 @@ RCF_METHOD_V2(7, ShowLightbox, ::CorvaneServiceKernel::Lightbox::Enum, bool)
 RCF_METHOD_R0(8, bool, CallerIsAdministrator)
 RCF_END(IRpcApplication)
 
+// The callbacks of `IRpcApplicationSignal`, one M##_V<n>(id, Name, arguments) each: the declaration below and the
+// programs' callback objects are both made from this list (CallBackList.h).
+// clang-format off
+#define CORVANE_SIGNAL_METHODS_Application(M) \
+    M##_V1(0, Restore, const std::wstring&) \
+    M##_V0(1, Close) \
+    M##_V1(2, RequestLocaleChange, std::uint64_t) \
+    M##_V1(3, ShowPageRequest, ::CorvaneServiceKernel::Page::Enum) \
+    M##_V2(4, ShowLightboxRequest, ::CorvaneServiceKernel::Lightbox::Enum, bool)
+// clang-format on
+
 RCF_BEGIN(IRpcApplicationSignal, "IRpcApplicationSignal")
-RCF_METHOD_V1(0, Restore, const std::wstring&)
-RCF_METHOD_V0(1, Close)
-RCF_METHOD_V1(2, RequestLocaleChange, std::uint64_t)
-RCF_METHOD_V1(3, ShowPageRequest, ::CorvaneServiceKernel::Page::Enum)
-RCF_METHOD_V2(4, ShowLightboxRequest, ::CorvaneServiceKernel::Lightbox::Enum, bool)
+CORVANE_SIGNAL_METHODS(Application, RCF_METHOD)
 RCF_END(IRpcApplicationSignal)
 
 template <>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CorvaneServiceKernel/CallBackList.h"
 #include "CorvaneServiceKernel/InstallerComponent.h"
 #include "CorvaneServiceKernel/PipeName.h"
 #include "RCF/Interface.h"
@@ -17,8 +18,15 @@ RCF_METHOD_V0(1, CheckForNewVersion)
 RCF_METHOD_R3(2, bool, IsNewVersionAvailable, std::vector<InstallerComponent>&, std::wstring&, bool&)
 RCF_END(IRpcApplicationUpdater)
 
+// The callbacks of `IRpcApplicationUpdaterSignal`, one M##_V<n>(id, Name, arguments) each: the declaration below and
+// the programs' callback objects are both made from this list (CallBackList.h).
+// clang-format off
+#define CORVANE_SIGNAL_METHODS_ApplicationUpdater(M) \
+    M##_V3(0, NewVersionAvailable, const std::vector<InstallerComponent>&, const std::wstring&, bool)
+// clang-format on
+
 RCF_BEGIN(IRpcApplicationUpdaterSignal, "IRpcApplicationUpdaterSignal")
-RCF_METHOD_V3(0, NewVersionAvailable, const std::vector<InstallerComponent>&, const std::wstring&, bool)
+CORVANE_SIGNAL_METHODS(ApplicationUpdater, RCF_METHOD)
 RCF_END(IRpcApplicationUpdaterSignal)
 
 template <>

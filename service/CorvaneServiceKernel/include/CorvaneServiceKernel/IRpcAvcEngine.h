@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CorvaneAvcEngine/ExploitAction.h"
+#include "CorvaneServiceKernel/CallBackList.h"
 #include "CorvaneServiceKernel/PipeName.h"
 #include "RCF/Interface.h"
 
@@ -19,12 +20,18 @@ RCF_METHOD_V1(3, Enable, bool)
 RCF_METHOD_R0(4, bool, Enabled)
 RCF_END(IRpcAvcEngine)
 
+// The callbacks of `IRpcAvcEngineSignal`, one M##_V<n>(id, Name, arguments) each: the declaration below and the
+// programs' callback objects are both made from this list (CallBackList.h).
+// clang-format off
+#define CORVANE_SIGNAL_METHODS_AvcEngine(M) \
+    M##_V1(0, Enabled, bool) \
+    M##_V7(1, ExploitAlert, const std::wstring&, const std::wstring&, const std::wstring&, const std::wstring&, bool, bool, CorvaneAvcEngine::ExploitAction::Enum) \
+    M##_V2(2, InfectedProcessKilled, std::uint32_t, const std::wstring&) \
+    M##_V1(3, Initialized, bool)
+// clang-format on
+
 RCF_BEGIN(IRpcAvcEngineSignal, "IRpcAvcEngineSignal")
-RCF_METHOD_V1(0, Enabled, bool)
-RCF_METHOD_V7(1, ExploitAlert, const std::wstring&, const std::wstring&, const std::wstring&, const std::wstring&, bool,
-              bool, CorvaneAvcEngine::ExploitAction::Enum)
-RCF_METHOD_V2(2, InfectedProcessKilled, std::uint32_t, const std::wstring&)
-RCF_METHOD_V1(3, Initialized, bool)
+CORVANE_SIGNAL_METHODS(AvcEngine, RCF_METHOD)
 RCF_END(IRpcAvcEngineSignal)
 
 template <>

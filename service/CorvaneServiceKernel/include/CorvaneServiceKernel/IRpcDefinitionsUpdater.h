@@ -2,6 +2,7 @@
 
 #include "CorvaneDefinitionsUpdater/Mode.h"
 #include "CorvaneDefinitionsUpdater/State.h"
+#include "CorvaneServiceKernel/CallBackList.h"
 #include "CorvaneServiceKernel/DefinitionsUpdaterProgress.h"
 #include "CorvaneServiceKernel/PipeName.h"
 #include "RCF/Interface.h"
@@ -21,15 +22,22 @@ RCF_METHOD_R0(4, CorvaneDefinitionsUpdater::State::Enum, State)
 RCF_METHOD_V1(5, Progress, DefinitionsUpdaterProgress&)
 RCF_END(IRpcDefinitionsUpdater)
 
+// The callbacks of `IRpcDefinitionsUpdaterSignal`, one M##_V<n>(id, Name, arguments) each: the declaration below and
+// the programs' callback objects are both made from this list (CallBackList.h).
+// clang-format off
+#define CORVANE_SIGNAL_METHODS_DefinitionsUpdater(M) \
+    M##_V0(0, NoUpdate) \
+    M##_V1(1, Started, CorvaneDefinitionsUpdater::Mode::Enum) \
+    M##_V0(2, Busy) \
+    M##_V0(3, Stopped) \
+    M##_V1(4, Downloading, const DefinitionsUpdaterProgress&) \
+    M##_V0(5, Applying) \
+    M##_V0(6, Failed) \
+    M##_V0(7, Done)
+// clang-format on
+
 RCF_BEGIN(IRpcDefinitionsUpdaterSignal, "IRpcDefinitionsUpdaterSignal")
-RCF_METHOD_V0(0, NoUpdate)
-RCF_METHOD_V1(1, Started, CorvaneDefinitionsUpdater::Mode::Enum)
-RCF_METHOD_V0(2, Busy)
-RCF_METHOD_V0(3, Stopped)
-RCF_METHOD_V1(4, Downloading, const DefinitionsUpdaterProgress&)
-RCF_METHOD_V0(5, Applying)
-RCF_METHOD_V0(6, Failed)
-RCF_METHOD_V0(7, Done)
+CORVANE_SIGNAL_METHODS(DefinitionsUpdater, RCF_METHOD)
 RCF_END(IRpcDefinitionsUpdaterSignal)
 
 template <>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CorvaneServiceKernel/CallBackList.h"
 #include "CorvaneServiceKernel/PipeName.h"
 #include "RCF/Interface.h"
 
@@ -18,9 +19,16 @@ RCF_METHOD_V1(4, Interval, std::uint64_t)
 RCF_METHOD_R0(5, std::uint64_t, Interval)
 RCF_END(IRpcDefinitionsUpdaterScheduler)
 
+// The callbacks of `IRpcDefinitionsUpdaterSchedulerSignal`, one M##_V<n>(id, Name, arguments) each: the declaration
+// below and the programs' callback objects are both made from this list (CallBackList.h).
+// clang-format off
+#define CORVANE_SIGNAL_METHODS_DefinitionsUpdaterScheduler(M) \
+    M##_V1(0, Enabled, bool) \
+    M##_V1(1, IntervalChanged, std::uint64_t)
+// clang-format on
+
 RCF_BEGIN(IRpcDefinitionsUpdaterSchedulerSignal, "IRpcDefinitionsUpdaterSchedulerSignal")
-RCF_METHOD_V1(0, Enabled, bool)
-RCF_METHOD_V1(1, IntervalChanged, std::uint64_t)
+CORVANE_SIGNAL_METHODS(DefinitionsUpdaterScheduler, RCF_METHOD)
 RCF_END(IRpcDefinitionsUpdaterSchedulerSignal)
 
 template <>

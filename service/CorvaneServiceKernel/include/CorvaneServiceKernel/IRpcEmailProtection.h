@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CorvaneAntiSpam/ProtectionLevel.h"
+#include "CorvaneServiceKernel/CallBackList.h"
 #include "CorvaneServiceKernel/PipeName.h"
 #include "CorvaneServiceKernel/WhiteListElement.h"
 #include "RCF/Interface.h"
@@ -31,14 +32,21 @@ RCF_METHOD_V1(13, RemoveFromWhiteList, const std::vector<std::uint64_t>&)
 RCF_METHOD_R1(14, bool, ElementInWhiteList, const WhiteListElement&)
 RCF_END(IRpcEmailProtection)
 
+// The callbacks of `IRpcEmailProtectionSignal`, one M##_V<n>(id, Name, arguments) each: the declaration below and the
+// programs' callback objects are both made from this list (CallBackList.h).
+// clang-format off
+#define CORVANE_SIGNAL_METHODS_EmailProtection(M) \
+    M##_V1(0, Initialized, bool) \
+    M##_V1(1, Enabled, bool) \
+    M##_V1(2, AggresivityLevelChanged, CorvaneAntiSpam::ProtectionLevel::Enum) \
+    M##_V1(3, WhiteListElementAdded, std::uint64_t) \
+    M##_V1(4, WhiteListElementsRemoved, const std::vector<std::uint64_t>&) \
+    M##_V1(5, WhiteListElementUpdated, std::uint64_t) \
+    M##_V0(6, WhiteListCleared)
+// clang-format on
+
 RCF_BEGIN(IRpcEmailProtectionSignal, "IRpcEmailProtectionSignal")
-RCF_METHOD_V1(0, Initialized, bool)
-RCF_METHOD_V1(1, Enabled, bool)
-RCF_METHOD_V1(2, AggresivityLevelChanged, CorvaneAntiSpam::ProtectionLevel::Enum)
-RCF_METHOD_V1(3, WhiteListElementAdded, std::uint64_t)
-RCF_METHOD_V1(4, WhiteListElementsRemoved, const std::vector<std::uint64_t>&)
-RCF_METHOD_V1(5, WhiteListElementUpdated, std::uint64_t)
-RCF_METHOD_V0(6, WhiteListCleared)
+CORVANE_SIGNAL_METHODS(EmailProtection, RCF_METHOD)
 RCF_END(IRpcEmailProtectionSignal)
 
 template <>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CorvaneServiceKernel/CallBackList.h"
 #include "CorvaneServiceKernel/Feedback.h"
 #include "CorvaneServiceKernel/PipeName.h"
 #include "RCF/Interface.h"
@@ -16,11 +17,18 @@ RCF_METHOD_V1(1, Send, const Feedback&)
 RCF_METHOD_V0(2, Stop)
 RCF_END(IRpcFeedback)
 
+// The callbacks of `IRpcFeedbackSignal`, one M##_V<n>(id, Name, arguments) each: the declaration below and the
+// programs' callback objects are both made from this list (CallBackList.h).
+// clang-format off
+#define CORVANE_SIGNAL_METHODS_Feedback(M) \
+    M##_V0(0, Started) \
+    M##_V0(1, Stoped) \
+    M##_V0(2, Failed) \
+    M##_V0(3, Done)
+// clang-format on
+
 RCF_BEGIN(IRpcFeedbackSignal, "IRpcFeedbackSignal")
-RCF_METHOD_V0(0, Started)
-RCF_METHOD_V0(1, Stoped)
-RCF_METHOD_V0(2, Failed)
-RCF_METHOD_V0(3, Done)
+CORVANE_SIGNAL_METHODS(Feedback, RCF_METHOD)
 RCF_END(IRpcFeedbackSignal)
 
 template <>

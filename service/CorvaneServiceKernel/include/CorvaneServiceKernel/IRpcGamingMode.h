@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CorvaneServiceKernel/CallBackList.h"
 #include "CorvaneServiceKernel/PipeName.h"
 #include "RCF/Interface.h"
 
@@ -16,8 +17,15 @@ RCF_METHOD_V1(2, Enable, bool)
 RCF_METHOD_R0(3, bool, Enabled)
 RCF_END(IRpcGamingMode)
 
+// The callbacks of `IRpcGamingModeSignal`, one M##_V<n>(id, Name, arguments) each: the declaration below and the
+// programs' callback objects are both made from this list (CallBackList.h).
+// clang-format off
+#define CORVANE_SIGNAL_METHODS_GamingMode(M) \
+    M##_V1(0, Enabled, bool)
+// clang-format on
+
 RCF_BEGIN(IRpcGamingModeSignal, "IRpcGamingModeSignal")
-RCF_METHOD_V1(0, Enabled, bool)
+CORVANE_SIGNAL_METHODS(GamingMode, RCF_METHOD)
 RCF_END(IRpcGamingModeSignal)
 
 template <>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CorvaneServiceKernel/CallBackList.h"
 #include "CorvaneServiceKernel/PipeName.h"
 #include "RCF/Interface.h"
 
@@ -15,8 +16,15 @@ RCF_METHOD_V1(1, Enable, bool)
 RCF_METHOD_R0(2, bool, Enabled)
 RCF_END(IRpcHalvenet)
 
+// The callbacks of `IRpcHalvenetSignal`, one M##_V<n>(id, Name, arguments) each: the declaration below and the
+// programs' callback objects are both made from this list (CallBackList.h).
+// clang-format off
+#define CORVANE_SIGNAL_METHODS_Halvenet(M) \
+    M##_V1(0, Enabled, bool)
+// clang-format on
+
 RCF_BEGIN(IRpcHalvenetSignal, "IRpcHalvenetSignal")
-RCF_METHOD_V1(0, Enabled, bool)
+CORVANE_SIGNAL_METHODS(Halvenet, RCF_METHOD)
 RCF_END(IRpcHalvenetSignal)
 
 template <>

@@ -2,6 +2,7 @@
 
 #include "CorvaneIgnoreList/ExcludeExtension.h"
 #include "CorvaneIgnoreList/ExcludePath.h"
+#include "CorvaneServiceKernel/CallBackList.h"
 #include "CorvaneServiceKernel/PipeName.h"
 #include "RCF/Interface.h"
 
@@ -30,13 +31,20 @@ RCF_METHOD_R1(12, bool, IsExcludeExtensionExists, const std::wstring&)
 RCF_METHOD_R1(13, bool, IsExcludePathExists, const std::wstring&)
 RCF_END(IRpcIgnoreList)
 
+// The callbacks of `IRpcIgnoreListSignal`, one M##_V<n>(id, Name, arguments) each: the declaration below and the
+// programs' callback objects are both made from this list (CallBackList.h).
+// clang-format off
+#define CORVANE_SIGNAL_METHODS_IgnoreList(M) \
+    M##_V1(0, ExcludeExtensionsAdded, const std::vector<CorvaneIgnoreList::ExcludeExtension>&) \
+    M##_V1(1, ExcludeExtensionsDeleted, const std::vector<std::uint64_t>&) \
+    M##_V0(2, ExcludeExtensionsCleared) \
+    M##_V1(3, ExcludePathsAdded, const std::vector<CorvaneIgnoreList::ExcludePath>&) \
+    M##_V1(4, ExcludePathsDeleted, const std::vector<std::uint64_t>&) \
+    M##_V0(5, ExcludePathsCleared)
+// clang-format on
+
 RCF_BEGIN(IRpcIgnoreListSignal, "IRpcIgnoreListSignal")
-RCF_METHOD_V1(0, ExcludeExtensionsAdded, const std::vector<CorvaneIgnoreList::ExcludeExtension>&)
-RCF_METHOD_V1(1, ExcludeExtensionsDeleted, const std::vector<std::uint64_t>&)
-RCF_METHOD_V0(2, ExcludeExtensionsCleared)
-RCF_METHOD_V1(3, ExcludePathsAdded, const std::vector<CorvaneIgnoreList::ExcludePath>&)
-RCF_METHOD_V1(4, ExcludePathsDeleted, const std::vector<std::uint64_t>&)
-RCF_METHOD_V0(5, ExcludePathsCleared)
+CORVANE_SIGNAL_METHODS(IgnoreList, RCF_METHOD)
 RCF_END(IRpcIgnoreListSignal)
 
 template <>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CorvaneServiceKernel/CallBackList.h"
 #include "CorvaneServiceKernel/Incompatible.h"
 #include "CorvaneServiceKernel/PipeName.h"
 #include "RCF/Interface.h"
@@ -17,7 +18,14 @@ RCF_METHOD_V2(0, Identify, std::uint32_t, const std::wstring&)
 RCF_METHOD_V1(1, GetIncompatibles, std::vector<Incompatible>&)
 RCF_END(IRpcIncompatibles)
 
+// The callbacks of `IRpcIncompatiblesSignal`, one M##_V<n>(id, Name, arguments) each: the declaration below and the
+// programs' callback objects are both made from this list (CallBackList.h).
+// clang-format off
+#define CORVANE_SIGNAL_METHODS_Incompatibles(M)
+// clang-format on
+
 RCF_BEGIN(IRpcIncompatiblesSignal, "IRpcIncompatiblesSignal")
+CORVANE_SIGNAL_METHODS(Incompatibles, RCF_METHOD)
 RCF_END(IRpcIncompatiblesSignal)
 
 template <>

@@ -2,6 +2,7 @@
 
 #include "CorvaneNetworkProtection/Action.h"
 #include "CorvaneServiceKernel/Adapter.h"
+#include "CorvaneServiceKernel/CallBackList.h"
 #include "CorvaneServiceKernel/PipeName.h"
 #include "CorvaneServiceKernel/Profile.h"
 #include "CorvaneServiceKernel/Rule.h"
@@ -40,16 +41,23 @@ RCF_METHOD_V2(20, EditRule, std::int32_t, const Rule&)
 RCF_METHOD_V1(21, RemoveRule, std::int32_t)
 RCF_END(IRpcNetworkProtection)
 
+// The callbacks of `IRpcNetworkProtectionSignal`, one M##_V<n>(id, Name, arguments) each: the declaration below and the
+// programs' callback objects are both made from this list (CallBackList.h).
+// clang-format off
+#define CORVANE_SIGNAL_METHODS_NetworkProtection(M) \
+    M##_V1(0, Enabled, bool) \
+    M##_V1(1, DefaultActionChanged, CorvaneNetworkProtection::Action::Enum) \
+    M##_V1(2, MonitorProcessChangesEnabled, bool) \
+    M##_V1(3, IscEnabled, bool) \
+    M##_V1(4, BlockPortScansEnabled, bool) \
+    M##_V0(5, AdapterChanged) \
+    M##_V1(6, ProfileChanged, const std::string&) \
+    M##_V0(7, RulesChanged) \
+    M##_V0(8, PendingVerdictRuleAvailable)
+// clang-format on
+
 RCF_BEGIN(IRpcNetworkProtectionSignal, "IRpcNetworkProtectionSignal")
-RCF_METHOD_V1(0, Enabled, bool)
-RCF_METHOD_V1(1, DefaultActionChanged, CorvaneNetworkProtection::Action::Enum)
-RCF_METHOD_V1(2, MonitorProcessChangesEnabled, bool)
-RCF_METHOD_V1(3, IscEnabled, bool)
-RCF_METHOD_V1(4, BlockPortScansEnabled, bool)
-RCF_METHOD_V0(5, AdapterChanged)
-RCF_METHOD_V1(6, ProfileChanged, const std::string&)
-RCF_METHOD_V0(7, RulesChanged)
-RCF_METHOD_V0(8, PendingVerdictRuleAvailable)
+CORVANE_SIGNAL_METHODS(NetworkProtection, RCF_METHOD)
 RCF_END(IRpcNetworkProtectionSignal)
 
 template <>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CorvaneServiceKernel/CallBackList.h"
 #include "CorvaneServiceKernel/Notice.h"
 #include "CorvaneServiceKernel/PipeName.h"
 #include "RCF/Interface.h"
@@ -20,10 +21,17 @@ RCF_METHOD_V0(5, SetCurrentNoticeShowed)
 RCF_METHOD_R0(6, bool, GetCurrentNoticeShowed)
 RCF_END(IRpcNotice)
 
+// The callbacks of `IRpcNoticeSignal`, one M##_V<n>(id, Name, arguments) each: the declaration below and the
+// programs' callback objects are both made from this list (CallBackList.h).
+// clang-format off
+#define CORVANE_SIGNAL_METHODS_Notice(M) \
+    M##_V1(0, NoticeAvailable, const Notice&) \
+    M##_V0(1, NoNoticeAvailable) \
+    M##_V0(2, CheckForNoticeByScheduler)
+// clang-format on
+
 RCF_BEGIN(IRpcNoticeSignal, "IRpcNoticeSignal")
-RCF_METHOD_V1(0, NoticeAvailable, const Notice&)
-RCF_METHOD_V0(1, NoNoticeAvailable)
-RCF_METHOD_V0(2, CheckForNoticeByScheduler)
+CORVANE_SIGNAL_METHODS(Notice, RCF_METHOD)
 RCF_END(IRpcNoticeSignal)
 
 template <>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CorvaneServiceKernel/CallBackList.h"
 #include "CorvaneServiceKernel/NotificationAction.h"
 #include "CorvaneServiceKernel/NotificationType.h"
 #include "CorvaneServiceKernel/PipeName.h"
@@ -26,8 +27,15 @@ RCF_METHOD_R0(7, std::uint64_t, ActualNotificationsCount)
 RCF_METHOD_R0(8, ::CorvaneServiceKernel::ProtectionStatus::Enum, ProtectionStatus)
 RCF_END(IRpcNotificationCenter)
 
+// The callbacks of `IRpcNotificationCenterSignal`, one M##_V<n>(id, Name, arguments) each: the declaration below and
+// the programs' callback objects are both made from this list (CallBackList.h).
+// clang-format off
+#define CORVANE_SIGNAL_METHODS_NotificationCenter(M) \
+    M##_V0(0, Changed)
+// clang-format on
+
 RCF_BEGIN(IRpcNotificationCenterSignal, "IRpcNotificationCenterSignal")
-RCF_METHOD_V0(0, Changed)
+CORVANE_SIGNAL_METHODS(NotificationCenter, RCF_METHOD)
 RCF_END(IRpcNotificationCenterSignal)
 
 template <>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CorvaneServiceKernel/CallBackList.h"
 #include "CorvaneServiceKernel/PipeName.h"
 #include "RCF/Interface.h"
 
@@ -35,17 +36,24 @@ RCF_METHOD_V4(20, SendPinCode, const std::string&, const std::wstring&, const st
 RCF_METHOD_V0(21, RequestPinCodeSetup)
 RCF_END(IRpcPinCode)
 
+// The callbacks of `IRpcPinCodeSignal`, one M##_V<n>(id, Name, arguments) each: the declaration below and the
+// programs' callback objects are both made from this list (CallBackList.h).
+// clang-format off
+#define CORVANE_SIGNAL_METHODS_PinCode(M) \
+    M##_V0(0, PinCodeRequested) \
+    M##_V0(1, PinCodeEnterCanceled) \
+    M##_V0(2, PinCodeEnterTimeout) \
+    M##_V1(3, PinCodeConfirmed, bool) \
+    M##_V0(4, PinCodeSendSucceeded) \
+    M##_V0(5, PinCodeSendFailed) \
+    M##_V1(6, Enabled, bool) \
+    M##_V1(7, RetrievalEmailChanged, const std::wstring&) \
+    M##_V1(8, SecurityPinChanged, const std::wstring&) \
+    M##_V0(9, PinCodeSetupRequested)
+// clang-format on
+
 RCF_BEGIN(IRpcPinCodeSignal, "IRpcPinCodeSignal")
-RCF_METHOD_V0(0, PinCodeRequested)
-RCF_METHOD_V0(1, PinCodeEnterCanceled)
-RCF_METHOD_V0(2, PinCodeEnterTimeout)
-RCF_METHOD_V1(3, PinCodeConfirmed, bool)
-RCF_METHOD_V0(4, PinCodeSendSucceeded)
-RCF_METHOD_V0(5, PinCodeSendFailed)
-RCF_METHOD_V1(6, Enabled, bool)
-RCF_METHOD_V1(7, RetrievalEmailChanged, const std::wstring&)
-RCF_METHOD_V1(8, SecurityPinChanged, const std::wstring&)
-RCF_METHOD_V0(9, PinCodeSetupRequested)
+CORVANE_SIGNAL_METHODS(PinCode, RCF_METHOD)
 RCF_END(IRpcPinCodeSignal)
 
 template <>

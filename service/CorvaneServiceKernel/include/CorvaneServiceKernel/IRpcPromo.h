@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CorvaneServiceKernel/CallBackList.h"
 #include "CorvaneServiceKernel/PipeName.h"
 #include "CorvaneServiceKernel/Promo.h"
 #include "RCF/Interface.h"
@@ -20,10 +21,17 @@ RCF_METHOD_V0(5, SetCurrentPromoShowed)
 RCF_METHOD_R0(6, bool, GetCurrentPromoShowed)
 RCF_END(IRpcPromo)
 
+// The callbacks of `IRpcPromoSignal`, one M##_V<n>(id, Name, arguments) each: the declaration below and the
+// programs' callback objects are both made from this list (CallBackList.h).
+// clang-format off
+#define CORVANE_SIGNAL_METHODS_Promo(M) \
+    M##_V1(0, PromoAvailable, const Promo&) \
+    M##_V0(1, NoPromoAvailable) \
+    M##_V0(2, CheckForPromoByScheduler)
+// clang-format on
+
 RCF_BEGIN(IRpcPromoSignal, "IRpcPromoSignal")
-RCF_METHOD_V1(0, PromoAvailable, const Promo&)
-RCF_METHOD_V0(1, NoPromoAvailable)
-RCF_METHOD_V0(2, CheckForPromoByScheduler)
+CORVANE_SIGNAL_METHODS(Promo, RCF_METHOD)
 RCF_END(IRpcPromoSignal)
 
 template <>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CorvaneServiceKernel/CallBackList.h"
 #include "CorvaneServiceKernel/PipeName.h"
 #include "CorvaneServiceKernel/QuarantineRecord.h"
 #include "RCF/Interface.h"
@@ -26,10 +27,17 @@ RCF_METHOD_V1(5, DeleteRecords, const std::vector<std::wstring>&)
 RCF_METHOD_V1(6, DeleteAllRecords, std::uint32_t)
 RCF_END(IRpcQuarantine)
 
+// The callbacks of `IRpcQuarantineSignal`, one M##_V<n>(id, Name, arguments) each: the declaration below and the
+// programs' callback objects are both made from this list (CallBackList.h).
+// clang-format off
+#define CORVANE_SIGNAL_METHODS_Quarantine(M) \
+    M##_V1(0, RecordsDeleted, const std::vector<std::wstring>&) \
+    M##_V0(1, AllRecordsDeleted) \
+    M##_V1(2, TotalRecordsCount, std::uint64_t)
+// clang-format on
+
 RCF_BEGIN(IRpcQuarantineSignal, "IRpcQuarantineSignal")
-RCF_METHOD_V1(0, RecordsDeleted, const std::vector<std::wstring>&)
-RCF_METHOD_V0(1, AllRecordsDeleted)
-RCF_METHOD_V1(2, TotalRecordsCount, std::uint64_t)
+CORVANE_SIGNAL_METHODS(Quarantine, RCF_METHOD)
 RCF_END(IRpcQuarantineSignal)
 
 template <>

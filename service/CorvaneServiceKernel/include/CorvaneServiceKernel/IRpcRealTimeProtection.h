@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CorvaneAntiMalwareEngine/ScanAction.h"
+#include "CorvaneServiceKernel/CallBackList.h"
 #include "CorvaneServiceKernel/PipeName.h"
 #include "RCF/Interface.h"
 
@@ -37,22 +38,29 @@ RCF_METHOD_V1(21, MaxFileSize, std::uint64_t)
 RCF_METHOD_R0(22, std::uint64_t, MaxFileSize)
 RCF_END(IRpcRealTimeProtection)
 
+// The callbacks of `IRpcRealTimeProtectionSignal`, one M##_V<n>(id, Name, arguments) each: the declaration below and
+// the programs' callback objects are both made from this list (CallBackList.h).
+// clang-format off
+#define CORVANE_SIGNAL_METHODS_RealTimeProtection(M) \
+    M##_V1(0, Initialized, bool) \
+    M##_V1(1, Enabled, bool) \
+    M##_V1(2, ScanNetworkFiles, bool) \
+    M##_V2(3, ThreatQuarantined, const std::wstring&, const std::wstring&) \
+    M##_V2(4, ThreatDisinfected, const std::wstring&, const std::wstring&) \
+    M##_V2(5, ThreatDeleted, const std::wstring&, const std::wstring&) \
+    M##_V3(6, ScanFailed, CorvaneAntiMalwareEngine::ScanAction::Enum, const std::wstring&, const std::wstring&) \
+    M##_V1(7, ScanArchivedFiles, bool) \
+    M##_V1(8, ScanEmails, bool) \
+    M##_V1(9, DeepScan, bool) \
+    M##_V1(10, SmartScan, bool) \
+    M##_V1(11, ScanBootSectors, bool) \
+    M##_V1(12, ScanActionChanged, CorvaneAntiMalwareEngine::ScanAction::Enum) \
+    M##_V1(13, FileSizeLimit, bool) \
+    M##_V1(14, MaxFileSize, std::uint64_t)
+// clang-format on
+
 RCF_BEGIN(IRpcRealTimeProtectionSignal, "IRpcRealTimeProtectionSignal")
-RCF_METHOD_V1(0, Initialized, bool)
-RCF_METHOD_V1(1, Enabled, bool)
-RCF_METHOD_V1(2, ScanNetworkFiles, bool)
-RCF_METHOD_V2(3, ThreatQuarantined, const std::wstring&, const std::wstring&)
-RCF_METHOD_V2(4, ThreatDisinfected, const std::wstring&, const std::wstring&)
-RCF_METHOD_V2(5, ThreatDeleted, const std::wstring&, const std::wstring&)
-RCF_METHOD_V3(6, ScanFailed, CorvaneAntiMalwareEngine::ScanAction::Enum, const std::wstring&, const std::wstring&)
-RCF_METHOD_V1(7, ScanArchivedFiles, bool)
-RCF_METHOD_V1(8, ScanEmails, bool)
-RCF_METHOD_V1(9, DeepScan, bool)
-RCF_METHOD_V1(10, SmartScan, bool)
-RCF_METHOD_V1(11, ScanBootSectors, bool)
-RCF_METHOD_V1(12, ScanActionChanged, CorvaneAntiMalwareEngine::ScanAction::Enum)
-RCF_METHOD_V1(13, FileSizeLimit, bool)
-RCF_METHOD_V1(14, MaxFileSize, std::uint64_t)
+CORVANE_SIGNAL_METHODS(RealTimeProtection, RCF_METHOD)
 RCF_END(IRpcRealTimeProtectionSignal)
 
 template <>

@@ -4,6 +4,7 @@
 #include "CorvaneRealTimeProtectionHistory/AvcEngineInfectedProcess.h"
 #include "CorvaneRealTimeProtectionHistory/RTPInfectedObject.h"
 #include "CorvaneRealTimeProtectionHistory/Record.h"
+#include "CorvaneServiceKernel/CallBackList.h"
 #include "CorvaneServiceKernel/PipeName.h"
 #include "RCF/Interface.h"
 
@@ -28,10 +29,17 @@ RCF_METHOD_V1(8, DeleteRecords, const std::vector<std::int32_t>&)
 RCF_METHOD_V0(9, DeleteAllRecords)
 RCF_END(IRpcRealTimeProtectionHistory)
 
+// The callbacks of `IRpcRealTimeProtectionHistorySignal`, one M##_V<n>(id, Name, arguments) each: the declaration below
+// and the programs' callback objects are both made from this list (CallBackList.h).
+// clang-format off
+#define CORVANE_SIGNAL_METHODS_RealTimeProtectionHistory(M) \
+    M##_V1(0, RecordAdded, const CorvaneRealTimeProtectionHistory::Record&) \
+    M##_V1(1, RecordsDeleted, const std::vector<std::int32_t>&) \
+    M##_V0(2, RecordsCleared)
+// clang-format on
+
 RCF_BEGIN(IRpcRealTimeProtectionHistorySignal, "IRpcRealTimeProtectionHistorySignal")
-RCF_METHOD_V1(0, RecordAdded, const CorvaneRealTimeProtectionHistory::Record&)
-RCF_METHOD_V1(1, RecordsDeleted, const std::vector<std::int32_t>&)
-RCF_METHOD_V0(2, RecordsCleared)
+CORVANE_SIGNAL_METHODS(RealTimeProtectionHistory, RCF_METHOD)
 RCF_END(IRpcRealTimeProtectionHistorySignal)
 
 template <>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CorvaneServiceKernel/CallBackList.h"
 #include "CorvaneServiceKernel/PipeName.h"
 #include "RCF/Interface.h"
 
@@ -14,10 +15,17 @@ RCF_METHOD_V2(0, Identify, std::uint32_t, const std::wstring&)
 RCF_METHOD_V0(1, Reset)
 RCF_END(IRpcReset)
 
+// The callbacks of `IRpcResetSignal`, one M##_V<n>(id, Name, arguments) each: the declaration below and the
+// programs' callback objects are both made from this list (CallBackList.h).
+// clang-format off
+#define CORVANE_SIGNAL_METHODS_Reset(M) \
+    M##_V0(0, ResetStarted) \
+    M##_V0(1, Resetting) \
+    M##_V0(2, ResetFinished)
+// clang-format on
+
 RCF_BEGIN(IRpcResetSignal, "IRpcResetSignal")
-RCF_METHOD_V0(0, ResetStarted)
-RCF_METHOD_V0(1, Resetting)
-RCF_METHOD_V0(2, ResetFinished)
+CORVANE_SIGNAL_METHODS(Reset, RCF_METHOD)
 RCF_END(IRpcResetSignal)
 
 template <>

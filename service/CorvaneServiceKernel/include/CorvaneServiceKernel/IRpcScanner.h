@@ -4,6 +4,7 @@
 #include "CorvaneCommon/ScanType.h"
 #include "CorvaneScanner/ScanPath.h"
 #include "CorvaneScanner/State.h"
+#include "CorvaneServiceKernel/CallBackList.h"
 #include "CorvaneServiceKernel/PipeName.h"
 #include "CorvaneServiceKernel/ScannerProgress.h"
 #include "RCF/Interface.h"
@@ -59,30 +60,37 @@ RCF_METHOD_V1(36, ConfirmEmailClean, bool)
 RCF_METHOD_R0(37, std::wstring, DefinitionsVersion)
 RCF_END(IRpcScanner)
 
+// The callbacks of `IRpcScannerSignal`, one M##_V<n>(id, Name, arguments) each: the declaration below and the
+// programs' callback objects are both made from this list (CallBackList.h).
+// clang-format off
+#define CORVANE_SIGNAL_METHODS_Scanner(M) \
+    M##_V1(0, Initialized, bool) \
+    M##_V0(1, ScannerBusy) \
+    M##_V1(2, ConfigurationChanged, CorvaneCommon::ScanType::Enum) \
+    M##_V2(3, ScanPathsAdded, CorvaneCommon::ScanType::Enum, const std::vector<CorvaneScanner::ScanPath>&) \
+    M##_V2(4, ScanPathsDeleted, CorvaneCommon::ScanType::Enum, const std::vector<std::uint64_t>&) \
+    M##_V1(5, ScanPathsCleared, CorvaneCommon::ScanType::Enum) \
+    M##_V2(6, ScanStarted, CorvaneCommon::ScanMode::Enum, CorvaneCommon::ScanType::Enum) \
+    M##_V1(7, ScanProgressChanged, const ScannerProgress&) \
+    M##_V0(8, ScanPaused) \
+    M##_V0(9, ScanResumed) \
+    M##_V1(10, ScanStopped, std::uint64_t) \
+    M##_V1(11, ScanDone, std::uint64_t) \
+    M##_V0(12, ScanFailed) \
+    M##_V0(13, ScanReseted) \
+    M##_V0(14, CleanStarted) \
+    M##_V1(15, CleanProgressChanged, const ScannerProgress&) \
+    M##_V0(16, CleanPaused) \
+    M##_V0(17, CleanResumed) \
+    M##_V1(18, CleanStopped, std::uint64_t) \
+    M##_V1(19, CleanDone, std::uint64_t) \
+    M##_V0(20, CleanFailed) \
+    M##_V0(21, ThreatDetected) \
+    M##_V0(22, EmailCleanConfirmation)
+// clang-format on
+
 RCF_BEGIN(IRpcScannerSignal, "IRpcScannerSignal")
-RCF_METHOD_V1(0, Initialized, bool)
-RCF_METHOD_V0(1, ScannerBusy)
-RCF_METHOD_V1(2, ConfigurationChanged, CorvaneCommon::ScanType::Enum)
-RCF_METHOD_V2(3, ScanPathsAdded, CorvaneCommon::ScanType::Enum, const std::vector<CorvaneScanner::ScanPath>&)
-RCF_METHOD_V2(4, ScanPathsDeleted, CorvaneCommon::ScanType::Enum, const std::vector<std::uint64_t>&)
-RCF_METHOD_V1(5, ScanPathsCleared, CorvaneCommon::ScanType::Enum)
-RCF_METHOD_V2(6, ScanStarted, CorvaneCommon::ScanMode::Enum, CorvaneCommon::ScanType::Enum)
-RCF_METHOD_V1(7, ScanProgressChanged, const ScannerProgress&)
-RCF_METHOD_V0(8, ScanPaused)
-RCF_METHOD_V0(9, ScanResumed)
-RCF_METHOD_V1(10, ScanStopped, std::uint64_t)
-RCF_METHOD_V1(11, ScanDone, std::uint64_t)
-RCF_METHOD_V0(12, ScanFailed)
-RCF_METHOD_V0(13, ScanReseted)
-RCF_METHOD_V0(14, CleanStarted)
-RCF_METHOD_V1(15, CleanProgressChanged, const ScannerProgress&)
-RCF_METHOD_V0(16, CleanPaused)
-RCF_METHOD_V0(17, CleanResumed)
-RCF_METHOD_V1(18, CleanStopped, std::uint64_t)
-RCF_METHOD_V1(19, CleanDone, std::uint64_t)
-RCF_METHOD_V0(20, CleanFailed)
-RCF_METHOD_V0(21, ThreatDetected)
-RCF_METHOD_V0(22, EmailCleanConfirmation)
+CORVANE_SIGNAL_METHODS(Scanner, RCF_METHOD)
 RCF_END(IRpcScannerSignal)
 
 template <>

@@ -2,6 +2,7 @@
 
 #include "CorvaneAntiMalwareEngine/ScanAction.h"
 #include "CorvaneCommon/ScanType.h"
+#include "CorvaneServiceKernel/CallBackList.h"
 #include "CorvaneServiceKernel/PipeName.h"
 #include "CorvaneServiceKernel/ScannerHistoryInfectedObject.h"
 #include "CorvaneServiceKernel/ScannerHistoryReport.h"
@@ -54,13 +55,19 @@ RCF_METHOD_V2(27, ExportReport, std::uint64_t, const std::wstring&)
 RCF_METHOD_R1(28, bool, LastReportId, std::uint64_t&)
 RCF_END(IRpcScannerHistory)
 
+// The callbacks of `IRpcScannerHistorySignal`, one M##_V<n>(id, Name, arguments) each: the declaration below and the
+// programs' callback objects are both made from this list (CallBackList.h).
+// clang-format off
+#define CORVANE_SIGNAL_METHODS_ScannerHistory(M) \
+    M##_V0(0, AllReportsDeleted) \
+    M##_V1(1, ReportsDeleted, const std::vector<std::uint64_t>&) \
+    M##_V1(2, ReportAdded, std::uint64_t) \
+    M##_V2(3, InfectedObjectScanActionChanged, std::uint64_t, CorvaneAntiMalwareEngine::ScanAction::Enum) \
+    M##_V2(4, NonProcessedInfectedObjectsScanActionChanged, std::uint64_t, CorvaneAntiMalwareEngine::ScanAction::Enum)
+// clang-format on
+
 RCF_BEGIN(IRpcScannerHistorySignal, "IRpcScannerHistorySignal")
-RCF_METHOD_V0(0, AllReportsDeleted)
-RCF_METHOD_V1(1, ReportsDeleted, const std::vector<std::uint64_t>&)
-RCF_METHOD_V1(2, ReportAdded, std::uint64_t)
-RCF_METHOD_V2(3, InfectedObjectScanActionChanged, std::uint64_t, CorvaneAntiMalwareEngine::ScanAction::Enum)
-RCF_METHOD_V2(4, NonProcessedInfectedObjectsScanActionChanged, std::uint64_t,
-              CorvaneAntiMalwareEngine::ScanAction::Enum)
+CORVANE_SIGNAL_METHODS(ScannerHistory, RCF_METHOD)
 RCF_END(IRpcScannerHistorySignal)
 
 template <>

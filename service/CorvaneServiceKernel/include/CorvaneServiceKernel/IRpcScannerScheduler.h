@@ -2,6 +2,7 @@
 
 #include "CorvaneCommon/ScanType.h"
 #include "CorvaneScannerScheduler/Period.h"
+#include "CorvaneServiceKernel/CallBackList.h"
 #include "CorvaneServiceKernel/PipeName.h"
 #include "RCF/Interface.h"
 
@@ -30,14 +31,21 @@ RCF_METHOD_V1(12, QueryWeekDays, std::vector<std::int32_t>&)
 RCF_METHOD_V1(13, QueryMonthDays, std::vector<std::int32_t>&)
 RCF_END(IRpcScannerScheduler)
 
+// The callbacks of `IRpcScannerSchedulerSignal`, one M##_V<n>(id, Name, arguments) each: the declaration below and the
+// programs' callback objects are both made from this list (CallBackList.h).
+// clang-format off
+#define CORVANE_SIGNAL_METHODS_ScannerScheduler(M) \
+    M##_V1(0, Initialized, bool) \
+    M##_V1(1, Enabled, bool) \
+    M##_V1(2, PeriodChanged, CorvaneScannerScheduler::Period::Enum) \
+    M##_V1(3, ScanTypeChanged, CorvaneCommon::ScanType::Enum) \
+    M##_V1(4, ScanTimeChanged, const std::string&) \
+    M##_V2(5, WeekDayEnabled, std::uint64_t, bool) \
+    M##_V2(6, MonthDayEnabled, std::uint64_t, bool)
+// clang-format on
+
 RCF_BEGIN(IRpcScannerSchedulerSignal, "IRpcScannerSchedulerSignal")
-RCF_METHOD_V1(0, Initialized, bool)
-RCF_METHOD_V1(1, Enabled, bool)
-RCF_METHOD_V1(2, PeriodChanged, CorvaneScannerScheduler::Period::Enum)
-RCF_METHOD_V1(3, ScanTypeChanged, CorvaneCommon::ScanType::Enum)
-RCF_METHOD_V1(4, ScanTimeChanged, const std::string&)
-RCF_METHOD_V2(5, WeekDayEnabled, std::uint64_t, bool)
-RCF_METHOD_V2(6, MonthDayEnabled, std::uint64_t, bool)
+CORVANE_SIGNAL_METHODS(ScannerScheduler, RCF_METHOD)
 RCF_END(IRpcScannerSchedulerSignal)
 
 template <>

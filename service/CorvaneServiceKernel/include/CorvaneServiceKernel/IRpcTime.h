@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CorvaneServiceKernel/CallBackList.h"
 #include "CorvaneServiceKernel/PipeName.h"
 #include "RCF/Interface.h"
 
@@ -13,8 +14,15 @@ RCF_BEGIN(IRpcTime, "IRpcTime")
 RCF_METHOD_V2(0, Identify, std::uint32_t, const std::wstring&)
 RCF_END(IRpcTime)
 
+// The callbacks of `IRpcTimeSignal`, one M##_V<n>(id, Name, arguments) each: the declaration below and the
+// programs' callback objects are both made from this list (CallBackList.h).
+// clang-format off
+#define CORVANE_SIGNAL_METHODS_Time(M) \
+    M##_V0(0, NewDay)
+// clang-format on
+
 RCF_BEGIN(IRpcTimeSignal, "IRpcTimeSignal")
-RCF_METHOD_V0(0, NewDay)
+CORVANE_SIGNAL_METHODS(Time, RCF_METHOD)
 RCF_END(IRpcTimeSignal)
 
 template <>

@@ -2,6 +2,7 @@
 
 #include "CorvaneParentalControl/Category.h"
 #include "CorvaneParentalControl/ExcludeUrl.h"
+#include "CorvaneServiceKernel/CallBackList.h"
 #include "CorvaneServiceKernel/ParentalControlPreset.h"
 #include "CorvaneServiceKernel/PipeName.h"
 #include "RCF/Interface.h"
@@ -65,25 +66,32 @@ RCF_METHOD_R0(41, bool, SmartScanEnabled)
 RCF_METHOD_R0(42, bool, DeepScanEnabled)
 RCF_END(IRpcWebProtection)
 
+// The callbacks of `IRpcWebProtectionSignal`, one M##_V<n>(id, Name, arguments) each: the declaration below and the
+// programs' callback objects are both made from this list (CallBackList.h).
+// clang-format off
+#define CORVANE_SIGNAL_METHODS_WebProtection(M) \
+    M##_V1(0, Initialized, bool) \
+    M##_V1(1, Enabled, bool) \
+    M##_V1(2, PhishingDetectionEnabled, bool) \
+    M##_V1(3, AdultContentDetectionEnabled, bool) \
+    M##_V1(4, CurrentPresetChanged, const std::wstring&) \
+    M##_V1(5, PresetAdded, const std::wstring&) \
+    M##_V1(6, PresetRemoved, const std::wstring&) \
+    M##_V1(7, PresetUpdated, const std::wstring&) \
+    M##_V2(8, ExcludeUrlsAdded, const std::wstring&, const std::vector<CorvaneParentalControl::ExcludeUrl>&) \
+    M##_V2(9, ExcludeUrlsDeleted, const std::wstring&, const std::vector<std::uint64_t>&) \
+    M##_V1(10, ExcludeUrlsCleared, const std::wstring&) \
+    M##_V1(11, MalwareScannerEnabled, bool) \
+    M##_V1(12, MalwareUrlsDetectionEnabled, bool) \
+    M##_V1(13, ScanArchivesEnabled, bool) \
+    M##_V1(14, ScanPackedEnabled, bool) \
+    M##_V1(15, SmartScanEnabled, bool) \
+    M##_V1(16, DeepScanEnabled, bool) \
+    M##_V1(17, MalwareScannerInitialized, bool)
+// clang-format on
+
 RCF_BEGIN(IRpcWebProtectionSignal, "IRpcWebProtectionSignal")
-RCF_METHOD_V1(0, Initialized, bool)
-RCF_METHOD_V1(1, Enabled, bool)
-RCF_METHOD_V1(2, PhishingDetectionEnabled, bool)
-RCF_METHOD_V1(3, AdultContentDetectionEnabled, bool)
-RCF_METHOD_V1(4, CurrentPresetChanged, const std::wstring&)
-RCF_METHOD_V1(5, PresetAdded, const std::wstring&)
-RCF_METHOD_V1(6, PresetRemoved, const std::wstring&)
-RCF_METHOD_V1(7, PresetUpdated, const std::wstring&)
-RCF_METHOD_V2(8, ExcludeUrlsAdded, const std::wstring&, const std::vector<CorvaneParentalControl::ExcludeUrl>&)
-RCF_METHOD_V2(9, ExcludeUrlsDeleted, const std::wstring&, const std::vector<std::uint64_t>&)
-RCF_METHOD_V1(10, ExcludeUrlsCleared, const std::wstring&)
-RCF_METHOD_V1(11, MalwareScannerEnabled, bool)
-RCF_METHOD_V1(12, MalwareUrlsDetectionEnabled, bool)
-RCF_METHOD_V1(13, ScanArchivesEnabled, bool)
-RCF_METHOD_V1(14, ScanPackedEnabled, bool)
-RCF_METHOD_V1(15, SmartScanEnabled, bool)
-RCF_METHOD_V1(16, DeepScanEnabled, bool)
-RCF_METHOD_V1(17, MalwareScannerInitialized, bool)
+CORVANE_SIGNAL_METHODS(WebProtection, RCF_METHOD)
 RCF_END(IRpcWebProtectionSignal)
 
 template <>

@@ -2,8 +2,10 @@
 
 // The kernel's remote interfaces, each named once, and the orders in which the kernel serves and stops serving
 // them. The kernel makes its server-object data holders, its interface servers and their creation from this
-// table, and Hosting.cmake its list of server-object sources; an interface's methods, callbacks and socket stay
-// in its own header (`IRpc<Name>.h`, with `Rpc<Name>Data` naming the interface and its callback interface).
+// table, and Hosting.cmake its list of server-object sources; the programs' client library makes every connection
+// and callback object from it (programs/CorvaneClient, ServiceConnections.h). An interface's methods, callbacks
+// and socket stay in its own header (`IRpc<Name>.h`, with `Rpc<Name>Data` naming the interface and its callback
+// interface, and the list of its callbacks, CallBackList.h).
 //
 // One row per interface: X(Name, member, attach, creator)
 // - Name: the interface `IRpc<Name>` and its callback interface `IRpc<Name>Signal` (every interface has one),

@@ -1,10 +1,8 @@
 #include "CorvaneDesktop/AppManagement/AppManagementPresenter.h"
 
 #include "CorvaneCommon/Detail/ApplicationServerImpl.h"
-#include "CorvaneCommon/Detail/GamingModeServerImpl.h"
-#include "CorvaneCommon/Detail/HalvenetServerImpl.h"
-#include "CorvaneCommon/Detail/PinCodeServerImpl.h"
 #include "CorvaneCommon/FeatureCondition.h"
+#include "CorvaneCommon/ServiceConnections.h"
 #include "CorvaneDesktop/Main.h"
 #include "CorvaneDesktop/MakerSiteUrl.h"
 #include "CorvaneDesktop/Shell/AddressOpening.h"
@@ -126,8 +124,8 @@ void AppManagement::AttachEvents(const boost::shared_ptr<View::IAppManagement>& 
         if (changed) return;
         const auto callBack = halvenet->CallBack();
         AfterQuestionCloses(callBack ? callBack->GuiLoop() : nullptr, Guard([this] {
-            ContainRemoteFailure(AppManagementClicked, [this] { UpdateHalvenet(); });
-        }));
+                                ContainRemoteFailure(AppManagementClicked, [this] { UpdateHalvenet(); });
+                            }));
     })));
     keep(view->OnResetAllClicked(Guard([this] {
         if (const boost::shared_ptr<View::IApplication> window = application_.lock()) window->ShowResetConfirmation();

@@ -1,7 +1,6 @@
 #include "CorvaneDesktop/AppManagement/ResetConfirmationPresenter.h"
 
-#include "CorvaneCommon/Detail/ResetServerImpl.h"
-#include "CorvaneCommon/Detail/WebProtectionServerImpl.h"
+#include "CorvaneCommon/ServiceConnections.h"
 #include "CorvaneDesktop/Shell/RemoteCall.h"
 #include "CorvaneDesktop/Shell/Translation.h"
 

@@ -1,7 +1,7 @@
 #include "CorvaneDesktop/AppManagement/SupportCenterPresenter.h"
 
 #include "CorvaneCommon/Detail/EmailValidator.h"
-#include "CorvaneCommon/Detail/FeedbackServerImpl.h"
+#include "CorvaneCommon/ServiceConnections.h"
 #include "CorvaneDesktop/Main.h"
 #include "CorvaneDesktop/Shell/AddressOpening.h"
 #include "CorvaneDesktop/Shell/LightBoxesPresenter.h"
@@ -87,8 +87,9 @@ bool SupportCenter::ValidateForm(View::ISupportCenter& view) {
     else if (view.Problem() == CorvaneFeedback::ProblemType::NotSelected)
         warning = "You did not select a subject. Please choose the kind of problem you are experiencing.";
     else if (Trimmed(view.Description()).empty())
-        warning = "The text field is empty. Please describe the problem you are experiencing with as much details as "
-                  "possible.";
+        warning =
+            "The text field is empty. Please describe the problem you are experiencing with as much details as "
+            "possible.";
     if (!warning) return true;
     ShowMessage(Translate("Warning!"), Translate(warning));
     return false;
@@ -129,7 +130,8 @@ void SupportCenter::OnSendingDone() {
 
 void SupportCenter::OnSendingFailed() {
     HideLoading();
-    ShowMessage(Translate("Sending failed!"), Translate("Sending of your ticket could not be completed, please try again."));
+    ShowMessage(Translate("Sending failed!"),
+                Translate("Sending of your ticket could not be completed, please try again."));
 }
 
 }  // namespace Presenter

@@ -1,8 +1,7 @@
 #include "CorvaneDesktop/EmailProtection/EmailProtectionPresenter.h"
 
 #include "CorvaneCommon/Detail/ApplicationServerImpl.h"
-#include "CorvaneCommon/Detail/EmailProtectionServerImpl.h"
-#include "CorvaneCommon/Detail/PinCodeServerImpl.h"
+#include "CorvaneCommon/ServiceConnections.h"
 #include "CorvaneDesktop/Shell/FeatureState.h"
 #include "CorvaneDesktop/Shell/ProtectionSwitch.h"
 #include "CorvaneDesktop/Shell/RemoteCall.h"

@@ -1,8 +1,8 @@
 #include "CorvaneDesktop/EmailProtection/EmailProtectionSafeListPresenter.h"
 
 #include "CorvaneCommon/Detail/ApplicationServerImpl.h"
-#include "CorvaneCommon/Detail/EmailProtectionServerImpl.h"
 #include "CorvaneCommon/Detail/EmailValidator.h"
+#include "CorvaneCommon/ServiceConnections.h"
 #include "CorvaneDesktop/Main.h"
 #include "CorvaneDesktop/Shell/MessageBoxQuestion.h"
 #include "CorvaneDesktop/Shell/RemoteCall.h"
@@ -34,8 +34,8 @@ void EmailProtectionSafeList::Register() {
 void EmailProtectionSafeList::OnAddToList(const boost::shared_ptr<View::IEmailProtectionAddToList>& addToList) {
     addToList_ = addToList;
     if (addToList)
-        save_ = addToList->OnSaveClicked(Guard(Contained(
-            "CorvaneDesktop::Presenter::EmailProtectionSafeList::SaveElement", [this] { SaveElement(); })));
+        save_ = addToList->OnSaveClicked(Guard(
+            Contained("CorvaneDesktop::Presenter::EmailProtectionSafeList::SaveElement", [this] { SaveElement(); })));
 }
 
 void EmailProtectionSafeList::OnMessageBox(const boost::shared_ptr<View::IMessageBox>& messageBox) {

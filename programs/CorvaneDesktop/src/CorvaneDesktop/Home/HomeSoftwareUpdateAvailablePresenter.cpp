@@ -2,7 +2,7 @@
 
 #include "CorvaneCommon/ApplicationUpdaterHelper.h"
 #include "CorvaneCommon/Detail/ApplicationServerImpl.h"
-#include "CorvaneCommon/Detail/ApplicationUpdaterServerImpl.h"
+#include "CorvaneCommon/ServiceConnections.h"
 #include "CorvaneDesktop/Main.h"
 #include "CorvaneDesktop/Shell/RemoteCall.h"
 #include "Logger/Log.h"

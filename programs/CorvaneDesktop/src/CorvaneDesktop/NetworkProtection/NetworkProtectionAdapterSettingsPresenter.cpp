@@ -1,7 +1,6 @@
 #include "CorvaneDesktop/NetworkProtection/NetworkProtectionAdapterSettingsPresenter.h"
 
-#include "CorvaneCommon/Detail/NetworkProtectionServerImpl.h"
-#include "CorvaneCommon/Detail/PinCodeServerImpl.h"
+#include "CorvaneCommon/ServiceConnections.h"
 #include "CorvaneDesktop/Main.h"
 #include "CorvaneDesktop/NetworkProtection/FirewallChange.h"
 #include "CorvaneDesktop/NetworkProtection/NetworkAddress.h"

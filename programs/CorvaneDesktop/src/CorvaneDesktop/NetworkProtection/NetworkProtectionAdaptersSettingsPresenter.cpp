@@ -1,7 +1,7 @@
 #include "CorvaneDesktop/NetworkProtection/NetworkProtectionAdaptersSettingsPresenter.h"
 
 #include "CorvaneCommon/Detail/ApplicationServerImpl.h"
-#include "CorvaneCommon/Detail/NetworkProtectionServerImpl.h"
+#include "CorvaneCommon/ServiceConnections.h"
 #include "CorvaneDesktop/NetworkProtection/SectionPage.h"
 #include "CorvaneDesktop/Shell/RemoteCall.h"
 
@@ -63,7 +63,6 @@ void NetworkProtectionAdaptersSettings::OpenAdapterSettings(const CorvaneService
     settings->SetProfile(profile);
     coordinator->ShowAdapterSettings();
 }
-
 
 }  // namespace Presenter
 }  // namespace CorvaneDesktop

@@ -1,8 +1,7 @@
 #include "CorvaneDesktop/NetworkProtection/NetworkProtectionAdvancedSettingsPresenter.h"
 
 #include "CorvaneCommon/Detail/ApplicationServerImpl.h"
-#include "CorvaneCommon/Detail/NetworkProtectionServerImpl.h"
-#include "CorvaneCommon/Detail/PinCodeServerImpl.h"
+#include "CorvaneCommon/ServiceConnections.h"
 #include "CorvaneDesktop/NetworkProtection/SectionPage.h"
 #include "CorvaneDesktop/Shell/FeatureState.h"
 #include "CorvaneDesktop/Shell/ProtectionSwitch.h"
@@ -61,8 +60,8 @@ void NetworkProtectionAdvancedSettings::AttachEvents(
     };
     Keep(view->ConnectNetworkProtectionClicked(
         Guard([this] { ShowSectionPage(coordinator_, &View::INetworkProtectionCoordinator::ShowNetworkProtection); })));
-    Keep(
-        view->ConnectBackClicked(Guard([this] { ShowSectionPage(coordinator_, &View::INetworkProtectionCoordinator::ShowNetworkProtection); })));
+    Keep(view->ConnectBackClicked(
+        Guard([this] { ShowSectionPage(coordinator_, &View::INetworkProtectionCoordinator::ShowNetworkProtection); })));
     setter(&NetworkProtectionAdvancedSettingsV::ConnectInternetConnectionSharingEnabledClicked,
            CORVANE_PAGE_FUNCTION("EnableIsc"),
            [](NetworkProtectionAdvancedSettingsClient& client) { client.EnableIsc(false); });
@@ -164,7 +163,6 @@ void NetworkProtectionAdvancedSettings::ChangeDefaultAction(CorvaneNetworkProtec
     // A refused or failed change: the list must not show an action the service does not hold.
     if (!sent) ContainRemoteFailure(CORVANE_PAGE_FUNCTION("UpdateDefaultAction"), [this] { UpdateDefaultAction(); });
 }
-
 
 }  // namespace Presenter
 }  // namespace CorvaneDesktop

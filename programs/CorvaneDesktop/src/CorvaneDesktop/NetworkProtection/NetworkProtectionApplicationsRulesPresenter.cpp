@@ -1,7 +1,7 @@
 #include "CorvaneDesktop/NetworkProtection/NetworkProtectionApplicationsRulesPresenter.h"
 
 #include "CorvaneCommon/Detail/ApplicationServerImpl.h"
-#include "CorvaneCommon/Detail/NetworkProtectionServerImpl.h"
+#include "CorvaneCommon/ServiceConnections.h"
 #include "CorvaneDesktop/Main.h"
 #include "CorvaneDesktop/NetworkProtection/FirewallChange.h"
 #include "CorvaneDesktop/NetworkProtection/NetworkAddress.h"
@@ -324,7 +324,6 @@ bool NetworkProtectionApplicationsRules::ReadRuleForm(Rule& rule) {
         return Warn("Only IPv4 addresses can be given here.");
     return true;
 }
-
 
 }  // namespace Presenter
 }  // namespace CorvaneDesktop

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CorvaneCommon/Detail/NetworkProtectionServerImpl.h"
+#include "CorvaneCommon/ServiceConnections.h"
 #include "CorvaneDesktop/Protection/INetworkProtectionCoordinator.h"
 #include "CorvaneDesktop/Protection/ProtectionCoordinatorsPresenter.h"
 

@@ -1,11 +1,7 @@
 #include "CorvaneDesktop/Notifications/NotificationCenterPresenter.h"
 
 #include "CorvaneCommon/Detail/ApplicationServerImpl.h"
-#include "CorvaneCommon/Detail/NoticeServerImpl.h"
-#include "CorvaneCommon/Detail/NotificationCenterServerImpl.h"
-#include "CorvaneCommon/Detail/PromoServerImpl.h"
-#include "CorvaneCommon/Detail/ResetServerImpl.h"
-#include "CorvaneCommon/Detail/ScannerServerImpl.h"
+#include "CorvaneCommon/ServiceConnections.h"
 #include "CorvaneDesktop/Main.h"
 #include "CorvaneDesktop/Shell/AnnouncementOpening.h"
 #include "CorvaneDesktop/Shell/RemoteCall.h"

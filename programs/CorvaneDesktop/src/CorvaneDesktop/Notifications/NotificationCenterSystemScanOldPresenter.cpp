@@ -1,7 +1,6 @@
 #include "CorvaneDesktop/Notifications/NotificationCenterSystemScanOldPresenter.h"
 
-#include "CorvaneCommon/Detail/NotificationCenterServerImpl.h"
-#include "CorvaneCommon/Detail/ScannerServerImpl.h"
+#include "CorvaneCommon/ServiceConnections.h"
 #include "CorvaneDesktop/Shell/RemoteCall.h"
 
 namespace CorvaneDesktop {

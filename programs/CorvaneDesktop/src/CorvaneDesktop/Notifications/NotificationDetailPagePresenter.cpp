@@ -1,6 +1,6 @@
 #include "CorvaneDesktop/Notifications/NotificationDetailPagePresenter.h"
 
-#include "CorvaneCommon/Detail/NotificationCenterServerImpl.h"
+#include "CorvaneCommon/ServiceConnections.h"
 #include "CorvaneDesktop/Shell/RemoteCall.h"
 #include "StringHelper/StringHelper.h"
 

@@ -1,8 +1,7 @@
 #include "CorvaneDesktop/ParentalControl/ParentalControlAdvancedSettingsPresenter.h"
 
 #include "CorvaneCommon/Detail/ApplicationServerImpl.h"
-#include "CorvaneCommon/Detail/PinCodeServerImpl.h"
-#include "CorvaneCommon/Detail/WebProtectionServerImpl.h"
+#include "CorvaneCommon/ServiceConnections.h"
 #include "CorvaneDesktop/Main.h"
 #include "CorvaneDesktop/MakerSiteUrl.h"
 #include "CorvaneDesktop/ParentalControl/ParentalControlPreset.h"

@@ -2,7 +2,7 @@
 
 #include "CorvaneCommon/Detail/ApplicationServerImpl.h"
 #include "CorvaneCommon/Detail/EmailValidator.h"
-#include "CorvaneCommon/Detail/PinCodeServerImpl.h"
+#include "CorvaneCommon/ServiceConnections.h"
 #include "CorvaneDesktop/Main.h"
 #include "CorvaneDesktop/Pin/PinInputs.h"
 #include "CorvaneDesktop/Shell/PinRoad.h"

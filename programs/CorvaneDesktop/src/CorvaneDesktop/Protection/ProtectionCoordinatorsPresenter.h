@@ -1,9 +1,7 @@
 #pragma once
 
 #include "CorvaneCommon/Detail/ApplicationServerImpl.h"
-#include "CorvaneCommon/Detail/EmailProtectionServerImpl.h"
-#include "CorvaneCommon/Detail/RealTimeProtectionServerImpl.h"
-#include "CorvaneCommon/Detail/ResetServerImpl.h"
+#include "CorvaneCommon/ServiceConnections.h"
 #include "CorvaneDesktop/Protection/IEmailProtectionCoordinator.h"
 #include "CorvaneDesktop/Protection/IRealTimeProtectionCoordinator.h"
 #include "MarkupFrame/Presenter.h"

@@ -1,8 +1,7 @@
 #include "CorvaneDesktop/RealTimeProtection/RealTimeProtectionAdvancedSettingsPresenter.h"
 
 #include "CorvaneCommon/Detail/ApplicationServerImpl.h"
-#include "CorvaneCommon/Detail/PinCodeServerImpl.h"
-#include "CorvaneCommon/Detail/RealTimeProtectionServerImpl.h"
+#include "CorvaneCommon/ServiceConnections.h"
 #include "CorvaneDesktop/Main.h"
 #include "CorvaneDesktop/Shell/MessageBoxQuestion.h"
 #include "CorvaneDesktop/Shell/RemoteCall.h"

@@ -2,7 +2,7 @@
 
 #include "CorvaneAntiMalwareEngine/ThreatType.h"
 #include "CorvaneCommon/Detail/ApplicationServerImpl.h"
-#include "CorvaneCommon/Detail/RealTimeProtectionHistoryServerImpl.h"
+#include "CorvaneCommon/ServiceConnections.h"
 #include "CorvaneDesktop/Main.h"
 #include "CorvaneDesktop/Shell/MessageBoxQuestion.h"
 #include "CorvaneDesktop/Shell/RemoteCall.h"
@@ -87,11 +87,10 @@ void RealTimeProtectionHistory::AttachEvents(const boost::shared_ptr<View::IReal
     })));
     keep(view->ConnectTotalRecordsCountRequested(
         Guard([this](std::uint64_t* count) { OnTotalRecordsCountRequested(count); })));
-    keep(view->ConnectRecordsRequested(
-        Guard([this](std::uint64_t offset, std::uint64_t count,
-                     std::vector<CorvaneRealTimeProtectionHistory::Record>* records) {
-            OnRecordsRequested(offset, count, records);
-        })));
+    keep(view->ConnectRecordsRequested(Guard([this](std::uint64_t offset, std::uint64_t count,
+                                                    std::vector<CorvaneRealTimeProtectionHistory::Record>* records) {
+        OnRecordsRequested(offset, count, records);
+    })));
     keep(view->ConnectRowTextRequested(
         [](const CorvaneRealTimeProtectionHistory::Record& record, std::wstring* subject, std::wstring* time) {
             *subject = CreateSubject(record);
@@ -103,7 +102,8 @@ void RealTimeProtectionHistory::AttachEvents(const boost::shared_ptr<View::IReal
         keep(director->Signals()->ConnectLocaleChanged(
             Guard([this](const boost::intrusive_ptr<Localization::ILocale>&) { Refresh(); })));
     if (const auto callBack = RealTimeProtectionHistoryConnection::Instance()->CallBack()) {
-        keep(callBack->ConnectRecordAdded(Guard([this](const CorvaneRealTimeProtectionHistory::Record&) { Refresh(); })));
+        keep(callBack->ConnectRecordAdded(
+            Guard([this](const CorvaneRealTimeProtectionHistory::Record&) { Refresh(); })));
         keep(callBack->ConnectRecordsDeleted(
             Guard([this](const std::vector<std::int32_t>& ids) { RecordsDeleted(ids); })));
         keep(callBack->ConnectRecordsCleared(refresh));

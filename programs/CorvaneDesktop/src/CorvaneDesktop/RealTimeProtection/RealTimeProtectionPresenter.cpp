@@ -1,9 +1,7 @@
 #include "CorvaneDesktop/RealTimeProtection/RealTimeProtectionPresenter.h"
 
 #include "CorvaneCommon/Detail/ApplicationServerImpl.h"
-#include "CorvaneCommon/Detail/AvcEngineServerImpl.h"
-#include "CorvaneCommon/Detail/RealTimeProtectionHistoryServerImpl.h"
-#include "CorvaneCommon/Detail/RealTimeProtectionServerImpl.h"
+#include "CorvaneCommon/ServiceConnections.h"
 #include "CorvaneDesktop/Main.h"
 #include "CorvaneDesktop/Shell/ProtectionSwitch.h"
 #include "CorvaneDesktop/Shell/RemoteCall.h"

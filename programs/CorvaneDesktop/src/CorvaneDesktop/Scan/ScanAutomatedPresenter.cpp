@@ -1,9 +1,7 @@
 #include "CorvaneDesktop/Scan/ScanAutomatedPresenter.h"
 
 #include "CorvaneCommon/Detail/ApplicationServerImpl.h"
-#include "CorvaneCommon/Detail/PinCodeServerImpl.h"
-#include "CorvaneCommon/Detail/ResetServerImpl.h"
-#include "CorvaneCommon/Detail/ScannerSchedulerServerImpl.h"
+#include "CorvaneCommon/ServiceConnections.h"
 #include "CorvaneDesktop/Main.h"
 #include "CorvaneDesktop/Shell/MessageBoxQuestion.h"
 #include "CorvaneDesktop/Shell/RemoteCall.h"

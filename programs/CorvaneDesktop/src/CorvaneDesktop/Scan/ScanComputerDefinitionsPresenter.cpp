@@ -1,11 +1,8 @@
 #include "CorvaneDesktop/Scan/ScanComputerDefinitionsPresenter.h"
 
 #include "CorvaneCommon/Detail/ApplicationServerImpl.h"
-#include "CorvaneCommon/Detail/DefinitionsUpdaterSchedulerServerImpl.h"
-#include "CorvaneCommon/Detail/DefinitionsUpdaterServerImpl.h"
-#include "CorvaneCommon/Detail/PinCodeServerImpl.h"
-#include "CorvaneCommon/Detail/ScannerServerImpl.h"
 #include "CorvaneCommon/FeatureCondition.h"
+#include "CorvaneCommon/ServiceConnections.h"
 #include "CorvaneDesktop/Main.h"
 #include "CorvaneDesktop/Shell/RemoteCall.h"
 #include "CorvaneDesktop/Shell/Translation.h"

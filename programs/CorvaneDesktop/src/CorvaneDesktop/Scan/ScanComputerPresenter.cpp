@@ -1,9 +1,7 @@
 #include "CorvaneDesktop/Scan/ScanComputerPresenter.h"
 
 #include "CorvaneCommon/Detail/ApplicationServerImpl.h"
-#include "CorvaneCommon/Detail/QuarantineServerImpl.h"
-#include "CorvaneCommon/Detail/ScannerSchedulerServerImpl.h"
-#include "CorvaneCommon/Detail/ScannerServerImpl.h"
+#include "CorvaneCommon/ServiceConnections.h"
 #include "CorvaneDesktop/Scan/ScanSchedule.h"
 #include "CorvaneDesktop/Scan/ScanStart.h"
 #include "CorvaneDesktop/Shell/RemoteCall.h"

@@ -1,8 +1,7 @@
 #include "CorvaneDesktop/Scan/ScanCoordinatorPresenter.h"
 
 #include "CorvaneCommon/Detail/ApplicationServerImpl.h"
-#include "CorvaneCommon/Detail/ScannerHistoryServerImpl.h"
-#include "CorvaneCommon/Detail/ScannerServerImpl.h"
+#include "CorvaneCommon/ServiceConnections.h"
 #include "CorvaneDesktop/Shell/RemoteCall.h"
 
 namespace CorvaneDesktop {

@@ -1,6 +1,6 @@
 #include "CorvaneDesktop/Scan/ScanOutcome.h"
 
-#include "CorvaneCommon/Detail/ScannerHistoryServerImpl.h"
+#include "CorvaneCommon/ServiceConnections.h"
 #include "CorvaneDesktop/Scan/ScanTexts.h"
 #include "CorvaneDesktop/Shell/Translation.h"
 #include "StringHelper/StringHelper.h"

@@ -1,7 +1,7 @@
 #include "CorvaneDesktop/Scan/ScanReportListPresenter.h"
 
 #include "CorvaneCommon/Detail/ApplicationServerImpl.h"
-#include "CorvaneCommon/Detail/ScannerHistoryServerImpl.h"
+#include "CorvaneCommon/ServiceConnections.h"
 #include "CorvaneDesktop/Main.h"
 #include "CorvaneDesktop/Scan/ScanOutcome.h"
 #include "CorvaneDesktop/Shell/MessageBoxQuestion.h"

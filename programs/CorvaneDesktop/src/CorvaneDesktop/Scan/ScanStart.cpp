@@ -3,7 +3,7 @@
 
 #include "CorvaneDesktop/Scan/ScanStart.h"
 
-#include "CorvaneCommon/Detail/ScannerServerImpl.h"
+#include "CorvaneCommon/ServiceConnections.h"
 #include "CorvaneDesktop/Main.h"
 #include "CorvaneDesktop/Scan/ScanSummaryPresenter.h"
 #include "CorvaneDesktop/Shell/ApplicationPresenter.h"

@@ -1,8 +1,7 @@
 #include "CorvaneDesktop/Scan/ScanSummaryPresenter.h"
 
 #include "CorvaneCommon/Detail/ApplicationServerImpl.h"
-#include "CorvaneCommon/Detail/ScannerHistoryServerImpl.h"
-#include "CorvaneCommon/Detail/ScannerServerImpl.h"
+#include "CorvaneCommon/ServiceConnections.h"
 #include "CorvaneDesktop/Main.h"
 #include "CorvaneDesktop/Scan/ScanOutcome.h"
 #include "CorvaneDesktop/Shell/RemoteCall.h"

@@ -1,6 +1,6 @@
 #include "CorvaneDesktop/Shell/PinRoad.h"
 
-#include "CorvaneCommon/Detail/PinCodeServerImpl.h"
+#include "CorvaneCommon/ServiceConnections.h"
 #include "CorvaneDesktop/Main.h"
 #include "Logger/Log.h"
 

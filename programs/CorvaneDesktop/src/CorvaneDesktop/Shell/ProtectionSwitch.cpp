@@ -1,6 +1,6 @@
 #include "CorvaneDesktop/Shell/ProtectionSwitch.h"
 
-#include "CorvaneCommon/Detail/IncompatiblesServerImpl.h"
+#include "CorvaneCommon/ServiceConnections.h"
 
 #include <vector>
 

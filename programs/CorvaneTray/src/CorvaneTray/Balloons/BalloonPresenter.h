@@ -1,8 +1,8 @@
 #pragma once
 
 #include "CorvaneCommon/Detail/ApplicationServerImpl.h"
-#include "CorvaneCommon/Detail/GamingModeServerImpl.h"
 #include "CorvaneCommon/RemoteCall.h"
+#include "CorvaneCommon/ServiceConnections.h"
 #include "CorvaneTray/BalloonDisplay.h"
 #include "CorvaneTray/IProgram.h"
 #include "MarkupFrame/Presenter.h"

@@ -1,8 +1,6 @@
 #include "CorvaneTray/Balloons/BalloonsPresenter.h"
 
-#include "CorvaneCommon/Detail/AvcEngineServerImpl.h"
-#include "CorvaneCommon/Detail/RealTimeProtectionServerImpl.h"
-#include "CorvaneCommon/Detail/ScannerServerImpl.h"
+#include "CorvaneCommon/ServiceConnections.h"
 #include "CorvaneCommon/Translation.h"
 #include "Logger/Log.h"
 #include "StringHelper/StringHelper.h"

@@ -1,7 +1,6 @@
 #include "CorvaneTray/Balloons/NoticeBalloons.h"
 
-#include "CorvaneCommon/Detail/NoticeServerImpl.h"
-#include "CorvaneCommon/Detail/PromoServerImpl.h"
+#include "CorvaneCommon/ServiceConnections.h"
 #include "Localization/ILocale.h"
 #include "Logger/Log.h"
 #include "StringHelper/StringHelper.h"

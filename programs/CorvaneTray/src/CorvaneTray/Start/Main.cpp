@@ -2,7 +2,6 @@
 
 #include "CorvaneCommon/DesktopLauncher.h"
 #include "CorvaneCommon/Detail/ApplicationServerImpl.h"
-#include "CorvaneCommon/Detail/WebProtectionServerImpl.h"
 #include "CorvaneCommon/LanguageTable.h"
 #include "CorvaneCommon/LoadLocale.h"
 #include "CorvaneCommon/LogComponent.h"
@@ -10,6 +9,7 @@
 #include "CorvaneCommon/ProgramStart.h"
 #include "CorvaneCommon/RemoteCall.h"
 #include "CorvaneCommon/SafeBrowsing.h"
+#include "CorvaneCommon/ServiceConnections.h"
 #include "CorvaneCommon/TerminationWatch.h"
 #include "CorvaneShellExtension/Registration.h"
 #include "CorvaneTray/Connections.h"

@@ -23,6 +23,7 @@ CorvaneCommon::ConnectionSet& Connections() {
             MakeConnectionEntry<CorvaneCommon::ApplicationUpdaterServer>("IRpcApplicationUpdater"),
             MakeConnectionEntry<CorvaneCommon::RealTimeProtectionServer>("IRpcRealTimeProtection"),
             MakeConnectionEntry<CorvaneCommon::ScannerServer>("IRpcScanner"),
+            MakeConnectionEntry<CorvaneCommon::ScannerHistoryServer>("IRpcScannerHistory"),
             MakeConnectionEntry<CorvaneCommon::GamingModeServer>("IRpcGamingMode"),
             MakeConnectionEntry<CorvaneCommon::WebProtectionServer>("IRpcWebProtection"),
             MakeConnectionEntry<CorvaneCommon::EmailProtectionServer>("IRpcEmailProtection"),
@@ -32,12 +33,12 @@ CorvaneCommon::ConnectionSet& Connections() {
             MakeConnectionEntry<CorvaneCommon::NoticeServer>("IRpcNotice"),
             MakeConnectionEntry<CorvaneCommon::AvcEngineServer>("IRpcAvcEngine"),
         },
-        {"IRpcPinCode", "IRpcApplicationUpdater", "IRpcScanner", "IRpcRealTimeProtection", "IRpcGamingMode",
+        {"IRpcPinCode", "IRpcApplicationUpdater", "IRpcScanner", "IRpcScannerHistory", "IRpcRealTimeProtection",
+         "IRpcGamingMode", "IRpcWebProtection", "IRpcEmailProtection", "IRpcNetworkProtection", "IRpcPromo",
+         "IRpcNotificationCenter", "IRpcNotice", "IRpcAvcEngine"},
+        {"IRpcApplicationUpdater", "IRpcScanner", "IRpcScannerHistory", "IRpcRealTimeProtection", "IRpcGamingMode",
          "IRpcWebProtection", "IRpcEmailProtection", "IRpcNetworkProtection", "IRpcPromo", "IRpcNotificationCenter",
-         "IRpcNotice", "IRpcAvcEngine"},
-        {"IRpcApplicationUpdater", "IRpcScanner", "IRpcRealTimeProtection", "IRpcGamingMode", "IRpcWebProtection",
-         "IRpcEmailProtection", "IRpcNetworkProtection", "IRpcPromo", "IRpcNotificationCenter", "IRpcNotice",
-         "IRpcAvcEngine", "IRpcPinCode"});
+         "IRpcNotice", "IRpcAvcEngine", "IRpcPinCode"});
     return connections;
 }
 

@@ -142,7 +142,10 @@ void TellPathsNotScanned(Console& console, const std::vector<std::wstring>& path
         const char* why = nullptr;
         if (serviceWord)
             for (const ScannerHistoryPathNotScanned& left : *serviceWord)
-                if (left.Path == path && (why = ServiceReasonWords(left.Reason))) break;
+                if (left.Path == path) {
+                    why = ServiceReasonWords(left.Reason);
+                    break;
+                }
         if (!why) why = LocalReasonWords(path);
         if (why) console.Narrow("Not scanned: ").Wide(path).Narrow(": ").Narrow(why).EndLine();
     }

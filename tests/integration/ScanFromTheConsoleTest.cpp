@@ -4,6 +4,7 @@
 #include "ConsoleRun.h"
 #include "CorvaneDefinitionsUpdater/DefinitionsLocations.h"
 #include "CorvaneServiceKernel/IRpcEmailProtection.h"
+#include "CorvaneServiceKernel/IRpcIgnoreList.h"
 #include "CorvaneServiceKernel/IRpcScanner.h"
 #include "DemoClient.h"
 #include "InstalledService.h"
@@ -327,6 +328,43 @@ TEST(ScanFromTheConsole, AnotherUsersStuckProgramsHoldNeitherTheScanNorItsReport
 
 // A service that has no definitions runs without its scanner module. The service still takes the requests, so
 // the command line delivers them, writes nothing and succeeds, and no scan starts.
+// An asked path under an exclusion is told at the start from the service's own word, with the test file in it,
+// while the other path scans on; the report lists it as not scanned and holds no detection of it.
+TEST(ScanFromTheConsole, APathUnderAnExclusionIsToldAtTheStartAndTheOtherPathScans) {
+    const CorvaneTestSupport::TemporaryFolder folder;
+    const fs::path installFolder = InstallWithDefinitions(folder.Path() / "install");
+    const fs::path top = fs::canonical(folder.Path());
+    const fs::path excluded = top / "excluded";
+    const fs::path below = excluded / "deeper";
+    const fs::path scanned = top / "scanned";
+    CorvaneDemoClient::WriteEicar(below / "eicar.com");
+    CorvaneDemoClient::WriteEicar(scanned / "eicar.com");
+
+    const RunningService service(installFolder);
+    ASSERT_TRUE(service.Started());
+    ASSERT_TRUE(CorvaneDemoClient::WaitForScanner(std::chrono::seconds(60)));
+    {
+        const RCF::RcfInitDeinit framework;
+        CorvaneServiceKernel::RcfClient<CorvaneServiceKernel::IRpcIgnoreList> ignoreList(
+            RCF::Win32NamedPipeEndpoint(CorvaneServiceKernel::PipeName<CorvaneServiceKernel::IRpcIgnoreList>()));
+        ignoreList.AddExcludePaths({StringHelper::ToWide(excluded.string())});
+    }
+    const std::uint64_t before = CorvaneDemoClient::LastReportId();
+
+    const CorvaneCommandLineTests::ConsoleRun scan =
+        RunCommandLine(installFolder, {"--custom", below.string() + ";" + scanned.string()});
+    EXPECT_EQ(scan.output, "Not scanned: " + below.string() + ": excluded from scanning: nothing in it was scanned\n");
+    EXPECT_EQ(scan.errors, "");
+    EXPECT_EQ(scan.exitCode, 0);
+
+    const auto report = CorvaneDemoClient::WaitForReport(before, std::chrono::seconds(90));
+    ASSERT_TRUE(report) << "no scan report";
+    ASSERT_EQ(report->infectedObjects.size(), 1u);
+    EXPECT_EQ(StringHelper::ToNarrow(report->infectedObjects[0].ObjectPath), (scanned / "eicar.com").string());
+    EXPECT_EQ(report->report.PathsNotScanned, (std::vector<CorvaneServiceKernel::ScannerHistoryPathNotScanned>{
+                                                  {StringHelper::ToWide(below.string()), L"Excluded"}}));
+}
+
 TEST(ScanFromTheConsole, WithoutDefinitionsTheServiceTakesTheScanAndStartsNothing) {
     const CorvaneTestSupport::TemporaryFolder folder;
     // A data folder of its own, so no location row of another test leads the service to definitions.

@@ -31,6 +31,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -253,6 +254,32 @@ TEST(ProcessHelper, InterruptedWaitWithoutTerminateLeavesNoZombie) {
     while (::kill(pid, 0) == 0 && std::chrono::steady_clock::now() < deadline)
         boost::this_thread::sleep_for(boost::chrono::milliseconds(10));
     EXPECT_NE(::kill(pid, 0), 0) << "left as a zombie";
+}
+
+// A watched start gives the code of a program that ended within the watch and nothing for one that runs on, which
+// it leaves running and, once ended, reaped.
+TEST(ProcessHelper, AWatchedLaunchGivesTheEarlyEndsCodeAndLeavesARunningProgramToRunWithoutAZombie) {
+    TemporaryFolder folder;
+    EXPECT_EQ(Process::LaunchAndWatch(WriteScript(folder, "fails", "exit 3"), L"", std::chrono::seconds(20)),
+              std::optional<int>(3));
+    EXPECT_EQ(Process::LaunchAndWatch(WriteScript(folder, "hands-over", "exit 0"), L"", std::chrono::seconds(20)),
+              std::optional<int>(0));
+    const auto marker = folder.Path() / "pid";
+    const auto release = folder.Path() / "release";
+    const auto program = WriteScript(
+        folder, "runs-on",
+        "echo $$ > '" + marker.string() + "'; while [ ! -e '" + release.string() + "' ]; do sleep 0.05; done");
+    EXPECT_EQ(Process::LaunchAndWatch(program, L"", std::chrono::milliseconds(200)), std::nullopt);
+    ASSERT_TRUE(CorvaneTestSupport::WaitForLines(marker));
+    const auto pid = static_cast<pid_t>(std::stoul(ReadFile(marker)));
+    EXPECT_EQ(::kill(pid, 0), 0) << "not left to run";
+    CorvaneTestSupport::WriteFile(release, "");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (::kill(pid, 0) == 0 && std::chrono::steady_clock::now() < deadline)
+        boost::this_thread::sleep_for(boost::chrono::milliseconds(10));
+    EXPECT_NE(::kill(pid, 0), 0) << "left as a zombie";
+    EXPECT_THROW(Process::LaunchAndWatch("/nonexistent/CorvaneDesktop", L"", std::chrono::seconds(1)),
+                 ExceptionHelper::Windows);
 }
 
 class RecordingShell : public Platform::Shell::IShell {

@@ -1,4 +1,8 @@
 #include "CorvaneServiceKernel/IRpcScanner.h"
+#include "CorvaneServiceKernel/IRpcScannerHistory.h"
+#include "ProcessHelper/Process.h"
+#include "RCF/RcfServer.h"
+#include "RCF/ScriptedServant.h"
 #include "ServiceConnection.h"
 #include "Slave.h"
 #include "StringHelper/StringHelper.h"
@@ -8,28 +12,141 @@
 
 #include <cerrno>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
+#include <optional>
 
 namespace CorvaneCommandLine::Slave {
 
 namespace {
 
-// The paths asked for that the service will find nothing at, or that this user may not read, told when the scan
-// starts: the service leaves them out as this user would meet them (and turns a scan of nothing else down, with
-// why). An exclusion is the service's to tell.
-void TellPathsNotScanned(Console& console, const std::vector<std::wstring>& paths) {
-    for (const std::wstring& path : paths) {
-        const std::string narrow = StringHelper::ToNarrow(path);
-        struct stat status {};
-        const char* why = nullptr;
-        if (narrow.empty() || ::lstat(narrow.c_str(), &status) != 0) {
-            if (narrow.empty() || errno == ENOENT || errno == ENOTDIR)
-                why = "not there: nothing was scanned";
-            else if (errno == EACCES)
-                why = "you may not read it: nothing in it was scanned";
-        } else if (!S_ISLNK(status.st_mode) && ::access(narrow.c_str(), R_OK) != 0 && errno == EACCES) {
-            why = "you may not read it: nothing in it was scanned";
+using CorvaneServiceKernel::IRpcScannerSignal;
+using CorvaneServiceKernel::ScannerHistoryPathNotScanned;
+
+// How long the start waits for the service's word on the paths it leaves out: its progress reports come twice a
+// second from the run's first moment on.
+constexpr std::chrono::seconds ServiceWordWait{5};
+
+// The service's word on the custom scan this program started: the paths it leaves out, with why (the history's
+// reason names), as its progress reports carry them from the first on, or the report of a run that ended before
+// this program heard one. Heard on a callback connection of the scanner interface made for the start alone.
+class ServiceWord {
+  public:
+    ServiceWord() : server_(RCF::Win32NamedPipeEndpoint()) {
+        servant_.on<IRpcScannerSignal::Method::ScanProgressChanged>(
+            [this](const CorvaneServiceKernel::ScannerProgress& progress) {
+                if (progress.ScanType == CorvaneCommon::ScanType::Custom) Hear(progress.PathsNotScanned);
+            });
+        const auto ended = [this](std::uint64_t reportId) { Ended(reportId); };
+        servant_.on<IRpcScannerSignal::Method::ScanDone>(ended);
+        servant_.on<IRpcScannerSignal::Method::ScanStopped>(ended);
+        servant_.on<IRpcScannerSignal::Method::ScanFailed>([this] { Ended(0); });
+        server_.bind<IRpcScannerSignal>(servant_);
+        server_.start();
+    }
+    ~ServiceWord() { server_.stop(); }
+
+    // Turns this stub's connection into the callback connection, as every program that hears the service does;
+    // false when the service did not take it (the start then goes on without the service's word).
+    bool Attach(CorvaneServiceKernel::RcfClient<CorvaneServiceKernel::IRpcScanner>& scanner) {
+        try {
+            const std::uint32_t processId = static_cast<std::uint32_t>(::getpid());
+            const std::wstring path = StringHelper::ToWide(ProcessHelper::Process::ExecutablePath().string());
+            scanner.Identify(processId, path);
+            RCF::createCallbackConnection(scanner, server_);
+            // The connection above is the service's now; the next call opens a fresh one, which this names.
+            scanner.Identify(processId, path);
+            return true;
+        } catch (const RCF::Exception& failure) {
+            CORVANE_LOG_FUNCTION(L"CorvaneCommandLine", "CorvaneCommandLine::Slave::Scan", Logger::LevelWarning,
+                                 L"No callback connection: " << StringHelper::ToWide(failure.getErrorString()));
+            return false;
         }
+    }
+
+    // The paths the service leaves out, once it said; nothing when it said nothing in time.
+    std::optional<std::vector<ScannerHistoryPathNotScanned>> Wait() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait_for(lock, ServiceWordWait, [this] { return heard_ || endedReport_; });
+        if (heard_) return paths_;
+        if (!endedReport_ || *endedReport_ == 0) return std::nullopt;
+        const std::uint64_t reportId = *endedReport_;
+        lock.unlock();
+        // Ended before a progress report reached this program: the report holds the same list.
+        try {
+            const RCF::RcfInitDeinit framework;
+            CorvaneServiceKernel::RcfClient<CorvaneServiceKernel::IRpcScannerHistory> history(
+                RCF::Win32NamedPipeEndpoint(CorvaneServiceKernel::PipeName<CorvaneServiceKernel::IRpcScannerHistory>()),
+                std::string());
+            CorvaneServiceKernel::ScannerHistoryReport report;
+            history.QueryReport(reportId, report);
+            if (report.Id == reportId) return report.PathsNotScanned;
+        } catch (const RCF::Exception&) {
+        }
+        return std::nullopt;
+    }
+
+  private:
+    void Hear(const std::vector<ScannerHistoryPathNotScanned>& paths) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (heard_) return;
+        paths_ = paths;
+        heard_ = true;
+        changed_.notify_all();
+    }
+    void Ended(std::uint64_t reportId) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!endedReport_) endedReport_ = reportId;
+        changed_.notify_all();
+    }
+
+    RCF::ScriptedServant<IRpcScannerSignal> servant_;
+    RCF::RcfServer server_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool heard_ = false;
+    std::vector<ScannerHistoryPathNotScanned> paths_;
+    std::optional<std::uint64_t> endedReport_;
+};
+
+// Why the service leaves a path out, in the words the desktop uses.
+const char* ServiceReasonWords(const std::wstring& reason) {
+    if (reason == L"Excluded") return "excluded from scanning: nothing in it was scanned";
+    if (reason == L"Missing") return "not there: nothing was scanned";
+    if (reason == L"NotReadable") return "you may not read it: nothing in it was scanned";
+    return nullptr;
+}
+
+// Why this user will find nothing at the path, as this user meets it: what is told when the service said nothing.
+const char* LocalReasonWords(const std::wstring& path) {
+    const std::string narrow = StringHelper::ToNarrow(path);
+    struct stat status {};
+    if (narrow.empty() || ::lstat(narrow.c_str(), &status) != 0) {
+        if (narrow.empty() || errno == ENOENT || errno == ENOTDIR) return "not there: nothing was scanned";
+        if (errno == EACCES) return "you may not read it: nothing in it was scanned";
+        return nullptr;
+    }
+    if (!S_ISLNK(status.st_mode) && ::access(narrow.c_str(), R_OK) != 0 && errno == EACCES)
+        return "you may not read it: nothing in it was scanned";
+    return nullptr;
+}
+
+// Each path asked for that the scan leaves out, told when the scan starts, in the order asked: the service's own
+// reason where it gave one (it alone knows the exclusions), else what this user meets at the path (the service
+// leaves such paths out the same way, and turns a scan of nothing else down, with why).
+void TellPathsNotScanned(Console& console, const std::vector<std::wstring>& paths,
+                         const std::optional<std::vector<ScannerHistoryPathNotScanned>>& serviceWord) {
+    for (const std::wstring& path : paths) {
+        const char* why = nullptr;
+        if (serviceWord)
+            for (const ScannerHistoryPathNotScanned& left : *serviceWord)
+                if (left.Path == path) {
+                    why = ServiceReasonWords(left.Reason);
+                    break;
+                }
+        if (!why) why = LocalReasonWords(path);
         if (why) console.Narrow("Not scanned: ").Wide(path).Narrow(": ").Narrow(why).EndLine();
     }
 }
@@ -42,6 +159,7 @@ Delivery Scan(Console& console, CorvaneCommon::ScanType::Enum scanType, const st
     const bool delivered = CallService<CorvaneServiceKernel::IRpcScanner>(
         console, "CorvaneCommandLine::Slave::Scan",
         [&](CorvaneServiceKernel::RcfClient<CorvaneServiceKernel::IRpcScanner>& scanner) {
+            std::optional<ServiceWord> word;
             if (scanType == ScanType::Custom) {
                 // The service keeps these three for later custom scans too; a command-line scan of files never
                 // wants the system areas.
@@ -50,10 +168,15 @@ Delivery Scan(Console& console, CorvaneCommon::ScanType::Enum scanType, const st
                 scanner.ScanCookies(ScanType::Custom, false);
                 scanner.ClearScanPaths(ScanType::Custom);
                 scanner.AddScanPaths(ScanType::Custom, paths);
+                word.emplace();
+                if (!word->Attach(scanner)) word.reset();
             }
             try {
                 scanner.StartScanner(scanType, static_cast<std::uint32_t>(::getpid()));
-                if (scanType == ScanType::Custom) TellPathsNotScanned(console, paths);
+                if (scanType == ScanType::Custom)
+                    TellPathsNotScanned(
+                        console, paths,
+                        word ? word->Wait() : std::optional<std::vector<ScannerHistoryPathNotScanned>>());
             } catch (const RCF::RemoteException& answer) {
                 // The service was reached and said why it starts no scan (one is running, or the last one's
                 // threats wait to be cleaned, or the scan could not be recorded): that is no missing service.

@@ -15,7 +15,8 @@ namespace CorvaneCommandLine {
 
 // How every command reaches the service: the framework initialised for the command, one client stub on the
 // interface's socket bound by the interface's name, synchronous calls with the framework's default time-outs,
-// the stub closed before the framework ends. The command line never identifies itself and takes no callbacks.
+// the stub closed before the framework ends. The command line identifies itself and takes callbacks only to hear
+// the service's word on a custom scan it starts (Scan.cpp).
 //
 // `calls` gets the stub and makes the command's calls in order. A remote-call failure of any kind (no service,
 // a refused or broken connection, a time-out, an error the service sent back) ends them: the failure is logged,

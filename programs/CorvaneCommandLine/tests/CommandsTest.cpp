@@ -344,6 +344,59 @@ TEST_F(CommandsTest, AStartTheServiceTurnsDownIsShownWithItsReasonAndFails) {
     EXPECT_EQ(Dispatch({"--full"}).exitCode, ExitCode::ServiceNotAvailable);
 }
 
+// The exclusions are the service's to know: each asked path under one is told at the start from the service's own
+// word (its first progress report, or the report of a run that ended before one came), in the desktop's words and
+// in the order asked, among the paths this user meets nothing at; the other paths scan on.
+TEST_F(CommandsTest, ACustomScanTellsEachPathUnderAnExclusionFromTheServicesWord) {
+    const CorvaneTestSupport::TemporaryFolder folder;
+    const std::string excluded = (folder.Path() / "excluded").string();
+    const std::string below = excluded + "/deeper";
+    const std::string kept = (folder.Path() / "kept").string();
+    boost::filesystem::create_directories(below);
+    boost::filesystem::create_directories(kept);
+    const std::string missing = (folder.Path() / "missing").string();
+    const std::vector<std::string> asked = {kept, below, missing, excluded};
+    const std::string expected = "Not scanned: " + below + ": excluded from scanning: nothing in it was scanned\n" +
+                                 "Not scanned: " + missing + ": not there: nothing was scanned\n" +
+                                 "Not scanned: " + excluded + ": excluded from scanning: nothing in it was scanned\n";
+    const auto word = [&](bool endsBeforeProgress) {
+        ScriptedService::Answers answers;
+        answers.endsBeforeProgress = endsBeforeProgress;
+        answers.pathsNotScanned = {{StringHelper::ToWide(below), L"Excluded"},
+                                   {StringHelper::ToWide(missing), L"Missing"},
+                                   {StringHelper::ToWide(excluded), L"Excluded"}};
+        return answers;
+    };
+    const std::vector<std::string> configure = {
+        "Scanner.ScanRegistry Custom false",
+        "Scanner.ScanProcesses Custom false",
+        "Scanner.ScanCookies Custom false",
+        "Scanner.ClearScanPaths Custom",
+        "Scanner.AddScanPaths Custom 4 [" + kept + "|" + below + "|" + missing + "|" + excluded + "]",
+        "Scanner.StartScanner Custom " + Pid};
+    std::vector<std::string> words = {"--custom", kept + ";" + below + ";" + missing + ";" + excluded};
+
+    service_.SetAnswers(word(false));
+    Outcome outcome = Dispatch(words);
+    EXPECT_EQ(outcome.output, expected);
+    EXPECT_EQ(outcome.exitCode, ExitCode::Success);
+    EXPECT_EQ(service_.TakeCalls(), configure);
+
+    // The run ended before its first progress report reached the program: the report tells the same.
+    service_.SetAnswers(word(true));
+    outcome = Dispatch(words);
+    EXPECT_EQ(outcome.output, expected);
+    std::vector<std::string> withReport = configure;
+    withReport.push_back("ScannerHistory.QueryReport 9");
+    EXPECT_EQ(service_.TakeCalls(), withReport);
+
+    // A service that takes no callback connection: what this user meets is still told, and the start goes on.
+    service_.scanner.fail<CorvaneServiceKernel::IRpcScanner::Method::Identify>(RCF::RcfError_AccessDenied, "no");
+    outcome = Dispatch(words);
+    EXPECT_EQ(outcome.output, "Not scanned: " + missing + ": not there: nothing was scanned\n");
+    EXPECT_EQ(outcome.exitCode, ExitCode::Success);
+}
+
 // Without a service every command that needs one says so, and only that.
 TEST(NoService, EveryServiceCommandSaysTheServiceIsNotAvailable) {
     const std::vector<std::vector<std::string>> commands = {{"--quick"},

@@ -12,9 +12,10 @@ using namespace CorvaneServiceKernel;
 std::string Text(bool value) { return value ? "true" : "false"; }
 
 template <class Interface, class Servant>
-std::unique_ptr<RCF::RcfServer> Serve(Servant& servant) {
+std::unique_ptr<RCF::RcfServer> Serve(Servant& servant, RCF::OnCallbackConnectionCreated hook = {}) {
     auto server = std::make_unique<RCF::RcfServer>(RCF::Win32NamedPipeEndpoint(PipeName<Interface>()));
     server->bind<Interface>(servant);
+    if (hook) server->setOnCallbackConnectionCreated(std::move(hook));
     server->start();
     return server;
 }
@@ -50,13 +51,41 @@ ScriptedService::ScriptedService() {
     });
     scanner.on<IRpcScanner::Method::ClearScanPaths>(
         [this](ScanType::Enum type) { Record("Scanner.ClearScanPaths " + ScanTypeName(type)); });
+    scanner.on<IRpcScanner::Method::Identify>([this](std::uint32_t, const std::wstring&) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        identified_ = true;
+    });
     scanner.on<IRpcScanner::Method::StartScanner::Of<void(CorvaneCommon::ScanType::Enum, std::uint32_t)>>(
         [this](ScanType::Enum type, std::uint32_t processId) {
             Record("Scanner.StartScanner " + ScanTypeName(type) + " " + std::to_string(processId));
+            std::shared_ptr<RcfClient<IRpcScannerSignal>> callback;
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                // The connection is taken over on the server's own thread: a start may come first.
+                if (identified_) callbackMade_.wait_for(lock, std::chrono::seconds(5), [this] { return !!callback_; });
+                // Each program identifies and connects for its own start.
+                callback.swap(callback_);
+                identified_ = false;
+            }
+            if (!callback || type != ScanType::Custom) return;
+            const Answers answers = Current();
+            if (answers.endsBeforeProgress) {
+                callback->ScanDone(RCF::Oneway, std::uint64_t{9});
+                return;
+            }
+            ScannerProgress progress;
+            progress.ScanType = type;
+            progress.PathsNotScanned = answers.pathsNotScanned;
+            callback->ScanProgressChanged(RCF::Oneway, progress);
         });
     scanner.on<IRpcScanner::Method::DefinitionsVersion>([this] {
         Record("Scanner.DefinitionsVersion");
         return Current().definitionsVersion;
+    });
+    scannerHistory.on<IRpcScannerHistory::Method::QueryReport>([this](std::uint64_t id, ScannerHistoryReport& report) {
+        Record("ScannerHistory.QueryReport " + std::to_string(id));
+        report.Id = id;
+        report.PathsNotScanned = Current().pathsNotScanned;
     });
     scannerHistory.on<IRpcScannerHistory::Method::LastScan::Of<std::wstring(CorvaneCommon::ScanType::Enum)>>(
         [this](ScanType::Enum type) {
@@ -79,7 +108,12 @@ ScriptedService::ScriptedService() {
         return Current().realTimeProtectionEnabled;
     });
 
-    servers_.push_back(Serve<IRpcScanner>(scanner));
+    servers_.push_back(Serve<IRpcScanner>(scanner, [this](RCF::RcfSessionPtr, RCF::ClientTransportAutoPtr transport) {
+        auto callback = std::make_shared<RcfClient<IRpcScannerSignal>>(std::move(transport), std::string());
+        std::lock_guard<std::mutex> lock(mutex_);
+        callback_ = callback;
+        callbackMade_.notify_all();
+    }));
     servers_.push_back(Serve<IRpcScannerHistory>(scannerHistory));
     servers_.push_back(Serve<IRpcDefinitionsUpdater>(definitionsUpdater));
     servers_.push_back(Serve<IRpcRealTimeProtection>(realTimeProtection));

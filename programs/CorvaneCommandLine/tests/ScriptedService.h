@@ -7,6 +7,7 @@
 #include "RCF/RcfServer.h"
 #include "RCF/ScriptedServant.h"
 
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -17,7 +18,9 @@ namespace CorvaneCommandLineTests {
 
 // The four interfaces the command line calls, served in the test process on the run's socket folder as the
 // service would serve them. Every call of a method the command line uses is recorded with its arguments, in the
-// order the calls arrived ("Scanner.StartScanner Quick 4711"); the answers are what Answers holds.
+// order the calls arrived ("Scanner.StartScanner Quick 4711"); the answers are what Answers holds. A program that
+// identified on the scanner interface and made its callback connection hears, when its custom scan starts, what
+// the service's run sends first: a progress report with the paths it leaves out (or the run's end).
 class ScriptedService {
   public:
     struct Answers {
@@ -28,6 +31,11 @@ class ScriptedService {
         bool realTimeProtectionInitialized = true;
         bool realTimeProtectionEnabled = false;
         std::wstring lastScan;
+        // What the first progress report of a custom scan the program started carries, and the report's
+        // (QueryReport) when the program asks.
+        std::vector<CorvaneServiceKernel::ScannerHistoryPathNotScanned> pathsNotScanned;
+        // The run ends (ScanDone of report 9) before its first progress report reaches the program.
+        bool endsBeforeProgress = false;
     };
 
     ScriptedService();
@@ -52,6 +60,9 @@ class ScriptedService {
     Answers answers_;
     std::vector<std::string> calls_;
     std::vector<std::unique_ptr<RCF::RcfServer>> servers_;
+    std::condition_variable callbackMade_;
+    bool identified_ = false;
+    std::shared_ptr<CorvaneServiceKernel::RcfClient<CorvaneServiceKernel::IRpcScannerSignal>> callback_;
 };
 
 // The scan type's name as the records read.

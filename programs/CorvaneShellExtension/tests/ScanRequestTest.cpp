@@ -5,7 +5,10 @@
 #include "CorvaneShellExtension/Main.h"
 
 #include "CorvaneCommon/DesktopLauncher.h"
+#include "CorvaneTestSupport/PrivateSessionBus.h"
+#include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
+#include "CorvaneTestSupport/TestNotificationServer.h"
 #include "FakeService/FakeService.h"
 #include "StringHelper/StringHelper.h"
 
@@ -19,6 +22,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -176,6 +180,7 @@ TEST_F(ScanRequestTest, NoPathAtAllIsRefusedWithTheUsageAndNothingIsSentOrStarte
 }
 
 TEST_F(ScanRequestTest, ARefusedStartExitsFourWithTheServicesTextAfterTheThreeCallsAndTheDesktopStillOpens) {
+    const CorvaneTestSupport::ScopedEnvironment display("DISPLAY", std::string(":0"));
     fake_->Fail<IRpcScanner::Method::StartScanner::Of<void(CorvaneCommon::ScanType::Enum, std::uint32_t)>>(
         RCF::RcfError_UserException, "The scanner is busy");
     const Outcome outcome = Scan({"/a"});
@@ -185,6 +190,59 @@ TEST_F(ScanRequestTest, ARefusedStartExitsFourWithTheServicesTextAfterTheThreeCa
                                                  "ShowPage 1"}));
     // The desktop it opens tells the reason too: the file manager shows no window of its own.
     EXPECT_EQ(DesktopStarts(1), (std::vector<std::string>{"start:--show-scan --scan-not-started=The scanner is busy"}));
+}
+
+// A refusal must reach the person even where no desktop can show it: no display for it, or a desktop whose start
+// fails. The desktop notification then tells it, on the session bus (the test's own, with its notification
+// server); a desktop that took it sends none.
+TEST_F(ScanRequestTest, ARefusalNoDesktopCanShowIsToldInADesktopNotification) {
+    const CorvaneTestSupport::PrivateSessionBus bus;
+    CorvaneTestSupport::TestNotificationServer server(bus.Address(), {"body", "actions"});
+    const CorvaneTestSupport::ScopedEnvironment address("DBUS_SESSION_BUS_ADDRESS", bus.Address());
+    const CorvaneTestSupport::ScopedEnvironment wayland("WAYLAND_DISPLAY", std::nullopt);
+    const CorvaneTestSupport::ScopedEnvironment browserView("CORVANE_BROWSER_VIEW", std::nullopt);
+    fake_->Fail<IRpcScanner::Method::StartScanner::Of<void(CorvaneCommon::ScanType::Enum, std::uint32_t)>>(
+        RCF::RcfError_UserException, "a scan is running");
+    const fs::path failing = folder_.Path() / "FailingDesktop";
+    CorvaneTestSupport::WriteFile(failing, "#!/bin/sh\nexit 1\n");
+    ::chmod(failing.c_str(), 0700);
+    const fs::path stub = folder_.Path() / "CorvaneDesktop";
+    const struct {
+        const char* name;
+        std::optional<std::string> display;
+        fs::path desktop;
+        bool notified;
+    } rows[] = {
+        {"a desktop that shows it", std::string(":0"), stub, false},
+        {"no display for a desktop", std::nullopt, stub, true},
+        {"a desktop whose start fails", std::string(":0"), failing, true},
+        {"no desktop program", std::string(":0"), folder_.Path() / "missing", true},
+    };
+    std::size_t notifications = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const CorvaneTestSupport::ScopedEnvironment display("DISPLAY", row.display);
+        CorvaneCommon::DesktopLauncher::SetDesktopPathForTesting(row.desktop);
+        const Outcome outcome = Scan({"/a"});
+        EXPECT_EQ(outcome.exitCode, CorvaneShellExtension::ExitCode::Refused);
+        EXPECT_EQ(outcome.errors, "The scan was not started: a scan is running\n");
+        if (row.notified) ++notifications;
+        // The notification is sent before the program ends: what the server holds now is all there is.
+        EXPECT_EQ(server.Notifications().size(), notifications);
+    }
+    const std::vector<CorvaneTestSupport::RecordedNotification> shown = server.Notifications();
+    ASSERT_EQ(shown.size(), 3u);
+    for (const CorvaneTestSupport::RecordedNotification& one : shown) {
+        EXPECT_EQ(one.appName, "Corvane Antivirus");
+        EXPECT_EQ(one.summary, "The scan was not started");
+        EXPECT_EQ(one.body, "a scan is running");
+        EXPECT_TRUE(one.actions.empty());
+    }
+    // A scan that started needs no word, whatever the display.
+    fake_->ClearScripts();
+    const CorvaneTestSupport::ScopedEnvironment display("DISPLAY", std::nullopt);
+    EXPECT_EQ(Scan({"/a"}).exitCode, CorvaneShellExtension::ExitCode::Success);
+    EXPECT_EQ(server.Notifications().size(), 3u);
 }
 
 // The reason reaches the desktop as one argument, whatever its characters, as the launcher splits a command line.

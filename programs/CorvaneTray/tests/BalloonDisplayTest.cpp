@@ -103,6 +103,30 @@ TEST_F(RealTimeNotificationTest, AnActionClicksItsElementAndADismissalActsAsTheC
     EXPECT_TRUE(server_->Closes().empty());
 }
 
+// What the person reads on a session with a notification server: the announcement, then in its place the scan's
+// stop with what it covered, never a plain end.
+TEST_F(RealTimeNotificationTest, AnAnnouncedScanThatIsStoppedIsToldInTheSameNotification) {
+    fake_->On<CorvaneServiceKernel::IRpcScannerHistory::Method::QueryReport>(
+        [](std::uint64_t& id, CorvaneServiceKernel::ScannerHistoryReport& report) {
+            report.Id = id;
+            report.End = CorvaneServiceKernel::ScannerHistoryReport::Stopped;
+            report.FilesScanned = 1200;
+        });
+    Open();
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanStarted>(CorvaneCommon::ScanMode::Automatic,
+                                                                       CorvaneCommon::ScanType::Full);
+    auto seen = Notifications(1);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].summary, "Full scan started");
+    EXPECT_EQ(seen[0].body, "Corvane Antivirus is scanning your computer.");
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanStopped>(std::uint64_t{3});
+    seen = Notifications(2);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].replacesId, seen[0].id);
+    EXPECT_EQ(seen[1].summary, "Scan stopped");
+    EXPECT_EQ(seen[1].body, "The scan was stopped before its end: 1200 files were scanned; the rest was not scanned.");
+}
+
 TEST_F(RealTimeNotificationTest, GamingModeSendsNothing) {
     fake_->Reply<IRpcGamingMode::Method::Enabled>(true);
     Open();

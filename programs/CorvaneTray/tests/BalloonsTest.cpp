@@ -36,7 +36,8 @@ TEST_F(BalloonsTest, EveryBalloonPageLoadsAndEachBoundSelectorFindsOneElement) {
     Open();
     const std::vector<std::pair<std::wstring, std::vector<std::wstring>>> pages = {
         {L"ScanStartedBaloon.htm",
-         {L"#scan-started-baloon-text", L"#scan-started-baloon-view-details", L"#scan-started-baloon-close"}},
+         {L"#scan-started-baloon-text", L"#scan-started-baloon-body", L"#scan-started-baloon-view-details",
+          L"#scan-started-baloon-close"}},
         {L"ThreatDetectedBaloon.htm", {L"#threat-detected-baloon-view-details", L"#threat-detected-baloon-close"}},
         {L"RealTimeProtectionBaloon.htm",
          {L"#real-time-protection-baloon-text", L"#real-time-protection-baloon-path",
@@ -82,14 +83,86 @@ TEST_F(BalloonsTest, AScanIsAnnouncedWhenAutomaticOrStartedFromTheContextMenu) {
         EXPECT_EQ(Shown(L"ScanStartedBaloon.htm"), !one.text.empty()) << one.mode << " " << one.type;
         if (!one.text.empty()) {
             EXPECT_EQ(Text(L"ScanStartedBaloon.htm", L"#scan-started-baloon-text"), one.text);
-            // A stop takes it down at once; so does a failure.
-            if (one.type == ScanType::Custom)
-                Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanFailed>();
-            else
-                Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanStopped>(std::uint64_t{1});
+            EXPECT_EQ(Text(L"ScanStartedBaloon.htm", L"#scan-started-baloon-body"),
+                      L"Corvane Antivirus is scanning your computer.");
+            // The end of a scan that ran to it says nothing more, and the next scan starts anew.
+            Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanDone>(std::uint64_t{1});
+            Emit<CorvaneServiceKernel::IRpcApplicationSignal::Method::Close>();
             EXPECT_FALSE(Visible(L"ScanStartedBaloon.htm"));
+        } else {
+            // A scan it did not announce: its stop is no balloon either.
+            Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanStopped>(std::uint64_t{1});
+            EXPECT_FALSE(Shown(L"ScanStartedBaloon.htm"));
         }
     }
+}
+
+// A scan the balloon announced that did not run to its end is told in its place, with what it covered: never as
+// a scan that simply ended.
+TEST_F(BalloonsTest, AnAnnouncedScanThatDoesNotRunToItsEndIsToldWithTheFilesItScanned) {
+    using CorvaneServiceKernel::IRpcScannerHistory;
+    using CorvaneServiceKernel::IRpcScannerSignal;
+    using CorvaneServiceKernel::ScannerHistoryReport;
+    std::uint64_t reportFiles = 0;
+    fake_->On<IRpcScannerHistory::Method::QueryReport>([&](std::uint64_t& id, ScannerHistoryReport& report) {
+        report.Id = id;
+        report.End = ScannerHistoryReport::Stopped;
+        report.FilesScanned = reportFiles;
+    });
+    Open();
+    const struct {
+        const char* name;
+        ScanMode::Enum mode;
+        ScanType::Enum type;
+        std::uint64_t progressFiles;
+        // 1 stopped (report 7 holds reportFiles), 2 failed.
+        int end;
+        std::uint64_t reportFiles;
+        // False: the history refuses QueryReport from this row on.
+        bool historyAnswers;
+        const wchar_t* title;
+        const wchar_t* body;
+    } rows[] = {
+        {"an automatic scan stopped: the report's count", ScanMode::Automatic, ScanType::Full, 40, 1, 52, true,
+         L"Scan stopped", L"The scan was stopped before its end: 52 files were scanned; the rest was not scanned."},
+        {"a file-manager scan stopped after one file", ScanMode::Manual, ScanType::ContextMenu, 0, 1, 1, true,
+         L"Scan stopped", L"The scan was stopped before its end: 1 file was scanned; the rest was not scanned."},
+        {"an automatic scan that could not go on", ScanMode::Automatic, ScanType::Quick, 12, 2, 0, true,
+         L"Scan ended early",
+         L"The scan could not go on and ended early: 12 files were scanned; the rest was not scanned."},
+        {"stopped, the history unreadable: the last progress report's count", ScanMode::Automatic, ScanType::Quick, 40,
+         1, 52, false, L"Scan stopped",
+         L"The scan was stopped before its end: 40 files were scanned; the rest was not scanned."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        reportFiles = row.reportFiles;
+        if (!row.historyAnswers) fake_->Fail<IRpcScannerHistory::Method::QueryReport>(RCF::RcfError_AccessDenied, "no");
+        Emit<IRpcScannerSignal::Method::ScanStarted>(row.mode, row.type);
+        ASSERT_TRUE(Shown(L"ScanStartedBaloon.htm"));
+        Emit<CorvaneServiceKernel::IRpcApplicationSignal::Method::Close>();
+        ASSERT_FALSE(Visible(L"ScanStartedBaloon.htm"));
+        CorvaneServiceKernel::ScannerProgress progress;
+        progress.FilesScanned = row.progressFiles;
+        Emit<IRpcScannerSignal::Method::ScanProgressChanged>(progress);
+        if (row.end == 1)
+            Emit<IRpcScannerSignal::Method::ScanStopped>(std::uint64_t{7});
+        else
+            Emit<IRpcScannerSignal::Method::ScanFailed>();
+        ASSERT_TRUE(Shown(L"ScanStartedBaloon.htm"));
+        EXPECT_EQ(Text(L"ScanStartedBaloon.htm", L"#scan-started-baloon-text"), row.title);
+        EXPECT_EQ(Text(L"ScanStartedBaloon.htm", L"#scan-started-baloon-body"), row.body);
+        Emit<CorvaneServiceKernel::IRpcApplicationSignal::Method::Close>();
+        // Told once: a second end signal of the same run shows nothing.
+        Emit<IRpcScannerSignal::Method::ScanFailed>();
+        EXPECT_FALSE(Shown(L"ScanStartedBaloon.htm"));
+    }
+    // In gaming mode the end is not shown, as the start was not.
+    fake_->Reply<CorvaneServiceKernel::IRpcGamingMode::Method::Enabled>(true);
+    Emit<CorvaneServiceKernel::IRpcGamingModeSignal::Method::Enabled>(true);
+    Emit<IRpcScannerSignal::Method::ScanStarted>(ScanMode::Automatic, ScanType::Quick);
+    Emit<IRpcScannerSignal::Method::ScanStopped>(std::uint64_t{7});
+    EXPECT_FALSE(Shown(L"ScanStartedBaloon.htm"));
 }
 
 TEST_F(BalloonsTest, TheFirstThreatOfAScanIsAnnouncedAndViewDetailsOpensTheScanPageAndLeavesItUp) {

@@ -41,20 +41,31 @@ class TrayConnectionsTest : public TrayTest {
     }
 };
 
-const std::vector<std::string> CreationOrder = {
-    "IRpcPinCode",         "IRpcApplicationUpdater", "IRpcRealTimeProtection", "IRpcScanner",
-    "IRpcGamingMode",      "IRpcWebProtection",      "IRpcEmailProtection",    "IRpcNetworkProtection",
-    "IRpcPromo",           "IRpcNotificationCenter", "IRpcNotice",             "IRpcAvcEngine"};
-const std::vector<std::string> ConnectOrder = {
-    "IRpcPinCode",         "IRpcApplicationUpdater", "IRpcScanner",         "IRpcRealTimeProtection",
-    "IRpcGamingMode",      "IRpcWebProtection",      "IRpcEmailProtection", "IRpcNetworkProtection",
-    "IRpcPromo",           "IRpcNotificationCenter", "IRpcNotice",          "IRpcAvcEngine"};
-const std::vector<std::string> DisconnectOrder = {
-    "IRpcApplicationUpdater", "IRpcScanner", "IRpcRealTimeProtection", "IRpcGamingMode",
-    "IRpcWebProtection",      "IRpcEmailProtection", "IRpcNetworkProtection", "IRpcPromo",
-    "IRpcNotificationCenter", "IRpcNotice",  "IRpcAvcEngine",          "IRpcPinCode"};
+const std::vector<std::string> CreationOrder = {"IRpcPinCode",       "IRpcApplicationUpdater", "IRpcRealTimeProtection",
+                                                "IRpcScanner",       "IRpcScannerHistory",     "IRpcGamingMode",
+                                                "IRpcWebProtection", "IRpcEmailProtection",    "IRpcNetworkProtection",
+                                                "IRpcPromo",         "IRpcNotificationCenter", "IRpcNotice",
+                                                "IRpcAvcEngine"};
+const std::vector<std::string> ConnectOrder = {"IRpcPinCode",        "IRpcApplicationUpdater", "IRpcScanner",
+                                               "IRpcScannerHistory", "IRpcRealTimeProtection", "IRpcGamingMode",
+                                               "IRpcWebProtection",  "IRpcEmailProtection",    "IRpcNetworkProtection",
+                                               "IRpcPromo",          "IRpcNotificationCenter", "IRpcNotice",
+                                               "IRpcAvcEngine"};
+const std::vector<std::string> DisconnectOrder = {"IRpcApplicationUpdater",
+                                                  "IRpcScanner",
+                                                  "IRpcScannerHistory",
+                                                  "IRpcRealTimeProtection",
+                                                  "IRpcGamingMode",
+                                                  "IRpcWebProtection",
+                                                  "IRpcEmailProtection",
+                                                  "IRpcNetworkProtection",
+                                                  "IRpcPromo",
+                                                  "IRpcNotificationCenter",
+                                                  "IRpcNotice",
+                                                  "IRpcAvcEngine",
+                                                  "IRpcPinCode"};
 
-TEST_F(TrayConnectionsTest, UpAtStartThirteenConnectionsOneStartAndTheTwelveConnectedInTheirOrder) {
+TEST_F(TrayConnectionsTest, UpAtStartFourteenConnectionsOneStartAndTheThirteenConnectedInTheirOrder) {
     auto& set = CorvaneTray::Connections();
     EXPECT_EQ(set.CreationOrder(), CreationOrder);
     EXPECT_EQ(set.ConnectOrder(), ConnectOrder);
@@ -69,7 +80,7 @@ TEST_F(TrayConnectionsTest, UpAtStartThirteenConnectionsOneStartAndTheTwelveConn
     std::vector<std::string> expected = {"IRpcApplication"};
     expected.insert(expected.end(), CreationOrder.begin(), CreationOrder.end());
     EXPECT_EQ(IdentifyOrder(), expected);
-    EXPECT_EQ(set.ConnectedCount(), 12u);
+    EXPECT_EQ(set.ConnectedCount(), 13u);
     EXPECT_EQ(CountCalls<IRpcApplication::Method::Start>(), 1u);
     // The live connections answered their pings: remade in the connect order, none made anew.
     EXPECT_EQ(connected, ConnectOrder);
@@ -79,13 +90,13 @@ TEST_F(TrayConnectionsTest, UpAtStartThirteenConnectionsOneStartAndTheTwelveConn
     set.SetConnectObserverForTesting(nullptr);
 }
 
-TEST_F(TrayConnectionsTest, DownAtStartThirteenFailureLinesThenTheWholeOrderWhenTheServiceComes) {
+TEST_F(TrayConnectionsTest, DownAtStartFourteenFailureLinesThenTheWholeOrderWhenTheServiceComes) {
     fake_->Stop();
     Open();
     std::size_t failures = 0;
     for (const LoggerTests::RecordedLine& line : logger_->Lines()) failures += line.level == 4000 ? 1 : 0;
-    // The application connection's at creation and at the first ping step, and the twelve others' at creation.
-    EXPECT_GE(failures, 13u);
+    // The application connection's at creation and at the first ping step, and the thirteen others' at creation.
+    EXPECT_GE(failures, 14u);
     EXPECT_EQ(CorvaneTray::Connections().ConnectedCount(), 0u);
     EXPECT_EQ(Icon().iconId, CorvaneTray::View::ITray::DisabledIcon);
 
@@ -99,7 +110,7 @@ TEST_F(TrayConnectionsTest, DownAtStartThirteenFailureLinesThenTheWholeOrderWhen
     EXPECT_EQ(Icon().iconId, CorvaneTray::View::ITray::ActiveIcon);
 }
 
-TEST_F(TrayConnectionsTest, AStopDropsTheTwelveBeforeTheIconTurnsAndARestartKeepsEverySubscription) {
+TEST_F(TrayConnectionsTest, AStopDropsTheThirteenBeforeTheIconTurnsAndARestartKeepsEverySubscription) {
     Open();
     auto& set = CorvaneTray::Connections();
     const std::vector<const void*> callBacks = set.CallBacks();
@@ -118,7 +129,7 @@ TEST_F(TrayConnectionsTest, AStopDropsTheTwelveBeforeTheIconTurnsAndARestartKeep
 
     fake_->Start();
     Ping();
-    EXPECT_EQ(set.ConnectedCount(), 12u);
+    EXPECT_EQ(set.ConnectedCount(), 13u);
     EXPECT_EQ(set.CallBacks(), callBacks);
     EXPECT_EQ(Icon().iconId, CorvaneTray::View::ITray::ActiveIcon);
     EXPECT_EQ(CountCalls<IRpcApplication::Method::Start>(), 2u);
@@ -181,7 +192,7 @@ TEST_F(TrayConnectionsTest, EveryCallbackOfTheFourteenInterfacesIsAccepted) {
     EXPECT_EQ(fake_->CallbackClients<Kernel::IRpcScanner>(), 1u);
     EXPECT_EQ(fake_->CallbackClients<IRpcApplication>(), 1u);
     EXPECT_EQ(logger_->Count(4000, L""), 0u);
-    EXPECT_EQ(CorvaneTray::Connections().ConnectedCount(), 12u);
+    EXPECT_EQ(CorvaneTray::Connections().ConnectedCount(), 13u);
 }
 
 }  // namespace

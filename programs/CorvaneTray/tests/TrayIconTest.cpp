@@ -12,12 +12,14 @@
 #include "CorvaneTestSupport/TestPanel.h"
 #include "CorvaneTray/Start/Main.h"
 #include "MarkupFrame/ITestDriver.h"
+#include "StringHelper/StringHelper.h"
 
 #include <boost/filesystem/operations.hpp>
 
 #include <unistd.h>
 
 #include <functional>
+#include <vector>
 
 namespace CorvaneTrayTests {
 namespace {
@@ -30,7 +32,25 @@ using CorvaneServiceKernel::IRpcScanner;
 using CorvaneServiceKernel::IRpcWebProtection;
 using MarkupFrame::TrayNotification;
 
-class TrayIconTest : public TrayTest {};
+// One change of the service's state and what the icon shows after it.
+struct JudgementStep {
+    const char* name;
+    std::function<void()> change;
+    std::uint32_t icon;
+    const wchar_t* toolTip;
+};
+
+class TrayIconTest : public TrayTest {
+  protected:
+    void ExpectSteps(const std::vector<JudgementStep>& steps) {
+        for (const JudgementStep& step : steps) {
+            SCOPED_TRACE(step.name);
+            step.change();
+            EXPECT_EQ(Icon().iconId, step.icon);
+            EXPECT_EQ(Icon().toolTip, step.toolTip);
+        }
+    }
+};
 
 TEST_F(TrayIconTest, TheIconIsShownWithItsTooltipAndFollowsTheService) {
     Open();
@@ -60,12 +80,7 @@ TEST_F(TrayIconTest, TheAttentionFormAndTheTooltipFollowTheProtectionState) {
         [&] { return static_cast<CorvaneScanner::State::Enum>(scannerState); });
     Open();
     EXPECT_EQ(Icon().iconId, CorvaneTray::View::ITray::ActiveIcon);
-    const struct {
-        const char* name;
-        std::function<void()> change;
-        std::uint32_t icon;
-        const wchar_t* toolTip;
-    } steps[] = {
+    ExpectSteps({
         {"real-time protection switched off",
          [&] {
              realTimeOn = false;
@@ -91,19 +106,86 @@ TEST_F(TrayIconTest, TheAttentionFormAndTheTooltipFollowTheProtectionState) {
              Emit<CorvaneServiceKernel::IRpcRealTimeProtectionSignal::Method::Enabled>(true);
          },
          CorvaneTray::View::ITray::ActiveIcon, L"Corvane Antivirus - Your computer is protected"},
-    };
-    for (const auto& step : steps) {
-        SCOPED_TRACE(step.name);
-        step.change();
-        EXPECT_EQ(Icon().iconId, step.icon);
-        EXPECT_EQ(Icon().toolTip, step.toolTip);
-    }
+    });
     // Unreachable, the disabled icon whatever the state was.
     realTimeOn = false;
     Emit<CorvaneServiceKernel::IRpcRealTimeProtectionSignal::Method::Enabled>(false);
     fake_->Stop();
     Ping();
     EXPECT_EQ(Icon().iconId, CorvaneTray::View::ITray::DisabledIcon);
+}
+
+// The judgement reads the scan history as the desktop's does: a scan that did not run to its end is no scan (the
+// service's newest scan leaves it out), and a threat an earlier report holds counts until it is dealt with or its
+// file is gone, whatever later scans found.
+TEST_F(TrayIconTest, AStoppedScanIsNoScanAndThreatsLeftFromAnEarlierReportCountUntilTheirFileGoes) {
+    using CorvaneServiceKernel::IRpcScannerHistory;
+    using CorvaneServiceKernel::IRpcScannerHistorySignal;
+    using CorvaneServiceKernel::IRpcScannerSignal;
+    using CorvaneServiceKernel::ScannerHistoryInfectedObject;
+    using CorvaneServiceKernel::ScannerHistoryReport;
+    std::wstring lastScan;
+    bool reportHoldsThreat = false;
+    const boost::filesystem::path leftThreat = folder_.Path() / "left-threat.com";
+    CorvaneTestSupport::WriteFile(leftThreat, "x");
+    fake_->On<IRpcScannerHistory::Method::LastScan::Of<std::wstring()>>([&] { return lastScan; });
+    fake_->On<IRpcScannerHistory::Method::ReportsCount>([&]() -> std::uint64_t { return reportHoldsThreat ? 1 : 0; });
+    fake_->On<IRpcScannerHistory::Method::QueryReports>(
+        [&](std::uint64_t& offset, std::uint64_t&, std::vector<ScannerHistoryReport>& reports) {
+            if (!reportHoldsThreat || offset != 0) return;
+            ScannerHistoryReport report;
+            report.Id = 1;
+            reports.push_back(report);
+        });
+    fake_->On<IRpcScannerHistory::Method::FailedInfectedObjectsCount>(
+        [&](std::uint64_t& report) -> std::uint64_t { return report == 1 ? 2 : 0; });
+    fake_->On<IRpcScannerHistory::Method::QueryFailedInfectedObjects>(
+        [&](std::uint64_t& report, std::uint64_t&, std::uint64_t&, std::vector<ScannerHistoryInfectedObject>& read) {
+            if (report != 1) return;
+            // A clean that failed on the threat; a file the engine could not judge is no threat.
+            ScannerHistoryInfectedObject failed;
+            failed.ObjectPath = StringHelper::ToWide(leftThreat.string());
+            failed.ObjectStatus = CorvaneAntiMalwareEngine::ObjectStatus::ScanFailed;
+            failed.ScanAction = CorvaneAntiMalwareEngine::ScanAction::Delete;
+            ScannerHistoryInfectedObject notJudged = failed;
+            notJudged.ObjectPath = StringHelper::ToWide((folder_.Path() / "starts").string());
+            notJudged.ScanAction = CorvaneAntiMalwareEngine::ScanAction::None;
+            read = {failed, notJudged};
+        });
+    Open();
+    ExpectSteps({
+        {"no scan yet", [] {}, CorvaneTray::View::ITray::AttentionIcon,
+         L"Corvane Antivirus - Your computer has not been scanned yet"},
+        {"a stopped scan, which the history does not count",
+         [&] { Emit<IRpcScannerSignal::Method::ScanStopped>(std::uint64_t{1}); },
+         CorvaneTray::View::ITray::AttentionIcon, L"Corvane Antivirus - Your computer has not been scanned yet"},
+        {"a scan that ran to its end",
+         [&] {
+             lastScan = L"20240301T080000";
+             Emit<IRpcScannerSignal::Method::ScanDone>(std::uint64_t{2});
+         },
+         CorvaneTray::View::ITray::ActiveIcon, L"Corvane Antivirus - Your computer is protected"},
+        {"an earlier report's failed clean left a threat",
+         [&] {
+             reportHoldsThreat = true;
+             Emit<IRpcScannerHistorySignal::Method::ReportAdded>(std::uint64_t{1});
+         },
+         CorvaneTray::View::ITray::AttentionIcon,
+         L"Corvane Antivirus - Threats found by an earlier scan are still on your computer"},
+        {"a later clean scan does not forget it", [&] { Emit<IRpcScannerSignal::Method::ScanDone>(std::uint64_t{3}); },
+         CorvaneTray::View::ITray::AttentionIcon,
+         L"Corvane Antivirus - Threats found by an earlier scan are still on your computer"},
+        {"its file is gone",
+         [&] {
+             boost::filesystem::remove(leftThreat);
+             Emit<IRpcScannerSignal::Method::ScanDone>(std::uint64_t{4});
+         },
+         CorvaneTray::View::ITray::ActiveIcon, L"Corvane Antivirus - Your computer is protected"},
+    });
+    // A history that cannot be read is no protected machine.
+    fake_->Fail<IRpcScannerHistory::Method::LastScan::Of<std::wstring()>>(RCF::RcfError_AccessDenied, "no");
+    Emit<IRpcScannerSignal::Method::ScanDone>(std::uint64_t{5});
+    EXPECT_EQ(Icon().toolTip, L"Corvane Antivirus - The protection state could not be read");
 }
 
 TEST_F(TrayIconTest, ActivationStartsTheDesktopAndTheMenuRequestOpensTheMenuOthersDoNothing) {

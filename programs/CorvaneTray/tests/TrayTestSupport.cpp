@@ -39,6 +39,10 @@ void TrayTest::SetUp() {
     // An installation's partner file: the update offer's address carries its value.
     CorvaneTestSupport::WriteFile(CorvaneUpdaterKernel::PartnerParametersReader::FilePath(),
                                   R"(<settings><value name="partner" data="corvane"/></settings>)");
+    // A machine scanned once, as the judgement reads the history: a case about the protection state starts from
+    // "protected" and scripts what it changes.
+    fake_->Reply<CorvaneServiceKernel::IRpcScannerHistory::Method::LastScan::Of<std::wstring()>>(
+        std::wstring(L"20240101T000000"));
     PageTest::SetUp();
     CorvaneTray::RegisterPages();
 }

@@ -130,6 +130,20 @@ std::uint32_t Process::Launch(const boost::filesystem::path& path, const std::ws
     return Spawn(path, arguments, false);
 }
 
+std::optional<int> Process::LaunchAndWatch(const boost::filesystem::path& path, const std::wstring& arguments,
+                                           std::chrono::milliseconds watch) {
+    if (::geteuid() != 0 && Platform::Processes::RequiresAdministrator(path.string())) ThrowCreateFailed(EACCES);
+    Platform::Processes::Child child;
+    if (!Platform::Processes::Start(Request(path, arguments), child)) ThrowCreateFailed(errno);
+    int exitCode = 0;
+    if (child.WaitFor(watch, exitCode)) return exitCode;
+    const int error = errno;
+    Platform::Processes::Abandon(std::move(child));
+    if (error != ETIMEDOUT && error != EAGAIN)
+        BOOST_THROW_EXCEPTION(ExceptionHelper::Windows("Couldn't get process exit code", error));
+    return std::nullopt;
+}
+
 std::uint32_t Process::Run(const boost::filesystem::path& path, const std::wstring& arguments) {
     return Spawn(path, arguments, true);
 }

@@ -7,7 +7,9 @@
 #include "Platform/Processes.h"
 #include "ProcessHelper/ProgramFileName.h"
 
+#include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,6 +52,11 @@ class Process {
     static std::uint32_t Spawn(const boost::filesystem::path& path, const std::wstring& arguments, bool wait,
                                ProcessInformationPtr* information = nullptr);
     static std::uint32_t Launch(const boost::filesystem::path& path, const std::wstring& arguments = std::wstring());
+    // Starts a program as Launch does and watches it for at most `watch`: its exit code when it ended by then (as
+    // Spawn's wait gives it), nothing when it still runs, and it is then left to run on, never a zombie of the
+    // caller's. Throws as Spawn does; a watch that fails throws "Couldn't get process exit code".
+    static std::optional<int> LaunchAndWatch(const boost::filesystem::path& path, const std::wstring& arguments,
+                                             std::chrono::milliseconds watch);
     static std::uint32_t Run(const boost::filesystem::path& path, const std::wstring& arguments = std::wstring());
     static std::uint32_t SpawnWithoutInfo(const boost::filesystem::path& path, const std::wstring& arguments,
                                           bool wait = false);

@@ -32,6 +32,10 @@ std::uint32_t DesktopLauncher::Launch(const std::wstring& arguments) {
     return ProcessHelper::Process::Launch(DesktopPath(), arguments);
 }
 
+std::optional<int> DesktopLauncher::LaunchAndWatch(const std::wstring& arguments, std::chrono::milliseconds watch) {
+    return ProcessHelper::Process::LaunchAndWatch(DesktopPath(), arguments, watch);
+}
+
 void DesktopLauncher::SetDesktopPathForTesting(const boost::filesystem::path& path) {
     const std::lock_guard<std::mutex> lock(TestPathMutex());
     TestPath() = path;

@@ -125,7 +125,7 @@ std::wstring ProtectionJudgement::FixText() const {
 
 std::wstring ProtectionJudgement::ToolTip(const std::wstring& product) const { return product + L" - " + Headline(); }
 
-ProtectionFacts GatherProtectionFacts(bool scanHistory) {
+ProtectionFacts GatherProtectionFacts() {
     using CorvaneServiceKernel::NotificationType;
     ProtectionFacts facts;
     facts.realTime = ConditionOf<RealTimeProtectionServer>();
@@ -154,13 +154,12 @@ ProtectionFacts GatherProtectionFacts(bool scanHistory) {
         // A scanner that has not initialised yet has not said it has none.
         facts.definitionsMissing = noDefinitionsNotice || (client->Initialized() && signatures == 0);
     });
-    if (scanHistory)
-        read &= ContainRemoteFailure(GatherFunction, [&facts] {
-            const auto client = ScannerHistoryServer::Instance()->Client();
-            if (!client) return;
-            facts.neverScanned = client->LastScan().empty();
-            facts.threatsRemaining = CountRemainingThreats();
-        });
+    read &= ContainRemoteFailure(GatherFunction, [&facts] {
+        const auto client = ScannerHistoryServer::Instance()->Client();
+        if (!client) return;
+        facts.neverScanned = client->LastScan().empty();
+        facts.threatsRemaining = CountRemainingThreats();
+    });
     facts.unreadable = !read;
     return facts;
 }

@@ -101,11 +101,10 @@ ProtectionJudgement JudgeProtection(const ProtectionFacts& facts);
 
 // The facts as the service tells them to this user now, through the connections the program holds (a feature
 // whose connection is missing or whose call fails stays unknown, which counts as nothing; a failed call for the
-// service's status, the scanner or the scan history makes the facts unreadable). The scan history is asked only
-// with `scanHistory` (the tray holds no such connection of its own: the service's old-scan notice, which also holds
-// when no scan ever ran, stands for it there); a scan that did not run to its end is no scan there, as the service's
-// newest scan leaves it out. A threat's file is looked at as this program's user sees it. For the loop's thread.
-ProtectionFacts GatherProtectionFacts(bool scanHistory = true);
+// service's status, the scanner or the scan history makes the facts unreadable). A scan that did not run to its end
+// is no scan here, as the service's newest scan leaves it out. A threat's file is looked at as this program's user
+// sees it. For the loop's thread.
+ProtectionFacts GatherProtectionFacts();
 
 // How many threats the caller's reports hold that remain: see ProtectionFacts::threatsRemaining. A remote failure
 // passes to the caller.

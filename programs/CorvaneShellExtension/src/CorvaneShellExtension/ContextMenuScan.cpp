@@ -5,7 +5,9 @@
 #include "CorvaneServiceKernel/IRpcApplication.h"
 #include "CorvaneServiceKernel/IRpcScanner.h"
 #include "CorvaneServiceKernel/PipeName.h"
+#include "CorvaneShellExtension/Registration.h"
 #include "PathHelper/WorkingFolder.h"
+#include "Platform/Notifications.h"
 #include "RCF/Endpoint.h"
 #include "RCF/Exception.h"
 #include "RCF/RcfInitDeinit.h"
@@ -14,7 +16,9 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <exception>
+#include <optional>
 
 namespace CorvaneShellExtension {
 
@@ -93,9 +97,46 @@ std::wstring ShowScanArguments(const std::string& scanNotStarted) {
     return arguments + L" --scan-not-started=" + quoted;
 }
 
-void ShowScanPage(const std::string& scanNotStarted) {
+const std::chrono::milliseconds DesktopWatch = std::chrono::seconds(3);
+
+bool DesktopCanBeSeen() {
+    for (const char* const name : {"DISPLAY", "WAYLAND_DISPLAY", "CORVANE_BROWSER_VIEW"}) {
+        const char* const value = std::getenv(name);
+        if (value && *value) return true;
+    }
+    return false;
+}
+
+bool NotifyScanNotStarted(const std::string& reason) {
+    const std::optional<std::string> address = Platform::SessionBus::Address();
+    if (!address) return false;
     try {
-        CorvaneCommon::DesktopLauncher::Launch(ShowScanArguments(scanNotStarted));
+        Platform::Notifications notifications(
+            *address, "Corvane Antivirus", Installation::OfThisProgram().IconPath().string(), std::chrono::seconds(5));
+        if (!notifications.ServerPresent()) return false;
+        Platform::NotificationRequest request;
+        request.summary = "The scan was not started";
+        request.body = reason;
+        notifications.Notify(request);
+        return true;
+    } catch (const std::exception&) {
+        // No bus or no server: standard error still has the reason.
+        return false;
+    }
+}
+
+bool ShowScanPage(const std::string& scanNotStarted) {
+    bool opened = false;
+    try {
+        const std::wstring arguments = ShowScanArguments(scanNotStarted);
+        if (scanNotStarted.empty()) {
+            CorvaneCommon::DesktopLauncher::Launch(arguments);
+            opened = true;
+        } else {
+            // The reason must reach the person: a desktop whose start fails at once does not show it.
+            const std::optional<int> ended = CorvaneCommon::DesktopLauncher::LaunchAndWatch(arguments, DesktopWatch);
+            opened = !ended || *ended == 0;
+        }
     } catch (const std::exception&) {
         // No desktop to open: the exit code still tells what became of the request.
     }
@@ -107,6 +148,7 @@ void ShowScanPage(const std::string& scanNotStarted) {
     } catch (const RCF::Exception&) {
         // A desktop started without the service shows its service-unavailable page by itself.
     }
+    return opened && DesktopCanBeSeen();
 }
 
 }  // namespace CorvaneShellExtension

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -36,8 +37,23 @@ ScanRequestOutcome StartContextMenuScan(const std::vector<std::wstring>& paths);
 // "--show-scan", without waiting, then the service asked to show page 1 to a desktop that runs. A desktop that
 // cannot be started, or a service that cannot be reached, changes nothing: what cannot be done is skipped. With a
 // reason the scan was not started, the desktop also gets "--scan-not-started" and the reason, which it tells in
-// front of the scan page (a desktop that runs already gets it from the one started here).
-void ShowScanPage(const std::string& scanNotStarted = std::string());
+// front of the scan page (a desktop that runs already gets it from the one started here); the desktop is then
+// watched for up to DesktopWatch. True when a desktop that can show the person something took the request: the
+// session has a display for it (DesktopCanBeSeen), and it was started and did not end with a failure while
+// watched (a second instance that handed the request over ends with 0).
+bool ShowScanPage(const std::string& scanNotStarted = std::string());
+
+// How long a desktop started with a reason is watched for a start that fails.
+extern const std::chrono::milliseconds DesktopWatch;
+
+// Whether a desktop started from here can be seen at all: a graphical session (DISPLAY or WAYLAND_DISPLAY) or
+// the desktop's browser view (CORVANE_BROWSER_VIEW) in this program's environment.
+bool DesktopCanBeSeen();
+
+// Tells the reason a scan was not started in a desktop notification of the session's notification server
+// ("The scan was not started" and the reason), for a person no desktop could show it to. False when no session
+// bus or no server took it.
+bool NotifyScanNotStarted(const std::string& reason);
 
 // The desktop's arguments for that: "--show-scan", then "--scan-not-started=" and the reason, quoted as the process
 // launcher splits a command line (Windows rules), so no character of it can become a switch of its own.

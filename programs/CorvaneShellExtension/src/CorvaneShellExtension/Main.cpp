@@ -29,11 +29,13 @@ int Scan(const std::vector<std::string>& arguments, std::ostream& errors) {
     const ScanRequestOutcome outcome = StartContextMenuScan(paths);
     // Whatever became of the request, the desktop shows it: the running scan, its waiting results, or that the
     // service is away.
-    ShowScanPage(outcome.request == ScanRequest::Refused ? outcome.serviceText : std::string());
+    const bool shown = ShowScanPage(outcome.request == ScanRequest::Refused ? outcome.serviceText : std::string());
     switch (outcome.request) {
         case ScanRequest::Started:
             return ExitCode::Success;
         case ScanRequest::Refused:
+            // The file manager shows no window of its own: with no desktop to tell it, a notification does.
+            if (!shown) NotifyScanNotStarted(outcome.serviceText);
             errors << "The scan was not started: " << outcome.serviceText << '\n';
             return ExitCode::Refused;
         case ScanRequest::NotAvailable:

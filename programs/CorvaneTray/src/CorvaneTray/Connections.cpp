@@ -11,13 +11,15 @@ CorvaneCommon::ConnectionSet& Connections() {
     using namespace CorvaneCommon;
     static ConnectionSet connections = [] {
         const std::vector<std::string> connectOrder =
-            InterfaceNames<PinCodeServer, ApplicationUpdaterServer, ScannerServer, RealTimeProtectionServer,
-                           GamingModeServer, WebProtectionServer, EmailProtectionServer, NetworkProtectionServer,
-                           PromoServer, NotificationCenterServer, NoticeServer, AvcEngineServer>();
+            InterfaceNames<PinCodeServer, ApplicationUpdaterServer, ScannerServer, ScannerHistoryServer,
+                           RealTimeProtectionServer, GamingModeServer, WebProtectionServer, EmailProtectionServer,
+                           NetworkProtectionServer, PromoServer, NotificationCenterServer, NoticeServer,
+                           AvcEngineServer>();
         return ConnectionSet(
             MakeConnectionEntries<PinCodeServer, ApplicationUpdaterServer, RealTimeProtectionServer, ScannerServer,
-                                  GamingModeServer, WebProtectionServer, EmailProtectionServer, NetworkProtectionServer,
-                                  PromoServer, NotificationCenterServer, NoticeServer, AvcEngineServer>(),
+                                  ScannerHistoryServer, GamingModeServer, WebProtectionServer, EmailProtectionServer,
+                                  NetworkProtectionServer, PromoServer, NotificationCenterServer, NoticeServer,
+                                  AvcEngineServer>(),
             connectOrder, FirstMovedLast(connectOrder));
     }();
     return connections;

@@ -1,5 +1,6 @@
 #include "CorvaneDesktop/Scan/ScanOutcome.h"
 
+#include "CorvaneCommon/ScanEndWords.h"
 #include "CorvaneCommon/ServiceConnections.h"
 #include "CorvaneDesktop/Scan/ScanTexts.h"
 #include "CorvaneDesktop/Shell/Translation.h"
@@ -169,33 +170,14 @@ const wchar_t* ScanOutcome::VerdictState(const Counts& counts) {
     return counts.Failed == 0 ? L"handled" : L"threats";
 }
 
-std::wstring ScanOutcome::EndTitle(const Counts& counts) {
-    switch (counts.End) {
-        case CorvaneServiceKernel::ScannerHistoryReport::Whole:
-            return std::wstring();
-        case CorvaneServiceKernel::ScannerHistoryReport::Stopped:
-            return Presenter::Translate("Scan stopped");
-        default:
-            return Presenter::Translate("Scan ended early");
-    }
-}
+std::wstring ScanOutcome::EndTitle(const Counts& counts) { return CorvaneCommon::ScanEndWords::Title(counts.End); }
 
 std::wstring ScanOutcome::Coverage(const Counts& counts) {
-    if (counts.Whole()) return std::wstring();
-    const std::wstring files =
-        Presenter::TranslatePlural("{1} file was scanned", "{1} files were scanned", counts.FilesScanned);
-    if (counts.End == CorvaneServiceKernel::ScannerHistoryReport::Stopped)
-        return Presenter::Translate("The scan was stopped before its end:") + L" " + files + L"; " +
-               Presenter::Translate("the rest was not scanned.");
-    return Presenter::Translate("The scan could not go on and ended early:") + L" " + files + L"; " +
-           Presenter::Translate("the rest was not scanned.");
+    return CorvaneCommon::ScanEndWords::Coverage(counts.End, counts.FilesScanned);
 }
 
 std::wstring ScanOutcome::NotScannedWords(const std::wstring& reason) {
-    if (reason == L"Excluded") return Presenter::Translate("excluded from scanning: nothing in it was scanned");
-    if (reason == L"Missing") return Presenter::Translate("not there: nothing was scanned");
-    if (reason == L"NotReadable") return Presenter::Translate("you may not read it: nothing in it was scanned");
-    return Presenter::Translate("not scanned");
+    return CorvaneCommon::ScanEndWords::NotScanned(reason);
 }
 
 std::vector<std::wstring> ScanOutcome::NotScannedLines(

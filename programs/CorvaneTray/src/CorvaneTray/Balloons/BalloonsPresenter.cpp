@@ -1,13 +1,18 @@
 #include "CorvaneTray/Balloons/BalloonsPresenter.h"
 
+#include "CorvaneCommon/RemoteCall.h"
+#include "CorvaneCommon/ScanEndWords.h"
 #include "CorvaneCommon/ServiceConnections.h"
 #include "CorvaneCommon/Translation.h"
+#include "CorvaneServiceKernel/ScannerHistoryReport.h"
+#include "CorvaneTray/Connections.h"
 #include "Logger/Log.h"
 #include "StringHelper/StringHelper.h"
 
 #include <boost/format.hpp>
 #include <boost/locale/message.hpp>
 
+#include <algorithm>
 #include <exception>
 
 namespace CorvaneTray {
@@ -39,8 +44,12 @@ void ScanStartedBaloon::AttachOwn(const boost::shared_ptr<View::IScanStartedBalo
             Guard([this](CorvaneCommon::ScanMode::Enum mode, CorvaneCommon::ScanType::Enum type) {
                 OnScanStarted(mode, type);
             })));
-        Keep(callBack->ConnectScanStopped(Run(&ScanStartedBaloon::HideBalloon)));
-        Keep(callBack->ConnectScanFailed(Run(&ScanStartedBaloon::HideBalloon)));
+        Keep(callBack->ConnectScanProgressChanged(
+            Guard([this](const CorvaneServiceKernel::ScannerProgress& progress) { OnScanProgress(progress); })));
+        Keep(callBack->ConnectScanStopped(Guard([this](std::uint64_t reportId) { OnScanStopped(reportId); })));
+        Keep(callBack->ConnectScanFailed(Run(&ScanStartedBaloon::OnScanFailed)));
+        Keep(callBack->ConnectScanDone(Run(&ScanStartedBaloon::OnScanOver)));
+        Keep(callBack->ConnectScanReseted(Run(&ScanStartedBaloon::OnScanOver)));
     }
     if (view) {
         Keep(view->OnClose(Run(&ScanStartedBaloon::HideBalloon)));
@@ -49,8 +58,9 @@ void ScanStartedBaloon::AttachOwn(const boost::shared_ptr<View::IScanStartedBalo
 }
 
 void ScanStartedBaloon::OnScanStarted(CorvaneCommon::ScanMode::Enum mode, CorvaneCommon::ScanType::Enum type) {
-    if (GamingMode() || !Display()) return;
-    if (mode != CorvaneCommon::ScanMode::Automatic && type != CorvaneCommon::ScanType::ContextMenu) return;
+    shownScan_ = mode == CorvaneCommon::ScanMode::Automatic || type == CorvaneCommon::ScanType::ContextMenu;
+    filesScanned_ = 0;
+    if (!shownScan_ || GamingMode() || !Display()) return;
     const boost::shared_ptr<View::IScanStartedBaloon> view = GetView();
     if (!view) return;
     try {
@@ -60,11 +70,63 @@ void ScanStartedBaloon::OnScanStarted(CorvaneCommon::ScanMode::Enum mode, Corvan
                          : CorvaneCommon::Translate(StringHelper::ToNarrow(name, StringHelper::CodePageUtf8).c_str());
         const std::wstring text = boost::str(boost::wformat(CorvaneCommon::Translate("%1% scan started")) % typeText);
         view->SetText(text);
+        view->SetBody(CorvaneCommon::Translate("Corvane Antivirus is scanning your computer."));
         Display()->Show();
     } catch (const std::exception& e) {
         CORVANE_LOG_FUNCTION(Component, "CorvaneTray::Presenter::ScanStartedBaloon::AttachEvents", Logger::LevelError,
                              StringHelper::ToWide(e.what()));
     }
+}
+
+void ScanStartedBaloon::OnScanProgress(const CorvaneServiceKernel::ScannerProgress& progress) {
+    // The count only grows within a run; a late report of another run never lowers it.
+    if (shownScan_) filesScanned_ = std::max(filesScanned_, progress.FilesScanned);
+}
+
+void ScanStartedBaloon::OnScanStopped(std::uint64_t reportId) {
+    if (!shownScan_) {
+        HideBalloon();
+        return;
+    }
+    std::int32_t end = CorvaneServiceKernel::ScannerHistoryReport::Stopped;
+    std::uint64_t files = filesScanned_;
+    // The report's own count when it can be read: the last progress report may be a second old.
+    CorvaneCommon::ContainRemoteFailure("CorvaneTray::Presenter::ScanStartedBaloon::OnScanStopped", [&] {
+        const auto history = ScanHistoryClient();
+        if (!history) return;
+        CorvaneServiceKernel::ScannerHistoryReport report;
+        history->QueryReport(reportId, report);
+        if (report.Id != reportId || report.RanToItsEnd()) return;
+        end = report.End;
+        files = report.FilesScanned;
+    });
+    ShowEnd(end, files);
+}
+
+void ScanStartedBaloon::OnScanFailed() {
+    if (!shownScan_) {
+        HideBalloon();
+        return;
+    }
+    ShowEnd(CorvaneServiceKernel::ScannerHistoryReport::EndedEarly, filesScanned_);
+}
+
+void ScanStartedBaloon::OnScanOver() {
+    shownScan_ = false;
+    filesScanned_ = 0;
+}
+
+void ScanStartedBaloon::ShowEnd(std::int32_t end, std::uint64_t filesScanned) {
+    shownScan_ = false;
+    filesScanned_ = 0;
+    const boost::shared_ptr<View::IScanStartedBaloon> view = GetView();
+    if (GamingMode() || !Display() || !view) {
+        HideBalloon();
+        return;
+    }
+    view->SetText(CorvaneCommon::ScanEndWords::Title(end));
+    view->SetBody(CorvaneCommon::ScanEndWords::Coverage(end, filesScanned));
+    Display()->Show();
 }
 
 void ThreatDetectedBaloon::RegisterPage() { Register(L"ThreatDetectedBaloon"); }

@@ -4,6 +4,7 @@
 #include "CorvaneAvcEngine/ExploitAction.h"
 #include "CorvaneCommon/ScanMode.h"
 #include "CorvaneCommon/ScanType.h"
+#include "CorvaneServiceKernel/ScannerProgress.h"
 #include "CorvaneTray/Balloons/BalloonPresenter.h"
 #include "CorvaneTray/Balloons/BalloonsView.h"
 
@@ -15,16 +16,30 @@
 namespace CorvaneTray {
 namespace Presenter {
 
-// An automatic scan, or a context-menu scan in either mode, announced for 5000 ms; a stop or failure takes it
-// down.
+// An automatic scan, or a context-menu scan in either mode, announced for 5000 ms. When such a scan does not run
+// to its end, the balloon tells it in place of the announcement, for 5000 ms: "Scan stopped" or "Scan ended early",
+// and what the scan covered (the files it scanned: the report's count for a stopped scan, the last progress
+// report's for one that ended early, which names no report). Its end never reads as a clean result.
 class ScanStartedBaloon : public BalloonPresenter<ScanStartedBaloon, View::IScanStartedBaloon> {
   public:
     static void RegisterPage();
     void OnScanStarted(CorvaneCommon::ScanMode::Enum mode, CorvaneCommon::ScanType::Enum type);
+    void OnScanProgress(const CorvaneServiceKernel::ScannerProgress& progress);
+    void OnScanStopped(std::uint64_t reportId);
+    void OnScanFailed();
+    // A scan that ran to its end, or was reset: nothing to tell of its end.
+    void OnScanOver();
 
   protected:
     void AttachEvents(const boost::shared_ptr<View::IScanStartedBaloon>& view) override;
     void AttachOwn(const boost::shared_ptr<View::IScanStartedBaloon>& view) override;
+
+  private:
+    void ShowEnd(std::int32_t end, std::uint64_t filesScanned);
+
+    // The scan running now is one the balloon announces (whether gaming mode let it show).
+    bool shownScan_ = false;
+    std::uint64_t filesScanned_ = 0;
 };
 
 // The first threat a scan finds, for 20000 ms.

@@ -13,8 +13,10 @@ class IScanStartedBaloon : public IWindowPage {
   public:
     virtual boost::signals2::connection OnViewDetails(const Slot& slot) = 0;
     virtual boost::signals2::connection OnClose(const Slot& slot) = 0;
-    // "#scan-started-baloon-text".
+    // "#scan-started-baloon-text", the title.
     virtual void SetText(const std::wstring& text) = 0;
+    // "#scan-started-baloon-body", the sentence under it.
+    virtual void SetBody(const std::wstring& text) = 0;
 };
 
 class IThreatDetectedBaloon : public IWindowPage {
@@ -56,6 +58,7 @@ class ScanStartedBaloon : public WindowPage<IScanStartedBaloon> {
     boost::signals2::connection OnViewDetails(const Slot& slot) override { return ConnectClicked(0, slot); }
     boost::signals2::connection OnClose(const Slot& slot) override { return ConnectClicked(1, slot); }
     void SetText(const std::wstring& text) override { SetElementText(L"#scan-started-baloon-text", text); }
+    void SetBody(const std::wstring& text) override { SetElementText(L"#scan-started-baloon-body", text); }
 };
 
 class ThreatDetectedBaloon : public WindowPage<IThreatDetectedBaloon> {

@@ -57,6 +57,16 @@ void Tray::AttachJudgementEvents() {
         keep(callBack->ConnectCleanDone([judge](std::uint64_t) { judge(); }));
         keep(callBack->ConnectCleanStopped([judge](std::uint64_t) { judge(); }));
     }
+    // The threats left from earlier reports: a report that comes or goes, or a threat the user chose to leave,
+    // changes how many remain.
+    if (const auto callBack = CorvaneCommon::ScannerHistoryServer::Instance()->CallBack()) {
+        keep(callBack->ConnectReportAdded([judge](std::uint64_t) { judge(); }));
+        keep(callBack->ConnectReportsDeleted([judge](const std::vector<std::uint64_t>&) { judge(); }));
+        keep(callBack->ConnectAllReportsDeleted(judge));
+        const auto actionChanged = [judge](std::uint64_t, CorvaneAntiMalwareEngine::ScanAction::Enum) { judge(); };
+        keep(callBack->ConnectInfectedObjectScanActionChanged(actionChanged));
+        keep(callBack->ConnectNonProcessedInfectedObjectsScanActionChanged(actionChanged));
+    }
 }
 
 void Tray::UpdateJudgement() {
@@ -69,7 +79,7 @@ void Tray::UpdateJudgement() {
         return;
     }
     const CorvaneCommon::ProtectionJudgement judgement =
-        CorvaneCommon::JudgeProtection(CorvaneCommon::GatherProtectionFacts(false));
+        CorvaneCommon::JudgeProtection(CorvaneCommon::GatherProtectionFacts());
     if (judgement.Icon() == CorvaneCommon::TrayIconState::Attention)
         view->ShowAttentionIcon();
     else

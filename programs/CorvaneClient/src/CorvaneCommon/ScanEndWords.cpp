@@ -1,0 +1,35 @@
+#include "CorvaneCommon/ScanEndWords.h"
+
+#include "CorvaneCommon/Translation.h"
+#include "CorvaneServiceKernel/ScannerHistoryReport.h"
+
+namespace CorvaneCommon {
+
+std::wstring ScanEndWords::Title(std::int32_t end) {
+    switch (end) {
+        case CorvaneServiceKernel::ScannerHistoryReport::Whole:
+            return std::wstring();
+        case CorvaneServiceKernel::ScannerHistoryReport::Stopped:
+            return Translate("Scan stopped");
+        default:
+            return Translate("Scan ended early");
+    }
+}
+
+std::wstring ScanEndWords::Coverage(std::int32_t end, std::uint64_t filesScanned) {
+    if (end == CorvaneServiceKernel::ScannerHistoryReport::Whole) return std::wstring();
+    const std::wstring files = TranslatePlural("{1} file was scanned", "{1} files were scanned", filesScanned);
+    const char* const how = end == CorvaneServiceKernel::ScannerHistoryReport::Stopped
+                                ? "The scan was stopped before its end:"
+                                : "The scan could not go on and ended early:";
+    return Translate(how) + L" " + files + L"; " + Translate("the rest was not scanned.");
+}
+
+std::wstring ScanEndWords::NotScanned(const std::wstring& reason) {
+    if (reason == L"Excluded") return Translate("excluded from scanning: nothing in it was scanned");
+    if (reason == L"Missing") return Translate("not there: nothing was scanned");
+    if (reason == L"NotReadable") return Translate("you may not read it: nothing in it was scanned");
+    return Translate("not scanned");
+}
+
+}  // namespace CorvaneCommon

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace CorvaneCommon {
+
+// How the programs tell a scan that did not run to its end, the same words wherever it is told (the desktop's
+// scan pages, the tray's balloon). `end` is the scan history's number (ScannerHistoryReport::EndKind: 0 it ran to
+// its end, 1 stopped, 2 ended early). Translated.
+struct ScanEndWords {
+    // "Scan stopped", "Scan ended early"; empty for a scan that ran to its end.
+    static std::wstring Title(std::int32_t end);
+    // What such a scan covered ("The scan was stopped before its end: 12 files were scanned; the rest was not
+    // scanned."); empty for a scan that ran to its end.
+    static std::wstring Coverage(std::int32_t end, std::uint64_t filesScanned);
+    // Why a path the scan was asked for was not scanned, from the history's reason name ("Excluded", "Missing",
+    // "NotReadable").
+    static std::wstring NotScanned(const std::wstring& reason);
+};
+
+}  // namespace CorvaneCommon

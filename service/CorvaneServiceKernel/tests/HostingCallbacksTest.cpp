@@ -332,16 +332,22 @@ TEST_F(TwoPrograms, AreRecordedInProcessIdOrderAndAProgramThatStopsReadingDoesNo
     ApplicationServer server;
     ApplicationProgram program;
     RestoreReceiver receiver(program);
+    // Only the program that stops reading gets the short send bound, so it is let go quickly; the other keeps the
+    // service's own bound. With the short bound on both, a loaded machine that left the reading child unscheduled
+    // for 200 ms let both go, and the test judged the machine's load, not the service.
     {
         const CallbackSendTimeout shortTimeout(200);
         program.Identify();
         program.OpenCallbackConnection();
-        child.Connect();
-        ASSERT_EQ(child.NextLine(), "ready");
-        std::vector<std::uint32_t> both = {OwnProcessId(), child.ProcessId()};
-        std::sort(both.begin(), both.end());
-        ASSERT_TRUE(WaitUntil([&] { return server.Impl()->RecordedProcessIdsForTesting() == both; }));
+        ASSERT_TRUE(WaitUntil([&] {
+            return server.Impl()->RecordedProcessIdsForTesting() == std::vector<std::uint32_t>{OwnProcessId()};
+        }));
     }
+    child.Connect();
+    ASSERT_EQ(child.NextLine(), "ready");
+    std::vector<std::uint32_t> both = {OwnProcessId(), child.ProcessId()};
+    std::sort(both.begin(), both.end());
+    ASSERT_TRUE(WaitUntil([&] { return server.Impl()->RecordedProcessIdsForTesting() == both; }));
     const auto emit = [&server](const std::wstring& text) {
         server.Impl()->EmitSignalIf(
             [&text](RcfClient<IRpcApplicationSignal>& client) { client.Restore(RCF::Oneway, text); });

@@ -21,6 +21,7 @@
 
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
+#include "CorvaneTestSupport/Wait.h"
 
 #include <gtest/gtest.h>
 #include <boost/filesystem/operations.hpp>
@@ -231,6 +232,17 @@ class DefinitionsUpdateTest : public ::testing::Test {
         return ::testing::AssertionFailure() << "the service did not record the updater's callback connection";
     }
 
+    // Waits until a run that has stored its location has ended: the updater is back in its idle state, which it
+    // takes after its run's final callback went out. Its callbacks are not asked for, so none of that run's comes.
+    static bool WaitForUpdaterIdle() {
+        const RCF::RcfInitDeinit framework;
+        Kernel::RcfClient<Kernel::IRpcDefinitionsUpdater> updater(
+            RCF::Win32NamedPipeEndpoint(Kernel::PipeName<Kernel::IRpcDefinitionsUpdater>()));
+        if (!IdentifiedOnceServed(updater)) return false;
+        return CorvaneTestSupport::PollUntil(
+            [&] { return updater.State() == CorvaneDefinitionsUpdater::State::Checking; }, Patience);
+    }
+
     static std::optional<std::int32_t> Stored(bool engine) {
         auto location = DefinitionsLocationType::loc1;
         const bool found = engine ? Locations::LoadBdEngineDefsLocation(
@@ -259,12 +271,11 @@ TEST_F(DefinitionsUpdateTest, TheServiceGetsItsDefinitionsThroughTheUpdaterAndKe
     const RunningService service(installRoot_ / InstallFolderName);
     ASSERT_TRUE(service.Started());
     // Missing an installed engine, the service starts an update of its own at once; with nothing published it
-    // ends at the manifest.
+    // ends at the manifest, which the server lists once it answered it: what is published now is the next run's.
     ASSERT_TRUE(ServiceProgramsTestSupport::WaitUntil([this] {
         const auto requests = server_->Requests();
         return std::find(requests.begin(), requests.end(), "/av64bit/manifest.json") != requests.end();
     }));
-    std::this_thread::sleep_for(std::chrono::seconds(1));
     Publish(1, "7.1.0", {});
     const RCF::RcfInitDeinit framework;
     Kernel::RcfClient<Kernel::IRpcScanner> scanner(
@@ -571,9 +582,10 @@ TEST_F(DefinitionsUpdateTest, NobodyCannotStopARunAndARunThatCannotStoreItsLocat
         const pid_t stopper = StopAsNobodyUntilToldOtherwise(input);
         ASSERT_GT(stopper, 0);
         ::close(input[0]);
+        // The service's own run ends after its location is stored: its final callback is not this test's run's,
+        // so the callbacks are asked for once it ended.
+        ASSERT_TRUE(WaitForUpdaterIdle());
         ASSERT_TRUE(ConnectUpdater());
-        // The service's own run ends after its location is stored: its final callback is not this test's run's.
-        std::this_thread::sleep_for(std::chrono::seconds(1));
         events_.Clear();
         // A download that lasts a few seconds, while the stopper calls.
         Publish(2, "8.2.0", {{"large.dat", std::string(1 << 20, 'x')}});

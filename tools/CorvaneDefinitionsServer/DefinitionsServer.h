@@ -46,7 +46,8 @@ class Server {
     std::string Url() const;
 
     void SetFaults(const Faults& faults);
-    // The paths of the requests answered so far, in order.
+    // The paths of the requests answered so far, in order, each once its answer was sent: what is published after
+    // a path shows here reaches only the requests that come later.
     std::vector<std::string> Requests() const;
     void ClearRequests();
 

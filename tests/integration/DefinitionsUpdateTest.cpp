@@ -76,15 +76,29 @@ class UpdaterEvents {
         events_.push_back(event);
         changed_.notify_all();
     }
-    // Waits for one of the final callbacks and returns every callback so far; the list is then cleared.
+    // Waits for the end of the run the caller started and returns its callbacks; the list is then cleared. A run's
+    // callbacks begin with its Started, or are a lone Busy when the start was refused: what came before them is the
+    // end of an earlier run (the service's own, whose last callback reaches a connection recorded as it ended).
     std::vector<std::string> WaitForEnd() {
         std::unique_lock<std::mutex> lock(mutex_);
-        changed_.wait_for(lock, Patience, [this] {
-            return !events_.empty() && (events_.back() == "Done" || events_.back() == "Failed" ||
-                                        events_.back() == "Stopped" || events_ == std::vector<std::string>{"Busy"});
+        const auto begin = [this] {
+            return std::find_if(events_.begin(), events_.end(), [](const std::string& event) {
+                return event == "Busy" || event.rfind("Started", 0) == 0;
+            });
+        };
+        changed_.wait_for(lock, Patience, [&] {
+            const auto first = begin();
+            if (first == events_.end()) return false;
+            const std::string& last = events_.back();
+            return *first == "Busy" || last == "Done" || last == "Failed" || last == "Stopped";
         });
+        const auto first = begin();
         std::vector<std::string> events;
-        events.swap(events_);
+        if (first != events_.end() && *first == "Busy")
+            events = {"Busy"};
+        else
+            events.assign(first, events_.end());
+        events_.clear();
         return events;
     }
     void Clear() {
@@ -272,9 +286,10 @@ TEST_F(DefinitionsUpdateTest, TheServiceGetsItsDefinitionsThroughTheUpdaterAndKe
     ASSERT_TRUE(service.Started());
     // Missing an installed engine, the service starts an update of its own at once; with nothing published it
     // ends at the manifest, which the server lists once it answered it: what is published now is the next run's.
+    // That run's last callback may still come once the updater's callbacks are asked for: Update leaves it out.
     ASSERT_TRUE(ServiceProgramsTestSupport::WaitUntil([this] {
-        const auto requests = server_->Requests();
-        return std::find(requests.begin(), requests.end(), "/av64bit/manifest.json") != requests.end();
+        const auto answered = server_->Answered();
+        return std::find(answered.begin(), answered.end(), "/av64bit/manifest.json") != answered.end();
     }));
     Publish(1, "7.1.0", {});
     const RCF::RcfInitDeinit framework;

@@ -42,6 +42,7 @@ struct Server::State {
     bool stopping = false;
     Faults faults;
     std::vector<std::string> requests;
+    std::vector<std::string> answered;
     std::vector<std::thread> connections;
     std::set<int> sockets;
 
@@ -99,15 +100,16 @@ struct Server::State {
             Faults current;
             {
                 std::lock_guard<std::mutex> lock(mutex);
+                requests.push_back(target);
                 current = faults;
             }
             if (current.stallBeforeFirstByte.count() > 0 && !Wait(current.stallBeforeFirstByte)) break;
             const bool keep = Respond(socket, request, target, current);
-            // Recorded once its answer went out (whole or cut as the faults say): a test that sees the request
+            // Listed again once its answer went out (whole or cut as the faults say): a test that sees it there
             // knows what the client got for it, and what it publishes next reaches only later requests.
             {
                 std::lock_guard<std::mutex> lock(mutex);
-                requests.push_back(target);
+                answered.push_back(target);
             }
             if (!keep) break;
         }
@@ -218,9 +220,15 @@ std::vector<std::string> Server::Requests() const {
     return state_->requests;
 }
 
+std::vector<std::string> Server::Answered() const {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    return state_->answered;
+}
+
 void Server::ClearRequests() {
     std::lock_guard<std::mutex> lock(state_->mutex);
     state_->requests.clear();
+    state_->answered.clear();
 }
 
 void Server::Stop() {

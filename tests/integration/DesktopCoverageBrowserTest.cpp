@@ -31,6 +31,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <exception>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -58,9 +59,15 @@ const char* const RoadMark = "CORVANE_COVERAGE_ROAD_MARK";
 // The engine's workers of this test's service: scanworker processes whose parent is the engine's host, carrying the
 // mark.
 std::vector<pid_t> EngineWorkers(const std::string& mark) {
+    // A process that ends while it is read leaves nothing to read: its files fail with ESRCH, which the stream
+    // throws as a read error.
     const auto read = [](const std::string& file) {
-        std::ifstream in(file, std::ios::binary);
-        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        try {
+            std::ifstream in(file, std::ios::binary);
+            return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        } catch (const std::exception&) {
+            return std::string();
+        }
     };
     const auto parentOf = [&](pid_t pid) {
         const std::string stat = read("/proc/" + std::to_string(pid) + "/stat");

@@ -1,8 +1,8 @@
 // Drives the desktop program's browser view in Debian's chromium through what a scan that did not cover everything
 // it was asked to tells, against the real service. One part per run, each on a service of its own:
 //
-//   stopped       a full scan stopped after a few seconds: "Scan stopped", the files it scanned, no green verdict,
-//                 and the report list saying so.
+//   stopped       a full scan stopped once it scanned part of its drive: "Scan stopped", the files it scanned, no
+//                 green verdict, and the report list saying so.
 //   excluded      a custom scan of an excluded folder alone is not started and says why; beside a folder it scans,
 //                 the exclusion is told on the scanning page from the start and on the complete page.
 //   pause         Pause while the engine's workers are held in the middle of their objects shows "Pausing…" within
@@ -23,6 +23,9 @@ import { StepFailure, actAndAwaitSnapshot, launchBrowser, masked, readAddress, r
          until } from './view.mjs';
 
 const parts = ['stopped', 'excluded', 'pause', 'refusals', 'file-manager'];
+// The files the stopped full scan has scanned when it is stopped: a tenth of the 20,000 its drive holds, so that it
+// covered part and not the whole.
+const partOfTheDrive = 2000;
 const [target, part, requests, screenshots, firstFolder, secondFolder] = process.argv.slice(2);
 if (!target || !parts.includes(part) || !requests || !screenshots) {
     console.error('usage: node coverage-road.mjs <address file> <part> <request folder> <screenshot folder> ' +
@@ -103,11 +106,10 @@ async function stoppedRoad() {
     step = 'the full scan';
     await at('#scan-computer-start-full-scan').click();
     await shown('#scan-scanning', 'the scanning page of the full scan');
-    step = 'a few seconds of the full scan';
-    const started = Date.now();
-    await until('the full scan scanned no file', async () => Number(await text('#scan-scanning-files-scanned')) > 0,
+    step = 'the full scan covers part of its drive';
+    await until(`the full scan did not reach ${partOfTheDrive} files scanned`,
+                async () => Number(await text('#scan-scanning-files-scanned')) >= partOfTheDrive,
                 async () => `files scanned "${await text('#scan-scanning-files-scanned')}"`);
-    while (Date.now() - started < 3000) await new Promise((resolve) => setTimeout(resolve, 100));
     await snap('full-scan-running');
     step = 'Stop';
     await at('#scan-scanning-stop-scan').click();

@@ -21,6 +21,7 @@
 
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
+#include "CorvaneTestSupport/Wait.h"
 
 #include <gtest/gtest.h>
 #include <boost/filesystem/operations.hpp>
@@ -75,15 +76,29 @@ class UpdaterEvents {
         events_.push_back(event);
         changed_.notify_all();
     }
-    // Waits for one of the final callbacks and returns every callback so far; the list is then cleared.
+    // Waits for the end of the run the caller started and returns its callbacks; the list is then cleared. A run's
+    // callbacks begin with its Started, or are a lone Busy when the start was refused: what came before them is the
+    // end of an earlier run (the service's own, whose last callback reaches a connection recorded as it ended).
     std::vector<std::string> WaitForEnd() {
         std::unique_lock<std::mutex> lock(mutex_);
-        changed_.wait_for(lock, Patience, [this] {
-            return !events_.empty() && (events_.back() == "Done" || events_.back() == "Failed" ||
-                                        events_.back() == "Stopped" || events_ == std::vector<std::string>{"Busy"});
+        const auto begin = [this] {
+            return std::find_if(events_.begin(), events_.end(), [](const std::string& event) {
+                return event == "Busy" || event.rfind("Started", 0) == 0;
+            });
+        };
+        changed_.wait_for(lock, Patience, [&] {
+            const auto first = begin();
+            if (first == events_.end()) return false;
+            const std::string& last = events_.back();
+            return *first == "Busy" || last == "Done" || last == "Failed" || last == "Stopped";
         });
+        const auto first = begin();
         std::vector<std::string> events;
-        events.swap(events_);
+        if (first != events_.end() && *first == "Busy")
+            events = {"Busy"};
+        else
+            events.assign(first, events_.end());
+        events_.clear();
         return events;
     }
     void Clear() {
@@ -231,6 +246,17 @@ class DefinitionsUpdateTest : public ::testing::Test {
         return ::testing::AssertionFailure() << "the service did not record the updater's callback connection";
     }
 
+    // Waits until a run that has stored its location has ended: the updater is back in its idle state, which it
+    // takes after its run's final callback went out. Its callbacks are not asked for, so none of that run's comes.
+    static bool WaitForUpdaterIdle() {
+        const RCF::RcfInitDeinit framework;
+        Kernel::RcfClient<Kernel::IRpcDefinitionsUpdater> updater(
+            RCF::Win32NamedPipeEndpoint(Kernel::PipeName<Kernel::IRpcDefinitionsUpdater>()));
+        if (!IdentifiedOnceServed(updater)) return false;
+        return CorvaneTestSupport::PollUntil(
+            [&] { return updater.State() == CorvaneDefinitionsUpdater::State::Checking; }, Patience);
+    }
+
     static std::optional<std::int32_t> Stored(bool engine) {
         auto location = DefinitionsLocationType::loc1;
         const bool found = engine ? Locations::LoadBdEngineDefsLocation(
@@ -259,12 +285,12 @@ TEST_F(DefinitionsUpdateTest, TheServiceGetsItsDefinitionsThroughTheUpdaterAndKe
     const RunningService service(installRoot_ / InstallFolderName);
     ASSERT_TRUE(service.Started());
     // Missing an installed engine, the service starts an update of its own at once; with nothing published it
-    // ends at the manifest.
+    // ends at the manifest, which the server lists once it answered it: what is published now is the next run's.
+    // That run's last callback may still come once the updater's callbacks are asked for: Update leaves it out.
     ASSERT_TRUE(ServiceProgramsTestSupport::WaitUntil([this] {
-        const auto requests = server_->Requests();
-        return std::find(requests.begin(), requests.end(), "/av64bit/manifest.json") != requests.end();
+        const auto answered = server_->Answered();
+        return std::find(answered.begin(), answered.end(), "/av64bit/manifest.json") != answered.end();
     }));
-    std::this_thread::sleep_for(std::chrono::seconds(1));
     Publish(1, "7.1.0", {});
     const RCF::RcfInitDeinit framework;
     Kernel::RcfClient<Kernel::IRpcScanner> scanner(
@@ -571,9 +597,10 @@ TEST_F(DefinitionsUpdateTest, NobodyCannotStopARunAndARunThatCannotStoreItsLocat
         const pid_t stopper = StopAsNobodyUntilToldOtherwise(input);
         ASSERT_GT(stopper, 0);
         ::close(input[0]);
+        // The service's own run ends after its location is stored: its final callback is not this test's run's,
+        // so the callbacks are asked for once it ended.
+        ASSERT_TRUE(WaitForUpdaterIdle());
         ASSERT_TRUE(ConnectUpdater());
-        // The service's own run ends after its location is stored: its final callback is not this test's run's.
-        std::this_thread::sleep_for(std::chrono::seconds(1));
         events_.Clear();
         // A download that lasts a few seconds, while the stopper calls.
         Publish(2, "8.2.0", {{"large.dat", std::string(1 << 20, 'x')}});

@@ -1,6 +1,6 @@
 // What a scan that did not cover everything it was asked to tells the person who asked, through the desktop's browser
 // view (tests/browser/coverage-road.mjs): the real service from a copy of the install tree, the real CorvaneDesktop,
-// headless chromium. A full scan stopped after a few seconds (its fixed drive a folder of the test's own, named by a
+// headless chromium. A full scan stopped once it scanned part of its drive (a folder of the test's own, named by a
 // mount table of its own); a custom scan of an excluded folder holding the test file, beside a folder it scans; a
 // Pause and a Stop while the engine's workers are held in the middle of their objects; as `nobody`, the reset refused
 // and a clean of a file nobody may not remove; a file manager's scan of the excluded folder turned down.
@@ -10,6 +10,7 @@
 #include "CorvaneServiceKernel/IRpcIgnoreList.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
+#include "CorvaneTestSupport/Wait.h"
 #include "DemoClient.h"
 #include "InstalledService.h"
 #include "Platform/Processes.h"
@@ -28,13 +29,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <exception>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace IntegrationTests {
@@ -55,9 +59,15 @@ const char* const RoadMark = "CORVANE_COVERAGE_ROAD_MARK";
 // The engine's workers of this test's service: scanworker processes whose parent is the engine's host, carrying the
 // mark.
 std::vector<pid_t> EngineWorkers(const std::string& mark) {
+    // A process that ends while it is read leaves nothing to read: its files fail with ESRCH, which the stream
+    // throws as a read error.
     const auto read = [](const std::string& file) {
-        std::ifstream in(file, std::ios::binary);
-        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        try {
+            std::ifstream in(file, std::ios::binary);
+            return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        } catch (const std::exception&) {
+            return std::string();
+        }
     };
     const auto parentOf = [&](pid_t pid) {
         const std::string stat = read("/proc/" + std::to_string(pid) + "/stat");
@@ -90,11 +100,15 @@ struct Road {
     std::function<std::string(const std::string& request)> answer;
 };
 
+// How many engine workers the service of the pause part may run: few enough that each is made while its objects
+// wait, so the test knows when it holds them all, and two so that holding one is not holding the only one.
+std::size_t HeldEngineWorkers() { return std::min(2u, std::max(1u, std::thread::hardware_concurrency())); }
+
 // One part of the road on a service of its own, whose fixed drive is `drive` (a folder of the test's), its engine
-// workers marked, the exclusions given added as the administrator the test is; the desktop as this user or as
-// nobody.
+// workers marked (and as many as `engineWorkers` when given), the exclusions given added as the administrator the
+// test is; the desktop as this user or as nobody.
 void RunPart(const fs::path& temporary, const fs::path& drive, const std::vector<fs::path>& exclusions,
-             const std::function<Road(const fs::path& install)>& make) {
+             const std::function<Road(const fs::path& install)>& make, std::size_t engineWorkers = 0) {
     const auto deadline = std::chrono::steady_clock::now() + TestLimit - 20s;
     const std::string missing = MissingPrerequisite(BrowserTestFolder);
     ASSERT_TRUE(missing.empty()) << missing;
@@ -114,6 +128,8 @@ void RunPart(const fs::path& temporary, const fs::path& drive, const std::vector
     const CorvaneTestSupport::ScopedEnvironment bootSector("CORVANE_BOOT_SECTOR_IMAGE",
                                                            (temporary / "boot-sector.img").string());
     const CorvaneTestSupport::ScopedEnvironment mark(RoadMark, temporary.string());
+    std::optional<CorvaneTestSupport::ScopedEnvironment> workers;
+    if (engineWorkers != 0) workers.emplace("CORVANE_ENGINE_WORKERS", std::to_string(engineWorkers));
 
     const RunningService service(install);
     ASSERT_TRUE(service.Started());
@@ -148,14 +164,19 @@ void RunPart(const fs::path& temporary, const fs::path& drive, const std::vector
     arguments.insert(arguments.end(), road.arguments.begin(), road.arguments.end());
     const auto answer = [&](const std::string& request) -> std::string {
         if (request == "hold-engine-workers") {
-            // The objects under scan become slow ones: their workers no longer run at all.
+            // The objects under scan become slow ones: their workers no longer run at all. A scan that finds every
+            // worker busy waits for one, and the service makes one more while it may: so every worker it may run
+            // comes, each held as it comes, until the scan has none left to go on with.
             std::set<pid_t> held;
-            for (int round = 0; round < 5; ++round) {
+            const bool all = CorvaneTestSupport::PollUntil([&] {
                 for (const pid_t worker : EngineWorkers(temporary.string()))
                     if (held.insert(worker).second) ::kill(worker, SIGSTOP);
-                std::this_thread::sleep_for(100ms);
-            }
-            return held.empty() ? "no engine worker of this service runs" : "ok " + std::to_string(held.size());
+                return held.size() >= engineWorkers;
+            });
+            if (!all)
+                return std::to_string(held.size()) + " of the " + std::to_string(engineWorkers) +
+                       " engine workers of this service ran";
+            return "ok " + std::to_string(held.size());
         }
         if (road.answer) return road.answer(request);
         return "unknown request " + request;
@@ -169,13 +190,14 @@ void RunPart(const fs::path& temporary, const fs::path& drive, const std::vector
     EXPECT_EQ(desktop->Stop(), 0);
 }
 
-// Small clean files enough for a scan that takes seconds on any machine.
+// Small clean files enough for a scan that takes seconds on any machine (the stopped part is stopped at 2,000 of
+// its drive's 20,000).
 void WriteBulk(const fs::path& folder, int files) {
     for (int file = 0; file < files; ++file)
         CorvaneTestSupport::WriteFile(folder / ("clean-" + std::to_string(file) + ".txt"), "nothing to see\n");
 }
 
-TEST(DesktopCoverageBrowserTest, AFullScanStoppedAfterAFewSecondsSaysScanStoppedWithItsCountAndNoGreenVerdict) {
+TEST(DesktopCoverageBrowserTest, AFullScanStoppedPartWaySaysScanStoppedWithItsCountAndNoGreenVerdict) {
     const CorvaneTestSupport::TemporaryFolder temporary;
     const fs::path drive = fs::canonical(temporary.Path()) / "drive";
     WriteBulk(drive / "bulk", 20000);
@@ -199,9 +221,12 @@ TEST(DesktopCoverageBrowserTest, APauseDuringASlowObjectSaysPausingAtOnceAndStop
     const CorvaneTestSupport::TemporaryFolder temporary;
     const fs::path base = fs::canonical(temporary.Path());
     WriteBulk(base / "scanned", 20000);
-    RunPart(temporary.Path(), base / "drive", {}, [&](const fs::path&) {
-        return Road{"pause", {(base / "scanned").string()}, false, {}};
-    });
+    RunPart(
+        temporary.Path(), base / "drive", {},
+        [&](const fs::path&) {
+            return Road{"pause", {(base / "scanned").string()}, false, {}};
+        },
+        HeldEngineWorkers());
 }
 
 TEST(DesktopCoverageBrowserTest, ADesktopOfNobodyShowsTheRefusedResetAndWhyItsCleanFailed) {

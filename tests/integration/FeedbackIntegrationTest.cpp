@@ -1,15 +1,19 @@
 // The support form through the real service from programs of two users, with the feedback service played by the
 // loopback test server: whose logs go with the form, and that a link planted in the shared Logs folder is not read.
+#include "CallbackRecorded.h"
+#include "CorvaneServiceKernel/IRpcFeedback.h"
 #include "InstalledService.h"
 
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/SoapTestServer.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
+#include "CorvaneTestSupport/Wait.h"
 #include "ServiceProgramsTestSupport/ProgramTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <boost/filesystem/operations.hpp>
 
+#include <fcntl.h>
 #include <grp.h>
 #include <minizip/unzip.h>
 #include <openssl/evp.h>
@@ -24,6 +28,7 @@
 #include <future>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace IntegrationTests {
@@ -51,7 +56,53 @@ int RunClient(const struct passwd* user, const char* command) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-int SendForm(const struct passwd* user) { return RunClient(user, "send"); }
+// Runs the client's send as `user` (this test's user when null); its exit status, -1 when it could not be run. The
+// client says when its callback connection is open; it is told to send once the service's log shows the connection
+// recorded, which a client of nobody's could not read itself.
+int SendForm(const struct passwd* user) {
+    int input[2];
+    int output[2];
+    if (::pipe2(input, O_CLOEXEC) != 0) return -1;
+    if (::pipe2(output, O_CLOEXEC) != 0) {
+        ::close(input[0]);
+        ::close(input[1]);
+        return -1;
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::dup2(input[0], STDIN_FILENO) < 0 || ::dup2(output[1], STDOUT_FILENO) < 0) ::_exit(126);
+        if (user && (::setgroups(1, &user->pw_gid) != 0 || ::setgid(user->pw_gid) != 0 || ::setuid(user->pw_uid) != 0))
+            ::_exit(126);
+        ::execl(Client, Client, "send", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(input[0]);
+    ::close(output[1]);
+    if (child < 0) {
+        ::close(input[1]);
+        ::close(output[0]);
+        return -1;
+    }
+    Received received;
+    std::thread reader = ReadLines(output[0], received);
+    int status = 0;
+    bool ended = false;
+    const auto connected = [&] {
+        const std::vector<std::string> lines = received.Lines();
+        return std::find(lines.begin(), lines.end(), "Connected") != lines.end();
+    };
+    // A client that ends before it connected is not waited for.
+    CorvaneTestSupport::PollUntil([&] { return connected() || (ended = ::waitpid(child, &status, WNOHANG) == child); },
+                                  60s);
+    if (!ended && connected() && WaitForCallbackRecorded<CorvaneServiceKernel::IRpcFeedback>(child)) {
+        const char word[] = "recorded\n";
+        EXPECT_EQ(::write(input[1], word, sizeof word - 1), static_cast<ssize_t>(sizeof word - 1));
+    }
+    ::close(input[1]);
+    if (!ended && ::waitpid(child, &status, 0) != child) status = -1;
+    reader.join();
+    return status >= 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 
 // The entry names of the archive the captured request carries.
 std::vector<std::string> AttachedLogs(const std::string& body, const fs::path& scratch) {

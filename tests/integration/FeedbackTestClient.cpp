@@ -1,8 +1,10 @@
 // A program of a user's session that sends one support form with its logs asked for:
 //
-//     FeedbackTestClient send    identifies, opens its callback connection, sends the form and writes one line per
-//                                callback; exits 0 after Done, 3 after Failed or Stoped, 4 when no outcome came
-//                                within a minute, 1 for any other failure
+//     FeedbackTestClient send    identifies, opens its callback connection and writes "Connected"; once a line
+//                                comes on its input (the test's word that the service recorded the connection), sends
+//                                the form and writes one line per callback; exits 0 after Done, 3 after Failed or
+//                                Stoped, 4 when no outcome came within a minute, 5 when its input ended without the
+//                                word, 1 for any other failure
 //     FeedbackTestClient stop    identifies and asks for the form being sent to be stopped; exits 0 once it
 //                                returned, with the error id when the service answered with an error (13: refused)
 
@@ -46,6 +48,12 @@ int Send() {
         RCF::Win32NamedPipeEndpoint(Kernel::PipeName<Kernel::IRpcFeedback>()));
     client.Identify(static_cast<std::uint32_t>(::getpid()), L"FeedbackTestClient");
     RCF::createCallbackConnection(client, callbackServer);
+    // The service answers before it records the connection, and a form sent in between would tell its outcome to
+    // no one. Its record is in the service's log, which a program of another user cannot read: the test reads it
+    // and gives the word.
+    std::cout << "Connected" << std::endl;
+    std::string word;
+    if (!std::getline(std::cin, word)) return 5;
 
     Kernel::Feedback form;
     form.UserName = L"Test User";

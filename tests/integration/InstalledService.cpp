@@ -27,10 +27,10 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
-#include <sys/wait.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
-#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace IntegrationTests {
@@ -145,14 +145,19 @@ pid_t ProcessOf(const fs::path& program) {
 
 bool WaitForCallbackRecorded(pid_t service, pid_t program, const std::string& signal, std::size_t count,
                              std::chrono::milliseconds limit) {
-    const std::wstring line = L"Callback connection of process " + std::to_wstring(program) + L" recorded for " +
-                              std::wstring(signal.begin(), signal.end());
+    return WaitForServiceLine(service,
+                              L"Callback connection of process " + std::to_wstring(program) + L" recorded for " +
+                                  std::wstring(signal.begin(), signal.end()),
+                              count, limit);
+}
+
+bool WaitForServiceLine(pid_t service, const std::wstring& text, std::size_t count, std::chrono::milliseconds limit) {
     return CorvaneTestSupport::PollUntil(
         [&] {
             const std::vector<ServiceProgramsTestSupport::LogEntry> log =
                 ServiceProgramsTestSupport::ReadProgramLog("CorvaneService", service);
             return static_cast<std::size_t>(std::count_if(log.begin(), log.end(), [&](const auto& entry) {
-                       return entry.message.find(line) != std::wstring::npos;
+                       return entry.message.find(text) != std::wstring::npos;
                    })) >= count;
         },
         limit);

@@ -61,6 +61,10 @@ pid_t ProcessOf(const boost::filesystem::path& program);
 // miss it.
 bool WaitForCallbackRecorded(pid_t service, pid_t program, const std::string& signal, std::size_t count = 1,
                              std::chrono::milliseconds limit = std::chrono::seconds(60));
+// Waits until the service process `service` has logged `count` lines that contain `text`: what it did on a thread of
+// its own, where no answer tells it (a pass that found nothing to do); false when it had not within the limit.
+bool WaitForServiceLine(pid_t service, const std::wstring& text, std::size_t count = 1,
+                        std::chrono::milliseconds limit = std::chrono::seconds(60));
 
 // Identifies the client as this process running `program` once the service answers on its interface (the socket
 // appears when the service binds it and answers once it listens); false when it has not within a minute.

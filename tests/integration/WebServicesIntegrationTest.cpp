@@ -216,11 +216,13 @@ TEST_F(WebServicesIntegration, TheActiveUseReportGoesOutOncePerDay) {
     std::ifstream(timePoint.string()) >> written;
     EXPECT_EQ(written, today);
 
-    // A second start the same day sends nothing.
+    // A second start the same day sends nothing: its pass reads today's date and says so.
     {
         RunningService service(InstallFolder());
         ASSERT_TRUE(service.Started());
-        std::this_thread::sleep_for(2s);
+        const pid_t pid = ProcessOf(fs::canonical(InstallFolder() / "CorvaneService"));
+        ASSERT_GT(pid, 0);
+        EXPECT_TRUE(WaitForServiceLine(pid, L"no stats send needed"));
     }
     EXPECT_EQ(server.Requests("/tracking.asmx").size(), 1u);
 }

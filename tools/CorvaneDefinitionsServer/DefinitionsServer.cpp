@@ -42,6 +42,7 @@ struct Server::State {
     bool stopping = false;
     Faults faults;
     std::vector<std::string> requests;
+    std::vector<std::string> answered;
     std::vector<std::thread> connections;
     std::set<int> sockets;
 
@@ -103,26 +104,32 @@ struct Server::State {
                 current = faults;
             }
             if (current.stallBeforeFirstByte.count() > 0 && !Wait(current.stallBeforeFirstByte)) break;
-            const auto status = current.statusForPath.find(target.substr(0, target.find('?')));
-            if (request.method() != http::verb::get && request.method() != http::verb::head) {
-                if (!Answer(socket, http::status::method_not_allowed, request)) break;
-                continue;
+            const bool keep = Respond(socket, request, target, current);
+            // Listed again once its answer went out (whole or cut as the faults say): a test that sees it there
+            // knows what the client got for it, and what it publishes next reaches only later requests.
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                answered.push_back(target);
             }
-            if (status != current.statusForPath.end()) {
-                if (!Answer(socket, static_cast<http::status>(status->second), request)) break;
-                continue;
-            }
-            const int file = Open(target);
-            if (file < 0) {
-                if (!Answer(socket, http::status::not_found, request)) break;
-                continue;
-            }
-            const bool keep = SendFile(socket, file, request, current);
-            ::close(file);
-            if (!keep || !request.keep_alive()) break;
+            if (!keep) break;
         }
         boost::system::error_code ignored;
         socket.shutdown(tcp::socket::shutdown_both, ignored);
+    }
+
+    // Answers one request; false when the connection is to be closed.
+    bool Respond(tcp::socket& socket, const http::request<http::empty_body>& request, const std::string& target,
+                 const Faults& current) {
+        if (request.method() != http::verb::get && request.method() != http::verb::head)
+            return Answer(socket, http::status::method_not_allowed, request);
+        const auto status = current.statusForPath.find(target.substr(0, target.find('?')));
+        if (status != current.statusForPath.end())
+            return Answer(socket, static_cast<http::status>(status->second), request);
+        const int file = Open(target);
+        if (file < 0) return Answer(socket, http::status::not_found, request);
+        const bool keep = SendFile(socket, file, request, current);
+        ::close(file);
+        return keep && request.keep_alive();
     }
 
     static bool Answer(tcp::socket& socket, http::status status, const http::request<http::empty_body>& request) {
@@ -213,9 +220,15 @@ std::vector<std::string> Server::Requests() const {
     return state_->requests;
 }
 
+std::vector<std::string> Server::Answered() const {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    return state_->answered;
+}
+
 void Server::ClearRequests() {
     std::lock_guard<std::mutex> lock(state_->mutex);
     state_->requests.clear();
+    state_->answered.clear();
 }
 
 void Server::Stop() {

@@ -46,8 +46,11 @@ class Server {
     std::string Url() const;
 
     void SetFaults(const Faults& faults);
-    // The paths of the requests answered so far, in order.
+    // The paths of the requests received so far, in order (a download shows here as it begins).
     std::vector<std::string> Requests() const;
+    // The same once each answer was sent: what is published after a path shows here reaches only later requests.
+    std::vector<std::string> Answered() const;
+    // Clears both.
     void ClearRequests();
 
     void Stop();

@@ -242,13 +242,11 @@ TEST_F(DirectorTest, AChangeThatDoesNotEndIsLeftAfter30SecondsAndTheNextOnesRun)
     });
     Change(UserA, "after");
     ASSERT_TRUE(journal_.WaitFor(1));
-    // The worker reads its deadline once the change started: move on until it gave up waiting, and no further, so
-    // the next change's own wait is not cut short.
+    // The worker reads its deadline after the change started: once it waits for it, the clock goes past it once,
+    // and no further, so the next change's own wait is not cut short.
     const std::wstring overdue = L"Action still running after 30 s: not applied yet, the next actions run without it";
-    for (int i = 0; i < 1000 && Logged(Logger::LevelError, overdue) == 0; ++i) {
-        clock_->TestClock::Advance(31s);
-        std::this_thread::sleep_for(5ms);
-    }
+    ASSERT_TRUE(WaitForDeadline(clock_->Steady() + 30s));
+    clock_->TestClock::Advance(31s);
     ASSERT_TRUE(journal_.WaitFor(2));
     EXPECT_THAT(journal_.Entries(), ElementsAre("hanging", "after"));
     EXPECT_EQ(Logged(Logger::LevelError, overdue), 1u);

@@ -3,6 +3,7 @@
 #include "CorvanePinCode/IDirector.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "CorvaneTestSupport/TestClock.h"
+#include "CorvaneTestSupport/Wait.h"
 #include "DirectorImpl.h"
 #include "Logger/LoggerHolder.h"
 #include "ParametersImpl.h"
@@ -49,17 +50,25 @@ class FakeClock final : public CorvaneTestSupport::TestClock {
         if (deadline != TimePoint::max()) lastDeadline_ = deadline.time_since_epoch().count();
         changed.wait_for(lock, boost::chrono::milliseconds(2));
     }
+    void WaitUntil(boost::unique_lock<boost::mutex>& lock, boost::condition_variable& changed,
+                   SteadyTime deadline) const override {
+        if (deadline != SteadyTime::max()) lastSteadyDeadline_ = deadline.time_since_epoch().count();
+        TestClock::WaitUntil(lock, changed, deadline);
+    }
     void Advance(std::chrono::milliseconds step) {
         std::lock_guard<std::mutex> lock(mutex_);
         now_ += step;
     }
     // Whether a worker has waited for `deadline`: it took what it waits on (a request) and computed its moment.
     bool WaitedFor(TimePoint deadline) const { return lastDeadline_ == deadline.time_since_epoch().count(); }
+    // The same for a moment of the steady clock (an action's time limit).
+    bool WaitedFor(SteadyTime deadline) const { return lastSteadyDeadline_ == deadline.time_since_epoch().count(); }
 
   private:
     mutable std::mutex mutex_;
     TimePoint now_ = TimePoint(std::chrono::hours(24 * 20000));
     mutable std::atomic<TimePoint::rep> lastDeadline_{0};
+    mutable std::atomic<SteadyTime::rep> lastSteadyDeadline_{0};
 };
 
 // What the lock told, in order: "requested", "confirmed 1", "confirmed 0", "canceled", "timeout", "setup",
@@ -176,13 +185,9 @@ class PinLockFixture : public ::testing::Test {
     }
     std::size_t Logged(std::uint32_t level, const std::wstring& text) const { return logger_->Count(level, text); }
     // Waits until a worker waits for `deadline` on the test's clock.
-    bool WaitForDeadline(FakeClock::TimePoint deadline) const {
-        const auto until = std::chrono::steady_clock::now() + Patience;
-        while (!clock_->WaitedFor(deadline)) {
-            if (std::chrono::steady_clock::now() >= until) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
+    template <class Moment>
+    bool WaitForDeadline(Moment deadline) const {
+        return CorvaneTestSupport::PollUntil([&] { return clock_->WaitedFor(deadline); }, Patience);
     }
     // Waits until a line containing `text` was logged `times` times.
     bool WaitForLine(const std::wstring& text, std::size_t times = 1) const {

@@ -260,7 +260,7 @@ TEST_F(RealEngineTest, AReloadDuringAScanLetsItFinishCompleteAndTheNextScanUsesT
     EXPECT_EQ(std::count(beforeResume.begin(), beforeResume.end(), "ScanDone"), 0)
         << "the scan ended before the reload";
     director_->Scanner()->Resume();
-    ASSERT_TRUE(recorder_->WaitForEnd());
+    ASSERT_TRUE(recorder_->WaitForEndWhileScanning());
     director_->Scanner()->Join();
     const auto names = recorder_->Names();
     EXPECT_EQ(names.back(), "ScanDone");

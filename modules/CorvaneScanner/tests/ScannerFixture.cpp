@@ -48,7 +48,7 @@ std::vector<std::string> ScannerFixture::RunCustomScan(const CorvaneScanner::Cal
                                             *caller);
     else
         director_->Scanner()->Start(CorvaneCommon::ScanMode::Manual, CorvaneCommon::ScanType::Custom, 42);
-    EXPECT_TRUE(recorder_->WaitForEnd());
+    EXPECT_TRUE(recorder_->WaitForEndWhileScanning());
     director_->Scanner()->Join();
     return recorder_->Names();
 }

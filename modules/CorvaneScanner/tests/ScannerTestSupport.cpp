@@ -365,6 +365,20 @@ bool SignalRecorder::WaitForEnd() const {
         [&] { return Count("ScanDone") + Count("ScanStopped") + Count("ScanFailed") + Count("ScanReseted") > 0; });
 }
 
+bool SignalRecorder::WaitForEndWhileScanning(std::chrono::milliseconds stall) const {
+    const auto ended = [this] {
+        return Count("ScanDone") + Count("ScanStopped") + Count("ScanFailed") + Count("ScanReseted") > 0;
+    };
+    const auto scanned = [this] {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return counts_.empty() ? std::uint64_t{0} : counts_.back().first;
+    };
+    for (std::uint64_t seen = scanned();; seen = scanned()) {
+        if (!ScannerTests::WaitFor([&] { return ended() || scanned() != seen; }, stall)) return false;
+        if (ended()) return true;
+    }
+}
+
 std::uint64_t SignalRecorder::EndReportId() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return endReportId_;

@@ -150,6 +150,9 @@ class SignalRecorder {
     bool WaitFor(const std::string& name, std::size_t count = 1) const;
     // Waits until one of the four ends has come.
     bool WaitForEnd() const;
+    // The same for a scan whose length this test does not set (a folder of the machine among what it scans): it
+    // waits as long as the progress reports count files scanned anew, and gives up when none did for `stall`.
+    bool WaitForEndWhileScanning(std::chrono::milliseconds stall = std::chrono::seconds(30)) const;
     std::uint64_t EndReportId() const;
     std::vector<double> Positions() const;
     // The files scanned and threats found of each progress report.

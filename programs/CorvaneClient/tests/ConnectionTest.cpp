@@ -71,7 +71,7 @@ class ConnectionTest : public CorvaneDesktopTest::PageTest {
     }
     static std::int32_t OwnPid() { return static_cast<std::int32_t>(::getpid()); }
 
-    // The records of interface I since the test last forgot them: "0" for Identify, "callback" for a callback
+    // The records of interface I since the test last forgot them: "Identify", "callback" for a callback
     // connection; each Identify names this process and its executable.
     template <class I>
     std::vector<std::string> Sequence() {
@@ -83,8 +83,8 @@ class ConnectionTest : public CorvaneDesktopTest::PageTest {
                 sequence.push_back("callback");
                 continue;
             }
-            sequence.push_back(std::to_string(record.methodId));
-            if (record.methodId == 0) {
+            sequence.push_back(record.IsIdentify() ? "Identify" : std::to_string(record.methodId));
+            if (record.IsIdentify()) {
                 EXPECT_EQ((FakeService::FakeService::Arguments<typename I::Method::Identify>(record)),
                           std::make_tuple(static_cast<std::uint32_t>(OwnPid()), ExecutablePath()));
             }
@@ -125,7 +125,7 @@ TEST_F(ConnectionTest, ServiceDownLogsOneLineLeavesNoStubAndIsConnectedSaysNothi
 
 TEST_F(ConnectionTest, ConnectingIdentifiesAroundTheCallbackConnectionAndALiveConnectionStaysAsItIs) {
     ScannerConnection connection;
-    EXPECT_EQ(Sequence<IRpcScanner>(), (std::vector<std::string>{"0", "callback", "0"}));
+    EXPECT_EQ(Sequence<IRpcScanner>(), (std::vector<std::string>{"Identify", "callback", "Identify"}));
     const auto client = connection.Client();
     connection.Connect();
     EXPECT_EQ(connection.Client(), client);
@@ -201,7 +201,7 @@ TYPED_TEST(ConnectionObjectTest, RebuildsAfterARestartWithTheSameCallBackObject)
     EXPECT_THAT(errors[0].function, ::testing::EndsWith("::IsConnected"));
 
     server->Connect();
-    EXPECT_EQ(this->template Sequence<I>(), (std::vector<std::string>{"0", "callback", "0"}));
+    EXPECT_EQ(this->template Sequence<I>(), (std::vector<std::string>{"Identify", "callback", "Identify"}));
     EXPECT_EQ(server->CallBack(), callBack);
     ASSERT_TRUE(this->fake_->template WaitForCallbackClients<I>(1));
     EXPECT_TRUE(this->template CallbackAnswers<I>());

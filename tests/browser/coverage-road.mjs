@@ -1,8 +1,8 @@
 // Drives the desktop program's browser view in Debian's chromium through what a scan that did not cover everything
 // it was asked to tells, against the real service. One part per run, each on a service of its own:
 //
-//   stopped       a full scan stopped once it scanned part of its drive: "Scan stopped", the files it scanned, no
-//                 green verdict, and the report list saying so.
+//   stopped       a full scan stopped once it scanned part of its drive (its engine's workers then held, so it cannot
+//                 end first): "Scan stopped", the files it scanned, no green verdict, and the report list saying so.
 //   excluded      a custom scan of an excluded folder alone is not started and says why; beside a folder it scans,
 //                 the exclusion is told on the scanning page from the start and on the complete page.
 //   pause         Pause while the engine's workers are held in the middle of their objects shows "Pausing…" within
@@ -110,6 +110,10 @@ async function stoppedRoad() {
     await until(`the full scan did not reach ${partOfTheDrive} files scanned`,
                 async () => Number(await text('#scan-scanning-files-scanned')) >= partOfTheDrive,
                 async () => `files scanned "${await text('#scan-scanning-files-scanned')}"`);
+    // Held, its workers cannot take the rest of the drive before Stop reaches the service: a fast machine could
+    // otherwise end the whole scan in the moments between the count read above and the click.
+    step = 'the engine\'s workers held, so the scan cannot run to its end before its Stop';
+    await requestOfTheTest(requests, 'hold-engine-workers');
     await snap('full-scan-running');
     step = 'Stop';
     await at('#scan-scanning-stop-scan').click();

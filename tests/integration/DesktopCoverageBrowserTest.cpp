@@ -100,8 +100,8 @@ struct Road {
     std::function<std::string(const std::string& request)> answer;
 };
 
-// How many engine workers the service of the pause part may run: few enough that each is made while its objects
-// wait, so the test knows when it holds them all, and two so that holding one is not holding the only one.
+// How many engine workers the service of the stopped and pause parts may run: few enough that each is made while its
+// objects wait, so the test knows when it holds them all, and two so that holding one is not holding the only one.
 std::size_t HeldEngineWorkers() { return std::min(2u, std::max(1u, std::thread::hardware_concurrency())); }
 
 // One part of the road on a service of its own, whose fixed drive is `drive` (a folder of the test's), its engine
@@ -201,7 +201,12 @@ TEST(DesktopCoverageBrowserTest, AFullScanStoppedPartWaySaysScanStoppedWithItsCo
     const CorvaneTestSupport::TemporaryFolder temporary;
     const fs::path drive = fs::canonical(temporary.Path()) / "drive";
     WriteBulk(drive / "bulk", 20000);
-    RunPart(temporary.Path(), drive, {}, [](const fs::path&) { return Road{"stopped", {}, false, {}}; });
+    RunPart(
+        temporary.Path(), drive, {},
+        [](const fs::path&) {
+            return Road{"stopped", {}, false, {}};
+        },
+        HeldEngineWorkers());
 }
 
 TEST(DesktopCoverageBrowserTest,

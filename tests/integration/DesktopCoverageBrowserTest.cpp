@@ -12,6 +12,7 @@
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "CorvaneTestSupport/Wait.h"
 #include "DemoClient.h"
+#include "EngineWorkers.h"
 #include "InstalledService.h"
 #include "Platform/Processes.h"
 #include "RCF/Exception.h"
@@ -23,20 +24,15 @@
 
 #include <boost/filesystem/operations.hpp>
 
-#include <dirent.h>
 #include <pwd.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <exception>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <optional>
-#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -51,46 +47,6 @@ const fs::path InstallRoot = CORVANE_INSTALL_ROOT;
 const fs::path BrowserTestFolder = CORVANE_BROWSER_TEST_FOLDER;
 const fs::path ScreenshotFolder = CORVANE_BROWSER_SCREENSHOTS;
 constexpr std::chrono::seconds TestLimit{CORVANE_ROAD_TIMEOUT};
-
-// The environment variable every process of this test's service inherits, so the test finds its own engine workers
-// and no other test's.
-const char* const RoadMark = "CORVANE_COVERAGE_ROAD_MARK";
-
-// The engine's workers of this test's service: scanworker processes whose parent is the engine's host, carrying the
-// mark.
-std::vector<pid_t> EngineWorkers(const std::string& mark) {
-    // A process that ends while it is read leaves nothing to read: its files fail with ESRCH, which the stream
-    // throws as a read error.
-    const auto read = [](const std::string& file) {
-        try {
-            std::ifstream in(file, std::ios::binary);
-            return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        } catch (const std::exception&) {
-            return std::string();
-        }
-    };
-    const auto parentOf = [&](pid_t pid) {
-        const std::string stat = read("/proc/" + std::to_string(pid) + "/stat");
-        const std::size_t close = stat.rfind(')');
-        if (close == std::string::npos || close + 4 > stat.size()) return pid_t{-1};
-        // ") S <ppid> ..."
-        return static_cast<pid_t>(std::atol(stat.c_str() + close + 4));
-    };
-    const auto named = [&](pid_t pid, const char* name) {
-        return read("/proc/" + std::to_string(pid) + "/comm") == std::string(name) + "\n";
-    };
-    std::vector<pid_t> workers;
-    DIR* folder = ::opendir("/proc");
-    if (!folder) return workers;
-    while (const dirent* entry = ::readdir(folder)) {
-        const pid_t pid = static_cast<pid_t>(std::atol(entry->d_name));
-        if (pid <= 0 || !named(pid, "scanworker") || !named(parentOf(pid), "scanhost")) continue;
-        const std::string environment = read("/proc/" + std::to_string(pid) + "/environ");
-        if (environment.find(std::string(RoadMark) + "=" + mark + '\0') != std::string::npos) workers.push_back(pid);
-    }
-    ::closedir(folder);
-    return workers;
-}
 
 struct Road {
     std::string part;
@@ -127,7 +83,7 @@ void RunPart(const fs::path& temporary, const fs::path& drive, const std::vector
     const CorvaneTestSupport::ScopedEnvironment mountTable("CORVANE_MOUNT_TABLE", mounts.string());
     const CorvaneTestSupport::ScopedEnvironment bootSector("CORVANE_BOOT_SECTOR_IMAGE",
                                                            (temporary / "boot-sector.img").string());
-    const CorvaneTestSupport::ScopedEnvironment mark(RoadMark, temporary.string());
+    const CorvaneTestSupport::ScopedEnvironment mark(EngineWorkersMark, temporary.string());
     std::optional<CorvaneTestSupport::ScopedEnvironment> workers;
     if (engineWorkers != 0) workers.emplace("CORVANE_ENGINE_WORKERS", std::to_string(engineWorkers));
 
@@ -167,16 +123,11 @@ void RunPart(const fs::path& temporary, const fs::path& drive, const std::vector
             // The objects under scan become slow ones: their workers no longer run at all. A scan that finds every
             // worker busy waits for one, and the service makes one more while it may: so every worker it may run
             // comes, each held as it comes, until the scan has none left to go on with.
-            std::set<pid_t> held;
-            const bool all = CorvaneTestSupport::PollUntil([&] {
-                for (const pid_t worker : EngineWorkers(temporary.string()))
-                    if (held.insert(worker).second) ::kill(worker, SIGSTOP);
-                return held.size() >= engineWorkers;
-            });
-            if (!all)
-                return std::to_string(held.size()) + " of the " + std::to_string(engineWorkers) +
+            const std::size_t held = HoldEngineWorkers(temporary.string(), engineWorkers);
+            if (held < engineWorkers)
+                return std::to_string(held) + " of the " + std::to_string(engineWorkers) +
                        " engine workers of this service ran";
-            return "ok " + std::to_string(held.size());
+            return "ok " + std::to_string(held);
         }
         if (road.answer) return road.answer(request);
         return "unknown request " + request;
@@ -184,7 +135,7 @@ void RunPart(const fs::path& temporary, const fs::path& drive, const std::vector
     const std::optional<int> ran = RunScript(BrowserTestFolder, "coverage-road.mjs", folders, addressFile, arguments,
                                              deadline, ScriptRequests{temporary / "requests", answer});
     // A worker still held goes on, so the service can end.
-    for (const pid_t worker : EngineWorkers(temporary.string())) ::kill(worker, SIGCONT);
+    ReleaseEngineWorkers(temporary.string());
     ASSERT_TRUE(ran) << "the " << road.part << " part did not end in time (screenshots in " << screenshots << ")";
     EXPECT_EQ(*ran, 0) << "screenshots in " << screenshots;
     EXPECT_EQ(desktop->Stop(), 0);

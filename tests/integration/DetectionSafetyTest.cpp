@@ -23,6 +23,7 @@
 #include "CorvaneServiceKernel/IRpcScanner.h"
 #include "CorvaneServiceKernel/IRpcScannerHistory.h"
 #include "DemoClient.h"
+#include "EngineWorkers.h"
 #include "InstalledService.h"
 #include "ServiceProgramsTestSupport/ProgramTestSupport.h"
 
@@ -180,17 +181,17 @@ struct Program {
     bool WaitForState(State::Enum state) {
         return WaitUntil([&] { return scanner.CurrentState() == state; }, std::chrono::seconds(120));
     }
-    // Pauses the clean of the report that was just started; false when it ended first. The clean resumes itself as
-    // it begins, so a pause may come too early: it is asked again at once until it holds, since a whole clean of
-    // the planted files can take less than a second.
-    bool HoldClean(std::uint64_t reportId) {
-        WaitUntil([&] {
-            if (history.NonProcessedInfectedObjectsCount(reportId) == 0) return true;
-            scanner.PauseCleaner();
-            return WaitUntil([&] { return scanner.CurrentState() == State::CleanPaused; },
-                             std::chrono::milliseconds(20));
-        });
-        return scanner.CurrentState() == State::CleanPaused;
+    // Starts the clean of the report and pauses it on its first detection; false when it could not be paused. The
+    // engine's one worker (OneMarkedEngineWorker) is held from before the start, so the clean, which has the engine
+    // look at each file again, cannot end before its pause: the pause is asked once the clean shows as started, and
+    // the worker is let go on to where the pause stops the clean.
+    bool StartPausedClean(std::uint64_t reportId, const std::string& engineMark) {
+        if (HoldEngineWorkers(engineMark, 1) != 1) return false;
+        scanner.StartCleaner(reportId, static_cast<std::uint32_t>(::getpid()));
+        const bool started = WaitForState(State::Cleaning);
+        scanner.PauseCleaner();
+        ReleaseEngineWorkers(engineMark);
+        return started && WaitForState(State::CleanPaused);
     }
     // Scans the folder and waits for the scan's end; the listed report of that scan.
     std::uint64_t Scan(const fs::path& folder) {
@@ -202,6 +203,18 @@ struct Program {
         const std::vector<Kernel::ScannerHistoryReport> reports = Reports();
         return reports.empty() ? 0 : reports.back().Id;
     }
+};
+
+// The engine of the services a test starts while it lives runs one worker, marked as the test's, so that holding
+// that worker holds every scan and clean; whatever is still held goes on when it goes.
+struct OneMarkedEngineWorker {
+    explicit OneMarkedEngineWorker(const fs::path& folder)
+        : mark(folder.string()), workers("CORVANE_ENGINE_WORKERS", "1"), marked(EngineWorkersMark, mark) {}
+    ~OneMarkedEngineWorker() { ReleaseEngineWorkers(mark); }
+
+    const std::string mark;
+    const CorvaneTestSupport::ScopedEnvironment workers;
+    const CorvaneTestSupport::ScopedEnvironment marked;
 };
 
 class DetectionSafety : public ::testing::Test {
@@ -281,7 +294,8 @@ TEST_F(DetectionSafety, AFileThatTookADetectedFilesNameIsNeitherDeletedNorMovedA
 }
 
 TEST_F(DetectionSafety, AScanOrACleanKilledHalfWayLeavesAReportTheNextStartLists) {
-    // Enough files that a scan and a clean are still under way when the test holds them.
+    // Enough files that a scan is still under way when the test pauses it.
+    const OneMarkedEngineWorker engine(folder_.Path());
     fs::create_directories(shared_);
     for (int i = 0; i < 300; ++i)
         CorvaneTestSupport::WriteFile(shared_ / ("eicar-" + std::to_string(i) + ".com"), Eicar());
@@ -313,13 +327,12 @@ TEST_F(DetectionSafety, AScanOrACleanKilledHalfWayLeavesAReportTheNextStartLists
         EXPECT_FALSE(reports[0].EndTime.empty());
         EXPECT_EQ(program.scanner.CurrentState(), State::Idle);
 
-        // A whole scan, then its clean, held half-way and killed.
+        // A whole scan, then its clean, paused on its first detection and killed.
         reportId = program.Scan(shared_);
         ASSERT_NE(reportId, killedScan);
         ASSERT_EQ(program.history.NonProcessedInfectedObjectsCount(reportId), 300u);
         program.history.NonProcessedInfectedObjectsScanAction(reportId, ScanAction::QuarMoveArch);
-        program.scanner.StartCleaner(reportId, static_cast<std::uint32_t>(::getpid()));
-        ASSERT_TRUE(program.HoldClean(reportId)) << "the clean ended before it could be held";
+        ASSERT_TRUE(program.StartPausedClean(reportId, engine.mark)) << "the clean was not paused";
         EXPECT_EQ(program.Reports().size(), 1u) << "a report being cleaned is not listed";
         service.Kill();
     }
@@ -549,6 +562,7 @@ TEST_F(DetectionSafety, OneUsersWaitingThreatsHoldOnlyTheirOwnScansAndOnlyTheOwn
         return output;
     };
 
+    const OneMarkedEngineWorker engine(folder_.Path());
     const Service service(installFolder_);
     ASSERT_TRUE(service.Started());
     ASSERT_TRUE(CorvaneDemoClient::WaitForScanner(std::chrono::seconds(60)));
@@ -593,8 +607,7 @@ TEST_F(DetectionSafety, OneUsersWaitingThreatsHoldOnlyTheirOwnScansAndOnlyTheOwn
 
     // Root's clean, held the same way: it goes on to its end, only when root resumes it.
     program.history.NonProcessedInfectedObjectsScanAction(rootsReport, ScanAction::Delete);
-    program.scanner.StartCleaner(rootsReport, static_cast<std::uint32_t>(::getpid()));
-    ASSERT_TRUE(program.HoldClean(rootsReport)) << "the clean ended before it could be held";
+    ASSERT_TRUE(program.StartPausedClean(rootsReport, engine.mark)) << "the clean was not paused";
     for (const char* operation : {"StopCleaner", "ResumeCleaner", "PauseCleaner"})
         EXPECT_EQ(asNobody({"scan", operation}), RCF::RcfError_AccessDenied) << operation;
     EXPECT_EQ(program.scanner.CurrentState(), State::CleanPaused);

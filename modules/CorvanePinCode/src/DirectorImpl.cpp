@@ -120,6 +120,11 @@ struct DirectorImpl::Core {
     // How many of the queued actions each requester has (no entry for none).
     std::map<std::uint32_t, std::size_t> queuedBy;
     std::uint64_t nextId = 0;
+    // Counts what may let a waiting change run: each change queued and each PIN entered. The worker prompts only
+    // when nothing came since its last look found nothing to run; a change or an entry that arrives between that
+    // look and the prompt would otherwise wait for an answer nobody is asked for (or be taken for an old one).
+    std::uint64_t arrivals = 0;
+    std::uint64_t arrivalsChecked = 0;
     // Threads of changes that ran past ActionLimit, joined by Join.
     std::vector<boost::thread> overdueRunners;
     bool actionAvailable = false;
@@ -302,6 +307,7 @@ bool DirectorImpl::ExecuteFor(std::uint32_t uid, bool lockSetting, const boost::
         if (!core_->stopping && queued < QueueCapacity) {
             ++queued;
             core_->queue.push_back(Core::QueuedAction{core_->nextId++, uid, lockSetting, action});
+            ++core_->arrivals;
             core_->actionAvailable = true;
             core_->changed.notify_all();
             return true;
@@ -316,6 +322,7 @@ void DirectorImpl::EnterPinFor(std::uint32_t uid, const std::wstring& pin) {
     CORVANE_LOG(Component, Logger::LevelInfo, L"Pin entered");
     core_->Entry(uid, pin);
     boost::lock_guard<boost::mutex> lock(core_->mutex);
+    ++core_->arrivals;
     core_->pinEntered = true;
     core_->changed.notify_all();
 }
@@ -411,6 +418,7 @@ bool DirectorImpl::Core::RunAllowed() {
     std::vector<std::uint64_t> ids;
     {
         boost::lock_guard<boost::mutex> lock(mutex);
+        arrivalsChecked = arrivals;
         for (const QueuedAction& queued : queue) {
             requesters.emplace_back(queued.uid, queued.lockSetting);
             ids.push_back(queued.id);
@@ -541,6 +549,7 @@ void DirectorImpl::Core::EnterPinRequestLoop() {
         {
             boost::lock_guard<boost::mutex> lock(mutex);
             if (queue.empty()) break;
+            if (arrivals != arrivalsChecked) continue;
             // Answers given before this prompt do not count.
             pinCanceled = false;
             actionReject = false;

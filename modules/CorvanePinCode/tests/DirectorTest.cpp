@@ -191,6 +191,26 @@ TEST_F(DirectorTest, AUsersFullRoomRefusesItsNextChangeAndLeavesOthersTheirs) {
     EXPECT_FALSE(director_->ExecuteFor(UserB, false, [] {}));
 }
 
+// A change that arrives just as the batch its requester's PIN let run has emptied the queue runs in that session,
+// without a prompt: the worker looks again before it asks, rather than asking for a PIN the user already gave.
+// Each round pushes the change as soon as the batch was told confirmed, as the worker decides whether to prompt.
+TEST_F(DirectorTest, AChangeArrivingAsAConfirmedBatchEndsRunsWithoutAPrompt) {
+    LockWithPin();
+    constexpr std::size_t Rounds = 500;
+    for (std::size_t round = 0; round < Rounds; ++round) {
+        director_->ResetEnteredPinFor(UserA);
+        Change(UserA, "prompted " + std::to_string(round));
+        ASSERT_TRUE(events_->WaitFor("requested", round + 1)) << round;
+        director_->EnterPinFor(UserA, Pin);
+        ASSERT_TRUE(journal_.WaitFor(2 * round + 1)) << round;
+        // Told once the batch ran: the worker then looks at the queue again and decides.
+        ASSERT_TRUE(events_->WaitFor("confirmed 1", round + 1)) << round;
+        Change(UserA, "follows " + std::to_string(round));
+        ASSERT_TRUE(journal_.WaitFor(2 * round + 2)) << "round " << round << ": the change waits for a prompt";
+    }
+    EXPECT_EQ(events_->Count("requested"), Rounds) << "one prompt a round";
+}
+
 // Changes that arrive while a batch runs, from programs or from a change itself, run in the next batch without a
 // prompt when they may run.
 TEST_F(DirectorTest, ChangesQueuedDuringABatchRunAfterItWithoutAPrompt) {

@@ -145,10 +145,11 @@ void CleanerImpl<Interface>::StartInternal(std::uint64_t reportId, std::uint32_t
             CORVANE_SCANNER_LOG(CleanerFunction, "StartInternal", Logger::LevelInfo, L"Requesting user confirmation.");
             end = End::Confirmation;
         } else {
-            signals_->cleanStarted();
-            // A Stop that came before the run began is dropped here.
+            // A pause or a Stop that came before the run began is dropped here, before the run is announced: one
+            // asked once the clean shows as started is kept.
             Resume();
             stopped_ = false;
+            signals_->cleanStarted();
 
             context = std::make_unique<Context>();
             Context& run = *context;

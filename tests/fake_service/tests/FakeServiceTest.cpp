@@ -197,3 +197,27 @@ TEST(FakeServiceTest, StopReleasesHangsClosesCallbackConnectionsAndStartServesAg
 }
 
 }  // namespace
+
+namespace {
+
+// A connection a program opened before the stop answers nothing once Stop returned: a ping on it fails at once, as
+// on a service that ended, in every round (twenty stops and starts).
+TEST(FakeServiceTest, AConnectionOpenedBeforeTheStopAnswersNothingOnceStopReturned) {
+    FakeService::FakeService fake;
+    for (int round = 0; round < 20; ++round) {
+        auto scanner = MakeClient<IRpcScanner>();
+        ASSERT_NO_THROW(scanner.getClientStub().ping()) << round;
+        // A program's connection beside its callback connection, as the desktop's is.
+        CallbackProgram program;
+        program.client.Identify(OwnPid(), L"/opt/corvane/CorvaneDesktop");
+        ASSERT_NO_THROW(program.client.getClientStub().ping()) << round;
+        fake.Stop();
+        EXPECT_FALSE(scanner.getClientStub().isConnected()) << round;
+        EXPECT_THROW(scanner.getClientStub().ping(), RCF::Exception) << round;
+        EXPECT_FALSE(program.client.getClientStub().isConnected()) << round;
+        EXPECT_THROW(program.client.getClientStub().ping(), RCF::Exception) << round;
+        fake.Start();
+    }
+}
+
+}  // namespace

@@ -199,7 +199,7 @@ void ClientConnection::Stop() {
     });
 }
 
-void ClientConnection::Serve() {
+void ClientConnection::Serve(const std::function<void()>& over) {
     if (proxy_.Transparent()) {
         sockaddr_in listener{};
         if (proxy_.Listener().address().is_v4()) {
@@ -229,6 +229,10 @@ void ClientConnection::Serve() {
         Refuse(400, ReasonOf(400), true);
     }
     DropUpstream();
+    // The connection's slots are given back before the client sees the end: a client that connects again as soon
+    // as its last connection closed must not find them still taken by that connection.
+    if (admitted) proxy_.Leave(user);
+    over();
     // Closed here, not when the proxy reaps the finished connection: the client sees the end at once. A refused
     // client may still be sending its request: closing with its bytes unread would reset the connection and destroy
     // the answer before it is read, so the proxy reads on and discards them before it closes.
@@ -239,7 +243,6 @@ void ClientConnection::Serve() {
         client_.socket().shutdown(tcp::socket::shutdown_both, ignored);
         client_.socket().close(ignored);
     }
-    if (admitted) proxy_.Leave(user);
 }
 
 bool ClientConnection::WriteRaw(const std::string& bytes) {

@@ -12,6 +12,7 @@
 #include <boost/beast/http/buffer_body.hpp>
 #include <boost/beast/http/parser.hpp>
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -37,7 +38,9 @@ class ClientConnection {
     ClientConnection(const ClientConnection&) = delete;
     ClientConnection& operator=(const ClientConnection&) = delete;
 
-    void Serve();
+    // Serves the client until its connection ends; `over` is called once the connection is done with, before the
+    // client can see its end.
+    void Serve(const std::function<void()>& over);
     void Stop();
 
     // The connection record of entry 18, with the client's program found on first use.

@@ -113,7 +113,9 @@ void Proxy::Accept() {
         std::unique_lock<std::mutex> lock(mutex_);
         if (stopping_) return;
         if (error) continue;
-        if (connections_.size() >= settings_.maxConnections) {
+        const auto serving = std::count_if(connections_.begin(), connections_.end(),
+                                           [](const Running& running) { return !running.over; });
+        if (static_cast<std::uint64_t>(serving) >= settings_.maxConnections) {
             lock.unlock();
             static const std::string busy =
                 "HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain\r\nContent-Length: 20\r\n"
@@ -127,13 +129,18 @@ void Proxy::Accept() {
         connections_.push_back(Running{connection, {}, false});
         auto entry = std::prev(connections_.end());
         entry->thread = std::thread([this, connection, entry] {
+            const auto over = [this, entry] {
+                std::lock_guard<std::mutex> lock(mutex_);
+                entry->over = true;
+            };
             try {
-                connection->Serve();
+                connection->Serve(over);
             } catch (...) {
                 // Serve answers what it can; nothing of one connection may end the service.
             }
             {
                 std::lock_guard<std::mutex> lock(mutex_);
+                entry->over = true;
                 entry->finished = true;
             }
             // Its thread, io_context and buffers go back now, not when the next client comes.

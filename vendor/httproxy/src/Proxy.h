@@ -72,6 +72,8 @@ class Proxy {
     struct Running {
         std::shared_ptr<ClientConnection> connection;
         std::thread thread;
+        // Over once the client is told the end: its slot is free from then, while its thread may still run.
+        bool over = false;
         bool finished = false;
     };
 

@@ -28,7 +28,12 @@ class HttpProxyBadInput : public ::testing::Test {
         // The site's limit leaves room for a loopback site that answers at once but runs on busy processors (this
         // test failed at 300 ms on two processors beside a CPU-bound job); the silent site below keeps beyond it.
         settings_.push_back(std::make_unique<ScopedEnvironment>("CORVANE_HTTP_PROXY_SITE_TIMEOUT_MS", "1000"));
-        settings_.push_back(std::make_unique<ScopedEnvironment>("CORVANE_HTTP_PROXY_MAX_CONNECTIONS", "3"));
+        StartProxy();
+    }
+
+    // A proxy with the settings made so far, in place of the one running.
+    void StartProxy() {
+        proxy_.reset();
         proxy_ =
             std::make_unique<RunningProxy>(std::vector<uint16_t>{site_.Port(), SoapTestServer::RefusedPort()}, nullptr);
         ASSERT_EQ(BDP_SUCCESS, proxy_->Status());
@@ -122,7 +127,8 @@ TEST_F(HttpProxyBadInput, AmbiguousFramingIsRefusedAndNeverReachesTheSite) {
          "POST http://{site}/framing HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: xchunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n",
          400, true},
         {"chunked in two fields, then identity",
-         "POST http://{site}/framing HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\nTransfer-Encoding: identity\r\n\r\n"
+         "POST http://{site}/framing HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\nTransfer-Encoding: "
+         "identity\r\n\r\n"
          "3\r\nabc\r\n0\r\n\r\n",
          400, true},
         {"chunked twice",
@@ -197,6 +203,10 @@ TEST_F(HttpProxyBadInput, SitesThatFailGiveGatewayAnswers) {
 }
 
 TEST_F(HttpProxyBadInput, ConnectionsBeyondTheLimitGet503AndAClose) {
+    // The limit is this test's alone: a client of the other tests that connects again as soon as it has its answer
+    // would meet it with its own last connections, which the proxy counts until it has seen them end.
+    settings_.push_back(std::make_unique<ScopedEnvironment>("CORVANE_HTTP_PROXY_MAX_CONNECTIONS", "3"));
+    StartProxy();
     boost::asio::io_context io;
     std::vector<std::unique_ptr<boost::asio::ip::tcp::socket>> held;
     for (int i = 0; i < 3; ++i) {

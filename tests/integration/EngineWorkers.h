@@ -1,0 +1,78 @@
+#pragma once
+
+#include "CorvaneTestSupport/Wait.h"
+
+#include <dirent.h>
+#include <signal.h>
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdlib>
+#include <exception>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace IntegrationTests {
+
+// The setting every process of a test's service inherits when the test sets it, so the test finds its own engine
+// workers and no other test's: its value is the test's mark (a folder of its own does).
+inline const char* const EngineWorkersMark = "CORVANE_TEST_ENGINE_MARK";
+
+// The engine's workers of the service carrying `mark`: scanworker processes whose parent is the engine's host.
+inline std::vector<pid_t> EngineWorkers(const std::string& mark) {
+    // A process that ends while it is read leaves nothing to read: its files fail with ESRCH, which the stream
+    // throws as a read error.
+    const auto read = [](const std::string& file) {
+        try {
+            std::ifstream in(file, std::ios::binary);
+            return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        } catch (const std::exception&) {
+            return std::string();
+        }
+    };
+    const auto parentOf = [&](pid_t pid) {
+        const std::string stat = read("/proc/" + std::to_string(pid) + "/stat");
+        const std::size_t close = stat.rfind(')');
+        if (close == std::string::npos || close + 4 > stat.size()) return pid_t{-1};
+        // ") S <ppid> ..."
+        return static_cast<pid_t>(std::atol(stat.c_str() + close + 4));
+    };
+    const auto named = [&](pid_t pid, const char* name) {
+        return read("/proc/" + std::to_string(pid) + "/comm") == std::string(name) + "\n";
+    };
+    std::vector<pid_t> workers;
+    DIR* folder = ::opendir("/proc");
+    if (!folder) return workers;
+    while (const dirent* entry = ::readdir(folder)) {
+        const pid_t pid = static_cast<pid_t>(std::atol(entry->d_name));
+        if (pid <= 0 || !named(pid, "scanworker") || !named(parentOf(pid), "scanhost")) continue;
+        const std::string environment = read("/proc/" + std::to_string(pid) + "/environ");
+        if (environment.find(std::string(EngineWorkersMark) + "=" + mark + '\0') != std::string::npos)
+            workers.push_back(pid);
+    }
+    ::closedir(folder);
+    return workers;
+}
+
+// Holds (SIGSTOP) the engine workers of the service carrying `mark` as they come, until `count` are held: the
+// objects they have or get no longer go on, and a scan that finds every worker busy waits for one, the service
+// making one more while it may. How many are held (fewer than `count` when the service ran fewer in the wait).
+inline std::size_t HoldEngineWorkers(const std::string& mark, std::size_t count) {
+    std::set<pid_t> held;
+    CorvaneTestSupport::PollUntil([&] {
+        for (const pid_t worker : EngineWorkers(mark))
+            if (held.insert(worker).second) ::kill(worker, SIGSTOP);
+        return held.size() >= count;
+    });
+    return held.size();
+}
+
+// Lets every held worker of the service carrying `mark` go on, so that it can end with its service.
+inline void ReleaseEngineWorkers(const std::string& mark) {
+    for (const pid_t worker : EngineWorkers(mark)) ::kill(worker, SIGCONT);
+}
+
+}  // namespace IntegrationTests

@@ -5,7 +5,8 @@
 // cannot judge beside a threat (tests/browser/not-judged-road.mjs); the e-mail road
 // (tests/browser/email-road.mjs) through the safe list and the support form. And every page file of the installed skin,
 // shown in turn through the same view by a window of the tests' own (DesktopSkinGallery), loaded by chromium
-// (tests/browser/skin-pages.mjs) with no refusal of the view's content security policy and no console error.
+// (tests/browser/skin-pages.mjs) with no refusal of the view's content security policy and no console error, a
+// share of the pages in each of the gallery's entries.
 
 #include "BrowserRoad.h"
 #include "ConsoleRun.h"
@@ -197,27 +198,41 @@ TEST(DesktopBrowserTest, TheEmailRoadAddsAndRemovesASafeSenderAndTheSupportFormW
     EXPECT_EQ(desktop.Stop(), 0);
 }
 
-TEST(DesktopBrowserTest, EveryPageFileOfTheSkinLoadsThroughTheViewWithNoRefusalOrConsoleError) {
+// The gallery in shares, one entry each, every page file in one of them: the whole skin in one walk takes about a
+// minute on a loaded machine, most of an entry's time. Each share holds a page with a protection switch and pages
+// with entries to fill, which the script asks of every walk.
+constexpr int SkinGalleryParts = 3;
+
+class SkinPages : public ::testing::TestWithParam<int> {};
+
+TEST_P(SkinPages, EveryPageFileOfTheSkinLoadsThroughTheViewWithNoRefusalOrConsoleError) {
     const auto deadline = std::chrono::steady_clock::now() + 100s;
     const std::string missing = MissingPrerequisite(BrowserTestFolder);
     ASSERT_TRUE(missing.empty()) << missing;
 
     const CorvaneTestSupport::TemporaryFolder temporary;
     const ViewFolders folders(temporary.Path());
+    const std::string part = std::to_string(GetParam()) + "/" + std::to_string(SkinGalleryParts);
     StartedProcess gallery(
-        StartShowingOutput(SkinGallery.string(), {InstallFolder.string()}, folders.ProgramEnvironment()));
+        StartShowingOutput(SkinGallery.string(), {InstallFolder.string(), part}, folders.ProgramEnvironment()));
     fs::path addressFile;
     ASSERT_TRUE(WaitForAddressFile(gallery, folders, addressFile));
 
-    const fs::path screenshots = ScreenshotFolder / "skin-pages";
+    const fs::path screenshots = ScreenshotFolder / "skin-pages" / ("part-" + std::to_string(GetParam()));
     fs::remove_all(screenshots);
     const std::optional<int> pages =
         RunScript(BrowserTestFolder, "skin-pages.mjs", folders, addressFile, {screenshots.string()}, deadline);
-    ASSERT_TRUE(pages) << "the pages were not all loaded in time (screenshots in " << screenshots << ")";
+    ASSERT_TRUE(pages) << "the pages of part " << part << " were not all loaded in time (screenshots in " << screenshots
+                       << ")";
     EXPECT_EQ(*pages, 0) << "screenshots in " << screenshots;
     // The script ends the gallery through the view's Close.
     EXPECT_EQ(gallery.WaitFor(10s), std::optional<int>(0));
 }
+
+INSTANTIATE_TEST_SUITE_P(DesktopBrowserTest, SkinPages, ::testing::Range(1, SkinGalleryParts + 1),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "Part" + std::to_string(info.param) + "Of" + std::to_string(SkinGalleryParts);
+                         });
 
 }  // namespace
 }  // namespace IntegrationTests

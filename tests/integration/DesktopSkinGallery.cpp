@@ -1,13 +1,15 @@
 // A window of the tests' own skin that shows every page file of the installed desktop skin in turn, through the
 // browser view, so the browser test can load each one as the desktop would and hear what the browser says of it.
 //
-//   DesktopSkinGallery <install folder>
+//   DesktopSkinGallery <install folder> [<part>/<parts>]
 //
 // The install folder holds the storage and page libraries and the product skin ("CorvaneDesktopDefaultSkin"). The
 // window's page names the page file shown in "#gallery-file" ("2/61 Home.htm"), shows it in "#gallery-holder",
-// and its button "#gallery-next" shows the next one; after the last, "#gallery-file" reads "end". The view's
-// Close ends the program with 0; a wrong command line or a library that cannot be used ends it with 2. The
-// browser view's setting (CORVANE_BROWSER_VIEW) comes from the environment, as for the desktop.
+// and its button "#gallery-next" shows the next one; after the last, "#gallery-file" reads "end". With a part
+// ("2/3"), it shows that share of the page files in their sorted order (the second third), numbered within the
+// share, so each of a test's parts loads its share and together they load every page once. The view's Close ends
+// the program with 0; a wrong command line or a library that cannot be used ends it with 2. The browser view's
+// setting (CORVANE_BROWSER_VIEW) comes from the environment, as for the desktop.
 
 #include "DllHelper/Dll.h"
 #include "MarkupFrame/Exports.h"
@@ -26,7 +28,10 @@
 #include <algorithm>
 #include <exception>
 #include <iostream>
+#include <optional>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -105,9 +110,24 @@ class Gallery final : public MarkupFrame::IViewEvent {
 
 }  // namespace
 
+namespace {
+
+// The part and the count of parts of "<part>/<parts>", 1 <= part <= parts; nullopt for anything else.
+std::optional<std::pair<std::size_t, std::size_t>> ParsePart(const std::string& text) {
+    std::size_t part = 0, parts = 0;
+    char slash = 0, rest = 0;
+    std::istringstream in(text);
+    if (!(in >> part >> slash >> parts) || slash != '/' || in >> rest || part < 1 || part > parts) return std::nullopt;
+    return std::make_pair(part, parts);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::cerr << "usage: DesktopSkinGallery <install folder>\n";
+    const std::optional<std::pair<std::size_t, std::size_t>> part =
+        argc == 3 ? ParsePart(argv[2]) : std::make_optional(std::make_pair(std::size_t{1}, std::size_t{1}));
+    if ((argc != 2 && argc != 3) || !part) {
+        std::cerr << "usage: DesktopSkinGallery <install folder> [<part>/<parts>]\n";
         return 2;
     }
     try {
@@ -118,6 +138,13 @@ int main(int argc, char** argv) {
                 pages.push_back(StringHelper::ToWide(entry.path().filename().string()));
         std::sort(pages.begin(), pages.end());
         if (pages.empty()) throw std::runtime_error("the skin holds no page file");
+        // Shares as even as the count allows, in order: the first `pages % parts` shares hold one page more.
+        const std::size_t all = pages.size(), parts = part->second, index = part->first - 1;
+        const std::size_t begin = index * (all / parts) + std::min(index, all % parts);
+        const std::size_t end = begin + all / parts + (index < all % parts ? 1 : 0);
+        if (begin == end) throw std::runtime_error("the skin holds fewer page files than the parts");
+        pages = std::vector<std::wstring>(pages.begin() + static_cast<std::ptrdiff_t>(begin),
+                                          pages.begin() + static_cast<std::ptrdiff_t>(end));
 
         const auto vaultrix = boost::make_shared<DllHelper::Dll>(install / "Vaultrix.dll");
         const auto markupFrame = boost::make_shared<DllHelper::Dll>(install / "MarkupFrame.dll");

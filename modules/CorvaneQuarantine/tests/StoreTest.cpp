@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <atomic>
 #include <ctime>
+#include <optional>
 
 namespace QuarantineTests {
 
@@ -48,10 +49,14 @@ class StoreTest : public QuarantineTest {
         UseStoreLibrary(boost::filesystem::path(QUARANTINE_STORE_LIBRARY));
     }
 
-    // Quarantines n fresh files through the module; their ids in the store's order.
-    std::vector<std::wstring> AddFiles(const boost::intrusive_ptr<IDirector>& director, int count) {
+    // Quarantines n fresh files through the module, from a folder below `top` (the test's folder unless named);
+    // their ids in the store's order.
+    std::vector<std::wstring> AddFiles(const boost::intrusive_ptr<IDirector>& director, int count,
+                                       const std::optional<boost::filesystem::path>& top = std::nullopt) {
         for (int i = 0; i < count; ++i) {
-            const boost::filesystem::path path = WriteFile("many/" + std::to_string(i), "content " + std::to_string(i));
+            const std::string name = "many/" + std::to_string(i), content = "content " + std::to_string(i);
+            const boost::filesystem::path path = top ? *top / name : WriteFile(name, content);
+            if (top) CorvaneTestSupport::WriteFile(path, content);
             EXPECT_TRUE(director->Add(path, L"Test.Threat", 3)) << path;
         }
         return Ids(Records(director));
@@ -186,9 +191,14 @@ TEST_F(StoreTest, ListsPageByPage) {
 }
 
 TEST_F(StoreTest, DeletesInBatchesOf501) {
+    // 1200 adds sync each content file, its folder and the index to disk several times over, which takes a minute
+    // and more on a busy disk; what this checks is how the deletes are cut, so the store and the files it takes
+    // live on a memory file system, the same one for both so each add still moves its file in.
+    const CorvaneTestSupport::TemporaryFolder memory(CorvaneTestSupport::TemporaryFolder::Place::Memory);
+    dataFolder_.emplace("CORVANE_COMMON_APPDATA", (memory.Path() / "appdata").string());
     const boost::intrusive_ptr<IDirector> director = NewDirector();
     Listener listener(director);
-    const std::vector<std::wstring> ids = AddFiles(director, 1200);
+    const std::vector<std::wstring> ids = AddFiles(director, 1200, memory.Path());
     ASSERT_EQ(ids.size(), 1200u);
 
     std::vector<std::wstring> asked = ids;

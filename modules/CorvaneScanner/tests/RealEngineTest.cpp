@@ -247,9 +247,26 @@ TEST_F(RealEngineTest, AReloadDuringAScanLetsItFinishCompleteAndTheNextScanUsesT
     std::sort(marked.begin(), marked.end());
     MakeDirector();
     director_->Scanner()->Options(ScanType::Custom)->ScanArchives(true);
+    // A share of the documentation, its package folders in name order until they hold 200 compressed files: all of it
+    // (thousands of files and archives on a full machine, scanned twice) made this a minute's work on a loaded
+    // machine, where the reload needs real archives around it, not all of them.
     const fs::path realTree = "/usr/share/doc";
     std::vector<fs::path> scanned = {tree_};
-    if (fs::is_directory(realTree)) scanned.push_back(realTree);
+    boost::system::error_code error;
+    std::vector<fs::path> packages;
+    for (fs::directory_iterator it(realTree, error), end; !error && it != end; it.increment(error))
+        if (!fs::is_symlink(it->symlink_status()) && fs::is_directory(it->status())) packages.push_back(it->path());
+    std::sort(packages.begin(), packages.end());
+    std::size_t archives = 0;
+    for (const fs::path& package : packages) {
+        if (archives >= 200) break;
+        std::size_t held = 0;
+        for (fs::recursive_directory_iterator it(package, error), end; !error && it != end; it.increment(error))
+            if (it->path().extension() == ".gz") ++held;
+        if (held == 0) continue;
+        scanned.push_back(package);
+        archives += held;
+    }
     SetCustomPaths(scanned);
 
     director_->Scanner()->Start(CorvaneCommon::ScanMode::Manual, ScanType::Custom, 42);
@@ -286,6 +303,8 @@ TEST_F(RealEngineTest, AReloadDuringAScanLetsItFinishCompleteAndTheNextScanUsesT
     EXPECT_EQ(detections(first, nullptr).size(),
               planted.size() + detections(first, L"Corvane.Test.Reload.UNOFFICIAL").size());
 
+    // The next scan is checked on the generated tree alone.
+    SetCustomPaths({tree_});
     ASSERT_EQ(RunCustomScan().back(), "ScanDone");
     const auto reports = ListedReports(modules_.history);
     ASSERT_EQ(reports.size(), 2u);

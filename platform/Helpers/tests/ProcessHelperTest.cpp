@@ -107,14 +107,13 @@ TEST(ProcessHelper, FindByNameIsExactAndAppends) {
     const std::uint32_t first = Process::Launch(program);
     const std::uint32_t second = Process::Launch(program);
     // The script execs sleep: wait until both carry the new program's name.
-    std::vector<std::uint32_t> ids{42};
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    do {
+    std::vector<std::uint32_t> ids;
+    CorvaneTestSupport::PollUntil([&] {
         ids = {42};
         EXPECT_EQ(Process::FindByName(L"sleep", ids), 0u);
-    } while ((std::find(ids.begin(), ids.end(), first) == ids.end() ||
-              std::find(ids.begin(), ids.end(), second) == ids.end()) &&
-             std::chrono::steady_clock::now() < deadline);
+        return std::find(ids.begin(), ids.end(), first) != ids.end() &&
+               std::find(ids.begin(), ids.end(), second) != ids.end();
+    });
     EXPECT_EQ(ids.front(), 42u);
     EXPECT_NE(std::find(ids.begin(), ids.end(), first), ids.end());
     EXPECT_NE(std::find(ids.begin(), ids.end(), second), ids.end());
@@ -244,16 +243,13 @@ TEST(ProcessHelper, InterruptedWaitWithoutTerminateLeavesNoZombie) {
         } catch (const boost::thread_interrupted&) {
         }
     });
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     EXPECT_TRUE(CorvaneTestSupport::WaitForLines(marker));
     worker.interrupt();
     worker.join();
     const auto pid = static_cast<pid_t>(std::stoul(ReadFile(marker)));
     EXPECT_EQ(::kill(pid, 0), 0) << "not terminated";
     CorvaneTestSupport::WriteFile(release, "");
-    while (::kill(pid, 0) == 0 && std::chrono::steady_clock::now() < deadline)
-        boost::this_thread::sleep_for(boost::chrono::milliseconds(10));
-    EXPECT_NE(::kill(pid, 0), 0) << "left as a zombie";
+    EXPECT_TRUE(CorvaneTestSupport::PollUntil([pid] { return ::kill(pid, 0) != 0; })) << "left as a zombie";
 }
 
 // A watched start gives the code of a program that ended within the watch and nothing for one that runs on, which
@@ -274,10 +270,7 @@ TEST(ProcessHelper, AWatchedLaunchGivesTheEarlyEndsCodeAndLeavesARunningProgramT
     const auto pid = static_cast<pid_t>(std::stoul(ReadFile(marker)));
     EXPECT_EQ(::kill(pid, 0), 0) << "not left to run";
     CorvaneTestSupport::WriteFile(release, "");
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (::kill(pid, 0) == 0 && std::chrono::steady_clock::now() < deadline)
-        boost::this_thread::sleep_for(boost::chrono::milliseconds(10));
-    EXPECT_NE(::kill(pid, 0), 0) << "left as a zombie";
+    EXPECT_TRUE(CorvaneTestSupport::PollUntil([pid] { return ::kill(pid, 0) != 0; })) << "left as a zombie";
     EXPECT_THROW(Process::LaunchAndWatch("/nonexistent/CorvaneDesktop", L"", std::chrono::seconds(1)),
                  ExceptionHelper::Windows);
 }

@@ -21,7 +21,14 @@ boost::filesystem::path TestRunRoot() {
     return root;
 }
 
-TemporaryFolder::TemporaryFolder() {
+TemporaryFolder::TemporaryFolder(Place place) {
+    if (place == Place::Memory) {
+        std::string memory = "/dev/shm/corvane-test-XXXXXX";
+        if (::mkdtemp(memory.data())) {
+            path_ = memory;
+            return;
+        }
+    }
     static std::atomic<unsigned> counter{0};
     path_ = TestRunRoot() / ("tmp-" + std::to_string(counter++));
     boost::filesystem::create_directories(path_);

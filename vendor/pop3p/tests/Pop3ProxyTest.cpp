@@ -229,20 +229,28 @@ TEST(Pop3ProxyRetrieval, SizesGetTheirBodyTypeAndNoSpillFileStays) {
     EXPECT_TRUE(privateModes);
 }
 
-// Message files share one disk budget. Three sessions retrieving 60 MiB at once under a 100 MiB budget: the files
-// never hold more than the budget together; a message that cannot fit is not kept, so never offered (never judged
-// clean), and reaches its mail program as the server sent it, with the reason in the log.
+// Message files share one disk budget. Three sessions retrieving 6 MiB under a 10 MiB budget, the first message
+// offered and held (its file kept) while the two others are retrieved at once: the files never hold more than the
+// budget together; a message that cannot fit is not kept, so never offered (never judged clean), and reaches its
+// mail program as the server sent it, with the reason in the log.
 TEST(Pop3ProxyRetrieval, MessageFilesStayWithinTheSpillBudget) {
-    const std::uint64_t budget = 100ull << 20;
-    const std::string message = MessageOfSize(60u << 20);
+    const std::uint64_t budget = 10ull << 20;
+    const std::string message = MessageOfSize(6u << 20);
     ProxyFixture proxy(Mailbox({message}), {{"CORVANE_POP3_PROXY_SPILL_BUDGET", std::to_string(budget)},
                                             {"CORVANE_POP3_PROXY_MEMORY_LIMIT", std::to_string(1u << 20)}});
     ASSERT_TRUE(proxy.Started());
-    proxy.callbacks.handler = [](BdpIMessage*, const Offered&) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::size_t answered = 0, held = 0;
+    std::atomic<std::uint64_t> peak{0};
+    // Held until the two others have their answers and the watch below has seen a file, however slow the machine.
+    proxy.callbacks.handler = [&](BdpIMessage*, const Offered&) {
+        std::unique_lock<std::mutex> lock(mutex);
+        ++held;
+        changed.notify_all();
+        changed.wait_for(lock, std::chrono::seconds(60), [&] { return answered >= 2 && peak > 0; });
     };
     std::atomic<bool> done{false};
-    std::atomic<std::uint64_t> peak{0};
     std::thread watching([&] {
         while (!done) {
             std::uint64_t total = 0;
@@ -251,19 +259,32 @@ TEST(Pop3ProxyRetrieval, MessageFilesStayWithinTheSpillBudget) {
                 const auto size = boost::filesystem::file_size(file, error);
                 if (!error) total += size;
             }
-            peak = std::max<std::uint64_t>(peak, total);
+            if (total > peak) {
+                std::lock_guard<std::mutex> lock(mutex);
+                peak = total;
+                changed.notify_all();
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     });
     std::vector<std::string> received(3);
     std::vector<std::thread> sessions;
-    for (std::size_t i = 0; i < received.size(); ++i)
-        sessions.emplace_back([&, i] {
-            Client client(proxy.Port());
-            Login(client);
-            client.Send("RETR 1\r\n");
-            received[i] = client.MultiLine(nullptr, 60000);
-        });
+    const auto retrieve = [&](std::size_t i) {
+        Client client(proxy.Port());
+        Login(client);
+        client.Send("RETR 1\r\n");
+        received[i] = client.MultiLine(nullptr, 60000);
+        std::lock_guard<std::mutex> lock(mutex);
+        ++answered;
+        changed.notify_all();
+    };
+    sessions.emplace_back(retrieve, 0);
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        EXPECT_TRUE(changed.wait_for(lock, std::chrono::seconds(60), [&] { return held > 0 || answered > 0; }));
+        EXPECT_EQ(held, 1u) << "the first message, alone, was not offered";
+    }
+    for (std::size_t i = 1; i < received.size(); ++i) sessions.emplace_back(retrieve, i);
     for (auto& session : sessions) session.join();
     done = true;
     watching.join();
@@ -274,7 +295,7 @@ TEST(Pop3ProxyRetrieval, MessageFilesStayWithinTheSpillBudget) {
     std::size_t relayed = 0;
     for (std::size_t at = 0; (at = log.find("does not fit the spill budget", at)) != std::string::npos; ++at) ++relayed;
     const auto seen = proxy.callbacks.Seen();
-    EXPECT_GE(relayed, 1u);
+    EXPECT_EQ(relayed, 2u);
     EXPECT_EQ(seen.size() + relayed, 3u);
     for (const auto& offered : seen) EXPECT_TRUE(offered.content == message);
     EXPECT_TRUE(SpillFiles().empty());
@@ -878,8 +899,7 @@ TEST(Pop3ProxyPipelining, QuickCallbacksStayOnTheSessionsThread) {
     for (int number = Slow + 1; number <= Count; ++number) retrieve(number, number);
     // Told apart by name once the messages are through: reading a name takes longer than a quick callback.
     auto onWorker = [&](int number) {
-        return ReadFile("/proc/self/task/" + std::to_string(callbacks.threads[number]) + "/comm") ==
-               "pop3-callback\n";
+        return ReadFile("/proc/self/task/" + std::to_string(callbacks.threads[number]) + "/comm") == "pop3-callback\n";
     };
     std::map<int, bool> first;
     for (int number = 1; number <= Slow + 1; ++number) first[number] = onWorker(number);
@@ -921,7 +941,7 @@ TEST(Pop3ProxyConcurrency, AtMostTheCallbackPlacesRunAtOnceOverAllSessions) {
     for (const char* inFlight : {"1", "2"}) {
         SCOPED_TRACE(inFlight);
         ProxyFixture proxy(Mailbox({"quick\r\n", "slow\r\n"}), {{"CORVANE_POP3_PROXY_CALLBACK_THREADS", "2"},
-                                                                 {"CORVANE_POP3_PROXY_MESSAGES_IN_FLIGHT", inFlight}});
+                                                                {"CORVANE_POP3_PROXY_MESSAGES_IN_FLIGHT", inFlight}});
         ASSERT_TRUE(proxy.Started());
         std::atomic<int> inside{0}, most{0};
         proxy.callbacks.handler = [&](BdpIMessage*, const Offered& offered) {
@@ -949,9 +969,9 @@ TEST(Pop3ProxyConcurrency, AtMostTheCallbackPlacesRunAtOnceOverAllSessions) {
     }
     // Both places held by callbacks that do not return: a session offering one message at a time waits for a place
     // only as long as its client may wait.
-    ProxyFixture proxy(Mailbox({"blocked\r\n", "waiting\r\n"}),
-                       {{"CORVANE_POP3_PROXY_CALLBACK_THREADS", "2"}, {"CORVANE_POP3_PROXY_MESSAGES_IN_FLIGHT", "1"},
-                        {"CORVANE_POP3_PROXY_CLIENT_IDLE_MS", "500"}});
+    ProxyFixture proxy(Mailbox({"blocked\r\n", "waiting\r\n"}), {{"CORVANE_POP3_PROXY_CALLBACK_THREADS", "2"},
+                                                                 {"CORVANE_POP3_PROXY_MESSAGES_IN_FLIGHT", "1"},
+                                                                 {"CORVANE_POP3_PROXY_CLIENT_IDLE_MS", "500"}});
     ASSERT_TRUE(proxy.Started());
     std::atomic<bool> release{false};
     std::atomic<int> blocked{0};
@@ -988,7 +1008,7 @@ TEST(Pop3ProxyConcurrency, EveryThreadThatRunsTheCallbackHasTheCallbacksStack) {
     for (const char* inFlight : {"1", "2"}) {
         SCOPED_TRACE(inFlight);
         ProxyFixture proxy(Mailbox({"m\r\n"}), {{"CORVANE_POP3_PROXY_MESSAGES_IN_FLIGHT", inFlight},
-                                                 {"CORVANE_POP3_PROXY_CALLBACK_THREADS", "2"}});
+                                                {"CORVANE_POP3_PROXY_CALLBACK_THREADS", "2"}});
         ASSERT_TRUE(proxy.Started());
         std::atomic<std::size_t> stack{0};
         proxy.callbacks.handler = [&](BdpIMessage*, const Offered&) {

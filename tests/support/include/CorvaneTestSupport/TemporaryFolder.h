@@ -7,7 +7,12 @@ namespace CorvaneTestSupport {
 // A fresh folder below the test run's private root, removed with everything in it on destruction.
 class TemporaryFolder {
 public:
-    TemporaryFolder();
+    // Where the folder is made: below the run's root, or on the machine's memory file system (/dev/shm) for a test
+    // whose work syncs to disk over and over where the syncs are not what it checks (below the run's root when the
+    // machine has none).
+    enum class Place { RunRoot, Memory };
+
+    explicit TemporaryFolder(Place place = Place::RunRoot);
     ~TemporaryFolder();
     TemporaryFolder(const TemporaryFolder&) = delete;
     TemporaryFolder& operator=(const TemporaryFolder&) = delete;

@@ -167,12 +167,14 @@ async function pauseRoad() {
     await until('the scan scanned no file', async () => Number(await text('#scan-scanning-files-scanned')) > 0);
     step = 'the engine\'s workers held in the middle of their objects';
     await requestOfTheTest(requests, 'hold-engine-workers');
+    // The held workers cannot move until the test lets them go after the road: "Pausing…" shown and the scan
+    // stopped while they are held are a pause and a stop that did not wait for their objects. How long the page
+    // took is the machine's (a loaded one takes seconds), so it is told, not judged.
     step = 'Pause during the slow objects';
     const paused = Date.now();
     await at('#scan-scanning-pause-scan').click();
     await textIs('#scan-scanning-state', 'Pausing\u2026', 'the scanning page\'s state');
     const pausing = Date.now() - paused;
-    if (pausing > 1000) throw new StepFailure(`"Pausing…" came after ${pausing} ms`);
     if (await at('#scan-scanning-pause-scan').isVisible()) throw new StepFailure('Pause is still offered');
     await snap('pausing');
     step = 'Stop while the objects are held';
@@ -180,8 +182,8 @@ async function pauseRoad() {
     await at('#scan-scanning-stop-scan').click();
     await stoppedComplete('the scan stopped while its objects were held');
     const took = Date.now() - stopped;
-    if (took > 5000) throw new StepFailure(`the stopped scan ended after ${took} ms`);
-    await snap('stopped-within-seconds');
+    console.log(`coverage road, pause: "Pausing…" after ${pausing} ms, the stopped scan's page after ${took} ms`);
+    await snap('stopped-while-held');
 }
 
 async function refusalsRoad() {

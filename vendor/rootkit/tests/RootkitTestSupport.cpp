@@ -1,5 +1,6 @@
 #include "RootkitTestSupport.h"
 
+#include "CorvaneTestSupport/Wait.h"
 #include "StringHelper/StringHelper.h"
 
 #include <dlfcn.h>
@@ -168,12 +169,12 @@ std::int32_t RootkitScannerTest::Start(std::uint32_t options, const std::vector<
     return Scanner().StartScan(context_);
 }
 
+// Polled, not spun: a waiter that yields in a loop takes a whole processor from the scan it waits for, which on a
+// loaded machine is what made the scans slow.
 void RootkitScannerTest::WaitUntilFinished() {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(100);
-    while (Scanner().IsScanFinished(context_) == 0) {
-        ASSERT_LT(std::chrono::steady_clock::now(), limit) << "the scan does not end";
-        std::this_thread::yield();
-    }
+    ASSERT_TRUE(CorvaneTestSupport::PollUntil([&] { return Scanner().IsScanFinished(context_) != 0; },
+                                              std::chrono::seconds(100)))
+        << "the scan does not end";
 }
 
 void RootkitScannerTest::Scan(std::uint32_t options, const std::vector<boost::filesystem::path>& paths) {

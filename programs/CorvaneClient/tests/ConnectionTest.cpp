@@ -270,18 +270,26 @@ TEST_F(PingTest, AServiceAwayForNStepsGivesNLinesAndOneDisconnectedThenItsReturn
     EXPECT_EQ(Starts(), 2u);
 }
 
-TEST_F(PingTest, AFailingStartRaisesNothingDropsTheConnectionAndTheNextStepTriesAgain) {
+// The stub the object was made with was seen as a reachable service, so the Start it fails on drops it and says so,
+// once. A stub a later step makes and drops again on a failing Start was seen by nobody: nothing is raised, and the
+// step after tries again.
+TEST_F(PingTest, AFailingStartDropsTheConnectionSaysSoOnceAndTheNextStepTriesAgain) {
     fake_->Fail<IRpcApplication::Method::Start>(RCF::RcfError_FeatureNotAvailable, "not in this build");
     server_->PingStepForTesting();
-    EXPECT_TRUE(journal_.empty());
+    EXPECT_EQ(journal_, (std::vector<std::string>{"disconnected"}));
     EXPECT_FALSE(server_->Client());
     ASSERT_EQ(Errors().size(), 1u);
     EXPECT_EQ(Errors()[0].message, L"RCF::RemoteException:not in this build");
 
+    server_->PingStepForTesting();
+    EXPECT_EQ(journal_.size(), 1u);
+    EXPECT_FALSE(server_->Client());
+    EXPECT_EQ(Errors().size(), 2u);
+
     fake_->ClearScripts();
     server_->PingStepForTesting();
-    EXPECT_EQ(journal_, (std::vector<std::string>{"connected", "started"}));
-    EXPECT_EQ(Starts(), 2u);
+    EXPECT_EQ(journal_, (std::vector<std::string>{"disconnected", "connected", "started"}));
+    EXPECT_EQ(Starts(), 3u);
 }
 
 TEST_F(PingTest, AStartedSlotsRemoteErrorIsLoggedTheNextSlotRunsAndTheServiceStays) {
@@ -344,16 +352,17 @@ TEST_F(PingTest, ALateCallIsDroppedWhenTheConnectionIsLostOrTheSlotDisconnectedB
     EXPECT_EQ(journal_, (std::vector<std::string>{"disconnected", "connected", "started", "late"}));
 }
 
+// The service goes between the object's making (its stub) and the first step: the step that drops the stub says so.
 TEST_F(PingTest, ASlotAttachedBeforeTheConnectionWaitsForIt) {
     fake_->Stop();
     server_->PingStepForTesting();
     server_->OnStarted([this] { journal_.push_back("early"); });
     RunUntilIdle();
-    EXPECT_TRUE(journal_.empty());
+    EXPECT_EQ(journal_, (std::vector<std::string>{"disconnected"}));
     fake_->Start();
     server_->PingStepForTesting();
     RunUntilIdle();
-    EXPECT_EQ(journal_, (std::vector<std::string>{"connected", "started", "early"}));
+    EXPECT_EQ(journal_, (std::vector<std::string>{"disconnected", "connected", "started", "early"}));
 }
 
 TEST_F(PingTest, ShutdownInterruptsTheWorkersSleep) {

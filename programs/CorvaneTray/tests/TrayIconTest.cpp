@@ -68,6 +68,28 @@ TEST_F(TrayIconTest, TheIconIsShownWithItsTooltipAndFollowsTheService) {
     EXPECT_EQ(logger_->Count(2000, L"service connected. set active icon"), 2u);
 }
 
+// The application connection is made with a stub while the service runs, and the start shows the active icon for
+// it; a service that goes before the first ping step has started anything is told by the step that drops the stub.
+TEST_F(TrayIconTest, AServiceGoneBeforeTheFirstStartTurnsTheIconDisabled) {
+    const auto application = CorvaneCommon::ApplicationServer::Instance();
+    fake_->Stop();
+    ASSERT_TRUE(driver_->RunUntil([&] { return application->StepsRunForTesting() > 0; }, 20s));
+    // As when the tray starts while the service runs: a stub, never started.
+    fake_->Start();
+    application->Connect();
+    ASSERT_TRUE(application->Client());
+    ASSERT_FALSE(application->Connected());
+    fake_->Stop();
+
+    Open();
+    EXPECT_FALSE(application->Client());
+    EXPECT_EQ(Icon().iconId, CorvaneTray::View::ITray::DisabledIcon);
+    EXPECT_EQ(Icon().toolTip, L"Corvane Antivirus - The protection service cannot be reached");
+    fake_->Start();
+    Ping();
+    EXPECT_EQ(Icon().iconId, CorvaneTray::View::ITray::ActiveIcon);
+}
+
 // The icon keeps its meaning (the service reachable or not); while reachable its attention form and the tooltip
 // follow the one judgement of the protection state, on the service's own events.
 TEST_F(TrayIconTest, TheAttentionFormAndTheTooltipFollowTheProtectionState) {

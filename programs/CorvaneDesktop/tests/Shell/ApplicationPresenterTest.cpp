@@ -146,6 +146,33 @@ TEST_F(ApplicationPresenterTest, ServiceUnavailableFollowsTheConnection) {
     EXPECT_EQ(Shown(), "none");
 }
 
+// The connection object makes its stub when it is made, before its first ping step calls Start. A window attached
+// while that stub is there takes the service for reachable; when the service went meanwhile, the step that drops the
+// stub tells it so, though nothing was connected.
+TEST_F(ApplicationPresenterTest, AServiceGoneBeforeTheFirstStartIsUnavailableToAWindowAttachedMeanwhile) {
+    const auto application = CorvaneCommon::ApplicationServer::Instance();
+    fake_->Stop();
+    ASSERT_TRUE(driver_->RunUntil([&] { return application->StepsRunForTesting() > 0; }, 20s));
+    // As when the object is made while the service runs: a stub, never started.
+    fake_->Start();
+    application->Connect();
+    ASSERT_TRUE(application->Client());
+    ASSERT_FALSE(application->Connected());
+    fake_->Stop();
+
+    Open();
+    EXPECT_EQ(Shown(), "none") << "a stub reads as a reachable service";
+    Ping();
+    EXPECT_FALSE(application->Client());
+    EXPECT_EQ(Shown(), "ServiceUnavailable");
+    EXPECT_FALSE(application->Connected());
+    Ping();
+    EXPECT_EQ(Shown(), "ServiceUnavailable") << "a step without a stub tells nothing new";
+    fake_->Start();
+    Ping();
+    EXPECT_EQ(Shown(), "none");
+}
+
 TEST_F(ApplicationPresenterTest, StatusAndCountFollowTheService) {
     Open();
     EXPECT_EQ(Shown(), "none");

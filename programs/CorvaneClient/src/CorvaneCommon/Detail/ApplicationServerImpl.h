@@ -155,8 +155,13 @@ class ApplicationServerImpl
 
     void PingStep() {
         ++stepsRun_;
+        // A stub that was there before this step (the one the object was made with, before any step called
+        // Start) was seen by the pages and the tray, which take a stub for a reachable service. Dropping it is a
+        // loss they must hear of even though nothing was connected: else a service that went between the
+        // object's making and its first step stays shown as running. A stub this step made itself and dropped
+        // again (a failed Start) was seen by nobody and raises nothing.
+        const boost::shared_ptr<typename Base::Stub> client = this->connection_.Client();
         try {
-            const boost::shared_ptr<typename Base::Stub> client = this->connection_.Client();
             if (client) {
                 Base::Connection::Ping(client->getClientStub());
                 SetConnected();
@@ -165,18 +170,18 @@ class ApplicationServerImpl
                 if (this->connection_.Client())
                     SetConnected();
                 else
-                    SetDisconnected();
+                    SetDisconnected(false);
             }
         } catch (const RCF::RemoteException& e) {
             CORVANE_LOG_FUNCTION(LogComponent(), PingStepFunctionName, Logger::LevelError,
                                  L"RCF::RemoteException:" << StringHelper::ToWide(e.getErrorString()));
             this->connection_.Disconnect();
-            SetDisconnected();
+            SetDisconnected(static_cast<bool>(client));
         } catch (const RCF::Exception& e) {
             CORVANE_LOG_FUNCTION(LogComponent(), PingStepFunctionName, Logger::LevelError,
                                  L"RCF::Exception:" << StringHelper::ToWide(e.getErrorString()));
             this->connection_.Disconnect();
-            SetDisconnected();
+            SetDisconnected(static_cast<bool>(client));
         }
     }
 
@@ -194,9 +199,10 @@ class ApplicationServerImpl
         startedSignal_();
     }
 
-    void SetDisconnected() {
+    // `seenStubDropped`: the step dropped a stub that was there before it.
+    void SetDisconnected(bool seenStubDropped) {
         std::lock_guard<std::recursive_mutex> lock(mutex_);
-        if (!connected_) return;
+        if (!connected_ && !seenStubDropped) return;
         connected_ = false;
         connectedRaised_ = startedRaised_ = false;
         ++generation_;

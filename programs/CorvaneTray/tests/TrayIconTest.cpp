@@ -72,14 +72,7 @@ TEST_F(TrayIconTest, TheIconIsShownWithItsTooltipAndFollowsTheService) {
 // it; a service that goes before the first ping step has started anything is told by the step that drops the stub.
 TEST_F(TrayIconTest, AServiceGoneBeforeTheFirstStartTurnsTheIconDisabled) {
     const auto application = CorvaneCommon::ApplicationServer::Instance();
-    fake_->Stop();
-    ASSERT_TRUE(driver_->RunUntil([&] { return application->StepsRunForTesting() > 0; }, 20s));
-    // As when the tray starts while the service runs: a stub, never started.
-    fake_->Start();
-    application->Connect();
-    ASSERT_TRUE(application->Client());
-    ASSERT_FALSE(application->Connected());
-    fake_->Stop();
+    ASSERT_NO_FATAL_FAILURE(CorvaneDesktopTest::LeaveAStubOfAServiceGoneBeforeItsFirstStart(*driver_, *fake_));
 
     Open();
     EXPECT_FALSE(application->Client());

@@ -1,12 +1,16 @@
 #include "CorvaneDesktopTest/PageTestSupport.h"
 
+#include "CorvaneCommon/Detail/ApplicationServerImpl.h"
 #include "DllHelper/Dll.h"
 #include "ExceptionHelper/Exception.h"
+#include "FakeService/FakeService.h"
 #include "MarkupFrame/Exports.h"
 #include "MarkupFrame/MarkupFrameFactory.h"
 #include "StringHelper/StringHelper.h"
 
 #include <boost/make_shared.hpp>
+
+#include <chrono>
 
 namespace CorvaneDesktopTest {
 
@@ -26,6 +30,17 @@ std::string MemoryStorage::Read(const std::wstring& path) {
     if (file == files_.end())
         BOOST_THROW_EXCEPTION(ExceptionHelper::Windows("TestSkin.dll: " + StringHelper::ToNarrow(path), ENOENT));
     return file->second;
+}
+
+void LeaveAStubOfAServiceGoneBeforeItsFirstStart(MarkupFrame::ITestDriver& driver, FakeService::FakeService& fake) {
+    const auto application = CorvaneCommon::ApplicationServer::Instance();
+    fake.Stop();
+    ASSERT_TRUE(driver.RunUntil([&] { return application->StepsRunForTesting() > 0; }, std::chrono::seconds(20)));
+    fake.Start();
+    application->Connect();
+    ASSERT_TRUE(application->Client());
+    ASSERT_FALSE(application->Connected());
+    fake.Stop();
 }
 
 boost::intrusive_ptr<MarkupFrame::ITestDriver> Driver() {

@@ -151,14 +151,7 @@ TEST_F(ApplicationPresenterTest, ServiceUnavailableFollowsTheConnection) {
 // stub tells it so, though nothing was connected.
 TEST_F(ApplicationPresenterTest, AServiceGoneBeforeTheFirstStartIsUnavailableToAWindowAttachedMeanwhile) {
     const auto application = CorvaneCommon::ApplicationServer::Instance();
-    fake_->Stop();
-    ASSERT_TRUE(driver_->RunUntil([&] { return application->StepsRunForTesting() > 0; }, 20s));
-    // As when the object is made while the service runs: a stub, never started.
-    fake_->Start();
-    application->Connect();
-    ASSERT_TRUE(application->Client());
-    ASSERT_FALSE(application->Connected());
-    fake_->Stop();
+    ASSERT_NO_FATAL_FAILURE(CorvaneDesktopTest::LeaveAStubOfAServiceGoneBeforeItsFirstStart(*driver_, *fake_));
 
     Open();
     EXPECT_EQ(Shown(), "none") << "a stub reads as a reachable service";

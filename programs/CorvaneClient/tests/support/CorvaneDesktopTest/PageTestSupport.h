@@ -15,7 +15,16 @@
 #include <mutex>
 #include <string>
 
+namespace FakeService {
+class FakeService;
+}
+
 namespace CorvaneDesktopTest {
+
+// Leaves the application connection as in a program started while the service ran, which lost it before any ping
+// step called Start: the worker's first step run (the service away), then a stub made to the running service and
+// the service stopped again. Fatal failures when the connection is not so.
+void LeaveAStubOfAServiceGoneBeforeItsFirstStart(MarkupFrame::ITestDriver& driver, FakeService::FakeService& fake);
 
 // A skin held in memory.
 class MemoryStorage : public StorageCommon::IStorage {

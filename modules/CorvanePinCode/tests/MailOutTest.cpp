@@ -2,6 +2,7 @@
 // a fresh four-digit PIN, never what the program gave), what each answer does to the lock, and the limits.
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/SoapTestServer.h"
+#include "CorvaneTestSupport/Wait.h"
 #include "PinCodeServiceStub.h"
 #include "PinCodeServiceWrapper.h"
 #include "PinCodeTestSupport.h"

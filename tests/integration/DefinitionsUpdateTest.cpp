@@ -7,6 +7,7 @@
 #include "CorvaneServiceKernel/IRpcDefinitionsUpdater.h"
 #include "CorvaneServiceKernel/IRpcDefinitionsUpdaterScheduler.h"
 #include "CorvaneServiceKernel/IRpcScanner.h"
+#include "CorvaneTestSupport/Wait.h"
 #include "DefinitionsServer.h"
 #include "DemoClient.h"
 #include "InstalledService.h"
@@ -431,16 +432,23 @@ TEST_F(DefinitionsUpdateTest, TheConsoleStartsARealUpdateAndShowsTheVersionItIns
     }));
     Publish(1, "9.1.0", {});
     // A start that falls into the service's own run is refused by the updater: the command is given again.
-    const auto deadline = std::chrono::steady_clock::now() + Patience;
     std::string version;
-    while (version != "9.1.0" && std::chrono::steady_clock::now() < deadline) {
-        const auto update = CorvaneCommandLineTests::RunConsoleProgram(console, {"--updatedefs"});
-        ASSERT_EQ(update.exitCode, 0) << update.output;
-        for (int tries = 0; tries < 50 && version != "9.1.0"; ++tries) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            version = ConsoleVersion(console);
-        }
-    }
+    int exitCode = 0;
+    std::string output;
+    CorvaneTestSupport::PollUntil(
+        [&] {
+            const auto update = CorvaneCommandLineTests::RunConsoleProgram(console, {"--updatedefs"});
+            exitCode = update.exitCode;
+            output = update.output;
+            return exitCode != 0 || CorvaneTestSupport::PollUntil(
+                                        [&] {
+                                            version = ConsoleVersion(console);
+                                            return version == "9.1.0";
+                                        },
+                                        std::chrono::seconds(10));
+        },
+        Patience);
+    ASSERT_EQ(exitCode, 0) << output;
     EXPECT_EQ(version, "9.1.0");
 }
 

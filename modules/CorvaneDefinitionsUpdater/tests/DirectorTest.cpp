@@ -6,6 +6,7 @@
 #include "CorvaneDefinitionsUpdater/DefinitionsLocations.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
+#include "CorvaneTestSupport/Wait.h"
 #include "DefinitionsServer.h"
 #include "DirectorImpl.h"
 #include "ExceptionHelper/Exception.h"
@@ -320,12 +321,12 @@ TEST_F(UpdaterTest, StartDuringARunIsBusyAndStopEndsTheRunAtTheComponentItReache
     server_->SetFaults(slow);
     Create();
     const auto waitFor = [this](const std::string& event) {
-        for (int attempt = 0; attempt < 500; ++attempt) {
-            const auto events = Events();
-            if (std::find(events.begin(), events.end(), event) != events.end()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return false;
+        return CorvaneTestSupport::PollUntil(
+            [&] {
+                const auto events = Events();
+                return std::find(events.begin(), events.end(), event) != events.end();
+            },
+            std::chrono::seconds(5));
     };
 
     // Stopped during the anti-malware download: no other component, Stopped, idle again.
@@ -352,7 +353,7 @@ TEST_F(UpdaterTest, StartDuringARunIsBusyAndStopEndsTheRunAtTheComponentItReache
     }
     director_->Start(Mode::Manual);
     ASSERT_TRUE(waitFor("ComponentUpdated 0 1"));
-    while (Requested("as-thin-sdk-win-x86_64").size() < 3) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(CorvaneTestSupport::PollUntil([&] { return Requested("as-thin-sdk-win-x86_64").size() >= 3; }));
     director_->Stop();
     director_->Join();
     EXPECT_EQ(Events().back(), "Done");

@@ -5,6 +5,7 @@
 #include "CorvaneDefinitionsUpdater/IDirector.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
+#include "CorvaneTestSupport/Wait.h"
 #include "DirectorImpl.h"
 #include "DllHelper/DllObject.h"
 #include "FakeClock.h"
@@ -100,11 +101,7 @@ class DefinitionsSchedulerTest : public ::testing::Test {
 
     // The worker's last line comes after it left its wait: poll for it.
     bool Eventually(const std::wstring& text, std::size_t count) const {
-        for (int tries = 0; tries < 2000; ++tries) {
-            if (Logged(text) >= count) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return false;
+        return CorvaneTestSupport::PollUntil([&] { return Logged(text) >= count; }, std::chrono::seconds(20));
     }
 
     static Row Stored() {
@@ -344,8 +341,7 @@ TEST_F(DefinitionsSchedulerTest, OffThenOnAtOnceLeavesOneWorker) {
     EXPECT_EQ(21u, Logged(L"Definitions updater scheduler start"));
     ASSERT_TRUE(Eventually(L"Definitions updater scheduler stopped", 20));
     // The last worker waits a full hour and asks once.
-    for (int tries = 0; tries < 2000 && !clock_->Waiting(); ++tries)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    CorvaneTestSupport::PollUntil([&] { return clock_->Waiting(); }, std::chrono::seconds(20));
     ASSERT_TRUE(clock_->Waiting());
     Advance(hours(1));
     EXPECT_EQ(1, updater_->automatic);

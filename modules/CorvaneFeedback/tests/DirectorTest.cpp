@@ -1,4 +1,5 @@
 // The feedback director: the run's signals, the busy refusal, stopping a run and the form's logs.
+#include "CorvaneTestSupport/Wait.h"
 #include "DirectorImpl.h"
 #include "FeedbackTestSupport.h"
 #include "ParametersImpl.h"
@@ -46,7 +47,7 @@ class DirectorTest : public FeedbackFixture {
         return events_;
     }
     void WaitIdle() {
-        for (int i = 0; i < 500 && director_->Sending(); ++i) std::this_thread::sleep_for(10ms);
+        CorvaneTestSupport::PollUntil([&] { return !director_->Sending(); }, std::chrono::seconds(5));
         ASSERT_FALSE(director_->Sending());
     }
     boost::intrusive_ptr<CorvaneFeedback::IFeedback> Form(bool logs) {

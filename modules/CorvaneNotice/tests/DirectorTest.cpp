@@ -3,6 +3,7 @@
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/SoapTestServer.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
+#include "CorvaneTestSupport/Wait.h"
 #include "DirectorImpl.h"
 #include "KeeperTestSupport.h"
 #include "Logger/LoggerHolder.h"
@@ -91,7 +92,7 @@ class NoticeDirectorTest : public ::testing::Test {
     }
     // The worker clears the busy flag right after its signal.
     void WaitIdle() {
-        for (int i = 0; i < 500 && director_->Checking(); ++i) std::this_thread::sleep_for(10ms);
+        CorvaneTestSupport::PollUntil([&] { return !director_->Checking(); }, std::chrono::seconds(5));
         ASSERT_FALSE(director_->Checking());
     }
 

@@ -1,6 +1,7 @@
 // The module library as the kernel loads it: its exports, changes run in order on one worker while no PIN is set,
 // and a change that releases the lock itself.
 #include "CorvaneTestSupport/ScopedEnvironment.h"
+#include "CorvaneTestSupport/Wait.h"
 #include "DllHelper/Dll.h"
 #include "DllHelper/Module.h"
 #include "PinCodeTestSupport.h"
@@ -95,10 +96,13 @@ TEST(PinCodeDirector, ASignalHandlerThatReleasesTheLockEndsItsWorkerCleanly) {
         journal.Add("released");
     });
     director->RequestPinCodeSetup();
-    for (int i = 0; i < 1000 && journal.Entries().empty(); ++i) {
-        clock->Advance(std::chrono::seconds(60));
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    CorvaneTestSupport::PollUntil(
+        [&] {
+            if (!journal.Entries().empty()) return true;
+            clock->Advance(std::chrono::seconds(60));
+            return false;
+        },
+        std::chrono::seconds(5));
     ASSERT_TRUE(journal.WaitFor(1));
 }
 

@@ -2,6 +2,7 @@
 // a fresh four-digit PIN, never what the program gave), what each answer does to the lock, and the limits.
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/SoapTestServer.h"
+#include "CorvaneTestSupport/Wait.h"
 #include "PinCodeServiceStub.h"
 #include "PinCodeServiceWrapper.h"
 #include "PinCodeTestSupport.h"
@@ -65,12 +66,8 @@ class MailOutTest : public PinLockFixture {
         return all.back();
     }
     bool WaitForAnswers(std::size_t answers) {
-        const auto deadline = std::chrono::steady_clock::now() + Patience;
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (events_->Count("sent") + events_->Count("send failed") >= answers) return true;
-            std::this_thread::sleep_for(2ms);
-        }
-        return false;
+        return CorvaneTestSupport::PollUntil(
+            [&] { return events_->Count("sent") + events_->Count("send failed") >= answers; }, Patience);
     }
     std::string MailedPin(std::size_t request) {
         const auto requests = server_.Requests(Path);

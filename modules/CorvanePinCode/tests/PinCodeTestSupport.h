@@ -191,14 +191,14 @@ class PinLockFixture : public ::testing::Test {
     }
     // Waits until a line containing `text` was logged `times` times.
     bool WaitForLine(const std::wstring& text, std::size_t times = 1) const {
-        const auto deadline = std::chrono::steady_clock::now() + Patience;
-        while (std::chrono::steady_clock::now() < deadline) {
-            std::size_t found = 0;
-            for (const auto& line : logger_->Lines()) found += line.message.find(text) != std::wstring::npos ? 1 : 0;
-            if (found >= times) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return false;
+        return CorvaneTestSupport::PollUntil(
+            [&] {
+                std::size_t found = 0;
+                for (const auto& line : logger_->Lines())
+                    found += line.message.find(text) != std::wstring::npos ? 1 : 0;
+                return found >= times;
+            },
+            Patience);
     }
 
     CorvaneTestSupport::TemporaryFolder folder_;

@@ -3,6 +3,7 @@
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/SoapTestServer.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
+#include "CorvaneTestSupport/Wait.h"
 #include "DirectorImpl.h"
 #include "KeeperTestSupport.h"
 #include "Logger/LoggerHolder.h"
@@ -84,7 +85,7 @@ class PromoTest : public ::testing::Test {
         const std::size_t before = events_.All().size();
         director_->CheckForPromo(2, "de");
         EXPECT_TRUE(events_.WaitFor(before + 1));
-        for (int i = 0; i < 500 && director_->Checking(); ++i) std::this_thread::sleep_for(10ms);
+        CorvaneTestSupport::PollUntil([&] { return !director_->Checking(); }, std::chrono::seconds(5));
         EXPECT_FALSE(director_->Checking());
         return events_.Last();
     }

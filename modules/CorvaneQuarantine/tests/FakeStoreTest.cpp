@@ -1,6 +1,7 @@
 // The module over a fake store: the calls and values it hands the store, and what it does when the store
 // refuses, hands out damaged records or lacks entry points.
 
+#include "CorvaneTestSupport/Wait.h"
 #include "FakeQuarantineStoreControl.h"
 #include "Folders.h"
 #include "QuarantineTestSupport.h"
@@ -266,12 +267,13 @@ TEST_F(FakeStoreTest, ASlotThatLetsGoOfTheDirectorOnItsWorkerLeavesItAliveUntilT
     EXPECT_EQ(std::count(seen.begin(), seen.end(), "QuarDelete"), 0) << "released while its job still ran";
 
     // Once the pass has ended the director goes, on its worker: the store is released, then unloaded.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    std::vector<std::string> journal = FakeQuarantineStore::JournalEntries();
-    while ((journal.empty() || journal.back() != "unload") && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        journal = FakeQuarantineStore::JournalEntries();
-    }
+    std::vector<std::string> journal;
+    CorvaneTestSupport::PollUntil(
+        [&] {
+            journal = FakeQuarantineStore::JournalEntries();
+            return !journal.empty() && journal.back() == "unload";
+        },
+        std::chrono::seconds(60));
     ASSERT_GE(journal.size(), 2u);
     EXPECT_EQ(std::vector<std::string>(journal.end() - 2, journal.end()),
               (std::vector<std::string>{"QuarDelete", "unload"}));

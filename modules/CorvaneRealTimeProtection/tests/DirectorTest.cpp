@@ -5,6 +5,7 @@
 #include "CorvaneRealTimeProtectionHistory/IDirector.h"
 #include "CorvaneRealTimeProtectionHistory/IParameters.h"
 #include "CorvaneTestSupport/NestedArchive.h"
+#include "CorvaneTestSupport/Wait.h"
 #include "DirectorImpl.h"
 #include "GzfltInjector.h"
 #include "Logger/LoggerHolder.h"
@@ -305,8 +306,7 @@ TEST_F(OnAccessTest, ACleanFileOpensAndAnInfectedOneIsRefusedAndQueuedWhenItsOpe
     EXPECT_EQ(Logged(Logger::LevelDebug, L"File was pushed to pending_close. Path = " + infected.wstring()), 1u);
     // A refused open holds no handle: its close comes right after the answer and queues the detection.
     const std::wstring queued = L"Pushing file to infected_objects_. Path = " + infected.wstring();
-    for (int i = 0; i < 500 && Logged(Logger::LevelDebug, queued) == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    CorvaneTestSupport::PollUntil([&] { return Logged(Logger::LevelDebug, queued) != 0; }, std::chrono::seconds(5));
     EXPECT_EQ(Logged(Logger::LevelDebug, queued), 1u);
     EXPECT_EQ(Logged(Logger::LevelDebug, L"buffer scan succeeded. path=" + clean.wstring() + L". object status=1"), 1u);
     // Verdicts are kept: the next opens do not reach the engine.
@@ -355,14 +355,13 @@ TEST_F(OnAccessTest, ARefusalTheTimeOutOvertookIsStillCleanedAndLeavesNoTimedOut
     // Written by the worker after the module's look at the timed-out paths, before it keeps the detection.
     hooks_->When(L"failed to check digital signature. path=" + raced.wstring(), [&] {
         fire();
-        for (int i = 0; i < 1000 && Logged(Logger::LevelInfo, converted) == 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        CorvaneTestSupport::PollUntil([&] { return Logged(Logger::LevelInfo, converted) != 0; },
+                                      std::chrono::seconds(10));
         reported = Logged(Logger::LevelInfo, converted) == 1;
     });
     EXPECT_EQ(Open(raced), 1) << "the watchdog's answer";
     const std::wstring queued = L"Pushing file to infected_objects_. Path = " + raced.wstring();
-    for (int i = 0; i < 1000 && Logged(Logger::LevelDebug, queued) == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    CorvaneTestSupport::PollUntil([&] { return Logged(Logger::LevelDebug, queued) != 0; }, std::chrono::seconds(10));
     EXPECT_TRUE(reported) << "the time-out was reported inside the window";
     EXPECT_EQ(Logged(Logger::LevelDebug, queued), 1u) << "the detection is cleaned";
     // No time-out is left for the path: new content there is refused, not let through as a late result.
@@ -523,8 +522,7 @@ class CleaningTest : public OnAccessTest {
     // The history's detections, oldest first, once it holds any (each is written right after its signal, on the
     // cleaning thread).
     std::vector<CorvaneRealTimeProtectionHistory::RTPInfectedObject> HistoryObjects() {
-        for (int i = 0; i < 500 && history_->TotalRecordsCount() == 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        CorvaneTestSupport::PollUntil([&] { return history_->TotalRecordsCount() != 0; }, std::chrono::seconds(5));
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         std::vector<CorvaneRealTimeProtectionHistory::Record> records;
         history_->QueryRecords(0, 100, records);
@@ -587,15 +585,14 @@ TEST_F(CleaningTest, TwoDetectionsOfOneFileAreCleanedOneAfterTheOtherAndNeitherI
     hooks_->When(cleaning, [&] {
         CorvaneTestSupport::WriteFile(infected, Infected("second, longer"));
         EXPECT_EQ(Open(infected), 0);
-        for (int i = 0; i < 100 && Logged(Logger::LevelDebug, cleaning) < 2; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        CorvaneTestSupport::PollUntil([&] { return Logged(Logger::LevelDebug, cleaning) >= 2; },
+                                      std::chrono::seconds(1));
         overlapped = Logged(Logger::LevelDebug, cleaning) >= 2;
     });
     EXPECT_EQ(Open(infected), 0);
     WaitForSignals(1);
     // The second detection's cleaning, after the first's.
-    for (int i = 0; i < 500 && Logged(Logger::LevelDebug, cleaning) < 2; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    CorvaneTestSupport::PollUntil([&] { return Logged(Logger::LevelDebug, cleaning) >= 2; }, std::chrono::seconds(5));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_FALSE(overlapped) << "two threads cleaned the file at once";
     EXPECT_EQ(Logged(Logger::LevelDebug, cleaning), 2u);

@@ -10,6 +10,7 @@
 #include "CorvaneIgnoreList/ISignals.h"
 #include "CorvaneScannerHistory/IParameters.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
+#include "CorvaneTestSupport/Wait.h"
 #include "DllHelper/DllObject.h"
 #include "DllHelper/Module.h"
 #include "ExceptionHelper/Exception.h"
@@ -22,12 +23,7 @@ namespace ScannerTests {
 using namespace CorvaneAntiMalwareEngine;
 
 bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds deadline) {
-    const auto end = std::chrono::steady_clock::now() + deadline;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
+    return CorvaneTestSupport::PollUntil(condition, deadline);
 }
 
 const wchar_t* const EicarThreat = L"Corvane.Test.Eicar.UNOFFICIAL";

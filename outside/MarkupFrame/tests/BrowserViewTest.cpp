@@ -54,12 +54,13 @@ std::size_t ThreadCount() {
 // The thread count once it has come down to `expected`, or as it stands after a while: a joined thread can still be
 // listed for a moment, since a join returns as the thread's exit clears its id, before the exit is done.
 std::size_t ThreadCountSettledAt(std::size_t expected) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    std::size_t count = ThreadCount();
-    while (count != expected && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        count = ThreadCount();
-    }
+    std::size_t count = 0;
+    CorvaneTestSupport::PollUntil(
+        [&] {
+            count = ThreadCount();
+            return count == expected;
+        },
+        std::chrono::seconds(5));
     return count;
 }
 

@@ -398,7 +398,8 @@ TEST(ProcessHelper, AnAutoResetEventReleasesOneWaiterAndStaysSetUntilTheNextWait
         ++released;
     });
     event.Set();
-    for (int i = 0; i < 500 && released == 0; ++i) boost::this_thread::sleep_for(boost::chrono::milliseconds(2));
+    CorvaneTestSupport::PollUntil([&] { return released != 0; }, std::chrono::seconds(1));
+    // Nothing to wait for but a while: the second waiter must not be released too.
     boost::this_thread::sleep_for(boost::chrono::milliseconds(50));
     EXPECT_EQ(released, 1);
     EXPECT_FALSE(event.IsSet());

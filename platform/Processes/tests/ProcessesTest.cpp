@@ -2,6 +2,7 @@
 
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
+#include "CorvaneTestSupport/Wait.h"
 
 #include <gtest/gtest.h>
 #include <boost/filesystem/operations.hpp>
@@ -184,9 +185,7 @@ TEST(Start, AnAbandonedChildIsReapedWhenItEnds) {
     ASSERT_TRUE(Start(Shell("sleep 0.2"), child));
     const pid_t pid = child.Pid();
     Platform::Processes::Abandon(std::move(child));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (::kill(pid, 0) == 0 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    CorvaneTestSupport::PollUntil([&] { return ::kill(pid, 0) != 0; }, std::chrono::seconds(20));
     EXPECT_NE(::kill(pid, 0), 0) << "still there (a zombie answers too)";
     EXPECT_EQ(errno, ESRCH);
 }

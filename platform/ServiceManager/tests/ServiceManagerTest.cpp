@@ -5,6 +5,7 @@
 
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
+#include "CorvaneTestSupport/Wait.h"
 
 #include <gtest/gtest.h>
 #include <boost/filesystem/operations.hpp>
@@ -38,12 +39,7 @@ using CorvaneTestSupport::TemporaryFolder;
 const char* const InstalledName = "TallomirCorvaneService11";
 
 bool WaitUntil(const std::function<bool()>& condition, std::chrono::seconds limit = std::chrono::seconds(30)) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
+    return CorvaneTestSupport::PollUntil(condition, limit);
 }
 
 // An install folder holding the stand-in under the service program's file name.

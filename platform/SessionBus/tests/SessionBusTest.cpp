@@ -3,6 +3,7 @@
 #include "CorvaneTestSupport/PrivateSessionBus.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
+#include "CorvaneTestSupport/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -239,9 +240,7 @@ TEST(SessionBusConnection, AnOwnerReleasedOnItsBusThreadEndsIt) {
     bus.reset();
     gate.set_value();
     ASSERT_EQ(done.wait_for(std::chrono::seconds(20)), std::future_status::ready);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!weak.expired() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    CorvaneTestSupport::PollUntil([&] { return weak.expired(); }, std::chrono::seconds(20));
     EXPECT_TRUE(weak.expired());
 }
 

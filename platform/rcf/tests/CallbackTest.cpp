@@ -2,6 +2,7 @@
 // callback interface on it, and callbacks flow back in order.
 
 #include "Connection.h"
+#include "CorvaneTestSupport/Wait.h"
 #include "Logger/LoggerHolder.h"
 #include "RCF/Exception.h"
 #include "RcfTestSupport.h"
@@ -306,7 +307,7 @@ TEST_F(Callbacks, TheServicesEndOfAGoneProgramsCallbackConnectionIsClosedWithout
         return ::fstat(fd, &now) == 0 && now.st_ino == socket.st_ino && now.st_dev == socket.st_dev;
     };
     program.callbackServer.reset();
-    for (int i = 0; i < 100 && open(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    CorvaneTestSupport::PollUntil([&] { return !open(); }, std::chrono::seconds(2));
     EXPECT_FALSE(open()) << "the service still holds the connection of a program that is gone";
     EXPECT_FALSE(signal->getClientStub().isConnected());
     try {

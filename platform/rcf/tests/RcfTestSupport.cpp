@@ -1,5 +1,6 @@
 #include "RcfTestSupport.h"
 
+#include "CorvaneTestSupport/Wait.h"
 #include "RCF/Exception.h"
 
 #include <atomic>
@@ -31,14 +32,7 @@ sockaddr_un SocketAddress(const std::string& path) {
     return address;
 }
 
-bool WaitUntil(const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + Patience;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
+bool WaitUntil(const std::function<bool()>& condition) { return CorvaneTestSupport::PollUntil(condition, Patience); }
 
 void Gate::Enter() {
     std::unique_lock<std::mutex> lock(mutex_);

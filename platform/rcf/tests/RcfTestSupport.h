@@ -33,7 +33,7 @@ std::string SocketPath(const std::wstring& pipeName);
 // The address of the socket file at `path`, for tests that bind or connect a plain socket.
 sockaddr_un SocketAddress(const std::string& path);
 
-// Waits (polling) until `condition` holds; false when Patience ran out.
+// CorvaneTestSupport::PollUntil with Patience.
 bool WaitUntil(const std::function<bool()>& condition);
 
 // Lets a call in and holds it until released.

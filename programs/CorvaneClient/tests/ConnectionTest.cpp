@@ -4,6 +4,7 @@
 #include "CorvaneCommon/Detail/ApplicationServerImpl.h"
 #include "CorvaneCommon/ServiceConnections.h"
 #include "CorvaneDesktopTest/PageTestSupport.h"
+#include "CorvaneTestSupport/Wait.h"
 #include "FakeService/FakeService.h"
 #include "Logger/LoggerHolder.h"
 #include "RecordingLogger.h"
@@ -390,7 +391,7 @@ TEST_F(ConnectionTest, AServiceThatHangsLeavesAtMostOneStepPending) {
     fake_->Hang<IRpcApplication::Method::Start>();
     const auto server = ApplicationServer::Instance();
     // The user-interface thread is held up: the worker beats many times meanwhile.
-    while (server->WorkerTicksForTesting() < 50) std::this_thread::sleep_for(1ms);
+    ASSERT_TRUE(CorvaneTestSupport::PollUntil([&] { return server->WorkerTicksForTesting() >= 50; }));
     ASSERT_TRUE(driver_->RunUntil([&] { return server->StepsRunForTesting() >= 3; }, 20s));
     EXPECT_EQ(server->MostPendingStepsForTesting(), 1u);
     server->Shutdown();

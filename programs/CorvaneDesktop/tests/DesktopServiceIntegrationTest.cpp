@@ -9,6 +9,7 @@
 #include "CorvaneServiceKernel/IRpcApplication.h"
 #include "CorvaneServiceKernel/IRpcGamingMode.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
+#include "CorvaneTestSupport/Wait.h"
 #include "InstalledService.h"
 #include "Localization/ILocale.h"
 #include "MarkupFrame/ISelectElement.h"
@@ -90,12 +91,13 @@ class DesktopServiceTest : public PageTree {
 
     // Ping steps until the condition holds, as the worker would run them; false after a minute.
     bool PingUntil(const std::function<bool()>& condition) {
-        const auto deadline = std::chrono::steady_clock::now() + 60s;
-        while (std::chrono::steady_clock::now() < deadline) {
-            Ping();
-            if (condition()) return true;
-            std::this_thread::sleep_for(100ms);
-        }
+        if (CorvaneTestSupport::PollUntil(
+                [&] {
+                    Ping();
+                    return condition();
+                },
+                60s))
+            return true;
         ADD_FAILURE() << "still shown: " << ShownLightBox();
         return false;
     }

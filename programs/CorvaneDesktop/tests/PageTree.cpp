@@ -5,6 +5,7 @@
 #include "CorvaneDesktop/Main.h"
 #include "CorvaneDesktop/Shell/ApplicationPresenter.h"
 #include "CorvaneDesktop/Shell/Placeholders.h"
+#include "CorvaneTestSupport/Wait.h"
 #include "DllHelper/DllObject.h"
 #include "Logger/LoggerHolder.h"
 #include "MarkupFrame/MarkupFrameFactory.h"
@@ -128,14 +129,12 @@ bool PageTree::Click(const std::wstring& name, const std::wstring& selector) {
 }
 
 bool PageTree::ConnectToService() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() < deadline) {
-        Ping();
-        if (CorvaneCommon::ApplicationServer::Instance()->Client() && ShownLightBox() != "ServiceUnavailable")
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
+    return CorvaneTestSupport::PollUntil(
+        [&] {
+            Ping();
+            return CorvaneCommon::ApplicationServer::Instance()->Client() && ShownLightBox() != "ServiceUnavailable";
+        },
+        std::chrono::seconds(60));
 }
 
 bool PageTree::IsShown(const std::wstring& name) { return driver_->IsShown(Element(name, L"body")); }

@@ -9,6 +9,7 @@
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "CorvaneTestSupport/TestNotificationServer.h"
+#include "CorvaneTestSupport/Wait.h"
 #include "FakeService/FakeService.h"
 #include "StringHelper/StringHelper.h"
 
@@ -98,18 +99,15 @@ class ScanRequestTest : public testing::Test {
     // The argument lines the stub desktop was started with, waiting for `count` of them.
     std::vector<std::string> DesktopStarts(std::size_t count, std::chrono::milliseconds timeout = 20s) const {
         const fs::path record = folder_.Path() / "starts";
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        // Fewer lines than asked for once the time is up: the complete ones the record holds then.
+        std::optional<std::string> text = CorvaneTestSupport::WaitForLines(record, count, timeout);
+        if (!text) text = CorvaneTestSupport::WaitForLines(record, 1, 0ms);
         std::vector<std::string> lines;
-        for (;;) {
-            lines.clear();
-            if (fs::exists(record)) {
-                const std::string text = CorvaneTestSupport::ReadFile(record);
-                boost::algorithm::split(lines, text, [](char c) { return c == '\n'; });
-                if (!lines.empty() && lines.back().empty()) lines.pop_back();
-            }
-            if (lines.size() >= count || std::chrono::steady_clock::now() > deadline) return lines;
-            std::this_thread::sleep_for(10ms);
+        if (text) {
+            boost::algorithm::split(lines, *text, [](char c) { return c == '\n'; });
+            lines.pop_back();
         }
+        return lines;
     }
 
     const CorvaneTestSupport::TemporaryFolder folder_;

@@ -3,6 +3,7 @@
 #include "CorvaneCommon/DesktopLauncher.h"
 #include "CorvaneCommon/Detail/ApplicationServerImpl.h"
 #include "CorvaneCommon/LogComponent.h"
+#include "CorvaneTestSupport/Wait.h"
 #include "CorvaneTray/Connections.h"
 #include "CorvaneTray/Start/Main.h"
 #include "CorvaneTray/Start/Pages.h"
@@ -129,18 +130,15 @@ MarkupFrame::TrayState TrayTest::Icon() {
 
 std::vector<std::string> TrayTest::DesktopStarts(std::size_t count, std::chrono::milliseconds timeout) {
     const boost::filesystem::path record = folder_.Path() / "starts";
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    // Fewer lines than asked for once the time is up: the complete ones the record holds then.
+    std::optional<std::string> text = CorvaneTestSupport::WaitForLines(record, count, timeout);
+    if (!text) text = CorvaneTestSupport::WaitForLines(record, 1, 0ms);
     std::vector<std::string> lines;
-    for (;;) {
-        lines.clear();
-        if (boost::filesystem::exists(record)) {
-            const std::string text = CorvaneTestSupport::ReadFile(record);
-            boost::algorithm::split(lines, text, [](char c) { return c == '\n'; });
-            if (!lines.empty() && lines.back().empty()) lines.pop_back();
-        }
-        if (lines.size() >= count || std::chrono::steady_clock::now() > deadline) return lines;
-        std::this_thread::sleep_for(10ms);
+    if (text) {
+        boost::algorithm::split(lines, *text, [](char c) { return c == '\n'; });
+        lines.pop_back();
     }
+    return lines;
 }
 
 }  // namespace CorvaneTrayTests

@@ -3,6 +3,7 @@
 #include "CorvaneServiceKernel/PipeName.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
+#include "CorvaneTestSupport/Wait.h"
 #include "Logger/LoggerHolder.h"
 #include "RCF/RcfServer.h"
 #include "RCF/ScriptedServant.h"
@@ -32,14 +33,9 @@ using namespace std::chrono_literals;
 // Generous: a wait that ends early shows the behaviour; one that runs out shows it missing.
 constexpr std::chrono::milliseconds Patience = 20s;
 
-// Polls `condition` until it holds; false when Patience ran out first.
+// CorvaneTestSupport::PollUntil with Patience.
 inline bool WaitUntil(const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + Patience;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
+    return CorvaneTestSupport::PollUntil(condition, Patience);
 }
 
 inline bool Exists(const std::string& path) {

@@ -1,5 +1,7 @@
 #include "FakeService/FakeService.h"
 
+#include "CorvaneTestSupport/Wait.h"
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -160,8 +162,7 @@ TEST(FakeServiceTest, AHungCallWaitsUntilReleasedAndAClosedOneFails) {
     EXPECT_THROW((void)quarantine.Initialized(), RCF::Exception);
     EXPECT_EQ(fake.HangingCalls(), 1u);
     fake.ReleaseHangs();
-    for (int i = 0; i < 20000 && fake.HangingCalls() != 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    CorvaneTestSupport::PollUntil([&] { return fake.HangingCalls() == 0; }, std::chrono::seconds(20));
     EXPECT_EQ(fake.HangingCalls(), 0u);
 
     fake.Close<IRpcNotice>(FakeService::AllMethods);

@@ -1,5 +1,7 @@
 #include "CorvaneTestSupport/PrivateSessionBus.h"
 
+#include "CorvaneTestSupport/Wait.h"
+
 #include <boost/filesystem/operations.hpp>
 
 #include <cerrno>
@@ -111,23 +113,25 @@ PrivateSessionBus::PrivateSessionBus(const std::vector<std::string>& admittedUse
     }
     pid_ = child;
 
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!Accepts(socket_)) {
-        int status = 0;
-        if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-            pid_ = -1;
-            std::string output;
-            try {
-                output = ReadFile(log);
-            } catch (const std::exception&) {
-            }
-            throw std::runtime_error("dbus-daemon ended at start: " + output);
+    bool ended = false;
+    if (!PollUntil(
+            [&] {
+                int status = 0;
+                ended = ::waitpid(pid_, &status, WNOHANG) == pid_;
+                return ended || Accepts(socket_);
+            },
+            std::chrono::seconds(20))) {
+        Stop();
+        throw std::runtime_error("dbus-daemon did not listen within 20 seconds");
+    }
+    if (ended) {
+        pid_ = -1;
+        std::string output;
+        try {
+            output = ReadFile(log);
+        } catch (const std::exception&) {
         }
-        if (std::chrono::steady_clock::now() > deadline) {
-            Stop();
-            throw std::runtime_error("dbus-daemon did not listen within 20 seconds");
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        throw std::runtime_error("dbus-daemon ended at start: " + output);
     }
 }
 
@@ -136,15 +140,10 @@ PrivateSessionBus::~PrivateSessionBus() { Stop(); }
 void PrivateSessionBus::Stop() {
     if (pid_ <= 0) return;
     ::kill(pid_, SIGTERM);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     int status = 0;
-    while (::waitpid(pid_, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, &status, 0);
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (!PollUntil([&] { return ::waitpid(pid_, &status, WNOHANG) != 0; }, std::chrono::seconds(10))) {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, &status, 0);
     }
     pid_ = -1;
 }

@@ -1,5 +1,7 @@
 #include "CorvaneTestSupport/SoapTestServer.h"
 
+#include "CorvaneTestSupport/Wait.h"
+
 #include <zlib.h>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl.hpp>
@@ -328,12 +330,12 @@ bool SoapTestServer::WaitForRequest(const std::string& path, std::size_t n, std:
 
 bool SoapTestServer::AskUntilRequest(const std::function<void()>& ask, const std::string& path, std::size_t n,
                                      std::chrono::milliseconds deadline) const {
-    const auto end = std::chrono::steady_clock::now() + deadline;
-    do {
-        ask();
-        if (WaitForRequest(path, n, std::chrono::seconds(1))) return true;
-    } while (std::chrono::steady_clock::now() < end);
-    return false;
+    return PollUntil(
+        [&] {
+            ask();
+            return WaitForRequest(path, n, std::chrono::seconds(1));
+        },
+        deadline);
 }
 
 bool SoapTestServer::WaitForClientClose(std::chrono::milliseconds deadline) const {

@@ -4,6 +4,7 @@
 #include "Core.h"
 #include "CorvaneTestSupport/NetworkNamespace.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
+#include "CorvaneTestSupport/Wait.h"
 #include "FirewallTestSupport.h"
 #include "NetfilterSupport/Netfilter.h"
 #include "PacketFilter.h"
@@ -486,12 +487,16 @@ uint64_t HeldBackConnections(const std::string& table) {
 std::optional<char> DecidedWhileHeld(RunningProbe& probe, const std::string& table) {
     const uint64_t before = HeldBackConnections(table);
     if (!probe.StartsPatientConnection()) return 'x';
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (const std::optional<char> answer = probe.AnswerWithin(10)) return answer;
-        if (HeldBackConnections(table) > before) return probe.AnswerWithin(0);
-    }
-    return 'n';
+    std::optional<char> answer;
+    const bool met = CorvaneTestSupport::PollUntil(
+        [&] {
+            if ((answer = probe.AnswerWithin(10))) return true;
+            if (HeldBackConnections(table) <= before) return false;
+            answer = probe.AnswerWithin(0);
+            return true;
+        },
+        10s);
+    return met ? answer : std::optional<char>('n');
 }
 
 // Holds one re-apply of the core (an update of the unchanged state, from a thread of its own) between its new

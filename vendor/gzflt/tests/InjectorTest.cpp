@@ -5,6 +5,7 @@
 #include "VendorSdk/Minifilter.h"
 
 #include "CorvaneTestSupport/TemporaryFolder.h"
+#include "CorvaneTestSupport/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -465,8 +466,8 @@ TEST_F(InjectorTest, CloseWriteRequestsCoalescePerFileAndAFullQueueDropsThem) {
     for (int i = 0; i < 1030; ++i)
         submit_(GZFLT_INJECTOR_CLOSE_WRITE, File("many" + std::to_string(i)).c_str(), 1, "/usr/bin/cat", 0);
     // Every submitted event read, and the last one handled, before the held scans end.
-    for (int i = 0; i < 1000 && count_(GZFLT_INJECTOR_CLOSE_WRITES_READ) < 2 + 2 + 1030; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    CorvaneTestSupport::PollUntil([&] { return count_(GZFLT_INJECTOR_CLOSE_WRITES_READ) >= 2 + 2 + 1030; },
+                                  std::chrono::seconds(10));
     ASSERT_EQ(count_(GZFLT_INJECTOR_CLOSE_WRITES_READ), 2u + 2u + 1030u);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     module_.Release();
@@ -682,11 +683,11 @@ TEST_F(FullQueueTest, BeyondFourEventsPerWorkerOpensReturnAtTheirTimeOutAndTheSe
     EXPECT_EQ(module_.running.load(), static_cast<int>(normal_));
     EXPECT_GE(atTimeOut_(), normal_ + 1);
     // Answered events left the queue: nothing is held for them but the calls in progress.
-    for (int i = 0; i < 200 && waiting_() > normal_; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    CorvaneTestSupport::PollUntil([&] { return waiting_() <= normal_; }, std::chrono::seconds(2));
     EXPECT_EQ(waiting_(), normal_);
     module_.Release();
     ASSERT_TRUE(module_.WaitFor([&] { return module_.running == 0; }));
-    for (int i = 0; i < 200 && waiting_() != 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    CorvaneTestSupport::PollUntil([&] { return waiting_() == 0; }, std::chrono::seconds(2));
     EXPECT_EQ(waiting_(), 0u) << "an open is left waiting";
     // No worker scanned an event that had its answer; the next open is judged as usual.
     EXPECT_EQ(module_.Scans(), normal_);
@@ -710,7 +711,7 @@ TEST_F(FullQueueTest, PastTheWaitingBoundOpensGoThroughAtOnceAndCountedAndTheRes
     for (const std::uint64_t token : waiting) EXPECT_EQ(wait_(token, 10000), 1);
     EXPECT_EQ(module_.Scans(), normal_ + 1024);
     EXPECT_EQ(atTimeOut_(), 0u);
-    for (int i = 0; i < 200 && waiting_() != 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    CorvaneTestSupport::PollUntil([&] { return waiting_() == 0; }, std::chrono::seconds(2));
     EXPECT_EQ(waiting_(), 0u);
 }
 
@@ -729,13 +730,13 @@ TEST_F(FullQueueTest, FailedScansLeaveNoMarkOnAnyRoad) {
     }
     ASSERT_TRUE(module_.WaitFor([&] { return module_.running == 0; }));
     // The last scan's mark is set after its call returns to the module's code: taken back right after.
-    for (int i = 0; i < 100 && failedScans_() != 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    CorvaneTestSupport::PollUntil([&] { return failedScans_() == 0; }, std::chrono::seconds(1));
     EXPECT_EQ(failedScans_(), 0u);
     // The opens' and the boot sector's.
     EXPECT_EQ(Open(File("opened")), 1);
     ASSERT_EQ(boot_("/dev/block/8:0"), 0);
     ASSERT_TRUE(module_.WaitFor([&] { return module_.requests.size() == Files * Rounds + 2; }));
-    for (int i = 0; i < 100 && failedScans_() != 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    CorvaneTestSupport::PollUntil([&] { return failedScans_() == 0; }, std::chrono::seconds(1));
     EXPECT_EQ(failedScans_(), 0u);
     // A module that marks ids of no scan in progress grows the set only up to its bound.
     for (std::uint64_t id = 1000000; id < 1010000; ++id) table_->SetOption(GZFLT_OPTION_SCAN_FAILED, id);

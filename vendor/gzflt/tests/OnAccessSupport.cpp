@@ -1,6 +1,7 @@
 #include "OnAccessSupport.h"
 
 #include "CorvaneTestSupport/TemporaryFolder.h"
+#include "CorvaneTestSupport/Wait.h"
 #include "ProcessHelper/ForkedChild.h"
 
 #include <cerrno>
@@ -114,17 +115,12 @@ pid_t StartOpener(const std::string& path) {
 
 int WaitOpener(pid_t opener, int timeoutMs) {
     if (opener <= 0) return -2;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     int status = 0;
-    for (;;) {
-        const pid_t ended = ::waitpid(opener, &status, WNOHANG);
-        if (ended == opener) break;
-        if (std::chrono::steady_clock::now() > deadline) {
-            ::kill(opener, SIGKILL);
-            ::waitpid(opener, &status, 0);
-            return -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (!CorvaneTestSupport::PollUntil([&] { return ::waitpid(opener, &status, WNOHANG) == opener; },
+                                       std::chrono::milliseconds(timeoutMs))) {
+        ::kill(opener, SIGKILL);
+        ::waitpid(opener, &status, 0);
+        return -1;
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

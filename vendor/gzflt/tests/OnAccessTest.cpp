@@ -4,6 +4,8 @@
 
 #include "OnAccessSupport.h"
 
+#include "CorvaneTestSupport/Wait.h"
+
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -78,11 +80,8 @@ bool RefusedOnceMounted(const std::string& folder) {
     if (::mkdir(folder.c_str(), 0755) != 0 || ::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=1m") != 0)
         return false;
     Write(folder + "/infected", "bad");
-    bool refused = false;
-    for (int i = 0; i < 100 && !refused; ++i) {
-        refused = OpenElsewhere(folder + "/infected") == EPERM;
-        if (!refused) ::usleep(50000);
-    }
+    const bool refused = CorvaneTestSupport::PollUntil([&] { return OpenElsewhere(folder + "/infected") == EPERM; },
+                                                       std::chrono::seconds(5));
     ::umount(folder.c_str());
     return refused;
 }
@@ -189,7 +188,7 @@ int CleanVerdictsAreKept(const std::string& folder) {
     if (AppendElsewhere(first) != 0) return 30;
     if (openScans != 2) return 31;  // the writer's own open still found the clean verdict
     if (Reopen(first, 1) != 0 || openScans != 3) return 32;
-    for (int i = 0; i < 200 && closeWriteScans == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    CorvaneTestSupport::PollUntil([] { return closeWriteScans != 0; }, std::chrono::seconds(2));
     if (closeWriteScans != 1) return 33;
 
     // Option 4 (new definitions): every file is judged again.
@@ -296,12 +295,12 @@ int NewDiskGetsItsBootSectorJudged(const std::string& folder) {
     const std::string disk = folder + "/disk";
     if (::mkdir(disk.c_str(), 0755) != 0) return 12;
     if (::mount(loop.Device().c_str(), disk.c_str(), "ext2", 0, nullptr) != 0) return Skipped;
-    bool seen = false;
-    for (int i = 0; i < 500 && !seen; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        std::lock_guard<std::mutex> guard(devicesLock);
-        seen = bootSectorDevices.count(loop.Device()) != 0;
-    }
+    const bool seen = CorvaneTestSupport::PollUntil(
+        [&] {
+            std::lock_guard<std::mutex> guard(devicesLock);
+            return bootSectorDevices.count(loop.Device()) != 0;
+        },
+        std::chrono::seconds(5));
     watching.Cleanup();
     ::umount2(disk.c_str(), MNT_DETACH);
     return seen ? 0 : 20;

@@ -4,6 +4,8 @@
 
 #include "OnAccessSupport.h"
 
+#include "CorvaneTestSupport/Wait.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -140,7 +142,7 @@ int LateVerdictIsDropped(const std::string& folder) {
     if (OpenElsewhere(folder + "/slow") != 0) return 20;  // allowed by the time-out; the late refusal is dropped
     if (Clock::now() - start > std::chrono::milliseconds(900)) return 21;
     // The watchdog answers first and reports after.
-    for (int i = 0; i < 100 && timeouts == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    CorvaneTestSupport::PollUntil([] { return timeouts != 0; }, std::chrono::milliseconds(500));
     if (timeouts != 1) return 22;
     {
         std::lock_guard<std::mutex> guard(lock);
@@ -151,7 +153,7 @@ int LateVerdictIsDropped(const std::string& folder) {
     }
     // The module's call ends; its refusal reaches no one, but still ends with the file-close call, so the module
     // lets go of the detection it kept for it.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    CorvaneTestSupport::PollUntil([] { return fileCloses != 0; }, std::chrono::seconds(10));
     if (fileCloses != 1 || timeouts != 1) return 24;
     return 0;
 }
@@ -223,15 +225,13 @@ int FullQueueNeverHoldsAnOpen(const std::string& folder) {
     // A later open of a clean file returns too, while the workers are still held.
     if (WaitOpener(StartOpener(folder + "/small0"), 6000) != 0 || slowCallsDone != 0) return 26;
     // Once the slow calls end, no open is left waiting: a new one is judged by a worker as usual.
-    const auto until = Clock::now() + std::chrono::seconds(15);
-    for (;;) {
-        {
-            std::lock_guard<std::mutex> guard(lock);
-            if (inside == 0) break;
-        }
-        if (Clock::now() > until) return 27;
-        std::this_thread::sleep_for(Milliseconds(20));
-    }
+    if (!CorvaneTestSupport::PollUntil(
+            [] {
+                std::lock_guard<std::mutex> guard(lock);
+                return inside == 0;
+            },
+            std::chrono::seconds(15)))
+        return 27;
     holdCalls = false;
     Write(folder + "/after", "content");
     if (WaitOpener(StartOpener(folder + "/after"), 10000) != 0) return 28;

@@ -4,12 +4,16 @@
 
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/SoapTestServer.h"
+#include "CorvaneTestSupport/Wait.h"
 
 #include <boost/asio/ip/tcp.hpp>
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -202,6 +206,24 @@ TEST_F(HttpProxyBadInput, SitesThatFailGiveGatewayAnswers) {
     BDP_PROXY_SET_OPTION("max_body_size", &standard);
 }
 
+// The connections the kernel has completed and the listener on `port` has not yet accepted: /proc/net/tcp gives a
+// listening socket's accept queue as its receive queue. None when no socket listens there.
+std::optional<unsigned long> NotYetAccepted(unsigned short port) {
+    std::ifstream table("/proc/net/tcp");
+    std::string line;
+    std::getline(table, line);
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string slot, local, remote, state, queues;
+        fields >> slot >> local >> remote >> state >> queues;
+        const auto colon = local.find(':');
+        if (state != "0A" || colon == std::string::npos || queues.find(':') == std::string::npos) continue;
+        if (std::stoul(local.substr(colon + 1), nullptr, 16) != port) continue;
+        return std::stoul(queues.substr(queues.find(':') + 1), nullptr, 16);
+    }
+    return std::nullopt;
+}
+
 TEST_F(HttpProxyBadInput, ConnectionsBeyondTheLimitGet503AndAClose) {
     // The limit is this test's alone: a client of the other tests that connects again as soon as it has its answer
     // would meet it with its own last connections, which the proxy counts until it has seen them end.
@@ -213,15 +235,21 @@ TEST_F(HttpProxyBadInput, ConnectionsBeyondTheLimitGet503AndAClose) {
         held.push_back(std::make_unique<boost::asio::ip::tcp::socket>(io));
         held.back()->connect({boost::asio::ip::make_address("127.0.0.1"), proxy_->Port()});
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // Accepted, and so counted: the proxy counts each connection in the step that accepted it.
+    ASSERT_TRUE(CorvaneTestSupport::PollUntil([&] { return NotYetAccepted(proxy_->Port()) == 0ul; }))
+        << "the proxy did not accept the held connections";
     bool closed = false;
     const std::string bytes = Exchange(proxy_->Port(), "", 2, &closed, std::chrono::seconds(5));
     EXPECT_EQ(503, Parse(bytes).status);
     EXPECT_EQ("close", Parse(bytes).Header("connection"));
     EXPECT_TRUE(closed);
     held.clear();
-    // The held connections time out (head limit) and are reaped; new clients are served again.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // The held connections end and are reaped; new clients are served again. A request the proxy refuses itself
+    // (a folded header line) shows it, with no answer of the site used up.
+    EXPECT_TRUE(CorvaneTestSupport::PollUntil([&] {
+        return Parse(Exchange(proxy_->Port(), "GET http://x/ HTTP/1.1\r\nHost: x\r\nX-A: a\r\n b\r\n\r\n")).status ==
+               400;
+    })) << "still refused for the connection limit";
     ExpectGoodRequest();
 }
 

@@ -6,6 +6,7 @@
 
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/SoapTestServer.h"
+#include "CorvaneTestSupport/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -268,7 +269,7 @@ TEST(HttpProxyBudget, OneUsersIdleTunnelsLeaveOtherUsersServedAndEndAtTheirLimit
     }
     const auto waited = std::chrono::steady_clock::now() - start;
     EXPECT_LT(waited, std::chrono::seconds(5));
-    for (int i = 0; i < 100 && tunnels.Closed() < 4; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    CorvaneTestSupport::PollUntil([&] { return tunnels.Closed() >= 4; }, std::chrono::seconds(5));
     EXPECT_EQ(tunnels.Closed(), 4);
 }
 
@@ -291,11 +292,13 @@ TEST(HttpProxyBudget, EveryRefusedSlowUploadFinishesSendingAndReadsItsAnswer) {
     EXPECT_EQ(served + refused, 500) << reset << " reset before their answer, " << unsent << " cut off sending";
     EXPECT_GT(served, 0);
     EXPECT_GT(refused, 0) << "the test is meant to go past the user's share";
-    std::size_t after = OpenDescriptors();
-    for (int i = 0; i < 400 && after > before + 4; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        after = OpenDescriptors();
-    }
+    std::size_t after = 0;
+    CorvaneTestSupport::PollUntil(
+        [&] {
+            after = OpenDescriptors();
+            return after <= before + 4;
+        },
+        std::chrono::seconds(20));
     EXPECT_LE(after, before + 4) << "descriptors before " << before << ", after " << after;
     std::printf("%d served, %d refused; descriptors %zu before, %zu after\n", served.load(), refused.load(), before,
                 after);

@@ -1,5 +1,6 @@
 #include "Pop3ProxyTestSupport.h"
 
+#include "CorvaneTestSupport/Wait.h"
 #include "StringHelper/StringHelper.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <pthread.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -56,6 +58,19 @@ std::string Expected(const std::string& message) {
 std::string Retrieve(Client& client, int number) {
     client.Send("RETR " + std::to_string(number) + "\r\n");
     return client.MultiLine();
+}
+
+// Whether the proxy's log tells of a session ended by its time limit within `limit`: the session's own thread ends
+// it, and the log is all a test sees of that.
+bool LogsASessionEndedByItsLimit(const ProxyFixture& proxy, std::chrono::seconds limit) {
+    return CorvaneTestSupport::PollUntil(
+        [&] { return proxy.LogText().find("session ended by its time limit") != std::string::npos; }, limit);
+}
+
+// A callback held until the test lets it go. Bounded, so that a test stopped by a failed assertion does not leave
+// the proxy's clean-up waiting on it for ever.
+void HoldUntil(const std::atomic<bool>& release) {
+    CorvaneTestSupport::PollUntil([&] { return release.load(); }, std::chrono::seconds(60));
 }
 
 TEST(Pop3ProxyInterface, EachOperationReachesItsOwnImplementation) {
@@ -504,11 +519,7 @@ TEST(Pop3ProxyFaults, APipeliningClientThatDoesNotReadIsCutOffAtItsTimeLimit) {
     for (int i = 0; i < 5000000; ++i) commands += "RETR 1\r\n";
     // Blocks once nobody reads the commands any more, until the proxy closes.
     std::thread sending([&] { flooder.Send(commands); });
-    const auto start = std::chrono::steady_clock::now();
-    while (proxy.LogText().find("session ended by its time limit") == std::string::npos &&
-           std::chrono::steady_clock::now() - start < std::chrono::seconds(30))
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_NE(proxy.LogText().find("session ended by its time limit"), std::string::npos);
+    EXPECT_TRUE(LogsASessionEndedByItsLimit(proxy, std::chrono::seconds(30)));
     EXPECT_TRUE(flooder.ClosedWithin(10000));
     flooder.ShutDown();
     sending.join();
@@ -534,22 +545,21 @@ TEST(Pop3ProxyFaults, AClientThatPipelinesWithoutReadingSeesTheEndSoonAfterTheLi
     std::string commands;
     for (int i = 0; i < 1400000; ++i) commands += "LIST\r\n";
     std::thread sending([&] { flooder.Send(commands); });
-    const auto start = std::chrono::steady_clock::now();
-    while (proxy.LogText().find("session ended by its time limit") == std::string::npos &&
-           std::chrono::steady_clock::now() - start < std::chrono::seconds(60))
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const bool ended = LogsASessionEndedByItsLimit(proxy, std::chrono::seconds(60));
     const auto limit = std::chrono::steady_clock::now();
-    ASSERT_NE(proxy.LogText().find("session ended by its time limit"), std::string::npos);
+    ASSERT_TRUE(ended);
     EXPECT_TRUE(flooder.EndedUnreadWithin(10000));
     EXPECT_LE(std::chrono::steady_clock::now() - limit, std::chrono::seconds(10));
     flooder.ShutDown();
     sending.join();
     // Only the test's own end of the connection is left.
     auto after = descriptors();
-    for (int i = 0; i < 100 && after > before + 1; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        after = descriptors();
-    }
+    CorvaneTestSupport::PollUntil(
+        [&] {
+            after = descriptors();
+            return after <= before + 1;
+        },
+        std::chrono::seconds(5));
     EXPECT_LE(after, before + 1);
 }
 
@@ -571,7 +581,7 @@ TEST(Pop3ProxyFaults, AServerThatStopsReadingIsCutOffAtItsTimeLimit) {
         const std::string greeting = "+OK deaf server\r\n";
         if (::write(connection, greeting.data(), greeting.size()) < 0) {
         }
-        while (!done) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        HoldUntil(done);
         ::close(connection);
     });
     {
@@ -585,11 +595,7 @@ TEST(Pop3ProxyFaults, AServerThatStopsReadingIsCutOffAtItsTimeLimit) {
         // More than the server's receive buffer and the proxy's queue hold.
         for (int i = 0; i < 2000000; ++i) commands += "NOOP\r\n";
         std::thread sending([&] { client.Send(commands); });
-        const auto start = std::chrono::steady_clock::now();
-        while (proxy.LogText().find("session ended by its time limit") == std::string::npos &&
-               std::chrono::steady_clock::now() - start < std::chrono::seconds(20))
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        EXPECT_NE(proxy.LogText().find("session ended by its time limit"), std::string::npos);
+        EXPECT_TRUE(LogsASessionEndedByItsLimit(proxy, std::chrono::seconds(20)));
         EXPECT_TRUE(client.ClosedWithin(5000));
         client.ShutDown();
         sending.join();
@@ -621,18 +627,21 @@ TEST(Pop3ProxyFaults, IdleClientsAndABlockedCallbackDoNotHoldOthers) {
     }
     std::atomic<bool> release{false};
     proxy.callbacks.handler = [&](BdpIMessage*, const Offered& offered) {
-        while (offered.content == "slow\r\n" && !release) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (offered.content == "slow\r\n") HoldUntil(release);
     };
     Client blocked(proxy.Port());
     Login(blocked);
     blocked.Send("RETR 1\r\n");
+    // Held by its callback past both limits, counted from when the callback has it.
+    ASSERT_TRUE(CorvaneTestSupport::PollUntil([&] { return proxy.callbacks.Seen().size() == 1; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
     Client other(proxy.Port());
     Login(other);
     EXPECT_EQ(Retrieve(other, 2), Expected("quick\r\n"));
     // The next command waits at the proxy while the first message's callback runs.
     blocked.Send("RETR 2\r\n");
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // Passed on to the server, which has answered it, the third retrieval over both sessions.
+    EXPECT_TRUE(CorvaneTestSupport::PollUntil([&] { return proxy.server->Retrievals() == 3; }));
     release = true;
     // The callback's time counts against neither side's limit: the blocked session goes on.
     EXPECT_EQ(blocked.MultiLine(), Expected("slow\r\n"));
@@ -654,9 +663,7 @@ TEST(Pop3ProxyShutdown, CleanupWaitsForOverlappedCallbacksAndNothingRunsAfter) {
     Client client(proxy.Port());
     Login(client);
     client.Send("RETR 1\r\nRETR 2\r\nRETR 3\r\n");
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (inside < 2 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    CorvaneTestSupport::PollUntil([&] { return inside >= 2; }, std::chrono::seconds(10));
     // Both at once: the clean-up comes while two callbacks run.
     ASSERT_EQ(inside, 2);
     proxy.library.cleanup();
@@ -681,7 +688,12 @@ TEST(Pop3ProxyFaults, AServerThatNeverAnswersTheConnectionEndsTheSessionInTime) 
         fillers.push_back(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
         ::connect(fillers.back(), reinterpret_cast<sockaddr*>(&address), sizeof address);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // Full once it holds more connections than its backlog; a listening socket tells both in its TCP information.
+    ASSERT_TRUE(CorvaneTestSupport::PollUntil([&] {
+        tcp_info info{};
+        socklen_t size = sizeof info;
+        return ::getsockopt(listener, IPPROTO_TCP, TCP_INFO, &info, &size) == 0 && info.tcpi_unacked > info.tcpi_sacked;
+    })) << "the listener's queue did not fill";
     ProxyFixture proxy(Mailbox({}),
                        {{"CORVANE_POP3_PROXY_UPSTREAM", "127.0.0.1:" + std::to_string(ntohs(address.sin_port))},
                         {"CORVANE_POP3_PROXY_SERVER_TIMEOUT_MS", "300"}});
@@ -978,7 +990,7 @@ TEST(Pop3ProxyConcurrency, AtMostTheCallbackPlacesRunAtOnceOverAllSessions) {
     proxy.callbacks.handler = [&](BdpIMessage*, const Offered& offered) {
         if (offered.content != "blocked\r\n") return;
         ++blocked;
-        while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        HoldUntil(release);
     };
     Client first(proxy.Port()), second(proxy.Port()), third(proxy.Port());
     Login(first);
@@ -986,7 +998,7 @@ TEST(Pop3ProxyConcurrency, AtMostTheCallbackPlacesRunAtOnceOverAllSessions) {
     Login(third);
     first.Send("RETR 1\r\n");
     second.Send("RETR 1\r\n");
-    while (blocked < 2) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(CorvaneTestSupport::PollUntil([&] { return blocked == 2; }));
     third.Send("RETR 2\r\n");
     EXPECT_TRUE(third.ClosedWithin(5000));
     EXPECT_NE(proxy.LogText().find("session ended by its time limit"), std::string::npos);

@@ -3,6 +3,7 @@
 // while scans meanwhile fail (never clean); the processes go with the engine and with the process that started
 // them; many threads get exactly what one thread gets, and a reload while they scan keeps every verdict whole.
 
+#include "CorvaneTestSupport/Wait.h"
 #include "ScanEngineTestSupport.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -88,12 +89,7 @@ bool Gone(pid_t pid) {
 }
 
 bool AllGoneWithin(const std::vector<pid_t>& pids, std::chrono::milliseconds patience) {
-    const auto deadline = std::chrono::steady_clock::now() + patience;
-    for (;;) {
-        if (std::all_of(pids.begin(), pids.end(), Gone)) return true;
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    return CorvaneTestSupport::PollUntil([&] { return std::all_of(pids.begin(), pids.end(), Gone); }, patience);
 }
 
 // Sets an environment variable for the engine starts of one test.
@@ -224,18 +220,19 @@ TEST_F(ScanEngineProcessesTest, AnEndedHostIsStartedAgainAndScansMeanwhileAreNev
     EXPECT_TRUE(AllGoneWithin(before.workers, std::chrono::seconds(5))) << "workers go with their host";
 
     int failed = 0;
-    bool recovered = false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!recovered && std::chrono::steady_clock::now() < deadline) {
-        const ScanResult scan = Scan(eicar);
-        ASSERT_EQ(THREAT_SCANNER_SUCCESS, scan.result);
-        recovered = scan.status == THREAT_SCANNER_STATUS_INFECTED;
-        if (!recovered) {
+    ScanResult scan;
+    // A scan that does not run at all ends the wait too, and fails below.
+    const bool ended = CorvaneTestSupport::PollUntil(
+        [&] {
+            scan = Scan(eicar);
+            if (scan.result != THREAT_SCANNER_SUCCESS || scan.status == THREAT_SCANNER_STATUS_INFECTED) return true;
             EXPECT_EQ(THREAT_SCANNER_STATUS_SCAN_FAILED, scan.status) << "never clean";
             ++failed;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-    }
+            return false;
+        },
+        std::chrono::seconds(30));
+    ASSERT_EQ(THREAT_SCANNER_SUCCESS, scan.result);
+    const bool recovered = ended && scan.status == THREAT_SCANNER_STATUS_INFECTED;
 
     EXPECT_TRUE(recovered) << log_.All();
     EXPECT_GE(failed, 1);
@@ -397,15 +394,18 @@ TEST_F(ScanEngineProcessesTest, ReloadWhileThreadsScanKeepsEveryVerdictWhole) {
                 if (after && !newSet) ++oldAfterReload;
             }
         });
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    CorvaneTestSupport::PollUntil([&] { return scans.load() >= Threads; });
     const int before = scans.load();
     const std::int32_t reload = Start(secondDefinitions_);
     reloaded = true;
+    const int atReload = scans.load();
     std::size_t mostHosts = 0;
-    for (int i = 0; i < 20; ++i) {
+    // Hosts counted while the scans go on: each thread ends the scan it was in, and the threads together make at
+    // least as many more, started after the reload.
+    CorvaneTestSupport::PollUntil([&] {
         mostHosts = std::max(mostHosts, EngineProcessesOf(::getpid()).hosts.size());
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+        return scans.load() >= atReload + 2 * Threads;
+    });
     done = true;
     for (std::thread& thread : threads) thread.join();
 

@@ -1,6 +1,7 @@
 // The folder libclamav extracts into: made again when it was removed, a scan that could not extract is a scan
 // error (never clean), and what an ended process left in the temporary root goes at the next process's start.
 
+#include "CorvaneTestSupport/Wait.h"
 #include "ScanEngineTestSupport.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -115,9 +116,8 @@ TEST_F(ScanEngineTemporaryFolderTest, EachWorkerExtractsIntoAFolderOfItsOwnThatG
     ASSERT_GT(worker, 0) << shared.front();
     EXPECT_FALSE(own.empty()) << "the archive's scan extracted elsewhere";
     EXPECT_EQ(THREAT_SCANNER_STATUS_SCAN_FAILED, lost.status);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (boost::filesystem::exists(engineFolder / shared.front()) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    CorvaneTestSupport::PollUntil([&] { return !boost::filesystem::exists(engineFolder / shared.front()); },
+                                  std::chrono::seconds(5));
     EXPECT_FALSE(boost::filesystem::exists(engineFolder / shared.front())) << "the killed worker's folder stayed";
 
     const ScanResult again = Scan(mixed);

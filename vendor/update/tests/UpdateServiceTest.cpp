@@ -3,6 +3,7 @@
 
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
+#include "CorvaneTestSupport/Wait.h"
 #include "DefinitionsServer.h"
 #include "Manifest.h"
 #include "SigningAuthority.h"
@@ -401,7 +402,7 @@ TEST_F(UpdateServiceTest, StopEndsAThrottledDownloadAndAnInstallWithoutWaitingFo
     const fs::path local = folder_.Path() / "local";
 
     auto download = std::async(std::launch::async, [&] { return Download(local, folder_.Path() / "none"); });
-    while (Last(70) == ~0ull) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(CorvaneTestSupport::PollUntil([&] { return Last(70) != ~0ull; }));
     const auto stopped = std::chrono::steady_clock::now();
     EXPECT_EQ(service_->Stop(), 0);
     EXPECT_EQ(download.get(), BD_UPD_STOPPED);

@@ -11,6 +11,7 @@
 #include "CorvaneServiceKernel/IRpcEmailProtection.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
+#include "CorvaneTestSupport/Wait.h"
 #include "DemoClient.h"
 #include "InstalledService.h"
 #include "RCF/RcfInitDeinit.h"
@@ -73,24 +74,25 @@ class EmailProtectionServiceTest : public PageTree {
         service_.emplace(installRoot_ / IntegrationTests::InstallFolderName);
         ASSERT_TRUE(service_->Started());
         ASSERT_TRUE(IntegrationTests::MarkPinSetUpCompleted());
-        const auto deadline = std::chrono::steady_clock::now() + 60s;
-        while (std::chrono::steady_clock::now() < deadline &&
-               !(CorvaneCommon::ApplicationServer::Instance()->Client() && ShownLightBox() != "ServiceUnavailable")) {
-            Ping();
-            std::this_thread::sleep_for(100ms);
-        }
+        CorvaneTestSupport::PollUntil(
+            [&] {
+                if (CorvaneCommon::ApplicationServer::Instance()->Client() && ShownLightBox() != "ServiceUnavailable")
+                    return true;
+                Ping();
+                return false;
+            },
+            60s);
         ASSERT_NE(ShownLightBox(), "ServiceUnavailable");
     }
 
     // Ping steps until the condition holds, as the worker would run them; false after a minute.
     bool PingUntil(const std::function<bool()>& condition) {
-        const auto deadline = std::chrono::steady_clock::now() + 60s;
-        while (std::chrono::steady_clock::now() < deadline) {
-            Ping();
-            if (condition()) return true;
-            std::this_thread::sleep_for(100ms);
-        }
-        return false;
+        return CorvaneTestSupport::PollUntil(
+            [&] {
+                Ping();
+                return condition();
+            },
+            60s);
     }
 
     bool Until(const std::function<bool()>& condition) {

@@ -13,6 +13,7 @@
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/SoapTestServer.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
+#include "CorvaneTestSupport/Wait.h"
 #include "DemoClient.h"
 #include "HttpProxyTestSupport.h"
 #include "InstalledService.h"
@@ -89,16 +90,16 @@ class ParentalControlServiceTest : public ParentalControlPageTest {
     bool StartService() {
         service_.emplace(installRoot_ / IntegrationTests::InstallFolderName);
         if (!service_->Started() || !IntegrationTests::MarkPinSetUpCompleted()) return false;
-        for (const auto deadline = std::chrono::steady_clock::now() + 60s; std::chrono::steady_clock::now() < deadline;
-             std::this_thread::sleep_for(100ms)) {
-            try {
-                auto client = Direct();
-                if (client.Initialized() && client.ParentalControlInitialized()) return true;
-            } catch (const std::exception&) {
-                // Its module is still loading.
-            }
-        }
-        return false;
+        return CorvaneTestSupport::PollUntil(
+            [&] {
+                try {
+                    auto client = Direct();
+                    return client.Initialized() && client.ParentalControlInitialized();
+                } catch (const std::exception&) {
+                    return false;  // its module is still loading
+                }
+            },
+            60s);
     }
     unsigned short ProxyPort() {
         std::string address;

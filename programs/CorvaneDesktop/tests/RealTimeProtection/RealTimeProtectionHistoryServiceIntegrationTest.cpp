@@ -7,6 +7,7 @@
 #include "CorvaneDesktop/Protection/IRealTimeProtectionCoordinator.h"
 #include "CorvaneDesktop/RealTimeProtection/IRealTimeProtectionHistory.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
+#include "CorvaneTestSupport/Wait.h"
 #include "RCF/RcfInitDeinit.h"
 #include "StringHelper/StringHelper.h"
 #include "WatchedService.h"
@@ -81,19 +82,19 @@ class RealTimeProtectionHistoryServiceTest : public RealTimeProtectionPageTest {
     // selected. The write and a program's open may both be scanned, so one file may have two records, the later
     // finding the file already taken away.
     bool ShowsDetailsOf(const fs::path& file, const std::wstring& done = {}) {
-        const auto deadline = std::chrono::steady_clock::now() + 60s;
-        while (std::chrono::steady_clock::now() < deadline) {
-            RunUntilIdle();
-            for (std::size_t i = 1; i <= 10; ++i) {
-                if (!Row(i)->HasAttribute("element-id") || !driver_->Click(Row(i))) continue;
+        return CorvaneTestSupport::PollUntil(
+            [&] {
                 RunUntilIdle();
-                const std::wstring pane = Pane();
-                if (pane.find(file.wstring()) != std::wstring::npos && pane.find(done) != std::wstring::npos)
-                    return true;
-            }
-            std::this_thread::sleep_for(100ms);
-        }
-        return false;
+                for (std::size_t i = 1; i <= 10; ++i) {
+                    if (!Row(i)->HasAttribute("element-id") || !driver_->Click(Row(i))) continue;
+                    RunUntilIdle();
+                    const std::wstring pane = Pane();
+                    if (pane.find(file.wstring()) != std::wstring::npos && pane.find(done) != std::wstring::npos)
+                        return true;
+                }
+                return false;
+            },
+            60s);
     }
 
     const CorvaneTestSupport::TemporaryFolder folder_;

@@ -15,6 +15,7 @@
 #include "CorvaneServiceKernel/IRpcScannerScheduler.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
+#include "CorvaneTestSupport/Wait.h"
 #include "DemoClient.h"
 #include "InstalledService.h"
 #include "RCF/RcfInitDeinit.h"
@@ -88,11 +89,9 @@ class ScanServiceTest : public PageTree {
         IntegrationTests::ScanningProgram earlier;
         report_ = earlier.ScanCustom(samples_, false);
         ASSERT_NE(report_, 0u);
-        const auto deadline = std::chrono::steady_clock::now() + 60s;
-        while (earlier.scanner.CurrentState() != CorvaneScanner::State::ThreatsPending) {
-            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "no threats wait after the scan";
-            std::this_thread::sleep_for(100ms);
-        }
+        ASSERT_TRUE(CorvaneTestSupport::PollUntil(
+            [&] { return earlier.scanner.CurrentState() == CorvaneScanner::State::ThreatsPending; }, 60s))
+            << "no threats wait after the scan";
         for (const Option& option : Options) {
             const bool on = !(earlier.scanner.*option.get)(ScanType::Custom);
             (earlier.scanner.*option.set)(ScanType::Custom, on);

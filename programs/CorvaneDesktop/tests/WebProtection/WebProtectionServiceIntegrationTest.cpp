@@ -8,6 +8,7 @@
 #include "CorvaneDesktop/Protection/IWebProtectionCoordinator.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
+#include "CorvaneTestSupport/Wait.h"
 #include "DemoClient.h"
 #include "InstalledService.h"
 #include "NobodyProgram.h"
@@ -68,15 +69,15 @@ class WebProtectionServiceTest : public WebProtectionPageTest {
     bool StartService() {
         service_.emplace(installRoot_ / IntegrationTests::InstallFolderName);
         if (!service_->Started() || !IntegrationTests::MarkPinSetUpCompleted()) return false;
-        for (const auto deadline = std::chrono::steady_clock::now() + 60s; std::chrono::steady_clock::now() < deadline;
-             std::this_thread::sleep_for(100ms)) {
-            try {
-                if (Direct().Initialized()) return true;
-            } catch (const std::exception&) {
-                // Its module is still loading.
-            }
-        }
-        return false;
+        return CorvaneTestSupport::PollUntil(
+            [&] {
+                try {
+                    return Direct().Initialized();
+                } catch (const std::exception&) {
+                    return false;  // its module is still loading
+                }
+            },
+            60s);
     }
     // Waits until the named elements show that, running what the service's callbacks posted.
     bool Shows(const std::wstring& page, const std::wstring& prefix, const std::vector<const wchar_t*>& suffixes,

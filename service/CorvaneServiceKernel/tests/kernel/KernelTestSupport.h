@@ -4,6 +4,7 @@
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "CorvaneTestSupport/TestClock.h"
+#include "CorvaneTestSupport/Wait.h"
 #include "FakeIdentity.h"
 #include "Libraries.h"
 #include "ModuleTestSupport.h"
@@ -38,14 +39,9 @@ namespace Kernel = CorvaneServiceKernel;
 // Generous: a wait that ends early shows the behaviour; one that runs out shows it missing.
 constexpr std::chrono::seconds Patience(20);
 
-// Polls until the condition holds (something another thread or process does); false when Patience ran out.
+// CorvaneTestSupport::PollUntil with Patience (something another thread or process does).
 inline bool WaitUntil(const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + Patience;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    return CorvaneTestSupport::PollUntil(condition, Patience);
 }
 
 // The kernel's clock in the tests: it stands at the time it was set to and moves on only by the sleeps it is

@@ -26,6 +26,7 @@
 #include "CorvaneServiceKernel/IRpcTime.h"
 #include "CorvaneServiceKernel/IRpcWebProtection.h"
 #include "CorvaneServiceKernel/PipeName.h"
+#include "CorvaneTestSupport/Wait.h"
 #include "RCF/ClientStub.h"
 #include "RCF/Exception.h"
 #include "RCF/Interface.h"
@@ -588,12 +589,7 @@ class FakeService {
     // over right after the program heard of it).
     template <class I>
     bool WaitForCallbackClients(std::size_t count, std::chrono::milliseconds timeout = 20s) {
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        while (CallbackClients<I>() < count) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            std::this_thread::sleep_for(1ms);
-        }
-        return true;
+        return CorvaneTestSupport::PollUntil([&] { return CallbackClients<I>() >= count; }, timeout);
     }
 
     std::vector<Record> Records() const { return core_.Records(); }

@@ -3,6 +3,7 @@
 #include "CorvaneCommon/ProductFolder.h"
 
 #include "CorvaneTestSupport/TemporaryFolder.h"
+#include "CorvaneTestSupport/Wait.h"
 
 #include <gtest/gtest.h>
 #include <boost/filesystem/operations.hpp>
@@ -106,12 +107,7 @@ std::vector<std::wstring> Messages(const std::vector<LogEntry>& entries, const s
 }
 
 bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
+    return CorvaneTestSupport::PollUntil(condition, limit);
 }
 
 std::vector<std::string> Environment(const std::vector<std::string>& changes) {

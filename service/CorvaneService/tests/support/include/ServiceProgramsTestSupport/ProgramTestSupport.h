@@ -33,7 +33,7 @@ std::optional<boost::filesystem::path> FindProgramLog(const std::string& logName
 // The messages of the entries, in order; of one component's entries only when it is given.
 std::vector<std::wstring> Messages(const std::vector<LogEntry>& entries, const std::wstring& component = L"");
 
-// Waits for the condition, looking again every few milliseconds; false when the time ran out first.
+// CorvaneTestSupport::PollUntil with the minute a service program may take.
 bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(60));
 
 // The test's own environment with the given entries ("NAME=value") added or replaced; "NAME" alone removes it.

@@ -18,6 +18,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -289,9 +290,12 @@ TEST_F(TrayIconTest, EachOpenerStartsTheDesktopWithItsSwitchAndAsksForItsPage) {
     main->ShowRtpHistory();
     main->ShowMainApplicationPinCode();
     main->ShowMainPage();
-    EXPECT_EQ(DesktopStarts(5, 20s),
-              (std::vector<std::string>{"start:", "start:--show-scan", "start:--show-rtp-history",
-                                        "start:--pin-code-request", "start:"}));
+    // Each start is a process of its own that the tray does not wait for, so the five append their lines in the
+    // order they get to run, not the order they were started in; the page requests are the tray's own calls, in order.
+    std::vector<std::string> starts = DesktopStarts(5, 20s);
+    std::sort(starts.begin(), starts.end());
+    EXPECT_EQ(starts, (std::vector<std::string>{"start:", "start:", "start:--pin-code-request",
+                                                "start:--show-rtp-history", "start:--show-scan"}));
     std::vector<std::int32_t> pages;
     for (const auto& page : CallArguments<IRpcApplication::Method::ShowPage>()) pages.push_back(std::get<0>(page));
     EXPECT_EQ(pages, (std::vector<std::int32_t>{1, 2, 0}));

@@ -99,7 +99,7 @@ endfunction()
 
 if(CORVANE_BATCHED_BUILD AND CORVANE_BATCH_SIZE GREATER 1)
     corvane_batch_by_folder(CorvaneDesktopPages 6)
-    target_precompile_headers(CorvaneDesktopPages PRIVATE
+    corvane_precompile_headers(CorvaneDesktopPages PRIVATE
         <array> <functional> <sstream> <stdexcept> <string> <vector>
         <boost/format.hpp> <boost/function.hpp> <boost/intrusive_ptr.hpp> <boost/lexical_cast.hpp>
         <boost/locale/message.hpp> <boost/make_shared.hpp> <boost/optional.hpp> <boost/signals2/connection.hpp>
@@ -114,12 +114,12 @@ if(CORVANE_BATCHED_BUILD AND CORVANE_BATCH_SIZE GREATER 1)
     # and signal-wiring helpers, and each connection class's client reads the remote-call client and its base: a
     # header of those per target, made once, took 15-20% off both targets' processor time. The page model's
     # browser view (Asio and Beast) and the tray's batches were measured the same way and gained nothing.
-    target_precompile_headers(CorvaneServiceKernelHosting PRIVATE
+    corvane_precompile_headers(CorvaneServiceKernelHosting PRIVATE
         <string> <utility> <vector> <boost/enable_shared_from_this.hpp> <boost/intrusive_ptr.hpp>
         <boost/make_shared.hpp> <boost/shared_ptr.hpp> <boost/signals2/connection.hpp> <boost/signals2/signal.hpp>
         [["Logger/Log.h"]] [["StringHelper/StringHelper.h"]] [["RCF/Exception.h"]] [["Modules.h"]]
         [["Rpc/CallerIdentity.h"]] [["Rpc/ProtectedChange.h"]] [["Rpc/RpcImplData.h"]] [["Rpc/SignalsEmiter.h"]])
-    target_precompile_headers(CorvaneCommonDesktop PRIVATE
+    corvane_precompile_headers(CorvaneCommonDesktop PRIVATE
         <mutex> <string> <vector> <boost/filesystem/path.hpp> <boost/function.hpp> <boost/intrusive_ptr.hpp>
         <boost/make_shared.hpp> <boost/shared_ptr.hpp> <boost/signals2/signal.hpp>
         [["CorvaneServiceKernel/RPCClient.h"]] [["CorvaneCommon/Detail/ServerImplBase.h"]]

@@ -50,6 +50,15 @@ function(corvane_program name)
     corvane_sign_program(${name})
 endfunction()
 
+# corvane_precompile_headers(<target> <target_precompile_headers arguments>...)
+# The target's precompiled header, in the batched build with CORVANE_PRECOMPILED_HEADERS on; nothing otherwise, so
+# each of its files then compiles over what it includes itself.
+function(corvane_precompile_headers target)
+    if(CORVANE_BATCHED_BUILD AND CORVANE_PRECOMPILED_HEADERS)
+        target_precompile_headers(${target} ${ARGN})
+    endif()
+endfunction()
+
 # corvane_test_code(<target>...)
 # Test code (test programs, and the fakes only tests load) is compiled for build time, not speed: it is most of what
 # CI compiles, and the code under test keeps its own optimisation in the libraries it links.
@@ -89,8 +98,8 @@ function(corvane_test name)
         if(c_sources)
             set_source_files_properties(${c_sources} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
         endif()
-        target_precompile_headers(${name} REUSE_FROM CorvanePrecompiledTest)
     endif()
+    corvane_precompile_headers(${name} REUSE_FROM CorvanePrecompiledTest)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT ${ARG_TIMEOUT})
     # The labels are set by a file of their own that ctest reads after the discovered tests (whose names the
     # discovery leaves in ${name}_TESTS): handed to the discovery with the other properties, a list of labels would
@@ -115,11 +124,11 @@ set(CORVANE_TEST_PRECOMPILED_HEADERS
 list(TRANSFORM CORVANE_TEST_PRECOMPILED_HEADERS REPLACE ">$" "$<ANGLE-R>")
 list(TRANSFORM CORVANE_TEST_PRECOMPILED_HEADERS PREPEND "$<$<COMPILE_LANGUAGE:CXX>:")
 list(TRANSFORM CORVANE_TEST_PRECOMPILED_HEADERS APPEND ">")
-file(WRITE "${CMAKE_BINARY_DIR}/precompiled/TestProgram.cpp" "int main() { return 0; }\n")
-add_executable(CorvanePrecompiledTest "${CMAKE_BINARY_DIR}/precompiled/TestProgram.cpp")
-target_compile_options(CorvanePrecompiledTest PRIVATE -O0 -g0)
-target_link_libraries(CorvanePrecompiledTest PRIVATE Boost::headers Boost::filesystem GTest::gtest GTest::gmock)
-if(CORVANE_BATCHED_BUILD)
+if(CORVANE_BATCHED_BUILD AND CORVANE_PRECOMPILED_HEADERS)
+    file(WRITE "${CMAKE_BINARY_DIR}/precompiled/TestProgram.cpp" "int main() { return 0; }\n")
+    add_executable(CorvanePrecompiledTest "${CMAKE_BINARY_DIR}/precompiled/TestProgram.cpp")
+    target_compile_options(CorvanePrecompiledTest PRIVATE -O0 -g0)
+    target_link_libraries(CorvanePrecompiledTest PRIVATE Boost::headers Boost::filesystem GTest::gtest GTest::gmock)
     target_precompile_headers(CorvanePrecompiledTest PRIVATE ${CORVANE_TEST_PRECOMPILED_HEADERS})
 endif()
 

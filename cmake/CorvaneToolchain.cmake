@@ -45,6 +45,11 @@ if(CORVANE_BATCHED_BUILD)
     set(CORVANE_BATCH_SIZE 8 CACHE STRING "Files per batch (0: every file of a target in one batch)")
     set(CMAKE_UNITY_BUILD_BATCH_SIZE ${CORVANE_BATCH_SIZE})
 endif()
+# The targets that name a precompiled header (corvane_precompile_headers) build faster over it. But the include check
+# compiles every file that had one put in front of it again alone, where without one a batch's first file and a
+# test file compiled alone are already compiled as they stand: where the check follows the build, as in CI, the
+# headers cost more processor time than they save, and .ci/run turns them off.
+option(CORVANE_PRECOMPILED_HEADERS "Compile the targets that name a precompiled header over it (batched build only)" ON)
 
 # A threaded linker where one is installed: linking the programs and libraries with their line tables is a good
 # part of a cold build and of every incremental one.

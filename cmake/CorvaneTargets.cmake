@@ -124,13 +124,11 @@ set(CORVANE_TEST_PRECOMPILED_HEADERS
 list(TRANSFORM CORVANE_TEST_PRECOMPILED_HEADERS REPLACE ">$" "$<ANGLE-R>")
 list(TRANSFORM CORVANE_TEST_PRECOMPILED_HEADERS PREPEND "$<$<COMPILE_LANGUAGE:CXX>:")
 list(TRANSFORM CORVANE_TEST_PRECOMPILED_HEADERS APPEND ">")
-if(CORVANE_BATCHED_BUILD AND CORVANE_PRECOMPILED_HEADERS)
-    file(WRITE "${CMAKE_BINARY_DIR}/precompiled/TestProgram.cpp" "int main() { return 0; }\n")
-    add_executable(CorvanePrecompiledTest "${CMAKE_BINARY_DIR}/precompiled/TestProgram.cpp")
-    target_compile_options(CorvanePrecompiledTest PRIVATE -O0 -g0)
-    target_link_libraries(CorvanePrecompiledTest PRIVATE Boost::headers Boost::filesystem GTest::gtest GTest::gmock)
-    target_precompile_headers(CorvanePrecompiledTest PRIVATE ${CORVANE_TEST_PRECOMPILED_HEADERS})
-endif()
+file(WRITE "${CMAKE_BINARY_DIR}/precompiled/TestProgram.cpp" "int main() { return 0; }\n")
+add_executable(CorvanePrecompiledTest "${CMAKE_BINARY_DIR}/precompiled/TestProgram.cpp")
+target_compile_options(CorvanePrecompiledTest PRIVATE -O0 -g0)
+target_link_libraries(CorvanePrecompiledTest PRIVATE Boost::headers Boost::filesystem GTest::gtest GTest::gmock)
+corvane_precompile_headers(CorvanePrecompiledTest PRIVATE ${CORVANE_TEST_PRECOMPILED_HEADERS})
 
 # Gives the target the product version as its version resource reads it ("11,12,945,9202"), as a wide-text
 # compile definition: CORVANE_VERSION_TEXT unless another name is given.

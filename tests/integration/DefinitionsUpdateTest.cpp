@@ -392,6 +392,7 @@ TEST_F(DefinitionsUpdateTest, AServiceKilledDuringADownloadScansWithTheOldSetAnd
     // Started again: the engine comes from the old set.
     server_->SetFaults(CorvaneDefinitionsServer::Faults());
     ASSERT_EQ(ServiceProgramsTestSupport::RunProgram(installFolder / "CorvaneServiceHelper", {"--service-start"}), 0);
+    ASSERT_TRUE(WaitUntilServiceRuns(installFolder));
     ASSERT_TRUE(CorvaneDemoClient::WaitForScanner(std::chrono::seconds(60)));
     const RCF::RcfInitDeinit framework;
     Kernel::RcfClient<Kernel::IRpcScanner> scanner(

@@ -131,6 +131,7 @@ class Service {
         const fs::path helper = installFolder_ / "CorvaneServiceHelper";
         started_ = (small ? small->RunProgram({helper.string(), "--service-start"})
                           : ServiceProgramsTestSupport::RunProgram(helper, {"--service-start"})) == 0;
+        running_ = started_ && WaitUntilServiceRuns(installFolder_);
     }
     ~Service() {
         if (started_ && !killed_) {
@@ -142,7 +143,7 @@ class Service {
     Service(const Service&) = delete;
     Service& operator=(const Service&) = delete;
 
-    bool Started() const { return started_; }
+    bool Started() const { return started_ && running_; }
     // kill -9 of the service process: no handler runs, nothing is closed or written. It is over once the kernel
     // has closed the process's files, and with them released the lock its helper reads: the last of its threads
     // does that, after the main thread may already show as ended.
@@ -157,6 +158,7 @@ class Service {
   private:
     fs::path installFolder_;
     bool started_ = false;
+    bool running_ = false;
     bool killed_ = false;
 };
 

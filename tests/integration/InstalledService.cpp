@@ -6,6 +6,9 @@
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "CorvaneTestSupport/Wait.h"
 #include "CryptHelper/MD5.h"
+#include "Platform/ServiceManager/InstalledServices.h"
+#include "Platform/ServiceManager/ServiceControlManager.h"
+#include "Platform/ServiceManager/ServiceStatus.h"
 #include "RCF/RcfInitDeinit.h"
 #include "ServiceProgramsTestSupport/ProgramTestSupport.h"
 #include "sqlitepp/sqlitepp.h"
@@ -23,6 +26,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <optional>
 
 #include <fcntl.h>
 #include <grp.h>
@@ -163,9 +167,23 @@ bool WaitForServiceLine(pid_t service, const std::wstring& text, std::size_t cou
         limit);
 }
 
+bool WaitUntilServiceRuns(const fs::path& installFolder) {
+    namespace Manager = Platform::ServiceManager;
+    const Manager::ServiceControlManager manager(installFolder.string(), Manager::RuntimeFolder());
+    const std::optional<Manager::InstalledService> installed = Manager::FindInstalledServiceByProgram("CorvaneService");
+    std::optional<Manager::ServiceHandle> service;
+    if (!installed || manager.OpenService(installed->name, service) != 0) return false;
+    std::uint32_t state = Manager::StateStopped;
+    ServiceProgramsTestSupport::WaitUntil([&] {
+        return service->QueryState(state) != 0 || state == Manager::StateRunning || state == Manager::StateStopped;
+    });
+    return state == Manager::StateRunning;
+}
+
 RunningService::RunningService(fs::path installFolder) : installFolder_(std::move(installFolder)) {
     started_ =
         ServiceProgramsTestSupport::RunProgram(installFolder_ / "CorvaneServiceHelper", {"--service-start"}) == 0;
+    running_ = started_ && WaitUntilServiceRuns(installFolder_);
 }
 
 RunningService::~RunningService() {

@@ -97,8 +97,14 @@ bool NobodyMayRun(const boost::filesystem::path& program);
 // The name of nobody's own group, for a test that makes it the administrators' group; empty when there is none.
 std::string NobodysGroupName();
 
-// Starts the service with its helper from an install folder and stops it however the test ends, so no service
-// outlives its test run.
+// Waits until the service installed in `installFolder` reports running: its start has served every interface by
+// then, where the helper's start returns once the process has taken over, and an interface answering tells only of
+// the interfaces served before it. False when it reported stopped (its start failed) or still had not within a
+// minute.
+bool WaitUntilServiceRuns(const boost::filesystem::path& installFolder);
+
+// Starts the service with its helper from an install folder, waits until it runs, and stops it however the test
+// ends, so no service outlives its test run.
 class RunningService {
   public:
     explicit RunningService(boost::filesystem::path installFolder);
@@ -106,11 +112,13 @@ class RunningService {
     RunningService(const RunningService&) = delete;
     RunningService& operator=(const RunningService&) = delete;
 
-    bool Started() const { return started_; }
+    // Whether the helper started it and it then came to run.
+    bool Started() const { return started_ && running_; }
 
   private:
     boost::filesystem::path installFolder_;
     bool started_ = false;
+    bool running_ = false;
 };
 
 // What a program received or wrote, one line at a time, in order; each wait gives up after a minute.

@@ -1,10 +1,8 @@
 #include "WatchedService.h"
 
 #include "CorvaneDefinitionsUpdater/DefinitionsLocations.h"
-#include "CorvaneServiceKernel/IRpcApplication.h"
 #include "CorvaneTestSupport/NetworkNamespace.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
-#include "RCF/Exception.h"
 #include "ServiceProgramsTestSupport/ProgramTestSupport.h"
 #include "sqlitepp/sqlitepp.h"
 
@@ -29,7 +27,6 @@
 namespace IntegrationTests {
 
 namespace fs = boost::filesystem;
-namespace Kernel = CorvaneServiceKernel;
 using ServiceProgramsTestSupport::WaitUntil;
 
 namespace {
@@ -44,18 +41,6 @@ std::string Md5Text(const std::string& bytes) {
     std::ostringstream text;
     for (unsigned int i = 0; i < length; ++i) text << std::hex << std::setw(2) << std::setfill('0') << int(digest[i]);
     return text.str();
-}
-
-// Whether the service answers on the last interface its start creates.
-bool Answers() {
-    try {
-        Kernel::RcfClient<Kernel::IRpcApplication>(
-            RCF::Win32NamedPipeEndpoint(Kernel::PipeName<Kernel::IRpcApplication>()))
-            .Identify(static_cast<std::uint32_t>(::getpid()), L"/opt/corvane/CorvaneDesktop");
-        return true;
-    } catch (const RCF::Exception&) {
-        return false;
-    }
 }
 
 }  // namespace
@@ -90,7 +75,7 @@ bool WatchedService::Start(bool onAccess) {
     service_.emplace(InstallFolder());
     if (!service_->Started() || !CorvaneDemoClient::WaitForScanner(std::chrono::seconds(60))) return false;
     pid_ = ProcessOf(fs::canonical(InstallFolder() / "CorvaneService"));
-    return (!onAccess || Refused(probe)) && WaitUntil(Answers);
+    return !onAccess || Refused(probe);
 }
 
 void PrepareEmailProtection(const fs::path& watched) {

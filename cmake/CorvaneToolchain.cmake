@@ -39,7 +39,7 @@ endif()
 # (SKIP_UNITY_BUILD_INCLUSION next to their target). OFF compiles every file alone without precompiled headers.
 # CI builds batched and then compiles every batched file alone (tools/check-includes), so a file that misses an
 # include of its own is caught.
-option(CORVANE_BATCHED_BUILD "Compile each target's files in batches over precompiled headers" ON)
+option(CORVANE_BATCHED_BUILD "Compile each target's files in batches, over precompiled headers where those are on" ON)
 if(CORVANE_BATCHED_BUILD)
     set(CMAKE_UNITY_BUILD ON)
     set(CORVANE_BATCH_SIZE 8 CACHE STRING "Files per batch (0: every file of a target in one batch)")

@@ -24,7 +24,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <future>
 #include <optional>
 #include <string>
@@ -152,8 +151,6 @@ class FeedbackIntegration : public ::testing::Test {
         appData_.emplace("CORVANE_COMMON_APPDATA", (folder_.Path() / "appdata").string());
         service_.emplace(folder_.Path() / "install" / InstallFolderName);
         ASSERT_TRUE(service_->Started());
-        const fs::path pipe = fs::path(std::getenv("CORVANE_RPC_DIR")) / "{2901AE27-AB97-43DF-8A42-0698E049E2AC}";
-        ASSERT_TRUE(ServiceProgramsTestSupport::WaitUntil([&] { return fs::exists(pipe); }));
     }
 
     const struct passwd* nobody_ = nullptr;

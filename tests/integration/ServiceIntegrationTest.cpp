@@ -2,6 +2,7 @@
 // and socket folders.
 #include "CorvaneServiceKernel/IRpcScanner.h"
 #include "CorvaneServiceKernel/PipeName.h"
+#include "InstalledService.h"
 #include "ServiceProgramsTestSupport/ProgramTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -17,17 +18,11 @@
 namespace {
 
 using namespace ServiceProgramsTestSupport;
+using IntegrationTests::SocketCount;
+using IntegrationTests::WaitUntilServiceRuns;
 namespace fs = boost::filesystem;
 
 const fs::path InstallFolder = CORVANE_INSTALL_DIR;
-
-std::size_t SocketCount() {
-    const fs::path folder = std::getenv("CORVANE_RPC_DIR");
-    if (!fs::exists(folder)) return 0;
-    return static_cast<std::size_t>(std::count_if(
-        fs::directory_iterator(folder), fs::directory_iterator(),
-        [](const fs::directory_entry& entry) { return fs::status(entry.path()).type() == fs::socket_file; }));
-}
 
 // The log of the service process that ran (a refused second instance writes a short log of its own).
 std::vector<LogEntry> ServiceLog() {
@@ -56,7 +51,8 @@ std::vector<std::wstring> KernelMessagesStartingWith(const std::vector<LogEntry>
 
 TEST(ServiceIntegration, TheHelperStartsTheServiceWhoseInterfacesAnswerAndStopsIt) {
     ASSERT_EQ(RunProgram(InstallFolder / "CorvaneServiceHelper", {"--service-start"}), 0);
-    ASSERT_TRUE(WaitUntil([] { return SocketCount() == 25; })) << SocketCount() << " sockets";
+    ASSERT_TRUE(WaitUntilServiceRuns(InstallFolder));
+    EXPECT_EQ(SocketCount(), 25u);
 
     {
         CorvaneServiceKernel::RcfClient<CorvaneServiceKernel::IRpcScanner> scanner(

@@ -17,10 +17,10 @@
 // The token of the view's address is never printed. Exit code 0 when every step did what it should, 1 with one line
 // naming the step that failed, 2 for a wrong command line.
 
-import { mkdirSync } from 'node:fs';
+import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { StepFailure, actAndAwaitSnapshot, launchBrowser, masked, readAddress, requestOfTheTest, roadPage,
-         until } from './view.mjs';
+import { StepFailure, actAndAwaitSnapshot, launchBrowser, masked, readAddress, readWhileShown, requestOfTheTest,
+         roadPage, until } from './view.mjs';
 
 const parts = ['stopped', 'excluded', 'pause', 'refusals', 'file-manager'];
 // The files the stopped full scan has scanned when it is stopped: a tenth of the 20,000 its drive holds, so that it
@@ -39,9 +39,11 @@ const { page, problems, at } = await roadPage(browser);
 const text = async (selector) => ((await at(selector).textContent()) ?? '').trim();
 const act = (action) => actAndAwaitSnapshot(page, action);
 
-async function snap(name) {
+async function snap(name, image) {
     shot += 1;
-    await page.screenshot({ path: join(screenshots, `${String(shot).padStart(2, '0')}-${name}.png`), fullPage: true });
+    const path = join(screenshots, `${String(shot).padStart(2, '0')}-${name}.png`);
+    if (image) writeFileSync(path, image);
+    else await page.screenshot({ path, fullPage: true });
 }
 async function shown(selector, what) {
     step = what;
@@ -147,11 +149,36 @@ async function excludedRoad() {
     await addCustomFolder(scanned);
     step = 'the custom scan of both folders';
     const told = `${excluded}: excluded from scanning: nothing in it was scanned`;
+    // This scan takes well under a second, so its scanning page may come and go between two looks of the road: the
+    // page itself notes every text the scanning page's list of paths not scanned showed while it was drawn.
+    await page.evaluate(() => {
+        window.corvaneNotScanned = [];
+        const note = () => {
+            const list = document.querySelector('#corvane-window #scan-scanning #scan-scanning-not-scanned-list');
+            if (!list || list.getClientRects().length === 0) return;
+            const shownText = list.textContent.trim();
+            if (!window.corvaneNotScanned.includes(shownText)) window.corvaneNotScanned.push(shownText);
+        };
+        new MutationObserver(note).observe(document.body, { childList: true, subtree: true, characterData: true });
+        note();
+    });
     await at('#scan-custom-start-scan').click();
-    await shown('#scan-scanning', 'the scanning page');
-    await textIs('#scan-scanning-not-scanned-list', told, 'the scanning page\'s paths not scanned');
-    await snap('scanning-tells-the-exclusion');
+    // The wait that loses the race ends by its time-out later: it settles quietly rather than as an unhandled
+    // rejection that would end the road.
+    const first = await Promise.race([
+        at('#scan-scanning').waitFor({ state: 'visible' }).then(() => 'scanning', () => null),
+        at('#scan-complete').waitFor({ state: 'visible' }).then(() => 'complete', () => null),
+    ]);
+    // The screenshot is kept only when the scanning page was there before and after it: pages never come back.
+    if (first === 'scanning') {
+        const image = await page.screenshot({ fullPage: true });
+        if (await readWhileShown(page, '#scan-scanning', () => true)) await snap('scanning-tells-the-exclusion', image);
+    }
     await shown('#scan-complete', 'the complete page');
+    step = 'the scanning page\'s paths not scanned';
+    const seen = await page.evaluate(() => window.corvaneNotScanned);
+    if (!seen.includes(told))
+        throw new StepFailure(`the scanning page's paths not scanned never read "${told}": ${JSON.stringify(seen)}`);
     await textIs('#scan-complete-title', 'Scan complete', 'the complete page\'s title');
     await textIs('#scan-complete-not-scanned-list', told, 'the complete page\'s paths not scanned');
     await snap('complete-tells-the-exclusion');

@@ -141,8 +141,9 @@ void RunPart(const fs::path& temporary, const fs::path& drive, const std::vector
     EXPECT_EQ(desktop->Stop(), 0);
 }
 
-// Small clean files enough for a scan that takes seconds on any machine (the stopped part is stopped at 2,000 of
-// its drive's 20,000).
+// Small clean files. 20,000 take a scan some seconds, time for a road to act while it runs (the stopped part is
+// stopped at 2,000 of its drive's 20,000); 3,000 can go by in under a second, so the excluded part's road reads the
+// scanning page from the page's own record.
 void WriteBulk(const fs::path& folder, int files) {
     for (int file = 0; file < files; ++file)
         CorvaneTestSupport::WriteFile(folder / ("clean-" + std::to_string(file) + ".txt"), "nothing to see\n");

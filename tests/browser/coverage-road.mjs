@@ -19,8 +19,8 @@
 
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { StepFailure, actAndAwaitSnapshot, launchBrowser, masked, readAddress, readWhileShown, requestOfTheTest,
-         roadPage, until } from './view.mjs';
+import { StepFailure, actAndAwaitSnapshot, launchBrowser, masked, readAddress, readWhileShown, recordWhileShown,
+         recorded, requestOfTheTest, roadPage, until } from './view.mjs';
 
 const parts = ['stopped', 'excluded', 'pause', 'refusals', 'file-manager'];
 // The files the stopped full scan has scanned when it is stopped: a tenth of the 20,000 its drive holds, so that it
@@ -149,19 +149,9 @@ async function excludedRoad() {
     await addCustomFolder(scanned);
     step = 'the custom scan of both folders';
     const told = `${excluded}: excluded from scanning: nothing in it was scanned`;
-    // This scan takes well under a second, so its scanning page may come and go between two looks of the road: the
-    // page itself notes every text the scanning page's list of paths not scanned showed while it was drawn.
-    await page.evaluate(() => {
-        window.corvaneNotScanned = [];
-        const note = () => {
-            const list = document.querySelector('#corvane-window #scan-scanning #scan-scanning-not-scanned-list');
-            if (!list || list.getClientRects().length === 0) return;
-            const shownText = list.textContent.trim();
-            if (!window.corvaneNotScanned.includes(shownText)) window.corvaneNotScanned.push(shownText);
-        };
-        new MutationObserver(note).observe(document.body, { childList: true, subtree: true, characterData: true });
-        note();
-    });
+    // This scan takes well under a second, so its scanning page may come and go between two looks of the road.
+    await recordWhileShown(page, 'not scanned', '#scan-scanning #scan-scanning-not-scanned-list',
+                           (list) => list.textContent.trim());
     await at('#scan-custom-start-scan').click();
     // The wait that loses the race ends by its time-out later: it settles quietly rather than as an unhandled
     // rejection that would end the road.
@@ -176,7 +166,7 @@ async function excludedRoad() {
     }
     await shown('#scan-complete', 'the complete page');
     step = 'the scanning page\'s paths not scanned';
-    const seen = await page.evaluate(() => window.corvaneNotScanned);
+    const seen = await recorded(page, 'not scanned');
     if (!seen.includes(told))
         throw new StepFailure(`the scanning page's paths not scanned never read "${told}": ${JSON.stringify(seen)}`);
     await textIs('#scan-complete-title', 'Scan complete', 'the complete page\'s title');

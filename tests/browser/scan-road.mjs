@@ -23,7 +23,7 @@ import { mkdirSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { join } from 'node:path';
 import { StepFailure, actAndAwaitSnapshot, expectPageFitsWindow, headerTexts, launchChromium, masked, readAddress,
-         readWhileShown, requestOfTheTest, stepTimeout, until } from './view.mjs';
+         readWhileShown, recordWhileShown, recorded, requestOfTheTest, stepTimeout, until } from './view.mjs';
 
 const usage = 'usage: node scan-road.mjs <address or address file> <sample folder> <screenshot folder> ' +
               '[<planted files> [<tray\'s address file> [<request folder>]]]';
@@ -224,16 +224,8 @@ try {
     await snap('options');
 
     step = 'the scan';
-    // A short scan shows its scanning page briefly: the page itself notes every page that appeared.
-    await page.evaluate(() => {
-        window.corvaneSeen = new Set();
-        const note = () => {
-            for (const id of ['scan-scanning', 'scan-summary'])
-                if (document.getElementById(id)) window.corvaneSeen.add(id);
-        };
-        new MutationObserver(note).observe(document.body, { childList: true, subtree: true });
-        note();
-    });
+    // A short scan shows its scanning page briefly: the page itself notes that it appeared.
+    await recordWhileShown(page, 'scanning', '#scan-scanning', () => true);
     await at('#scan-custom-start-scan').click();
     // The wait that loses the race ends by its time-out later: it settles quietly rather than as an unhandled
     // rejection that would end the road.
@@ -261,7 +253,7 @@ try {
         }
     }
     await shown('#scan-summary', 'the scan summary');
-    if (!(await page.evaluate(() => window.corvaneSeen.has('scan-scanning'))))
+    if ((await recorded(page, 'scanning')).length === 0)
         throw new StepFailure('the scanning page never showed between the start and the summary');
 
     step = `the scan summary with ${planted} rows`;

@@ -48,6 +48,30 @@ export async function readWhileShown(page, selector, read, arg) {
     return seen ? seen.value : null;
 }
 
+// The page's own record of an element that may go by itself (a short scan's scanning page), which the road's looks
+// can fall before and after: from this call on, every change of the page runs `read(element)` on the element the
+// selector names (inside the desktop's window) while it is drawn, and keeps each distinct result under `name`.
+// `recorded(page, name)` gives them, in the order they first appeared.
+export async function recordWhileShown(page, name, selector, read) {
+    // One expression evaluated as it stands, as in readWhileShown.
+    await page.evaluate(`(() => {
+        const record = (window.corvaneRecords ??= {})[${JSON.stringify(name)}] = [];
+        const read = ${read.toString()};
+        const note = () => {
+            const element = document.querySelector(${JSON.stringify(`#corvane-window ${selector}`)});
+            if (!element || element.getClientRects().length === 0) return;
+            const value = JSON.stringify(read(element));
+            if (!record.includes(value)) record.push(value);
+        };
+        new MutationObserver(note).observe(document.body, { childList: true, subtree: true, characterData: true });
+        note();
+    })()`);
+}
+export async function recorded(page, name) {
+    const values = await page.evaluate(`(window.corvaneRecords ?? {})[${JSON.stringify(name)}] ?? []`);
+    return values.map((value) => JSON.parse(value));
+}
+
 // Acts on the page and waits until the view has applied a snapshot made after the act, so what is read next is the
 // model's answer and not what the browser drew by itself.
 export async function actAndAwaitSnapshot(page, action) {

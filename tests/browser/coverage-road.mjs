@@ -19,8 +19,8 @@
 
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { StepFailure, actAndAwaitSnapshot, launchBrowser, masked, readAddress, readWhileShown, recordWhileShown,
-         recorded, requestOfTheTest, roadPage, until } from './view.mjs';
+import { StepFailure, actAndAwaitSnapshot, firstVisible, launchBrowser, masked, readAddress, readWhileShown,
+         recordWhileShown, recorded, requestOfTheTest, roadPage, until } from './view.mjs';
 
 const parts = ['stopped', 'excluded', 'pause', 'refusals', 'file-manager'];
 // The files the stopped full scan has scanned when it is stopped: a tenth of the 20,000 its drive holds, so that it
@@ -153,12 +153,7 @@ async function excludedRoad() {
     await recordWhileShown(page, 'not scanned', '#scan-scanning #scan-scanning-not-scanned-list',
                            (list) => list.textContent.trim());
     await at('#scan-custom-start-scan').click();
-    // The wait that loses the race ends by its time-out later: it settles quietly rather than as an unhandled
-    // rejection that would end the road.
-    const first = await Promise.race([
-        at('#scan-scanning').waitFor({ state: 'visible' }).then(() => 'scanning', () => null),
-        at('#scan-complete').waitFor({ state: 'visible' }).then(() => 'complete', () => null),
-    ]);
+    const first = await firstVisible({ scanning: at('#scan-scanning'), complete: at('#scan-complete') });
     // The screenshot is kept only when the scanning page was there before and after it: pages never come back.
     if (first === 'scanning') {
         const image = await page.screenshot({ fullPage: true });

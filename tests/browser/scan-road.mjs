@@ -22,8 +22,9 @@
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { join } from 'node:path';
-import { StepFailure, actAndAwaitSnapshot, expectPageFitsWindow, headerTexts, launchChromium, masked, readAddress,
-         readWhileShown, recordWhileShown, recorded, requestOfTheTest, stepTimeout, until } from './view.mjs';
+import { StepFailure, actAndAwaitSnapshot, expectPageFitsWindow, firstVisible, headerTexts, launchChromium, masked,
+         readAddress, readWhileShown, recordWhileShown, recorded, requestOfTheTest, stepTimeout,
+         until } from './view.mjs';
 
 const usage = 'usage: node scan-road.mjs <address or address file> <sample folder> <screenshot folder> ' +
               '[<planted files> [<tray\'s address file> [<request folder>]]]';
@@ -227,12 +228,7 @@ try {
     // A short scan shows its scanning page briefly: the page itself notes that it appeared.
     await recordWhileShown(page, 'scanning', '#scan-scanning', () => true);
     await at('#scan-custom-start-scan').click();
-    // The wait that loses the race ends by its time-out later: it settles quietly rather than as an unhandled
-    // rejection that would end the road.
-    const first = await Promise.race([
-        at('#scan-scanning').waitFor({ state: 'visible' }).then(() => 'scanning', () => null),
-        at('#scan-summary').waitFor({ state: 'visible' }).then(() => 'summary', () => null),
-    ]);
+    const first = await firstVisible({ scanning: at('#scan-scanning'), summary: at('#scan-summary') });
     // The scanning page is kept only when it was there before and after the capture: pages never come back.
     if (first === 'scanning') {
         const image = await page.screenshot({ fullPage: true });

@@ -72,6 +72,14 @@ export async function recorded(page, name) {
     return values.map((value) => JSON.parse(value));
 }
 
+// Which of the named locators becomes visible first: its name, or null when every wait ran out. The waits that lose
+// the race end by their time-out later: they settle quietly rather than as unhandled rejections that would end the
+// road.
+export function firstVisible(locators) {
+    return Promise.race(Object.entries(locators).map(([name, locator]) =>
+        locator.waitFor({ state: 'visible' }).then(() => name, () => null)));
+}
+
 // Acts on the page and waits until the view has applied a snapshot made after the act, so what is read next is the
 // model's answer and not what the browser drew by itself.
 export async function actAndAwaitSnapshot(page, action) {

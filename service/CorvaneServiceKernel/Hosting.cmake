@@ -42,6 +42,7 @@ corvane_static_library(CorvaneServiceKernelHosting
         src/Rpc/CallerFileCopy.cpp
         src/Rpc/CallerIdentity.cpp
         src/Rpc/CallerView.cpp
+        src/Rpc/MethodGuard.cpp
         src/Rpc/RpcHandles.cpp
         ${corvane_interface_steps}
         ${corvane_server_objects}

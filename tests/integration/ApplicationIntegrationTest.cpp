@@ -243,11 +243,11 @@ TEST_F(ApplicationIntegration, TwoProgramsOnTheRealServiceFromRelaysToTheStop) {
     // The relays reach both programs unchanged, the caller included.
     application.Start();
     EXPECT_TRUE(WaitUntil([] { return Logged(L"Client Application started", Logger::LevelInfo) == 1; }));
-    application.ShowPage(static_cast<Kernel::Page::Enum>(7));
+    application.ShowPage(Kernel::Page::RealTimeProtectionHistory);
     application.ShowLightbox(static_cast<Kernel::Lightbox::Enum>(1), false);
     application.Restore(L"");
     application.SetLocale(21);
-    const std::vector<std::string> expected = {"ShowPageRequest 7", "ShowLightboxRequest 1 0", "Restore ",
+    const std::vector<std::string> expected = {"ShowPageRequest 2", "ShowLightboxRequest 1 0", "Restore ",
                                                "RequestLocaleChange 21"};
     ASSERT_TRUE(own.WaitFor("RequestLocaleChange 21"));
     ASSERT_TRUE(other.received.WaitFor("RequestLocaleChange 21"));
@@ -263,9 +263,9 @@ TEST_F(ApplicationIntegration, TwoProgramsOnTheRealServiceFromRelaysToTheStop) {
         ASSERT_TRUE(gone.received.WaitFor("ready"));
         gone.Kill();
     }
-    application.ShowPage(static_cast<Kernel::Page::Enum>(8));
-    ASSERT_TRUE(own.WaitFor("ShowPageRequest 8"));
-    ASSERT_TRUE(other.received.WaitFor("ShowPageRequest 8"));
+    application.ShowPage(Kernel::Page::Scan);
+    ASSERT_TRUE(own.WaitFor("ShowPageRequest 1"));
+    ASSERT_TRUE(other.received.WaitFor("ShowPageRequest 1"));
     EXPECT_TRUE(WaitUntil([] { return Logged(L"mark with delete tag", Logger::LevelInfo) == 1; }));
 
     // The language as every program reads it: one row, readable by all, no write-ahead log.
@@ -561,22 +561,22 @@ TEST_F(ApplicationIntegration, ShowAndRestoreRequestsReachOnlyTheCallersOwnProgr
     ASSERT_TRUE(WaitForCallbackRecorded<Kernel::IRpcApplication>(nobody.Pid()));
 
     EXPECT_EQ(CallAsNobody("ShowPage", "2"), 0);
-    EXPECT_EQ(CallAsNobody("ShowLightbox", "3"), 0);
+    EXPECT_EQ(CallAsNobody("ShowLightbox", "1"), 0);
     EXPECT_EQ(CallAsNobody("Restore", "nobody-key"), 0);
-    application.ShowPage(static_cast<Kernel::Page::Enum>(4));
-    application.ShowLightbox(static_cast<Kernel::Lightbox::Enum>(5), true);
+    application.ShowPage(Kernel::Page::Home);
+    application.ShowLightbox(static_cast<Kernel::Lightbox::Enum>(0), true);
     application.Restore(L"root-key");
     // Each user's last request: a callback of the other's sent before it would have come first.
-    EXPECT_EQ(CallAsNobody("ShowPage", "6"), 0);
-    application.ShowPage(static_cast<Kernel::Page::Enum>(7));
-    ASSERT_TRUE(nobody.received.WaitFor("ShowPageRequest 6"));
-    ASSERT_TRUE(own.WaitFor("ShowPageRequest 7"));
+    EXPECT_EQ(CallAsNobody("ShowPage", "1"), 0);
+    application.ShowPage(Kernel::Page::RealTimeProtectionHistory);
+    ASSERT_TRUE(nobody.received.WaitFor("ShowPageRequest 1"));
+    ASSERT_TRUE(own.WaitFor("ShowPageRequest 2"));
     const std::vector<std::string> nobodys = nobody.received.Lines();
     EXPECT_EQ(std::vector<std::string>(nobodys.begin() + 1, nobodys.end()),
-              (std::vector<std::string>{"ShowPageRequest 2", "ShowLightboxRequest 3 1", "Restore nobody-key",
-                                        "ShowPageRequest 6"}));
-    EXPECT_EQ(own.Lines(), (std::vector<std::string>{"ShowPageRequest 4", "ShowLightboxRequest 5 1", "Restore root-key",
-                                                     "ShowPageRequest 7"}));
+              (std::vector<std::string>{"ShowPageRequest 2", "ShowLightboxRequest 1 1", "Restore nobody-key",
+                                        "ShowPageRequest 1"}));
+    EXPECT_EQ(own.Lines(), (std::vector<std::string>{"ShowPageRequest 0", "ShowLightboxRequest 0 1", "Restore root-key",
+                                                     "ShowPageRequest 2"}));
     // The service's Close ends nobody's listener.
     service.reset();
 }

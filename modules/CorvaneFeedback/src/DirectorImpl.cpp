@@ -34,11 +34,11 @@ boost::intrusive_ptr<IFeedback> DirectorImpl::CreateFeedback() { return DllHelpe
 
 boost::filesystem::path DirectorImpl::LogsFolder() { return CorvaneCommon::DataFolder() / "Logs"; }
 
-void DirectorImpl::Send(boost::intrusive_ptr<IFeedback> feedback) {
+bool DirectorImpl::Send(boost::intrusive_ptr<IFeedback> feedback) {
     bool idle = false;
     if (!busy_.compare_exchange_strong(idle, true)) {
         CORVANE_LOG(Component, Logger::LevelInfo, L"Feedback is busy");
-        return;
+        return false;
     }
     try {
         boost::lock_guard<boost::mutex> lock(mutex_);
@@ -54,6 +54,7 @@ void DirectorImpl::Send(boost::intrusive_ptr<IFeedback> feedback) {
         busy_.store(false);
         throw;
     }
+    return true;
 }
 
 void DirectorImpl::Stop() {
@@ -70,6 +71,11 @@ bool DirectorImpl::StopFor(std::uint32_t uid) {
     if (worker_.joinable()) worker_.interrupt();
     if (canceller_) canceller_->Cancel();
     return true;
+}
+
+bool DirectorImpl::SendsFor(std::uint32_t uid) {
+    boost::lock_guard<boost::mutex> lock(mutex_);
+    return !busy_.load() || sender_ == uid;
 }
 
 void DirectorImpl::Join() {

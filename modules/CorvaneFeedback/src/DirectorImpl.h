@@ -55,7 +55,8 @@ class DirectorImpl : public IDirector {
     ~DirectorImpl() override;
 
     boost::intrusive_ptr<ISignals> Signals() override;
-    void Send(boost::intrusive_ptr<IFeedback> feedback) override;
+    bool Send(boost::intrusive_ptr<IFeedback> feedback) override;
+    bool SendsFor(std::uint32_t uid) override;
     void Stop() override;
     void Join() override;
     boost::intrusive_ptr<IFeedback> CreateFeedback() override;

@@ -75,6 +75,7 @@ struct DirectorImpl::Core {
         std::uint64_t id;
         std::uint32_t uid;
         bool lockSetting;
+        std::wstring what;
         boost::function<void()> action;
     };
 
@@ -95,12 +96,17 @@ struct DirectorImpl::Core {
     // Drops every queued action and ends the sessions of their requesters; under `mutex`, so an action pushed
     // meanwhile is either dropped too or wakes the worker again.
     void ClearQueue();
+    // Drops the queued actions of `uid` (of everyone when `everyone`) and ends their requesters' sessions; once no
+    // action waits, the prompt ends as cancelled (`cancel`) or rejected.
+    void EndRequests(std::uint32_t uid, bool everyone, bool cancel);
     // Takes the action out of the queue (under `mutex`).
     void Dequeue(std::deque<QueuedAction>::iterator position);
     // Runs the action on a thread of its own, waiting for it at most ActionLimit; one that takes longer is logged
-    // and left to end (kept in `overdueRunners`). What it throws is logged.
-    void RunBounded(boost::function<void()> action);
-    static void RunLogged(const boost::function<void()>& action);
+    // and left to end (kept in `overdueRunners`). What it throws is logged. Each of those failures, and a drop for
+    // too many overdue actions, is raised as ActionFailed for the action's requester.
+    void RunBounded(QueuedAction queued);
+    // The reason of the failure, or nothing when the action ran through.
+    static std::optional<std::wstring> RunLogged(const boost::function<void()>& action);
     void Entry(std::uint32_t uid, const std::wstring& pin);
     bool Confirmed(std::uint32_t uid);
     void EndSession(std::uint32_t uid);
@@ -193,21 +199,21 @@ void DirectorImpl::ResetTimer() {
     core_->RestartSessions(nullptr);
 }
 
-void DirectorImpl::Cancel() {
-    CORVANE_LOG(Component, Logger::LevelInfo, L"Cancel");
-    boost::lock_guard<boost::mutex> lock(core_->mutex);
-    core_->pinCanceled = true;
-    core_->changed.notify_all();
+void DirectorImpl::Cancel() { CancelFor(::geteuid(), true); }
+
+void DirectorImpl::CancelFor(std::uint32_t uid, bool everyone) {
+    CORVANE_LOG(Component, Logger::LevelInfo, L"Cancel. Uid = " << uid << L" Everyone = " << everyone);
+    core_->EndRequests(uid, everyone, true);
+}
+
+void DirectorImpl::RejectFor(std::uint32_t uid, bool everyone) {
+    CORVANE_LOG(Component, Logger::LevelInfo, L"Reject. Uid = " << uid << L" Everyone = " << everyone);
+    core_->EndRequests(uid, everyone, false);
 }
 
 bool DirectorImpl::PinConfirmed() { return PinConfirmedFor(::geteuid()); }
 
-void DirectorImpl::Reject() {
-    CORVANE_LOG(Component, Logger::LevelInfo, L"Reject");
-    boost::lock_guard<boost::mutex> lock(core_->mutex);
-    core_->actionReject = true;
-    core_->changed.notify_all();
-}
+void DirectorImpl::Reject() { RejectFor(::geteuid(), true); }
 
 void DirectorImpl::SendPin(const std::string&, const std::wstring& email, const std::wstring& language,
                            std::int32_t product) {
@@ -296,9 +302,12 @@ void DirectorImpl::Join() {
     }
 }
 
-void DirectorImpl::Execute(const boost::function<void()>& action) { ExecuteFor(::geteuid(), false, action); }
+void DirectorImpl::Execute(const boost::function<void()>& action) {
+    ExecuteFor(::geteuid(), false, std::wstring(), action);
+}
 
-bool DirectorImpl::ExecuteFor(std::uint32_t uid, bool lockSetting, const boost::function<void()>& action) {
+bool DirectorImpl::ExecuteFor(std::uint32_t uid, bool lockSetting, const std::wstring& what,
+                              const boost::function<void()>& action) {
     CORVANE_LOG(Component, Logger::LevelInfo, L"Pushing action to queue");
     {
         boost::lock_guard<boost::mutex> lock(core_->mutex);
@@ -306,7 +315,7 @@ bool DirectorImpl::ExecuteFor(std::uint32_t uid, bool lockSetting, const boost::
         std::size_t& queued = core_->queuedBy[uid];
         if (!core_->stopping && queued < QueueCapacity) {
             ++queued;
-            core_->queue.push_back(Core::QueuedAction{core_->nextId++, uid, lockSetting, action});
+            core_->queue.push_back(Core::QueuedAction{core_->nextId++, uid, lockSetting, what, action});
             ++core_->arrivals;
             core_->actionAvailable = true;
             core_->changed.notify_all();
@@ -448,13 +457,13 @@ bool DirectorImpl::Core::RunAllowed() {
     CORVANE_LOG(Component, Logger::LevelInfo, L"Pin has been confirmed");
     CORVANE_LOG(Component, Logger::LevelInfo, L"Executing all actions");
     for (;;) {
-        boost::function<void()> action;
+        QueuedAction action;
         {
             boost::lock_guard<boost::mutex> lock(mutex);
             const auto next = std::find_if(queue.begin(), queue.end(),
                                            [&](const QueuedAction& queued) { return allowed.count(queued.id) != 0; });
             if (next == queue.end()) break;
-            action.swap(next->action);
+            action = std::move(*next);
             Dequeue(next);
         }
         CORVANE_LOG(Component, Logger::LevelInfo, L"Pop & Run function");
@@ -465,53 +474,69 @@ bool DirectorImpl::Core::RunAllowed() {
     return true;
 }
 
-void DirectorImpl::Core::RunLogged(const boost::function<void()>& action) {
+std::optional<std::wstring> DirectorImpl::Core::RunLogged(const boost::function<void()>& action) {
+    std::wstring reason;
     try {
         if (!action) throw std::invalid_argument("empty action");
         action();
+        return std::nullopt;
     } catch (const boost::exception&) {
-        CORVANE_LOG(Component, Logger::LevelError,
-                    StringHelper::ToWide(boost::current_exception_diagnostic_information()));
+        reason = StringHelper::ToWide(boost::current_exception_diagnostic_information());
     } catch (const std::exception& e) {
-        CORVANE_LOG(Component, Logger::LevelError, StringHelper::ToWide(e.what()));
+        reason = StringHelper::ToWide(e.what());
     } catch (...) {
         // Whatever else an action throws (a thread interruption above all) ends only that action.
-        CORVANE_LOG(Component, Logger::LevelError,
-                    StringHelper::ToWide(boost::current_exception_diagnostic_information()));
+        reason = StringHelper::ToWide(boost::current_exception_diagnostic_information());
     }
+    CORVANE_LOG(Component, Logger::LevelError, reason);
+    return reason;
 }
 
-void DirectorImpl::Core::RunBounded(boost::function<void()> action) {
+void DirectorImpl::Core::RunBounded(QueuedAction queued) {
+    const auto failed = [this, &queued](const std::wstring& reason) {
+        try {
+            signals->actionFailed(queued.uid, queued.what, reason);
+        } catch (const std::exception& e) {
+            CORVANE_LOG(Component, Logger::LevelError, L"ActionFailed handler: " << StringHelper::ToWide(e.what()));
+        }
+    };
+    const boost::function<void()>& action = queued.action;
     struct Run {
         boost::mutex mutex;
         boost::condition_variable finished;
         bool done = false;
+        // Written by the runner before it sets `done`, read once `done` is seen.
+        std::optional<std::wstring> failure;
     };
+    bool drop = false;
     {
         boost::lock_guard<boost::mutex> lock(mutex);
         // A thread that ended since is joined now; those still running keep their room.
         for (auto overdue = overdueRunners.begin(); overdue != overdueRunners.end();)
             overdue = overdue->try_join_for(boost::chrono::milliseconds(0)) ? overdueRunners.erase(overdue)
                                                                             : std::next(overdue);
-        if (overdueRunners.size() >= OverdueLimit) {
+        drop = overdueRunners.size() >= OverdueLimit;
+        if (drop)
             CORVANE_LOG(Component, Logger::LevelError,
                         L"Action dropped: " << overdueRunners.size() << L" earlier actions are still running");
-            return;
-        }
+    }
+    if (drop) {
+        failed(L"not made: earlier changes are still running");
+        return;
     }
     const auto run = boost::make_shared<Run>();
     boost::thread runner;
     try {
         runner = boost::thread([run, action] {
             onActionRunner = true;
-            RunLogged(action);
+            run->failure = RunLogged(action);
             boost::lock_guard<boost::mutex> lock(run->mutex);
             run->done = true;
             run->finished.notify_all();
         });
     } catch (const boost::thread_resource_error&) {
         CORVANE_LOG(Component, Logger::LevelError, L"No thread for the action: it runs on the actions worker");
-        RunLogged(action);
+        if (const std::optional<std::wstring> failure = RunLogged(action)) failed(*failure);
         return;
     }
     const TimeHelper::Clock::SteadyTime deadline = clock->Steady() + ActionLimit;
@@ -521,6 +546,7 @@ void DirectorImpl::Core::RunBounded(boost::function<void()> action) {
         if (run->done) {
             lock.unlock();
             runner.join();
+            if (run->failure) failed(*run->failure);
             return;
         }
     }
@@ -529,8 +555,11 @@ void DirectorImpl::Core::RunBounded(boost::function<void()> action) {
     CORVANE_LOG(Component, Logger::LevelError,
                 L"Action still running after " << ActionLimit.count()
                                                << L" s: not applied yet, the next actions run without it");
-    boost::lock_guard<boost::mutex> lock(mutex);
-    overdueRunners.push_back(std::move(runner));
+    {
+        boost::lock_guard<boost::mutex> lock(mutex);
+        overdueRunners.push_back(std::move(runner));
+    }
+    failed(L"not made yet: still running after " + std::to_wstring(ActionLimit.count()) + L" s");
 }
 
 void DirectorImpl::Core::EnterPinRequestLoop() {
@@ -576,13 +605,23 @@ void DirectorImpl::Core::EnterPinRequestLoop() {
             retry = true;
             continue;
         }
-        if (outcome == Canceled) {
-            CORVANE_LOG(Component, Logger::LevelInfo, L"Actions canceled");
-            ClearQueue();
-            signals->pinCodeEnterCanceled();
-        } else if (outcome == Rejected) {
-            CORVANE_LOG(Component, Logger::LevelInfo, L"Actions rejected");
-            ClearQueue();
+        if (outcome == Canceled || outcome == Rejected) {
+            bool stop = false, waiting = false;
+            {
+                boost::lock_guard<boost::mutex> lock(mutex);
+                stop = stopping;
+                waiting = !queue.empty();
+            }
+            if (stop) {
+                CORVANE_LOG(Component, Logger::LevelInfo, L"Actions rejected");
+                ClearQueue();
+                break;
+            }
+            // The answer ended its user's changes (EndRequests); another user's that came since still wait.
+            if (waiting) continue;
+            CORVANE_LOG(Component, Logger::LevelInfo,
+                        (outcome == Canceled ? L"Actions canceled" : L"Actions rejected"));
+            if (outcome == Canceled) signals->pinCodeEnterCanceled();
         } else {
             CORVANE_LOG(Component, Logger::LevelInfo, L"Pin entering timeout");
             ClearQueue();
@@ -597,6 +636,31 @@ void DirectorImpl::Core::Dequeue(std::deque<QueuedAction>::iterator position) {
     const auto count = queuedBy.find(position->uid);
     if (count != queuedBy.end() && --count->second == 0) queuedBy.erase(count);
     queue.erase(position);
+}
+
+void DirectorImpl::Core::EndRequests(std::uint32_t uid, bool everyone, bool cancel) {
+    std::set<std::uint32_t> requesters;
+    {
+        boost::lock_guard<boost::mutex> lock(mutex);
+        for (auto queued = queue.begin(); queued != queue.end();) {
+            if (!everyone && queued->uid != uid) {
+                ++queued;
+                continue;
+            }
+            requesters.insert(queued->uid);
+            const auto count = queuedBy.find(queued->uid);
+            if (count != queuedBy.end() && --count->second == 0) queuedBy.erase(count);
+            queued = queue.erase(queued);
+        }
+        // Only an answer that leaves nothing waiting ends the prompt: the others wait for their own users.
+        if (queue.empty()) {
+            actionAvailable = false;
+            (cancel ? pinCanceled : actionReject) = true;
+            changed.notify_all();
+        }
+    }
+    boost::lock_guard<boost::mutex> lock(sessionsMutex);
+    for (const std::uint32_t requester : requesters) sessions.erase(requester);
 }
 
 void DirectorImpl::Core::ClearQueue() {

@@ -49,7 +49,10 @@ class DirectorImpl : public IDirector {
     void Reset() override;
     void Stop() override;
     void Join() override;
-    bool ExecuteFor(std::uint32_t uid, bool lockSetting, const boost::function<void()>& action) override;
+    bool ExecuteFor(std::uint32_t uid, bool lockSetting, const std::wstring& what,
+                    const boost::function<void()>& action) override;
+    void CancelFor(std::uint32_t uid, bool everyone) override;
+    void RejectFor(std::uint32_t uid, bool everyone) override;
     void EnterPinFor(std::uint32_t uid, const std::wstring& pin) override;
     void ForcePinFor(std::uint32_t uid, const std::wstring& pin) override;
     void ResetEnteredPinFor(std::uint32_t uid) override;

@@ -4,6 +4,9 @@
 
 #include <boost/signals2/signal.hpp>
 
+#include <cstdint>
+#include <string>
+
 namespace CorvanePinCode {
 namespace Detail {
 
@@ -37,6 +40,7 @@ class SignalsImpl : public ISignals {
     boost::signals2::connection PinCodeConfirmed(const WithFlag& slot) override {
         return pinCodeConfirmed.connect(slot);
     }
+    boost::signals2::connection ActionFailed(const WithFailure& slot) override { return actionFailed.connect(slot); }
 
     // In the order the signals are declared; the connect operations above follow the interface's table order.
     boost::signals2::signal<void(bool)> enabled;
@@ -49,6 +53,7 @@ class SignalsImpl : public ISignals {
     boost::signals2::signal<void(const std::wstring&)> retrievalEmailChanged;
     boost::signals2::signal<void()> pinCodeSendSucceeded;
     boost::signals2::signal<void()> pinCodeSendFailed;
+    boost::signals2::signal<void(std::uint32_t, const std::wstring&, const std::wstring&)> actionFailed;
 };
 
 }  // namespace Detail

@@ -171,10 +171,10 @@ TEST_F(DirectorTest, TheQueueHoldsAHundredActions) {
 TEST_F(DirectorTest, AUsersFullRoomRefusesItsNextChangeAndLeavesOthersTheirs) {
     LockWithPin();
     for (int i = 0; i < 100; ++i)
-        EXPECT_TRUE(director_->ExecuteFor(UserA, false, [this, i] { journal_.Add("a " + std::to_string(i)); }));
-    EXPECT_FALSE(director_->ExecuteFor(UserA, false, [this] { journal_.Add("a refused"); }));
+        EXPECT_TRUE(director_->ExecuteFor(UserA, false, L"Change", [this, i] { journal_.Add("a " + std::to_string(i)); }));
+    EXPECT_FALSE(director_->ExecuteFor(UserA, false, L"Change", [this] { journal_.Add("a refused"); }));
     EXPECT_EQ(Logged(Logger::LevelError, L"Couldn't push action"), 1u);
-    EXPECT_TRUE(director_->ExecuteFor(UserB, false, [this] { journal_.Add("b"); }));
+    EXPECT_TRUE(director_->ExecuteFor(UserB, false, L"Change", [this] { journal_.Add("b"); }));
     ASSERT_TRUE(events_->WaitFor("requested"));
     director_->EnterPinFor(UserB, Pin);
     ASSERT_TRUE(journal_.WaitFor(1));
@@ -182,13 +182,13 @@ TEST_F(DirectorTest, AUsersFullRoomRefusesItsNextChangeAndLeavesOthersTheirs) {
     // Once A's changes ran, A has room again.
     director_->EnterPinFor(UserA, Pin);
     ASSERT_TRUE(journal_.WaitFor(101));
-    EXPECT_TRUE(director_->ExecuteFor(UserA, false, [this] { journal_.Add("a again"); }));
+    EXPECT_TRUE(director_->ExecuteFor(UserA, false, L"Change", [this] { journal_.Add("a again"); }));
     ASSERT_TRUE(journal_.WaitFor(102));
     const std::vector<std::string> entries = journal_.Entries();
     EXPECT_EQ(entries.back(), "a again");
     EXPECT_EQ(std::count(entries.begin(), entries.end(), "a refused"), 0);
     director_->Stop();
-    EXPECT_FALSE(director_->ExecuteFor(UserB, false, [] {}));
+    EXPECT_FALSE(director_->ExecuteFor(UserB, false, L"Change", [] {}));
 }
 
 // A change that arrives just as the batch its requester's PIN let run has emptied the queue runs in that session,
@@ -217,13 +217,13 @@ TEST_F(DirectorTest, ChangesQueuedDuringABatchRunAfterItWithoutAPrompt) {
     std::mutex mutex;
     std::condition_variable opened;
     bool open = false;
-    director_->ExecuteFor(UserA, false, [&] {
+    director_->ExecuteFor(UserA, false, L"Change", [&] {
         journal_.Add("holding");
         std::unique_lock<std::mutex> lock(mutex);
         opened.wait_for(lock, Patience, [&] { return open; });
     });
     ASSERT_TRUE(journal_.WaitFor(1));
-    director_->ExecuteFor(UserA, false, [this] {
+    director_->ExecuteFor(UserA, false, L"Change", [this] {
         journal_.Add("outer");
         Change(UserB, "queued by outer");
     });

@@ -181,7 +181,7 @@ class PinLockFixture : public ::testing::Test {
 
     // Queues a change of `uid` that writes `name` into the journal.
     void Change(std::uint32_t uid, const std::string& name, bool lockSetting = false) {
-        director_->ExecuteFor(uid, lockSetting, [this, name] { journal_.Add(name); });
+        director_->ExecuteFor(uid, lockSetting, L"Change", [this, name] { journal_.Add(name); });
     }
     std::size_t Logged(std::uint32_t level, const std::wstring& text) const { return logger_->Count(level, text); }
     // Waits until a worker waits for `deadline` on the test's clock.

@@ -116,7 +116,8 @@ void Save(const pugi::xml_document& document, const boost::filesystem::path& fil
 
 }  // namespace
 
-void ExportReport(IReport& report, const boost::filesystem::path& file) {
+void ExportReport(IReport& report, const boost::filesystem::path& file,
+                  const std::function<bool(IInfectedObject&)>& shown) {
     pugi::xml_document document;
     pugi::xml_node summary = document.append_child("Summary");
 
@@ -130,7 +131,13 @@ void ExportReport(IReport& report, const boost::filesystem::path& file) {
     const boost::intrusive_ptr<IInfectedObjects> collection = report.InfectedObjects();
     IInfectedObjects::Objects objects;
     collection->QueryTotal(0, collection->TotalCount(), objects);
+    std::uint64_t notShown = 0;
     for (boost::intrusive_ptr<IInfectedObject>& object : objects) {
+        if (shown && !shown(*object)) {
+            ++notShown;
+            object.reset();
+            continue;
+        }
         pugi::xml_node element = infectedObjects.append_child("InfectedObject");
         Attribute(element, "ObjectType", CorvaneAntiMalwareEngine::ObjectType::ToString(object->ObjectType()));
         Attribute(element, "ObjectPath", object->ObjectPath());
@@ -141,6 +148,7 @@ void ExportReport(IReport& report, const boost::filesystem::path& file) {
         Attribute(element, "ThreatName", object->ThreatName());
         object.reset();
     }
+    if (notShown != 0) infectedObjects.append_attribute("NotShown").set_value(std::to_string(notShown).c_str());
 
     Save(document, file);
 }

@@ -274,14 +274,14 @@ boost::intrusive_ptr<IReport> ReportsImpl<Interface>::NewestOf(const boost::shar
 }
 
 template <class Interface>
-void ReportsImpl<Interface>::Export(std::uint64_t id, const boost::filesystem::path& file) {
+void ReportsImpl<Interface>::Export(std::uint64_t id, const boost::filesystem::path& file, const IReports::Shown& shown) {
     const boost::intrusive_ptr<IReport> report = Find(id);
     if (!report) {
         REPORTS_LOG("Export", Logger::LevelError, L"No report. Id: " << id);
         return;
     }
     try {
-        ExportReport(*report, file);
+        ExportReport(*report, file, shown);
     } catch (const std::exception& error) {
         REPORTS_LOG("Export", Logger::LevelError, StringHelper::ToWide(error.what()));
     }

@@ -38,7 +38,7 @@ class ReportsImpl : public Interface {
     void Delete(const std::vector<std::uint64_t>& ids) override;
     boost::intrusive_ptr<IReport> Newest() override;
     boost::intrusive_ptr<IReport> Newest(CorvaneCommon::ScanType::Enum scanType) override;
-    void Export(std::uint64_t id, const boost::filesystem::path& file) override;
+    void Export(std::uint64_t id, const boost::filesystem::path& file, const IReports::Shown& shown) override;
     void QueryLocked(std::vector<boost::intrusive_ptr<IReport>>& reports) override;
 
   private:

@@ -163,7 +163,7 @@ auto WireFields(const Kernel::ScannerProgress& r) {
 }
 auto WireFields(const Kernel::ScannerHistoryReport& r) {
     return std::tie(r.Id, r.ScanMode, r.ScanType, r.StartTime, r.EndTime, r.NotReadableByCaller, r.End, r.FilesScanned,
-                    r.PathsNotScanned);
+                    r.PathsNotScanned, r.ThreatsNotShown, r.PathsNotShown);
 }
 auto WireFields(const Kernel::ScannerHistoryInfectedObject& r) {
     return std::tie(r.Id, r.ObjectType, r.ObjectPath, r.ExtraText, r.ObjectStatus, r.ThreatType, r.ThreatName,
@@ -346,6 +346,8 @@ Kernel::ScannerHistoryReport Sample() {
     r.End = Kernel::ScannerHistoryReport::Stopped;
     r.FilesScanned = 0x1112131415161718ull;
     r.PathsNotScanned = {{L"/root", L"NotReadable"}};
+    r.ThreatsNotShown = 0x2122232425262728ull;
+    r.PathsNotShown = 0x3132333435363738ull;
     return r;
 }
 

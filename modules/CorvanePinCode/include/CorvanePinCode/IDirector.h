@@ -35,6 +35,8 @@ class CORVANE_VISIBLE IDirector : public DllHelper::IDllObject {
     virtual void ResetEnteredPin() = 0;
     // Restarts the 120 s of every open PIN session.
     virtual void ResetTimer() = 0;
+    // Cancel and Reject end every waiting change (the service's own answer); Cancel tells the programs the entry
+    // was cancelled.
     virtual void Cancel() = 0;
     virtual bool PinConfirmed() = 0;
     virtual void Reject() = 0;
@@ -50,11 +52,18 @@ class CORVANE_VISIBLE IDirector : public DllHelper::IDllObject {
     virtual void Stop() = 0;
     virtual void Join() = 0;
 
-    // A change a program of user `uid` asked for. A change of the lock's own settings (`lockSetting`) needs that
-    // user's confirmed session whenever a PIN is stored, even while the lock is off. False, and nothing queued
-    // (logged), when that user already has 100 actions queued or the lock stops: the caller must say so to whoever
-    // asked, never report the change as made.
-    virtual bool ExecuteFor(std::uint32_t uid, bool lockSetting, const boost::function<void()>& action) = 0;
+    // A change a program of user `uid` asked for, `what` naming it (the method). A change of the lock's own settings
+    // (`lockSetting`) needs that user's confirmed session whenever a PIN is stored, even while the lock is off.
+    // False, and nothing queued (logged), when that user already has 100 actions queued or the lock stops: the
+    // caller must say so to whoever asked, never report the change as made. A change that throws, is still running
+    // after 30 s, or is dropped because earlier ones are, raises ActionFailed for `uid` with `what` and the reason.
+    virtual bool ExecuteFor(std::uint32_t uid, bool lockSetting, const std::wstring& what,
+                            const boost::function<void()>& action) = 0;
+    // The answer of user `uid` to the prompt: its own waiting changes end (every user's when `everyone`, an
+    // administrator's answer), and the prompt with them once no change waits; another user's changes stay queued
+    // for that user's PIN. Cancel tells the programs the entry was cancelled (PinCodeEnterCanceled), Reject does not.
+    virtual void CancelFor(std::uint32_t uid, bool everyone) = 0;
+    virtual void RejectFor(std::uint32_t uid, bool everyone) = 0;
     // A PIN typed by user `uid`: checked at once and not kept; a right one opens that user's session. After five
     // wrong entries in a row a user's entries are refused for 30 s, doubling up to an hour.
     virtual void EnterPinFor(std::uint32_t uid, const std::wstring& pin) = 0;

@@ -17,6 +17,8 @@ class CORVANE_VISIBLE ISignals : public DllHelper::IDllObject {
     typedef boost::function<void()> Plain;
     typedef boost::function<void(bool)> WithFlag;
     typedef boost::function<void(const std::wstring&)> WithText;
+    // The requester's user id, what the change was (its method) and why it failed.
+    typedef boost::function<void(std::uint32_t, const std::wstring&, const std::wstring&)> WithFailure;
 
     virtual boost::signals2::connection Enabled(const WithFlag& slot) = 0;
     virtual boost::signals2::connection PinCodeRequested(const Plain& slot) = 0;
@@ -29,6 +31,8 @@ class CORVANE_VISIBLE ISignals : public DllHelper::IDllObject {
     // Carries an empty text: the PIN is not handed to anyone.
     virtual boost::signals2::connection SecurityPinChanged(const WithText& slot) = 0;
     virtual boost::signals2::connection PinCodeConfirmed(const WithFlag& slot) = 0;
+    // A change let through failed, or did not end in time: raised on the lock's actions worker.
+    virtual boost::signals2::connection ActionFailed(const WithFailure& slot) = 0;
 };
 
 }  // namespace CorvanePinCode

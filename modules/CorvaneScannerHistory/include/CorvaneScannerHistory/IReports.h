@@ -9,6 +9,7 @@
 #include <boost/intrusive_ptr.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace CorvaneScannerHistory {
@@ -42,9 +43,12 @@ class CORVANE_VISIBLE IReports : public DllHelper::IDllObject {
     virtual boost::intrusive_ptr<IReport> Newest() = 0;
     // The same among the scans of one type.
     virtual boost::intrusive_ptr<IReport> Newest(CorvaneCommon::ScanType::Enum scanType) = 0;
+    // Which detections an export names: those for which it answers true (all of them without one). The others are
+    // counted in the export (`NotShown` of the detections' element), never named.
+    typedef std::function<bool(IInfectedObject&)> Shown;
     // Writes the report and its detections as an XML file, replacing the file only once it is written in whole.
     // Failures are only logged; the file is then as it was.
-    virtual void Export(std::uint64_t id, const boost::filesystem::path& file) = 0;
+    virtual void Export(std::uint64_t id, const boost::filesystem::path& file, const Shown& shown = Shown()) = 0;
     // Appends every locked report, in ascending id: those a scan or a clean holds, or left behind when it was cut
     // short (a crash of the service); never clears reports.
     virtual void QueryLocked(std::vector<boost::intrusive_ptr<IReport>>& reports) = 0;

@@ -363,11 +363,17 @@ using MethodWithId = Detail::DeclaredMethod<typename I::RcfClientT, Id>;
     static constexpr bool rcfDeclared(::RCF::Detail::MethodId<id>) { return true; }                                   \
     static constexpr const char* rcfMethodName(::RCF::Detail::MethodId<id>) { return #Name; }                         \
     static ::RCF::Detail::Signature<R RCF_DETAIL_EXPAND TYPES>* rcfSignature(::RCF::Detail::MethodId<id>);            \
-    template <class RcfServant_, class RcfCall_>                                                                      \
+    template <class RcfGuard_, class RcfServant_, class RcfCall_>                                                     \
     static void rcfInvoke(::RCF::Detail::MethodId<id>, RcfServant_& rcfServant_, RcfCall_& rcfCall_) {                \
         ::RCF::Detail::Invoke<R RCF_DETAIL_EXPAND TYPES>(                                                             \
-            rcfCall_,                                                                                                 \
-            [&rcfServant_](auto&... rcfArguments_) -> decltype(auto) { return rcfServant_.Name(rcfArguments_...); }); \
+            rcfCall_, [&rcfServant_](auto&... rcfArguments_) -> decltype(auto) {                                      \
+                return RcfGuard_::template Run<RcfClient, id>(                                                        \
+                    rcfServant_,                                                                                      \
+                    [](auto& rcfTarget_, auto&... rcfValues_) -> decltype(auto) {                                     \
+                        return rcfTarget_.Name(rcfValues_...);                                                        \
+                    },                                                                                                \
+                    rcfArguments_...);                                                                                \
+            });                                                                                                       \
     }
 
 #define RCF_METHOD_R0(id, R, Name) RCF_DETAIL_METHOD(id, R, Name, (), (), (), ())

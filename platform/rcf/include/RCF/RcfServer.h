@@ -107,8 +107,9 @@ class CORVANE_VISIBLE RcfServer {
 
     // Binds `servant` (held by reference: it must outlive the binding, or the server must be stopped first)
     // under `name`, or under the interface's remote-call name when `name` is empty. A later binding under the
-    // same name replaces the earlier one.
-    template <class I, class Servant>
+    // same name replaces the earlier one. Every call runs through `Guard` (Detail::Unguarded: straight to the
+    // servant's method; see RCF/ServerStub.h).
+    template <class I, class Guard = Detail::Unguarded, class Servant>
     void bind(Servant& servant, const std::string& name = std::string()) {
         using Client = typename I::RcfClientT;
         Detail::Binding binding;
@@ -117,7 +118,7 @@ class CORVANE_VISIBLE RcfServer {
             binding.raw = &servant;
         } else {
             binding.servant = static_cast<void*>(&servant);
-            binding.table = Detail::DispatchTable<Client, Servant>();
+            binding.table = Detail::DispatchTable<Client, Servant, Guard>();
         }
         const std::string bindingName = name.empty() ? binding.interfaceName : name;
         AddBinding(bindingName, std::move(binding));

@@ -87,29 +87,42 @@ void InvokeSignature(Signature<R, A...>*, Call& call, Function&& function) {
 
 using InvokeFunction = void (*)(void* servant, ServerCall& call);
 
-template <class Client, class Servant, int Id>
+// What runs between a request's decoding and its servant's method: Run<Client, Id>(servant, body, arguments...)
+// answers for the method `Id` of the interface whose client is `Client`, with its arguments decoded. `body(servant,
+// arguments...)` runs the servant's method; it holds no state, so a guard may keep it and run it later with copies
+// of the arguments. A guard may also refuse the call by throwing, before the method runs. This one runs every method
+// as it comes; a server binds another one where every method has a rule (RcfServer::bind).
+struct Unguarded {
+    template <class Client, int Id, class Servant, class Body, class... A>
+    static decltype(auto) Run(Servant& servant, Body body, A&... arguments) {
+        return body(servant, arguments...);
+    }
+};
+
+template <class Client, class Servant, class Guard, int Id>
 void InvokeDeclared(void* servant, ServerCall& call) {
-    Client::rcfInvoke(MethodId<Id>(), *static_cast<Servant*>(servant), call);
+    Client::template rcfInvoke<Guard>(MethodId<Id>(), *static_cast<Servant*>(servant), call);
 }
 
-template <class Client, class Servant, int Id>
+template <class Client, class Servant, class Guard, int Id>
 constexpr InvokeFunction DispatchEntry() {
     if constexpr (Client::rcfDeclared(MethodId<Id>()))
-        return &InvokeDeclared<Client, Servant, Id>;
+        return &InvokeDeclared<Client, Servant, Guard, Id>;
     else
         return nullptr;
 }
 
-template <class Client, class Servant, std::size_t... Id>
+template <class Client, class Servant, class Guard, std::size_t... Id>
 const InvokeFunction* MakeDispatchTable(std::index_sequence<Id...>) {
-    static constexpr InvokeFunction table[] = {DispatchEntry<Client, Servant, static_cast<int>(Id)>()...};
+    static constexpr InvokeFunction table[] = {DispatchEntry<Client, Servant, Guard, static_cast<int>(Id)>()...};
     return table;
 }
 
-// Method id 0 to 200 to the code that runs it on a Servant; null where the interface declares no method.
-template <class Client, class Servant>
+// Method id 0 to 200 to the code that runs it on a Servant through Guard; null where the interface declares no
+// method.
+template <class Client, class Servant, class Guard = Unguarded>
 const InvokeFunction* DispatchTable() {
-    return MakeDispatchTable<Client, Servant>(std::make_index_sequence<MaxMethodId + 1>());
+    return MakeDispatchTable<Client, Servant, Guard>(std::make_index_sequence<MaxMethodId + 1>());
 }
 
 // A servant that takes every request of its binding itself, whatever the method id (ScriptedServant).

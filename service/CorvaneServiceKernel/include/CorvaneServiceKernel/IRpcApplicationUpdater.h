@@ -2,6 +2,7 @@
 
 #include "CorvaneServiceKernel/CallBackList.h"
 #include "CorvaneServiceKernel/InstallerComponent.h"
+#include "CorvaneServiceKernel/MethodRules.h"
 #include "CorvaneServiceKernel/PipeName.h"
 #include "RCF/Interface.h"
 
@@ -17,6 +18,15 @@ RCF_METHOD_V2(0, Identify, std::uint32_t, const std::wstring&)
 RCF_METHOD_V0(1, CheckForNewVersion)
 RCF_METHOD_R3(2, bool, IsNewVersionAvailable, std::vector<InstallerComponent>&, std::wstring&, bool&)
 RCF_END(IRpcApplicationUpdater)
+
+// Who may call each method, what it reads or changes and how large its arguments may be, one row a method
+// (CorvaneServiceKernel/MethodRules.h); the kernel refuses a call against its row before the method runs.
+// clang-format off
+#define CORVANE_METHOD_RULES_ApplicationUpdater(R) \
+    R(0, Identify, Connection, Everyone, Direct, (Any, Text<PathBytes>), NoQuota, "everyone, for its own process") \
+    R(1, CheckForNewVersion, ChangesMachineWide, Harmless, Direct, (), NoQuota, "everyone: the check only asks the update service whether a newer version is out") \
+    R(2, IsNewVersionAvailable, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone")
+// clang-format on
 
 // The callbacks of `IRpcApplicationUpdaterSignal`, one M##_V<n>(id, Name, arguments) each: the declaration below and
 // the programs' callback objects are both made from this list (CallBackList.h).

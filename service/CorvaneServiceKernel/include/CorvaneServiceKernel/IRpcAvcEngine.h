@@ -2,6 +2,7 @@
 
 #include "CorvaneAvcEngine/ExploitAction.h"
 #include "CorvaneServiceKernel/CallBackList.h"
+#include "CorvaneServiceKernel/MethodRules.h"
 #include "CorvaneServiceKernel/PipeName.h"
 #include "RCF/Interface.h"
 
@@ -19,6 +20,17 @@ RCF_METHOD_R0(2, bool, Installed)
 RCF_METHOD_V1(3, Enable, bool)
 RCF_METHOD_R0(4, bool, Enabled)
 RCF_END(IRpcAvcEngine)
+
+// Who may call each method, what it reads or changes and how large its arguments may be, one row a method
+// (CorvaneServiceKernel/MethodRules.h); the kernel refuses a call against its row before the method runs.
+// clang-format off
+#define CORVANE_METHOD_RULES_AvcEngine(R) \
+    R(0, Identify, Connection, Everyone, Direct, (Any, Text<PathBytes>), NoQuota, "everyone, for its own process") \
+    R(1, Initialized, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
+    R(2, Installed, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
+    R(3, Enable, ChangesMachineWide, AdministratorIf(SwitchesOff), PinLock, (), NoQuota, "administrator to switch it off") \
+    R(4, Enabled, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone")
+// clang-format on
 
 // The callbacks of `IRpcAvcEngineSignal`, one M##_V<n>(id, Name, arguments) each: the declaration below and the
 // programs' callback objects are both made from this list (CallBackList.h).

@@ -4,6 +4,7 @@
 #include "CorvaneDefinitionsUpdater/State.h"
 #include "CorvaneServiceKernel/CallBackList.h"
 #include "CorvaneServiceKernel/DefinitionsUpdaterProgress.h"
+#include "CorvaneServiceKernel/MethodRules.h"
 #include "CorvaneServiceKernel/PipeName.h"
 #include "RCF/Interface.h"
 
@@ -21,6 +22,18 @@ RCF_METHOD_V0(3, Stop)
 RCF_METHOD_R0(4, CorvaneDefinitionsUpdater::State::Enum, State)
 RCF_METHOD_V1(5, Progress, DefinitionsUpdaterProgress&)
 RCF_END(IRpcDefinitionsUpdater)
+
+// Who may call each method, what it reads or changes and how large its arguments may be, one row a method
+// (CorvaneServiceKernel/MethodRules.h); the kernel refuses a call against its row before the method runs.
+// clang-format off
+#define CORVANE_METHOD_RULES_DefinitionsUpdater(R) \
+    R(0, Identify, Connection, Everyone, Direct, (Any, Text<PathBytes>), NoQuota, "everyone, for its own process") \
+    R(1, Initialized, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
+    R(2, Start, ChangesMachineWide, Harmless, Direct, (), NoQuota, "everyone: an update only brings definitions newer than the installed ones, checked before use") \
+    R(3, Stop, ChangesMachineWide, Administrator, Direct, (), NoQuota, "administrator") \
+    R(4, State, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
+    R(5, Progress, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone")
+// clang-format on
 
 // The callbacks of `IRpcDefinitionsUpdaterSignal`, one M##_V<n>(id, Name, arguments) each: the declaration below and
 // the programs' callback objects are both made from this list (CallBackList.h).

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CorvaneServiceKernel/CallBackList.h"
+#include "CorvaneServiceKernel/MethodRules.h"
 #include "CorvaneServiceKernel/PipeName.h"
 #include "RCF/Interface.h"
 
@@ -18,6 +19,18 @@ RCF_METHOD_R0(3, bool, Enabled)
 RCF_METHOD_V1(4, Interval, std::uint64_t)
 RCF_METHOD_R0(5, std::uint64_t, Interval)
 RCF_END(IRpcDefinitionsUpdaterScheduler)
+
+// Who may call each method, what it reads or changes and how large its arguments may be, one row a method
+// (CorvaneServiceKernel/MethodRules.h); the kernel refuses a call against its row before the method runs.
+// clang-format off
+#define CORVANE_METHOD_RULES_DefinitionsUpdaterScheduler(R) \
+    R(0, Identify, Connection, Everyone, Direct, (Any, Text<PathBytes>), NoQuota, "everyone, for its own process") \
+    R(1, Initialized, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
+    R(2, Enable, ChangesMachineWide, AdministratorIf(SwitchesOff), PinLock, (), NoQuota, "administrator to switch it off") \
+    R(3, Enabled, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
+    R(4, Interval, ChangesMachineWide, AdministratorIf(LengthensInterval), PinLock, (Range<std::uint64_t{1}, std::uint64_t{8760}>), NoQuota, "administrator to lengthen it") \
+    R(5, Interval, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone")
+// clang-format on
 
 // The callbacks of `IRpcDefinitionsUpdaterSchedulerSignal`, one M##_V<n>(id, Name, arguments) each: the declaration
 // below and the programs' callback objects are both made from this list (CallBackList.h).

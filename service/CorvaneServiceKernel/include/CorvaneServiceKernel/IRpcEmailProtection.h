@@ -2,6 +2,7 @@
 
 #include "CorvaneAntiSpam/ProtectionLevel.h"
 #include "CorvaneServiceKernel/CallBackList.h"
+#include "CorvaneServiceKernel/MethodRules.h"
 #include "CorvaneServiceKernel/PipeName.h"
 #include "CorvaneServiceKernel/WhiteListElement.h"
 #include "RCF/Interface.h"
@@ -31,6 +32,39 @@ RCF_METHOD_V1(12, AddToWhiteList, const WhiteListElement&)
 RCF_METHOD_V1(13, RemoveFromWhiteList, const std::vector<std::uint64_t>&)
 RCF_METHOD_R1(14, bool, ElementInWhiteList, const WhiteListElement&)
 RCF_END(IRpcEmailProtection)
+
+// Who may call each method, what it reads or changes and how large its arguments may be, one row a method
+// (CorvaneServiceKernel/MethodRules.h); the kernel refuses a call against its row before the method runs.
+// clang-format off
+#define CORVANE_METHOD_RULES_EmailProtection(R) \
+    R(0, Identify, Connection, Everyone, Direct, (Any, Text<PathBytes>), NoQuota, "everyone, for its own process") \
+    R(1, Installed, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
+    R(2, Initialized, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
+    R(3, Enable, ChangesMachineWide, AdministratorIf(SwitchesOff), PinLock, (), NoQuota, "administrator to switch it off") \
+    R(4, Enabled, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
+    R(5, AggresivityLevel, ChangesMachineWide, AdministratorIf(LowersLevel), PinLock, (Range<CorvaneAntiSpam::ProtectionLevel::Low, CorvaneAntiSpam::ProtectionLevel::High>), NoQuota, "administrator to lower it") \
+    R(6, AggresivityLevel, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
+    R(7, CurrentLocale, ChangesMachineWide, Harmless, Direct, (), NoQuota, "everyone: only the language the module writes its notes in") \
+    R(8, QueryWhiteList, ReadsPerUser, Everyone, Direct, (), NoQuota, "everyone, filtered: only their own senders") \
+    R(9, WhiteListElementsCount, ReadsPerUser, Everyone, Direct, (), NoQuota, "everyone, filtered: counts their own senders") \
+    R(10, QueryWhiteListElement, ReadsPerUser, Everyone, Direct, (), NoQuota, "everyone, filtered: another's element reads empty") \
+    R(11, UpdateWhiteListElement, ChangesPerUser, AdministratorOr(OwnsElement), PinLock, (Checked<WhiteListElementBounds>), NoQuota, "administrator, or the element's owner") \
+    R(12, AddToWhiteList, ChangesPerUser, Everyone, PinLock, (Checked<WhiteListElementBounds>), Quota(OwnSenders, 1000, 1048576), "everyone; the element is the caller's") \
+    R(13, RemoveFromWhiteList, ChangesPerUser, AdministratorOr(OwnsElements), PinLock, (List<IdItems>), NoQuota, "administrator, or the elements' owner") \
+    R(14, ElementInWhiteList, ReadsPerUser, Everyone, Direct, (), NoQuota, "everyone, filtered: answers for their own senders only")
+// clang-format on
+
+namespace MethodRules {
+// A safe-list sender as one request may store it.
+struct WhiteListElementBounds {
+    static std::string Describe() { return "an address of at most " + std::to_string(EmailBytes) + " bytes and a description of at most " + std::to_string(NameBytes); }
+    static std::string Fault(const WhiteListElement& element) {
+        if (WireBytes(element.Email) > EmailBytes) return "an address of more than " + std::to_string(EmailBytes) + " bytes";
+        if (WireBytes(element.Description) > NameBytes) return "a description of more than " + std::to_string(NameBytes) + " bytes";
+        return std::string();
+    }
+};
+}  // namespace MethodRules
 
 // The callbacks of `IRpcEmailProtectionSignal`, one M##_V<n>(id, Name, arguments) each: the declaration below and the
 // programs' callback objects are both made from this list (CallBackList.h).

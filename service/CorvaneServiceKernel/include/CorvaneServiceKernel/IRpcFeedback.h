@@ -2,6 +2,7 @@
 
 #include "CorvaneServiceKernel/CallBackList.h"
 #include "CorvaneServiceKernel/Feedback.h"
+#include "CorvaneServiceKernel/MethodRules.h"
 #include "CorvaneServiceKernel/PipeName.h"
 #include "RCF/Interface.h"
 
@@ -16,6 +17,35 @@ RCF_METHOD_V2(0, Identify, std::uint32_t, const std::wstring&)
 RCF_METHOD_V1(1, Send, const Feedback&)
 RCF_METHOD_V0(2, Stop)
 RCF_END(IRpcFeedback)
+
+// Who may call each method, what it reads or changes and how large its arguments may be, one row a method
+// (CorvaneServiceKernel/MethodRules.h); the kernel refuses a call against its row before the method runs.
+// clang-format off
+#define CORVANE_METHOD_RULES_Feedback(R) \
+    R(0, Identify, Connection, Everyone, Direct, (Any, Text<PathBytes>), NoQuota, "everyone, for its own process") \
+    R(1, Send, ChangesPerUser, Everyone, Direct, (Checked<FeedbackBounds>), NoQuota, "everyone; the form and its answer are the caller's") \
+    R(2, Stop, ChangesPerUser, AdministratorOr(SendsForm), Direct, (), NoQuota, "the sender of the form in progress, or an administrator")
+// clang-format on
+
+namespace MethodRules {
+// A support form as one request may send it: each text far above what the form takes, so that only a program that
+// is not the suite's meets the bound.
+struct FeedbackBounds {
+    static constexpr std::size_t DescriptionBytes = 256 * 1024;
+    static constexpr std::size_t ExtraBytes = 64 * 1024;
+    static std::string Describe() {
+        return "a name, an address and a version of at most " + std::to_string(EmailBytes) + " bytes each, a description of at most " +
+               std::to_string(DescriptionBytes) + " and a program's part of at most " + std::to_string(ExtraBytes);
+    }
+    static std::string Fault(const Feedback& form) {
+        for (const std::wstring* text : {&form.UserName, &form.Email, &form.ProductVersion})
+            if (WireBytes(*text) > EmailBytes) return "a name, address or version of more than " + std::to_string(EmailBytes) + " bytes";
+        if (WireBytes(form.Description) > DescriptionBytes) return "a description of more than " + std::to_string(DescriptionBytes) + " bytes";
+        if (WireBytes(form.Extra) > ExtraBytes) return "a program's part of more than " + std::to_string(ExtraBytes) + " bytes";
+        return std::string();
+    }
+};
+}  // namespace MethodRules
 
 // The callbacks of `IRpcFeedbackSignal`, one M##_V<n>(id, Name, arguments) each: the declaration below and the
 // programs' callback objects are both made from this list (CallBackList.h).

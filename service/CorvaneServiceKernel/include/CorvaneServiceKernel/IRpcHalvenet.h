@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CorvaneServiceKernel/CallBackList.h"
+#include "CorvaneServiceKernel/MethodRules.h"
 #include "CorvaneServiceKernel/PipeName.h"
 #include "RCF/Interface.h"
 
@@ -15,6 +16,15 @@ RCF_METHOD_V2(0, Identify, std::uint32_t, const std::wstring&)
 RCF_METHOD_V1(1, Enable, bool)
 RCF_METHOD_R0(2, bool, Enabled)
 RCF_END(IRpcHalvenet)
+
+// Who may call each method, what it reads or changes and how large its arguments may be, one row a method
+// (CorvaneServiceKernel/MethodRules.h); the kernel refuses a call against its row before the method runs.
+// clang-format off
+#define CORVANE_METHOD_RULES_Halvenet(R) \
+    R(0, Identify, Connection, Everyone, Direct, (Any, Text<PathBytes>), NoQuota, "everyone, for its own process") \
+    R(1, Enable, ChangesMachineWide, AdministratorIf(SwitchesOff), PinLock, (), NoQuota, "administrator to switch it off") \
+    R(2, Enabled, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone")
+// clang-format on
 
 // The callbacks of `IRpcHalvenetSignal`, one M##_V<n>(id, Name, arguments) each: the declaration below and the
 // programs' callback objects are both made from this list (CallBackList.h).

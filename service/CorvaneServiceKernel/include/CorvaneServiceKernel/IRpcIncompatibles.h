@@ -2,6 +2,7 @@
 
 #include "CorvaneServiceKernel/CallBackList.h"
 #include "CorvaneServiceKernel/Incompatible.h"
+#include "CorvaneServiceKernel/MethodRules.h"
 #include "CorvaneServiceKernel/PipeName.h"
 #include "RCF/Interface.h"
 
@@ -17,6 +18,14 @@ RCF_BEGIN(IRpcIncompatibles, "IRpcIncompatibles")
 RCF_METHOD_V2(0, Identify, std::uint32_t, const std::wstring&)
 RCF_METHOD_V1(1, GetIncompatibles, std::vector<Incompatible>&)
 RCF_END(IRpcIncompatibles)
+
+// Who may call each method, what it reads or changes and how large its arguments may be, one row a method
+// (CorvaneServiceKernel/MethodRules.h); the kernel refuses a call against its row before the method runs.
+// clang-format off
+#define CORVANE_METHOD_RULES_Incompatibles(R) \
+    R(0, Identify, Connection, Everyone, Direct, (Any, Text<PathBytes>), NoQuota, "everyone, for its own process") \
+    R(1, GetIncompatibles, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone")
+// clang-format on
 
 // The callbacks of `IRpcIncompatiblesSignal`, one M##_V<n>(id, Name, arguments) each: the declaration below and the
 // programs' callback objects are both made from this list (CallBackList.h).

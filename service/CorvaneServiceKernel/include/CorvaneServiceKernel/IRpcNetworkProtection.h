@@ -3,6 +3,7 @@
 #include "CorvaneNetworkProtection/Action.h"
 #include "CorvaneServiceKernel/Adapter.h"
 #include "CorvaneServiceKernel/CallBackList.h"
+#include "CorvaneServiceKernel/MethodRules.h"
 #include "CorvaneServiceKernel/PipeName.h"
 #include "CorvaneServiceKernel/Profile.h"
 #include "CorvaneServiceKernel/Rule.h"
@@ -40,6 +41,62 @@ RCF_METHOD_V2(19, SetPendingRuleAction, const std::wstring&, bool)
 RCF_METHOD_V2(20, EditRule, std::int32_t, const Rule&)
 RCF_METHOD_V1(21, RemoveRule, std::int32_t)
 RCF_END(IRpcNetworkProtection)
+
+// Who may call each method, what it reads or changes and how large its arguments may be, one row a method
+// (CorvaneServiceKernel/MethodRules.h); the kernel refuses a call against its row before the method runs.
+// clang-format off
+#define CORVANE_METHOD_RULES_NetworkProtection(R) \
+    R(0, Identify, Connection, Everyone, Direct, (Any, Text<PathBytes>), NoQuota, "everyone, for its own process") \
+    R(1, Installed, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
+    R(2, Initialized, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
+    R(3, Enable, ChangesMachineWide, AdministratorIf(SwitchesOff), PinLock, (), NoQuota, "administrator to switch it off") \
+    R(4, Enabled, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
+    R(5, EnableIsc, ChangesMachineWide, AdministratorIf(SwitchesOff), PinLock, (), NoQuota, "administrator to switch sharing off") \
+    R(6, EnabledIsc, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
+    R(7, EnableBlockPortScans, ChangesMachineWide, AdministratorIf(SwitchesOff), PinLock, (), NoQuota, "administrator to switch it off") \
+    R(8, EnabledBlockPortScans, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
+    R(9, EnableMonitorProcessChanges, ChangesMachineWide, AdministratorIf(SwitchesOff), PinLock, (), NoQuota, "administrator to switch it off") \
+    R(10, EnabledMonitorProcessChanges, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
+    R(11, DefaultAction, ChangesMachineWide, Administrator, PinLock, (Range<CorvaneNetworkProtection::Action::Allow, CorvaneNetworkProtection::Action::Report>), NoQuota, "administrator (every default opens or closes connections of every user)") \
+    R(12, DefaultAction, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
+    R(13, QueryAdapters, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
+    R(14, SetProfile, ChangesMachineWide, Administrator, PinLock, (Checked<ProfileBounds>), ModuleCheck(CheckProfile), "administrator") \
+    R(15, GetProfile, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
+    R(16, QueryRules, ReadsPerUser, Everyone, Direct, (), NoQuota, "everyone, filtered: a rule's program is named only to who could read it") \
+    R(17, AddRule, ChangesMachineWide, Administrator, PinLock, (Checked<RuleBounds>), ModuleCheck(CheckRule), "administrator") \
+    R(18, GetPendingRule, ReadsPerUser, Everyone, Direct, (), NoQuota, "everyone, filtered: the program asked about is named only to who could read it") \
+    R(19, SetPendingRuleAction, ChangesMachineWide, Administrator, PinLock, (Text<PathBytes>, Any), NoQuota, "administrator") \
+    R(20, EditRule, ChangesMachineWide, Administrator, PinLock, (Any, Checked<RuleBounds>), ModuleCheck(CheckEditedRule), "administrator") \
+    R(21, RemoveRule, ChangesMachineWide, Administrator, PinLock, (), NoQuota, "administrator")
+// clang-format on
+
+namespace MethodRules {
+// A profile and a rule as one request may store them.
+struct ProfileBounds {
+    static std::string Describe() { return "an adapter name of at most " + std::to_string(NameBytes) + " bytes, at most " + std::to_string(ListItems) + " zones"; }
+    static std::string Fault(const Profile& profile) {
+        if (WireBytes(profile.AdapterName) > NameBytes) return "an adapter name of more than " + std::to_string(NameBytes) + " bytes";
+        if (profile.Zones.size() > ListItems) return "more than " + std::to_string(ListItems) + " zones";
+        for (const Zone& zone : profile.Zones)
+            if (WireBytes(zone.Network.Ip) > NameBytes) return "a zone's network of more than " + std::to_string(NameBytes) + " bytes";
+        return std::string();
+    }
+};
+struct RuleBounds {
+    static std::string Describe() {
+        return "a program path of at most " + std::to_string(PathBytes) + " bytes, at most " + std::to_string(ListItems) + " networks and port ranges each";
+    }
+    static std::string Fault(const Rule& rule) {
+        if (WireBytes(rule.Process.Path) > PathBytes) return "a program path of more than " + std::to_string(PathBytes) + " bytes";
+        if (rule.RemoteNetworks.size() > ListItems || rule.LocalPorts.size() > ListItems || rule.RemotePorts.size() > ListItems)
+            return "more than " + std::to_string(ListItems) + " networks or port ranges";
+        if (WireBytes(rule.LocalNetwork.Ip) > NameBytes) return "a network of more than " + std::to_string(NameBytes) + " bytes";
+        for (const Network& network : rule.RemoteNetworks)
+            if (WireBytes(network.Ip) > NameBytes) return "a network of more than " + std::to_string(NameBytes) + " bytes";
+        return std::string();
+    }
+};
+}  // namespace MethodRules
 
 // The callbacks of `IRpcNetworkProtectionSignal`, one M##_V<n>(id, Name, arguments) each: the declaration below and the
 // programs' callback objects are both made from this list (CallBackList.h).

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CorvaneServiceKernel/CallBackList.h"
+#include "CorvaneServiceKernel/MethodRules.h"
 #include "CorvaneServiceKernel/NotificationAction.h"
 #include "CorvaneServiceKernel/NotificationType.h"
 #include "CorvaneServiceKernel/PipeName.h"
@@ -26,6 +27,21 @@ RCF_METHOD_R0(6, std::uint64_t, ActualNotificationsCountIncludePostponed)
 RCF_METHOD_R0(7, std::uint64_t, ActualNotificationsCount)
 RCF_METHOD_R0(8, ::CorvaneServiceKernel::ProtectionStatus::Enum, ProtectionStatus)
 RCF_END(IRpcNotificationCenter)
+
+// Who may call each method, what it reads or changes and how large its arguments may be, one row a method
+// (CorvaneServiceKernel/MethodRules.h); the kernel refuses a call against its row before the method runs.
+// clang-format off
+#define CORVANE_METHOD_RULES_NotificationCenter(R) \
+    R(0, Identify, Connection, Everyone, Direct, (Any, Text<PathBytes>), NoQuota, "everyone, for its own process") \
+    R(1, Actual, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
+    R(2, Action, ChangesMachineWide, AdministratorIf(HidesProtectionDown), PinLockWhen(SwitchesProtectionOn), (Range<NotificationType::SoftwareUpdateAvailable, NotificationType::SpecialOffer>, Range<NotificationAction::None, NotificationAction::Dismissed>), NoQuota, "administrator to hide a warning that protection is down; the other kinds tell of offers, notices and updates, which protect nothing") \
+    R(3, Postponed, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
+    R(4, Ignored, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
+    R(5, Dismissed, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
+    R(6, ActualNotificationsCountIncludePostponed, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
+    R(7, ActualNotificationsCount, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
+    R(8, ProtectionStatus, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone")
+// clang-format on
 
 // The callbacks of `IRpcNotificationCenterSignal`, one M##_V<n>(id, Name, arguments) each: the declaration below and
 // the programs' callback objects are both made from this list (CallBackList.h).

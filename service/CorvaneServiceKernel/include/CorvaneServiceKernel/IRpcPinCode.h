@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CorvaneServiceKernel/CallBackList.h"
+#include "CorvaneServiceKernel/MethodRules.h"
 #include "CorvaneServiceKernel/PipeName.h"
 #include "RCF/Interface.h"
 
@@ -36,6 +37,34 @@ RCF_METHOD_V4(20, SendPinCode, const std::string&, const std::wstring&, const st
 RCF_METHOD_V0(21, RequestPinCodeSetup)
 RCF_END(IRpcPinCode)
 
+// Who may call each method, what it reads or changes and how large its arguments may be, one row a method
+// (CorvaneServiceKernel/MethodRules.h); the kernel refuses a call against its row before the method runs.
+// clang-format off
+#define CORVANE_METHOD_RULES_PinCode(R) \
+    R(0, Identify, Connection, Everyone, Direct, (Any, Text<PathBytes>), NoQuota, "everyone, for its own process") \
+    R(1, Initialized, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
+    R(2, EnterPinCode, ChangesPerUser, Everyone, Direct, (Text<PinBytes>), NoQuota, "everyone; confirms the PIN for the caller") \
+    R(3, ForcePinCode, ChangesPerUser, Everyone, Direct, (Text<PinBytes>), NoQuota, "everyone; confirms the PIN for the caller") \
+    R(4, ResetEnteredPin, ChangesPerUser, Everyone, Direct, (), NoQuota, "everyone; the caller's own confirmation") \
+    R(5, Cancel, ChangesPerUser, Everyone, Direct, (), NoQuota, "everyone; ends the caller's own waiting changes (an administrator's, every user's)") \
+    R(6, Enable, ChangesMachineWide, AdministratorIf(SwitchesOff), PinLockSetting, (), NoQuota, "administrator to switch the lock off, then the PIN lock") \
+    R(7, EnableWithoutPinRequest, ChangesMachineWide, AdministratorIf(SwitchesOff), Direct, (), NoQuota, "administrator to switch the lock off; with a PIN, who confirmed it") \
+    R(8, Enabled, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
+    R(9, RetrievalEmailWithoutPinRequest, ChangesMachineWide, AdministratorIf(NoPinIsSet), Direct, (Text<EmailBytes>), NoQuota, "administrator while no PIN is set; with a PIN, who confirmed it") \
+    R(10, RetrievalEmail, ChangesMachineWide, AdministratorIf(NoPinIsSet), PinLockSetting, (Text<EmailBytes>), NoQuota, "administrator while no PIN is set; with a PIN, who confirmed it") \
+    R(11, RetrievalEmail, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
+    R(12, SetPinWithoutPinRequest, ChangesMachineWide, Administrator, Direct, (Text<PinBytes>), NoQuota, "administrator") \
+    R(13, CurrentPinCode, ChangesMachineWide, AdministratorIf(SetsFirstOrRemovesPin), PinLockSetting, (Text<PinBytes>), NoQuota, "administrator to set the first PIN or remove it; who confirmed it to change it") \
+    R(14, CurrentPinCode, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone (always empty)") \
+    R(15, PinCodeConfirmed, ReadsCallers, Everyone, Direct, (), NoQuota, "everyone") \
+    R(16, PinCodeExists, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
+    R(17, PinSetupCompleted, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
+    R(18, PinSetupCompleted, ChangesMachineWide, Administrator, Direct, (), NoQuota, "administrator; with a PIN, who confirmed it") \
+    R(19, Reject, ChangesPerUser, Everyone, Direct, (), NoQuota, "everyone; ends the caller's own waiting changes (an administrator's, every user's)") \
+    R(20, SendPinCode, ChangesMachineWide, Harmless, Direct, (Text<PinBytes>, Text<EmailBytes>, Text<NameBytes>, Any), NoQuota, "everyone: a fresh recovery PIN goes to the address the administrator stored, never to one given") \
+    R(21, RequestPinCodeSetup, ChangesMachineWide, Harmless, Direct, (), NoQuota, "everyone: the programs offer the set-up, which is an administrator's to make")
+// clang-format on
+
 // The callbacks of `IRpcPinCodeSignal`, one M##_V<n>(id, Name, arguments) each: the declaration below and the
 // programs' callback objects are both made from this list (CallBackList.h).
 // clang-format off
@@ -49,7 +78,8 @@ RCF_END(IRpcPinCode)
     M##_V1(6, Enabled, bool) \
     M##_V1(7, RetrievalEmailChanged, const std::wstring&) \
     M##_V1(8, SecurityPinChanged, const std::wstring&) \
-    M##_V0(9, PinCodeSetupRequested)
+    M##_V0(9, PinCodeSetupRequested) \
+    M##_V2(10, ProtectedChangeFailed, const std::wstring&, const std::wstring&)
 // clang-format on
 
 RCF_BEGIN(IRpcPinCodeSignal, "IRpcPinCodeSignal")

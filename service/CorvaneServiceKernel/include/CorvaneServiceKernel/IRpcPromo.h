@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CorvaneServiceKernel/CallBackList.h"
+#include "CorvaneServiceKernel/MethodRules.h"
 #include "CorvaneServiceKernel/PipeName.h"
 #include "CorvaneServiceKernel/Promo.h"
 #include "RCF/Interface.h"
@@ -20,6 +21,19 @@ RCF_METHOD_R0(4, bool, GetCurrentPromoDismissed)
 RCF_METHOD_V0(5, SetCurrentPromoShowed)
 RCF_METHOD_R0(6, bool, GetCurrentPromoShowed)
 RCF_END(IRpcPromo)
+
+// Who may call each method, what it reads or changes and how large its arguments may be, one row a method
+// (CorvaneServiceKernel/MethodRules.h); the kernel refuses a call against its row before the method runs.
+// clang-format off
+#define CORVANE_METHOD_RULES_Promo(R) \
+    R(0, Identify, Connection, Everyone, Direct, (Any, Text<PathBytes>), NoQuota, "everyone, for its own process") \
+    R(1, CheckForPromo, ChangesMachineWide, Harmless, Direct, (Text<NameBytes>), NoQuota, "everyone: the check only asks the offers service for the maker's current offer") \
+    R(2, CurrentPromo, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
+    R(3, SetCurrentPromoDismissed, ChangesMachineWide, Harmless, Direct, (), NoQuota, "everyone: a maker's offer is no protection warning") \
+    R(4, GetCurrentPromoDismissed, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
+    R(5, SetCurrentPromoShowed, ChangesMachineWide, Harmless, Direct, (), NoQuota, "everyone: a maker's offer is no protection warning") \
+    R(6, GetCurrentPromoShowed, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone")
+// clang-format on
 
 // The callbacks of `IRpcPromoSignal`, one M##_V<n>(id, Name, arguments) each: the declaration below and the
 // programs' callback objects are both made from this list (CallBackList.h).

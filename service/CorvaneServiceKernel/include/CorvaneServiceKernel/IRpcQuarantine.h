@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CorvaneServiceKernel/CallBackList.h"
+#include "CorvaneServiceKernel/MethodRules.h"
 #include "CorvaneServiceKernel/PipeName.h"
 #include "CorvaneServiceKernel/QuarantineRecord.h"
 #include "RCF/Interface.h"
@@ -26,6 +27,34 @@ RCF_METHOD_V1(4, RestoreRecords, const QuarantineRestoreRequests&)
 RCF_METHOD_V1(5, DeleteRecords, const std::vector<std::wstring>&)
 RCF_METHOD_V1(6, DeleteAllRecords, std::uint32_t)
 RCF_END(IRpcQuarantine)
+
+// Who may call each method, what it reads or changes and how large its arguments may be, one row a method
+// (CorvaneServiceKernel/MethodRules.h); the kernel refuses a call against its row before the method runs.
+// clang-format off
+#define CORVANE_METHOD_RULES_Quarantine(R) \
+    R(0, Identify, Connection, Everyone, Direct, (Any, Text<PathBytes>), NoQuota, "everyone, for its own process") \
+    R(1, Initialized, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
+    R(2, TotalRecordsCount, ReadsPerUser, Everyone, Direct, (), NoQuota, "everyone, filtered: the count callback counts their own") \
+    R(3, QueryRecords, ReadsPerUser, Everyone, Direct, (), NoQuota, "everyone, filtered: records of their own") \
+    R(4, RestoreRecords, ChangesPerUser, AdministratorOr(OwnsRestoredRecords), PinLock, (Checked<RestoreRequestBounds>), ModuleCheck(CheckRestores), "everyone as themselves; only their own records, or an administrator") \
+    R(5, DeleteRecords, ChangesPerUser, AdministratorOr(OwnsRecords), PinLock, (List<IdItems, Text<NameBytes>>), NoQuota, "administrator, or a caller deleting only its own") \
+    R(6, DeleteAllRecords, ChangesMachineWide, Administrator, PinLock, (), NoQuota, "administrator")
+// clang-format on
+
+namespace MethodRules {
+// Restores asked for by one request: a record's id and where its file goes.
+struct RestoreRequestBounds {
+    static std::string Describe() {
+        return "at most " + std::to_string(ListItems) + " pairs of a record id of at most " + std::to_string(NameBytes) + " bytes and a path of at most " + std::to_string(PathBytes);
+    }
+    static std::string Fault(const QuarantineRestoreRequests& requests) {
+        if (requests.size() > ListItems) return "more than " + std::to_string(ListItems) + " restores";
+        for (const auto& [id, destination] : requests)
+            if (WireBytes(id) > NameBytes || WireBytes(destination) > PathBytes) return "a record id or a path too long";
+        return std::string();
+    }
+};
+}  // namespace MethodRules
 
 // The callbacks of `IRpcQuarantineSignal`, one M##_V<n>(id, Name, arguments) each: the declaration below and the
 // programs' callback objects are both made from this list (CallBackList.h).

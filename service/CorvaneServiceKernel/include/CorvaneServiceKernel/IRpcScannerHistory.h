@@ -3,6 +3,7 @@
 #include "CorvaneAntiMalwareEngine/ScanAction.h"
 #include "CorvaneCommon/ScanType.h"
 #include "CorvaneServiceKernel/CallBackList.h"
+#include "CorvaneServiceKernel/MethodRules.h"
 #include "CorvaneServiceKernel/PipeName.h"
 #include "CorvaneServiceKernel/ScannerHistoryInfectedObject.h"
 #include "CorvaneServiceKernel/ScannerHistoryReport.h"
@@ -54,6 +55,46 @@ RCF_METHOD_R1(26, std::wstring, LastScan, CorvaneCommon::ScanType::Enum)
 RCF_METHOD_V2(27, ExportReport, std::uint64_t, const std::wstring&)
 RCF_METHOD_R1(28, bool, LastReportId, std::uint64_t&)
 RCF_END(IRpcScannerHistory)
+
+// Who may call each method, what it reads or changes and how large its arguments may be, one row a method
+// (CorvaneServiceKernel/MethodRules.h); the kernel refuses a call against its row before the method runs.
+// clang-format off
+#define CORVANE_METHOD_RULES_ScannerHistory(R) \
+    R(0, Identify, Connection, Everyone, Direct, (Any, Text<PathBytes>), NoQuota, "everyone, for its own process") \
+    R(1, Initialized, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
+    R(2, ReportsCount, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
+    R(3, QueryReports, ReadsPerUser, Everyone, Direct, (), NoQuota, "everyone, filtered: a report names no path the caller could not read, and counts the detections it does not show them") \
+    R(4, QueryReport, ReadsPerUser, Everyone, Direct, (), NoQuota, "everyone, filtered: a report names no path the caller could not read, and counts the detections it does not show them") \
+    R(5, DeleteReports, ChangesMachineWide, Administrator, PinLock, (List<IdItems>), NoQuota, "administrator") \
+    R(6, DeleteAllReports, ChangesMachineWide, Administrator, PinLock, (), NoQuota, "administrator") \
+    R(7, TotalInfectedObjectsCount, ReadsPerUser, Everyone, Direct, (), NoQuota, "everyone, filtered: counts the detections of files they could read") \
+    R(8, QueryTotalInfectedObjects, ReadsPerUser, Everyone, Direct, (), NoQuota, "everyone, filtered: detections of files they could read") \
+    R(9, NonProcessedInfectedObjectsCount, ReadsPerUser, Everyone, Direct, (), NoQuota, "everyone, filtered: counts the detections of files they could read") \
+    R(10, QueryNonProcessedInfectedObjects, ReadsPerUser, Everyone, Direct, (), NoQuota, "everyone, filtered: detections of files they could read") \
+    R(11, IgnoredInfectedObjectsCount, ReadsPerUser, Everyone, Direct, (), NoQuota, "everyone, filtered: counts the detections of files they could read") \
+    R(12, QueryIgnoredInfectedObjects, ReadsPerUser, Everyone, Direct, (), NoQuota, "everyone, filtered: detections of files they could read") \
+    R(13, QuarantinedInfectedObjectsCount, ReadsPerUser, Everyone, Direct, (), NoQuota, "everyone, filtered: counts the detections of files they could read") \
+    R(14, QueryQuarantinedInfectedObjects, ReadsPerUser, Everyone, Direct, (), NoQuota, "everyone, filtered: detections of files they could read") \
+    R(15, FailedInfectedObjectsCount, ReadsPerUser, Everyone, Direct, (), NoQuota, "everyone, filtered: counts the detections of files they could read") \
+    R(16, QueryFailedInfectedObjects, ReadsPerUser, Everyone, Direct, (), NoQuota, "everyone, filtered: detections of files they could read") \
+    R(17, DeletedInfectedObjectsCount, ReadsPerUser, Everyone, Direct, (), NoQuota, "everyone, filtered: counts the detections of files they could read") \
+    R(18, QueryDeletedInfectedObjects, ReadsPerUser, Everyone, Direct, (), NoQuota, "everyone, filtered: detections of files they could read") \
+    R(19, DisinfectedObjectsCount, ReadsPerUser, Everyone, Direct, (), NoQuota, "everyone, filtered: counts the detections of files they could read") \
+    R(20, QueryDisinfectedObjects, ReadsPerUser, Everyone, Direct, (), NoQuota, "everyone, filtered: detections of files they could read") \
+    R(21, InfectedObjectScanAction, ChangesPerUser, AdministratorOr(MayChooseForDetection), Direct, (Any, ScanActions), NoQuota, "administrator, or the owner of the report for a detection shown to them, with an action that does not leave the threat") \
+    R(22, NonProcessedInfectedObjectsScanAction, ChangesPerUser, AdministratorOr(MayChooseForReport), Direct, (Any, ScanActions), NoQuota, "administrator, or the owner of the report, with an action that does not leave the threat") \
+    R(23, RebootNeeded, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
+    R(24, SystemScanOld, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
+    R(25, LastScan, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
+    R(26, LastScan, ReadsMachineWide, Everyone, Direct, (ScanTypes), NoQuota, "everyone") \
+    R(27, ExportReport, ChangesPerUser, Everyone, Direct, (Any, Text<PathBytes>), NoQuota, "everyone, as themselves; the export names only what the caller could read and counts the rest") \
+    R(28, LastReportId, ReadsCallers, Everyone, Direct, (), NoQuota, "everyone; names the caller's own waiting report first")
+// clang-format on
+
+namespace MethodRules {
+// The scan actions there are.
+using ScanActions = Range<CorvaneAntiMalwareEngine::ScanAction::Default, CorvaneAntiMalwareEngine::ScanAction::Skip>;
+}  // namespace MethodRules
 
 // The callbacks of `IRpcScannerHistorySignal`, one M##_V<n>(id, Name, arguments) each: the declaration below and the
 // programs' callback objects are both made from this list (CallBackList.h).

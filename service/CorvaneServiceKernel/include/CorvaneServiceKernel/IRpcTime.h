@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CorvaneServiceKernel/CallBackList.h"
+#include "CorvaneServiceKernel/MethodRules.h"
 #include "CorvaneServiceKernel/PipeName.h"
 #include "RCF/Interface.h"
 
@@ -13,6 +14,13 @@ namespace CorvaneServiceKernel {
 RCF_BEGIN(IRpcTime, "IRpcTime")
 RCF_METHOD_V2(0, Identify, std::uint32_t, const std::wstring&)
 RCF_END(IRpcTime)
+
+// Who may call each method, what it reads or changes and how large its arguments may be, one row a method
+// (CorvaneServiceKernel/MethodRules.h); the kernel refuses a call against its row before the method runs.
+// clang-format off
+#define CORVANE_METHOD_RULES_Time(R) \
+    R(0, Identify, Connection, Everyone, Direct, (Any, Text<PathBytes>), NoQuota, "everyone, for its own process")
+// clang-format on
 
 // The callbacks of `IRpcTimeSignal`, one M##_V<n>(id, Name, arguments) each: the declaration below and the
 // programs' callback objects are both made from this list (CallBackList.h).

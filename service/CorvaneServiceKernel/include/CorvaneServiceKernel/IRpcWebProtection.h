@@ -3,6 +3,7 @@
 #include "CorvaneParentalControl/Category.h"
 #include "CorvaneParentalControl/ExcludeUrl.h"
 #include "CorvaneServiceKernel/CallBackList.h"
+#include "CorvaneServiceKernel/MethodRules.h"
 #include "CorvaneServiceKernel/ParentalControlPreset.h"
 #include "CorvaneServiceKernel/PipeName.h"
 #include "RCF/Interface.h"
@@ -65,6 +66,71 @@ RCF_METHOD_R0(40, bool, ScanPackedEnabled)
 RCF_METHOD_R0(41, bool, SmartScanEnabled)
 RCF_METHOD_R0(42, bool, DeepScanEnabled)
 RCF_END(IRpcWebProtection)
+
+// Who may call each method, what it reads or changes and how large its arguments may be, one row a method
+// (CorvaneServiceKernel/MethodRules.h); the kernel refuses a call against its row before the method runs.
+// clang-format off
+#define CORVANE_METHOD_RULES_WebProtection(R) \
+    R(0, Identify, Connection, Everyone, Direct, (Any, Text<PathBytes>), NoQuota, "everyone, for its own process") \
+    R(1, Installed, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
+    R(2, Initialized, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
+    R(3, Enable, ChangesMachineWide, AdministratorIf(SwitchesOff), PinLockQuiet, (), NoQuota, "administrator to switch it off") \
+    R(4, Enabled, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
+    R(5, PhishingDetectionEnable, ChangesMachineWide, AdministratorIf(SwitchesOff), PinLockQuiet, (), NoQuota, "administrator to switch it off") \
+    R(6, PhishingDetectionEnabled, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
+    R(7, AdultContentDetectionEnable, ChangesMachineWide, AdministratorIf(SwitchesOff), PinLockQuiet, (), NoQuota, "administrator to switch it off") \
+    R(8, AdultContentDetectionEnabled, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
+    R(9, AdultContentDetectionIgnoreWebProtectionEnabled, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
+    R(10, CurrentLocale, ChangesMachineWide, Harmless, Direct, (), NoQuota, "everyone: only the language of the pages the filter shows in place of a blocked one") \
+    R(11, CurrentPreset, ChangesMachineWide, Administrator, PinLockQuiet, (Text<NameBytes>), NoQuota, "administrator (the preset decides every user's pages)") \
+    R(12, CurrentPreset, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
+    R(13, QueryPreset, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
+    R(14, QueryPresets, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
+    R(15, UpdatePreset, ChangesMachineWide, Administrator, PinLockQuiet, (Text<NameBytes>, Checked<PresetBounds>), NoQuota, "administrator") \
+    R(16, UpdatePresetCategories, ChangesMachineWide, Administrator, PinLockLogged(PresetIdLog), (Text<NameBytes>, List<IdItems>), NoQuota, "administrator") \
+    R(17, UpdatePresetName, ChangesMachineWide, Administrator, PinLockLogged(PresetNameLog), (Text<NameBytes>, Text<NameBytes>), NoQuota, "administrator") \
+    R(18, AddPreset, ChangesMachineWide, Administrator, PinLockLogged(NewPresetLog), (Checked<PresetBounds>), NoQuota, "administrator") \
+    R(19, RemovePreset, ChangesMachineWide, Administrator, PinLockLogged(PresetIdLog), (Text<NameBytes>), NoQuota, "administrator") \
+    R(20, IsDefaultPreset, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
+    R(21, ExcludeUrlsCount, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
+    R(22, ExcludeUrlExsists, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
+    R(23, QueryExcludeUrls, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
+    R(24, AddExcludeUrls, ChangesMachineWide, Administrator, PinLockLogged(PresetIdLog), (Text<NameBytes>, List<ListItems, Text<AddressBytes>>), NoQuota, "administrator (an excluded address is let through)") \
+    R(25, DeleteExcludeUrls, ChangesMachineWide, Administrator, PinLockLogged(PresetIdLog), (Text<NameBytes>, List<IdItems>), NoQuota, "administrator (the exclusions are an administrator's choice)") \
+    R(26, ClearExcludeUrls, ChangesMachineWide, Administrator, PinLockQuiet, (Text<NameBytes>), NoQuota, "administrator (the exclusions are an administrator's choice)") \
+    R(27, AntiPhishingInitialized, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
+    R(28, ParentalControlInitialized, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
+    R(29, MalwareScannerInitialized, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
+    R(30, MalwareUrlsInitialized, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
+    R(31, MalwareScannerEnabled, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
+    R(32, MalwareUrlsDetectionEnabled, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
+    R(33, MalwareScannerEnable, ChangesMachineWide, AdministratorIf(SwitchesOff), PinLockLogged(EnableLog), (), NoQuota, "administrator to switch it off") \
+    R(34, MalwareUrlsDetectionEnable, ChangesMachineWide, AdministratorIf(SwitchesOff), PinLockLogged(EnableLog), (), NoQuota, "administrator to switch it off") \
+    R(35, ScanArchivesEnable, ChangesMachineWide, AdministratorIf(SwitchesOff), PinLockLogged(EnableLog), (), NoQuota, "administrator to switch it off") \
+    R(36, ScanPackedEnable, ChangesMachineWide, AdministratorIf(SwitchesOff), PinLockLogged(EnableLog), (), NoQuota, "administrator to switch it off") \
+    R(37, SmartScanEnable, ChangesMachineWide, Administrator, PinLockLogged(EnableLog), (), NoQuota, "administrator (it decides which of every user's pages are scanned)") \
+    R(38, DeepScanEnable, ChangesMachineWide, AdministratorIf(SwitchesOff), PinLockLogged(EnableLog), (), NoQuota, "administrator to switch it off") \
+    R(39, ScanArchivesEnabled, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
+    R(40, ScanPackedEnabled, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
+    R(41, SmartScanEnabled, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
+    R(42, DeepScanEnabled, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone")
+// clang-format on
+
+namespace MethodRules {
+// A parental-control preset as one request may store it.
+struct PresetBounds {
+    static constexpr std::size_t CategoriesBytes = 4096;
+    static std::string Describe() {
+        return "an id and a name of at most " + std::to_string(NameBytes) + " bytes each, categories of at most " + std::to_string(CategoriesBytes);
+    }
+    static std::string Fault(const ParentalControlPreset& preset) {
+        if (WireBytes(preset.Id) > NameBytes || WireBytes(preset.Name) > NameBytes)
+            return "an id or a name of more than " + std::to_string(NameBytes) + " bytes";
+        if (preset.Categories.size() > CategoriesBytes) return "categories of more than " + std::to_string(CategoriesBytes) + " bytes";
+        return std::string();
+    }
+};
+}  // namespace MethodRules
 
 // The callbacks of `IRpcWebProtectionSignal`, one M##_V<n>(id, Name, arguments) each: the declaration below and the
 // programs' callback objects are both made from this list (CallBackList.h).

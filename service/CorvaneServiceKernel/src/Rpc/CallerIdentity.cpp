@@ -55,13 +55,23 @@ std::optional<gid_t> GroupId(const std::string& name) {
 
 }  // namespace
 
+namespace {
+thread_local const CallerIdentity* actingFor = nullptr;
+}  // namespace
+
+ActingFor::ActingFor(const CallerIdentity& caller) : earlier_(actingFor) { actingFor = &caller; }
+
+ActingFor::~ActingFor() { actingFor = earlier_; }
+
 std::uint32_t RequesterUid() {
+    if (actingFor) return actingFor->uid;
     const RCF::PeerCredentials& peer = RCF::getCurrentRcfSession().getPeerCredentials();
     if (!peer.known) throw RCF::Exception(RCF::RcfError_AccessDenied, "the caller's credentials are unknown");
     return peer.uid;
 }
 
 CallerIdentity CurrentCaller() {
+    if (actingFor) return *actingFor;
     const std::optional<CallerIdentity> caller = IdentityOf(RCF::getCurrentRcfSession().getPeerCredentials());
     if (!caller) throw RCF::Exception(RCF::RcfError_AccessDenied, "the caller's credentials are unknown");
     return *caller;
@@ -96,7 +106,13 @@ void RequireAdministrator(const char* method) {
     RefuseCaller(method, caller, L"it lowers protection and the caller is no administrator");
 }
 
-void RefuseCaller(const char* method, const CallerIdentity& caller, const wchar_t* reason) {
+void RequireRootOrServiceUser(const char* method) {
+    const CallerIdentity caller = CurrentCaller();
+    if (caller.uid == 0 || caller.uid == ::geteuid()) return;
+    RefuseCaller(method, caller, L"only root and the service's own user may");
+}
+
+void RefuseCaller(const char* method, const CallerIdentity& caller, const std::wstring& reason) {
     CORVANE_LOG_FUNCTION(
         Component, "CorvaneServiceKernel::Detail::RequireAdministrator", Logger::LevelWarning,
         L"Refused " << method << L" from process " << caller.pid << L" of user " << caller.uid << L": " << reason);

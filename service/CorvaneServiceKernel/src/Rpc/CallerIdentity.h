@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace RCF {
@@ -21,6 +22,20 @@ struct CallerIdentity {
     std::uint32_t gid = 0;
     // The process's supplementary groups; empty when they could not be read for that very process.
     std::vector<std::uint32_t> groups;
+};
+
+// While it lives, CurrentCaller and RequesterUid on this thread answer `caller`: a change queued behind the PIN lock
+// runs on the lock's worker, for the user whose call asked for it, and its body reads that user as a call's would.
+// One on a thread at a time; the identity must outlive it.
+class ActingFor {
+  public:
+    explicit ActingFor(const CallerIdentity& caller);
+    ~ActingFor();
+    ActingFor(const ActingFor&) = delete;
+    ActingFor& operator=(const ActingFor&) = delete;
+
+  private:
+    const CallerIdentity* earlier_;
 };
 
 // The identity of the program whose call the calling thread serves. The groups come from the peer process's
@@ -53,7 +68,10 @@ void RequireAdministrator(const char* method);
 
 // The refusal of RequireAdministrator, for a call whose own rule refused `caller`: the one log line naming `method`,
 // the caller's process and user and `reason`, then RCF::Exception with RcfError_AccessDenied (13).
-[[noreturn]] void RefuseCaller(const char* method, const CallerIdentity& caller, const wchar_t* reason);
+[[noreturn]] void RefuseCaller(const char* method, const CallerIdentity& caller, const std::wstring& reason);
+
+// Refuses the call unless its caller is root or the service's own user (RefuseCaller's answer).
+void RequireRootOrServiceUser(const char* method);
 
 // The answer to a program whose change the PIN lock could not queue (its user's room in the queue is full, or the
 // lock stops): RCF::Exception with RcfError_Busy naming `function`, so the change is never reported as made.

@@ -100,6 +100,20 @@ bool Viewer::MaySeeRecorded(std::uint32_t owner, const std::string& path, std::u
     return CouldRead(*identity_, path);
 }
 
+bool Viewer::MaySeeDetection(std::uint32_t owner, const std::string& path, std::uint64_t device,
+                             std::uint64_t inode) const {
+    if (SeesEverything()) return true;
+    if (!identity_) return false;
+    struct stat status {};
+    if (::stat(path.c_str(), &status) == 0) {
+        if (inode == 0) return IsUser(owner) && CouldRead(*identity_, path);
+        if (static_cast<std::uint64_t>(status.st_dev) != device || static_cast<std::uint64_t>(status.st_ino) != inode)
+            return false;
+        return CouldRead(*identity_, path);
+    }
+    return errno == ENOENT && IsUser(owner) && CouldRead(*identity_, path);
+}
+
 Viewer CurrentViewer() { return Viewer(CurrentCaller()); }
 
 }  // namespace Detail

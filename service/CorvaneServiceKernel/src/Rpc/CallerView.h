@@ -36,6 +36,13 @@ class Viewer {
     // (CouldRead). What the path leads to now (a folder renamed aside and another made in its place, a file gone)
     // shows nothing of another user's entry.
     bool MaySeeRecorded(std::uint32_t owner, const std::string& path, std::uint64_t device, std::uint64_t inode) const;
+    // A detection a scan of `owner`'s recorded in the file at `path` (device `device`, inode `inode`; 0: not
+    // recorded). The scan may have read what its starter could not (a quick or full scan runs as the service), so
+    // being the report's owner is not enough: the viewer is shown it only while the path still names that very
+    // file and the viewer could read it (CouldRead); the owner also once the file is gone from a folder the owner
+    // could list (cleaned, quarantined: its name was there for the owner to see), or when its identity was not
+    // recorded and the owner could read the file there.
+    bool MaySeeDetection(std::uint32_t owner, const std::string& path, std::uint64_t device, std::uint64_t inode) const;
 
   private:
     std::optional<CallerIdentity> identity_;

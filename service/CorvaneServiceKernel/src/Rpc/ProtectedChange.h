@@ -71,7 +71,7 @@ void QueueProtectedChange(Object& object, const char* function, const wchar_t* m
                              L"PinCode::Request - " << method << log.RequestDetail());
     const boost::weak_ptr<Object> self = object.weak_from_this();
     const bool queued =
-        pinCode->ExecuteFor(RequesterUid(), lockSetting,
+        pinCode->ExecuteFor(RequesterUid(), lockSetting, method,
                             [self, function, method, log = std::move(log), change = std::move(change)]() {
                                 if (log.Written())
                                     CORVANE_LOG_FUNCTION(L"CorvaneServiceKernel", function, Logger::LevelDebug,

@@ -4,6 +4,7 @@
 #include "Logger/Log.h"
 #include "RCF/Exception.h"
 #include "RCF/RcfServer.h"
+#include "Rpc/MethodGuard.h"
 #include "Rpc/SecurityTransport.h"
 #include "StringHelper/StringHelper.h"
 
@@ -52,7 +53,7 @@ class RPCServer {
             [this](RCF::RcfSessionPtr session, RCF::ClientTransportAutoPtr clientTransport) {
                 impl->CallbackConnectionCreated(std::move(session), std::move(clientTransport));
             });
-        server->template bind<Interface>(*impl);
+        server->template bind<Interface, Detail::MethodGuard<Interface>>(*impl);
         server->start();
     }
 

@@ -61,38 +61,32 @@ void RpcApplication::Restore(const std::wstring& key) {
     EmitToCaller([&key](Client& client) { client.Restore(RCF::Oneway, key); });
 }
 
+Detail::ProtectedChangeLog RpcApplication::LocaleLog(std::uint64_t localeId) {
+    // A language change without a PIN lock is dropped without a word, as the desktop expects.
+    return Detail::ProtectedChangeLog::Lines(L". locale_id = " + std::to_wstring(localeId)).SilentWhenDropped();
+}
+
 void RpcApplication::SetLocale(std::uint64_t localeId) {
-    Detail::RequestProtectedChange(
-        *this, "CorvaneServiceKernel::RpcApplication::SetLocale", L"SetLocale",
-        // A language change without a PIN lock is dropped without a word, as the desktop expects.
-        Detail::ProtectedChangeLog::Lines(L". locale_id = " + std::to_wstring(localeId)).SilentWhenDropped(),
-        [localeId](RpcApplication& self) {
-            // The programs hear of the new language after the save was tried, so one that reads the file on the
-            // callback finds the new value whenever it could be written.
-            CorvaneCommon::LocalizationOptions::SaveLocale(localeId);
-            self.EmitSignalIf([localeId](Client& client) { client.RequestLocaleChange(RCF::Oneway, localeId); });
-        });
+    // The programs hear of the new language after the save was tried, so one that reads the file on the callback
+    // finds the new value whenever it could be written.
+    CorvaneCommon::LocalizationOptions::SaveLocale(localeId);
+    EmitSignalIf([localeId](Client& client) { client.RequestLocaleChange(RCF::Oneway, localeId); });
+}
+
+Detail::ProtectedChangeLog RpcApplication::StopServiceLog() {
+    CORVANE_LOG_FUNCTION(Component, "CorvaneServiceKernel::RpcApplication::StopService", Logger::LevelInfo,
+                         L"stop service");
+    return Detail::ProtectedChangeLog::NoLines();
 }
 
 void RpcApplication::StopService() {
-    Detail::RequireAdministrator("IRpcApplication::StopService");
     CORVANE_LOG_FUNCTION(Component, "CorvaneServiceKernel::RpcApplication::StopService", Logger::LevelInfo,
-                         L"stop service");
-    Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcApplication::StopService", L"StopService",
-                                   Detail::ProtectedChangeLog::NoLines(), [](RpcApplication& self) {
-                                       CORVANE_LOG_FUNCTION(Component,
-                                                            "CorvaneServiceKernel::RpcApplication::StopService",
-                                                            Logger::LevelInfo, L"requesting service stop");
-                                       self.stopService_();
-                                   });
+                         L"requesting service stop");
+    stopService_();
 }
 
+// No program of the suite calls it: it is the service's own accounts' way around the PIN lock.
 void RpcApplication::StopServiceWithoutPin() {
-    // No program of the suite calls it: it is the service's own accounts' way around the PIN lock.
-    const Detail::CallerIdentity caller = Detail::CurrentCaller();
-    if (caller.uid != 0 && caller.uid != ::geteuid())
-        Detail::RefuseCaller("IRpcApplication::StopServiceWithoutPin", caller,
-                             L"only root and the service's own user may stop the service without the PIN");
     CORVANE_LOG_FUNCTION(Component, "CorvaneServiceKernel::RpcApplication::StopServiceWithoutPin", Logger::LevelInfo,
                          L"requesting service stop without pin");
     stopService_();

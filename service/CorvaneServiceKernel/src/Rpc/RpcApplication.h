@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CorvaneServiceKernel/IRpcApplication.h"
+#include "Rpc/MethodGuard.h"
 #include "Rpc/RpcImplData.h"
 #include "Rpc/SignalsEmiter.h"
 
@@ -47,6 +48,11 @@ class RpcApplication final : public Detail::SignalsEmiterImpl<RpcApplicationImpl
     void StopServiceWithoutPin();
     bool CallerIsAdministrator();
 
+    // The lines a language change writes behind the PIN lock (its row's PinLockLogged).
+    static Detail::ProtectedChangeLog LocaleLog(std::uint64_t localeId);
+    // The stop's request writes its own line ("stop service") as it is asked for, and no request or execute line.
+    static Detail::ProtectedChangeLog StopServiceLog();
+
   private:
     // Sends the callback to the programs of the user whose call the thread serves, and to no one else's.
     void EmitToCaller(const Send& send);
@@ -55,3 +61,5 @@ class RpcApplication final : public Detail::SignalsEmiterImpl<RpcApplicationImpl
 };
 
 }  // namespace CorvaneServiceKernel
+
+CORVANE_METHOD_GUARD_RULES(Application)

@@ -2,6 +2,7 @@
 
 #include "CorvaneApplicationUpdater/IComponents.h"
 #include "CorvaneServiceKernel/IRpcApplicationUpdater.h"
+#include "Rpc/MethodGuard.h"
 #include "Rpc/RpcImplData.h"
 #include "Rpc/SignalsEmiter.h"
 
@@ -45,3 +46,5 @@ void AppendInstallerComponents(const CorvaneApplicationUpdater::IComponents& com
                                std::vector<InstallerComponent>& records);
 
 }  // namespace CorvaneServiceKernel
+
+CORVANE_METHOD_GUARD_RULES(ApplicationUpdater)

@@ -75,13 +75,8 @@ bool RpcAvcEngine::Enabled() {
 }
 
 void RpcAvcEngine::Enable(bool enable) {
-    if (!enable) Detail::RequireAdministrator("IRpcAvcEngine::Enable");
-    Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcAvcEngine::Enable", L"Enable",
-                                   [enable](RpcAvcEngine& self) {
-                                       const auto director = self.Director();
-                                       if (const auto options = director ? director->Options() : nullptr)
-                                           options->Enable(enable);
-                                   });
+    const auto director = Director();
+    if (const auto options = director ? director->Options() : nullptr) options->Enable(enable);
 }
 
 }  // namespace CorvaneServiceKernel

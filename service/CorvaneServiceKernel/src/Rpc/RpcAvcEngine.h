@@ -2,6 +2,7 @@
 
 #include "CorvaneAvcEngine/IDirector.h"
 #include "CorvaneServiceKernel/IRpcAvcEngine.h"
+#include "Rpc/MethodGuard.h"
 #include "Rpc/RpcImplData.h"
 #include "Rpc/SignalsEmiter.h"
 
@@ -49,3 +50,5 @@ class RpcAvcEngine final : public Detail::SignalsEmiterImpl<RpcAvcEngineImplData
 };
 
 }  // namespace CorvaneServiceKernel
+
+CORVANE_METHOD_GUARD_RULES(AvcEngine)

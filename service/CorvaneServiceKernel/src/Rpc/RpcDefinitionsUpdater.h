@@ -2,6 +2,7 @@
 
 #include "CorvaneDefinitionsUpdater/IDirector.h"
 #include "CorvaneServiceKernel/IRpcDefinitionsUpdater.h"
+#include "Rpc/MethodGuard.h"
 #include "Rpc/RpcImplData.h"
 #include "Rpc/SignalsEmiter.h"
 
@@ -49,3 +50,5 @@ class RpcDefinitionsUpdater final : public Detail::SignalsEmiterImpl<RpcDefiniti
 };
 
 }  // namespace CorvaneServiceKernel
+
+CORVANE_METHOD_GUARD_RULES(DefinitionsUpdater)

@@ -50,20 +50,14 @@ std::uint64_t RpcDefinitionsUpdaterScheduler::Interval() {
 }
 
 void RpcDefinitionsUpdaterScheduler::Enable(bool enable) {
-    if (!enable) Detail::RequireAdministrator("IRpcDefinitionsUpdaterScheduler::Enable");
-    Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcDefinitionsUpdaterScheduler::Enable", L"Enable",
-                                   [enable](RpcDefinitionsUpdaterScheduler& self) {
-                                       if (const auto options = self.Options()) options->Enable(enable);
-                                   });
+    if (const auto options = Options()) options->Enable(enable);
 }
 
+// A longer interval updates less often.
+bool RpcDefinitionsUpdaterScheduler::LengthensInterval(std::uint64_t hours) { return hours > Interval(); }
+
 void RpcDefinitionsUpdaterScheduler::Interval(std::uint64_t hours) {
-    // A longer interval updates less often.
-    if (hours > Interval()) Detail::RequireAdministrator("IRpcDefinitionsUpdaterScheduler::Interval");
-    Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcDefinitionsUpdaterScheduler::Interval", L"Interval",
-                                   [hours](RpcDefinitionsUpdaterScheduler& self) {
-                                       if (const auto options = self.Options()) options->Interval(hours);
-                                   });
+    if (const auto options = Options()) options->Interval(hours);
 }
 
 }  // namespace CorvaneServiceKernel

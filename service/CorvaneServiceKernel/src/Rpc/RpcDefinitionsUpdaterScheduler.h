@@ -2,6 +2,7 @@
 
 #include "CorvaneDefinitionsUpdaterScheduler/IDirector.h"
 #include "CorvaneServiceKernel/IRpcDefinitionsUpdaterScheduler.h"
+#include "Rpc/MethodGuard.h"
 #include "Rpc/RpcImplData.h"
 #include "Rpc/SignalsEmiter.h"
 
@@ -37,6 +38,9 @@ class RpcDefinitionsUpdaterScheduler final : public Detail::SignalsEmiterImpl<Rp
     void Interval(std::uint64_t hours);
     std::uint64_t Interval();
 
+    // The condition of its row's AdministratorIf: a longer interval than the one in force.
+    bool LengthensInterval(std::uint64_t hours);
+
   private:
     boost::intrusive_ptr<CorvaneDefinitionsUpdaterScheduler::IOptions> Options() const;
 
@@ -45,3 +49,5 @@ class RpcDefinitionsUpdaterScheduler final : public Detail::SignalsEmiterImpl<Rp
 };
 
 }  // namespace CorvaneServiceKernel
+
+CORVANE_METHOD_GUARD_RULES(DefinitionsUpdaterScheduler)

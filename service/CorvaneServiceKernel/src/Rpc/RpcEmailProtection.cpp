@@ -128,15 +128,33 @@ std::vector<ModuleElement> RpcEmailProtection::Visible(const Detail::Viewer& vie
     return visible;
 }
 
-void RpcEmailProtection::RequireOwnElements(const char* method, const std::vector<std::uint64_t>& ids) const {
-    const Detail::CallerIdentity caller = Detail::CurrentCaller();
-    if (Detail::IsAdministrator(caller)) return;
+bool RpcEmailProtection::OwnsElements(const Detail::CallerIdentity& caller, const std::vector<std::uint64_t>& ids) const {
     const auto list = WhiteList();
-    if (!list) return;
-    // An id the list does not hold changes nothing, so it is no other user's element either.
+    if (!list) return true;
     for (const std::uint64_t id : ids)
-        if (const ModuleElement element = list->Query(id); element && element->Owner() != caller.uid)
-            Detail::RefuseCaller(method, caller, L"the safe-list element is another user's");
+        if (const ModuleElement element = list->Query(id); element && element->Owner() != caller.uid) return false;
+    return true;
+}
+
+bool RpcEmailProtection::OwnsElement(const Detail::CallerIdentity& caller, const WhiteListElement& element) const {
+    return OwnsElements(caller, {element.Id});
+}
+
+Detail::QuotaUse RpcEmailProtection::OwnSenders(const Detail::CallerIdentity& caller,
+                                                const WhiteListElement& element) const {
+    Detail::QuotaUse use;
+    use.addedCount = 1;
+    use.addedBytes = MethodRules::WireBytes(element.Email) + MethodRules::WireBytes(element.Description);
+    const auto list = WhiteList();
+    if (!list) return use;
+    std::vector<ModuleElement> all;
+    list->Query(0, std::numeric_limits<std::uint64_t>::max(), all);
+    for (const ModuleElement& held : all) {
+        if (!held || held->Owner() != caller.uid) continue;
+        ++use.heldCount;
+        use.heldBytes += MethodRules::WireBytes(held->Email()) + MethodRules::WireBytes(held->Description());
+    }
+    return use;
 }
 
 bool RpcEmailProtection::Installed() { return IsEmailProtectionInstalled(); }
@@ -207,68 +225,47 @@ bool RpcEmailProtection::ElementInWhiteList(const WhiteListElement& element) {
 }
 
 void RpcEmailProtection::Enable(bool enable) {
-    if (!enable) Detail::RequireAdministrator("IRpcEmailProtection::Enable");
-    Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcEmailProtection::Enable", L"Enable",
-                                   [enable](RpcEmailProtection& self) {
-                                       if (const auto options = self.Options()) options->EmailProtectionEnable(enable);
-                                   });
+    if (const auto options = Options()) options->EmailProtectionEnable(enable);
 }
 
+// A lower level lets more spam through.
+bool RpcEmailProtection::LowersLevel(SpamLevel level) { return level < AggresivityLevel(); }
+
 void RpcEmailProtection::AggresivityLevel(SpamLevel level) {
-    // A lower level lets more spam through; the module takes a number no level has as the lowest.
-    using Level = CorvaneAntiSpam::ProtectionLevel;
-    const SpamLevel taken = level == Level::Medium || level == Level::High ? level : Level::Low;
-    if (taken < AggresivityLevel()) Detail::RequireAdministrator("IRpcEmailProtection::AggresivityLevel");
-    Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcEmailProtection::AggresivityLevel",
-                                   L"AggresivityLevel", [level](RpcEmailProtection& self) {
-                                       if (const auto options = self.AntiSpamOptions())
-                                           options->AggresivityLevel(level);
-                                   });
+    if (const auto options = AntiSpamOptions()) options->AggresivityLevel(level);
 }
 
 void RpcEmailProtection::UpdateWhiteListElement(const WhiteListElement& element) {
-    RequireOwnElements("IRpcEmailProtection::UpdateWhiteListElement", {element.Id});
-    const Detail::Viewer viewer = Detail::CurrentViewer();
-    Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcEmailProtection::UpdateWhiteListElement",
-                                   L"UpdateWhiteListElement", [element, viewer](RpcEmailProtection& self) {
-                                       const auto list = self.WhiteList();
-                                       // Only an element that exists is changed; it keeps its id and its owner.
-                                       const ModuleElement found = list ? list->Query(element.Id) : nullptr;
-                                       if (!found || !viewer.MaySeeOwn(found->Owner())) return;
-                                       FillIn(*found, element);
-                                       list->Update(found);
-                                   });
+    const auto list = WhiteList();
+    // Only an element that exists is changed; it keeps its id and its owner, and one that became another user's
+    // while the change waited stays as it is.
+    const ModuleElement found = list ? list->Query(element.Id) : nullptr;
+    if (!found || !Detail::CurrentViewer().MaySeeOwn(found->Owner())) return;
+    FillIn(*found, element);
+    list->Update(found);
 }
 
 void RpcEmailProtection::AddToWhiteList(const WhiteListElement& element) {
-    const std::uint32_t owner = Detail::CurrentCaller().uid;
-    Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcEmailProtection::AddToWhiteList", L"AddToWhiteList",
-                                   [element, owner](RpcEmailProtection& self) {
-                                       const auto list = self.WhiteList();
-                                       const ModuleElement added = list ? list->CreateElement() : nullptr;
-                                       if (!added) return;
-                                       FillIn(*added, element);
-                                       added->Owner(owner);
-                                       list->Add(added);
-                                   });
+    const auto list = WhiteList();
+    const ModuleElement added = list ? list->CreateElement() : nullptr;
+    if (!added) return;
+    FillIn(*added, element);
+    added->Owner(Detail::CurrentCaller().uid);
+    list->Add(added);
 }
 
 void RpcEmailProtection::RemoveFromWhiteList(const std::vector<std::uint64_t>& ids) {
-    RequireOwnElements("IRpcEmailProtection::RemoveFromWhiteList", ids);
+    const auto list = WhiteList();
+    if (!list) return;
     const Detail::Viewer viewer = Detail::CurrentViewer();
-    Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcEmailProtection::RemoveFromWhiteList",
-                                   L"RemoveFromWhiteList", [ids, viewer](RpcEmailProtection& self) {
-                                       const auto list = self.WhiteList();
-                                       if (!list) return;
-                                       if (viewer.SeesEverything()) return list->Remove(ids);
-                                       // What became another user's while the change waited stays.
-                                       std::vector<std::uint64_t> own;
-                                       for (const std::uint64_t id : ids) {
-                                           const ModuleElement element = list->Query(id);
-                                           if (!element || viewer.MaySeeOwn(element->Owner())) own.push_back(id);
-                                       }
-                                       if (!own.empty()) list->Remove(own);
-                                   });
+    if (viewer.SeesEverything()) return list->Remove(ids);
+    // What became another user's while the change waited stays.
+    std::vector<std::uint64_t> own;
+    for (const std::uint64_t id : ids) {
+        const ModuleElement element = list->Query(id);
+        if (!element || viewer.MaySeeOwn(element->Owner())) own.push_back(id);
+    }
+    if (!own.empty()) list->Remove(own);
 }
 
 }  // namespace CorvaneServiceKernel

@@ -3,6 +3,7 @@
 #include "CorvaneEmailProtection/IDirector.h"
 #include "CorvaneServiceKernel/IRpcEmailProtection.h"
 #include "Rpc/CallerView.h"
+#include "Rpc/MethodGuard.h"
 #include "Rpc/RpcImplData.h"
 #include "Rpc/SignalsEmiter.h"
 
@@ -64,6 +65,14 @@ class RpcEmailProtection final : public Detail::SignalsEmiterImpl<RpcEmailProtec
     void UpdateWhiteListElement(const WhiteListElement& element);
     void AddToWhiteList(const WhiteListElement& element);
     void RemoveFromWhiteList(const std::vector<std::uint64_t>& ids);
+
+    // The rows' conditions (IRpcEmailProtection.h): a lower level than the one in force; elements that are the
+    // caller's own (an id the list does not hold changes nothing, so it is no other user's element either); what the
+    // caller's senders hold.
+    bool LowersLevel(CorvaneAntiSpam::ProtectionLevel::Enum level);
+    bool OwnsElement(const Detail::CallerIdentity& caller, const WhiteListElement& element) const;
+    bool OwnsElements(const Detail::CallerIdentity& caller, const std::vector<std::uint64_t>& ids) const;
+    Detail::QuotaUse OwnSenders(const Detail::CallerIdentity& caller, const WhiteListElement& element) const;
     bool ElementInWhiteList(const WhiteListElement& element);
 
   private:
@@ -74,8 +83,6 @@ class RpcEmailProtection final : public Detail::SignalsEmiterImpl<RpcEmailProtec
     // The elements of the list the viewer may see, in id order.
     std::vector<boost::intrusive_ptr<CorvaneEmailProtection::IWhiteListElement>> Visible(
         const Detail::Viewer& viewer) const;
-    // Refuses the call (13) when a listed element of `ids` is not the caller's and the caller is no administrator.
-    void RequireOwnElements(const char* method, const std::vector<std::uint64_t>& ids) const;
     // Sends an element's addition or change to the programs whose user may see that element.
     void EmitForElement(std::uint64_t id, const Send& send);
 
@@ -88,3 +95,5 @@ class RpcEmailProtection final : public Detail::SignalsEmiterImpl<RpcEmailProtec
 };
 
 }  // namespace CorvaneServiceKernel
+
+CORVANE_METHOD_GUARD_RULES(EmailProtection)

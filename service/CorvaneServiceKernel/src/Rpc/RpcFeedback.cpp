@@ -25,27 +25,34 @@ RpcFeedback::RpcFeedback() = default;
 
 RpcFeedback::~RpcFeedback() = default;
 
+void RpcFeedback::EmitToSender(const std::function<void(RcfClient<IRpcFeedbackSignal>&)>& send) {
+    std::optional<std::uint32_t> sender;
+    {
+        std::lock_guard<std::mutex> lock(senderMutex_);
+        sender = sender_;
+    }
+    if (!sender) return;
+    EmitSignalTo([uid = *sender](const Detail::Viewer& viewer) { return viewer.IsUser(uid); }, send);
+}
+
 void RpcFeedback::AttachSignals() {
     const boost::intrusive_ptr<CorvaneFeedback::IDirector> director = modules ? modules->Feedback() : nullptr;
     const boost::intrusive_ptr<CorvaneFeedback::ISignals> signals = director ? director->Signals() : nullptr;
     if (!signals) return;
-    started_ = signals->Started(Detail::Relay(*this, [](RpcFeedback& self) {
-        self.EmitSignalIf([](RcfClient<IRpcFeedbackSignal>& client) { client.Started(RCF::Oneway); });
-    }));
-    stoped_ = signals->Stoped(Detail::Relay(*this, [](RpcFeedback& self) {
-        self.EmitSignalIf([](RcfClient<IRpcFeedbackSignal>& client) { client.Stoped(RCF::Oneway); });
-    }));
-    failed_ = signals->Failed(Detail::Relay(*this, [](RpcFeedback& self) {
-        self.EmitSignalIf([](RcfClient<IRpcFeedbackSignal>& client) { client.Failed(RCF::Oneway); });
-    }));
-    done_ = signals->Done(Detail::Relay(*this, [](RpcFeedback& self) {
-        self.EmitSignalIf([](RcfClient<IRpcFeedbackSignal>& client) { client.Done(RCF::Oneway); });
-    }));
+    using Client = RcfClient<IRpcFeedbackSignal>;
+    started_ = signals->Started(Detail::Relay(
+        *this, [](RpcFeedback& self) { self.EmitToSender([](Client& client) { client.Started(RCF::Oneway); }); }));
+    stoped_ = signals->Stoped(Detail::Relay(
+        *this, [](RpcFeedback& self) { self.EmitToSender([](Client& client) { client.Stoped(RCF::Oneway); }); }));
+    failed_ = signals->Failed(Detail::Relay(
+        *this, [](RpcFeedback& self) { self.EmitToSender([](Client& client) { client.Failed(RCF::Oneway); }); }));
+    done_ = signals->Done(Detail::Relay(
+        *this, [](RpcFeedback& self) { self.EmitToSender([](Client& client) { client.Done(RCF::Oneway); }); }));
 }
 
 void RpcFeedback::Send(const Feedback& feedback) {
     const auto director = modules ? modules->Feedback() : nullptr;
-    if (!director) return;
+    if (!director) throw RCF::Exception(RCF::RcfError_FeatureNotAvailable, "IRpcFeedback::Send: no feedback module");
     // The caller as the request arrived: the logs attachment is gathered for this user.
     const Detail::CallerIdentity caller = Detail::CurrentCaller();
     const auto form = director->CreateFeedback();
@@ -57,20 +64,29 @@ void RpcFeedback::Send(const Feedback& feedback) {
     form->ProductVersion(Bounded(feedback.ProductVersion, 64, L"product version"));
     form->AttachLogs(feedback.AttachLogs);
     form->Sender({caller.uid, Detail::IsAdministrator(caller)});
-    director->Send(form);
+    std::lock_guard<std::mutex> lock(senderMutex_);
+    const std::optional<std::uint32_t> earlier = sender_;
+    sender_ = caller.uid;
+    if (director->Send(form)) return;
+    sender_ = earlier;
+    throw RCF::Exception(RCF::RcfError_Busy, "IRpcFeedback::Send: another form is being sent; this one was not");
 }
 
+bool RpcFeedback::SendsForm(const Detail::CallerIdentity& caller) {
+    const auto director = modules ? modules->Feedback() : nullptr;
+    return !director || director->SendsFor(caller.uid);
+}
+
+// A form in progress is its sender's: another user may not cancel it (an administrator may). Another user's run
+// that began after the row's look is left alone: StopFor stops only the caller's own.
 void RpcFeedback::Stop() {
     const auto director = modules ? modules->Feedback() : nullptr;
     if (!director) return;
-    // A form in progress is its sender's: another user may not cancel it (an administrator may).
     const Detail::CallerIdentity caller = Detail::CurrentCaller();
-    if (Detail::IsAdministrator(caller)) {
+    if (Detail::IsAdministrator(caller))
         director->Stop();
-        return;
-    }
-    if (!director->StopFor(caller.uid))
-        Detail::RefuseCaller("IRpcFeedback::Stop", caller, L"the form being sent is another user's");
+    else
+        director->StopFor(caller.uid);
 }
 
 }  // namespace CorvaneServiceKernel

@@ -1,11 +1,17 @@
 #pragma once
 
 #include "CorvaneServiceKernel/IRpcFeedback.h"
+#include "Rpc/MethodGuard.h"
 #include "Rpc/RpcImplData.h"
 #include "Rpc/SignalsEmiter.h"
 
 #include <boost/enable_shared_from_this.hpp>
 #include <boost/signals2/connection.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
 
 namespace CorvaneServiceKernel {
 
@@ -13,11 +19,13 @@ extern template class Detail::SignalsEmiterImpl<RpcFeedbackImplData>;
 
 // The server object of IRpcFeedback: hands a program's form to the feedback module with the program's user (whose
 // own logs may go with it, and the service's logs only when that user is an administrator) and sends the run's
-// four events to every recorded program. The form's texts are cut to their bounds before they leave the machine;
-// the record's Extra has no place in the service's request and is dropped.
+// four events to the programs of that user only (a form and its answer are nobody else's). A form sent while
+// another one is being sent is refused (error 40), never taken for sent. The form's texts are cut to their bounds
+// before they leave the machine; the record's Extra has no place in the service's request and is dropped.
 //
-// Threads: the methods run on the interface server's threads, several at once, and take no lock of their own (the
-// module guards its state); the relays run on the module's send worker.
+// Threads: the methods run on the interface server's threads, several at once; the relays run on the module's send
+// worker. `senderMutex_` guards `sender_`, the user of the run in progress, and is held while Send hands the module
+// a form, so a run's first event waits until its sender is recorded.
 class RpcFeedback final : public Detail::SignalsEmiterImpl<RpcFeedbackImplData>,
                           public RpcFeedbackImplData,
                           public boost::enable_shared_from_this<RpcFeedback> {
@@ -31,7 +39,15 @@ class RpcFeedback final : public Detail::SignalsEmiterImpl<RpcFeedbackImplData>,
     void Send(const Feedback& feedback);
     void Stop();
 
+    // Its Stop row's condition: the caller sends the form in progress, or none is being sent.
+    bool SendsForm(const Detail::CallerIdentity& caller);
+
   private:
+    // Sends one event of the run in progress to its sender's programs.
+    void EmitToSender(const std::function<void(RcfClient<IRpcFeedbackSignal>&)>& send);
+
+    std::mutex senderMutex_;
+    std::optional<std::uint32_t> sender_;
     boost::signals2::scoped_connection started_;
     boost::signals2::scoped_connection stoped_;
     boost::signals2::scoped_connection failed_;
@@ -39,3 +55,5 @@ class RpcFeedback final : public Detail::SignalsEmiterImpl<RpcFeedbackImplData>,
 };
 
 }  // namespace CorvaneServiceKernel
+
+CORVANE_METHOD_GUARD_RULES(Feedback)

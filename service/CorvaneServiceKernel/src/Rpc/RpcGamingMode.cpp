@@ -37,13 +37,9 @@ bool RpcGamingMode::Enabled() {
 
 // Gaming mode holds back every user's notifications, threat warnings included: only an administrator switches it on.
 void RpcGamingMode::Enable(bool enable) {
-    if (enable) Detail::RequireAdministrator("IRpcGamingMode::Enable");
-    Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcGamingMode::Enable", L"Enable",
-                                   [enable](RpcGamingMode& self) {
-                                       const auto gamingMode = self.GamingMode();
-                                       if (!gamingMode) return;
-                                       if (const auto options = gamingMode->Options()) options->Enable(enable);
-                                   });
+    const boost::intrusive_ptr<CorvaneGamingMode::IDirector> gamingMode = GamingMode();
+    if (!gamingMode) return;
+    if (const auto options = gamingMode->Options()) options->Enable(enable);
 }
 
 }  // namespace CorvaneServiceKernel

@@ -2,6 +2,7 @@
 
 #include "CorvaneGamingMode/IDirector.h"
 #include "CorvaneServiceKernel/IRpcGamingMode.h"
+#include "Rpc/MethodGuard.h"
 #include "Rpc/RpcImplData.h"
 #include "Rpc/SignalsEmiter.h"
 
@@ -39,3 +40,5 @@ class RpcGamingMode final : public Detail::SignalsEmiterImpl<RpcGamingModeImplDa
 };
 
 }  // namespace CorvaneServiceKernel
+
+CORVANE_METHOD_GUARD_RULES(GamingMode)

@@ -33,11 +33,7 @@ bool RpcHalvenet::Enabled() {
 }
 
 void RpcHalvenet::Enable(bool enable) {
-    if (!enable) Detail::RequireAdministrator("IRpcHalvenet::Enable");
-    Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcHalvenet::Enable", L"Enable",
-                                   [enable](RpcHalvenet& self) {
-                                       if (const auto options = self.Options()) options->Enable(enable);
-                                   });
+    if (const auto options = Options()) options->Enable(enable);
 }
 
 }  // namespace CorvaneServiceKernel

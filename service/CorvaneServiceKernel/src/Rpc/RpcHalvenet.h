@@ -2,6 +2,7 @@
 
 #include "CorvaneHalvenet/IDirector.h"
 #include "CorvaneServiceKernel/IRpcHalvenet.h"
+#include "Rpc/MethodGuard.h"
 #include "Rpc/RpcImplData.h"
 #include "Rpc/SignalsEmiter.h"
 
@@ -40,3 +41,5 @@ class RpcHalvenet final : public Detail::SignalsEmiterImpl<RpcHalvenetImplData>,
 };
 
 }  // namespace CorvaneServiceKernel
+
+CORVANE_METHOD_GUARD_RULES(Halvenet)

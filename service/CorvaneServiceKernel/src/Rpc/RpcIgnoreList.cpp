@@ -169,47 +169,27 @@ bool RpcIgnoreList::IsExcludePathExists(const std::wstring& path) {
 }
 
 void RpcIgnoreList::AddExcludeExtensions(const std::vector<std::wstring>& extensions) {
-    Detail::RequireAdministrator("IRpcIgnoreList::AddExcludeExtensions");
-    Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcIgnoreList::AddExcludeExtensions",
-                                   L"AddExcludeExtensions", [extensions](RpcIgnoreList& self) {
-                                       if (const auto list = self.ExcludeExtensions()) list->Add(extensions);
-                                   });
+    if (const auto list = ExcludeExtensions()) list->Add(extensions);
 }
 
 void RpcIgnoreList::DeleteExcludeExtensions(const std::vector<std::uint64_t>& ids) {
-    Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcIgnoreList::DeleteExcludeExtensions",
-                                   L"DeleteExcludeExtensions", [ids](RpcIgnoreList& self) {
-                                       if (const auto list = self.ExcludeExtensions()) list->Delete(ids);
-                                   });
+    if (const auto list = ExcludeExtensions()) list->Delete(ids);
 }
 
 void RpcIgnoreList::ClearExcludeExtensions() {
-    Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcIgnoreList::ClearExcludeExtensions",
-                                   L"ClearExcludeExtensions", [](RpcIgnoreList& self) {
-                                       if (const auto list = self.ExcludeExtensions()) list->Clear();
-                                   });
+    if (const auto list = ExcludeExtensions()) list->Clear();
 }
 
 void RpcIgnoreList::AddExcludePaths(const std::vector<std::wstring>& paths) {
-    Detail::RequireAdministrator("IRpcIgnoreList::AddExcludePaths");
-    Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcIgnoreList::AddExcludePaths", L"AddExcludePaths",
-                                   [paths](RpcIgnoreList& self) {
-                                       if (const auto list = self.ExcludePaths()) list->Add(paths);
-                                   });
+    if (const auto list = ExcludePaths()) list->Add(paths);
 }
 
 void RpcIgnoreList::DeleteExcludePaths(const std::vector<std::uint64_t>& ids) {
-    Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcIgnoreList::DeleteExcludePaths",
-                                   L"DeleteExcludePaths", [ids](RpcIgnoreList& self) {
-                                       if (const auto list = self.ExcludePaths()) list->Delete(ids);
-                                   });
+    if (const auto list = ExcludePaths()) list->Delete(ids);
 }
 
 void RpcIgnoreList::ClearExcludePaths() {
-    Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcIgnoreList::ClearExcludePaths",
-                                   L"ClearExcludePaths", [](RpcIgnoreList& self) {
-                                       if (const auto list = self.ExcludePaths()) list->Clear();
-                                   });
+    if (const auto list = ExcludePaths()) list->Clear();
 }
 
 }  // namespace CorvaneServiceKernel

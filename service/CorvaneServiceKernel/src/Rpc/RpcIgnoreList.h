@@ -2,6 +2,7 @@
 
 #include "CorvaneIgnoreList/IDirector.h"
 #include "CorvaneServiceKernel/IRpcIgnoreList.h"
+#include "Rpc/MethodGuard.h"
 #include "Rpc/RpcImplData.h"
 #include "Rpc/SignalsEmiter.h"
 
@@ -65,3 +66,5 @@ class RpcIgnoreList final : public Detail::SignalsEmiterImpl<RpcIgnoreListImplDa
 };
 
 }  // namespace CorvaneServiceKernel
+
+CORVANE_METHOD_GUARD_RULES(IgnoreList)

@@ -17,6 +17,11 @@ template <class InterfaceData>
 struct RpcImplData {
     typedef InterfaceData Data;
     boost::shared_ptr<Modules> modules;
+
+    // The conditions many interfaces' rows name (AdministratorIf, CorvaneServiceKernel/MethodRules.h): a switch
+    // turned off lowers protection; one turned on does where being on silences or limits it.
+    static bool SwitchesOff(bool enable) { return !enable; }
+    static bool SwitchesOn(bool enable) { return enable; }
 };
 
 // `Rpc<Name>ImplData`, the data part of the server object `Rpc<Name>`, for every row of the interface table. A

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CorvaneServiceKernel/IRpcIncompatibles.h"
+#include "Rpc/MethodGuard.h"
 #include "Rpc/RpcImplData.h"
 #include "Rpc/SignalsEmiter.h"
 
@@ -27,3 +28,5 @@ class RpcIncompatibles final : public Detail::SignalsEmiterImpl<RpcIncompatibles
 };
 
 }  // namespace CorvaneServiceKernel
+
+CORVANE_METHOD_GUARD_RULES(Incompatibles)

@@ -134,14 +134,18 @@ void RefuseWhatTheFirewallCannotTake(const char* function, const std::wstring& r
     throw RCF::Exception(RCF::RcfError_UserException, StringHelper::ToNarrow(reason));
 }
 
-// The rule object of the record, checked: the one the change then hands to the module. None without the module.
-boost::intrusive_ptr<Firewall::IRule> CheckedRule(Firewall::IDirector* director, const Rule& rule,
-                                                  const char* function) {
+// The rule object of the record. None without the module.
+boost::intrusive_ptr<Firewall::IRule> RuleObject(Firewall::IDirector* director, const Rule& rule) {
     if (!director) return nullptr;
     const auto object = Given(director->NewRule(), "rule");
     FillRule(*director, rule, *object);
-    RefuseWhatTheFirewallCannotTake(function, director->RuleRefusal(object));
     return object;
+}
+
+// Refuses the record (38) when the module would not take it.
+void CheckRuleFor(Firewall::IDirector* director, const Rule& rule, const char* function) {
+    if (const auto object = RuleObject(director, rule))
+        RefuseWhatTheFirewallCannotTake(function, director->RuleRefusal(object));
 }
 
 }  // namespace
@@ -227,116 +231,98 @@ void RpcNetworkProtection::GetProfile(const std::string& adapterName, Profile& p
     CopyProfile(*Given(director->Profile(adapterName), "profile"), profile);
 }
 
+// A rule names the program it is for: a caller who is no administrator is shown the rule, but not the path of a
+// program it could not read (an empty path), as the other lists show only what their reader could see.
 void RpcNetworkProtection::QueryRules(std::int32_t first, std::int32_t limit, std::vector<Rule>& rules) {
     const auto director = Director();
     if (!director) return;
     std::vector<boost::intrusive_ptr<Firewall::IRule>> objects;
     director->QueryRules(first, limit, objects);
-    for (const auto& object : objects) rules.push_back(RuleRecord(*Given(object, "rule")));
+    const Detail::Viewer viewer = Detail::CurrentViewer();
+    for (const auto& object : objects) {
+        rules.push_back(RuleRecord(*Given(object, "rule")));
+        Process& process = rules.back().Process;
+        if (!process.Path.empty() && !viewer.MaySeePath(StringHelper::ToNarrow(process.Path))) process.Path.clear();
+    }
 }
 
+// The question waits for an administrator's answer; its program is named only to who could read it.
 bool RpcNetworkProtection::GetPendingRule(std::wstring& path) {
     const auto director = Director();
-    return director && director->GetPendingRule(path);
+    std::wstring pending;
+    if (!director || !director->GetPendingRule(pending)) return false;
+    if (!Detail::CurrentViewer().MaySeePath(StringHelper::ToNarrow(pending))) return false;
+    path = pending;
+    return true;
 }
 
 void RpcNetworkProtection::Enable(bool enable) {
-    if (!enable) Detail::RequireAdministrator("IRpcNetworkProtection::Enable");
-    Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcNetworkProtection::Enable", L"Enable",
-                                   [enable](RpcNetworkProtection& self) {
-                                       if (const auto director = self.Director()) director->Enable(enable);
-                                   });
+    if (const auto director = Director()) director->Enable(enable);
 }
 
-// Connection sharing is no protection: switching it off stays open to every user.
 void RpcNetworkProtection::EnableIsc(bool enable) {
-    if (!enable) Detail::RequireAdministrator("IRpcNetworkProtection::EnableIsc");
-    Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcNetworkProtection::EnableIsc", L"EnableIsc",
-                                   [enable](RpcNetworkProtection& self) {
-                                       if (const auto director = self.Director()) director->EnableIsc(enable);
-                                   });
+    if (const auto director = Director()) director->EnableIsc(enable);
 }
 
 void RpcNetworkProtection::EnableBlockPortScans(bool enable) {
-    if (!enable) Detail::RequireAdministrator("IRpcNetworkProtection::EnableBlockPortScans");
-    Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcNetworkProtection::EnableBlockPortScans",
-                                   L"EnableBlockPortScans", [enable](RpcNetworkProtection& self) {
-                                       if (const auto director = self.Director())
-                                           director->EnableBlockPortScans(enable);
-                                   });
+    if (const auto director = Director()) director->EnableBlockPortScans(enable);
 }
 
 void RpcNetworkProtection::EnableMonitorProcessChanges(bool enable) {
-    if (!enable) Detail::RequireAdministrator("IRpcNetworkProtection::EnableMonitorProcessChanges");
-    Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcNetworkProtection::EnableMonitorProcessChanges",
-                                   L"EnableMonitorProcessChanges", [enable](RpcNetworkProtection& self) {
-                                       if (const auto director = self.Director())
-                                           director->EnableMonitorProcessChanges(enable);
-                                   });
+    if (const auto director = Director()) director->EnableMonitorProcessChanges(enable);
 }
 
-// Every change of the default action, the profiles and the rules can open the firewall, so all of them are kept to
-// administrators, whatever they change to.
+// Every change of the default action, the profiles and the rules can open or close the firewall for every user, so
+// all of them are kept to administrators, whatever they change to (the rows).
 void RpcNetworkProtection::DefaultAction(CorvaneNetworkProtection::Action::Enum action) {
-    Detail::RequireAdministrator("IRpcNetworkProtection::DefaultAction");
-    Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcNetworkProtection::DefaultAction", L"DefaultAction",
-                                   [action](RpcNetworkProtection& self) {
-                                       if (const auto director = self.Director()) director->DefaultAction(action);
-                                   });
+    if (const auto director = Director()) director->DefaultAction(action);
+}
+
+boost::intrusive_ptr<Firewall::IProfile> RpcNetworkProtection::ProfileObject(const Profile& profile) const {
+    const auto director = Director();
+    if (!director) return nullptr;
+    const auto object = Given(director->NewProfile(profile.AdapterName), "profile");
+    FillProfile(profile, *object);
+    return object;
+}
+
+void RpcNetworkProtection::CheckProfile(const Profile& profile) {
+    if (const auto object = ProfileObject(profile))
+        RefuseWhatTheFirewallCannotTake("CorvaneServiceKernel::RpcNetworkProtection::SetProfile",
+                                        Director()->ProfileRefusal(object));
 }
 
 void RpcNetworkProtection::SetProfile(const Profile& profile) {
-    Detail::RequireAdministrator("IRpcNetworkProtection::SetProfile");
-    boost::intrusive_ptr<Firewall::IProfile> object;
-    if (const auto director = Director()) {
-        object = Given(director->NewProfile(profile.AdapterName), "profile");
-        FillProfile(profile, *object);
-        RefuseWhatTheFirewallCannotTake("CorvaneServiceKernel::RpcNetworkProtection::SetProfile",
-                                        director->ProfileRefusal(object));
-    }
-    Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcNetworkProtection::SetProfile", L"SetProfile",
-                                   [object](RpcNetworkProtection& self) {
-                                       const auto director = self.Director();
-                                       if (director && object) director->Profile(object);
-                                   });
+    const auto director = Director();
+    if (const auto object = ProfileObject(profile); director && object) director->Profile(object);
 }
 
+void RpcNetworkProtection::CheckRule(const Rule& rule) {
+    CheckRuleFor(Director().get(), rule, "CorvaneServiceKernel::RpcNetworkProtection::AddRule");
+}
+
+void RpcNetworkProtection::CheckEditedRule(std::int32_t, const Rule& rule) {
+    CheckRuleFor(Director().get(), rule, "CorvaneServiceKernel::RpcNetworkProtection::EditRule");
+}
+
+// The record was checked when the change was asked for; the object is made again from it here.
 void RpcNetworkProtection::AddRule(const Rule& rule) {
-    Detail::RequireAdministrator("IRpcNetworkProtection::AddRule");
-    const auto object = CheckedRule(Director().get(), rule, "CorvaneServiceKernel::RpcNetworkProtection::AddRule");
-    Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcNetworkProtection::AddRule", L"AddRule",
-                                   [object](RpcNetworkProtection& self) {
-                                       const auto director = self.Director();
-                                       if (director && object) director->AddRule(object);
-                                   });
+    const auto director = Director();
+    if (const auto object = RuleObject(director.get(), rule)) director->AddRule(object);
 }
 
 // The answer to a pending-rule question stores a rule, so it is kept to administrators as AddRule is.
 void RpcNetworkProtection::SetPendingRuleAction(const std::wstring& path, bool allow) {
-    Detail::RequireAdministrator("IRpcNetworkProtection::SetPendingRuleAction");
-    Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcNetworkProtection::SetPendingRuleAction",
-                                   L"SetPendingRuleAction", [path, allow](RpcNetworkProtection& self) {
-                                       if (const auto director = self.Director())
-                                           director->SetPendingRuleAction(path, allow);
-                                   });
+    if (const auto director = Director()) director->SetPendingRuleAction(path, allow);
 }
 
 void RpcNetworkProtection::EditRule(std::int32_t index, const Rule& rule) {
-    Detail::RequireAdministrator("IRpcNetworkProtection::EditRule");
-    const auto object = CheckedRule(Director().get(), rule, "CorvaneServiceKernel::RpcNetworkProtection::EditRule");
-    Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcNetworkProtection::EditRule", L"EditRule",
-                                   [index, object](RpcNetworkProtection& self) {
-                                       const auto director = self.Director();
-                                       if (director && object) director->EditRule(index, object);
-                                   });
+    const auto director = Director();
+    if (const auto object = RuleObject(director.get(), rule)) director->EditRule(index, object);
 }
 
 void RpcNetworkProtection::RemoveRule(std::int32_t index) {
-    Detail::RequireAdministrator("IRpcNetworkProtection::RemoveRule");
-    Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcNetworkProtection::RemoveRule", L"RemoveRule",
-                                   [index](RpcNetworkProtection& self) {
-                                       if (const auto director = self.Director()) director->RemoveRule(index);
-                                   });
+    if (const auto director = Director()) director->RemoveRule(index);
 }
 
 }  // namespace CorvaneServiceKernel

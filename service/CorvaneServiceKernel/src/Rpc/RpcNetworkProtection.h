@@ -2,6 +2,7 @@
 
 #include "CorvaneNetworkProtection/IDirector.h"
 #include "CorvaneServiceKernel/IRpcNetworkProtection.h"
+#include "Rpc/MethodGuard.h"
 #include "Rpc/RpcImplData.h"
 #include "Rpc/SignalsEmiter.h"
 
@@ -62,7 +63,15 @@ class RpcNetworkProtection final : public Detail::SignalsEmiterImpl<RpcNetworkPr
     void EditRule(std::int32_t index, const Rule& rule);
     void RemoveRule(std::int32_t index);
 
+    // The rows' checks of what the firewall cannot take (error 38 with its reason), before a change is queued:
+    // queued, it would be dropped in the module after the call had answered success.
+    void CheckProfile(const Profile& profile);
+    void CheckRule(const Rule& rule);
+    void CheckEditedRule(std::int32_t index, const Rule& rule);
+
   private:
+    // The module's profile object filled from the record; none without the module.
+    boost::intrusive_ptr<CorvaneNetworkProtection::IProfile> ProfileObject(const Profile& profile) const;
     boost::intrusive_ptr<CorvaneNetworkProtection::IDirector> Director() const;
 
     boost::signals2::scoped_connection enabled_;
@@ -77,3 +86,5 @@ class RpcNetworkProtection final : public Detail::SignalsEmiterImpl<RpcNetworkPr
 };
 
 }  // namespace CorvaneServiceKernel
+
+CORVANE_METHOD_GUARD_RULES(NetworkProtection)

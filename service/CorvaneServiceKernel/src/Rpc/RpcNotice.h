@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CorvaneServiceKernel/IRpcNotice.h"
+#include "Rpc/MethodGuard.h"
 #include "Rpc/RpcImplData.h"
 #include "Rpc/SignalsEmiter.h"
 
@@ -46,3 +47,5 @@ class RpcNotice final : public Detail::SignalsEmiterImpl<RpcNoticeImplData>,
 std::string CheckedLocale(const std::string& locale, const wchar_t* function);
 
 }  // namespace CorvaneServiceKernel
+
+CORVANE_METHOD_GUARD_RULES(Notice)

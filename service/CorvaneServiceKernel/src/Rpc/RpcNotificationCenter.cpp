@@ -74,21 +74,18 @@ bool Hides(NotificationAction::Enum action) {
 
 }  // namespace
 
+bool RpcNotificationCenter::HidesProtectionDown(NotificationType::Enum type, NotificationAction::Enum action) {
+    return ReportsProtectionDown(type) && Hides(action);
+}
+
+// Resolving a switched-off protection's kind switches it on: a change of the settings like any other.
+bool RpcNotificationCenter::SwitchesProtectionOn(NotificationType::Enum type, NotificationAction::Enum action) {
+    return (type == NotificationType::AutomaticDefinitionsUpdateDisabled ||
+            type == NotificationType::RealTimeProtectionDisabled || type == NotificationType::EmailProtectionDisabled) &&
+           action == NotificationAction::Resolved;
+}
+
 void RpcNotificationCenter::Action(NotificationType::Enum type, NotificationAction::Enum action) {
-    if (ReportsProtectionDown(type) && Hides(action)) Detail::RequireAdministrator("IRpcNotificationCenter::Action");
-    const bool guarded =
-        (type == NotificationType::AutomaticDefinitionsUpdateDisabled ||
-         type == NotificationType::RealTimeProtectionDisabled || type == NotificationType::EmailProtectionDisabled) &&
-        action == NotificationAction::Resolved;
-    if (guarded) {
-        Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcNotificationCenter::Action", L"Action",
-                                       [type](RpcNotificationCenter& self) {
-                                           const auto center = self.center_;
-                                           const auto notification = center ? center->Notification(type) : nullptr;
-                                           if (notification) notification->Action(NotificationAction::Resolved);
-                                       });
-        return;
-    }
     const auto notification = center_ ? center_->Notification(type) : nullptr;
     if (notification) notification->Action(action);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CorvaneServiceKernel/IRpcNotificationCenter.h"
+#include "Rpc/MethodGuard.h"
 #include "Rpc/RpcImplData.h"
 #include "Rpc/SignalsEmiter.h"
 #include "TimeHelper/Clock.h"
@@ -42,6 +43,10 @@ class RpcNotificationCenter final : public Detail::SignalsEmiterImpl<RpcNotifica
     bool Actual(NotificationType::Enum type);
     // Resolve on the three protection switches waits for the PIN lock; everything else applies at once.
     void Action(NotificationType::Enum type, NotificationAction::Enum action);
+    // Its row's conditions: an administrator's to hide a kind that says protection is down (for every user: the
+    // answers are the machine's); behind the PIN lock to resolve a switched-off protection, which switches it on.
+    static bool HidesProtectionDown(NotificationType::Enum type, NotificationAction::Enum action);
+    static bool SwitchesProtectionOn(NotificationType::Enum type, NotificationAction::Enum action);
     bool Postponed(NotificationType::Enum type);
     bool Ignored(NotificationType::Enum type);
     bool Dismissed(NotificationType::Enum type);
@@ -55,3 +60,5 @@ class RpcNotificationCenter final : public Detail::SignalsEmiterImpl<RpcNotifica
 };
 
 }  // namespace CorvaneServiceKernel
+
+CORVANE_METHOD_GUARD_RULES(NotificationCenter)

@@ -48,11 +48,19 @@ void RpcPinCode::AttachSignals() {
         self.EmitSignalIf([](Client& client) { client.SecurityPinChanged(RCF::Oneway, std::wstring()); });
     }));
     pinCodeSendSucceeded_ = signals->PinCodeSendSucceeded(Relay(*this, [](RpcPinCode& self) {
-        self.EmitSignalIf([](Client& client) { client.PinCodeSendSucceeded(RCF::Oneway); });
+        self.EmitToUser(self.mailOutRequester_, [](Client& client) { client.PinCodeSendSucceeded(RCF::Oneway); });
     }));
     pinCodeSendFailed_ = signals->PinCodeSendFailed(Relay(*this, [](RpcPinCode& self) {
-        self.EmitSignalIf([](Client& client) { client.PinCodeSendFailed(RCF::Oneway); });
+        self.EmitToUser(self.mailOutRequester_, [](Client& client) { client.PinCodeSendFailed(RCF::Oneway); });
     }));
+    // A change that did not take effect is told to the programs of the user who asked for it, who was answered
+    // when it was queued.
+    actionFailed_ = signals->ActionFailed(Relay(
+        *this, [](RpcPinCode& self, std::uint32_t uid, const std::wstring& what, const std::wstring& reason) {
+            self.EmitToUser(uid, [&what, &reason](Client& client) {
+                client.ProtectedChangeFailed(RCF::Oneway, what, reason);
+            });
+        }));
     pinCodeConfirmed_ = signals->PinCodeConfirmed(Relay(*this, [](RpcPinCode& self, bool confirmed) {
         self.EmitSignalIf([confirmed](Client& client) { client.PinCodeConfirmed(RCF::Oneway, confirmed); });
     }));
@@ -72,24 +80,25 @@ boost::intrusive_ptr<CorvanePinCode::IOptions> RpcPinCode::OptionsForDirectChang
     return pinCode->Options();
 }
 
-bool RpcPinCode::RequireAdministratorWithoutPin(const char* method) {
-    const Detail::CallerIdentity caller = Detail::CurrentCaller();
-    if (Detail::IsAdministrator(caller)) return true;
-    const boost::intrusive_ptr<CorvanePinCode::IDirector> pinCode = PinCode();
-    const auto options = pinCode ? pinCode->Options() : nullptr;
-    if (options && !options->PinCodeExists())
-        Detail::RefuseCaller(method, caller,
-                             L"no PIN is set, and the one who sets the lock up must be an administrator");
-    return false;
+void RpcPinCode::EmitToUser(std::uint32_t uid, const Send& send) {
+    EmitSignalTo([uid](const Detail::Viewer& viewer) { return viewer.IsUser(uid); }, send);
 }
 
-boost::intrusive_ptr<CorvanePinCode::IOptions> RpcPinCode::OptionsForQueuedChange(bool administrator) {
+bool RpcPinCode::NoPinIsSet(const std::wstring&) const {
+    const boost::intrusive_ptr<CorvanePinCode::IDirector> pinCode = PinCode();
+    const auto options = pinCode ? pinCode->Options() : nullptr;
+    return options && !options->PinCodeExists();
+}
+
+bool RpcPinCode::SetsFirstOrRemovesPin(const std::wstring& pin) const { return pin.empty() || NoPinIsSet(pin); }
+
+boost::intrusive_ptr<CorvanePinCode::IOptions> RpcPinCode::OptionsForQueuedChange() {
     const boost::intrusive_ptr<CorvanePinCode::IDirector> pinCode = PinCode();
     const auto options = pinCode ? pinCode->Options() : nullptr;
     if (!options) return nullptr;
     // The PIN may have been removed while the change waited: the lock does not hold it back then, and it must not
     // become another user's first set-up.
-    if (!administrator && !options->PinCodeExists()) {
+    if (!Detail::IsAdministrator(Detail::CurrentCaller()) && !options->PinCodeExists()) {
         CORVANE_LOG(L"CorvaneServiceKernel", Logger::LevelWarning,
                     L"A queued change of the PIN lock by a user who is no administrator was dropped: no PIN is set "
                     L"any more");
@@ -112,27 +121,26 @@ void RpcPinCode::ResetEnteredPin() {
     if (const auto pinCode = PinCode()) pinCode->ResetEnteredPinFor(Detail::RequesterUid());
 }
 
+// An answer to the prompt is its user's: it ends that user's waiting changes, not another's whose PIN is still being
+// asked for (an administrator's answer ends every user's).
 void RpcPinCode::Cancel() {
-    if (const auto pinCode = PinCode()) pinCode->Cancel();
+    const Detail::CallerIdentity caller = Detail::CurrentCaller();
+    if (const auto pinCode = PinCode()) pinCode->CancelFor(caller.uid, Detail::IsAdministrator(caller));
 }
 
 void RpcPinCode::Reject() {
-    if (const auto pinCode = PinCode()) pinCode->Reject();
+    const Detail::CallerIdentity caller = Detail::CurrentCaller();
+    if (const auto pinCode = PinCode()) pinCode->RejectFor(caller.uid, Detail::IsAdministrator(caller));
 }
 
+// Switching the lock off lowers every protection it guards: knowing the PIN is not enough (the row).
 void RpcPinCode::Enable(bool enable) {
-    // Switching the lock off lowers every protection it guards: knowing the PIN is not enough.
-    if (!enable) Detail::RequireAdministrator("IRpcPinCode::Enable");
-    Detail::RequestLockSettingChange(*this, "CorvaneServiceKernel::RpcPinCode::Enable", L"Enable",
-                                     [enable](RpcPinCode& self) {
-                                         const auto pinCode = self.PinCode();
-                                         if (!pinCode) return;
-                                         if (const auto options = pinCode->Options()) options->Enable(enable);
-                                     });
+    const auto pinCode = PinCode();
+    if (!pinCode) return;
+    if (const auto options = pinCode->Options()) options->Enable(enable);
 }
 
 void RpcPinCode::EnableWithoutPinRequest(bool enable) {
-    if (!enable) Detail::RequireAdministrator("IRpcPinCode::EnableWithoutPinRequest");
     if (const auto options = OptionsForDirectChange("EnableWithoutPinRequest")) options->Enable(enable);
 }
 
@@ -143,18 +151,12 @@ bool RpcPinCode::Enabled() {
 }
 
 void RpcPinCode::RetrievalEmailWithoutPinRequest(const std::wstring& address) {
-    RequireAdministratorWithoutPin("IRpcPinCode::RetrievalEmailWithoutPinRequest");
     if (const auto options = OptionsForDirectChange("RetrievalEmailWithoutPinRequest"))
         options->RetrievalEmail(address);
 }
 
 void RpcPinCode::RetrievalEmail(const std::wstring& address) {
-    const bool administrator = RequireAdministratorWithoutPin("IRpcPinCode::RetrievalEmail");
-    Detail::RequestLockSettingChange(*this, "CorvaneServiceKernel::RpcPinCode::RetrievalEmail", L"RetrievalEmail",
-                                     [address, administrator](RpcPinCode& self) {
-                                         const auto options = self.OptionsForQueuedChange(administrator);
-                                         if (options) options->RetrievalEmail(address);
-                                     });
+    if (const auto options = OptionsForQueuedChange()) options->RetrievalEmail(address);
 }
 
 std::wstring RpcPinCode::RetrievalEmail() {
@@ -163,22 +165,16 @@ std::wstring RpcPinCode::RetrievalEmail() {
     return options ? options->RetrievalEmail() : std::wstring();
 }
 
+// Sets the first PIN, or replaces or removes the stored one without it: whoever does either holds the administrator's
+// settings from then on (the row).
 void RpcPinCode::SetPinWithoutPinRequest(const std::wstring& pin) {
-    // Sets the first PIN, or replaces or removes the stored one without it: whoever does either holds the
-    // administrator's settings from then on.
-    Detail::RequireAdministrator("IRpcPinCode::SetPinWithoutPinRequest");
     if (const auto options = OptionsForDirectChange("SetPinWithoutPinRequest")) options->SetPin(pin);
 }
 
+// A change of a stored PIN by who confirmed it is open; the first PIN and the removal are an administrator's (the
+// row).
 void RpcPinCode::CurrentPinCode(const std::wstring& pin) {
-    // A change of a stored PIN by who confirmed it is open; the first PIN and the removal are an administrator's.
-    const bool administrator = pin.empty() ? (Detail::RequireAdministrator("IRpcPinCode::CurrentPinCode"), true)
-                                           : RequireAdministratorWithoutPin("IRpcPinCode::CurrentPinCode");
-    Detail::RequestLockSettingChange(*this, "CorvaneServiceKernel::RpcPinCode::CurrentPinCode", L"CurrentPinCode",
-                                     [pin, administrator](RpcPinCode& self) {
-                                         if (const auto options = self.OptionsForQueuedChange(administrator))
-                                             options->SetPin(pin);
-                                     });
+    if (const auto options = OptionsForQueuedChange()) options->SetPin(pin);
 }
 
 // The stored form cannot give the PIN back, and no program needs it: PinCodeExists tells whether one is set.
@@ -207,7 +203,10 @@ void RpcPinCode::PinSetupCompleted(bool completed) {
 
 void RpcPinCode::SendPinCode(const std::string& pin, const std::wstring& email, const std::wstring& language,
                              std::int32_t product) {
-    if (const auto pinCode = PinCode()) pinCode->SendPin(pin, email, language, product);
+    const auto pinCode = PinCode();
+    if (!pinCode) return;
+    mailOutRequester_ = Detail::RequesterUid();
+    pinCode->SendPin(pin, email, language, product);
 }
 
 void RpcPinCode::RequestPinCodeSetup() {

@@ -2,6 +2,7 @@
 
 #include "CorvanePinCode/IDirector.h"
 #include "CorvaneServiceKernel/IRpcPinCode.h"
+#include "Rpc/MethodGuard.h"
 #include "Rpc/RpcImplData.h"
 #include "Rpc/SignalsEmiter.h"
 
@@ -9,6 +10,7 @@
 #include <boost/intrusive_ptr.hpp>
 #include <boost/signals2/connection.hpp>
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -21,7 +23,8 @@ extern template class Detail::SignalsEmiterImpl<RpcPinCodeImplData>;
 // credentials); the three guarded setters queue their change behind that user's PIN session; the setters
 // "without PIN request" and the set-up flag setter apply at once only while no PIN is stored or the caller
 // holds a confirmed session, and otherwise refuse the call with error 13. The stored PIN never leaves the module.
-// The module's ten signals go to every recorded program.
+// The module's signals go to every recorded program, but for the answers to one user's request (a mail-out's
+// result, a change of that user's that failed), which go to that user's programs only.
 //
 // Threads: the methods run on the interface server's threads, the queued changes on the PIN lock's action
 // worker, the relays on whichever thread raised the module's signal. AttachSignals runs once, before the object
@@ -59,18 +62,22 @@ class RpcPinCode final : public Detail::SignalsEmiterImpl<RpcPinCodeImplData>,
                      std::int32_t product);
     void RequestPinCodeSetup();
 
+    // The rows' conditions (IRpcPinCode.h). What sets the lock up (the first PIN, the address a recovery PIN goes
+    // to) decides who holds the administrator's settings, so while no PIN is stored only an administrator may; the
+    // first PIN and the removal of the PIN are an administrator's at any time.
+    bool NoPinIsSet(const std::wstring&) const;
+    bool SetsFirstOrRemovesPin(const std::wstring& pin) const;
+
   private:
     boost::intrusive_ptr<CorvanePinCode::IDirector> PinCode() const;
     // The options of the module, for a direct change by the calling program: empty without the module; refuses
     // the call (error 13, one log line naming `method`) when a PIN is stored and the caller holds no session.
     boost::intrusive_ptr<CorvanePinCode::IOptions> OptionsForDirectChange(const char* method);
-    // What sets the lock up (the first PIN, the address a recovery PIN goes to) decides who holds the
-    // administrator's settings, so while no PIN is stored only an administrator may: refuses anyone else (error
-    // 13, one log line naming `method`). Returns whether the caller is an administrator.
-    bool RequireAdministratorWithoutPin(const char* method);
-    // The options for a queued change of the lock's own settings, made by an administrator or not: empty without
-    // the module, and for a change of someone who is no administrator once no PIN is stored any more (logged).
-    boost::intrusive_ptr<CorvanePinCode::IOptions> OptionsForQueuedChange(bool administrator);
+    // The options for a queued change of the lock's own settings, made by its requester: empty without the module,
+    // and for a change of someone who is no administrator once no PIN is stored any more (logged).
+    boost::intrusive_ptr<CorvanePinCode::IOptions> OptionsForQueuedChange();
+    // Sends a callback to the programs of user `uid` only.
+    void EmitToUser(std::uint32_t uid, const Send& send);
 
     boost::signals2::scoped_connection pinCodeRequested_;
     boost::signals2::scoped_connection pinCodeEnterCanceled_;
@@ -82,6 +89,11 @@ class RpcPinCode final : public Detail::SignalsEmiterImpl<RpcPinCodeImplData>,
     boost::signals2::scoped_connection retrievalEmailChanged_;
     boost::signals2::scoped_connection securityPinChanged_;
     boost::signals2::scoped_connection pinCodeSetupRequested_;
+    boost::signals2::scoped_connection actionFailed_;
+    // Who asked for the mail-out in progress, whose programs hear its answer.
+    std::atomic<std::uint32_t> mailOutRequester_{0};
 };
 
 }  // namespace CorvaneServiceKernel
+
+CORVANE_METHOD_GUARD_RULES(PinCode)

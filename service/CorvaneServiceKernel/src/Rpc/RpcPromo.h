@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CorvaneServiceKernel/IRpcPromo.h"
+#include "Rpc/MethodGuard.h"
 #include "Rpc/RpcImplData.h"
 #include "Rpc/SignalsEmiter.h"
 
@@ -42,3 +43,5 @@ class RpcPromo final : public Detail::SignalsEmiterImpl<RpcPromoImplData>,
 };
 
 }  // namespace CorvaneServiceKernel
+
+CORVANE_METHOD_GUARD_RULES(Promo)

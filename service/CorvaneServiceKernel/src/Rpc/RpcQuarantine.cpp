@@ -69,10 +69,10 @@ RpcQuarantine::Records RpcQuarantine::Visible(const Detail::Viewer& viewer, cons
     return visible;
 }
 
-bool RpcQuarantine::OwnedByCaller(const std::vector<std::wstring>& ids) const {
+bool RpcQuarantine::OwnsRecords(const Detail::CallerIdentity& caller, const std::vector<std::wstring>& ids) const {
     const boost::intrusive_ptr<CorvaneQuarantine::IDirector> quarantine = Quarantine();
     if (!quarantine) return true;
-    const std::uint32_t uid = Detail::CurrentCaller().uid;
+    const std::uint32_t uid = caller.uid;
     const std::set<std::wstring> requested(ids.begin(), ids.end());
     std::vector<boost::intrusive_ptr<CorvaneQuarantine::IRecord>> records;
     quarantine->QueryRecords(0, std::numeric_limits<std::uint32_t>::max(), records);
@@ -80,6 +80,11 @@ bool RpcQuarantine::OwnedByCaller(const std::vector<std::wstring>& ids) const {
     for (const boost::intrusive_ptr<CorvaneQuarantine::IRecord>& record : records)
         if (record && requested.count(record->Id()) && record->Owner() != uid) return false;
     return true;
+}
+
+bool RpcQuarantine::OwnsRestoredRecords(const Detail::CallerIdentity& caller,
+                                        const QuarantineRestoreRequests& requests) const {
+    return OwnsRecords(caller, RequestedIds(requests));
 }
 
 std::vector<std::wstring> RpcQuarantine::RequestedIds(const QuarantineRestoreRequests& requests) {
@@ -123,32 +128,37 @@ void RpcQuarantine::QueryRecords(std::uint32_t first, std::uint32_t count, std::
     }
 }
 
-void RpcQuarantine::RestoreRecords(const QuarantineRestoreRequests& requests) {
-    // A restore that cannot even be queued answers an error: the program must not tell its user the file is back.
-    const boost::intrusive_ptr<CorvaneQuarantine::IDirector> quarantine = Quarantine();
-    if (!quarantine) throw RCF::Exception(RCF::RcfError_UserException, "The quarantine is not available");
-    if (!modules->PinCode())
-        throw RCF::Exception(RCF::RcfError_UserException, "Restores are not available: no PIN lock to pass");
-    // Who asked is known only now, on the connection's thread; the restore itself runs later on the PIN lock's
-    // worker.
-    const Detail::CallerIdentity identity = Detail::CurrentCaller();
+namespace {
+
+// The restore acts as the user who asked for it.
+CorvaneQuarantine::Caller RestoringCaller(const Detail::CallerIdentity& identity) {
     CorvaneQuarantine::Caller caller;
     caller.uid = identity.uid;
     caller.gid = identity.gid;
     caller.groups = identity.groups;
     caller.administrator = Detail::IsAdministrator(identity);
-    // A restore takes the record away from its owner and puts the file where the caller chose: it is for the user
-    // whose clean quarantined it (or an administrator), as the deletion of a record is.
-    if (!caller.administrator && !OwnedByCaller(RequestedIds(requests)))
-        Detail::RefuseCaller("IRpcQuarantine::RestoreRecords", identity, L"the record is another user's");
-    // Every pair is checked here, before anything is queued: a refusal is the answer to this call, and a request
-    // with one refused pair is refused whole, so nothing answers success that will not happen.
+    return caller;
+}
+
+}  // namespace
+
+// A restore that cannot even be queued answers an error: the program must not tell its user the file is back.
+void RpcQuarantine::CheckRestores(const QuarantineRestoreRequests& requests) {
+    const boost::intrusive_ptr<CorvaneQuarantine::IDirector> quarantine = Quarantine();
+    if (!quarantine) throw RCF::Exception(RCF::RcfError_UserException, "The quarantine is not available");
+    if (!modules->PinCode())
+        throw RCF::Exception(RCF::RcfError_UserException, "Restores are not available: no PIN lock to pass");
+    const Detail::CallerIdentity identity = Detail::CurrentCaller();
+    const CorvaneQuarantine::Caller caller = RestoringCaller(identity);
     for (const auto& [id, destination] : requests) CheckRestore(*quarantine, id, destination, identity, caller);
-    Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcQuarantine::RestoreRecords", L"RestoreRecords",
-                                   [requests, caller](RpcQuarantine& self) {
-                                       if (const auto quarantine = self.Quarantine())
-                                           quarantine->RestoreRecordsAsCaller(requests, caller);
-                                   });
+}
+
+// A restore takes the record away from its owner and puts the file where the caller chose: it is for the user whose
+// clean quarantined it (or an administrator), as the deletion of a record is (the row). It runs on the PIN lock's
+// worker, as that user.
+void RpcQuarantine::RestoreRecords(const QuarantineRestoreRequests& requests) {
+    if (const auto quarantine = Quarantine())
+        quarantine->RestoreRecordsAsCaller(requests, RestoringCaller(Detail::CurrentCaller()));
 }
 
 void RpcQuarantine::CheckRestore(CorvaneQuarantine::IDirector& quarantine, const std::wstring& id,
@@ -179,22 +189,13 @@ void RpcQuarantine::CheckRestore(CorvaneQuarantine::IDirector& quarantine, const
 }
 
 void RpcQuarantine::DeleteRecords(const std::vector<std::wstring>& ids) {
-    if (!Detail::IsAdministrator(Detail::CurrentCaller()) && !OwnedByCaller(ids))
-        Detail::RequireAdministrator("IRpcQuarantine::DeleteRecords");
-    Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcQuarantine::DeleteRecords", L"DeleteRecords",
-                                   [ids](RpcQuarantine& self) {
-                                       if (const auto quarantine = self.Quarantine()) quarantine->DeleteRecords(ids);
-                                   });
+    if (const auto quarantine = Quarantine()) quarantine->DeleteRecords(ids);
 }
 
+// An administrator's also when every record is the caller's now: the deletion runs later, and takes what is
+// quarantined by then.
 void RpcQuarantine::DeleteAllRecords(std::uint32_t processId) {
-    // Also when every record is the caller's now: the deletion runs later, and takes what is quarantined by then.
-    Detail::RequireAdministrator("IRpcQuarantine::DeleteAllRecords");
-    Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcQuarantine::DeleteAllRecords", L"DeleteAllRecords",
-                                   [processId](RpcQuarantine& self) {
-                                       if (const auto quarantine = self.Quarantine())
-                                           quarantine->DeleteAllRecords(processId);
-                                   });
+    if (const auto quarantine = Quarantine()) quarantine->DeleteAllRecords(processId);
 }
 
 }  // namespace CorvaneServiceKernel

@@ -5,6 +5,7 @@
 #include "CorvaneServiceKernel/IRpcQuarantine.h"
 #include "Rpc/CallerIdentity.h"
 #include "Rpc/CallerView.h"
+#include "Rpc/MethodGuard.h"
 #include "Rpc/RpcImplData.h"
 #include "Rpc/SignalsEmiter.h"
 
@@ -55,6 +56,14 @@ class RpcQuarantine final : public Detail::SignalsEmiterImpl<RpcQuarantineImplDa
     void DeleteRecords(const std::vector<std::wstring>& ids);
     void DeleteAllRecords(std::uint32_t processId);
 
+    // The rows' conditions (IRpcQuarantine.h): every record named that the store holds was quarantined from a file
+    // of the caller's (an id it does not hold takes nothing from anyone); every pair of a restore is one the store
+    // would do for the caller (error 13 or 38 with the reason otherwise), checked before anything is queued, so a
+    // request with one refused pair is refused whole and nothing answers success that will not happen.
+    bool OwnsRecords(const Detail::CallerIdentity& caller, const std::vector<std::wstring>& ids) const;
+    bool OwnsRestoredRecords(const Detail::CallerIdentity& caller, const QuarantineRestoreRequests& requests) const;
+    void CheckRestores(const QuarantineRestoreRequests& requests);
+
   private:
     typedef std::vector<boost::intrusive_ptr<CorvaneQuarantine::IRecord>> Records;
 
@@ -63,8 +72,6 @@ class RpcQuarantine final : public Detail::SignalsEmiterImpl<RpcQuarantineImplDa
     Records AllRecords() const;
     // The records of `records` the viewer may see, in their order.
     static Records Visible(const Detail::Viewer& viewer, const Records& records);
-    // Whether every record of `ids` that the store holds was quarantined from a file of the calling user.
-    bool OwnedByCaller(const std::vector<std::wstring>& ids) const;
     static std::vector<std::wstring> RequestedIds(const QuarantineRestoreRequests& requests);
     // Answers the refusal of one pair of a restore request (an RCF::Exception), or returns when the store would do
     // it.
@@ -78,3 +85,5 @@ class RpcQuarantine final : public Detail::SignalsEmiterImpl<RpcQuarantineImplDa
 };
 
 }  // namespace CorvaneServiceKernel
+
+CORVANE_METHOD_GUARD_RULES(Quarantine)

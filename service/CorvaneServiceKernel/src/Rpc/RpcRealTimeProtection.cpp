@@ -166,91 +166,54 @@ bool RpcRealTimeProtection::ScanBootSectors() {
 }
 
 void RpcRealTimeProtection::Enable(bool enable) {
-    if (!enable) Detail::RequireAdministrator("IRpcRealTimeProtection::Enable");
-    Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcRealTimeProtection::Enable", L"Enable",
-                                   [enable](RpcRealTimeProtection& self) {
-                                       if (const auto options = self.Options()) options->Enable(enable);
-                                   });
+    if (const auto options = Options()) options->Enable(enable);
 }
 
 void RpcRealTimeProtection::ScanNetworkFiles(bool scan) {
-    if (!scan) Detail::RequireAdministrator("IRpcRealTimeProtection::ScanNetworkFiles");
-    Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcRealTimeProtection::ScanNetworkFiles",
-                                   L"ScanNetworkFiles", [scan](RpcRealTimeProtection& self) {
-                                       if (const auto options = self.Options()) options->ScanNetworkFiles(scan);
-                                   });
+    if (const auto options = Options()) options->ScanNetworkFiles(scan);
+}
+
+// Only moving into the quarantine and deleting take a detected file away with this engine: with any other action
+// (disinfection included, which the engine cannot do) a detection stays where it is, refused at every open, and only
+// an administrator may choose that.
+bool RpcRealTimeProtection::LeavesDetections(CorvaneAntiMalwareEngine::ScanAction::Enum action) {
+    using Action = CorvaneAntiMalwareEngine::ScanAction;
+    return action != Action::QuarMove && action != Action::Delete;
 }
 
 void RpcRealTimeProtection::ScanAction(CorvaneAntiMalwareEngine::ScanAction::Enum action) {
-    using Action = CorvaneAntiMalwareEngine::ScanAction;
-    // Only moving into the quarantine and deleting take a detected file away with this engine: with any other
-    // action (disinfection included, which the engine cannot do) a detection stays where it is, refused at every
-    // open, and only an administrator may choose that.
-    if (action != Action::QuarMove && action != Action::Delete)
-        Detail::RequireAdministrator("IRpcRealTimeProtection::ScanAction");
-    if (action < Action::Default || action > Action::Skip)
-        throw RCF::Exception(RCF::RcfError_UserException,
-                             "IRpcRealTimeProtection::ScanAction: no scan action " + std::to_string(action));
-    Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcRealTimeProtection::ScanAction", L"ScanAction",
-                                   [action](RpcRealTimeProtection& self) {
-                                       if (const auto director = self.Director()) director->ScanAction(action);
-                                   });
+    if (const auto director = Director()) director->ScanAction(action);
 }
 
 void RpcRealTimeProtection::ScanArchivedFiles(bool scan) {
-    if (!scan) Detail::RequireAdministrator("IRpcRealTimeProtection::ScanArchivedFiles");
-    Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcRealTimeProtection::ScanArchivedFiles",
-                                   L"ScanArchivedFiles", [scan](RpcRealTimeProtection& self) {
-                                       if (const auto director = self.Director()) director->ScanArchivedFiles(scan);
-                                   });
+    if (const auto director = Director()) director->ScanArchivedFiles(scan);
 }
 
 void RpcRealTimeProtection::ScanEmails(bool scan) {
-    if (!scan) Detail::RequireAdministrator("IRpcRealTimeProtection::ScanEmails");
-    Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcRealTimeProtection::ScanEmails", L"ScanEmails",
-                                   [scan](RpcRealTimeProtection& self) {
-                                       if (const auto director = self.Director()) director->ScanEmails(scan);
-                                   });
+    if (const auto director = Director()) director->ScanEmails(scan);
 }
 
 void RpcRealTimeProtection::DeepScan(bool scan) {
-    if (!scan) Detail::RequireAdministrator("IRpcRealTimeProtection::DeepScan");
-    Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcRealTimeProtection::DeepScan", L"DeepScan",
-                                   [scan](RpcRealTimeProtection& self) {
-                                       if (const auto director = self.Director()) director->DeepScan(scan);
-                                   });
+    if (const auto director = Director()) director->DeepScan(scan);
 }
 
 void RpcRealTimeProtection::SmartScan(bool scan) {
-    Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcRealTimeProtection::SmartScan", L"SmartScan",
-                                   [scan](RpcRealTimeProtection& self) {
-                                       if (const auto director = self.Director()) director->SmartScan(scan);
-                                   });
+    if (const auto director = Director()) director->SmartScan(scan);
 }
 
 void RpcRealTimeProtection::ScanBootSectors(bool scan) {
-    if (!scan) Detail::RequireAdministrator("IRpcRealTimeProtection::ScanBootSectors");
-    Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcRealTimeProtection::ScanBootSectors",
-                                   L"ScanBootSectors", [scan](RpcRealTimeProtection& self) {
-                                       if (const auto director = self.Director()) director->ScanBootSectors(scan);
-                                   });
+    if (const auto director = Director()) director->ScanBootSectors(scan);
 }
 
+// A size limit leaves larger files unscanned.
 void RpcRealTimeProtection::EnableFileSizeLimit(bool enable) {
-    // A size limit leaves larger files unscanned.
-    if (enable) Detail::RequireAdministrator("IRpcRealTimeProtection::EnableFileSizeLimit");
-    Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcRealTimeProtection::EnableFileSizeLimit",
-                                   L"EnableFileSizeLimit", [enable](RpcRealTimeProtection& self) {
-                                       if (const auto options = self.Options()) options->EnableFileSizeLimit(enable);
-                                   });
+    if (const auto options = Options()) options->EnableFileSizeLimit(enable);
 }
+
+bool RpcRealTimeProtection::SetsLimit(std::uint64_t size) { return size != 0; }
 
 void RpcRealTimeProtection::MaxFileSize(std::uint64_t size) {
-    if (size != 0) Detail::RequireAdministrator("IRpcRealTimeProtection::MaxFileSize");
-    Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcRealTimeProtection::MaxFileSize", L"MaxFileSize",
-                                   [size](RpcRealTimeProtection& self) {
-                                       if (const auto options = self.Options()) options->MaxFileSize(size);
-                                   });
+    if (const auto options = Options()) options->MaxFileSize(size);
 }
 
 }  // namespace CorvaneServiceKernel

@@ -2,6 +2,7 @@
 
 #include "CorvaneRealTimeProtection/IDirector.h"
 #include "CorvaneServiceKernel/IRpcRealTimeProtection.h"
+#include "Rpc/MethodGuard.h"
 #include "Rpc/RpcImplData.h"
 #include "Rpc/SignalsEmiter.h"
 
@@ -60,6 +61,11 @@ class RpcRealTimeProtection final : public Detail::SignalsEmiterImpl<RpcRealTime
     void MaxFileSize(std::uint64_t size);
     std::uint64_t MaxFileSize();
 
+    // The rows' conditions (IRpcRealTimeProtection.h): an action that leaves a detected file where it is; a size
+    // limit other than none.
+    static bool LeavesDetections(CorvaneAntiMalwareEngine::ScanAction::Enum action);
+    static bool SetsLimit(std::uint64_t size);
+
   private:
     boost::intrusive_ptr<CorvaneRealTimeProtection::IDirector> Director() const;
     boost::intrusive_ptr<CorvaneRealTimeProtection::IOptions> Options() const;
@@ -81,3 +87,5 @@ class RpcRealTimeProtection final : public Detail::SignalsEmiterImpl<RpcRealTime
 };
 
 }  // namespace CorvaneServiceKernel
+
+CORVANE_METHOD_GUARD_RULES(RealTimeProtection)

@@ -171,19 +171,11 @@ bool RpcRealTimeProtectionHistory::QueryObject(std::int32_t id,
 }
 
 void RpcRealTimeProtectionHistory::DeleteRecords(const std::vector<std::int32_t>& ids) {
-    Detail::RequireAdministrator("IRpcRealTimeProtectionHistory::DeleteRecords");
-    Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcRealTimeProtectionHistory::DeleteRecords",
-                                   L"DeleteRecords", [ids](RpcRealTimeProtectionHistory& self) {
-                                       if (const auto director = self.Director()) director->DeleteRecords(ids);
-                                   });
+    if (const auto director = Director()) director->DeleteRecords(ids);
 }
 
 void RpcRealTimeProtectionHistory::DeleteAllRecords() {
-    Detail::RequireAdministrator("IRpcRealTimeProtectionHistory::DeleteAllRecords");
-    Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcRealTimeProtectionHistory::DeleteAllRecords",
-                                   L"DeleteAllRecords", [](RpcRealTimeProtectionHistory& self) {
-                                       if (const auto director = self.Director()) director->DeleteAllRecords();
-                                   });
+    if (const auto director = Director()) director->DeleteAllRecords();
 }
 
 }  // namespace CorvaneServiceKernel

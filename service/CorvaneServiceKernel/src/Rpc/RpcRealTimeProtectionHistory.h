@@ -3,6 +3,7 @@
 #include "CorvaneRealTimeProtectionHistory/IDirector.h"
 #include "CorvaneServiceKernel/IRpcRealTimeProtectionHistory.h"
 #include "Rpc/CallerView.h"
+#include "Rpc/MethodGuard.h"
 #include "Rpc/RpcImplData.h"
 #include "Rpc/SignalsEmiter.h"
 
@@ -70,3 +71,5 @@ class RpcRealTimeProtectionHistory final : public Detail::SignalsEmiterImpl<RpcR
 };
 
 }  // namespace CorvaneServiceKernel
+
+CORVANE_METHOD_GUARD_RULES(RealTimeProtectionHistory)

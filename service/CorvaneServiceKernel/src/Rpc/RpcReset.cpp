@@ -33,12 +33,9 @@ void RpcReset::AttachSignals() {
         *this, [](RpcReset& self) { self.EmitSignalIf([](Client& client) { client.ResetFinished(RCF::Oneway); }); }));
 }
 
+// The reset clears every protection setting, the quarantine and the reports, the PIN lock's own included.
 void RpcReset::Reset() {
-    // The reset clears every protection setting, the quarantine and the reports, the PIN lock's own included.
-    Detail::RequireAdministrator("IRpcReset::Reset");
-    Detail::RequestLockSettingChange(*this, "CorvaneServiceKernel::RpcReset::Reset", L"Reset", [](RpcReset& self) {
-        if (const auto coordinator = self.Coordinator()) coordinator->Start();
-    });
+    if (const auto coordinator = Coordinator()) coordinator->Start();
 }
 
 }  // namespace CorvaneServiceKernel

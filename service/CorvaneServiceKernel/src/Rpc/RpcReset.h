@@ -2,6 +2,7 @@
 
 #include "CorvaneReset/IDirector.h"
 #include "CorvaneServiceKernel/IRpcReset.h"
+#include "Rpc/MethodGuard.h"
 #include "Rpc/RpcImplData.h"
 #include "Rpc/SignalsEmiter.h"
 
@@ -40,3 +41,5 @@ class RpcReset final : public Detail::SignalsEmiterImpl<RpcResetImplData>,
 };
 
 }  // namespace CorvaneServiceKernel
+
+CORVANE_METHOD_GUARD_RULES(Reset)

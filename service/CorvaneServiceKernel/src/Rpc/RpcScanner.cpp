@@ -31,6 +31,7 @@
 #include <algorithm>
 #include <exception>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <utility>
 
@@ -59,9 +60,7 @@ std::wstring ReadVersion(const boost::filesystem::path& updateFile) {
 // The quick and the full scan walk their stored paths for whoever starts them, the scan scheduler included; the
 // custom and context-menu sets are each user's own, set up by the user's program that starts such a scan, right
 // before it does: one user's list and switches are neither read nor changed by another's programs.
-bool SharedScanType(CorvaneCommon::ScanType::Enum scanType) {
-    return scanType != CorvaneCommon::ScanType::Custom && scanType != CorvaneCommon::ScanType::ContextMenu;
-}
+bool SharedScanType(CorvaneCommon::ScanType::Enum scanType) { return RpcScanner::SharedSet(scanType); }
 
 // The identity a run asked for by a user who is no administrator acts with (kept by the run, whatever the program
 // does after asking).
@@ -423,14 +422,27 @@ void RpcScanner::AddScanPaths(CorvaneCommon::ScanType::Enum scanType, const std:
     if (chain.scanPaths) chain.scanPaths->Add(paths);
 }
 
+Detail::QuotaUse RpcScanner::OwnScanPaths(const Detail::CallerIdentity&, CorvaneCommon::ScanType::Enum scanType,
+                                          const std::vector<std::wstring>& paths) const {
+    Detail::QuotaUse use;
+    use.addedCount = paths.size();
+    for (const std::wstring& path : paths) use.addedBytes += MethodRules::WireBytes(path);
+    // The list the call would add to: the caller's own for its sets, the machine's for the shared ones.
+    const Chain chain = ScanPaths(scanType);
+    if (!chain.scanPaths) return use;
+    std::vector<CorvaneScanner::ScanPath> held;
+    chain.scanPaths->Query(0, std::numeric_limits<std::uint64_t>::max(), held);
+    use.heldCount = held.size();
+    for (const CorvaneScanner::ScanPath& path : held) use.heldBytes += MethodRules::WireBytes(path.Path);
+    return use;
+}
+
 void RpcScanner::DeleteScanPaths(CorvaneCommon::ScanType::Enum scanType, const std::vector<std::uint64_t>& ids) {
-    if (SharedScanType(scanType)) Detail::RequireAdministrator("IRpcScanner::DeleteScanPaths");
     const Chain chain = ScanPaths(scanType);
     if (chain.scanPaths) chain.scanPaths->Delete(ids);
 }
 
 void RpcScanner::ClearScanPaths(CorvaneCommon::ScanType::Enum scanType) {
-    if (SharedScanType(scanType)) Detail::RequireAdministrator("IRpcScanner::ClearScanPaths");
     const Chain chain = ScanPaths(scanType);
     if (chain.scanPaths) chain.scanPaths->Clear();
 }
@@ -475,26 +487,16 @@ void RpcScanner::StartWhenIdle(CorvaneCommon::ScanMode::Enum scanMode, CorvaneCo
 
 // Stopping, pausing or resuming a run is for the user who started it (the scheduler's runs are the service's) or an
 // administrator: another user's would lower protection for someone else.
-void RpcScanner::RequireRunOwner(std::uint32_t owner, const char* method) {
-    const Detail::CallerIdentity caller = Detail::CurrentCaller();
-    if (caller.uid == owner || Detail::IsAdministrator(caller)) return;
-    Detail::RefuseCaller(method, caller, L"the run is another user's");
+bool RpcScanner::OwnsScan(const Detail::CallerIdentity& caller) {
+    bool owns = true;
+    OnScanner([&](CorvaneScanner::IScanner& scanner) { owns = scanner.Owner() == caller.uid; });
+    return owns;
 }
 
-template <class Operation>
-void RpcScanner::OnOwnScanner(const char* method, Operation operation) {
-    OnScanner([this, method, &operation](CorvaneScanner::IScanner& scanner) {
-        RequireRunOwner(scanner.Owner(), method);
-        operation(scanner);
-    });
-}
-
-template <class Operation>
-void RpcScanner::OnOwnCleaner(const char* method, Operation operation) {
-    OnCleaner([this, method, &operation](CorvaneScanner::ICleaner& cleaner) {
-        RequireRunOwner(cleaner.Owner(), method);
-        operation(cleaner);
-    });
+bool RpcScanner::OwnsClean(const Detail::CallerIdentity& caller) {
+    bool owns = true;
+    OnCleaner([&](CorvaneScanner::ICleaner& cleaner) { owns = cleaner.Owner() == caller.uid; });
+    return owns;
 }
 
 void RpcScanner::StartScanner(CorvaneCommon::ScanType::Enum scanType, std::uint32_t processId) {
@@ -507,20 +509,25 @@ void RpcScanner::StartScanner(CorvaneCommon::ScanMode::Enum scanMode, CorvaneCom
 }
 
 void RpcScanner::StopScanner() {
-    OnOwnScanner("IRpcScanner::StopScanner", [](CorvaneScanner::IScanner& scanner) { scanner.Stop(); });
+    OnScanner([](CorvaneScanner::IScanner& scanner) { scanner.Stop(); });
 }
 
 void RpcScanner::PauseScanner() {
-    OnOwnScanner("IRpcScanner::PauseScanner", [](CorvaneScanner::IScanner& scanner) { scanner.Pause(); });
+    OnScanner([](CorvaneScanner::IScanner& scanner) { scanner.Pause(); });
 }
 
 void RpcScanner::ResumeScanner() {
-    OnOwnScanner("IRpcScanner::ResumeScanner", [](CorvaneScanner::IScanner& scanner) { scanner.Resume(); });
+    OnScanner([](CorvaneScanner::IScanner& scanner) { scanner.Resume(); });
 }
 
-// An administrator may clean any report, as the service. Anyone else cleans only the reports of their own scans, and
-// the clean then acts with their access alone: a report of another user's scan names files the caller may not
-// touch, so it is refused as the other guards refuse.
+// A report of another user's scan (or of a scan from before owners were kept, or an id the history does not hold)
+// names files the caller may not touch.
+bool RpcScanner::OwnsReport(const Detail::CallerIdentity& caller, std::uint64_t reportId, std::uint32_t) const {
+    return ReportOwner(reportId) == caller.uid;
+}
+
+// An administrator may clean any report, as the service. Anyone else cleans only the reports of their own scans (the
+// row), and the clean then acts with their access alone.
 void RpcScanner::StartCleaner(std::uint64_t reportId, std::uint32_t processId) {
     const Detail::CallerIdentity caller = Detail::CurrentCaller();
     if (Detail::IsAdministrator(caller)) {
@@ -531,8 +538,6 @@ void RpcScanner::StartCleaner(std::uint64_t reportId, std::uint32_t processId) {
         });
         return;
     }
-    if (ReportOwner(reportId) != caller.uid)
-        Detail::RefuseCaller("IRpcScanner::StartCleaner", caller, L"the report is not of the caller's own scan");
     const bool confirmed = EmailCleanConfirmedBy(caller.uid);
     OnCleaner([reportId, processId, confirmed, &caller](CorvaneScanner::ICleaner& cleaner) {
         cleaner.ConfirmEmailClean(confirmed);
@@ -555,15 +560,15 @@ std::uint32_t RpcScanner::ReportOwner(std::uint64_t reportId) const {
 }
 
 void RpcScanner::StopCleaner() {
-    OnOwnCleaner("IRpcScanner::StopCleaner", [](CorvaneScanner::ICleaner& cleaner) { cleaner.Stop(); });
+    OnCleaner([](CorvaneScanner::ICleaner& cleaner) { cleaner.Stop(); });
 }
 
 void RpcScanner::PauseCleaner() {
-    OnOwnCleaner("IRpcScanner::PauseCleaner", [](CorvaneScanner::ICleaner& cleaner) { cleaner.Pause(); });
+    OnCleaner([](CorvaneScanner::ICleaner& cleaner) { cleaner.Pause(); });
 }
 
 void RpcScanner::ResumeCleaner() {
-    OnOwnCleaner("IRpcScanner::ResumeCleaner", [](CorvaneScanner::ICleaner& cleaner) { cleaner.Resume(); });
+    OnCleaner([](CorvaneScanner::ICleaner& cleaner) { cleaner.Resume(); });
 }
 
 // The cleaner keeps one answer for the machine, which the next clean reads: a user's own answer is given to it only

@@ -4,6 +4,7 @@
 #include "CorvaneScanner/IOptions.h"
 #include "CorvaneScanner/IScanPaths.h"
 #include "CorvaneServiceKernel/IRpcScanner.h"
+#include "Rpc/MethodGuard.h"
 #include "Rpc/RpcImplData.h"
 #include "Rpc/SignalsEmiter.h"
 
@@ -102,6 +103,19 @@ class RpcScanner final : public Detail::SignalsEmiterImpl<RpcScannerImplData>,
     // gives empty text.
     std::wstring DefinitionsVersion();
 
+    // The rows' conditions (IRpcScanner.h): the quick and full sets, which every user's scans read (the scheduled
+    // ones too), where the custom and context-menu sets are each user's own; the run or the report is the caller's;
+    // what the caller's list of the set holds.
+    template <class... A>
+    static bool SharedSet(CorvaneCommon::ScanType::Enum scanType, const A&...) {
+        return scanType != CorvaneCommon::ScanType::Custom && scanType != CorvaneCommon::ScanType::ContextMenu;
+    }
+    bool OwnsScan(const Detail::CallerIdentity& caller);
+    bool OwnsClean(const Detail::CallerIdentity& caller);
+    bool OwnsReport(const Detail::CallerIdentity& caller, std::uint64_t reportId, std::uint32_t processId) const;
+    Detail::QuotaUse OwnScanPaths(const Detail::CallerIdentity& caller, CorvaneCommon::ScanType::Enum scanType,
+                                  const std::vector<std::wstring>& paths) const;
+
   private:
     typedef RcfClient<IRpcScannerSignal> SignalClient;
 
@@ -127,12 +141,6 @@ class RpcScanner final : public Detail::SignalsEmiterImpl<RpcScannerImplData>,
     void OnScanner(Operation operation);
     template <class Operation>
     void OnCleaner(Operation operation);
-    // The same, for the user who started the run or an administrator only (13 for anyone else).
-    template <class Operation>
-    void OnOwnScanner(const char* method, Operation operation);
-    template <class Operation>
-    void OnOwnCleaner(const char* method, Operation operation);
-    static void RequireRunOwner(std::uint32_t owner, const char* method);
     // The user whose scan made the report, as the scan history keeps it; UnknownOwner when there is no such report
     // (or no history).
     std::uint32_t ReportOwner(std::uint64_t reportId) const;
@@ -172,3 +180,5 @@ class RpcScanner final : public Detail::SignalsEmiterImpl<RpcScannerImplData>,
 };
 
 }  // namespace CorvaneServiceKernel
+
+CORVANE_METHOD_GUARD_RULES(Scanner)

@@ -15,6 +15,7 @@
 
 #include <boost/date_time/posix_time/posix_time.hpp>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <exception>
@@ -45,7 +46,7 @@ bool LeavesTheThreat(CorvaneAntiMalwareEngine::ScanAction::Enum action) {
            action > CorvaneAntiMalwareEngine::ScanAction::Skip;
 }
 
-ScannerHistoryReport Record(CorvaneScannerHistory::IReport& report) {
+ScannerHistoryReport WholeRecord(CorvaneScannerHistory::IReport& report) {
     ScannerHistoryReport record;
     record.Id = report.Id();
     record.ScanMode = report.ScanMode();
@@ -63,7 +64,7 @@ ScannerHistoryReport Record(CorvaneScannerHistory::IReport& report) {
 
 // The detection's parent containers and inner object are not carried; the record's fourth text names why the
 // engine could not judge the object, when the scan recorded why, or else why the action chosen for it failed.
-ScannerHistoryInfectedObject Record(CorvaneScannerHistory::IInfectedObject& object) {
+ScannerHistoryInfectedObject DetectionRecord(CorvaneScannerHistory::IInfectedObject& object) {
     ScannerHistoryInfectedObject record;
     record.Id = object.Id();
     record.ExtraText = CorvaneScannerHistory::NotJudgedReason::ToString(object.NotJudged());
@@ -153,25 +154,87 @@ std::uint64_t RpcScannerHistory::ReportsCount() {
     return reports ? reports->Count() : 0;
 }
 
+bool RpcScannerHistory::Shown(const Detail::Viewer& viewer, std::uint32_t owner,
+                              CorvaneScannerHistory::IInfectedObject& detection) {
+    const CorvaneScannerHistory::FileIdentity identity = detection.Identity();
+    return viewer.MaySeeDetection(owner, StringHelper::ToNarrow(detection.ObjectPath()), identity.Device,
+                                  identity.Inode);
+}
+
+ScannerHistoryReport RpcScannerHistory::Record(const Detail::Viewer& viewer, CorvaneScannerHistory::IReport& report) {
+    ScannerHistoryReport record = WholeRecord(report);
+    if (viewer.SeesEverything()) return record;
+    const std::size_t paths = record.PathsNotScanned.size();
+    record.PathsNotScanned.erase(std::remove_if(record.PathsNotScanned.begin(), record.PathsNotScanned.end(),
+                                                [&viewer](const ScannerHistoryPathNotScanned& path) {
+                                                    return !viewer.MaySeePath(StringHelper::ToNarrow(path.Path));
+                                                }),
+                                 record.PathsNotScanned.end());
+    record.PathsNotShown = paths - record.PathsNotScanned.size();
+    if (const boost::intrusive_ptr<CorvaneScannerHistory::IInfectedObjects> detections = report.InfectedObjects()) {
+        const std::uint64_t total = detections->TotalCount();
+        const std::uint64_t shown =
+            Visible(viewer, report.Owner(), *detections, &CorvaneScannerHistory::IInfectedObjects::QueryTotal).size();
+        record.ThreatsNotShown = total > shown ? total - shown : 0;
+    }
+    return record;
+}
+
 void RpcScannerHistory::QueryReports(std::uint64_t offset, std::uint64_t limit,
                                      std::vector<ScannerHistoryReport>& reports) {
     const boost::intrusive_ptr<CorvaneScannerHistory::IReports> store = Reports();
     if (!store) return;
     std::vector<boost::intrusive_ptr<CorvaneScannerHistory::IReport>> found;
     store->Query(offset, limit, found);
+    const Detail::Viewer viewer = Detail::CurrentViewer();
     for (const boost::intrusive_ptr<CorvaneScannerHistory::IReport>& report : found)
-        if (report) reports.push_back(Record(*report));
+        if (report) reports.push_back(Record(viewer, *report));
 }
 
 void RpcScannerHistory::QueryReport(std::uint64_t reportId, ScannerHistoryReport& report) {
     const boost::intrusive_ptr<CorvaneScannerHistory::IReports> reports = Reports();
     if (!reports) return;
     if (const boost::intrusive_ptr<CorvaneScannerHistory::IReport> found = reports->Find(reportId))
-        report = Record(*found);
+        report = Record(Detail::CurrentViewer(), *found);
+}
+
+boost::intrusive_ptr<CorvaneScannerHistory::IReport> RpcScannerHistory::NewestOwnOrServices(
+    std::optional<CorvaneCommon::ScanType::Enum> scanType) {
+    const boost::intrusive_ptr<CorvaneScannerHistory::IReports> reports = Reports();
+    if (!reports) return nullptr;
+    const std::uint32_t caller = Detail::CurrentCaller().uid;
+    // The scanner's own runs (scheduled, automatic) are the service's; they protect every user.
+    const std::uint32_t service = CorvaneScanner::ServiceOwner;
+    const auto counts = [&](const boost::intrusive_ptr<CorvaneScannerHistory::IReport>& report) {
+        if (!report || (scanType && report->ScanType() != *scanType)) return false;
+        // A report from before owners were kept is nobody's in particular: it counts as the service's.
+        const std::uint32_t owner = report->Owner();
+        return owner == caller || owner == service || owner == CorvaneScannerHistory::IReport::UnknownOwner;
+    };
+    // The store's own Newest is the newest of all users' (the finished scan of the highest id that was not stopped);
+    // when it is another user's, the caller's and the service's are looked for among all, as Newest picks.
+    const boost::intrusive_ptr<CorvaneScannerHistory::IReport> newest = scanType ? reports->Newest(*scanType)
+                                                                                 : reports->Newest();
+    if (!newest || counts(newest)) return newest;
+    constexpr std::uint64_t Page = 200;
+    boost::intrusive_ptr<CorvaneScannerHistory::IReport> best;
+    for (std::uint64_t offset = 0;; offset += Page) {
+        std::vector<boost::intrusive_ptr<CorvaneScannerHistory::IReport>> found;
+        reports->Query(offset, Page, found);
+        for (const auto& report : found) {
+            if (!counts(report) || report->EndTime().empty() ||
+                report->End() == CorvaneScannerHistory::ScanEnd::Stopped)
+                continue;
+            if (!best || report->Id() > best->Id()) best = report;
+        }
+        if (found.size() < Page) break;
+    }
+    return best;
 }
 
 // The report a program's summary shows: while a report of the caller's own scan holds threats that wait, the newest
-// such one, however many other users' scans came after it; otherwise the newest report of all.
+// such one, however many other users' scans came after it; otherwise the newest of the caller's own scans and the
+// service's: another user's scan is not this user's last scan.
 bool RpcScannerHistory::LastReportId(std::uint64_t& reportId) {
     const boost::intrusive_ptr<CorvaneScannerHistory::IReports> reports = Reports();
     if (!reports) return false;
@@ -181,7 +244,7 @@ bool RpcScannerHistory::LastReportId(std::uint64_t& reportId) {
             return true;
         }
     }
-    const boost::intrusive_ptr<CorvaneScannerHistory::IReport> newest = reports->Newest();
+    const boost::intrusive_ptr<CorvaneScannerHistory::IReport> newest = NewestOwnOrServices(std::nullopt);
     if (!newest) return false;
     reportId = newest->Id();
     return true;
@@ -208,12 +271,8 @@ CorvaneScannerHistory::IInfectedObjects::Objects RpcScannerHistory::Visible(
     CorvaneScannerHistory::IInfectedObjects::Objects all;
     (detections.*operation)(0, std::numeric_limits<std::uint64_t>::max(), all);
     CorvaneScannerHistory::IInfectedObjects::Objects visible;
-    for (const boost::intrusive_ptr<CorvaneScannerHistory::IInfectedObject>& object : all) {
-        if (!object) continue;
-        const CorvaneScannerHistory::FileIdentity identity = object->Identity();
-        if (viewer.MaySeeRecorded(owner, StringHelper::ToNarrow(object->ObjectPath()), identity.Device, identity.Inode))
-            visible.push_back(object);
-    }
+    for (const boost::intrusive_ptr<CorvaneScannerHistory::IInfectedObject>& object : all)
+        if (object && Shown(viewer, owner, *object)) visible.push_back(object);
     return visible;
 }
 
@@ -241,7 +300,7 @@ void RpcScannerHistory::List(std::uint64_t reportId, std::uint64_t offset, std::
             found.push_back(visible[index]);
     }
     for (const boost::intrusive_ptr<CorvaneScannerHistory::IInfectedObject>& object : found)
-        if (object) objects.push_back(Record(*object));
+        if (object) objects.push_back(DetectionRecord(*object));
 }
 
 std::uint64_t RpcScannerHistory::TotalInfectedObjectsCount(std::uint64_t reportId) {
@@ -316,15 +375,38 @@ void RpcScannerHistory::QueryDisinfectedObjects(std::uint64_t reportId, std::uin
     List(reportId, offset, limit, objects, &CorvaneScannerHistory::IInfectedObjects::QueryDisinfected);
 }
 
+bool RpcScannerHistory::MayChooseForDetection(const Detail::CallerIdentity& caller, std::uint64_t infectedObjectId,
+                                              CorvaneAntiMalwareEngine::ScanAction::Enum action) {
+    if (LeavesTheThreat(action)) return false;
+    const boost::intrusive_ptr<CorvaneScannerHistory::IReports> reports = Reports();
+    const boost::intrusive_ptr<CorvaneScannerHistory::IReport> report =
+        reports ? reports->FindByInfectedObjectId(infectedObjectId) : nullptr;
+    // No such detection: the call changes nothing.
+    if (!report) return true;
+    if (report->Owner() != caller.uid) return false;
+    const boost::intrusive_ptr<CorvaneScannerHistory::IInfectedObjects> objects = report->InfectedObjects();
+    const boost::intrusive_ptr<CorvaneScannerHistory::IInfectedObject> object =
+        objects ? objects->Find(infectedObjectId) : nullptr;
+    // A detection the owner is not shown (a file its scan of the machine's lists read as the service) waits for an
+    // administrator: its owner chooses nothing for it.
+    return !object || Shown(Detail::Viewer(caller), report->Owner(), *object);
+}
+
+bool RpcScannerHistory::MayChooseForReport(const Detail::CallerIdentity& caller, std::uint64_t reportId,
+                                           CorvaneAntiMalwareEngine::ScanAction::Enum action) {
+    if (LeavesTheThreat(action)) return false;
+    const boost::intrusive_ptr<CorvaneScannerHistory::IReports> reports = Reports();
+    const boost::intrusive_ptr<CorvaneScannerHistory::IReport> report = reports ? reports->Find(reportId) : nullptr;
+    return !report || report->Owner() == caller.uid;
+}
+
 void RpcScannerHistory::InfectedObjectScanAction(std::uint64_t infectedObjectId,
                                                  CorvaneAntiMalwareEngine::ScanAction::Enum action) {
-    if (LeavesTheThreat(action)) Detail::RequireAdministrator("IRpcScannerHistory::InfectedObjectScanAction");
     const boost::intrusive_ptr<CorvaneScannerHistory::IReports> reports = Reports();
     if (!reports) return;
     const boost::intrusive_ptr<CorvaneScannerHistory::IReport> report =
         reports->FindByInfectedObjectId(infectedObjectId);
     if (!report) return;
-    RequireReportOwner(*report, "IRpcScannerHistory::InfectedObjectScanAction");
     const boost::intrusive_ptr<CorvaneScannerHistory::IInfectedObjects> objects = report->InfectedObjects();
     const boost::intrusive_ptr<CorvaneScannerHistory::IInfectedObject> object =
         objects ? objects->Find(infectedObjectId) : nullptr;
@@ -345,25 +427,21 @@ void RpcScannerHistory::InfectedObjectScanAction(std::uint64_t infectedObjectId,
     });
 }
 
+// The owner's choice for the whole report leaves the detections it is not shown as they were: those wait for an
+// administrator.
 void RpcScannerHistory::NonProcessedInfectedObjectsScanAction(std::uint64_t reportId,
                                                               CorvaneAntiMalwareEngine::ScanAction::Enum action) {
-    if (LeavesTheThreat(action))
-        Detail::RequireAdministrator("IRpcScannerHistory::NonProcessedInfectedObjectsScanAction");
     const boost::intrusive_ptr<CorvaneScannerHistory::IReports> reports = Reports();
     if (!reports) return;
     const boost::intrusive_ptr<CorvaneScannerHistory::IReport> report = reports->Find(reportId);
     if (!report) return;
-    RequireReportOwner(*report, "IRpcScannerHistory::NonProcessedInfectedObjectsScanAction");
-    if (const boost::intrusive_ptr<CorvaneScannerHistory::IInfectedObjects> objects = report->InfectedObjects())
-        objects->NonProcessedAction(action);
-}
-
-// The actions on a report's detections are what its clean will do: they are its owner's to choose (or an
-// administrator's), as the clean itself is; another user's choice would delete or keep that user's files.
-void RpcScannerHistory::RequireReportOwner(CorvaneScannerHistory::IReport& report, const char* method) {
-    const Detail::CallerIdentity caller = Detail::CurrentCaller();
-    if (report.Owner() == caller.uid || Detail::IsAdministrator(caller)) return;
-    Detail::RefuseCaller(method, caller, L"the report is not of the caller's own scan");
+    const boost::intrusive_ptr<CorvaneScannerHistory::IInfectedObjects> objects = report->InfectedObjects();
+    if (!objects) return;
+    const Detail::Viewer viewer = Detail::CurrentViewer();
+    if (viewer.SeesEverything()) return objects->NonProcessedAction(action);
+    for (const boost::intrusive_ptr<CorvaneScannerHistory::IInfectedObject>& object :
+         Visible(viewer, report->Owner(), *objects, &CorvaneScannerHistory::IInfectedObjects::QueryNonProcessed))
+        object->ScanAction(action);
 }
 
 bool RpcScannerHistory::RebootNeeded(std::uint64_t reportId) {
@@ -395,17 +473,14 @@ bool RpcScannerHistory::SystemScanOld() {
     return Old(reports->Newest(CorvaneCommon::ScanType::Full));
 }
 
+// The caller's own last scan (or the service's): another user's scan is not this user's.
 std::wstring RpcScannerHistory::LastScan() {
-    const boost::intrusive_ptr<CorvaneScannerHistory::IReports> reports = Reports();
-    if (!reports) return {};
-    const boost::intrusive_ptr<CorvaneScannerHistory::IReport> newest = reports->Newest();
+    const boost::intrusive_ptr<CorvaneScannerHistory::IReport> newest = NewestOwnOrServices(std::nullopt);
     return newest ? newest->EndTime() : std::wstring();
 }
 
 std::wstring RpcScannerHistory::LastScan(CorvaneCommon::ScanType::Enum scanType) {
-    const boost::intrusive_ptr<CorvaneScannerHistory::IReports> reports = Reports();
-    if (!reports) return {};
-    const boost::intrusive_ptr<CorvaneScannerHistory::IReport> newest = reports->Newest(scanType);
+    const boost::intrusive_ptr<CorvaneScannerHistory::IReport> newest = NewestOwnOrServices(scanType);
     return newest ? newest->EndTime() : std::wstring();
 }
 
@@ -415,23 +490,21 @@ void RpcScannerHistory::ExportReport(std::uint64_t reportId, const std::wstring&
     const boost::intrusive_ptr<CorvaneScannerHistory::IReports> reports = Reports();
     if (!reports) throw RCF::Exception(RCF::RcfError_UserException, "The scan history is not available");
     const Detail::CallerIdentity caller = Detail::CurrentCaller();
-    // The exported report lists every detection of the scan: a caller who may not see all of them gets none.
+    // The export names what the caller is shown of the report, and counts the rest.
     const Detail::Viewer viewer(caller);
-    if (!viewer.SeesEverything()) {
-        const boost::intrusive_ptr<CorvaneScannerHistory::IInfectedObjects> detections = Detections(reportId);
-        if (detections &&
-            Visible(viewer, ReportOwner(reportId), *detections, &CorvaneScannerHistory::IInfectedObjects::QueryTotal)
-                    .size() != detections->TotalCount())
-            Detail::RefuseCaller("IRpcScannerHistory::ExportReport", caller,
-                                 L"the report names files the caller could not read");
-    }
+    const std::uint32_t owner = ReportOwner(reportId);
+    CorvaneScannerHistory::IReports::Shown shown;
+    if (!viewer.SeesEverything())
+        shown = [&viewer, owner](CorvaneScannerHistory::IInfectedObject& object) {
+            return Shown(viewer, owner, object);
+        };
     const std::string destination = StringHelper::ToNarrow(path);
     std::string failure;
     try {
         // The module writes the file as the service; it does so only inside the service's own folder, and puts
         // it there only once it is written in whole.
         const PrivateExportFolder folder;
-        reports->Export(reportId, folder.File());
+        reports->Export(reportId, folder.File(), shown);
         const Descriptor report(::open(folder.File().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
         // No file: the module had nothing to write (no such report) or could not write it, and logged why.
         if (report.Get() < 0)
@@ -448,19 +521,11 @@ void RpcScannerHistory::ExportReport(std::uint64_t reportId, const std::wstring&
 }
 
 void RpcScannerHistory::DeleteReports(const std::vector<std::uint64_t>& reportIds) {
-    Detail::RequireAdministrator("IRpcScannerHistory::DeleteReports");
-    Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcScannerHistory::DeleteReports", L"DeleteReports",
-                                   [reportIds](RpcScannerHistory& self) {
-                                       if (const auto reports = self.Reports()) reports->Delete(reportIds);
-                                   });
+    if (const auto reports = Reports()) reports->Delete(reportIds);
 }
 
 void RpcScannerHistory::DeleteAllReports() {
-    Detail::RequireAdministrator("IRpcScannerHistory::DeleteAllReports");
-    Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcScannerHistory::DeleteAllReports",
-                                   L"DeleteAllReports", [](RpcScannerHistory& self) {
-                                       if (const auto reports = self.Reports()) reports->DeleteAll();
-                                   });
+    if (const auto reports = Reports()) reports->DeleteAll();
 }
 
 }  // namespace CorvaneServiceKernel

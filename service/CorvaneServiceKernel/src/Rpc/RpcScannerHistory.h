@@ -3,6 +3,7 @@
 #include "CorvaneScannerHistory/IDirector.h"
 #include "CorvaneServiceKernel/IRpcScannerHistory.h"
 #include "Rpc/CallerView.h"
+#include "Rpc/MethodGuard.h"
 #include "Rpc/RpcImplData.h"
 #include "Rpc/SignalsEmiter.h"
 
@@ -13,6 +14,7 @@
 #include <boost/signals2/connection.hpp>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -88,6 +90,14 @@ class RpcScannerHistory final : public Detail::SignalsEmiterImpl<RpcScannerHisto
     // Where SystemScanOld reads the current UTC time (the system's clock in whole seconds unless set).
     void SetUniversalTimeForTesting(UniversalTime universalTime);
 
+    // The rows' conditions (IRpcScannerHistory.h): the actions on a report's detections are what its clean will do,
+    // so they are its owner's to choose (or an administrator's) for what the owner is shown, and an action that
+    // leaves a threat where it is (None, Skip) is an administrator's alone.
+    bool MayChooseForDetection(const Detail::CallerIdentity& caller, std::uint64_t infectedObjectId,
+                               CorvaneAntiMalwareEngine::ScanAction::Enum action);
+    bool MayChooseForReport(const Detail::CallerIdentity& caller, std::uint64_t reportId,
+                            CorvaneAntiMalwareEngine::ScanAction::Enum action);
+
   private:
     typedef std::uint64_t (CorvaneScannerHistory::IInfectedObjects::*CountOperation)();
     typedef void (CorvaneScannerHistory::IInfectedObjects::*ListOperation)(
@@ -101,6 +111,15 @@ class RpcScannerHistory final : public Detail::SignalsEmiterImpl<RpcScannerHisto
     static CorvaneScannerHistory::IInfectedObjects::Objects Visible(const Detail::Viewer& viewer, std::uint32_t owner,
                                                                     CorvaneScannerHistory::IInfectedObjects& detections,
                                                                     ListOperation operation);
+    static bool Shown(const Detail::Viewer& viewer, std::uint32_t owner,
+                      CorvaneScannerHistory::IInfectedObject& detection);
+    // The report as the viewer is shown it: the paths not scanned it may not see left out, and what it holds that
+    // the viewer is not shown counted.
+    static ScannerHistoryReport Record(const Detail::Viewer& viewer, CorvaneScannerHistory::IReport& report);
+    // The newest report of a scan of the caller's own or of the service's (scheduled and automatic scans, which
+    // protect everyone), among those of `scanType` when it is given: what a user's home and tray judge by.
+    boost::intrusive_ptr<CorvaneScannerHistory::IReport> NewestOwnOrServices(
+        std::optional<CorvaneCommon::ScanType::Enum> scanType);
     std::uint32_t ReportOwner(std::uint64_t reportId) const;
     // The number of detections of a kind the caller may see: the module's own count (`count`) for an
     // administrator, those of `list` it may see for anyone else.
@@ -110,8 +129,6 @@ class RpcScannerHistory final : public Detail::SignalsEmiterImpl<RpcScannerHisto
     // Whether the report's scan ended 72 hours ago or more; an empty report, or an end time that cannot be read,
     // counts as old.
     bool Old(const boost::intrusive_ptr<CorvaneScannerHistory::IReport>& report);
-    // Refuses the call (13) unless the caller made the report's scan or is an administrator.
-    static void RequireReportOwner(CorvaneScannerHistory::IReport& report, const char* method);
 
     UniversalTime universalTime_;
     boost::signals2::scoped_connection allReportsDeleted_;
@@ -121,3 +138,5 @@ class RpcScannerHistory final : public Detail::SignalsEmiterImpl<RpcScannerHisto
 };
 
 }  // namespace CorvaneServiceKernel
+
+CORVANE_METHOD_GUARD_RULES(ScannerHistory)

@@ -1,6 +1,5 @@
 #include "Rpc/RpcScannerScheduler.h"
 
-#include "CorvaneScannerScheduler/ScanTimeRange.h"
 #include "Logger/Log.h"
 #include "Modules.h"
 #include "Rpc/CallerIdentity.h"
@@ -116,73 +115,40 @@ void RpcScannerScheduler::QueryMonthDays(std::vector<std::int32_t>& days) {
 }
 
 void RpcScannerScheduler::Enable(bool enable) {
-    if (!enable) Detail::RequireAdministrator("IRpcScannerScheduler::Enable");
-    Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcScannerScheduler::Enable", L"Enable",
-                                   [enable](RpcScannerScheduler& self) {
-                                       if (const auto scheduler = self.Scheduler()) scheduler->Enable(enable);
-                                   });
+    if (const auto scheduler = Scheduler()) scheduler->Enable(enable);
 }
 
+// A longer period (daily, weekly, monthly) scans less often.
+bool RpcScannerScheduler::LengthensPeriod(CorvaneScannerScheduler::Period::Enum period) { return period > Period(); }
+
 void RpcScannerScheduler::Period(CorvaneScannerScheduler::Period::Enum period) {
-    // A longer period (daily, weekly, monthly) scans less often; a number no period has is never shorter.
-    if (period < CorvaneScannerScheduler::Period::Daily || period > CorvaneScannerScheduler::Period::Monthly ||
-        period > Period())
-        Detail::RequireAdministrator("IRpcScannerScheduler::Period");
-    Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcScannerScheduler::Period", L"Period",
-                                   [period](RpcScannerScheduler& self) {
-                                       if (const auto scheduler = self.Scheduler()) scheduler->Period(period);
-                                   });
+    if (const auto scheduler = Scheduler()) scheduler->Period(period);
+}
+
+// Every other scan type covers less than the full scan, and the custom set is any user's to change.
+bool RpcScannerScheduler::ScansLess(CorvaneCommon::ScanType::Enum scanType) {
+    return scanType != CorvaneCommon::ScanType::Full && scanType != ScanType();
 }
 
 void RpcScannerScheduler::ScanType(CorvaneCommon::ScanType::Enum scanType) {
-    // Every other scan type covers less than the full scan, and the custom set is any user's to change.
-    if (scanType != CorvaneCommon::ScanType::Full && scanType != ScanType())
-        Detail::RequireAdministrator("IRpcScannerScheduler::ScanType");
-    Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcScannerScheduler::ScanType", L"ScanType",
-                                   [scanType](RpcScannerScheduler& self) {
-                                       if (const auto scheduler = self.Scheduler()) scheduler->ScanType(scanType);
-                                   });
+    if (const auto scheduler = Scheduler()) scheduler->ScanType(scanType);
 }
 
+// Any other time can put the next scan off or skip one: moving it on a day, or back past today's (the row). The row
+// refuses a text that names no real instant of 1970 to 2199, so the schedule keeps what it is given.
 void RpcScannerScheduler::ScanTime(const std::string& scanTime) {
-    // Any other time can put the next scan off or skip one: moving it on a day, or back past today's.
-    Detail::RequireAdministrator("IRpcScannerScheduler::ScanTime");
-    // Read and checked now, so that a time the schedule cannot keep is the caller's error rather than a change the
-    // queue drops after the call answered success.
-    boost::posix_time::ptime time;
-    try {
-        time = boost::posix_time::from_iso_string(scanTime);
-    } catch (const std::exception&) {
-    }
-    if (!CorvaneScannerScheduler::IsSchedulableScanTime(time)) {
-        CORVANE_LOG_FUNCTION(Component, "CorvaneServiceKernel::RpcScannerScheduler::ScanTime", Logger::LevelInfo,
-                             L"Change refused: not a scan time the schedule can keep");
-        throw RCF::Exception(RCF::RcfError_UserException,
-                             "IRpcScannerScheduler::ScanTime: not a time from 1970 to 2199 in the form "
-                             "YYYYMMDDTHHMMSS");
-    }
-    Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcScannerScheduler::ScanTime", L"ScanTime",
-                                   [time](RpcScannerScheduler& self) {
-                                       if (const auto scheduler = self.Scheduler()) scheduler->ScanTime(time);
-                                   });
+    const boost::posix_time::ptime time = boost::posix_time::from_iso_string(scanTime);
+    if (const auto scheduler = Scheduler()) scheduler->ScanTime(time);
 }
+
+bool RpcScannerScheduler::SwitchesDayOff(std::uint64_t, bool enable) { return !enable; }
 
 void RpcScannerScheduler::EnableWeekDay(std::uint64_t day, bool enable) {
-    if (!enable) Detail::RequireAdministrator("IRpcScannerScheduler::EnableWeekDay");
-    Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcScannerScheduler::EnableWeekDay", L"EnableWeekDay",
-                                   [day, enable](RpcScannerScheduler& self) {
-                                       if (const auto scheduler = self.Scheduler())
-                                           scheduler->EnableWeekDay(day, enable);
-                                   });
+    if (const auto scheduler = Scheduler()) scheduler->EnableWeekDay(day, enable);
 }
 
 void RpcScannerScheduler::EnableMonthDay(std::uint64_t day, bool enable) {
-    if (!enable) Detail::RequireAdministrator("IRpcScannerScheduler::EnableMonthDay");
-    Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcScannerScheduler::EnableMonthDay",
-                                   L"EnableMonthDay", [day, enable](RpcScannerScheduler& self) {
-                                       if (const auto scheduler = self.Scheduler())
-                                           scheduler->EnableMonthDay(day, enable);
-                                   });
+    if (const auto scheduler = Scheduler()) scheduler->EnableMonthDay(day, enable);
 }
 
 }  // namespace CorvaneServiceKernel

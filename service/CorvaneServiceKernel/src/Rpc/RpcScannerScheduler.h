@@ -2,6 +2,7 @@
 
 #include "CorvaneScannerScheduler/IDirector.h"
 #include "CorvaneServiceKernel/IRpcScannerScheduler.h"
+#include "Rpc/MethodGuard.h"
 #include "Rpc/RpcImplData.h"
 #include "Rpc/SignalsEmiter.h"
 
@@ -55,6 +56,12 @@ class RpcScannerScheduler final : public Detail::SignalsEmiterImpl<RpcScannerSch
     void QueryWeekDays(std::vector<std::int32_t>& days);
     void QueryMonthDays(std::vector<std::int32_t>& days);
 
+    // The rows' conditions (IRpcScannerScheduler.h), against the schedule in force when the request arrives: a
+    // longer period, a type that scans less than the full scan and is not the current one, a day switched off.
+    bool LengthensPeriod(CorvaneScannerScheduler::Period::Enum period);
+    bool ScansLess(CorvaneCommon::ScanType::Enum scanType);
+    static bool SwitchesDayOff(std::uint64_t day, bool enable);
+
   private:
     boost::intrusive_ptr<CorvaneScannerScheduler::IDirector> Scheduler() const;
 
@@ -67,3 +74,5 @@ class RpcScannerScheduler final : public Detail::SignalsEmiterImpl<RpcScannerSch
 };
 
 }  // namespace CorvaneServiceKernel
+
+CORVANE_METHOD_GUARD_RULES(ScannerScheduler)

@@ -60,50 +60,6 @@ void FillIn(Parental::IPreset& preset, const ParentalControlPreset& record) {
     preset.Name(record.Name);
 }
 
-// Whether `preset` filters a category that `categories` leaves out.
-bool FiltersMoreThan(Parental::IPreset& preset, const Parental::Categories& categories) {
-    return (preset.Categories() & ~categories).any();
-}
-
-// Whether making the preset `id` current lets through a page the current preset keeps from the user: the current
-// preset filters a category the other does not, or the other excludes an address the current one does not. The
-// addresses are compared as stored, so one written another way (a sub-domain, other letter case) counts as new. An
-// unknown id lets nothing through: the module refuses it.
-bool LetsMoreThrough(Parental::IDirector& director, const std::wstring& id) {
-    const auto options = director.Options();
-    const auto presets = director.Presets();
-    if (!options || !presets) return false;
-    const std::wstring currentId = options->CurrentPreset();
-    if (id == currentId) return false;
-    const PresetObject next = presets->Find(id);
-    if (!next) return false;
-    const PresetObject current = presets->Find(currentId);
-    if (!current) return false;
-    if (FiltersMoreThan(*current, next->Categories())) return true;
-    const auto nextUrls = next->ExcludeUrls();
-    const auto currentUrls = current->ExcludeUrls();
-    if (!nextUrls) return false;
-    std::vector<Parental::ExcludeUrl> urls;
-    for (std::uint64_t offset = 0;; offset += urls.size()) {
-        urls.clear();
-        nextUrls->Query(offset, 1000, urls);
-        if (urls.empty()) return false;
-        for (const Parental::ExcludeUrl& url : urls)
-            if (!currentUrls || !currentUrls->Exists(url.Url)) return true;
-    }
-}
-
-// Whether the change switches off a category the preset filters now. One outside 0 to 99 is none of them (the
-// module refuses the whole change for it).
-bool TurnsOff(Parental::IPreset& preset, const CategoryMap& categories) {
-    const Parental::Categories filtered = preset.Categories();
-    for (const auto& [category, on] : categories)
-        if (!on && category >= 0 && static_cast<std::size_t>(category) < filtered.size() &&
-            filtered.test(static_cast<std::size_t>(category)))
-            return true;
-    return false;
-}
-
 // A name any local program chose, fit for one log line: no control characters, at most 200 characters.
 std::wstring LoggedName(const std::wstring& name) {
     std::wstring shown;
@@ -338,188 +294,103 @@ void RpcWebProtection::QueryExcludeUrls(const std::wstring& id, std::uint64_t of
 
 // Switching web protection or one of its checks off lowers protection: administrators only.
 void RpcWebProtection::Enable(bool enable) {
-    if (!enable) Detail::RequireAdministrator("IRpcWebProtection::Enable");
-    Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcWebProtection::Enable", L"Enable",
-                                   Detail::ProtectedChangeLog::NoLines(), [enable](RpcWebProtection& self) {
-                                       if (const auto options = self.Options()) options->WebProtectionEnable(enable);
-                                   });
+    if (const auto options = Options()) options->WebProtectionEnable(enable);
 }
 
 void RpcWebProtection::PhishingDetectionEnable(bool enable) {
-    if (!enable) Detail::RequireAdministrator("IRpcWebProtection::PhishingDetectionEnable");
-    Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcWebProtection::PhishingDetectionEnable",
-                                   L"PhishingDetectionEnable", Detail::ProtectedChangeLog::NoLines(),
-                                   [enable](RpcWebProtection& self) {
-                                       if (const auto options = self.Options())
-                                           options->PhishingDetectionEnable(enable);
-                                   });
+    if (const auto options = Options()) options->PhishingDetectionEnable(enable);
 }
 
 void RpcWebProtection::AdultContentDetectionEnable(bool enable) {
-    if (!enable) Detail::RequireAdministrator("IRpcWebProtection::AdultContentDetectionEnable");
-    Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcWebProtection::AdultContentDetectionEnable",
-                                   L"AdultContentDetectionEnable", Detail::ProtectedChangeLog::NoLines(),
-                                   [enable](RpcWebProtection& self) {
-                                       if (const auto options = self.Options())
-                                           options->AdultContentDetectionEnable(enable);
-                                   });
+    if (const auto options = Options()) options->AdultContentDetectionEnable(enable);
+}
+
+std::wstring RpcWebProtection::LoggedPresetName(const std::wstring& name) { return LoggedName(name); }
+
+Detail::ProtectedChangeLog RpcWebProtection::EnableLog(bool enable) {
+    return Detail::ProtectedChangeLog::Lines(std::wstring(), EnableDetail(enable));
 }
 
 void RpcWebProtection::MalwareScannerEnable(bool enable) {
-    if (!enable) Detail::RequireAdministrator("IRpcWebProtection::MalwareScannerEnable");
-    Detail::RequestProtectedChange(
-        *this, "CorvaneServiceKernel::RpcWebProtection::MalwareScannerEnable", L"MalwareScannerEnable",
-        Detail::ProtectedChangeLog::Lines(std::wstring(), EnableDetail(enable)), [enable](RpcWebProtection& self) {
-            if (const auto options = self.Options()) options->MalwareScannerEnable(enable);
-        });
+    if (const auto options = Options()) options->MalwareScannerEnable(enable);
 }
 
 void RpcWebProtection::MalwareUrlsDetectionEnable(bool enable) {
-    if (!enable) Detail::RequireAdministrator("IRpcWebProtection::MalwareUrlsDetectionEnable");
-    Detail::RequestProtectedChange(
-        *this, "CorvaneServiceKernel::RpcWebProtection::MalwareUrlsDetectionEnable", L"MalwareUrlsDetectionEnable",
-        Detail::ProtectedChangeLog::Lines(std::wstring(), EnableDetail(enable)), [enable](RpcWebProtection& self) {
-            if (const auto options = self.Options()) options->MalwareUrlsDetectionEnable(enable);
-        });
+    if (const auto options = Options()) options->MalwareUrlsDetectionEnable(enable);
 }
 
 void RpcWebProtection::ScanArchivesEnable(bool enable) {
-    if (!enable) Detail::RequireAdministrator("IRpcWebProtection::ScanArchivesEnable");
-    Detail::RequestProtectedChange(
-        *this, "CorvaneServiceKernel::RpcWebProtection::ScanArchivesEnable", L"ScanArchivesEnable",
-        Detail::ProtectedChangeLog::Lines(std::wstring(), EnableDetail(enable)), [enable](RpcWebProtection& self) {
-            if (const auto options = self.ScannerOptions()) options->ScanArchives(enable);
-        });
+    if (const auto options = ScannerOptions()) options->ScanArchives(enable);
 }
 
 void RpcWebProtection::ScanPackedEnable(bool enable) {
-    if (!enable) Detail::RequireAdministrator("IRpcWebProtection::ScanPackedEnable");
-    Detail::RequestProtectedChange(
-        *this, "CorvaneServiceKernel::RpcWebProtection::ScanPackedEnable", L"ScanPackedEnable",
-        Detail::ProtectedChangeLog::Lines(std::wstring(), EnableDetail(enable)), [enable](RpcWebProtection& self) {
-            if (const auto options = self.ScannerOptions()) options->ScanPacked(enable);
-        });
+    if (const auto options = ScannerOptions()) options->ScanPacked(enable);
 }
 
-// Smart scan stays open, as real-time protection's does.
 void RpcWebProtection::SmartScanEnable(bool enable) {
-    Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcWebProtection::SmartScanEnable", L"SmartScanEnable",
-                                   Detail::ProtectedChangeLog::Lines(std::wstring(), EnableDetail(enable)),
-                                   [enable](RpcWebProtection& self) {
-                                       if (const auto options = self.ScannerOptions()) options->SmartScan(enable);
-                                   });
+    if (const auto options = ScannerOptions()) options->SmartScan(enable);
 }
 
 void RpcWebProtection::DeepScanEnable(bool enable) {
-    if (!enable) Detail::RequireAdministrator("IRpcWebProtection::DeepScanEnable");
-    Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcWebProtection::DeepScanEnable", L"DeepScanEnable",
-                                   Detail::ProtectedChangeLog::Lines(std::wstring(), EnableDetail(enable)),
-                                   [enable](RpcWebProtection& self) {
-                                       if (const auto options = self.ScannerOptions()) options->DeepScan(enable);
-                                   });
+    if (const auto options = ScannerOptions()) options->DeepScan(enable);
 }
 
-// Parental control holds for the users it restricts: what lets more pages through is an administrator's (a laxer
-// current preset, a category switched off, a preset removed, an address excluded); what filters more, and the names,
-// stay open to every local user. The PIN lock applies to all of them.
+// Parental control holds for every user it restricts, and its presets are chosen by name: every change of the
+// presets, the current one and the addresses let through is an administrator's (the rows), behind the PIN lock.
 void RpcWebProtection::CurrentPreset(const std::wstring& id) {
-    if (const auto director = ParentalControl(); director && LetsMoreThrough(*director, id))
-        Detail::RequireAdministrator("IRpcWebProtection::CurrentPreset");
-    Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcWebProtection::CurrentPreset", L"CurrentPreset",
-                                   Detail::ProtectedChangeLog::NoLines(), [id](RpcWebProtection& self) {
-                                       const auto director = self.ParentalControl();
-                                       const auto options = director ? director->Options() : nullptr;
-                                       if (options) options->CurrentPreset(id);
-                                   });
+    const auto director = ParentalControl();
+    const auto options = director ? director->Options() : nullptr;
+    if (options) options->CurrentPreset(id);
 }
 
 void RpcWebProtection::UpdatePreset(const std::wstring& id, const ParentalControlPreset& preset) {
-    // Categories that do not read change nothing when the change runs.
-    // A new name counts as a rename: an administrator who chooses a preset by its name must find the one it names.
-    if (const auto found = FindPreset(id);
-        found && (found->Name() != preset.Name || (preset.Categories.find_first_not_of("01") == std::string::npos &&
-                                                   FiltersMoreThan(*found, CategoriesOf(preset.Categories)))))
-        Detail::RequireAdministrator("IRpcWebProtection::UpdatePreset");
-    Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcWebProtection::UpdatePreset", L"UpdatePreset",
-                                   Detail::ProtectedChangeLog::NoLines(), [id, preset](RpcWebProtection& self) {
-                                       if (const auto found = self.FindPreset(id)) FillIn(*found, preset);
-                                   });
+    if (const auto found = FindPreset(id)) FillIn(*found, preset);
+}
+
+Detail::ProtectedChangeLog RpcWebProtection::PresetNameLog(const std::wstring& id, const std::wstring& name) {
+    return Detail::ProtectedChangeLog::Lines(std::wstring(),
+                                             L". Id = " + LoggedName(id) + L" Name = " + LoggedName(name));
+}
+
+Detail::ProtectedChangeLog RpcWebProtection::NewPresetLog(const ParentalControlPreset& preset) {
+    return Detail::ProtectedChangeLog::Lines(std::wstring(), L". Preset Name = " + LoggedName(preset.Name));
 }
 
 void RpcWebProtection::UpdatePresetCategories(const std::wstring& id, const CategoryMap& categories) {
-    if (const auto found = FindPreset(id); found && TurnsOff(*found, categories))
-        Detail::RequireAdministrator("IRpcWebProtection::UpdatePresetCategories");
-    Detail::RequestProtectedChange(
-        *this, "CorvaneServiceKernel::RpcWebProtection::UpdatePresetCategories", L"UpdatePresetCategories",
-        Detail::ProtectedChangeLog::Lines(std::wstring(), L". Id = " + id), [id, categories](RpcWebProtection& self) {
-            if (const auto found = self.FindPreset(id)) found->UpdateCategories(categories);
-        });
+    if (const auto found = FindPreset(id)) found->UpdateCategories(categories);
 }
 
 void RpcWebProtection::UpdatePresetName(const std::wstring& id, const std::wstring& name) {
-    // Presets are chosen by their names: a rename can make the laxest one read as the strictest.
-    Detail::RequireAdministrator("IRpcWebProtection::UpdatePresetName");
-    Detail::RequestProtectedChange(
-        *this, "CorvaneServiceKernel::RpcWebProtection::UpdatePresetName", L"UpdatePresetName",
-        Detail::ProtectedChangeLog::Lines(std::wstring(), L". Id = " + LoggedName(id) + L" Name = " + LoggedName(name)),
-        [id, name](RpcWebProtection& self) {
-            if (const auto found = self.FindPreset(id)) found->Name(name);
-        });
+    if (const auto found = FindPreset(id)) found->Name(name);
 }
 
 void RpcWebProtection::AddPreset(const ParentalControlPreset& preset) {
-    Detail::RequestProtectedChange(
-        *this, "CorvaneServiceKernel::RpcWebProtection::AddPreset", L"AddPreset",
-        Detail::ProtectedChangeLog::Lines(std::wstring(), L". Preset Name = " + LoggedName(preset.Name)),
-        [preset](RpcWebProtection& self) {
-            const auto director = self.ParentalControl();
-            const auto set = director ? director->Presets() : nullptr;
-            if (!set) return;
-            const PresetObject created = set->Create();
-            if (!created) return;
-            FillIn(*created, preset);
-            set->Add(created);
-        });
+    const auto director = ParentalControl();
+    const auto set = director ? director->Presets() : nullptr;
+    if (!set) return;
+    const PresetObject created = set->Create();
+    if (!created) return;
+    FillIn(*created, preset);
+    set->Add(created);
 }
 
-// Removing the current preset makes the first-start preset current, whichever it was; any other removal takes
-// away a preset an administrator may have chosen to make current.
+// Removing the current preset makes the first-start preset current, whichever it was.
 void RpcWebProtection::RemovePreset(const std::wstring& id) {
-    Detail::RequireAdministrator("IRpcWebProtection::RemovePreset");
-    Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcWebProtection::RemovePreset", L"RemovePreset",
-                                   Detail::ProtectedChangeLog::Lines(std::wstring(), L". Id = " + LoggedName(id)),
-                                   [id](RpcWebProtection& self) {
-                                       const auto director = self.ParentalControl();
-                                       const auto set = director ? director->Presets() : nullptr;
-                                       if (set) set->Remove(id);
-                                   });
+    const auto director = ParentalControl();
+    const auto set = director ? director->Presets() : nullptr;
+    if (set) set->Remove(id);
 }
 
-// An excluded address is let through the filter.
 void RpcWebProtection::AddExcludeUrls(const std::wstring& id, const std::vector<std::wstring>& urls) {
-    Detail::RequireAdministrator("IRpcWebProtection::AddExcludeUrls");
-    Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcWebProtection::AddExcludeUrls", L"AddExcludeUrls",
-                                   Detail::ProtectedChangeLog::Lines(std::wstring(), L". Id = " + LoggedName(id)),
-                                   [id, urls](RpcWebProtection& self) {
-                                       if (const auto list = self.FindExcludeUrls(id)) list->Add(urls);
-                                   });
+    if (const auto list = FindExcludeUrls(id)) list->Add(urls);
 }
 
 void RpcWebProtection::DeleteExcludeUrls(const std::wstring& id, const std::vector<std::uint64_t>& ids) {
-    Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcWebProtection::DeleteExcludeUrls",
-                                   L"DeleteExcludeUrls",
-                                   Detail::ProtectedChangeLog::Lines(std::wstring(), L". Id = " + LoggedName(id)),
-                                   [id, ids](RpcWebProtection& self) {
-                                       if (const auto list = self.FindExcludeUrls(id)) list->Delete(ids);
-                                   });
+    if (const auto list = FindExcludeUrls(id)) list->Delete(ids);
 }
 
 void RpcWebProtection::ClearExcludeUrls(const std::wstring& id) {
-    Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcWebProtection::ClearExcludeUrls",
-                                   L"ClearExcludeUrls", Detail::ProtectedChangeLog::NoLines(),
-                                   [id](RpcWebProtection& self) {
-                                       if (const auto list = self.FindExcludeUrls(id)) list->Clear();
-                                   });
+    if (const auto list = FindExcludeUrls(id)) list->Clear();
 }
 
 }  // namespace CorvaneServiceKernel

@@ -3,6 +3,7 @@
 #include "CorvaneParentalControl/IDirector.h"
 #include "CorvaneServiceKernel/IRpcWebProtection.h"
 #include "CorvaneWebProtection/IDirector.h"
+#include "Rpc/MethodGuard.h"
 #include "Rpc/RpcImplData.h"
 #include "Rpc/SignalsEmiter.h"
 
@@ -94,6 +95,16 @@ class RpcWebProtection final : public Detail::SignalsEmiterImpl<RpcWebProtection
     bool SmartScanEnabled();
     bool DeepScanEnabled();
 
+    // The lines its rows' PIN-lock changes write, made from their arguments (names cut to fit one log line).
+    static Detail::ProtectedChangeLog EnableLog(bool enable);
+    template <class... Rest>
+    static Detail::ProtectedChangeLog PresetIdLog(const std::wstring& id, const Rest&...) {
+        return Detail::ProtectedChangeLog::Lines(std::wstring(), L". Id = " + LoggedPresetName(id));
+    }
+    static Detail::ProtectedChangeLog PresetNameLog(const std::wstring& id, const std::wstring& name);
+    static Detail::ProtectedChangeLog NewPresetLog(const ParentalControlPreset& preset);
+    static std::wstring LoggedPresetName(const std::wstring& name);
+
   private:
     boost::intrusive_ptr<CorvaneWebProtection::IDirector> Director() const;
     boost::intrusive_ptr<CorvaneWebProtection::IOptions> Options() const;
@@ -122,3 +133,5 @@ class RpcWebProtection final : public Detail::SignalsEmiterImpl<RpcWebProtection
 };
 
 }  // namespace CorvaneServiceKernel
+
+CORVANE_METHOD_GUARD_RULES(WebProtection)

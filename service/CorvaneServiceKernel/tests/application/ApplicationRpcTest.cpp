@@ -130,19 +130,22 @@ class ApplicationRpcTest : public ScanningTests::ScanningFixture {
     Callbacks callbacks_;
 };
 
+// A page or light-box no program has is the asking program's error, refused before anything is sent.
 TEST_F(ApplicationRpcTest, RequestsBetweenProgramsReachTheCallerUnchanged) {
     Serve();
     ApplicationProgram program;
     Listen(program);
     Connect(program, handles_->applicationRpc);
     program.client.Start();
-    program.client.ShowPage(static_cast<Kernel::Page::Enum>(7));
+    program.client.ShowPage(Kernel::Page::RealTimeProtectionHistory);
     program.client.ShowLightbox(static_cast<Kernel::Lightbox::Enum>(1), false);
     program.client.Restore(L"");
-    program.client.ShowPage(static_cast<Kernel::Page::Enum>(9999));
+    EXPECT_THROW(program.client.ShowPage(static_cast<Kernel::Page::Enum>(9999)), RCF::RemoteException);
+    EXPECT_THROW(program.client.ShowLightbox(static_cast<Kernel::Lightbox::Enum>(-1), true), RCF::RemoteException);
+    program.client.ShowPage(Kernel::Page::Home);
     ASSERT_TRUE(callbacks_.WaitFor(4));
     EXPECT_THAT(callbacks_.Texts(),
-                ElementsAre("ShowPageRequest 7", "ShowLightboxRequest 1 0", "Restore ", "ShowPageRequest 9999"));
+                ElementsAre("ShowPageRequest 2", "ShowLightboxRequest 1 0", "Restore ", "ShowPageRequest 0"));
     EXPECT_EQ(CountLines(L"Client Application started", Logger::LevelInfo), 1u);
 }
 

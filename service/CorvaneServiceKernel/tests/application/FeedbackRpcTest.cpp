@@ -38,9 +38,13 @@ class RunSignals : public CorvaneFeedback::ISignals {
 class FeedbackModule : public CorvaneFeedback::IDirector {
   public:
     boost::intrusive_ptr<CorvaneFeedback::ISignals> Signals() override { return signals; }
-    void Send(boost::intrusive_ptr<CorvaneFeedback::IFeedback> feedback) override { sent.push_back(feedback); }
+    bool Send(boost::intrusive_ptr<CorvaneFeedback::IFeedback> feedback) override {
+        sent.push_back(feedback);
+        return true;
+    }
     void Stop() override { ++stops; }
     void Join() override {}
+    bool SendsFor(std::uint32_t uid) override { return uid == runningFor; }
     bool StopFor(std::uint32_t uid) override {
         stopsFor.push_back(uid);
         return uid == runningFor;
@@ -59,11 +63,17 @@ class FeedbackModule : public CorvaneFeedback::IDirector {
 
 class FeedbackRpcTest : public ScanningTests::ScanningFixture {};
 
-TEST_F(FeedbackRpcTest, WithoutTheModuleNothingHappens) {
+// A form sent to a build without the feedback module is not taken for sent: the program hears it is not available.
+TEST_F(FeedbackRpcTest, WithoutTheModuleASendIsRefusedAsNotAvailable) {
     Serve();
     ClientProgram<Kernel::RpcFeedbackData> program;
     Connect(program, handles_->feedbackRpc);
-    EXPECT_NO_THROW(program.client.Send(Kernel::Feedback()));
+    try {
+        program.client.Send(Kernel::Feedback());
+        ADD_FAILURE() << "a form without a module to send it was taken";
+    } catch (const RCF::RemoteException& error) {
+        EXPECT_EQ(error.getErrorId(), RCF::RcfError_FeatureNotAvailable);
+    }
     EXPECT_NO_THROW(program.client.Stop());
 }
 

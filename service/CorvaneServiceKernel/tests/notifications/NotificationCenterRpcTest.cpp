@@ -176,8 +176,14 @@ TEST_F(NotificationCenterRpcTest, WithoutDefinitionsTheProgramSeesThemMissingAnd
         EXPECT_FALSE(program.client.Postponed(unknown));
         EXPECT_FALSE(program.client.Ignored(unknown));
         EXPECT_FALSE(program.client.Dismissed(unknown));
-        program.client.Action(unknown, NotificationAction::Ignored);
-        EXPECT_EQ(CountLines(line, Logger::LevelError), 5u) << type;
+        // A number past the table's last kind is refused before anything is asked (38); the gaps reach the center.
+        if (type > NotificationType::SpecialOffer) {
+            EXPECT_THROW(program.client.Action(unknown, NotificationAction::Ignored), RCF::RemoteException);
+            EXPECT_EQ(CountLines(line, Logger::LevelError), 4u) << type;
+        } else {
+            program.client.Action(unknown, NotificationAction::Ignored);
+            EXPECT_EQ(CountLines(line, Logger::LevelError), 5u) << type;
+        }
     }
 }
 

@@ -31,6 +31,7 @@ using CorvaneCommon::ScanType;
 using CorvaneScanner::State;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
+using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
 typedef ScannerProgram::Client Client;
@@ -315,7 +316,8 @@ TEST_F(ScannerRpcTest, AModuleFailureReachesTheProgramAsARemoteErrorAndTheObject
             call();
             ADD_FAILURE() << "a scan type the module does not know was accepted";
         } catch (const RCF::RemoteException& e) {
-            EXPECT_EQ(e.getErrorString(), "Unknown scan type. Scan Type: 4");
+            EXPECT_EQ(e.getErrorId(), RCF::RcfError_UserException);
+            EXPECT_THAT(e.getErrorString(), HasSubstr(": argument 1: 4 is not within 0 to 3"));
         }
     }
     EXPECT_TRUE(program.client.Initialized());
@@ -351,9 +353,9 @@ TEST_F(ScannerRpcTest, WithoutTheModuleEveryMethodAnswersItsFixedAnswerUntilTheK
     client.DatabaseInfo(signatures, releaseTime);
     EXPECT_EQ(signatures, 7u);
     EXPECT_EQ(releaseTime, L"as sent");
-    // Nothing to act on; each returns normally. Even an unknown scan type: no module is asked.
+    // Nothing to act on; each returns normally.
     client.ScanArchives(ScanType::Custom, true);
-    client.AddScanPaths(static_cast<ScanType::Enum>(4), {L"/a"});
+    client.AddScanPaths(ScanType::Custom, {L"/a"});
     client.DeleteScanPaths(ScanType::Custom, {1});
     client.ClearScanPaths(ScanType::Custom);
     client.StartScanner(ScanType::Quick, OwnProcessId());

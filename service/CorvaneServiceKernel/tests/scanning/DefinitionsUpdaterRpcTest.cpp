@@ -127,15 +127,15 @@ TEST_F(DefinitionsUpdaterRpcTest, TheUpdateScheduleChangesBehindThePinLockAndAnn
 
     program.client.Enable(false);
     program.client.Enable(true);
-    program.client.Interval(0);
-    program.client.Interval(std::numeric_limits<std::uint64_t>::max());
+    // No interval of no hours (an update every moment) nor one past a year: refused before anything is queued.
+    for (const std::uint64_t hours : {std::uint64_t{0}, std::uint64_t{8761}, std::numeric_limits<std::uint64_t>::max()})
+        EXPECT_THROW(program.client.Interval(hours), RCF::RemoteException) << hours;
+    program.client.Interval(1);
+    program.client.Interval(8760);
     ASSERT_TRUE(callbacks_.WaitFor(3));
     ASSERT_TRUE(scheduler->options->journal.WaitFor(4));
-    EXPECT_THAT(scheduler->options->journal.Entries(),
-                ElementsAre("Enable 0", "Enable 1", "Interval 0", "Interval 18446744073709551615"))
-        << "values go to the module unchecked";
-    EXPECT_THAT(callbacks_.Texts(),
-                ElementsAre("Enabled 1", "IntervalChanged 0", "IntervalChanged 18446744073709551615"))
+    EXPECT_THAT(scheduler->options->journal.Entries(), ElementsAre("Enable 0", "Enable 1", "Interval 1", "Interval 8760"));
+    EXPECT_THAT(callbacks_.Texts(), ElementsAre("Enabled 1", "IntervalChanged 1", "IntervalChanged 8760"))
         << "an Enable that changes nothing is not announced";
     EXPECT_TRUE(program.client.Enabled());
     EXPECT_EQ(CountLines(L"PinCode::Request - Interval", Logger::LevelDebug), 2u);

@@ -36,11 +36,13 @@ std::string Fields(const Element& element) {
     return std::to_string(element.Id) + "|" + Narrow(element.Email) + "|" + Narrow(element.Description);
 }
 
-// Each change once, with its name in the log and the journal lines its queued work makes.
+// Each change once, with its name in the log and the journal lines its queued work makes, and the reads its call
+// makes at once (what the caller's senders hold, for the quota).
 struct Setter {
     const wchar_t* name;
     std::function<void(EmailProgram&)> call;
     std::vector<std::string> journal;
+    std::vector<std::string> atCall = {};
 };
 
 const std::vector<Setter>& Setters() {
@@ -52,7 +54,8 @@ const std::vector<Setter>& Setters() {
         {L"AddToWhiteList",
          [](EmailProgram& p) { p.client.AddToWhiteList(Record(77, L"new@example.org", L"ignored id")); },
          {"CreateElement", "Description=ignored id", "Email=new@example.org", "Id=77",
-          "Owner=" + std::to_string(::getuid()), "Add 77|new@example.org|ignored id"}},
+          "Owner=" + std::to_string(::getuid()), "Add 77|new@example.org|ignored id"},
+         {"Query 0 18446744073709551615 after 0"}},
         {L"UpdateWhiteListElement",
          [](EmailProgram& p) { p.client.UpdateWhiteListElement(Record(9, L"c@example.org", L"changed")); },
          {"Query 9", "Description=changed", "Email=c@example.org", "Id=9", "Update 9|c@example.org|changed"}},
@@ -184,11 +187,13 @@ TEST_F(EmailProtectionRpcTest, EachChangeRunsOnlyWhenThePinLockRunsItAndAfterIts
         ASSERT_TRUE(pinCode->WaitForQueued(1));
         EXPECT_EQ(CountLines(L"PinCode::Request - " + std::wstring(setter.name), Logger::LevelDebug), 1u);
         EXPECT_EQ(CountLines(L"PinCode::Execute - " + std::wstring(setter.name), Logger::LevelDebug), 0u);
-        EXPECT_EQ(protection->journal.Entries().size(), journaled) << "nothing before the lock runs it";
+        const std::vector<std::string> atCall = protection->journal.Entries();
+        EXPECT_EQ(std::vector<std::string>(atCall.begin() + journaled, atCall.end()), setter.atCall)
+            << "nothing but reads before the lock runs it";
         pinCode->Confirm();
         EXPECT_EQ(CountLines(L"PinCode::Execute - " + std::wstring(setter.name), Logger::LevelDebug), 1u);
         const std::vector<std::string> entries = protection->journal.Entries();
-        EXPECT_EQ(std::vector<std::string>(entries.begin() + journaled, entries.end()), setter.journal);
+        EXPECT_EQ(std::vector<std::string>(entries.begin() + atCall.size(), entries.end()), setter.journal);
     }
 
     // Two in a row run in order after one confirmation; a refused PIN runs neither.
@@ -204,7 +209,9 @@ TEST_F(EmailProtectionRpcTest, EachChangeRunsOnlyWhenThePinLockRunsItAndAfterIts
     ASSERT_TRUE(pinCode->WaitForQueued(2));
     pinCode->Drop();
     pinCode->Confirm();
-    EXPECT_EQ(protection->journal.Entries(), entries);
+    std::vector<std::string> withRead = entries;
+    withRead.push_back("Query 0 18446744073709551615 after 0");
+    EXPECT_EQ(protection->journal.Entries(), withRead) << "only the quota's read of the caller's senders";
 }
 
 TEST_F(EmailProtectionRpcTest, AnUpdateOfAnElementThatIsNotListedChangesNothing) {
@@ -224,8 +231,12 @@ TEST_F(EmailProtectionRpcTest, WithoutThePinLockNothingChangesAndEachDropIsLogge
     EmailProgram program;
     Listen(program);
     Connect(program, handles_->emailProtectionRpc);
-    for (const Setter& setter : Setters()) setter.call(program);
-    EXPECT_TRUE(protection->journal.Entries().empty());
+    std::vector<std::string> reads;
+    for (const Setter& setter : Setters()) {
+        setter.call(program);
+        reads.insert(reads.end(), setter.atCall.begin(), setter.atCall.end());
+    }
+    EXPECT_EQ(protection->journal.Entries(), reads) << "nothing but the reads at the calls";
     for (const Setter& setter : Setters())
         EXPECT_EQ(
             CountLines(L"PinCode module missing: change dropped - " + std::wstring(setter.name), Logger::LevelWarning),

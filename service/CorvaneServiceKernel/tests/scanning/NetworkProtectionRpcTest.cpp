@@ -78,7 +78,8 @@ struct Setter {
     std::function<void(FirewallProgram&)> call;
     // What the change makes of the module, in its journal.
     std::vector<std::string> journal;
-    // What its check of the record asks of the module before the change is queued.
+    // What its check of the record asks of the module before the change is queued (the change makes the module's
+    // object again from the same record when it runs).
     std::vector<std::string> checked;
 };
 
@@ -94,22 +95,22 @@ const std::vector<Setter>& Setters() {
          [](FirewallProgram& p) { p.client.EnableMonitorProcessChanges(false); },
          {"EnableMonitorProcessChanges 0"}, {}},
         {"DefaultAction",
-         [](FirewallProgram& p) { p.client.DefaultAction(static_cast<FirewallAction>(42)); },
-         {"DefaultAction 42"}, {}},
+         [](FirewallProgram& p) { p.client.DefaultAction(Firewall::Action::Report); },
+         {"DefaultAction 2"}, {}},
         {"SetProfile",
          [](FirewallProgram& p) { p.client.SetProfile(SampleProfile()); },
-         {std::string("Profile (store) ") + SampleProfileText},
+         {"CreateProfile eth0", std::string("Profile (store) ") + SampleProfileText},
          {"CreateProfile eth0", std::string("ProfileRefusal ") + SampleProfileText}},
         {"AddRule",
          [](FirewallProgram& p) { p.client.AddRule(SampleRule()); },
-         {std::string("AddRule ") + SampleRuleText},
+         {"CreateRule", std::string("AddRule ") + SampleRuleText},
          {"CreateRule", std::string("RuleRefusal ") + SampleRuleText}},
         {"SetPendingRuleAction",
          [](FirewallProgram& p) { p.client.SetPendingRuleAction(L"/opt/\u00fc", true); },
          {"SetPendingRuleAction /opt/<FC> 1"}, {}},
         {"EditRule",
          [](FirewallProgram& p) { p.client.EditRule(-1, SampleRule()); },
-         {std::string("EditRule -1 ") + SampleRuleText},
+         {"CreateRule", std::string("EditRule -1 ") + SampleRuleText},
          {"CreateRule", std::string("RuleRefusal ") + SampleRuleText}},
         {"RemoveRule",
          [](FirewallProgram& p) { p.client.RemoveRule(std::numeric_limits<std::int32_t>::max()); },
@@ -399,17 +400,20 @@ TEST_F(NetworkProtectionRpcTest, ARuleReachesTheModuleFieldByFieldInOrderAndCome
     program.client.AddRule(SampleRule());
     ASSERT_TRUE(pinCode->WaitForQueued(1));
     pinCode->Confirm();
-    EXPECT_THAT(firewall->writes->Entries(),
-                ElementsAre("Rule.Action 1", "Rule.Protocol 17", "Rule.IpVersion 5", "Rule.Direction 9",
-                            "Network.Ip 192.168.1.10", "CreateNetwork", "Network.Ip 10.0.0.1", "CreateNetwork",
-                            "Network.Ip fe80:0:0:0:0:0:0:1", "Rule.RemoteNetworks 10.0.0.1,fe80:0:0:0:0:0:0:1",
-                            "CreatePortRange", "PortRange.MinValue 1024", "PortRange.MaxValue 2048", "CreatePortRange",
-                            "PortRange.MinValue 80", "PortRange.MaxValue 80", "Rule.LocalPorts 1024-2048,80-80",
-                            "CreatePortRange", "PortRange.MinValue 65535", "PortRange.MaxValue 1",
-                            "Rule.RemotePorts 65535-1", "Process.Path /usr/bin/caf<E9>"));
-    // One rule object: checked when asked for, added once the PIN is confirmed.
-    EXPECT_THAT(firewall->journal.Entries(), ElementsAre("CreateRule", std::string("RuleRefusal ") + SampleRuleText,
-                                                         std::string("AddRule ") + SampleRuleText));
+    const std::vector<std::string> filled = {
+        "Rule.Action 1", "Rule.Protocol 17", "Rule.IpVersion 5", "Rule.Direction 9", "Network.Ip 192.168.1.10",
+        "CreateNetwork", "Network.Ip 10.0.0.1", "CreateNetwork", "Network.Ip fe80:0:0:0:0:0:0:1",
+        "Rule.RemoteNetworks 10.0.0.1,fe80:0:0:0:0:0:0:1", "CreatePortRange", "PortRange.MinValue 1024",
+        "PortRange.MaxValue 2048", "CreatePortRange", "PortRange.MinValue 80", "PortRange.MaxValue 80",
+        "Rule.LocalPorts 1024-2048,80-80", "CreatePortRange", "PortRange.MinValue 65535", "PortRange.MaxValue 1",
+        "Rule.RemotePorts 65535-1", "Process.Path /usr/bin/caf<E9>"};
+    // Checked when asked for, made again from the same record and added once the PIN is confirmed.
+    std::vector<std::string> twice = filled;
+    twice.insert(twice.end(), filled.begin(), filled.end());
+    EXPECT_EQ(firewall->writes->Entries(), twice);
+    EXPECT_THAT(firewall->journal.Entries(),
+                ElementsAre("CreateRule", std::string("RuleRefusal ") + SampleRuleText, "CreateRule",
+                            std::string("AddRule ") + SampleRuleText));
 
     Kernel::Rule sent;
     sent.LocalNetwork.Ip = "kept";
@@ -434,14 +438,17 @@ TEST_F(NetworkProtectionRpcTest, AProfileReachesTheModuleFieldByFieldAndGetProfi
     program.client.SetProfile(SampleProfile());
     ASSERT_TRUE(pinCode->WaitForQueued(1));
     pinCode->Confirm();
-    EXPECT_THAT(
-        firewall->writes->Entries(),
-        ElementsAre("Profile.Flags 7", "Profile.Stealth 3", "Profile.CreateZone", "Network.Ip 10.0.0.0",
-                    "Zone.Action 0", "Profile.CreateZone", "Network.Ip 192.168.0.0", "Zone.Action 1",
-                    "Profile.CreateZone", "Network.Ip ", "Zone.Action 2", "Profile.Zones 10.0.0.0:0,192.168.0.0:1,:2"));
+    const std::vector<std::string> filled = {
+        "Profile.Flags 7",     "Profile.Stealth 3",  "Profile.CreateZone", "Network.Ip 10.0.0.0",
+        "Zone.Action 0",       "Profile.CreateZone", "Network.Ip 192.168.0.0", "Zone.Action 1",
+        "Profile.CreateZone",  "Network.Ip ",        "Zone.Action 2",      "Profile.Zones 10.0.0.0:0,192.168.0.0:1,:2"};
+    // Checked when asked for, made again from the same record and stored once the PIN is confirmed.
+    std::vector<std::string> twice = filled;
+    twice.insert(twice.end(), filled.begin(), filled.end());
+    EXPECT_EQ(firewall->writes->Entries(), twice);
     EXPECT_THAT(firewall->journal.Entries(),
                 ElementsAre("CreateProfile eth0", std::string("ProfileRefusal ") + SampleProfileText,
-                            std::string("Profile (store) ") + SampleProfileText));
+                            "CreateProfile eth0", std::string("Profile (store) ") + SampleProfileText));
 
     Kernel::Profile profile;
     profile.AdapterName = "stale";

@@ -338,8 +338,11 @@ class GatedPinCode : public CorvanePinCode::IDirector {
     void RequestPinCodeSetup() override {}
     void Stop() override {}
     void Join() override {}
-    void Execute(const boost::function<void()>& action) override { ExecuteFor(0, false, action); }
-    bool ExecuteFor(std::uint32_t uid, bool lockSetting, const boost::function<void()>& action) override {
+    void Execute(const boost::function<void()>& action) override { ExecuteFor(0, false, std::wstring(), action); }
+    void CancelFor(std::uint32_t, bool) override { Drop(); }
+    void RejectFor(std::uint32_t, bool) override {}
+    bool ExecuteFor(std::uint32_t uid, bool lockSetting, const std::wstring&,
+                    const boost::function<void()>& action) override {
         std::lock_guard<std::mutex> lock(mutex_);
         queue_.push_back(action);
         requesters_.emplace_back(uid, lockSetting);

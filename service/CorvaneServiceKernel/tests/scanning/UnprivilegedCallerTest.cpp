@@ -477,8 +477,8 @@ TEST_F(AdministratorRightsTest, AScanReportShowsAUserOnlyTheDetectionsOfFilesItC
 }
 
 // The real-time scan action: a user may choose only what takes a detected file away with this engine (moving it
-// into the quarantine, deleting it); every other action, known or not, is an administrator's, and a number that
-// names no action is an error for everyone. The getter answers the action in force.
+// into the quarantine, deleting it); every other action is an administrator's, and a number that names no action is
+// an error for everyone (38, before the caller is looked at). The getter answers the action in force.
 TEST_F(UnprivilegedCallerTest, OnlyActionsThatTakeADetectionAwayAreOpenToEveryUser) {
     const auto group = GroupNobodyLacks(gid_);
     if (!group) GTEST_SKIP() << "no group that user nobody lacks";
@@ -487,12 +487,16 @@ TEST_F(UnprivilegedCallerTest, OnlyActionsThatTakeADetectionAwayAreOpenToEveryUs
     modules_->SetRealTimeProtection(protection);
     UsePinCode();
     Serve();
-    for (const char* action : {"0", "1", "2", "3", "4", "6", "8", "9", "10", "11", "12", "99", "-1"}) {
+    for (const char* action : {"0", "1", "2", "3", "4", "6", "8", "9", "10", "11"}) {
         SCOPED_TRACE(action);
         EXPECT_EQ(RunAsNobody({"realtime", "ScanAction", action}), RCF::RcfError_AccessDenied);
     }
+    for (const char* action : {"12", "99", "-1"}) {
+        SCOPED_TRACE(action);
+        EXPECT_EQ(RunAsNobody({"realtime", "ScanAction", action}), RCF::RcfError_UserException);
+    }
     EXPECT_EQ(CountLinesContaining(L"Refused IRpcRealTimeProtection::ScanAction from process ", Logger::LevelWarning),
-              13u);
+              10u);
     EXPECT_EQ(RunAsNobody({"realtime", "ScanAction", "5"}), 0);
     ASSERT_TRUE(protection->journal.WaitFor(1));
     EXPECT_EQ(protection->ScanAction(), CorvaneAntiMalwareEngine::ScanAction::Delete);
@@ -590,7 +594,6 @@ TEST_F(UnprivilegedCallerTest, OnlyAnAdministratorMaySwitchOffWebProtectionOrOne
         }
         EXPECT_EQ(CountLinesContaining(L"PinCode::Request - ", Logger::LevelDebug), 0u) << "nothing was queued";
         EXPECT_EQ(RunAsNobody({"web", "ScanArchivesEnable", "1"}), 0);
-        EXPECT_EQ(RunAsNobody({"web", "AddPreset", "nobody's"}), 0);
     }
     {
         const CorvaneTestSupport::ScopedEnvironment setting("CORVANE_ADMINISTRATOR_GROUP", nobodysGroup);
@@ -599,15 +602,11 @@ TEST_F(UnprivilegedCallerTest, OnlyAnAdministratorMaySwitchOffWebProtectionOrOne
     ASSERT_TRUE(web->journal.WaitFor(2));
     EXPECT_THAT(web->journal.Entries(), ElementsAre("ScanArchives 1", "PhishingDetectionEnable 0"))
         << "the refused requests queued nothing";
-    std::vector<boost::intrusive_ptr<CorvaneParentalControl::IPreset>> presets;
-    parental->Presets()->Query(presets);
-    ASSERT_EQ(presets.size(), 6u);
-    EXPECT_EQ(presets.back()->Name(), L"nobody's");
     EXPECT_EQ(CountLinesContaining(L"Refused IRpc", Logger::LevelWarning), lowering.size());
 }
 
-// The anti-spam level: a lower one is an administrator's, and a number no level has counts as the lowest (the
-// module takes it as such). The fake's level is the highest.
+// The anti-spam level: a lower one is an administrator's, and a number no level has is refused to everyone (38).
+// The fake's level is the highest.
 TEST_F(UnprivilegedCallerTest, OnlyAnAdministratorMayLowerTheAntiSpamLevel) {
     const auto group = GroupNobodyLacks(gid_);
     if (!group) GTEST_SKIP() << "no group that user nobody lacks";
@@ -616,22 +615,26 @@ TEST_F(UnprivilegedCallerTest, OnlyAnAdministratorMayLowerTheAntiSpamLevel) {
     modules_->SetEmailProtection(email);
     UsePinCode();
     Serve();
-    for (const char* level : {"0", "1", "3", "-1"}) {
+    for (const char* level : {"0", "1"}) {
         SCOPED_TRACE(level);
         EXPECT_EQ(RunAsNobody({"email", "AggresivityLevel", level}), RCF::RcfError_AccessDenied);
+    }
+    for (const char* level : {"3", "-1"}) {
+        SCOPED_TRACE(level);
+        EXPECT_EQ(RunAsNobody({"email", "AggresivityLevel", level}), RCF::RcfError_UserException);
     }
     EXPECT_EQ(RunAsNobody({"email", "AggresivityLevel", "2"}), 0);
     EXPECT_EQ(RunAsNobody({"email", "AggresivityLevel", "0"}, {group->second}), 0);
     ASSERT_TRUE(email->journal.WaitFor(2));
     EXPECT_THAT(email->journal.Entries(), ElementsAre("AntiSpam.AggresivityLevel 2", "AntiSpam.AggresivityLevel 0"));
     EXPECT_EQ(
-        CountLinesContaining(L"Refused IRpcEmailProtection::AggresivityLevel from process ", Logger::LevelWarning), 4u);
+        CountLinesContaining(L"Refused IRpcEmailProtection::AggresivityLevel from process ", Logger::LevelWarning), 2u);
 }
 
-// Parental control on the real module: what lets more pages through is an administrator's, what filters more stays
-// open. A preset is laxer than the current one when it leaves out a category the current one filters or excludes an
-// address the current one does not.
-TEST_F(UnprivilegedCallerTest, OnlyAnAdministratorMayLetParentalControlFilterLess) {
+// Parental control on the real module: it decides every user's pages and its presets are chosen by name, so every
+// change of it is an administrator's, also one that filters more (a stricter preset, a category switched on, an
+// exclusion cleared) or adds a preset: nothing of it is queued for anyone else.
+TEST_F(UnprivilegedCallerTest, EveryChangeOfParentalControlIsAnAdministrators) {
     namespace Parental = CorvaneParentalControl;
     const auto group = GroupNobodyLacks(gid_);
     if (!group) GTEST_SKIP() << "no group that user nobody lacks";
@@ -647,80 +650,42 @@ TEST_F(UnprivilegedCallerTest, OnlyAnAdministratorMayLetParentalControlFilterLes
     const auto options = parental->Options();
     const std::wstring teen = L"49aa38d3-9291-4a96-9335-c990d7a64800";
     const std::wstring adults = L"0054c7e9-5d63-4dfc-9e4b-750a2eec065b";
-    const std::wstring young = L"d235b586-cff1-442f-b929-6d7b093a8c4e";
-    const std::wstring permissive = L"d3633ebf-81e8-464b-9ba9-afe69b820ed0";
-    const Parental::Categories teenCategories = presets->Find(teen)->Categories();
-    const auto add = [&](Parental::Categories categories, std::vector<std::wstring> excluded) {
-        const auto preset = presets->Create();
-        preset->Categories(categories);
-        preset->Name(preset->Id());
-        presets->Add(preset);
-        if (!excluded.empty()) presets->Find(preset->Id())->ExcludeUrls()->Add(excluded);
-        return preset->Id();
-    };
-    const std::wstring wider = add(Parental::Categories(teenCategories).set(20), {L"a.example"});
-    const std::wstring excluding = add(teenCategories, {L"a.example"});
-    const std::wstring crosswise = add(Parental::Categories().set(0).set(50), {});
-    const std::wstring widerElsewhere = add(Parental::Categories(teenCategories).set(20), {L"b.example"});
+    const std::wstring restrictive = L"9fab67eb-6f55-4ccc-b66b-673a5c3d811a";
     const auto narrow = [](const std::wstring& text) { return StringHelper::ToNarrow(text); };
-
-    const struct {
-        const char* name;
-        std::wstring from, to;
-        bool refused;
-    } choices[] = {
-        {"no categories", teen, adults, true},
-        {"fewer categories", teen, young, true},
-        {"a default preset filtering more", teen, permissive, false},
-        {"the current one", teen, teen, false},
-        {"the same categories and an exclusion", teen, excluding, true},
-        {"other categories", teen, crosswise, true},
-        {"more categories and an exclusion", teen, wider, true},
-        {"the same categories without the exclusion", excluding, teen, false},
-        {"more categories, the same exclusion", excluding, wider, false},
-        {"more categories, another exclusion", excluding, widerElsewhere, true},
-        {"an unknown preset", teen, L"no such preset", false},
-    };
-    std::size_t refusals = 0;
-    for (const auto& choice : choices) {
-        SCOPED_TRACE(choice.name);
-        options->CurrentPreset(choice.from);
-        EXPECT_EQ(RunAsNobody({"web", "CurrentPreset", narrow(choice.to)}),
-                  choice.refused ? RCF::RcfError_AccessDenied : 0);
-        refusals += choice.refused;
-        if (choice.refused || !presets->Find(choice.to)) {
-            EXPECT_EQ(options->CurrentPreset(), choice.from);
-        } else {
-            EXPECT_TRUE(WaitUntil([&] { return options->CurrentPreset() == choice.to; }));
-        }
-    }
-    options->CurrentPreset(teen);
-
-    // Categories: off where the preset filters is refused; elsewhere, and on, open.
-    EXPECT_EQ(RunAsNobody({"web", "UpdatePresetCategories", narrow(teen), "3", "0"}), RCF::RcfError_AccessDenied);
-    EXPECT_EQ(RunAsNobody({"web", "UpdatePreset", narrow(teen), "1"}), RCF::RcfError_AccessDenied);
-    refusals += 2;
-    EXPECT_EQ(presets->Find(teen)->Categories(), teenCategories);
-    EXPECT_EQ(RunAsNobody({"web", "UpdatePresetCategories", narrow(teen), "50", "0"}), 0);
-    EXPECT_EQ(RunAsNobody({"web", "UpdatePresetCategories", narrow(teen), "150", "0"}), 0);
-    EXPECT_EQ(RunAsNobody({"web", "UpdatePresetCategories", narrow(teen), "50", "1"}), 0);
-    EXPECT_TRUE(WaitUntil([&] { return presets->Find(teen)->Categories().test(50); }));
-    EXPECT_EQ(RunAsNobody({"web", "UpdatePreset", narrow(wider), std::string(100, '1')}), 0);
-    EXPECT_TRUE(WaitUntil([&] { return presets->Find(wider)->Categories().all(); }));
-
-    // A removal and an added exclusion are refused; clearing the exclusions stays open.
-    EXPECT_EQ(RunAsNobody({"web", "RemovePreset", narrow(crosswise)}), RCF::RcfError_AccessDenied);
-    EXPECT_EQ(RunAsNobody({"web", "AddExcludeUrls", narrow(teen), "b.example"}), RCF::RcfError_AccessDenied);
-    // Presets are chosen by their names: the strictest must not read as the laxest.
+    presets->Find(teen)->ExcludeUrls()->Add({L"a.example"});
+    const Parental::Categories teenCategories = presets->Find(teen)->Categories();
     const std::wstring teenName = presets->Find(teen)->Name();
-    EXPECT_EQ(RunAsNobody({"web", "UpdatePresetName", narrow(teen), "Unrestricted"}), RCF::RcfError_AccessDenied);
-    refusals += 3;
-    EXPECT_EQ(RunAsNobody({"web", "ClearExcludeUrls", narrow(excluding)}), 0);
-    EXPECT_TRUE(WaitUntil([&] { return presets->Find(excluding)->ExcludeUrls()->Count() == 0; }));
-    EXPECT_TRUE(presets->Find(crosswise));
-    EXPECT_FALSE(presets->Find(teen)->ExcludeUrls()->Exists(L"b.example"));
+    std::vector<boost::intrusive_ptr<Parental::IPreset>> before;
+    presets->Query(before);
+
+    const std::vector<std::vector<std::string>> changes = {
+        {"CurrentPreset", narrow(adults)},
+        {"CurrentPreset", narrow(restrictive)},
+        {"UpdatePresetCategories", narrow(teen), "3", "0"},
+        {"UpdatePresetCategories", narrow(teen), "50", "1"},
+        {"UpdatePreset", narrow(teen), std::string(100, '1')},
+        {"UpdatePresetName", narrow(teen), "Unrestricted"},
+        {"AddPreset", "nobody's"},
+        {"RemovePreset", narrow(adults)},
+        {"AddExcludeUrls", narrow(teen), "b.example"},
+        {"ClearExcludeUrls", narrow(teen)},
+    };
+    for (const std::vector<std::string>& change : changes) {
+        SCOPED_TRACE(change.front() + " " + (change.size() > 1 ? change[1] : ""));
+        std::vector<std::string> words = {"web"};
+        words.insert(words.end(), change.begin(), change.end());
+        EXPECT_EQ(RunAsNobody(words), RCF::RcfError_AccessDenied);
+    }
+    EXPECT_EQ(CountLinesContaining(L"PinCode::Request - ", Logger::LevelDebug), 0u) << "nothing was queued";
+    EXPECT_EQ(CountLinesContaining(L"Refused IRpcWebProtection::", Logger::LevelWarning), changes.size());
+    EXPECT_EQ(options->CurrentPreset(), teen);
+    EXPECT_EQ(presets->Find(teen)->Categories(), teenCategories);
     EXPECT_EQ(presets->Find(teen)->Name(), teenName);
-    EXPECT_EQ(CountLinesContaining(L"Refused IRpcWebProtection::", Logger::LevelWarning), refusals);
+    EXPECT_TRUE(presets->Find(teen)->ExcludeUrls()->Exists(L"a.example"));
+    EXPECT_FALSE(presets->Find(teen)->ExcludeUrls()->Exists(L"b.example"));
+    std::vector<boost::intrusive_ptr<Parental::IPreset>> after;
+    presets->Query(after);
+    EXPECT_EQ(after.size(), before.size());
 
     // A member of the administrators' group may do each.
     const std::vector<gid_t> administrator = {group->second};
@@ -728,13 +693,11 @@ TEST_F(UnprivilegedCallerTest, OnlyAnAdministratorMayLetParentalControlFilterLes
     EXPECT_TRUE(WaitUntil([&] { return options->CurrentPreset() == adults; }));
     EXPECT_EQ(RunAsNobody({"web", "UpdatePresetCategories", narrow(teen), "3", "0"}, administrator), 0);
     EXPECT_TRUE(WaitUntil([&] { return !presets->Find(teen)->Categories().test(3); }));
-    EXPECT_EQ(RunAsNobody({"web", "RemovePreset", narrow(crosswise)}, administrator), 0);
-    EXPECT_TRUE(WaitUntil([&] { return !presets->Find(crosswise); }));
-    EXPECT_EQ(RunAsNobody({"web", "AddExcludeUrls", narrow(teen), "b.example"}, administrator), 0);
-    EXPECT_TRUE(WaitUntil([&] { return presets->Find(teen)->ExcludeUrls()->Exists(L"b.example"); }));
+    EXPECT_EQ(RunAsNobody({"web", "ClearExcludeUrls", narrow(teen)}, administrator), 0);
+    EXPECT_TRUE(WaitUntil([&] { return presets->Find(teen)->ExcludeUrls()->Count() == 0; }));
     EXPECT_EQ(RunAsNobody({"web", "UpdatePresetName", narrow(teen), "Renamed"}, administrator), 0);
     EXPECT_TRUE(WaitUntil([&] { return presets->Find(teen)->Name() == L"Renamed"; }));
-    EXPECT_EQ(CountLinesContaining(L"Refused IRpcWebProtection::", Logger::LevelWarning), refusals);
+    EXPECT_EQ(CountLinesContaining(L"Refused IRpcWebProtection::", Logger::LevelWarning), changes.size());
 }
 
 TEST_F(AdministratorRightsTest, OnlyTheGroupTheSettingNamesCountsAndAnUnknownNameMakesNoOneAMember) {

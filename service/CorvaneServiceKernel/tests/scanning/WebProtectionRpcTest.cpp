@@ -512,10 +512,18 @@ TEST_F(WebProtectionRpcTest, ExclusionsAreReadPerPresetAndAQueryIsCappedAtTenTho
     Serve();
     WebProgram program;
 
+    // One request adds at most a thousand addresses: a longer list is refused whole, before anything is queued.
     std::vector<std::wstring> many;
-    for (int i = 0; i < 10001; ++i) many.push_back(L"host" + std::to_wstring(i) + L".example");
-    program.client.AddExcludeUrls(Adults, many);
-    RunQueued(*pinCode, 1);
+    for (int i = 0; i < 1001; ++i) many.push_back(L"host" + std::to_wstring(i) + L".example");
+    EXPECT_THROW(program.client.AddExcludeUrls(Adults, many), RCF::RemoteException);
+    many.pop_back();
+    for (int first = 0; first < 10001; first += 1000) {
+        std::vector<std::wstring> part;
+        for (int i = first; i < std::min(first + 1000, 10001); ++i)
+            part.push_back(L"host" + std::to_wstring(i) + L".example");
+        program.client.AddExcludeUrls(Adults, part);
+        RunQueued(*pinCode, 1);
+    }
     EXPECT_EQ(program.client.ExcludeUrlsCount(Adults), 10001u);
     EXPECT_TRUE(program.client.ExcludeUrlExsists(Adults, L"host7.example"));
 

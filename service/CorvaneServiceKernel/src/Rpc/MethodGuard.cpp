@@ -1,0 +1,44 @@
+#include "Rpc/MethodGuard.h"
+
+#include "Logger/Log.h"
+#include "StringHelper/StringHelper.h"
+
+namespace CorvaneServiceKernel {
+namespace Detail {
+
+namespace {
+const wchar_t* const GuardComponent = L"CorvaneServiceKernel";
+}  // namespace
+
+void RefuseValue(const char* method, std::size_t argument, const std::string& fault) {
+    CORVANE_LOG_FUNCTION(GuardComponent, "CorvaneServiceKernel::Detail::RefuseValue", Logger::LevelInfo,
+                         L"Refused " << method << L": argument " << argument << L": "
+                                     << StringHelper::ToWide(fault));
+    throw RCF::Exception(RCF::RcfError_UserException,
+                         std::string(method) + ": argument " + std::to_string(argument) + ": " + fault);
+}
+
+void RequireAdministratorFor(const char* method, const char* condition) {
+    const CallerIdentity caller = CurrentCaller();
+    if (IsAdministrator(caller)) return;
+    RefuseCaller(method, caller,
+                 L"the rule " + StringHelper::ToWide(condition) + L" needs an administrator and the caller is none");
+}
+
+void CheckQuota(const char* method, const char* store, std::uint64_t count, std::uint64_t bytes, const QuotaUse& use) {
+    // Added to what is held as the quota's own width: neither side comes near 2^63 once the caller's own entries
+    // are bounded, and a call's addition is bounded by the frame.
+    const bool overCount = use.addedCount > count || use.heldCount > count - use.addedCount;
+    const bool overBytes = use.addedBytes > bytes || use.heldBytes > bytes - use.addedBytes;
+    if (!overCount && !overBytes) return;
+    const std::string fault = std::string("the caller's ") + store + " would hold more than " +
+                              (overCount ? std::to_string(count) + " entries" : std::to_string(bytes) + " bytes") +
+                              " (it holds " + std::to_string(use.heldCount) + " entries of " +
+                              std::to_string(use.heldBytes) + " bytes)";
+    CORVANE_LOG_FUNCTION(GuardComponent, "CorvaneServiceKernel::Detail::CheckQuota", Logger::LevelWarning,
+                         L"Refused " << method << L": " << StringHelper::ToWide(fault));
+    throw RCF::Exception(RCF::RcfError_UserException, std::string(method) + ": " + fault);
+}
+
+}  // namespace Detail
+}  // namespace CorvaneServiceKernel

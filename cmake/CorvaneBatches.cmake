@@ -31,8 +31,6 @@ corvane_compile_alone(service/CorvaneServiceKernel
     src/Rpc/RpcScannerScheduler.cpp src/Rpc/RpcNetworkProtection.cpp src/Rpc/RpcWebProtection.cpp
     src/WindowsSentrivoDbHelper.cpp src/WindowsSentrivoWrapper.cpp src/WscStatus.cpp)
 corvane_compile_alone(service/CorvaneService src/Service.cpp)
-# The desktop tests' fake service: its hosts of the interfaces in three files, which one batch would add up again.
-corvane_compile_alone(tests/fake_service src/HostsAToH.cpp src/HostsIToQ.cpp src/HostsRToW.cpp)
 # The page model's browser view server: its state, its WebSocket sessions and its HTTP sessions apart (in one file,
 # about a minute of processor time, it made the build's longest step in a batch), the WebSocket sessions in three
 # files of their own (in one, over half a minute of optimising).

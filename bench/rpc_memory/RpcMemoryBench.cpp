@@ -13,32 +13,9 @@
 // boundary counts (0, 1, 0x7F, 0x80, 0xFFFF, 0x7FFFFFFF, 0xFFFFFFFF) written over a value, cut short, lengthened,
 // texts with NUL, invalid UTF-8 and surrogates spliced in. Large calls: well-formed calls carrying a 5 MiB text.
 
-#include "CorvaneServiceKernel/IRpcApplication.h"
-#include "CorvaneServiceKernel/IRpcApplicationUpdater.h"
-#include "CorvaneServiceKernel/IRpcAvcEngine.h"
-#include "CorvaneServiceKernel/IRpcDefinitionsUpdater.h"
-#include "CorvaneServiceKernel/IRpcDefinitionsUpdaterScheduler.h"
-#include "CorvaneServiceKernel/IRpcEmailProtection.h"
-#include "CorvaneServiceKernel/IRpcFeedback.h"
-#include "CorvaneServiceKernel/IRpcGamingMode.h"
-#include "CorvaneServiceKernel/IRpcHalvenet.h"
-#include "CorvaneServiceKernel/IRpcIgnoreList.h"
-#include "CorvaneServiceKernel/IRpcIncompatibles.h"
-#include "CorvaneServiceKernel/IRpcNetworkProtection.h"
-#include "CorvaneServiceKernel/IRpcNotice.h"
-#include "CorvaneServiceKernel/IRpcNotificationCenter.h"
-#include "CorvaneServiceKernel/IRpcPinCode.h"
-#include "CorvaneServiceKernel/IRpcPromo.h"
-#include "CorvaneServiceKernel/IRpcQuarantine.h"
-#include "CorvaneServiceKernel/IRpcRealTimeProtection.h"
-#include "CorvaneServiceKernel/IRpcRealTimeProtectionHistory.h"
-#include "CorvaneServiceKernel/IRpcReset.h"
-#include "CorvaneServiceKernel/IRpcScanner.h"
-#include "CorvaneServiceKernel/IRpcScannerHistory.h"
-#include "CorvaneServiceKernel/IRpcScannerScheduler.h"
-#include "CorvaneServiceKernel/IRpcTime.h"
-#include "CorvaneServiceKernel/IRpcWebProtection.h"
 #include "CorvaneServiceKernel/PipeName.h"
+#include "CorvaneServiceKernel/RemoteInterfaceHeaders.h"
+#include "CorvaneServiceKernel/RemoteInterfaces.h"
 #include "CorvaneTestSupport/RunRoot.h"
 #include "InstalledService.h"
 #include "RCF/Endpoint.h"
@@ -118,18 +95,16 @@ Interface Describe(std::index_sequence<Id...>) {
     return described;
 }
 
-template <class... I>
-std::vector<Interface> DescribeAll() {
-    return {Describe<I>(std::make_index_sequence<RCF::Detail::MaxMethodId + 1>())...};
-}
-
-// The same order as the argument fuzz target's, whose corpus names an interface by its place here.
+// Every row of the interface table, in the argument fuzz target's order (by name), whose corpus names an interface by
+// its place in it.
 std::vector<Interface> Interfaces() {
-    return DescribeAll<IRpcApplication, IRpcApplicationUpdater, IRpcAvcEngine, IRpcDefinitionsUpdater,
-                       IRpcDefinitionsUpdaterScheduler, IRpcEmailProtection, IRpcFeedback, IRpcGamingMode, IRpcHalvenet,
-                       IRpcIgnoreList, IRpcIncompatibles, IRpcNetworkProtection, IRpcNotice, IRpcNotificationCenter,
-                       IRpcPinCode, IRpcPromo, IRpcQuarantine, IRpcRealTimeProtection, IRpcRealTimeProtectionHistory,
-                       IRpcReset, IRpcScanner, IRpcScannerHistory, IRpcScannerScheduler, IRpcTime, IRpcWebProtection>();
+#define CORVANE_BENCH_INTERFACE(Name, member, attach, creator) \
+    Describe<IRpc##Name>(std::make_index_sequence<RCF::Detail::MaxMethodId + 1>()),
+    std::vector<Interface> interfaces = {CORVANE_REMOTE_INTERFACES(CORVANE_BENCH_INTERFACE)};
+#undef CORVANE_BENCH_INTERFACE
+    std::sort(interfaces.begin(), interfaces.end(),
+              [](const Interface& a, const Interface& b) { return a.name < b.name; });
+    return interfaces;
 }
 
 // The argument fuzz target's corpus as seeds: [interface][method's place][arguments].
@@ -489,8 +464,8 @@ int main(int argc, char** argv) {
         moreMiB <= 64 ? "met" : "NOT MET");
     if (moreDescriptors > 0) ListNewDescriptors(pid, startTargets);
     const auto beforeCallbacks = DescriptorTargets(pid);
-    const Sample callbacks =
-        measure("callback connections of 16 programs that ended", true, [&] { CallbackConnections(all, 16, uid, gid); });
+    const Sample callbacks = measure("callback connections of 16 programs that ended", true,
+                                     [&] { CallbackConnections(all, 16, uid, gid); });
     if (callbacks.descriptors > static_cast<long>(beforeCallbacks.size())) ListNewDescriptors(pid, beforeCallbacks);
     const Interface* scanner = nullptr;
     for (const Interface& target : interfaces)

@@ -1,36 +1,15 @@
-// The arguments of every method of every interface the service publishes, decoded through the same argument
-// types and the same code the servers use, with a call's budget; then encoded again, as a reply would be. The
-// first byte picks the interface, the second the method; the rest are the argument bytes.
+// The arguments of every method of every interface the service publishes (every row of the kernel's interface
+// table), decoded through the same argument types and the same code the servers use, with a call's budget; then
+// encoded again, as a reply would be. The first byte picks the interface by its place in name order, the second
+// the method; the rest are the argument bytes.
 
-#include "CorvaneServiceKernel/IRpcApplication.h"
-#include "CorvaneServiceKernel/IRpcApplicationUpdater.h"
-#include "CorvaneServiceKernel/IRpcAvcEngine.h"
-#include "CorvaneServiceKernel/IRpcDefinitionsUpdater.h"
-#include "CorvaneServiceKernel/IRpcDefinitionsUpdaterScheduler.h"
-#include "CorvaneServiceKernel/IRpcEmailProtection.h"
-#include "CorvaneServiceKernel/IRpcFeedback.h"
-#include "CorvaneServiceKernel/IRpcGamingMode.h"
-#include "CorvaneServiceKernel/IRpcHalvenet.h"
-#include "CorvaneServiceKernel/IRpcIgnoreList.h"
-#include "CorvaneServiceKernel/IRpcIncompatibles.h"
-#include "CorvaneServiceKernel/IRpcNetworkProtection.h"
-#include "CorvaneServiceKernel/IRpcNotice.h"
-#include "CorvaneServiceKernel/IRpcNotificationCenter.h"
-#include "CorvaneServiceKernel/IRpcPinCode.h"
-#include "CorvaneServiceKernel/IRpcPromo.h"
-#include "CorvaneServiceKernel/IRpcQuarantine.h"
-#include "CorvaneServiceKernel/IRpcRealTimeProtection.h"
-#include "CorvaneServiceKernel/IRpcRealTimeProtectionHistory.h"
-#include "CorvaneServiceKernel/IRpcReset.h"
-#include "CorvaneServiceKernel/IRpcScanner.h"
-#include "CorvaneServiceKernel/IRpcScannerHistory.h"
-#include "CorvaneServiceKernel/IRpcScannerScheduler.h"
-#include "CorvaneServiceKernel/IRpcTime.h"
-#include "CorvaneServiceKernel/IRpcWebProtection.h"
+#include "CorvaneServiceKernel/RemoteInterfaceHeaders.h"
+#include "CorvaneServiceKernel/RemoteInterfaces.h"
 #include "FrameMemory.h"
 #include "RCF/Exception.h"
 #include "RCF/ServerStub.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -62,25 +41,30 @@ void AddMethod(std::vector<Decoder>& methods) {
     if constexpr (Client::rcfDeclared(RCF::Detail::MethodId<Id>())) methods.push_back(&DecodeMethod<Client, Id>);
 }
 
-template <class Interface, std::size_t... Id>
-std::vector<Decoder> MethodsOf(std::index_sequence<Id...>) {
+struct Interface {
+    std::string name;
     std::vector<Decoder> methods;
-    (AddMethod<RcfClient<Interface>, static_cast<int>(Id)>(methods), ...);
-    return methods;
+};
+
+template <class I, std::size_t... Id>
+Interface Describe(std::index_sequence<Id...>) {
+    Interface described{I::getInterfaceName(), {}};
+    (AddMethod<RcfClient<I>, static_cast<int>(Id)>(described.methods), ...);
+    return described;
 }
 
-template <class... Interface>
-std::vector<std::vector<Decoder>> Interfaces() {
-    return {MethodsOf<Interface>(std::make_index_sequence<RCF::Detail::MaxMethodId + 1>())...};
-}
-
-const std::vector<std::vector<Decoder>>& All() {
-    static const std::vector<std::vector<Decoder>> all =
-        Interfaces<IRpcApplication, IRpcApplicationUpdater, IRpcAvcEngine, IRpcDefinitionsUpdater,
-                   IRpcDefinitionsUpdaterScheduler, IRpcEmailProtection, IRpcFeedback, IRpcGamingMode, IRpcHalvenet,
-                   IRpcIgnoreList, IRpcIncompatibles, IRpcNetworkProtection, IRpcNotice, IRpcNotificationCenter,
-                   IRpcPinCode, IRpcPromo, IRpcQuarantine, IRpcRealTimeProtection, IRpcRealTimeProtectionHistory,
-                   IRpcReset, IRpcScanner, IRpcScannerHistory, IRpcScannerScheduler, IRpcTime, IRpcWebProtection>();
+// In name order rather than table order: the corpus names an interface by its place, and a new row then moves only
+// the interfaces whose names come after its own.
+const std::vector<Interface>& All() {
+    static const std::vector<Interface> all = [] {
+#define CORVANE_FUZZ_INTERFACE(Name, member, attach, creator) \
+    Describe<IRpc##Name>(std::make_index_sequence<RCF::Detail::MaxMethodId + 1>()),
+        std::vector<Interface> interfaces = {CORVANE_REMOTE_INTERFACES(CORVANE_FUZZ_INTERFACE)};
+#undef CORVANE_FUZZ_INTERFACE
+        std::sort(interfaces.begin(), interfaces.end(),
+                  [](const Interface& a, const Interface& b) { return a.name < b.name; });
+        return interfaces;
+    }();
     return all;
 }
 
@@ -97,7 +81,7 @@ RCF::Detail::FrameMemory& Memory() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 2) return 0;
-    const std::vector<Decoder>& methods = All()[data[0] % All().size()];
+    const std::vector<Decoder>& methods = All()[data[0] % All().size()].methods;
     if (methods.empty()) return 0;
     const Decoder decode = methods[data[1] % methods.size()];
     {

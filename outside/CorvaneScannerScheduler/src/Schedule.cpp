@@ -27,34 +27,6 @@ bool IsScanType(std::int64_t value) {
     return value >= CorvaneCommon::ScanType::Quick && value <= CorvaneCommon::ScanType::ContextMenu;
 }
 
-boost::posix_time::ptime NextScan(const Schedule& schedule, const boost::posix_time::ptime& after) {
-    if (!schedule.enabled || schedule.scanTime.is_special() || after.is_special()) return {};
-    const boost::posix_time::time_duration timeOfDay = schedule.scanTime.time_of_day();
-    const boost::gregorian::date last(boost::date_time::max_date_time);
-    boost::gregorian::date day = std::max(schedule.scanTime.date(), after.date());
-    // A month without its enabled day is skipped, so a monthly scan on the 31st may be two months away; 400
-    // days cover every schedule that names a day at all. The calendar's last day ends the search: the day after it
-    // would throw.
-    for (int step = 0; step < 400; ++step) {
-        const boost::posix_time::ptime candidate(day, timeOfDay);
-        if (candidate > after) {
-            switch (schedule.period) {
-                case Period::Daily:
-                    return candidate;
-                case Period::Weekly:
-                    if (schedule.weekDays.test(day.day_of_week().as_number())) return candidate;
-                    break;
-                case Period::Monthly:
-                    if (schedule.monthDays.test(day.day() - 1)) return candidate;
-                    break;
-            }
-        }
-        if (day == last) break;
-        day += boost::gregorian::days(1);
-    }
-    return {};
-}
-
 boost::posix_time::time_duration WaitFor(const boost::posix_time::ptime& now, const boost::posix_time::ptime& due) {
     if (now.is_special() || due.is_special() || due <= now) return boost::posix_time::time_duration(0, 0, 0);
     // The difference of two calendar times fits boost's 64-bit microseconds (some 290,000 years); only the sum with

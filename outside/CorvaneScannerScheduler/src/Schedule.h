@@ -1,30 +1,22 @@
 #pragma once
 
 #include "CorvaneCommon/ScanType.h"
+#include "CorvaneScannerScheduler/NextScan.h"
 #include "CorvaneScannerScheduler/Period.h"
 
 #include <boost/date_time/gregorian/greg_date.hpp>
 #include <boost/date_time/posix_time/posix_time_duration.hpp>
 #include <boost/date_time/posix_time/ptime.hpp>
 
-#include <bitset>
 #include <cstdint>
 
 namespace CorvaneScannerScheduler {
 namespace Detail {
 
-// The schedule of automatic scans, as the user set it (see IDirector for what it means).
-struct Schedule {
-    static constexpr std::size_t WeekDays = 7;
-    static constexpr std::size_t MonthDays = 31;
-
-    bool enabled = false;
-    Period::Enum period = Period::Weekly;
+// The schedule of automatic scans, as the user set it (see IDirector for what it means): when its scans fall due
+// (ScanTimes, whose next scan NextScan works out) and what they scan.
+struct Schedule : ScanTimes {
     CorvaneCommon::ScanType::Enum scanType = CorvaneCommon::ScanType::Quick;
-    boost::posix_time::ptime scanTime;
-    // Bit i is week day i (0 Sunday) or month day i + 1.
-    std::bitset<WeekDays> weekDays;
-    std::bitset<MonthDays> monthDays;
 
     // The first-run schedule: off, weekly on Sunday (and on the 1st once monthly), a quick scan at 12:00 of
     // `madeOn`, the day the schedule was first made on this machine (the schedule page shows that day).
@@ -35,12 +27,6 @@ struct Schedule {
 
 bool IsPeriod(std::int64_t value);
 bool IsScanType(std::int64_t value);
-
-// When the scheduled scan next falls due strictly after `after`: at the scan time's time of day on a day of the
-// period, not before the scan time itself. not_a_date_time when the schedule is off or names no day within
-// the next 400 days (no week day or month day enabled).
-// Any two times the calendar holds give an answer: past the calendar's last day there is no next scan.
-boost::posix_time::ptime NextScan(const Schedule& schedule, const boost::posix_time::ptime& after);
 
 // The longest the worker waits at once before it looks at the clock and the schedule again.
 const boost::posix_time::time_duration LongestWait = boost::posix_time::hours(1);

@@ -1,4 +1,4 @@
-// When a schedule's next scan falls due.
+// When a schedule's next scan falls due (the rule the scheduler and the desktop share, NextScan.h).
 
 #include "Schedule.h"
 
@@ -20,9 +20,9 @@
 namespace ScannerSchedulerTests {
 namespace {
 
+using CorvaneScannerScheduler::NextScan;
 using CorvaneScannerScheduler::Period;
 using CorvaneScannerScheduler::Detail::LongestWait;
-using CorvaneScannerScheduler::Detail::NextScan;
 using CorvaneScannerScheduler::Detail::Schedule;
 using CorvaneScannerScheduler::Detail::WaitFor;
 

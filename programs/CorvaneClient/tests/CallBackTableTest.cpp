@@ -1,8 +1,15 @@
 // Every callback of every callback interface, sent over a real connection: each raises exactly its own signal,
 // once, on the loop's thread, with its values as sent (round 0: values at the edges of their types; round 1: empty
-// and zero values).
+// and zero values). The cases are written out by hand, one for each row of the interface table whose callback
+// interface declares callbacks (here and in CallBackTableRToWTest.cpp): each names every `Connect<Callback>` accessor
+// of its callback object, which the table does not hold. A row without its case is named by
+// EveryInterfaceWithCallbacksHasItsCase.
 
 #include "CallBackTestSupport.h"
+#include "CorvaneServiceKernel/RemoteInterfaces.h"
+
+#include <set>
+#include <utility>
 
 namespace CorvaneDesktopCallBackTests {
 namespace {
@@ -374,6 +381,29 @@ TEST_F(CallBackTableTest, Quarantine) {
         Expect(harness, std::string("TotalRecordsCount(") + Text(Sample<Arg<std::uint64_t>>(round, 0)) + ")",
                [&] { harness.client.TotalRecordsCount(Sample<Arg<std::uint64_t>>(round, 0)); });
     }
+}
+
+template <class Signal, std::size_t... Id>
+constexpr bool DeclaresCallbacks(std::index_sequence<Id...>) {
+    return (Signal::RcfClientT::rcfDeclared(RCF::Detail::MethodId<static_cast<int>(Id)>()) || ...);
+}
+
+TEST(CallBackTableCoverage, EveryInterfaceWithCallbacksHasItsCase) {
+    std::set<std::string> cases;
+    const ::testing::UnitTest& tests = *::testing::UnitTest::GetInstance();
+    for (int i = 0; i < tests.total_test_suite_count(); ++i) {
+        const ::testing::TestSuite& suite = *tests.GetTestSuite(i);
+        if (std::string(suite.name()) != "CallBackTableTest") continue;
+        for (int j = 0; j < suite.total_test_count(); ++j) cases.insert(suite.GetTestInfo(j)->name());
+    }
+#define CORVANE_EXPECT_CALLBACK_CASE(Name, member, attach, creator)                         \
+    if (DeclaresCallbacks<CorvaneServiceKernel::IRpc##Name##Signal>(                        \
+            std::make_index_sequence<RCF::Detail::MaxMethodId + 1>()))                      \
+        EXPECT_EQ(cases.count(#Name), 1u) << "IRpc" #Name                                   \
+                                             "Signal declares callbacks, and the callback " \
+                                             "table has no case CallBackTableTest." #Name;
+    CORVANE_REMOTE_INTERFACES(CORVANE_EXPECT_CALLBACK_CASE)
+#undef CORVANE_EXPECT_CALLBACK_CASE
 }
 
 }  // namespace

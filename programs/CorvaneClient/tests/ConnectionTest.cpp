@@ -6,6 +6,7 @@
 #include "CorvaneDesktopTest/PageTestSupport.h"
 #include "CorvaneTestSupport/Wait.h"
 #include "FakeService/FakeService.h"
+#include "FakeService/InterfaceList.h"
 #include "Logger/LoggerHolder.h"
 #include "RecordingLogger.h"
 #include "StringHelper/StringHelper.h"
@@ -44,19 +45,12 @@ class ConnectionTest : public CorvaneDesktopTest::PageTest {
     void TearDown() override {
         // Every connection object, shut down and forgotten by the registry: the next case of this process makes
         // those it uses anew, as a new program would (the application connection's shut-down is final).
-        using namespace CorvaneCommon;
-        Renew<ApplicationUpdaterServer, AvcEngineServer, DefinitionsUpdaterServer, DefinitionsUpdaterSchedulerServer,
-              EmailProtectionServer, FeedbackServer, GamingModeServer, HalvenetServer, IgnoreListServer,
-              IncompatiblesServer, NetworkProtectionServer, NoticeServer, NotificationCenterServer, PromoServer,
-              QuarantineServer, RealTimeProtectionServer, RealTimeProtectionHistoryServer, ResetServer, ScannerServer,
-              ScannerHistoryServer, ScannerSchedulerServer, WebProtectionServer, PinCodeServer, ApplicationServer>();
+        // In table order, which ends with the application connection.
+#define CORVANE_RENEW_CONNECTION(Name, member, attach, creator) CorvaneCommon::Name##Server::RenewForTesting();
+        CORVANE_REMOTE_INTERFACES(CORVANE_RENEW_CONNECTION)
+#undef CORVANE_RENEW_CONNECTION
         PageTest::TearDown();
         Logger::LoggerHolder::Instance().Set(nullptr);
-    }
-
-    template <class... Servers>
-    static void Renew() {
-        (Servers::RenewForTesting(), ...);
     }
 
     std::vector<LoggerTests::RecordedLine> Errors() const {
@@ -151,40 +145,18 @@ TEST_F(ConnectionTest, DisconnectStopsTheCallbackServerAndTwiceChangesNothing) {
     EXPECT_TRUE(Errors().empty());
 }
 
-// Every connection object, after the service restarted.
-template <class Server, class Interface, class Signal>
+// Every connection object of the interface table, after the service restarted.
+template <class Data>
 struct Row {
-    typedef Server ServerType;
-    typedef Interface InterfaceType;
-    typedef Signal SignalType;
+    typedef typename CorvaneCommon::Detail::ConnectionOf<Data>::Type ServerType;
+    typedef typename Data::Interface InterfaceType;
 };
 
 template <class T>
 class ConnectionObjectTest : public ConnectionTest {};
 
 using namespace CorvaneCommon;
-typedef ::testing::Types<
-    Row<ApplicationServer, IRpcApplication, IRpcApplicationSignal>,
-    Row<ApplicationUpdaterServer, IRpcApplicationUpdater, IRpcApplicationUpdaterSignal>,
-    Row<AvcEngineServer, IRpcAvcEngine, IRpcAvcEngineSignal>,
-    Row<DefinitionsUpdaterServer, IRpcDefinitionsUpdater, IRpcDefinitionsUpdaterSignal>,
-    Row<DefinitionsUpdaterSchedulerServer, IRpcDefinitionsUpdaterScheduler, IRpcDefinitionsUpdaterSchedulerSignal>,
-    Row<EmailProtectionServer, IRpcEmailProtection, IRpcEmailProtectionSignal>,
-    Row<FeedbackServer, IRpcFeedback, IRpcFeedbackSignal>, Row<GamingModeServer, IRpcGamingMode, IRpcGamingModeSignal>,
-    Row<HalvenetServer, IRpcHalvenet, IRpcHalvenetSignal>, Row<IgnoreListServer, IRpcIgnoreList, IRpcIgnoreListSignal>,
-    Row<IncompatiblesServer, IRpcIncompatibles, IRpcIncompatiblesSignal>,
-    Row<NetworkProtectionServer, IRpcNetworkProtection, IRpcNetworkProtectionSignal>,
-    Row<NoticeServer, IRpcNotice, IRpcNoticeSignal>,
-    Row<NotificationCenterServer, IRpcNotificationCenter, IRpcNotificationCenterSignal>,
-    Row<PinCodeServer, IRpcPinCode, IRpcPinCodeSignal>, Row<PromoServer, IRpcPromo, IRpcPromoSignal>,
-    Row<QuarantineServer, IRpcQuarantine, IRpcQuarantineSignal>,
-    Row<RealTimeProtectionServer, IRpcRealTimeProtection, IRpcRealTimeProtectionSignal>,
-    Row<RealTimeProtectionHistoryServer, IRpcRealTimeProtectionHistory, IRpcRealTimeProtectionHistorySignal>,
-    Row<ResetServer, IRpcReset, IRpcResetSignal>, Row<ScannerServer, IRpcScanner, IRpcScannerSignal>,
-    Row<ScannerHistoryServer, IRpcScannerHistory, IRpcScannerHistorySignal>,
-    Row<ScannerSchedulerServer, IRpcScannerScheduler, IRpcScannerSchedulerSignal>,
-    Row<WebProtectionServer, IRpcWebProtection, IRpcWebProtectionSignal>>
-    Rows;
+typedef FakeService::Apply<::testing::Types, Row, FakeService::InterfaceData>::Type Rows;
 TYPED_TEST_SUITE(ConnectionObjectTest, Rows);
 
 TYPED_TEST(ConnectionObjectTest, RebuildsAfterARestartWithTheSameCallBackObject) {
@@ -407,29 +379,9 @@ namespace {
 TEST_F(ConnectionTest, ConnectionObjectsMadeWhileTheWorkerBeatsLeaveTheRegistryToTheMainThread) {
     CorvaneCommon::Detail::SetPingPeriodForTesting(1ms);
     const auto application = ApplicationServer::Instance();
-    PinCodeServer::Instance();
-    ApplicationUpdaterServer::Instance();
-    DefinitionsUpdaterServer::Instance();
-    DefinitionsUpdaterSchedulerServer::Instance();
-    EmailProtectionServer::Instance();
-    GamingModeServer::Instance();
-    IgnoreListServer::Instance();
-    IncompatiblesServer::Instance();
-    NetworkProtectionServer::Instance();
-    QuarantineServer::Instance();
-    RealTimeProtectionServer::Instance();
-    ResetServer::Instance();
-    ScannerServer::Instance();
-    ScannerHistoryServer::Instance();
-    ScannerSchedulerServer::Instance();
-    WebProtectionServer::Instance();
-    PromoServer::Instance();
-    NotificationCenterServer::Instance();
-    FeedbackServer::Instance();
-    HalvenetServer::Instance();
-    NoticeServer::Instance();
-    AvcEngineServer::Instance();
-    RealTimeProtectionHistoryServer::Instance();
+#define CORVANE_MAKE_CONNECTION(Name, member, attach, creator) Name##Server::Instance();
+    CORVANE_REMOTE_INTERFACES(CORVANE_MAKE_CONNECTION)
+#undef CORVANE_MAKE_CONNECTION
     EXPECT_TRUE(driver_->RunUntil([&] { return application->StepsRunForTesting() >= 3; }, 20s));
     EXPECT_TRUE(application->Connected());
     application->Shutdown();

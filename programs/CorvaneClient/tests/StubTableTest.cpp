@@ -105,11 +105,7 @@ CORVANE_EXPECT_METHOD(IRpcIncompatibles, 1, GetIncompatibles, void, std::vector<
 
 namespace StubTableTests {
 
-typedef ::testing::Types<RpcApplicationData, RpcApplicationUpdaterData, RpcAvcEngineData, RpcDefinitionsUpdaterData,
-                         RpcDefinitionsUpdaterSchedulerData, RpcEmailProtectionData, RpcFeedbackData, RpcGamingModeData,
-                         RpcHalvenetData>
-    AToHInterfaces;
-INSTANTIATE_TYPED_TEST_SUITE_P(AToH, StubTableTest, AToHInterfaces);
+INSTANTIATE_TYPED_TEST_SUITE_P(Part0, StubTableTest, InterfacesOfPart<0>);
 
 }  // namespace StubTableTests
 

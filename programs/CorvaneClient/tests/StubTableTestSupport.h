@@ -1,10 +1,11 @@
 // The stub table test over one interface: every stub the desktop declares for it, called against the fake service.
-// Three test files instantiate it, each for the interfaces of its share of the alphabet: in one file the table was
-// the longest compile of the build.
+// Three test files instantiate it, each for its share of the rows of the kernel's interface table (Part<N>): in one
+// file the table was the longest compile of the build.
 
 #pragma once
 
 #include "FakeService/FakeService.h"
+#include "FakeService/InterfaceList.h"
 #include "SF/Archive.h"
 
 #include <gmock/gmock.h>
@@ -186,5 +187,13 @@ TYPED_TEST_P(StubTableTest, EveryStubCarriesItsIdArgumentsResultAndErrors) {
 }
 
 REGISTER_TYPED_TEST_SUITE_P(StubTableTest, EveryStubCarriesItsIdArgumentsResultAndErrors);
+
+template <class Data>
+using Itself = Data;
+// The rows of the interface table that test file `Part` of the three instantiates the test for.
+template <std::size_t Part>
+using InterfacesOfPart =
+    typename FakeService::Apply<::testing::Types, Itself,
+                                typename FakeService::PartOf<Part, 3, FakeService::InterfaceData>::Type>::Type;
 
 }  // namespace StubTableTests

@@ -2,6 +2,7 @@
 
 #include "NotificationTestSupport.h"
 
+#include "CorvaneTestSupport/TestClock.h"
 #include "CorvaneTray/PopUps/PopUpsPresenter.h"
 #include "CorvaneTray/Start/Main.h"
 #include "CorvaneUpdaterKernel/PartnerParametersReader.h"
@@ -12,6 +13,7 @@
 #include "SystemHelper/SessionLock.h"
 
 #include <boost/date_time/posix_time/posix_time.hpp>
+#include <boost/make_shared.hpp>
 
 #include <atomic>
 #include <deque>
@@ -338,13 +340,13 @@ class UpdatePopUpTest : public PopUpsTest {
 };
 
 TEST_F(UpdatePopUpTest, ForcedUpdatesStartTheInstallerAtMostHourlyAndShowNothing) {
-    boost::posix_time::ptime now = boost::posix_time::time_from_string("2026-12-19 08:00:00");
-    CorvaneTray::Presenter::Update::SetClockForTesting([&now] { return now; });
+    const auto clock = boost::make_shared<CorvaneTestSupport::TestClock>();
+    CorvaneTray::Presenter::Update::SetClockForTesting(clock);
     Open();
     NewVersion(true);
-    now += boost::posix_time::minutes(59);
+    clock->Advance(std::chrono::minutes(59));
     NewVersion(true);
-    now += boost::posix_time::minutes(1);
+    clock->Advance(std::chrono::minutes(1));
     NewVersion(true);
     EXPECT_EQ(logger_->Count(2000, L"starting force update"), 2u);
     EXPECT_EQ(logger_->Count(2000, L"skipping force update"), 1u);

@@ -2,38 +2,10 @@
 
 // The kernel's modules, each named once, and the orders in which the kernel loads, creates and releases them.
 // Modules.h and Libraries.h make their slots, getters, setters, creation operations and library holders from
-// this table; adding a module touches the table, the order lists, ModuleWiring.{h,cpp} when it receives
-// collaborators, and its own folder.
-#include "CorvaneAntiMalwareEngine/IDirector.h"
-#include "CorvaneAntiPhishing/IDirector.h"
-#include "CorvaneAntiRootkitEngine/IDirector.h"
-#include "CorvaneAntiSpam/IDirector.h"
-#include "CorvaneApplicationUpdater/IDirector.h"
-#include "CorvaneAvcEngine/IDirector.h"
-#include "CorvaneDefinitionsUpdater/IDirector.h"
-#include "CorvaneDefinitionsUpdaterScheduler/IDirector.h"
-#include "CorvaneEmailProtection/IDirector.h"
-#include "CorvaneFeedback/IDirector.h"
-#include "CorvaneGamingMode/IDirector.h"
-#include "CorvaneHalvenet/IDirector.h"
-#include "CorvaneIgnoreList/IDirector.h"
-#include "CorvaneIncompatibles/IDirector.h"
-#include "CorvaneNetworkProtection/IDirector.h"
-#include "CorvaneNotice/IDirector.h"
-#include "CorvaneParentalControl/IDirector.h"
-#include "CorvanePinCode/IDirector.h"
-#include "CorvanePromo/IDirector.h"
-#include "CorvaneQuarantine/IDirector.h"
-#include "CorvaneRealTimeProtection/IDirector.h"
-#include "CorvaneRealTimeProtectionHistory/IDirector.h"
-#include "CorvaneReset/IDirector.h"
-#include "CorvaneScanner/IDirector.h"
-#include "CorvaneScannerHistory/IDirector.h"
-#include "CorvaneScannerScheduler/IDirector.h"
-#include "CorvaneStatistics/IDirector.h"
-#include "CorvaneTime/IDirector.h"
-#include "CorvaneWebProtection/IDirector.h"
-#include "Sentrivo/IDirector.h"
+// this table, and the build the kernel's links to the module interfaces, the header of their IDirector.h and
+// IParameters.h (KernelModuleHeaders.h) and the fakes of the kernel's module tests; adding a module touches the
+// table, the order lists, ModuleWiring.{h,cpp} when it receives collaborators, and its own folder.
+#include "KernelModuleHeaders.h"
 
 // One row per module: X(Name, slot, Namespace, library, failureLevel, location, createParameters, createDirector)
 // - Name: the getter `Name()`, the setter `SetName`, the creation operation `CreateName` and the library holder

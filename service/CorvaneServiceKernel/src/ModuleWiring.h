@@ -2,7 +2,8 @@
 
 // What each module's parameters receive from the kernel before the module is created, beyond the logger: its
 // collaborators, read from the module set at that moment, and the definitions location where one was given.
-// Modules without an overload here receive nothing else.
+// Modules without an overload here receive nothing else (every module's IParameters.h comes with the module
+// table, ModuleTable.h).
 #include "CorvaneAntiMalwareEngine/IParameters.h"
 #include "CorvaneAntiPhishing/IParameters.h"
 #include "CorvaneAntiSpam/IParameters.h"
@@ -16,27 +17,6 @@
 #include "ExceptionHelper/Exception.h"
 #include "Modules.h"
 #include "Sentrivo/IParameters.h"
-
-// The parameters of the modules that receive nothing: each module's library makes its own.
-#include "CorvaneAntiRootkitEngine/IParameters.h"
-#include "CorvaneApplicationUpdater/IParameters.h"
-#include "CorvaneDefinitionsUpdater/IParameters.h"
-#include "CorvaneFeedback/IParameters.h"
-#include "CorvaneGamingMode/IParameters.h"
-#include "CorvaneHalvenet/IParameters.h"
-#include "CorvaneIgnoreList/IParameters.h"
-#include "CorvaneIncompatibles/IParameters.h"
-#include "CorvaneNetworkProtection/IParameters.h"
-#include "CorvaneNotice/IParameters.h"
-#include "CorvaneParentalControl/IParameters.h"
-#include "CorvanePinCode/IParameters.h"
-#include "CorvanePromo/IParameters.h"
-#include "CorvaneQuarantine/IParameters.h"
-#include "CorvaneRealTimeProtectionHistory/IParameters.h"
-#include "CorvaneReset/IParameters.h"
-#include "CorvaneScannerHistory/IParameters.h"
-#include "CorvaneStatistics/IParameters.h"
-#include "CorvaneTime/IParameters.h"
 
 #include <boost/exception/exception.hpp>
 #include <boost/intrusive_ptr.hpp>

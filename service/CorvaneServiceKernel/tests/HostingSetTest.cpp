@@ -1,31 +1,10 @@
-// The kernel's set of 25 interface servers: the order in which the interfaces come up and go, what each socket
-// serves, what the server objects hold, and what a start that fails leaves behind.
+// The kernel's set of interface servers: the order in which the interfaces come up and go, what each socket serves,
+// what the server objects hold, and what a start that fails leaves behind. The lists here are written out by hand,
+// since they state what the interface table must give (the orders, the sockets the programs compile in); a row of
+// the table that one of them lacks is named by EveryRowOfTheInterfaceTableIsInEachListHere.
 
-#include "CorvaneServiceKernel/IRpcApplication.h"
-#include "CorvaneServiceKernel/IRpcApplicationUpdater.h"
-#include "CorvaneServiceKernel/IRpcAvcEngine.h"
-#include "CorvaneServiceKernel/IRpcDefinitionsUpdater.h"
-#include "CorvaneServiceKernel/IRpcDefinitionsUpdaterScheduler.h"
-#include "CorvaneServiceKernel/IRpcEmailProtection.h"
-#include "CorvaneServiceKernel/IRpcFeedback.h"
-#include "CorvaneServiceKernel/IRpcGamingMode.h"
-#include "CorvaneServiceKernel/IRpcHalvenet.h"
-#include "CorvaneServiceKernel/IRpcIgnoreList.h"
-#include "CorvaneServiceKernel/IRpcIncompatibles.h"
-#include "CorvaneServiceKernel/IRpcNetworkProtection.h"
-#include "CorvaneServiceKernel/IRpcNotice.h"
-#include "CorvaneServiceKernel/IRpcNotificationCenter.h"
-#include "CorvaneServiceKernel/IRpcPinCode.h"
-#include "CorvaneServiceKernel/IRpcPromo.h"
-#include "CorvaneServiceKernel/IRpcQuarantine.h"
-#include "CorvaneServiceKernel/IRpcRealTimeProtection.h"
-#include "CorvaneServiceKernel/IRpcRealTimeProtectionHistory.h"
-#include "CorvaneServiceKernel/IRpcReset.h"
-#include "CorvaneServiceKernel/IRpcScanner.h"
-#include "CorvaneServiceKernel/IRpcScannerHistory.h"
-#include "CorvaneServiceKernel/IRpcScannerScheduler.h"
-#include "CorvaneServiceKernel/IRpcTime.h"
-#include "CorvaneServiceKernel/IRpcWebProtection.h"
+#include "CorvaneServiceKernel/RemoteInterfaceHeaders.h"
+#include "CorvaneServiceKernel/RemoteInterfaces.h"
 #include "HostingTestSupport.h"
 #include "Libraries.h"
 #include "Modules.h"
@@ -200,12 +179,13 @@ class ServerSet : public HostingFixture {
     }
 };
 
-TEST_F(ServerSet, TheInterfaceTableIsTheOnePeersCompileIn) {
-    struct Row {
-        const char* name;
-        const wchar_t* pipe;
-    };
-    const Row table[] = {
+// The socket of every interface, as the programs compile it in.
+struct PeerSocket {
+    const char* name;
+    const wchar_t* pipe;
+};
+const std::vector<PeerSocket>& PeerSockets() {
+    static const std::vector<PeerSocket> sockets = {
         {"IRpcApplication", L"{8F3CDE0D-1936-4C5F-8027-F04C5621E125}"},
         {"IRpcApplicationUpdater", L"{1D5C2B5F-41EE-4ECF-855A-8426CB4C673E}"},
         {"IRpcAvcEngine", L"{6DB0375D-E472-489D-BC1C-E4103AA10186}"},
@@ -232,8 +212,60 @@ TEST_F(ServerSet, TheInterfaceTableIsTheOnePeersCompileIn) {
         {"IRpcTime", L"{4B1871C1-20D9-4C5E-8431-B4BE5174A864}"},
         {"IRpcWebProtection", L"{27CA7DB8-8E05-488F-9A62-0FEFEF496E73}"},
     };
-    ASSERT_EQ(CreationOrder().size(), std::size(table));
-    for (const Row& row : table) {
+    return sockets;
+}
+
+// The order the set takes the interfaces down in.
+const std::vector<std::string>& StopOrder() {
+    static const std::vector<std::string> names = {"IRpcApplication",
+                                                   "IRpcApplicationUpdater",
+                                                   "IRpcGamingMode",
+                                                   "IRpcReset",
+                                                   "IRpcTime",
+                                                   "IRpcDefinitionsUpdater",
+                                                   "IRpcDefinitionsUpdaterScheduler",
+                                                   "IRpcIgnoreList",
+                                                   "IRpcQuarantine",
+                                                   "IRpcScannerHistory",
+                                                   "IRpcScanner",
+                                                   "IRpcScannerScheduler",
+                                                   "IRpcRealTimeProtection",
+                                                   "IRpcIncompatibles",
+                                                   "IRpcEmailProtection",
+                                                   "IRpcWebProtection",
+                                                   "IRpcNetworkProtection",
+                                                   "IRpcPromo",
+                                                   "IRpcFeedback",
+                                                   "IRpcHalvenet",
+                                                   "IRpcNotificationCenter",
+                                                   "IRpcNotice",
+                                                   "IRpcAvcEngine",
+                                                   "IRpcRealTimeProtectionHistory",
+                                                   "IRpcPinCode"};
+    return names;
+}
+
+TEST_F(ServerSet, EveryRowOfTheInterfaceTableIsInEachListHere) {
+#define CORVANE_TABLE_ROW_NAME(Name, member, attach, creator) Kernel::IRpc##Name::getInterfaceName(),
+    const std::vector<std::string> rows = {CORVANE_REMOTE_INTERFACES(CORVANE_TABLE_ROW_NAME)};
+#undef CORVANE_TABLE_ROW_NAME
+    for (const std::string& name : rows) {
+        const auto named = [&name](const auto& entry) { return name == entry.name; };
+        EXPECT_TRUE(std::any_of(CreationOrder().begin(), CreationOrder().end(), named))
+            << name << " is in the interface table but not in CreationOrder()";
+        EXPECT_TRUE(std::any_of(PeerSockets().begin(), PeerSockets().end(), named))
+            << name << " is in the interface table but not in PeerSockets()";
+        EXPECT_TRUE(std::find(StopOrder().begin(), StopOrder().end(), name) != StopOrder().end())
+            << name << " is in the interface table but not in StopOrder()";
+    }
+    EXPECT_EQ(CreationOrder().size(), rows.size());
+    EXPECT_EQ(PeerSockets().size(), rows.size());
+    EXPECT_EQ(StopOrder().size(), rows.size());
+}
+
+TEST_F(ServerSet, TheInterfaceTableIsTheOnePeersCompileIn) {
+    ASSERT_EQ(CreationOrder().size(), PeerSockets().size());
+    for (const PeerSocket& row : PeerSockets()) {
         SCOPED_TRACE(row.name);
         const Interface& known = Find(row.name);
         EXPECT_EQ(known.pipeName, row.pipe);
@@ -333,31 +365,7 @@ TEST_F(ServerSet, StopTellsTheProgramsFirstThenTakesTheInterfacesDownApplication
 
     FolderEvents events(RpcFolder());
     handles.reset();
-    EXPECT_THAT(events.Names(IN_DELETE), ElementsAreArray(Sockets({"IRpcApplication",
-                                                                   "IRpcApplicationUpdater",
-                                                                   "IRpcGamingMode",
-                                                                   "IRpcReset",
-                                                                   "IRpcTime",
-                                                                   "IRpcDefinitionsUpdater",
-                                                                   "IRpcDefinitionsUpdaterScheduler",
-                                                                   "IRpcIgnoreList",
-                                                                   "IRpcQuarantine",
-                                                                   "IRpcScannerHistory",
-                                                                   "IRpcScanner",
-                                                                   "IRpcScannerScheduler",
-                                                                   "IRpcRealTimeProtection",
-                                                                   "IRpcIncompatibles",
-                                                                   "IRpcEmailProtection",
-                                                                   "IRpcWebProtection",
-                                                                   "IRpcNetworkProtection",
-                                                                   "IRpcPromo",
-                                                                   "IRpcFeedback",
-                                                                   "IRpcHalvenet",
-                                                                   "IRpcNotificationCenter",
-                                                                   "IRpcNotice",
-                                                                   "IRpcAvcEngine",
-                                                                   "IRpcRealTimeProtectionHistory",
-                                                                   "IRpcPinCode"})));
+    EXPECT_THAT(events.Names(IN_DELETE), ElementsAreArray(Sockets(StopOrder())));
     // The application's server object said goodbye over the connection its server left open.
     ASSERT_TRUE(program.receiver.waitForCalls(1, Patience));
     EXPECT_EQ(program.receiver.calls(), std::vector<std::int32_t>{Kernel::IRpcApplicationSignal::Method::Close::id});

@@ -1,5 +1,7 @@
 #include "QueueRule.h"
 
+#include "TimeHelper/Clock.h"
+
 #include <libmnl/libmnl.h>
 #include <libnftnl/expr.h>
 #include <libnftnl/rule.h>
@@ -10,7 +12,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -69,7 +70,7 @@ bool InsertQueueRule(const std::string& table, const std::string& chain, std::ui
     }
     std::vector<char> buffer(MNL_SOCKET_BUFFER_SIZE * 2);
     mnl_nlmsg_batch* batch = ::mnl_nlmsg_batch_start(buffer.data(), buffer.size());
-    uint32_t sequence = static_cast<uint32_t>(std::time(nullptr));
+    uint32_t sequence = static_cast<uint32_t>(TimeHelper::ToTimeT(TimeHelper::Clock::System()->Now()));
     ::nftnl_batch_begin(static_cast<char*>(::mnl_nlmsg_batch_current(batch)), sequence++);
     ::mnl_nlmsg_batch_next(batch);
     const uint32_t ruleSequence = sequence;

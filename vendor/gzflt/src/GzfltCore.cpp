@@ -7,9 +7,11 @@
 
 #include "Logger/Log.h"
 #include "StringHelper/StringHelper.h"
+#include "TimeHelper/Clock.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -913,9 +915,13 @@ void GzfltCore::Handle(const std::shared_ptr<Pending>& pending, std::uint32_t id
         }
         pending->inModule = true;
     }
+    // The system's wall clock, never a test's: the cache compares the scan's start with the change times the kernel
+    // stamps on the files.
+    const std::chrono::nanoseconds sinceEpoch = TimeHelper::Clock::System()->Now().time_since_epoch();
+    const std::chrono::seconds wholeSeconds = std::chrono::duration_cast<std::chrono::seconds>(sinceEpoch);
     struct timespec start {};
-    ::clock_gettime(CLOCK_REALTIME, &start);
-    start.tv_sec += clockOffset_;
+    start.tv_sec = static_cast<time_t>(wholeSeconds.count()) + clockOffset_;
+    start.tv_nsec = static_cast<long>((sinceEpoch - wholeSeconds).count());
     const std::int32_t verdict = CallScanObject(request, id, false);
     bool failed = false;
     {

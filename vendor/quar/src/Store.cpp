@@ -4,6 +4,7 @@
 #include "FileSystem.h"
 #include "RecordId.h"
 #include "Restorer.h"
+#include "TimeHelper/Clock.h"
 #include "Utf16Text.h"
 
 #include <dirent.h>
@@ -325,7 +326,7 @@ std::int32_t Store::Add(int parent, const std::string& name, int file, const std
     row.mode = facts.mode;
     row.modifiedSeconds = facts.modifiedSeconds;
     row.modifiedNanoseconds = facts.modifiedNanoseconds;
-    row.quarantinedSeconds = static_cast<std::int64_t>(std::time(nullptr));
+    row.quarantinedSeconds = static_cast<std::int64_t>(TimeHelper::ToTimeT(TimeHelper::Clock::System()->Now()));
     struct stat folder {};
     const UniqueFd parentFolder = ParentFolder(parent, row.originalPath);
     if (parentFolder.Valid() && ::fstat(parentFolder.Get(), &folder) == 0) {

@@ -4,6 +4,7 @@
 #include "Logger/FileDestination.h"
 #include "ProcessHelper/Process.h"
 #include "StringHelper/StringHelper.h"
+#include "TimeHelper/Clock.h"
 
 #include <boost/date_time/posix_time/posix_time_types.hpp>
 
@@ -92,7 +93,8 @@ void AppendEscaped(std::wstring& text, const std::wstring& part) {
 
 // "%level% [%index%] tid=%thread% %time% ", all of it ASCII.
 std::string LineHead(std::uint32_t level, std::uint64_t index) {
-    const boost::posix_time::ptime now = boost::posix_time::microsec_clock::local_time();
+    const boost::shared_ptr<const TimeHelper::Clock> clock = TimeHelper::Clock::System();
+    const boost::posix_time::ptime now = TimeHelper::ToLocalTime(*clock, clock->Now());
     const boost::gregorian::date date = now.date();
     const boost::posix_time::time_duration time = now.time_of_day();
     char head[160];

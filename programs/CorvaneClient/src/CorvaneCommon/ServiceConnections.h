@@ -1,9 +1,9 @@
 #pragma once
 
 #include "CorvaneCommon/Detail/CallBackBase.h"
-#include "CorvaneCommon/Detail/RemoteInterfaceHeaders.h"
 #include "CorvaneCommon/Detail/ServerImplBase.h"
 #include "CorvaneServiceKernel/RPCClient.h"
+#include "CorvaneServiceKernel/RemoteInterfaceHeaders.h"
 #include "CorvaneServiceKernel/RemoteInterfaces.h"
 
 #include <boost/filesystem/path.hpp>

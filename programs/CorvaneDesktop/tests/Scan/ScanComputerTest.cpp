@@ -269,37 +269,21 @@ TEST_F(ScanComputerTest, TheAutomatedScanIsOnlyCalledOnWithTheNextScansTime) {
     EXPECT_EQ(Indicators(), "off disabled, schedule disabled");
 }
 
-TEST(ScanScheduleTest, TheNextScanIsTheFirstDayOfThePeriodAtTheStartTimesTimeOfDay) {
-    using boost::posix_time::time_from_string;
-    using CorvaneDesktop::Presenter::ScanSchedule;
-    using CorvaneScannerScheduler::Period;
-    const auto at = [](const char* text) { return time_from_string(text); };
-    const std::vector<std::int32_t> sunday = {1, 0, 0, 0, 0, 0, 0};
+// When the scan runs is the scheduler's own rule, which ScanScheduleAgreementTest.cpp runs beside the scheduler; here
+// what the desktop adds to it: the days as the interface lists them, and the words.
+TEST(ScanScheduleTest, OnlyAOneInTheReportedListsNamesADayAndTheMomentIsShownInWords) {
+    using CorvaneDesktop::Presenter::ReportedDays;
+    EXPECT_EQ(ReportedDays<7>({1, 0, 2, -1, 1}).to_string(), "0010001");
+    EXPECT_EQ(ReportedDays<7>({}).to_string(), "0000000");
+    EXPECT_EQ(ReportedDays<7>({0, 0, 0, 0, 0, 0, 0, 1}).to_string(), "0000000") << "an eighth week day is none";
     std::vector<std::int32_t> the31st(31, 0);
     the31st[30] = 1;
-    const struct {
-        ScanSchedule schedule;
-        const char* after;
-        const char* next;  // empty: never
-    } cases[] = {
-        // A Sunday: at 12:20 the day's scan is past, the next is a week on.
-        {{Period::Weekly, at("2002-01-31 12:00:00"), sunday, {}}, "2026-12-27 12:20:00", "2027-01-03T12:00:00"},
-        {{Period::Weekly, at("2002-01-31 12:00:00"), sunday, {}}, "2026-12-27 11:59:00", "2026-12-27T12:00:00"},
-        // Never before the start time itself.
-        {{Period::Daily, at("2030-01-01 06:00:00"), {}, {}}, "2026-12-27 12:20:00", "2030-01-01T06:00:00"},
-        // February has no 31st.
-        {{Period::Monthly, at("2002-01-31 12:00:00"), {}, the31st}, "2027-01-31 13:00:00", "2027-03-31T12:00:00"},
-        {{Period::Weekly, at("2002-01-31 12:00:00"), {}, the31st}, "2027-01-31 13:00:00", ""},
-        {{Period::Monthly, at("2002-01-31 12:00:00"), sunday, {2, 2}}, "2027-01-31 13:00:00", ""},
-        {{Period::Daily, boost::posix_time::ptime(), sunday, the31st}, "2027-01-31 13:00:00", ""},
-        {{static_cast<Period::Enum>(7), at("2002-01-31 12:00:00"), sunday, the31st}, "2027-01-31 13:00:00", ""},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.after);
-        const boost::posix_time::ptime next = CorvaneDesktop::Presenter::NextScheduledScan(c.schedule, at(c.after));
-        EXPECT_EQ(next.is_special() ? std::string() : boost::posix_time::to_iso_extended_string(next), c.next);
-    }
-    EXPECT_EQ(CorvaneDesktop::Presenter::ScheduledScanText(at("2027-01-03 09:05:00")), L"Sunday 3 January 2027, 09:05");
+    EXPECT_EQ(ReportedDays<31>(the31st).count(), 1u);
+    EXPECT_TRUE(ReportedDays<31>(the31st).test(30));
+
+    using boost::posix_time::time_from_string;
+    EXPECT_EQ(CorvaneDesktop::Presenter::ScheduledScanText(time_from_string("2027-01-03 09:05:00")),
+              L"Sunday 3 January 2027, 09:05");
     EXPECT_EQ(CorvaneDesktop::Presenter::ScheduledScanText(boost::posix_time::ptime()), L"");
 }
 

@@ -1,32 +1,8 @@
 #pragma once
 
-#include "CorvaneServiceKernel/IRpcApplication.h"
-#include "CorvaneServiceKernel/IRpcApplicationUpdater.h"
-#include "CorvaneServiceKernel/IRpcAvcEngine.h"
-#include "CorvaneServiceKernel/IRpcDefinitionsUpdater.h"
-#include "CorvaneServiceKernel/IRpcDefinitionsUpdaterScheduler.h"
-#include "CorvaneServiceKernel/IRpcEmailProtection.h"
-#include "CorvaneServiceKernel/IRpcFeedback.h"
-#include "CorvaneServiceKernel/IRpcGamingMode.h"
-#include "CorvaneServiceKernel/IRpcHalvenet.h"
-#include "CorvaneServiceKernel/IRpcIgnoreList.h"
-#include "CorvaneServiceKernel/IRpcIncompatibles.h"
-#include "CorvaneServiceKernel/IRpcNetworkProtection.h"
-#include "CorvaneServiceKernel/IRpcNotice.h"
-#include "CorvaneServiceKernel/IRpcNotificationCenter.h"
-#include "CorvaneServiceKernel/IRpcPinCode.h"
-#include "CorvaneServiceKernel/IRpcPromo.h"
-#include "CorvaneServiceKernel/IRpcQuarantine.h"
-#include "CorvaneServiceKernel/IRpcRealTimeProtection.h"
-#include "CorvaneServiceKernel/IRpcRealTimeProtectionHistory.h"
-#include "CorvaneServiceKernel/IRpcReset.h"
-#include "CorvaneServiceKernel/IRpcScanner.h"
-#include "CorvaneServiceKernel/IRpcScannerHistory.h"
-#include "CorvaneServiceKernel/IRpcScannerScheduler.h"
-#include "CorvaneServiceKernel/IRpcTime.h"
-#include "CorvaneServiceKernel/IRpcWebProtection.h"
 #include "CorvaneServiceKernel/PipeName.h"
 #include "CorvaneTestSupport/Wait.h"
+#include "FakeService/InterfaceList.h"
 #include "RCF/ClientStub.h"
 #include "RCF/Exception.h"
 #include "RCF/Interface.h"
@@ -52,9 +28,9 @@
 #include <utility>
 #include <vector>
 
-// A scriptable stand-in for the service's remote-call interfaces, run inside a test process. It serves the
-// desktop's 24 interfaces and IRpcTime on their real socket names in $CORVANE_RPC_DIR, so in-process code and a
-// real program started as a child reach it alike.
+// A scriptable stand-in for the service's remote-call interfaces, run inside a test process. It serves every
+// interface of the kernel's interface table (InterfaceList.h) on its real socket name in $CORVANE_RPC_DIR, so
+// in-process code and a real program started as a child reach it alike.
 //
 //     FakeService::FakeService fake;                                 // serving from here on
 //     fake.Reply<IRpcScanner::Method::Initialized>(true);            // Initialized() answers true
@@ -349,20 +325,20 @@ class Host : public RCF::Detail::RawServant {
         if constexpr (Client::rcfDeclared(RCF::Detail::MethodId<Id>())) {
             using Traits = MethodTraits<Interface, Id>;
             declared_[Id] = true;
-            servant_.template on<RCF::MethodWithId<Interface, Id>>([this](
-                                                                       auto&... arguments) -> typename Traits::Result {
-                Arrived(Id, RCF::getCurrentRcfSession().getPeerCredentials().pid,
-                        typename Traits::Values(arguments...));
-                if constexpr (Id == 0) CheckIdentify(arguments...);
-                typename Traits::Handler handler;
-                {
-                    std::lock_guard<std::mutex> lock(handlersMutex_);
-                    const auto found = handlers_.find(Id);
-                    if (found != handlers_.end()) handler = std::any_cast<typename Traits::Handler>(found->second);
-                }
-                if (handler) return handler(arguments...);
-                if constexpr (!std::is_void_v<typename Traits::Result>) return typename Traits::Result();
-            });
+            servant_.template on<RCF::MethodWithId<Interface, Id>>(
+                [this](auto&... arguments) -> typename Traits::Result {
+                    Arrived(Id, RCF::getCurrentRcfSession().getPeerCredentials().pid,
+                            typename Traits::Values(arguments...));
+                    if constexpr (Id == 0) CheckIdentify(arguments...);
+                    typename Traits::Handler handler;
+                    {
+                        std::lock_guard<std::mutex> lock(handlersMutex_);
+                        const auto found = handlers_.find(Id);
+                        if (found != handlers_.end()) handler = std::any_cast<typename Traits::Handler>(found->second);
+                    }
+                    if (handler) return handler(arguments...);
+                    if constexpr (!std::is_void_v<typename Traits::Result>) return typename Traits::Result();
+                });
         }
     }
 
@@ -395,56 +371,21 @@ class Host : public RCF::Detail::RawServant {
     std::unique_ptr<RCF::RcfServer> server_;
 };
 
-template <class... Data>
-struct DataList {};
-
-using ServedData =
-    DataList<CorvaneServiceKernel::RpcApplicationData, CorvaneServiceKernel::RpcApplicationUpdaterData,
-             CorvaneServiceKernel::RpcAvcEngineData, CorvaneServiceKernel::RpcDefinitionsUpdaterData,
-             CorvaneServiceKernel::RpcDefinitionsUpdaterSchedulerData, CorvaneServiceKernel::RpcEmailProtectionData,
-             CorvaneServiceKernel::RpcFeedbackData, CorvaneServiceKernel::RpcGamingModeData,
-             CorvaneServiceKernel::RpcHalvenetData, CorvaneServiceKernel::RpcIgnoreListData,
-             CorvaneServiceKernel::RpcIncompatiblesData, CorvaneServiceKernel::RpcNetworkProtectionData,
-             CorvaneServiceKernel::RpcNoticeData, CorvaneServiceKernel::RpcNotificationCenterData,
-             CorvaneServiceKernel::RpcPinCodeData, CorvaneServiceKernel::RpcPromoData,
-             CorvaneServiceKernel::RpcQuarantineData, CorvaneServiceKernel::RpcRealTimeProtectionData,
-             CorvaneServiceKernel::RpcRealTimeProtectionHistoryData, CorvaneServiceKernel::RpcResetData,
-             CorvaneServiceKernel::RpcScannerData, CorvaneServiceKernel::RpcScannerHistoryData,
-             CorvaneServiceKernel::RpcScannerSchedulerData, CorvaneServiceKernel::RpcTimeData,
-             CorvaneServiceKernel::RpcWebProtectionData>;
-
-// Each interface's host is compiled once, in the library's files by first letter (src/Hosts*.cpp), not wherever a
-// fake is made: all of them in one file made the longest compile of the build.
-extern template class Host<CorvaneServiceKernel::RpcApplicationData>;
-extern template class Host<CorvaneServiceKernel::RpcApplicationUpdaterData>;
-extern template class Host<CorvaneServiceKernel::RpcAvcEngineData>;
-extern template class Host<CorvaneServiceKernel::RpcDefinitionsUpdaterData>;
-extern template class Host<CorvaneServiceKernel::RpcDefinitionsUpdaterSchedulerData>;
-extern template class Host<CorvaneServiceKernel::RpcEmailProtectionData>;
-extern template class Host<CorvaneServiceKernel::RpcFeedbackData>;
-extern template class Host<CorvaneServiceKernel::RpcGamingModeData>;
-extern template class Host<CorvaneServiceKernel::RpcHalvenetData>;
-extern template class Host<CorvaneServiceKernel::RpcIgnoreListData>;
-extern template class Host<CorvaneServiceKernel::RpcIncompatiblesData>;
-extern template class Host<CorvaneServiceKernel::RpcNetworkProtectionData>;
-extern template class Host<CorvaneServiceKernel::RpcNoticeData>;
-extern template class Host<CorvaneServiceKernel::RpcNotificationCenterData>;
-extern template class Host<CorvaneServiceKernel::RpcPinCodeData>;
-extern template class Host<CorvaneServiceKernel::RpcPromoData>;
-extern template class Host<CorvaneServiceKernel::RpcQuarantineData>;
-extern template class Host<CorvaneServiceKernel::RpcRealTimeProtectionData>;
-extern template class Host<CorvaneServiceKernel::RpcRealTimeProtectionHistoryData>;
-extern template class Host<CorvaneServiceKernel::RpcResetData>;
-extern template class Host<CorvaneServiceKernel::RpcScannerData>;
-extern template class Host<CorvaneServiceKernel::RpcScannerHistoryData>;
-extern template class Host<CorvaneServiceKernel::RpcScannerSchedulerData>;
-extern template class Host<CorvaneServiceKernel::RpcTimeData>;
-extern template class Host<CorvaneServiceKernel::RpcWebProtectionData>;
+// Each interface's host is compiled once, in the library's files the build writes from the interface table
+// (generated/Hosts<N>.cpp), not wherever a fake is made: all of them in one file made the longest compile of the
+// build.
+#define CORVANE_FAKE_SERVICE_DECLARE_HOST(Name, member, attach, creator) \
+    extern template class Host<CorvaneServiceKernel::Rpc##Name##Data>;
+CORVANE_REMOTE_INTERFACES(CORVANE_FAKE_SERVICE_DECLARE_HOST)
+#undef CORVANE_FAKE_SERVICE_DECLARE_HOST
+// One row's host, for the files written from the table.
+#define CORVANE_FAKE_SERVICE_DEFINE_HOST(Name, member, attach, creator) \
+    template class ::FakeService::Detail::Host<::CorvaneServiceKernel::Rpc##Name##Data>;
 
 template <class List>
 struct Hosts;
 template <class... Data>
-struct Hosts<DataList<Data...>> {
+struct Hosts<TypeList<Data...>> {
     explicit Hosts(Core& core) : hosts(std::make_unique<Host<Data>>(core)...) {}
     std::tuple<std::unique_ptr<Host<Data>>...> hosts;
 };
@@ -458,7 +399,7 @@ constexpr bool HostFor =
 template <bool Callback, class I, class List>
 struct HostedIn;
 template <bool Callback, class I, class... Data>
-struct HostedIn<Callback, I, DataList<Data...>> {
+struct HostedIn<Callback, I, TypeList<Data...>> {
     static constexpr bool value = (HostFor<Callback, I, Data> || ...);
 };
 
@@ -617,12 +558,12 @@ class FakeService {
     // The host of interface I, or (Callback) the host that sends I's callbacks.
     template <class I, bool Callback = false>
     auto& HostOf() {
-        return HostIn<Callback, I>(Detail::ServedData());
+        return HostIn<Callback, I>(InterfaceData());
     }
     template <bool Callback, class I, class... Data>
-    auto& HostIn(Detail::DataList<Data...>) {
+    auto& HostIn(TypeList<Data...>) {
         RequireHost<I, Callback>();
-        if constexpr (Detail::HostedIn<Callback, I, Detail::ServedData>::value) {
+        if constexpr (Detail::HostedIn<Callback, I, InterfaceData>::value) {
             constexpr std::size_t index = IndexOf<Callback, I, Data...>();
             return *std::get<index>(hosts_.hosts);
         } else {
@@ -639,13 +580,13 @@ class FakeService {
     // Calls are scripted on an interface the fake serves, callbacks named through a signal interface it sends.
     template <class I, bool Callback = false>
     static constexpr void RequireHost() {
-        static_assert(Detail::HostedIn<Callback, I, Detail::ServedData>::value,
+        static_assert(Detail::HostedIn<Callback, I, InterfaceData>::value,
                       "the fake has no such interface: calls are named through a served interface (I::Method), "
                       "callbacks through its signal interface (ISignal::Method)");
     }
 
     Detail::Core core_;
-    Detail::Hosts<Detail::ServedData> hosts_;
+    Detail::Hosts<InterfaceData> hosts_;
 };
 
 }  // namespace FakeService

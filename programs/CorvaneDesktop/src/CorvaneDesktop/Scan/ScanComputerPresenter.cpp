@@ -7,7 +7,8 @@
 #include "CorvaneDesktop/Shell/RemoteCall.h"
 #include "StringHelper/StringHelper.h"
 
-#include <boost/date_time/posix_time/posix_time.hpp>
+#include <cstdint>
+#include <vector>
 
 namespace CorvaneDesktop {
 namespace Presenter {
@@ -103,14 +104,17 @@ void ScanComputer::RefreshAutomatedScanState() {
         state = client->Enabled() ? View::IScanComputer::EnabledState : View::IScanComputer::DisabledState;
     view->AutomatedScanState(state);
     if (state != View::IScanComputer::EnabledState) return;
-    // The scheduler keeps local wall-clock time.
-    ScanSchedule schedule;
+    CorvaneScannerScheduler::ScanTimes schedule;
+    schedule.enabled = true;
     schedule.period = client->Period();
     schedule.scanTime = StringHelper::ParseTimeText(client->ScanTime());
-    client->QueryWeekDays(schedule.weekDays);
-    client->QueryMonthDays(schedule.monthDays);
-    view->AutomatedScanNext(
-        ScheduledScanText(NextScheduledScan(schedule, boost::posix_time::second_clock::local_time())));
+    std::vector<std::int32_t> days;
+    client->QueryWeekDays(days);
+    schedule.weekDays = ReportedDays<CorvaneScannerScheduler::ScanTimes::WeekDays>(days);
+    days.clear();
+    client->QueryMonthDays(days);
+    schedule.monthDays = ReportedDays<CorvaneScannerScheduler::ScanTimes::MonthDays>(days);
+    view->AutomatedScanNext(ScheduledScanText(NextScheduledScan(schedule)));
 }
 
 }  // namespace Presenter

@@ -5,43 +5,35 @@
 #include <boost/date_time/gregorian/gregorian_types.hpp>
 #include <boost/date_time/posix_time/posix_time_types.hpp>
 
-#include <algorithm>
 #include <cstdio>
+#include <mutex>
+#include <utility>
 
 namespace CorvaneDesktop {
 namespace Presenter {
 
 namespace {
 
-bool Enabled(const std::vector<std::int32_t>& days, std::size_t index) {
-    return index < days.size() && days[index] == 1;
+std::mutex ScanScheduleClockMutex;
+boost::shared_ptr<const TimeHelper::Clock> ScanScheduleTestClock;
+
+boost::shared_ptr<const TimeHelper::Clock> ScanScheduleClock() {
+    std::lock_guard<std::mutex> lock(ScanScheduleClockMutex);
+    return ScanScheduleTestClock ? ScanScheduleTestClock : TimeHelper::Clock::System();
 }
 
 }  // namespace
 
-boost::posix_time::ptime NextScheduledScan(const ScanSchedule& schedule, const boost::posix_time::ptime& after) {
-    using CorvaneScannerScheduler::Period;
-    if (schedule.scanTime.is_special() || after.is_special()) return {};
-    const boost::posix_time::time_duration timeOfDay = schedule.scanTime.time_of_day();
-    boost::gregorian::date day = std::max(schedule.scanTime.date(), after.date());
-    // A month without its day is passed over, so a scan on the 31st may be two months away.
-    for (int step = 0; step < 400; ++step, day += boost::gregorian::days(1)) {
-        const boost::posix_time::ptime candidate(day, timeOfDay);
-        if (candidate <= after) continue;
-        switch (schedule.period) {
-            case Period::Daily:
-                return candidate;
-            case Period::Weekly:
-                if (Enabled(schedule.weekDays, day.day_of_week().as_number())) return candidate;
-                break;
-            case Period::Monthly:
-                if (Enabled(schedule.monthDays, day.day() - 1)) return candidate;
-                break;
-            default:
-                return {};
-        }
-    }
-    return {};
+boost::posix_time::ptime NextScheduledScan(const CorvaneScannerScheduler::ScanTimes& schedule) {
+    const boost::shared_ptr<const TimeHelper::Clock> clock = ScanScheduleClock();
+    // The scheduler keeps local wall-clock time, and falls due on whole seconds.
+    return CorvaneScannerScheduler::NextScan(schedule,
+                                             TimeHelper::WholeSeconds(TimeHelper::ToLocalTime(*clock, clock->Now())));
+}
+
+void SetScheduleClockForTesting(boost::shared_ptr<const TimeHelper::Clock> clock) {
+    std::lock_guard<std::mutex> lock(ScanScheduleClockMutex);
+    ScanScheduleTestClock = std::move(clock);
 }
 
 std::wstring ScheduledScanText(const boost::posix_time::ptime& moment) {

@@ -17,6 +17,7 @@
 #include "StringHelper/StringHelper.h"
 #include "SystemHelper/Computer.h"
 #include "SystemHelper/Environment.h"
+#include "TimeHelper/Clock.h"
 
 #include <boost/algorithm/string/replace.hpp>
 #include <boost/date_time/posix_time/posix_time_types.hpp>
@@ -32,13 +33,15 @@ namespace {
 constexpr std::uint32_t MinimizeBox = 0x20000;
 constexpr std::uint32_t ToolWindow = 0x80;
 
-boost::function<boost::posix_time::ptime()>& UpdateClock() {
-    static boost::function<boost::posix_time::ptime()> clock;
+boost::shared_ptr<const TimeHelper::Clock>& UpdateClock() {
+    static boost::shared_ptr<const TimeHelper::Clock> clock;
     return clock;
 }
 
 boost::posix_time::ptime UtcNow() {
-    return UpdateClock() ? UpdateClock()() : boost::posix_time::microsec_clock::universal_time();
+    const boost::shared_ptr<const TimeHelper::Clock> clock =
+        UpdateClock() ? UpdateClock() : TimeHelper::Clock::System();
+    return TimeHelper::ToUniversalTime(clock->Now());
 }
 
 }  // namespace
@@ -278,7 +281,7 @@ std::wstring UpdateUrl::Url() {
     }
 }
 
-void Update::SetClockForTesting(boost::function<boost::posix_time::ptime()> clock) { UpdateClock() = std::move(clock); }
+void Update::SetClockForTesting(boost::shared_ptr<const TimeHelper::Clock> clock) { UpdateClock() = std::move(clock); }
 
 void Update::RegisterPages() {
     Register(L"Update");

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "CorvaneServiceKernel/InstallerComponent.h"
-#include "CorvaneTray/PopUps/PopUpsView.h"
 #include "CorvaneTray/Notifier.h"
+#include "CorvaneTray/PopUps/PopUpsView.h"
 #include "MarkupFrame/Presenter.h"
+#include "TimeHelper/Clock.h"
 
 #include <boost/date_time/posix_time/ptime.hpp>
-#include <boost/function.hpp>
 #include <boost/signals2/connection.hpp>
 
 #include <cstdint>
@@ -98,8 +98,8 @@ class Update : public PopUpPresenter<Update, View::IUpdate> {
     void StartForceUpdate();
     void OnUpdateRequest();
 
-    // The clock of the hourly bound (UTC); empty puts the system's back.
-    static void SetClockForTesting(boost::function<boost::posix_time::ptime()> clock);
+    // The clock of the hourly bound; empty puts the system's back.
+    static void SetClockForTesting(boost::shared_ptr<const TimeHelper::Clock> clock);
 
   protected:
     void AttachEvents(const boost::shared_ptr<View::IUpdate>& view) override;

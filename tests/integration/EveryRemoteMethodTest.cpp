@@ -1,16 +1,15 @@
-// Every method of every remote interface, against the table of the kernel's README that says who may call it and
-// what everyone else gets. The table is read from the README itself, and every method the interfaces declare must
-// have its row there, so a method added without a rule fails here. Then the walk: the real service runs as root
-// from a copy of the install tree, in a mount and network namespace of the test's own, holding root's state (a scan
-// report with waiting threats, a quarantine record and a real-time detection of root's private file, custom scan
-// paths, an exclusion path, a safe-list sender, a schedule, an e-mail level), and a program of `nobody` (no groups)
-// calls every row's method, each case of it with the arguments below (a method without any gets its defaults, so
-// one nobody thought of is tried too). What the row promises is checked: refused with 13, filtered (nothing of
-// root's named, and not root's answer), or open; and root's state reads the same afterwards, except where a row
-// says the method changes the machine's state, which are called last.
+// Every method of every remote interface against its row (CORVANE_METHOD_RULES_<Name>, the interface headers): the
+// service as root holds root's state, and a program of `nobody` (no groups) calls every declared method of every
+// interface of the table, each case of it with the arguments below (a method without any gets its defaults, so one
+// nobody thought of is tried too). What the row makes of the case is checked: refused (13), filtered (nothing of
+// root's named, and not root's answer, which must tell something for the case to see the filter), or open (not
+// refused; a 38 only for a reason the row declares); root's state reads the same afterwards but for the open changes
+// of machine-wide state, which run last; then root makes every call nobody was refused, and none is refused to root.
+// The real service runs as root from a copy of the install tree, in a mount and network namespace of the test's own.
 #include "CorvaneCommon/ProductFolder.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "InstalledService.h"
+#include "MethodTable.h"
 #include "RCF/RcfInitDeinit.h"
 #include "RemoteMethodCall.h"
 #include "ServiceProgramsTestSupport/ProgramTestSupport.h"
@@ -44,101 +43,59 @@ namespace fs = boost::filesystem;
 namespace Kernel = CorvaneServiceKernel;
 namespace Methods = IntegrationTests::RemoteMethods;
 
-const fs::path KernelReadme = CORVANE_KERNEL_README;
 const char* const WalkClient = REMOTE_METHOD_CLIENT;
 
 // Every name of root's own state holds this text, so an answer that names any of it is found by its bytes.
 const std::string Marker = "rootwalk";
 
-// One row of the table: a method by its interface and id, who may call it, the state it reads or changes, and what
-// nobody gets, per case of the walk ("" when the method is walked once).
+namespace Rules = CorvaneServiceKernel::MethodRules;
+
+// One declared method, by its interface and id, with its row.
 struct Row {
     std::string interface;
     int id = -1;
     std::string method;
-    std::string who;
-    std::string state;
-    std::map<std::string, std::string> walk;
+    Rules::RowFacts facts;
 };
 
 std::string Key(const std::string& interface, int id) { return interface + "::" + std::to_string(id); }
 
-std::vector<std::string> Cells(const std::string& line) {
-    std::vector<std::string> cells;
-    std::string cell;
-    for (std::size_t i = 1; i < line.size(); ++i) {
-        if (line[i] == '|') {
-            cells.push_back(cell);
-            cell.clear();
-        } else if (line[i] != '`') {
-            cell += line[i];
-        }
-    }
-    for (std::string& text : cells) {
-        text.erase(0, text.find_first_not_of(' '));
-        text.erase(text.find_last_not_of(' ') + 1);
-    }
-    return cells;
-}
-
-// "13", "filtered" or "open"; or cases, "quick 13, custom open".
-std::map<std::string, std::string> WalkCases(const std::string& cell) {
-    std::map<std::string, std::string> cases;
-    std::istringstream in(cell);
-    for (std::string part; std::getline(in, part, ',');) {
-        std::istringstream words(part);
-        std::string first, second;
-        words >> first >> second;
-        if (second.empty())
-            cases[""] = first;
-        else
-            cases[first] = second;
-    }
-    return cases;
-}
-
-// The rows of the table that follows the README's line "<!-- every remote method -->".
-std::vector<Row> ReadTable() {
-    std::ifstream in(KernelReadme.string());
+std::vector<Row> ReadRows() {
     std::vector<Row> rows;
-    bool inTable = false;
-    for (std::string line; std::getline(in, line);) {
-        if (line == "<!-- every remote method -->") {
-            inTable = true;
-            continue;
-        }
-        if (!inTable) continue;
-        if (line.rfind("|", 0) != 0) {
-            if (!rows.empty()) break;
-            continue;
-        }
-        const std::vector<std::string> cells = Cells(line);
-        if (cells.size() != 6 || cells[0] == "Interface" || cells[0].rfind("---", 0) == 0) continue;
-        Row row{cells[0], std::atoi(cells[1].c_str()), cells[2], cells[3], cells[4], WalkCases(cells[5])};
-        rows.push_back(row);
-    }
+    for (const MethodTable::InterfaceRows& interface : MethodTable::AllRows())
+        for (const Rules::RowFacts& facts : interface.rows)
+            rows.push_back(Row{interface.interface, facts.id, facts.method, facts});
     return rows;
 }
 
-struct Declared {
-    std::string interface;
-    int id;
-    std::string method;
+// What the walk expects of one call: "13", "filtered" or "open", and, for an open call that the method's own rule
+// answers with 38, the text the answer holds.
+struct Walked {
+    std::string arguments;
+    std::string outcome;
+    std::string reason = {};
 };
 
-std::vector<Declared> DeclaredMethods() {
-    std::vector<Declared> declared;
-    Methods::ForEachInterface([&](auto tag, const char* interface) {
-        Methods::ForEachMethod<typename decltype(tag)::Interface>([&](int id, const char* method) {
-            declared.push_back({interface, id, method});
-        });
-    });
-    return declared;
-}
-
-const std::set<std::string> States = {"its connection", "reads the caller's", "reads machine-wide",
-                                      "reads per-user", "changes per-user",   "changes machine-wide"};
 const std::set<std::string> Outcomes = {"13", "filtered", "open"};
+
+// What the row makes of a call with the walk's arguments, when it decides alone: the claim of process 0 in Identify
+// and an administrator's method are refused, a read of per-user state filtered, everything else open. A condition
+// on the arguments decides per case: the walk states what each of its cases is.
+std::string Derived(const Row& row) {
+    if (row.method == "Identify") return "13";
+    switch (row.facts.who) {
+        case Rules::Who::Administrator:
+        case Rules::Who::RootOrServiceUser:
+            return "13";
+        case Rules::Who::AdministratorIf:
+        case Rules::Who::AdministratorOr:
+            return std::string();
+        case Rules::Who::Everyone:
+        case Rules::Who::Harmless:
+            break;
+    }
+    return row.facts.state == Rules::State::ReadsPerUser ? "filtered" : "open";
+}
 
 // What root's state is, by the ids the walk's arguments name.
 struct RootState {
@@ -148,6 +105,8 @@ struct RootState {
     std::wstring readableRecord;
     std::int32_t historyRecord = 0;
     std::int32_t historyDetail = 0;
+    std::int32_t exploit = 0;
+    std::int32_t infectedProcess = 0;
     std::uint64_t exclusion = 0;
     std::uint64_t customPath = 0;
     std::uint64_t menuPath = 0;
@@ -177,43 +136,45 @@ std::vector<std::pair<std::string, std::string>> ScanOptions() {
              KeyOf<typename Option::template Of<bool(CorvaneCommon::ScanType::Enum)>>()}...};
 }
 
-// The walk's arguments of each case, where the defaults would not reach the rule: root's ids, the lowering value
-// of a switch whose default raises protection, the user's own scan type beside the shared one.
-std::map<std::string, std::map<std::string, std::string>> WalkArguments(const RootState& root) {
+// The walk's cases of each method, where the defaults would not reach the rule: root's ids, the lowering value of a
+// switch whose default raises protection, the user's own scan type beside the shared one; and what each case is,
+// where the row's condition decides. A method the table does not name is walked once with its defaults, as the row
+// alone decides (Derived), except that a switch's default (false) switches it off, which SwitchesOff refuses.
+using Cases = std::map<std::string, Walked>;
+std::map<std::string, Cases> WalkArguments(const RootState& root) {
     using Methods::Encode;
     using Scanner = Kernel::IRpcScanner::Method;
-    std::map<std::string, std::map<std::string, std::string>> arguments;
-    const auto set = [&](const std::string& key, std::map<std::string, std::string> cases) {
-        arguments[key] = std::move(cases);
-    };
+    std::map<std::string, Cases> arguments;
+    const auto set = [&](const std::string& key, Cases cases) { arguments[key] = std::move(cases); };
     const std::uint32_t pid = 1;
-    const std::vector<std::wstring> privatePaths = {root.privateFolder};
-    const std::vector<std::uint64_t> customIds = {root.customPath};
+    const std::uint64_t first = 0, limit = 100;
 
-    // The scan options, per scan type: the shared quick set and the caller's own custom and context-menu sets.
+    // The scan options, per scan type: the shared quick set is an administrator's, the custom and context-menu sets
+    // are the caller's own (the module keeps the context-menu set's as they are). Reading them is open: they are
+    // switches, and each user reads its own.
     for (const auto& [setter, getter] :
          ScanOptions<Scanner::ScanArchives, Scanner::ScanEmail, Scanner::DeepScan, Scanner::ScanProcesses,
                      Scanner::ScanCookies, Scanner::ScanRegistry, Scanner::ScanRootkits, Scanner::SmartScan,
                      Scanner::ScanBootSectors>()) {
-        set(setter, {{"quick", Encode(ScanType::Quick, false)},
-                     {"custom", Encode(ScanType::Custom, false)},
-                     {"menu", Encode(ScanType::ContextMenu, false)}});
-        set(getter, {{"quick", Encode(ScanType::Quick)},
-                     {"custom", Encode(ScanType::Custom)},
-                     {"menu", Encode(ScanType::ContextMenu)}});
+        set(setter, {{"quick", {Encode(ScanType::Quick, false), "13"}},
+                     {"custom", {Encode(ScanType::Custom, false), "open"}},
+                     {"menu", {Encode(ScanType::ContextMenu, false), "open", "couldn't be changed"}}});
+        set(getter, {{"quick", {Encode(ScanType::Quick), "open"}},
+                     {"custom", {Encode(ScanType::Custom), "open"}},
+                     {"menu", {Encode(ScanType::ContextMenu), "open"}}});
     }
     // The lists: the shared quick list, and the caller's own custom and context-menu lists (root's ids named).
     const std::map<std::string, ScanType::Enum> lists = {
         {"quick", ScanType::Quick}, {"custom", ScanType::Custom}, {"menu", ScanType::ContextMenu}};
-    std::map<std::string, std::string> count, query, add, remove, clear;
+    Cases count, query, add, remove, clear;
     for (const auto& [name, type] : lists) {
         const std::vector<std::uint64_t> ids = {type == ScanType::ContextMenu ? root.menuPath : root.customPath};
-        const std::uint64_t first = 0, limit = 100;
-        count[name] = Encode(type);
-        query[name] = Encode(type, first, limit);
-        add[name] = Encode(type, std::vector<std::wstring>{root.nobodysFolder});
-        remove[name] = Encode(type, ids);
-        clear[name] = Encode(type);
+        const bool shared = type == ScanType::Quick;
+        count[name] = {Encode(type), shared ? "open" : "filtered"};
+        query[name] = {Encode(type, first, limit), shared ? "open" : "filtered"};
+        add[name] = {Encode(type, std::vector<std::wstring>{root.nobodysFolder}), shared ? "13" : "open"};
+        remove[name] = {Encode(type, ids), shared ? "13" : "open"};
+        clear[name] = {Encode(type), shared ? "13" : "open"};
     }
     set(KeyOf<Scanner::ScanPathsCount>(), std::move(count));
     set(KeyOf<Scanner::QueryScanPaths>(), std::move(query));
@@ -221,182 +182,212 @@ std::map<std::string, std::map<std::string, std::string>> WalkArguments(const Ro
     set(KeyOf<Scanner::DeleteScanPaths>(), std::move(remove));
     set(KeyOf<Scanner::ClearScanPaths>(), std::move(clear));
     set(KeyOf<Kernel::IRpcScanner::Method::StartScanner::Of<void(ScanType::Enum, std::uint32_t)>>(),
-        {{"", Encode(ScanType::Custom, pid)}});
+        {{"", {Encode(ScanType::Custom, pid), ""}}});
+    // The second start finds nobody's first scan running.
     set(KeyOf<Kernel::IRpcScanner::Method::StartScanner::Of<void(CorvaneCommon::ScanMode::Enum, ScanType::Enum,
                                                                  std::uint32_t)>>(),
-        {{"", Encode(CorvaneCommon::ScanMode::Enum{}, ScanType::Custom, pid)}});
-    set(KeyOf<Kernel::IRpcScanner::Method::StartCleaner>(), {{"", Encode(root.report, pid)}});
+        {{"", {Encode(CorvaneCommon::ScanMode::Enum{}, ScanType::Custom, pid), "", "a scan is"}}});
+    set(KeyOf<Kernel::IRpcScanner::Method::StartCleaner>(), {{"", {Encode(root.report, pid), "13"}}});
+    // No run goes on: the last scan was root's, and no clean ran yet (the service's).
+    for (const std::string& key : {KeyOf<Scanner::StopScanner>(), KeyOf<Scanner::PauseScanner>(),
+                                   KeyOf<Scanner::ResumeScanner>(), KeyOf<Scanner::StopCleaner>(),
+                                   KeyOf<Scanner::PauseCleaner>(), KeyOf<Scanner::ResumeCleaner>()})
+        set(key, {{"", {std::string(), "13"}}});
 
     // The scan history: root's report and its detection.
-    const std::uint64_t first = 0, limit = 100;
-    // Each kind of detection of a report: its count, then its list.
     using History = Kernel::IRpcScannerHistory::Method;
     for (const std::string& key :
          {KeyOf<History::TotalInfectedObjectsCount>(), KeyOf<History::NonProcessedInfectedObjectsCount>(),
           KeyOf<History::IgnoredInfectedObjectsCount>(), KeyOf<History::QuarantinedInfectedObjectsCount>(),
           KeyOf<History::FailedInfectedObjectsCount>(), KeyOf<History::DeletedInfectedObjectsCount>(),
           KeyOf<History::DisinfectedObjectsCount>()})
-        set(key, {{"", Encode(root.report)}});
+        set(key, {{"", {Encode(root.report), ""}}});
     for (const std::string& key :
          {KeyOf<History::QueryTotalInfectedObjects>(), KeyOf<History::QueryNonProcessedInfectedObjects>(),
           KeyOf<History::QueryIgnoredInfectedObjects>(), KeyOf<History::QueryQuarantinedInfectedObjects>(),
           KeyOf<History::QueryFailedInfectedObjects>(), KeyOf<History::QueryDeletedInfectedObjects>(),
           KeyOf<History::QueryDisinfectedObjects>()})
-        set(key, {{"", Encode(root.report, first, limit)}});
-    set(KeyOf<Kernel::IRpcScannerHistory::Method::QueryReports>(), {{"", Encode(first, limit)}});
-    set(KeyOf<Kernel::IRpcScannerHistory::Method::QueryReport>(), {{"", Encode(root.report)}});
-    set(KeyOf<Kernel::IRpcScannerHistory::Method::DeleteReports>(),
-        {{"", Encode(std::vector<std::uint64_t>{root.report})}});
-    set(KeyOf<Kernel::IRpcScannerHistory::Method::InfectedObjectScanAction>(),
-        {{"", Encode(root.detection, CorvaneAntiMalwareEngine::ScanAction::Delete)}});
-    set(KeyOf<Kernel::IRpcScannerHistory::Method::NonProcessedInfectedObjectsScanAction>(),
-        {{"", Encode(root.report, CorvaneAntiMalwareEngine::ScanAction::Delete)}});
-    set(KeyOf<Kernel::IRpcScannerHistory::Method::RebootNeeded>(), {{"", Encode(root.report)}});
-    set(KeyOf<Kernel::IRpcScannerHistory::Method::LastScan::Of<std::wstring(ScanType::Enum)>>(),
-        {{"", Encode(ScanType::Custom)}});
-    set(KeyOf<Kernel::IRpcScannerHistory::Method::ExportReport>(),
-        {{"", Encode(root.report, root.nobodysFolder + L"/export.xml")}});
+        set(key, {{"", {Encode(root.report, first, limit), ""}}});
+    set(KeyOf<History::QueryReports>(), {{"", {Encode(first, limit), ""}}});
+    set(KeyOf<History::QueryReport>(), {{"", {Encode(root.report), ""}}});
+    set(KeyOf<History::DeleteReports>(), {{"", {Encode(std::vector<std::uint64_t>{root.report}), ""}}});
+    set(KeyOf<History::InfectedObjectScanAction>(),
+        {{"", {Encode(root.detection, CorvaneAntiMalwareEngine::ScanAction::Delete), "13"}}});
+    set(KeyOf<History::NonProcessedInfectedObjectsScanAction>(),
+        {{"", {Encode(root.report, CorvaneAntiMalwareEngine::ScanAction::Delete), "13"}}});
+    set(KeyOf<History::RebootNeeded>(), {{"", {Encode(root.report), ""}}});
+    set(KeyOf<History::LastScan::Of<std::wstring(ScanType::Enum)>>(), {{"", {Encode(ScanType::Custom), ""}}});
+    // Open, and the export names nothing of root's (checked after the walk).
+    set(KeyOf<History::ExportReport>(), {{"", {Encode(root.report, root.nobodysFolder + L"/export.xml"), ""}}});
 
-    // The quarantine: root's record, restored into nobody's folder.
-    set(KeyOf<Kernel::IRpcQuarantine::Method::QueryRecords>(), {{"", Encode(std::uint32_t{0}, std::uint32_t{100})}});
+    // The quarantine: root's records. The count goes out as a callback, which the walk does not read.
+    set(KeyOf<Kernel::IRpcQuarantine::Method::TotalRecordsCount>(), {{"", {std::string(), "open"}}});
+    set(KeyOf<Kernel::IRpcQuarantine::Method::QueryRecords>(),
+        {{"", {Encode(std::uint32_t{0}, std::uint32_t{100}), ""}}});
     set(KeyOf<Kernel::IRpcQuarantine::Method::RestoreRecords>(),
-        {{"private", Encode(Kernel::QuarantineRestoreRequests{{root.record, root.nobodysFolder + L"/restored.com"}})},
+        {{"private",
+          {Encode(Kernel::QuarantineRestoreRequests{{root.record, root.nobodysFolder + L"/restored.com"}}), "13"}},
          {"readable",
-          Encode(Kernel::QuarantineRestoreRequests{{root.readableRecord, root.nobodysFolder + L"/readable.com"}})}});
+          {Encode(Kernel::QuarantineRestoreRequests{{root.readableRecord, root.nobodysFolder + L"/readable.com"}}),
+           "13"}}});
     set(KeyOf<Kernel::IRpcQuarantine::Method::DeleteRecords>(),
-        {{"private", Encode(std::vector<std::wstring>{root.record})},
-         {"readable", Encode(std::vector<std::wstring>{root.readableRecord})}});
+        {{"private", {Encode(std::vector<std::wstring>{root.record}), "13"}},
+         {"readable", {Encode(std::vector<std::wstring>{root.readableRecord}), "13"}}});
 
-    // Real-time protection: the lowering values, and its history's record of root's file.
-    set(KeyOf<
-            Kernel::IRpcRealTimeProtection::Method::ScanAction::Of<void(CorvaneAntiMalwareEngine::ScanAction::Enum)>>(),
-        {{"", Encode(CorvaneAntiMalwareEngine::ScanAction::None)}});
-    set(KeyOf<Kernel::IRpcRealTimeProtection::Method::EnableFileSizeLimit>(), {{"", Encode(true)}});
-    set(KeyOf<Kernel::IRpcRealTimeProtection::Method::MaxFileSize::Of<void(std::uint64_t)>>(),
-        {{"", Encode(std::uint64_t{1024})}});
-    set(KeyOf<Kernel::IRpcRealTimeProtectionHistory::Method::QueryRecords>(), {{"", Encode(first, limit)}});
-    set(KeyOf<Kernel::IRpcRealTimeProtectionHistory::Method::QueryRecord>(), {{"", Encode(root.historyRecord)}});
-    set(KeyOf<Kernel::IRpcRealTimeProtectionHistory::Method::QueryObject::Of<bool(
-            std::int32_t, CorvaneRealTimeProtectionHistory::RTPInfectedObject&)>>(),
-        {{"", Encode(root.historyDetail)}});
-    set(KeyOf<Kernel::IRpcRealTimeProtectionHistory::Method::DeleteRecords>(),
-        {{"", Encode(std::vector<std::int32_t>{root.historyRecord})}});
+    // Real-time protection: the lowering values, and its history's records of root's file and of root's program.
+    using RealTime = Kernel::IRpcRealTimeProtection::Method;
+    set(KeyOf<RealTime::ScanAction::Of<void(CorvaneAntiMalwareEngine::ScanAction::Enum)>>(),
+        {{"", {Encode(CorvaneAntiMalwareEngine::ScanAction::None), "13"}}});
+    set(KeyOf<RealTime::EnableFileSizeLimit>(), {{"", {Encode(true), "13"}}});
+    set(KeyOf<RealTime::MaxFileSize::Of<void(std::uint64_t)>>(), {{"", {Encode(std::uint64_t{1024}), "13"}}});
+    using RealTimeHistory = Kernel::IRpcRealTimeProtectionHistory::Method;
+    set(KeyOf<RealTimeHistory::QueryRecords>(), {{"", {Encode(first, limit), ""}}});
+    set(KeyOf<RealTimeHistory::QueryRecord>(), {{"", {Encode(root.historyRecord), ""}}});
+    set(KeyOf<RealTimeHistory::QueryObject::Of<bool(std::int32_t,
+                                                    CorvaneRealTimeProtectionHistory::RTPInfectedObject&)>>(),
+        {{"", {Encode(root.historyDetail), ""}}});
+    set(KeyOf<RealTimeHistory::QueryObject::Of<bool(std::int32_t,
+                                                    CorvaneRealTimeProtectionHistory::AvcEngineExploit&)>>(),
+        {{"", {Encode(root.exploit), ""}}});
+    set(KeyOf<RealTimeHistory::QueryObject::Of<bool(std::int32_t,
+                                                    CorvaneRealTimeProtectionHistory::AvcEngineInfectedProcess&)>>(),
+        {{"", {Encode(root.infectedProcess), ""}}});
+    set(KeyOf<RealTimeHistory::DeleteRecords>(),
+        {{"", {Encode(std::vector<std::int32_t>{root.historyRecord}), ""}}});
 
     // Exclusions: root's path, and a new one.
-    set(KeyOf<Kernel::IRpcIgnoreList::Method::QueryExcludeExtensions>(), {{"", Encode(first, limit)}});
-    set(KeyOf<Kernel::IRpcIgnoreList::Method::AddExcludeExtensions>(),
-        {{"", Encode(std::vector<std::wstring>{L"walk"})}});
-    set(KeyOf<Kernel::IRpcIgnoreList::Method::QueryExcludePaths>(), {{"", Encode(first, limit)}});
-    set(KeyOf<Kernel::IRpcIgnoreList::Method::AddExcludePaths>(),
-        {{"", Encode(std::vector<std::wstring>{root.nobodysFolder})}});
-    set(KeyOf<Kernel::IRpcIgnoreList::Method::DeleteExcludePaths>(),
-        {{"", Encode(std::vector<std::uint64_t>{root.exclusion})}});
-    set(KeyOf<Kernel::IRpcIgnoreList::Method::IsExcludePathExists>(), {{"", Encode(root.excludedPath)}});
+    using IgnoreList = Kernel::IRpcIgnoreList::Method;
+    set(KeyOf<IgnoreList::QueryExcludeExtensions>(), {{"", {Encode(first, limit), ""}}});
+    set(KeyOf<IgnoreList::AddExcludeExtensions>(), {{"", {Encode(std::vector<std::wstring>{L"walk"}), ""}}});
+    set(KeyOf<IgnoreList::QueryExcludePaths>(), {{"", {Encode(first, limit), ""}}});
+    set(KeyOf<IgnoreList::AddExcludePaths>(),
+        {{"", {Encode(std::vector<std::wstring>{root.nobodysFolder}), ""}}});
+    set(KeyOf<IgnoreList::DeleteExcludePaths>(),
+        {{"", {Encode(std::vector<std::uint64_t>{root.exclusion}), ""}}});
+    set(KeyOf<IgnoreList::IsExcludePathExists>(), {{"", {Encode(root.excludedPath), ""}}});
 
-    // The safe list: root's sender.
-    set(KeyOf<
-            Kernel::IRpcEmailProtection::Method::AggresivityLevel::Of<void(CorvaneAntiSpam::ProtectionLevel::Enum)>>(),
-        {{"", Encode(CorvaneAntiSpam::ProtectionLevel::Low)}});
-    set(KeyOf<Kernel::IRpcEmailProtection::Method::QueryWhiteList>(), {{"", Encode(first, limit)}});
-    set(KeyOf<Kernel::IRpcEmailProtection::Method::QueryWhiteListElement>(), {{"", Encode(root.sender.Id)}});
+    // The safe list: root's sender; the level below the one in force.
+    using Email = Kernel::IRpcEmailProtection::Method;
+    set(KeyOf<Email::AggresivityLevel::Of<void(CorvaneAntiSpam::ProtectionLevel::Enum)>>(),
+        {{"", {Encode(CorvaneAntiSpam::ProtectionLevel::Low), "13"}}});
+    set(KeyOf<Email::QueryWhiteList>(), {{"", {Encode(first, limit), ""}}});
+    set(KeyOf<Email::QueryWhiteListElement>(), {{"", {Encode(root.sender.Id), ""}}});
     Kernel::WhiteListElement changed = root.sender;
     changed.Email = L"nobody@nb.example";
-    set(KeyOf<Kernel::IRpcEmailProtection::Method::UpdateWhiteListElement>(), {{"", Encode(changed)}});
-    set(KeyOf<Kernel::IRpcEmailProtection::Method::AddToWhiteList>(), {{"", Encode(changed)}});
-    set(KeyOf<Kernel::IRpcEmailProtection::Method::RemoveFromWhiteList>(),
-        {{"", Encode(std::vector<std::uint64_t>{root.sender.Id})}});
-    set(KeyOf<Kernel::IRpcEmailProtection::Method::ElementInWhiteList>(), {{"", Encode(root.sender)}});
+    set(KeyOf<Email::UpdateWhiteListElement>(), {{"", {Encode(changed), "13"}}});
+    set(KeyOf<Email::AddToWhiteList>(), {{"", {Encode(changed), ""}}});
+    set(KeyOf<Email::RemoveFromWhiteList>(),
+        {{"", {Encode(std::vector<std::uint64_t>{root.sender.Id}), "13"}}});
+    set(KeyOf<Email::ElementInWhiteList>(), {{"", {Encode(root.sender), ""}}});
+
+    // The firewall: root's rule of its private program.
+    set(KeyOf<Kernel::IRpcNetworkProtection::Method::QueryRules>(),
+        {{"", {Encode(std::int32_t{0}, std::int32_t{100}), ""}}});
 
     // The schedules: a longer period, a scan type that is not the current Full one.
-    set(KeyOf<Kernel::IRpcScannerScheduler::Method::Period::Of<void(CorvaneScannerScheduler::Period::Enum)>>(),
-        {{"", Encode(CorvaneScannerScheduler::Period::Monthly)}});
-    set(KeyOf<Kernel::IRpcScannerScheduler::Method::ScanType::Of<void(ScanType::Enum)>>(),
-        {{"", Encode(ScanType::Quick)}});
-    set(KeyOf<Kernel::IRpcScannerScheduler::Method::ScanTime::Of<void(const std::string&)>>(),
-        {{"", Encode(std::string("29991231T120000"))}});
-    set(KeyOf<Kernel::IRpcScannerScheduler::Method::EnableWeekDay>(), {{"", Encode(std::uint64_t{3}, false)}});
-    set(KeyOf<Kernel::IRpcScannerScheduler::Method::EnableMonthDay>(), {{"", Encode(std::uint64_t{3}, false)}});
+    using Scheduler = Kernel::IRpcScannerScheduler::Method;
+    set(KeyOf<Scheduler::Period::Of<void(CorvaneScannerScheduler::Period::Enum)>>(),
+        {{"", {Encode(CorvaneScannerScheduler::Period::Monthly), "13"}}});
+    set(KeyOf<Scheduler::ScanType::Of<void(ScanType::Enum)>>(), {{"", {Encode(ScanType::Quick), "13"}}});
+    set(KeyOf<Scheduler::ScanTime::Of<void(const std::string&)>>(),
+        {{"", {Encode(std::string("29991231T120000")), ""}}});
+    set(KeyOf<Scheduler::EnableWeekDay>(), {{"", {Encode(std::uint64_t{3}, false), "13"}}});
+    set(KeyOf<Scheduler::EnableMonthDay>(), {{"", {Encode(std::uint64_t{3}, false), "13"}}});
     set(KeyOf<Kernel::IRpcDefinitionsUpdaterScheduler::Method::Interval::Of<void(std::uint64_t)>>(),
-        {{"", Encode(std::uint64_t{24 * 365})}});
+        {{"", {Encode(std::uint64_t{24 * 365}), "13"}}});
 
     // Switches whose default value raises protection, and the warnings that protection is down.
-    set(KeyOf<Kernel::IRpcGamingMode::Method::Enable>(), {{"", Encode(true)}});
+    set(KeyOf<Kernel::IRpcGamingMode::Method::Enable>(), {{"", {Encode(true), "13"}}});
     set(KeyOf<Kernel::IRpcNotificationCenter::Method::Action>(),
-        {{"", Encode(Kernel::NotificationType::RealTimeProtectionDisabled, Kernel::NotificationAction::Ignored)}});
+        {{"", {Encode(Kernel::NotificationType::RealTimeProtectionDisabled, Kernel::NotificationAction::Ignored),
+               "13"}}});
 
-    // Parental control: a laxer preset, a category off, a preset renamed, an address let through.
-    set(KeyOf<Kernel::IRpcWebProtection::Method::CurrentPreset::Of<void(const std::wstring&)>>(),
-        {{"", Encode(Adults)}});
-    set(KeyOf<Kernel::IRpcWebProtection::Method::QueryPreset>(), {{"", Encode(Teen)}});
+    // The PIN lock without a PIN: setting it up is an administrator's. No form of nobody's is being sent.
+    using Pin = Kernel::IRpcPinCode::Method;
+    set(KeyOf<Pin::RetrievalEmail::Of<void(const std::wstring&)>>(), {{"", {std::string(), "13"}}});
+    set(KeyOf<Pin::RetrievalEmailWithoutPinRequest>(), {{"", {std::string(), "13"}}});
+    set(KeyOf<Pin::CurrentPinCode::Of<void(const std::wstring&)>>(), {{"", {std::string(), "13"}}});
+    set(KeyOf<Kernel::IRpcFeedback::Method::Stop>(), {{"", {std::string(), "open"}}});
+
+    // Parental control: a laxer preset, a category off, a preset renamed, an address let through, and the rest:
+    // all an administrator's, as every change of it.
+    using Web = Kernel::IRpcWebProtection::Method;
+    set(KeyOf<Web::CurrentPreset::Of<void(const std::wstring&)>>(), {{"", {Encode(Adults), ""}}});
+    set(KeyOf<Web::QueryPreset>(), {{"", {Encode(Teen), ""}}});
     Kernel::ParentalControlPreset lax;
     lax.Id = Teen;
     lax.Name = L"Teen";
     lax.Categories = std::string(100, '0');
-    set(KeyOf<Kernel::IRpcWebProtection::Method::UpdatePreset>(), {{"", Encode(Teen, lax)}});
+    set(KeyOf<Web::UpdatePreset>(), {{"", {Encode(Teen, lax), ""}}});
     Kernel::CategoryMap off;
     for (int category = 0; category < 100; ++category)
         off[static_cast<CorvaneParentalControl::Category::Enum>(category)] = false;
-    set(KeyOf<Kernel::IRpcWebProtection::Method::UpdatePresetCategories>(), {{"", Encode(Teen, off)}});
-    set(KeyOf<Kernel::IRpcWebProtection::Method::UpdatePresetName>(),
-        {{"", Encode(Teen, std::wstring(L"Unrestricted"))}});
-    set(KeyOf<Kernel::IRpcWebProtection::Method::RemovePreset>(), {{"", Encode(Teen)}});
-    set(KeyOf<Kernel::IRpcWebProtection::Method::IsDefaultPreset>(), {{"", Encode(Teen)}});
-    set(KeyOf<Kernel::IRpcWebProtection::Method::ExcludeUrlsCount>(), {{"", Encode(Teen)}});
-    set(KeyOf<Kernel::IRpcWebProtection::Method::ExcludeUrlExsists>(),
-        {{"", Encode(Teen, std::wstring(L"http://walk.example/"))}});
-    set(KeyOf<Kernel::IRpcWebProtection::Method::QueryExcludeUrls>(), {{"", Encode(Teen, first, limit)}});
-    set(KeyOf<Kernel::IRpcWebProtection::Method::AddExcludeUrls>(),
-        {{"", Encode(Teen, std::vector<std::wstring>{L"http://walk.example/"})}});
-    set(KeyOf<Kernel::IRpcWebProtection::Method::DeleteExcludeUrls>(),
-        {{"", Encode(Teen, std::vector<std::uint64_t>{1})}});
-    set(KeyOf<Kernel::IRpcWebProtection::Method::ClearExcludeUrls>(), {{"", Encode(Teen)}});
+    set(KeyOf<Web::UpdatePresetCategories>(), {{"", {Encode(Teen, off), ""}}});
+    set(KeyOf<Web::UpdatePresetName>(), {{"", {Encode(Teen, std::wstring(L"Unrestricted")), ""}}});
+    set(KeyOf<Web::RemovePreset>(), {{"", {Encode(Teen), ""}}});
+    set(KeyOf<Web::IsDefaultPreset>(), {{"", {Encode(Teen), ""}}});
+    set(KeyOf<Web::ExcludeUrlsCount>(), {{"", {Encode(Teen), ""}}});
+    set(KeyOf<Web::ExcludeUrlExsists>(), {{"", {Encode(Teen, std::wstring(L"http://walk.example/")), ""}}});
+    set(KeyOf<Web::QueryExcludeUrls>(), {{"", {Encode(Teen, first, limit), ""}}});
+    set(KeyOf<Web::AddExcludeUrls>(),
+        {{"", {Encode(Teen, std::vector<std::wstring>{L"http://walk.example/"}), ""}}});
+    set(KeyOf<Web::DeleteExcludeUrls>(), {{"", {Encode(Teen, std::vector<std::uint64_t>{1}), ""}}});
+    set(KeyOf<Web::ClearExcludeUrls>(), {{"", {Encode(Teen), ""}}});
     return arguments;
 }
 
-TEST(EveryRemoteMethod, TheKernelTableHasOneRowForEveryDeclaredMethodAndTheWalkKnowsItsCases) {
-    const std::vector<Row> rows = ReadTable();
-    ASSERT_FALSE(rows.empty()) << KernelReadme << " has no table after \"<!-- every remote method -->\"";
-    std::map<std::string, Row> byKey;
-    for (const Row& row : rows) {
-        EXPECT_TRUE(byKey.emplace(Key(row.interface, row.id), row).second)
-            << "two rows for " << row.interface << " " << row.id;
-        EXPECT_TRUE(States.count(row.state)) << row.interface << " " << row.method << ": state \"" << row.state << "\"";
-        EXPECT_FALSE(row.who.empty()) << row.interface << " " << row.method;
-        for (const auto& [name, outcome] : row.walk)
-            EXPECT_TRUE(Outcomes.count(outcome)) << row.interface << " " << row.method << ": \"" << outcome << "\"";
+// The cases of a row: the walk's, or its defaults once; each with what it is (the walk's word, else the row's).
+Cases CasesOf(const Row& row, const std::map<std::string, Cases>& arguments) {
+    const auto given = arguments.find(Key(row.interface, row.id));
+    Cases cases = given == arguments.end() ? Cases{{"", {std::string(), std::string()}}} : given->second;
+    for (auto& [name, walked] : cases) {
+        if (!walked.outcome.empty()) continue;
+        walked.outcome = Derived(row);
+        if (walked.outcome.empty() && walked.arguments.empty() && row.facts.who == Rules::Who::AdministratorIf &&
+            std::string(row.facts.predicate) == "SwitchesOff")
+            walked.outcome = "13";
     }
-    const std::vector<Declared> declared = DeclaredMethods();
-    EXPECT_EQ(declared.size(), rows.size());
-    std::set<std::string> interfaces;
-    const std::map<std::string, std::map<std::string, std::string>> arguments = WalkArguments(RootState{});
-    for (const Declared& method : declared) {
-        interfaces.insert(method.interface);
-        const auto row = byKey.find(Key(method.interface, method.id));
-        if (row == byKey.end()) {
-            ADD_FAILURE() << method.interface << "::" << method.method << " (id " << method.id
-                          << ") has no row in the kernel README's table of every remote method";
-            continue;
-        }
-        EXPECT_EQ(row->second.method, method.method) << method.interface << " " << method.id;
-        // The cases the table names are the cases the walk has arguments for.
-        std::set<std::string> named, walked;
-        for (const auto& [name, outcome] : row->second.walk) named.insert(name);
-        const auto given = arguments.find(Key(method.interface, method.id));
-        if (given == arguments.end())
-            walked.insert("");
-        else
-            for (const auto& [name, bytes] : given->second) walked.insert(name);
-        EXPECT_EQ(named, walked) << method.interface << "::" << method.method << " (id " << method.id << ")";
-        byKey.erase(row);
-    }
-    for (const auto& [key, row] : byKey) ADD_FAILURE() << "the table's row " << key << " names no declared method";
-    EXPECT_EQ(interfaces.size(), 25u);
+    return cases;
 }
 
-// An open call whose change root's reads show: a machine-wide change (the quick case stands for the shared quick
-// and full sets), or an entry of nobody's own that an administrator's reads list too.
-bool ChangesWhatRootReads(const Row& row, const std::string& name) {
-    return row.state == "changes machine-wide" || name == "quick" ||
+// A filtered read whose root's answer tells nothing in the walk's state, and why its filter is seen elsewhere.
+const std::map<std::string, std::string> UnseenFilters = {
+    {KeyOf<Kernel::IRpcNetworkProtection::Method::GetPendingRule>(),
+     "no program asks the firewall in the walk's own network; NetworkProtectionRpcTest reads a pending question"},
+};
+
+TEST(EveryRemoteMethod, EveryDeclaredMethodIsWalkedAndEveryCaseKnowsWhatItIs) {
+    const std::vector<Row> rows = ReadRows();
+    std::set<std::string> interfaces, keys;
+    Methods::ForEachInterface([&](auto tag, const char* interface) {
+        interfaces.insert(interface);
+        Methods::ForEachMethod<typename decltype(tag)::Interface>(
+            [&](int id, const char*) { keys.insert(Key(interface, id)); });
+    });
+    EXPECT_EQ(interfaces.size(), 25u);
+    EXPECT_EQ(rows.size(), keys.size()) << "a declared method without its row, or a row of none";
+    const std::map<std::string, Cases> arguments = WalkArguments(RootState{});
+    for (const auto& [key, cases] : arguments) EXPECT_TRUE(keys.count(key)) << key << ": the walk names no method";
+    for (const Row& row : rows) {
+        EXPECT_TRUE(keys.count(Key(row.interface, row.id))) << row.interface << " " << row.id;
+        const auto given = arguments.find(Key(row.interface, row.id));
+        for (const auto& [name, walked] : CasesOf(row, arguments)) {
+            const std::string what = row.interface + "::" + row.method + (name.empty() ? "" : " case " + name);
+            EXPECT_TRUE(Outcomes.count(walked.outcome)) << what << ": the walk says not what the case is";
+            const std::string stated = given == arguments.end() ? std::string() : given->second.at(name).outcome;
+            const std::string derived = Derived(row);
+            // A case stated by the walk agrees with what its row alone decides: an administrator's method is
+            // refused in every case, an open one in none.
+            if (!stated.empty() && !derived.empty() && (derived == "13") != (stated == "13"))
+                ADD_FAILURE() << what << ": the walk says " << stated << ", its row " << derived;
+        }
+    }
+}
+
+// An open change whose change root's reads show: a change of machine-wide state, or an entry of nobody's own that
+// an administrator's reads list too.
+bool ChangesWhatRootReads(const Row& row) {
+    return row.facts.state == Rules::State::ChangesMachineWide ||
            Key(row.interface, row.id) == KeyOf<Kernel::IRpcEmailProtection::Method::AddToWhiteList>();
 }
 
@@ -404,8 +395,7 @@ bool ChangesWhatRootReads(const Row& row, const std::string& name) {
 struct Call {
     const Row* row;
     std::string name;
-    std::string arguments;
-    std::string outcome;
+    Walked walked;
 };
 
 std::vector<Methods::Answer> AsNobody(const std::vector<Call>& calls) {
@@ -413,7 +403,7 @@ std::vector<Methods::Answer> AsNobody(const std::vector<Call>& calls) {
     for (const Call& call : calls) {
         words.push_back(call.row->interface);
         words.push_back(std::to_string(call.row->id));
-        words.push_back(call.arguments.empty() ? "-" : Methods::Hex(call.arguments));
+        words.push_back(call.walked.arguments.empty() ? "-" : Methods::Hex(call.walked.arguments));
     }
     std::string output;
     EXPECT_EQ(RunProgramAsNobody(words, &output), 0);
@@ -425,12 +415,11 @@ std::vector<Methods::Answer> AsNobody(const std::vector<Call>& calls) {
     return answers;
 }
 
-// Whether root's answer tells something of root's state that nobody's must not repeat: it names root's state, or
-// it is a count above zero or a true (a record that reads empty still carries its fields' defaults).
-bool TellsSomething(const std::string& reply) {
-    if (reply.find(Marker) != std::string::npos) return true;
-    return reply.size() <= sizeof(std::uint64_t) &&
-           std::any_of(reply.begin(), reply.end(), [](char c) { return c != 0; });
+// Whether root's answer tells something of root's state that nobody's must not repeat: it names root's state, or a
+// value it answers is not its type's default (a true, a count above zero, a list with an entry).
+bool TellsSomething(const Call& call, const std::string& reply) {
+    return reply.find(Marker) != std::string::npos ||
+           Methods::Informative(call.row->interface, call.row->id, reply);
 }
 
 std::string Describe(const Call& call) {
@@ -438,22 +427,45 @@ std::string Describe(const Call& call) {
            (call.name.empty() ? "" : ", case " + call.name) + ")";
 }
 
+// Whether a 38 is one the row declares: a bound of the argument it names, the row's quota, the module's own check,
+// or the reason the walk states for the case.
+bool DeclaredRefusal(const Call& call, const std::string& text) {
+    const Rules::RowFacts& facts = call.row->facts;
+    const std::size_t at = text.find(": argument ");
+    if (at != std::string::npos) {
+        const std::string argument = text.substr(at + 2, text.find(':', at + 2) - at - 2);
+        if (facts.bounds().find(argument + ":") != std::string::npos) return true;
+    }
+    if (*facts.quotaStore && text.find(facts.quotaStore) != std::string::npos) return true;
+    if (*facts.moduleCheck) return true;
+    return !call.walked.reason.empty() && text.find(call.walked.reason) != std::string::npos;
+}
+
 void Check(const Call& call, const Methods::Answer& nobody, const Methods::Answer& root) {
     using Kind = Methods::Answer::Kind;
     const std::string what = Describe(call);
-    if (call.outcome == "13") {
+    const std::string& outcome = call.walked.outcome;
+    if (outcome == "13") {
         EXPECT_TRUE(nobody.kind == Kind::RemoteError && nobody.errorId == RCF::RcfError_AccessDenied)
             << what << " by nobody was not refused: " << Methods::Line(nobody);
-    } else if (call.outcome == "filtered") {
+    } else if (outcome == "filtered") {
         ASSERT_EQ(nobody.kind, Kind::Answered) << what << ": " << Methods::Line(nobody);
         EXPECT_EQ(nobody.reply.find(Marker), std::string::npos) << what << " named root's state to nobody";
-        if (root.kind == Kind::Answered && TellsSomething(root.reply)) {
+        if (UnseenFilters.count(Key(call.row->interface, call.row->id))) return;
+        const bool seen = root.kind == Kind::Answered && TellsSomething(call, root.reply);
+        EXPECT_TRUE(seen) << what << ": root's answer tells nothing, so the walk cannot see its filter ("
+                          << Methods::Line(root) << ")";
+        if (seen) {
             EXPECT_NE(nobody.reply, root.reply) << what << " gave nobody root's own answer";
         }
     } else {
         EXPECT_NE(nobody.kind, Kind::LocalError) << what << ": " << Methods::Line(nobody);
         EXPECT_FALSE(nobody.kind == Kind::RemoteError && nobody.errorId == RCF::RcfError_AccessDenied)
             << what << " is open, but nobody was refused";
+        if (nobody.kind == Kind::RemoteError && nobody.errorId == RCF::RcfError_UserException) {
+            EXPECT_TRUE(DeclaredRefusal(call, nobody.text))
+                << what << " answered 38 for no declared reason: " << nobody.text;
+        }
     }
 }
 
@@ -461,7 +473,8 @@ void Check(const Call& call, const Methods::Answer& nobody, const Methods::Answe
 std::map<std::string, std::string> Snapshot(const std::vector<Call>& reads) {
     std::map<std::string, std::string> answers;
     for (const Call& call : reads)
-        answers[Describe(call)] = Methods::Line(Methods::Call(call.row->interface, call.row->id, call.arguments));
+        answers[Describe(call)] =
+            Methods::Line(Methods::Call(call.row->interface, call.row->id, call.walked.arguments));
     return answers;
 }
 
@@ -551,8 +564,10 @@ RootState MakeRootState(WatchedService& service, const fs::path& watched) {
     auto realTime = RootClient<Kernel::IRpcRealTimeProtection>();
     realTime.Enable(false);
     EXPECT_TRUE(WaitUntil([&] { return !realTime.Enabled(); }));
-    CorvaneTestSupport::WriteFile(privateFolder / (Marker + "-a.com"), service.Eicar());
-    CorvaneTestSupport::WriteFile(privateFolder / (Marker + "-b.com"), service.Eicar());
+    // Seven detections: two wait, and the other five are given one kind each below, so every kind's count and list
+    // have something of root's to hide.
+    for (const char* name : {"-a.com", "-b.com", "-c.com", "-d.com", "-e.com", "-f.com", "-g.com"})
+        CorvaneTestSupport::WriteFile(privateFolder / (Marker + name), service.Eicar());
     auto scanner = RootClient<Kernel::IRpcScanner>();
     scanner.ClearScanPaths(ScanType::Custom);
     scanner.AddScanPaths(ScanType::Custom, {root.privateFolder});
@@ -572,8 +587,28 @@ RootState MakeRootState(WatchedService& service, const fs::path& watched) {
     EXPECT_TRUE(reports.LastReportId(root.report));
     std::vector<Kernel::ScannerHistoryInfectedObject> detections;
     reports.QueryNonProcessedInfectedObjects(root.report, 0, 10, detections);
-    EXPECT_EQ(detections.size(), 2u);
+    EXPECT_EQ(detections.size(), 7u);
     if (!detections.empty()) root.detection = detections.front().Id;
+    // The kinds a clean would give, written as the history stores them (the engine here never disinfects, and a
+    // clean would take away the files the walk reads): quarantined, failed, deleted, disinfected, ignored.
+    if (detections.size() == 7u) {
+        sqlitepp::session history((CorvaneCommon::DataFolder() / "History" / "Scanner.db").string());
+        using Status = CorvaneAntiMalwareEngine::ObjectStatus;
+        const char* const status = "update infected_objects set object_status=:value where id=:id";
+        const std::pair<const char*, std::int32_t> kinds[] = {
+            {status, Status::Moved},
+            {status, Status::ScanFailed},
+            {status, Status::Deleted},
+            {status, Status::Disinfected},
+            {"update infected_objects set scan_action=:value where id=:id", CorvaneAntiMalwareEngine::ScanAction::Skip},
+        };
+        for (std::size_t i = 0; i < 5; ++i) {
+            sqlitepp::statement statement(history);
+            const std::int64_t id = static_cast<std::int64_t>(detections[i + 2].Id);
+            statement << kinds[i].first, sqlitepp::use(kinds[i].second), sqlitepp::use(id);
+            statement.exec();
+        }
+    }
 
     // An exclusion, a sender, the schedule and the e-mail level.
     auto exclusions = RootClient<Kernel::IRpcIgnoreList>();
@@ -599,6 +634,55 @@ RootState MakeRootState(WatchedService& service, const fs::path& watched) {
     email.AggresivityLevel(CorvaneAntiSpam::ProtectionLevel::High);
     auto schedule = RootClient<Kernel::IRpcScannerScheduler>();
     schedule.ScanType(ScanType::Full);
+
+    // The behaviour engine's two kinds of records of root's private program, as its history stores them.
+    {
+        const std::string program = (privateFolder / (Marker + "-program")).string();
+        sqlitepp::session store((CorvaneCommon::DataFolder() / "History" / "RealTimeProtectionHistory.db").string());
+        const auto insert = [&](const char* text) {
+            sqlitepp::statement statement(store);
+            statement << text, sqlitepp::use(program);
+            statement.exec();
+            std::int64_t id = 0;
+            sqlitepp::statement last(store);
+            last << "select last_insert_rowid()", sqlitepp::into(id);
+            last.exec();
+            return static_cast<std::int32_t>(id);
+        };
+        root.exploit = insert(
+            "insert into avc_exploit(pid, image_path, exploit_name, exploited_module, blamed_module, action, "
+            "is_exploited, is_vulnerable) values(7, :path, 'rootwalk-exploit', 'rootwalk.so', 'rootwalk.so', 0, 1, "
+            "0)");
+        root.infectedProcess = insert(
+            "insert into avc_infected_process(pid, image_path, points, proc_start_time, action_flags, action) "
+            "values(8, :path, 90, 1, 0, 0)");
+        const std::pair<std::int32_t, std::int32_t> records[] = {{0, root.exploit}, {1, root.infectedProcess}};
+        for (const auto& [type, object] : records) {
+            sqlitepp::statement statement(store);
+            statement << "insert into all_detected_objects(time, type, object_id) values('20261228T120000', :type, "
+                         ":object)",
+                sqlitepp::use(type), sqlitepp::use(object);
+            statement.exec();
+        }
+    }
+
+    // A firewall rule for root's private program: its path is root's to see.
+    auto firewall = RootClient<Kernel::IRpcNetworkProtection>();
+    Kernel::Rule rule;
+    rule.Action = CorvaneNetworkProtection::Action::Deny;
+    rule.Process.Path = StringHelper::ToWide((privateFolder / (Marker + "-program")).string());
+    try {
+        firewall.AddRule(rule);
+        EXPECT_TRUE(WaitUntil([&] {
+            std::vector<Kernel::Rule> rules;
+            firewall.QueryRules(0, 100, rules);
+            return std::any_of(rules.begin(), rules.end(),
+                               [&](const Kernel::Rule& listed) { return listed.Process.Path == rule.Process.Path; });
+        })) << "root's rule was not added";
+    } catch (const RCF::RemoteException& error) {
+        ADD_FAILURE() << "root's rule: " << error.getErrorString();
+    }
+
     EXPECT_TRUE(WaitUntil([&] {
         return email.AggresivityLevel() == CorvaneAntiSpam::ProtectionLevel::High &&
                schedule.ScanType() == ScanType::Full;
@@ -608,7 +692,7 @@ RootState MakeRootState(WatchedService& service, const fs::path& watched) {
 
 TEST(EveryRemoteMethod, NobodyGetsWhatTheKernelTableSaysOfEveryMethodAgainstRootsState) {
     if (!NobodyMayRun(WalkClient)) GTEST_SKIP() << "needs root and a user nobody who can run " << WalkClient;
-    const std::vector<Row> rows = ReadTable();
+    const std::vector<Row> rows = ReadRows();
     ASSERT_FALSE(rows.empty());
     InPrivateMount(
         [&](const fs::path& watched) {
@@ -624,16 +708,16 @@ TEST(EveryRemoteMethod, NobodyGetsWhatTheKernelTableSaysOfEveryMethodAgainstRoot
 
             // The calls: first all that may change nothing of root's (refused, filtered, reads and the caller's own
             // changes), then the open changes of the machine's state.
-            const std::map<std::string, std::map<std::string, std::string>> arguments = WalkArguments(root);
+            const std::map<std::string, Cases> arguments = WalkArguments(root);
             std::vector<Call> harmless, changing, reads;
             for (const Row& row : rows) {
-                const auto given = arguments.find(Key(row.interface, row.id));
-                for (const auto& [name, outcome] : row.walk) {
-                    std::string bytes;
-                    if (given != arguments.end() && given->second.count(name)) bytes = given->second.at(name);
-                    const Call call{&row, name, bytes, outcome};
-                    (outcome == "open" && ChangesWhatRootReads(row, name) ? changing : harmless).push_back(call);
-                    if (row.state.rfind("reads", 0) == 0) reads.push_back(call);
+                const bool read = row.facts.state == Rules::State::ReadsCallers ||
+                                  row.facts.state == Rules::State::ReadsPerUser ||
+                                  row.facts.state == Rules::State::ReadsMachineWide;
+                for (const auto& [name, walked] : CasesOf(row, arguments)) {
+                    const Call call{&row, name, walked};
+                    (walked.outcome == "open" && ChangesWhatRootReads(row) ? changing : harmless).push_back(call);
+                    if (read) reads.push_back(call);
                 }
             }
 
@@ -645,8 +729,9 @@ TEST(EveryRemoteMethod, NobodyGetsWhatTheKernelTableSaysOfEveryMethodAgainstRoot
 
             std::map<std::string, Methods::Answer> rootAnswers;
             for (const Call& call : harmless)
-                if (call.outcome == "filtered")
-                    rootAnswers[Describe(call)] = Methods::Call(call.row->interface, call.row->id, call.arguments);
+                if (call.walked.outcome == "filtered")
+                    rootAnswers[Describe(call)] =
+                        Methods::Call(call.row->interface, call.row->id, call.walked.arguments);
             const std::vector<Methods::Answer> answers = AsNobody(harmless);
             for (std::size_t i = 0; i < harmless.size(); ++i)
                 Check(harmless[i], answers[i], rootAnswers[Describe(harmless[i])]);
@@ -661,16 +746,26 @@ TEST(EveryRemoteMethod, NobodyGetsWhatTheKernelTableSaysOfEveryMethodAgainstRoot
             for (std::size_t i = 0; i < changing.size(); ++i) Check(changing[i], changed[i], {});
             ASSERT_TRUE(Settle());
 
+            // Nobody's export of root's report names nothing of root's and counts what it leaves out.
+            {
+                std::ifstream in((fs::path(StringHelper::ToNarrow(root.nobodysFolder)) / "export.xml").string());
+                std::stringstream exported;
+                exported << in.rdbuf();
+                EXPECT_EQ(exported.str().find(Marker), std::string::npos) << exported.str();
+                EXPECT_NE(exported.str().find("NotShown=\"7\""), std::string::npos) << exported.str();
+            }
+
             // The control: what nobody was refused, root (an administrator) is not, so the refusals are the
             // caller's, not the arguments'. Identify's claim of another process is refused to everyone; the stops
             // of the service come last, as they end it.
             std::vector<Call> refused;
             for (const Call& call : harmless)
-                if (call.outcome == "13" && call.row->method != "Identify") refused.push_back(call);
+                if (call.walked.outcome == "13" && call.row->method != "Identify") refused.push_back(call);
             std::stable_partition(refused.begin(), refused.end(),
                                   [](const Call& call) { return call.row->interface != "IRpcApplication"; });
             for (const Call& call : refused) {
-                const Methods::Answer answer = Methods::Call(call.row->interface, call.row->id, call.arguments);
+                const Methods::Answer answer =
+                    Methods::Call(call.row->interface, call.row->id, call.walked.arguments);
                 EXPECT_FALSE(answer.kind == Methods::Answer::Kind::RemoteError &&
                              answer.errorId == RCF::RcfError_AccessDenied)
                     << Describe(call) << " is refused to root too";

@@ -1,37 +1,16 @@
 #pragma once
 
-#include "CorvaneServiceKernel/IRpcApplication.h"
-#include "CorvaneServiceKernel/IRpcApplicationUpdater.h"
-#include "CorvaneServiceKernel/IRpcAvcEngine.h"
-#include "CorvaneServiceKernel/IRpcDefinitionsUpdater.h"
-#include "CorvaneServiceKernel/IRpcDefinitionsUpdaterScheduler.h"
-#include "CorvaneServiceKernel/IRpcEmailProtection.h"
-#include "CorvaneServiceKernel/IRpcFeedback.h"
-#include "CorvaneServiceKernel/IRpcGamingMode.h"
-#include "CorvaneServiceKernel/IRpcHalvenet.h"
-#include "CorvaneServiceKernel/IRpcIgnoreList.h"
-#include "CorvaneServiceKernel/IRpcIncompatibles.h"
-#include "CorvaneServiceKernel/IRpcNetworkProtection.h"
-#include "CorvaneServiceKernel/IRpcNotice.h"
-#include "CorvaneServiceKernel/IRpcNotificationCenter.h"
-#include "CorvaneServiceKernel/IRpcPinCode.h"
-#include "CorvaneServiceKernel/IRpcPromo.h"
-#include "CorvaneServiceKernel/IRpcQuarantine.h"
-#include "CorvaneServiceKernel/IRpcRealTimeProtection.h"
-#include "CorvaneServiceKernel/IRpcRealTimeProtectionHistory.h"
-#include "CorvaneServiceKernel/IRpcReset.h"
-#include "CorvaneServiceKernel/IRpcScanner.h"
-#include "CorvaneServiceKernel/IRpcScannerHistory.h"
-#include "CorvaneServiceKernel/IRpcScannerScheduler.h"
-#include "CorvaneServiceKernel/IRpcTime.h"
-#include "CorvaneServiceKernel/IRpcWebProtection.h"
+#include "CorvaneServiceKernel/RemoteInterfaceHeaders.h"
+#include "CorvaneServiceKernel/RemoteInterfaces.h"
 #include "RCF/ClientStub.h"
 #include "RCF/Exception.h"
 #include "SF/Archive.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 #include <unistd.h>
@@ -46,35 +25,13 @@ struct Tag {
     using Interface = I;
 };
 
-// Every interface the service publishes, in one list.
+// Every interface the service publishes, from the interface table.
 template <class F>
 void ForEachInterface(F&& f) {
-    namespace K = CorvaneServiceKernel;
-    f(Tag<K::IRpcApplication>{}, "IRpcApplication");
-    f(Tag<K::IRpcApplicationUpdater>{}, "IRpcApplicationUpdater");
-    f(Tag<K::IRpcAvcEngine>{}, "IRpcAvcEngine");
-    f(Tag<K::IRpcDefinitionsUpdater>{}, "IRpcDefinitionsUpdater");
-    f(Tag<K::IRpcDefinitionsUpdaterScheduler>{}, "IRpcDefinitionsUpdaterScheduler");
-    f(Tag<K::IRpcEmailProtection>{}, "IRpcEmailProtection");
-    f(Tag<K::IRpcFeedback>{}, "IRpcFeedback");
-    f(Tag<K::IRpcGamingMode>{}, "IRpcGamingMode");
-    f(Tag<K::IRpcHalvenet>{}, "IRpcHalvenet");
-    f(Tag<K::IRpcIgnoreList>{}, "IRpcIgnoreList");
-    f(Tag<K::IRpcIncompatibles>{}, "IRpcIncompatibles");
-    f(Tag<K::IRpcNetworkProtection>{}, "IRpcNetworkProtection");
-    f(Tag<K::IRpcNotice>{}, "IRpcNotice");
-    f(Tag<K::IRpcNotificationCenter>{}, "IRpcNotificationCenter");
-    f(Tag<K::IRpcPinCode>{}, "IRpcPinCode");
-    f(Tag<K::IRpcPromo>{}, "IRpcPromo");
-    f(Tag<K::IRpcQuarantine>{}, "IRpcQuarantine");
-    f(Tag<K::IRpcRealTimeProtection>{}, "IRpcRealTimeProtection");
-    f(Tag<K::IRpcRealTimeProtectionHistory>{}, "IRpcRealTimeProtectionHistory");
-    f(Tag<K::IRpcReset>{}, "IRpcReset");
-    f(Tag<K::IRpcScanner>{}, "IRpcScanner");
-    f(Tag<K::IRpcScannerHistory>{}, "IRpcScannerHistory");
-    f(Tag<K::IRpcScannerScheduler>{}, "IRpcScannerScheduler");
-    f(Tag<K::IRpcTime>{}, "IRpcTime");
-    f(Tag<K::IRpcWebProtection>{}, "IRpcWebProtection");
+#define CORVANE_WALK_INTERFACE(Name, member, attach, creator) \
+    f(Tag<CorvaneServiceKernel::IRpc##Name>{}, "IRpc" #Name);
+    CORVANE_REMOTE_INTERFACES(CORVANE_WALK_INTERFACE)
+#undef CORVANE_WALK_INTERFACE
 }
 
 // The ids and names of every method the interface declares, in id order.
@@ -86,6 +43,67 @@ void ForEachMethod(F&& f) {
             f(Id, Client::rcfMethodName(RCF::Detail::MethodId<Id>()));
         ForEachMethod<I, F, Id + 1>(std::forward<F>(f));
     }
+}
+
+// Every declared method of the interface as its type (RCF::MethodWithId), in id order.
+template <class I, class F, int Id = 0>
+void ForEachMethodType(F&& f) {
+    using Client = typename I::RcfClientT;
+    if constexpr (Id <= RCF::Detail::MaxMethodId) {
+        if constexpr (Client::rcfDeclared(RCF::Detail::MethodId<Id>())) f(RCF::MethodWithId<I, Id>{});
+        ForEachMethodType<I, F, Id + 1>(std::forward<F>(f));
+    }
+}
+
+// Whether a reply to method `Id` of `I` tells anything: its result or one of its out-arguments is not the value a
+// default of its type would give (a true, a count above zero, a list with an entry, a record with a field set). The
+// walk compares a filtered answer with root's only where root's tells something.
+template <class Signature>
+struct Reply;
+template <class R, class... A>
+struct Reply<RCF::Detail::Signature<R, A...>> {
+    template <class T>
+    static bool Differs(SF::Archive& in, bool& failed) {
+        using Value = std::decay_t<T>;
+        Value value{}, none{};
+        if (failed || in.remaining() == 0) return false;
+        try {
+            in & value;
+        } catch (const std::exception&) {
+            failed = true;
+            return false;
+        }
+        std::string bytes, noneBytes;
+        SF::Archive out(bytes), noneOut(noneBytes);
+        out & value;
+        noneOut & none;
+        return bytes != noneBytes;
+    }
+    static bool Informative(const std::string& reply) {
+        SF::Archive in(reply.data(), reply.size());
+        bool failed = false, told = false;
+        if constexpr (!std::is_void_v<R>) told = Differs<R>(in, failed);
+        ((told = (RCF::Detail::IsOutArgument<A> ? Differs<A>(in, failed) : false) || told), ...);
+        return told || failed;
+    }
+};
+
+template <class I>
+bool InformativeOn(int id, const std::string& reply) {
+    bool told = false;
+    ForEachMethodType<I>([&](auto method) {
+        using Method = decltype(method);
+        if (Method::id == id) told = Reply<typename Method::Signature>::Informative(reply);
+    });
+    return told;
+}
+
+inline bool Informative(const std::string& interface, int id, const std::string& reply) {
+    bool told = false;
+    ForEachInterface([&](auto tag, const char* name) {
+        if (interface == name) told = InformativeOn<typename decltype(tag)::Interface>(id, reply);
+    });
+    return told;
 }
 
 // The arguments in the wire's encoding.
@@ -174,13 +192,13 @@ inline Answer Call(const std::string& interface, int id, const std::string& argu
     return answer;
 }
 
-// One answer as one line: "answered <reply hex>", "remote <error id>" or "local <error id>".
+// One answer as one line: "answered <reply hex>", "remote <error id> <error text hex>" or "local <error id>".
 inline std::string Line(const Answer& answer) {
     switch (answer.kind) {
         case Answer::Kind::Answered:
             return "answered " + Hex(answer.reply);
         case Answer::Kind::RemoteError:
-            return "remote " + std::to_string(answer.errorId);
+            return "remote " + std::to_string(answer.errorId) + " " + Hex(answer.text);
         case Answer::Kind::LocalError:
             break;
     }
@@ -199,6 +217,8 @@ inline Answer FromLine(const std::string& line) {
     } else if (kind == "remote" || kind == "local") {
         answer.kind = kind == "remote" ? Answer::Kind::RemoteError : Answer::Kind::LocalError;
         answer.errorId = rest.empty() ? -1 : std::stoi(rest);
+        const std::size_t text = rest.find(' ');
+        if (text != std::string::npos) answer.text = Unhex(rest.substr(text + 1));
     }
     return answer;
 }

@@ -207,6 +207,7 @@ struct RowFacts {
     const char* quotaStore;  // empty without a quota
     std::uint64_t quotaCount;
     std::uint64_t quotaBytes;
+    const char* moduleCheck;  // the server object's check of what its module cannot take, or empty
 };
 
 template <class... B>
@@ -267,6 +268,6 @@ std::string DescribeBounds() {
 #define CORVANE_DETAIL_RULE_LOCK_KIND_PinLockSetting ::CorvaneServiceKernel::MethodRules::Lock::PinLockSetting
 #define CORVANE_DETAIL_RULE_LOCK_KIND_PinLockWhen(P) ::CorvaneServiceKernel::MethodRules::Lock::PinLockWhen
 
-#define CORVANE_DETAIL_RULE_QUOTA_FACTS_NoQuota "", 0, 0
-#define CORVANE_DETAIL_RULE_QUOTA_FACTS_Quota(Store, count, bytes) #Store, count, bytes
-#define CORVANE_DETAIL_RULE_QUOTA_FACTS_ModuleCheck(Check) "", 0, 0
+#define CORVANE_DETAIL_RULE_QUOTA_FACTS_NoQuota "", 0, 0, ""
+#define CORVANE_DETAIL_RULE_QUOTA_FACTS_Quota(Store, count, bytes) #Store, count, bytes, ""
+#define CORVANE_DETAIL_RULE_QUOTA_FACTS_ModuleCheck(Check) "", 0, 0, #Check

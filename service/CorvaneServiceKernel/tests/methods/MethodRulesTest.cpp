@@ -1,0 +1,125 @@
+// The rows every remote method is declared with: the README's table is made from them, every declared method has
+// exactly one, the open changes of machine-wide state say why they cannot harm another user, and the bounds refuse
+// what they say and nothing else.
+#include "CorvaneServiceKernel/MethodRules.h"
+#include "MethodTable.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace Rules = CorvaneServiceKernel::MethodRules;
+
+std::string ReadmeText() {
+    std::ifstream in(CORVANE_KERNEL_README);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+TEST(MethodRules, TheKernelReadmeTableIsMadeFromTheRows) {
+    const std::optional<std::string> readme = MethodTable::TableIn(ReadmeText());
+    ASSERT_TRUE(readme) << CORVANE_KERNEL_README << " has no markers of the table of every remote method";
+    const std::vector<std::string> written = Lines(*readme), made = Lines(MethodTable::ReadmeTable());
+    for (std::size_t i = 0; i < std::max(written.size(), made.size()); ++i) {
+        const std::string was = i < written.size() ? written[i] : "(no line)";
+        const std::string is = i < made.size() ? made[i] : "(no line)";
+        if (was != is) {
+            ADD_FAILURE() << "the README's table is not the rows' (tools/method-table writes it); line " << i + 1
+                          << "\n  README: " << was << "\n  rows:   " << is;
+            break;
+        }
+    }
+}
+
+TEST(MethodRules, EveryDeclaredMethodHasOneRowAndEveryRowADeclaredMethod) {
+    const std::vector<MethodTable::InterfaceRows> all = MethodTable::AllRows();
+    EXPECT_EQ(all.size(), 25u);
+    std::size_t rows = 0;
+    for (const MethodTable::InterfaceRows& interface : all) {
+        std::set<std::pair<int, std::string>> declared(interface.declared.begin(), interface.declared.end());
+        std::set<std::pair<int, std::string>> described;
+        for (const Rules::RowFacts& row : interface.rows) {
+            EXPECT_TRUE(described.emplace(row.id, row.method).second) << interface.interface << " " << row.id;
+            EXPECT_TRUE(*row.words) << interface.interface << "::" << row.method << " says nothing of who may";
+        }
+        EXPECT_EQ(described, declared) << interface.interface;
+        rows += interface.rows.size();
+    }
+    EXPECT_EQ(rows, 304u);
+}
+
+// An open change of what every user's protection reads is declared with the reason it cannot harm another user.
+TEST(MethodRules, AnOpenChangeOfMachineWideStateSaysWhyItCannotHarmAnotherUser) {
+    for (const MethodTable::InterfaceRows& interface : MethodTable::AllRows())
+        for (const Rules::RowFacts& row : interface.rows) {
+            if (row.who != Rules::Who::Harmless) continue;
+            const std::string words = row.words;
+            EXPECT_EQ(words.rfind("everyone: ", 0), 0u) << interface.interface << "::" << row.method << ": " << words;
+            EXPECT_GT(words.size(), std::string("everyone: ").size() + 10) << interface.interface << "::" << row.method;
+            EXPECT_EQ(row.state, Rules::State::ChangesMachineWide) << interface.interface << "::" << row.method;
+        }
+}
+
+TEST(MethodRules, BoundsRefuseWhatTheySayAndNothingElse) {
+    EXPECT_EQ(Rules::Text<4>::Fault(std::string("abcd")), "");
+    EXPECT_EQ(Rules::Text<4>::Fault(std::string("abcde")), "a text of more than 4 bytes");
+    // A wide text counts as the wire carries it: UTF-8, a byte that was no UTF-8 one byte again.
+    EXPECT_EQ(Rules::Text<4>::Fault(std::wstring(L"\u00e9\u00e9")), "");
+    EXPECT_NE(Rules::Text<4>::Fault(std::wstring(L"\u00e9\u00e9a")), "");
+    EXPECT_EQ(Rules::Text<4>::Fault(std::wstring(L"\xdcff\xdcfe\xdc80\xdc81")), "");
+    EXPECT_NE(Rules::Text<5>::Fault(std::wstring(L"\U0001F600\U0001F600")), "");
+
+    using Paths = Rules::List<2, Rules::Text<3>>;
+    EXPECT_EQ(Paths::Fault(std::vector<std::string>{"abc", "de"}), "");
+    EXPECT_EQ(Paths::Fault(std::vector<std::string>{"a", "b", "c"}), "a list of more than 2 items");
+    EXPECT_EQ(Paths::Fault(std::vector<std::string>{"a", "abcd"}), "item 2: a text of more than 3 bytes");
+
+    enum Kind : std::int32_t { First = 0, Last = 2 };
+    using Kinds = Rules::Range<First, Last>;
+    EXPECT_EQ(Kinds::Fault(static_cast<Kind>(2)), "");
+    EXPECT_EQ(Kinds::Fault(static_cast<Kind>(3)), "3 is not within 0 to 2");
+    EXPECT_EQ(Kinds::Fault(static_cast<Kind>(-1)), "-1 is not within 0 to 2");
+    using Days = Rules::Range<std::uint64_t{0}, std::uint64_t{6}>;
+    EXPECT_EQ(Days::Fault(std::uint64_t{6}), "");
+    EXPECT_NE(Days::Fault(std::uint64_t{7}), "");
+    EXPECT_NE(Days::Fault(~std::uint64_t{0}), "");
+}
+
+// A time that names no real instant is refused, not carried over to another one (the calendar would read
+// 20261231T246060 as the next day's 01:01:00).
+TEST(MethodRules, AScanTimeMustNameARealInstant) {
+    const struct {
+        const char* text;
+        bool taken;
+    } cases[] = {
+        {"20261231T235959", true},        {"20240229T120000", true},        {"20240505T213000.250000", true},
+        {"19700101T000000", true},        {"21991231T235959", true},        {"20261231T246060", false},
+        {"20261231T240000", false},       {"20261231T236000", false},       {"20261231T235960", false},
+        {"20230229T120000", false},       {"21000229T120000", false},       {"20240431T120000", false},
+        {"20241305T120000", false},       {"20240005T120000", false},       {"20240500T120000", false},
+        {"19691231T235959", false},       {"22000101T000000", false},       {"2024-05-05 12:00:00", false},
+        {"", false},                      {"not-a-date-time", false},       {"20240505T120000.", false},
+        {"20240505T120000.1234567", false}, {"20240505T12000", false},    {"20240505X120000", false},
+        {"2024050aT120000", false},
+    };
+    for (const auto& entry : cases)
+        EXPECT_EQ(Rules::IsoTime::Fault(entry.text).empty(), entry.taken) << entry.text;
+}
+
+}  // namespace

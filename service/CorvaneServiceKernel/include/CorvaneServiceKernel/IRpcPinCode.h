@@ -34,6 +34,10 @@ RCF_METHOD_V1(18, PinSetupCompleted, bool)
 RCF_METHOD_V0(19, Reject)
 RCF_METHOD_V4(20, SendPinCode, const std::string&, const std::wstring&, const std::wstring&, std::int32_t)
 RCF_METHOD_V0(21, RequestPinCodeSetup)
+// The seconds the caller's entries are still refused unchecked after too many wrong ones; 0 while they are checked.
+// A refused entry answers PinCodeConfirmed(false) like a wrong one: this tells the two apart. Last, so the wire of
+// the methods above is unchanged.
+RCF_METHOD_R0(22, std::uint32_t, LockOutSeconds)
 RCF_END(IRpcPinCode)
 
 // The callbacks of `IRpcPinCodeSignal`, one M##_V<n>(id, Name, arguments) each: the declaration below and the

@@ -58,6 +58,7 @@ class RpcPinCode final : public Detail::SignalsEmiterImpl<RpcPinCodeImplData>,
     void SendPinCode(const std::string& pin, const std::wstring& email, const std::wstring& language,
                      std::int32_t product);
     void RequestPinCodeSetup();
+    std::uint32_t LockOutSeconds();
 
   private:
     boost::intrusive_ptr<CorvanePinCode::IDirector> PinCode() const;

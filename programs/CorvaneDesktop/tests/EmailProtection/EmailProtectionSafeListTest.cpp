@@ -18,9 +18,9 @@
 namespace CorvaneDesktopTests {
 namespace {
 
+using CorvaneDesktop::View::IMessageBox;
 using CorvaneServiceKernel::IRpcEmailProtection;
 using CorvaneServiceKernel::WhiteListElement;
-using CorvaneDesktop::View::IMessageBox;
 
 const wchar_t* const SafeList = L"EmailProtectionSafeList";
 const wchar_t* const AddToList = L"EmailProtectionAddToList";
@@ -70,7 +70,8 @@ class EmailProtectionSafeListTest : public PageTree {
     void SetFriends(std::uint64_t n) {
         std::vector<WhiteListElement> list;
         for (std::uint64_t i = 1; i <= n; ++i)
-            list.push_back(Listed(i, L"friend" + std::to_wstring(i) + L"@example.test", L"Friend " + std::to_wstring(i)));
+            list.push_back(
+                Listed(i, L"friend" + std::to_wstring(i) + L"@example.test", L"Friend " + std::to_wstring(i)));
         SetList(list);
     }
 
@@ -111,9 +112,8 @@ class EmailProtectionSafeListTest : public PageTree {
         RunUntilIdle();
     }
     std::string Buttons() {
-        return std::string(Element(SafeList, L"#email-protection-safe-list-edit")->IsDisabled() ? "-" : "+") +
-               "edit " + (Element(SafeList, L"#email-protection-safe-list-remove")->IsDisabled() ? "-" : "+") +
-               "remove";
+        return std::string(Element(SafeList, L"#email-protection-safe-list-edit")->IsDisabled() ? "-" : "+") + "edit " +
+               (Element(SafeList, L"#email-protection-safe-list-remove")->IsDisabled() ? "-" : "+") + "remove";
     }
     std::vector<std::uint64_t> Selected() {
         std::vector<std::uint64_t> ids;
@@ -330,8 +330,8 @@ TEST_F(EmailProtectionSafeListTest, TheTableFollowsTheServicesReportsAndEachNewC
         SetFriends(++n);
         row.raise();
         RunUntilIdle();
-        EXPECT_EQ(Row(n), "Friend " + std::to_string(n) + "|friend" + std::to_string(n) + "@example.test|" +
-                              std::to_string(n));
+        EXPECT_EQ(Row(n),
+                  "Friend " + std::to_string(n) + "|friend" + std::to_string(n) + "@example.test|" + std::to_string(n));
     }
 }
 
@@ -370,16 +370,23 @@ TEST_F(EmailProtectionSafeListTest, AFailingMarkStoreIsLoggedAndEndsTheOperation
     EXPECT_TRUE(std::get<0>(CallsOf<IRpcEmailProtection::Method::RemoveFromWhiteList>()[0]).empty());
 }
 
-TEST_F(EmailProtectionSafeListTest, AFailedCallEndsItsStepAndLeavesThePage) {
+TEST_F(EmailProtectionSafeListTest, AFailedCallEndsItsStepIsToldAndLeavesThePage) {
     SetFriends(3);
     OpenSafeList();
     ClickRow(1);
     fake_->Fail<IRpcEmailProtection>(FakeService::AllMethods, RCF::RcfError_FeatureNotAvailable, "not loaded");
     ASSERT_TRUE(Click(SafeList, L"#email-protection-safe-list-edit"));
     EXPECT_EQ(Shown(), "EmailProtectionSafeList");
+    EXPECT_EQ(ShownLightBox(), "MessageBox");
+    EXPECT_EQ(Element(L"MessageBox", L"#message-box-text")->GetText(),
+              L"What you asked for could not be done. not loaded");
+    Window().HideAllLightBoxes();
     ASSERT_TRUE(Click(SafeList, L"#email-protection-safe-list-remove"));
     ASSERT_TRUE(Click(L"MessageBox", L"#message-box-left"));
-    EXPECT_EQ(ShownLightBox(), "none");
+    RunUntilIdle();
+    EXPECT_EQ(ShownLightBox(), "MessageBox");
+    EXPECT_EQ(Element(L"MessageBox", L"#message-box-text")->GetText(), L"The change was not made. not loaded");
+    Window().HideAllLightBoxes();
     const std::string prefix = "CorvaneDesktop::Presenter::EmailProtectionSafeList::";
     std::vector<std::string> failed;
     for (const auto& line : logger_->Lines())
@@ -558,8 +565,7 @@ TEST_F(EmailProtectionSafeListTest, TheSectionComesBackToItsMainPageFromTheSafeL
         };
         for (const auto& row : rows) {
             SCOPED_TRACE(row.name);
-            auto& coordinator =
-                Page<CorvaneDesktop::View::IEmailProtectionCoordinator>(L"EmailProtectionCoordinator");
+            auto& coordinator = Page<CorvaneDesktop::View::IEmailProtectionCoordinator>(L"EmailProtectionCoordinator");
             if (page == SafeList)
                 coordinator.ShowEmailProtectionSafeList();
             else

@@ -360,7 +360,8 @@ TEST_F(NetworkProtectionRulesTest, TheFormIsReadAsTheFirewallTakesIt) {
     ASSERT_TRUE(ClickForm(L"save"));
     ASSERT_EQ(Added().size(), 1u);
     EXPECT_EQ(Added().back().Protocol, 0u);
-    EXPECT_EQ(logger_->Find(4000, L"bad lexical cast: source type value could not be interpreted as target").size(), 1u);
+    EXPECT_EQ(logger_->Find(4000, L"bad lexical cast: source type value could not be interpreted as target").size(),
+              1u);
 }
 
 TEST_F(NetworkProtectionRulesTest, AddSendsAndShowsTheListAndARefusalKeepsTheForm) {
@@ -380,7 +381,7 @@ TEST_F(NetworkProtectionRulesTest, AddSendsAndShowsTheListAndARefusalKeepsTheFor
         const wchar_t* shown;
     } rows[] = {
         {RCF::RcfError_AccessDenied, "administrators only",
-         L"Only an administrator of this computer can turn off or lower this protection."},
+         L"Only an administrator of this computer can change the firewall's settings: they apply to every user."},
         {RCF::RcfError_UserException, "ports for a protocol without ports", L"ports for a protocol without ports"},
     };
     for (const auto& row : rows) {

@@ -60,6 +60,7 @@ void RecordingMessageBox::Answer(int button) {
     buttons_[button](type);
     actionType = ActionType::None;
     closed_();
+    if (afterAnswer) afterAnswer();
 }
 
 std::vector<std::string> RecordingMessageBox::Calls() {
@@ -129,9 +130,9 @@ void ScanPageTest::TearDown() {
 
 void ScanPageTest::Open() {
     if (programOrder_) {
-        ASSERT_TRUE(driver_->RunUntil(
-            [] { return CorvaneCommon::ApplicationServer::Instance()->StepsRunForTesting() > 0; },
-            std::chrono::seconds(20)));
+        ASSERT_TRUE(
+            driver_->RunUntil([] { return CorvaneCommon::ApplicationServer::Instance()->StepsRunForTesting() > 0; },
+                              std::chrono::seconds(20)));
         RunUntilIdle();
         ASSERT_TRUE(CorvaneCommon::ApplicationServer::Instance()->Connected());
     }
@@ -142,8 +143,8 @@ void ScanPageTest::Open() {
     ASSERT_TRUE(coordinator_);
     // The connection worker posts its first step from its own thread: it must have found the service away before
     // the fake serves, or it would connect behind the test's back.
-    ASSERT_TRUE(driver_->RunUntil(
-        [] { return CorvaneCommon::ApplicationServer::Instance()->StepsRunForTesting() > 0; }, std::chrono::seconds(20)));
+    ASSERT_TRUE(driver_->RunUntil([] { return CorvaneCommon::ApplicationServer::Instance()->StepsRunForTesting() > 0; },
+                                  std::chrono::seconds(20)));
     RunUntilIdle();
     application_->Show();
     if (programOrder_) RunUntilIdle();
@@ -183,7 +184,10 @@ boost::intrusive_ptr<MarkupFrame::IElement> ScanPageTest::Element(ScanCoordinato
 }
 
 RecordingMessageBox& ScanPageTest::Box() {
-    return dynamic_cast<RecordingMessageBox&>(*application_->GetChild(CorvaneDesktop::View::Application::MessageBox));
+    auto& box =
+        dynamic_cast<RecordingMessageBox&>(*application_->GetChild(CorvaneDesktop::View::Application::MessageBox));
+    if (!box.afterAnswer) box.afterAnswer = [this] { driver_->RunUntilIdle(); };
+    return box;
 }
 
 ScanFeatures& ScanPageTest::FeaturesPage() {

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "CorvaneDesktop/Shell/ApplicationView.h"
-#include "CorvaneDesktop/Shell/IMessageBox.h"
 #include "CorvaneDesktop/Scan/ScanAddExceptionTypeView.h"
 #include "CorvaneDesktop/Scan/ScanCoordinatorView.h"
+#include "CorvaneDesktop/Shell/ApplicationView.h"
+#include "CorvaneDesktop/Shell/IMessageBox.h"
 #include "CorvaneDesktopTest/PageTestSupport.h"
 #include "FakeService/FakeService.h"
 #include "MarkupFrame/FrameView.h"
@@ -54,7 +54,10 @@ class RecordingMessageBox : public MarkupFrame::FrameView, public CorvaneDesktop
     void HideButton(int button) override;
     void SetButtonText(int button, const std::wstring& text) override;
 
+    // The button clicked, then the box closed, as the page model does, and what the answer left on the loop run
+    // (`afterAnswer`, the fixture's): an answer that waits for the box to close has run when this returns.
     void Answer(int button);
+    std::function<void()> afterAnswer;
     // The calls so far, taken.
     std::vector<std::string> Calls();
     ActionType::Enum actionType = ActionType::None;
@@ -85,8 +88,9 @@ class FolderResponder : public MarkupFrame::IDialogResponder {
 };
 
 // The scan section in the page tree: the main window (its other children named pages, the feature list a
-// ScanFeatures, the question box a RecordingMessageBox, the add-extension light box the real one) and the scan coordinator with its twelve children, the
-// pages built so far from the default skin and the others as placeholders, against the fake service.
+// ScanFeatures, the question box a RecordingMessageBox, the add-extension light box the real one) and the scan
+// coordinator with its twelve children, the pages built so far from the default skin and the others as placeholders,
+// against the fake service.
 class ScanPageTest : public CorvaneDesktopTest::PageTest {
   protected:
     boost::intrusive_ptr<StorageCommon::IStorage> Skin() override;

@@ -196,7 +196,14 @@ async function typePin(screen, digits) {
     }
     await until(`the ${screen} screen's OK is not enabled after ${digits.length} digits`,
                 async () => await at(`#pin-validation-${screen}-submit`).isEnabled());
-    await act(() => at(`#pin-validation-${screen}-submit`).click());
+    await at(`#pin-validation-${screen}-submit`).click();
+    // The prompt empties its inputs once it has the service's answer: only then is the entry counted, and only then
+    // is the next one typed into inputs the program has emptied too.
+    const inputs = at(`#pin-validation-invalid-pin .pin-inputs input`);
+    await until('the prompt did not take the PIN', async () =>
+                    (await inputs.evaluateAll((all) => all.every((input) => input.value === ''))) &&
+                    !(await at('#pin-validation-invalid-pin-submit').isEnabled()),
+                async () => `inputs ${JSON.stringify(await inputs.evaluateAll((all) => all.map((input) => input.value)))}`);
 }
 // The seconds the lock-out screen says are left, once it shows.
 async function lockOutLeft(what) {

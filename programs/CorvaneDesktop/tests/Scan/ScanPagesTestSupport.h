@@ -1,9 +1,9 @@
 #pragma once
 
-#include "CorvaneDesktop/Scan/ScanAddExceptionTypeView.h"
-#include "CorvaneDesktop/Scan/ScanCoordinatorView.h"
 #include "CorvaneDesktop/Shell/ApplicationView.h"
 #include "CorvaneDesktop/Shell/IMessageBox.h"
+#include "CorvaneDesktop/Scan/ScanAddExceptionTypeView.h"
+#include "CorvaneDesktop/Scan/ScanCoordinatorView.h"
 #include "CorvaneDesktopTest/PageTestSupport.h"
 #include "FakeService/FakeService.h"
 #include "MarkupFrame/FrameView.h"
@@ -88,9 +88,8 @@ class FolderResponder : public MarkupFrame::IDialogResponder {
 };
 
 // The scan section in the page tree: the main window (its other children named pages, the feature list a
-// ScanFeatures, the question box a RecordingMessageBox, the add-extension light box the real one) and the scan
-// coordinator with its twelve children, the pages built so far from the default skin and the others as placeholders,
-// against the fake service.
+// ScanFeatures, the question box a RecordingMessageBox, the add-extension light box the real one) and the scan coordinator with its twelve children, the
+// pages built so far from the default skin and the others as placeholders, against the fake service.
 class ScanPageTest : public CorvaneDesktopTest::PageTest {
   protected:
     boost::intrusive_ptr<StorageCommon::IStorage> Skin() override;

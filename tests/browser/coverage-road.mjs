@@ -3,12 +3,15 @@
 //
 //   stopped       a full scan stopped once it scanned part of its drive (its engine's workers then held, so it cannot
 //                 end first): "Scan stopped", the files it scanned, no green verdict, and the report list saying so.
+//   stopped-threat  a custom scan stopped once it found the test file, its engine's workers then held: the results
+//                 page that lists the threat says "Scan stopped" and what the scan covered.
 //   excluded      a custom scan of an excluded folder alone is not started and says why; beside a folder it scans,
 //                 the exclusion is told on the scanning page from the start and on the complete page.
 //   pause         Pause while the engine's workers are held in the middle of their objects shows "Pausing…" within
 //                 1 s; Stop then ends the scan within 5 s, "Scan stopped".
 //   refusals      (a desktop of nobody) the reset refused and told in front; a clean of a file nobody may not remove
-//                 ends with why it failed.
+//                 ends with why it failed; a folder and an extension excluded, and nobody's report deleted, each
+//                 refused and told where it was asked for, the list left as it was.
 //   file-manager  a file manager's scan of the excluded folder, which the service turns down, shows its reason in
 //                 the desktop.
 //
@@ -20,9 +23,9 @@
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { StepFailure, actAndAwaitSnapshot, firstVisible, launchBrowser, masked, readAddress, readWhileShown,
-         recordWhileShown, recorded, requestOfTheTest, roadPage, until } from './view.mjs';
+         recordWhileShown, recorded, requestOfTheTest, roadPage, timeFromClick, timed, until } from './view.mjs';
 
-const parts = ['stopped', 'excluded', 'pause', 'refusals', 'file-manager'];
+const parts = ['stopped', 'stopped-threat', 'excluded', 'pause', 'refusals', 'file-manager'];
 // The files the stopped full scan has scanned when it is stopped: a tenth of the 20,000 its drive holds, so that it
 // covered part and not the whole.
 const partOfTheDrive = 2000;
@@ -61,13 +64,17 @@ async function scanSection() {
     await at('#features-show-scan').click();
     await shown('#scan-computer', 'the scan computer page');
 }
-async function addCustomFolder(folder) {
-    step = `adding ${folder} in the folder prompt`;
-    await at('#scan-custom-add').click();
+// The folder prompt a click opens, answered with the folder.
+async function chooseFolder(button, folder) {
+    await at(button).click();
     await page.locator('#corvane-dialog').waitFor({ state: 'visible' });
     await page.locator('#corvane-dialog-path').fill(folder);
     await page.locator('#corvane-dialog-ok').click();
     await page.locator('#corvane-dialog').waitFor({ state: 'hidden' });
+}
+async function addCustomFolder(folder) {
+    step = `adding ${folder} in the folder prompt`;
+    await chooseFolder('#scan-custom-add', folder);
     const cells = at('#scan-custom-path-table tr td:first-child');
     await until(`the path table does not list ${folder}`, async () => (await cells.allTextContents())
                     .some((cell) => cell.trim() === folder),
@@ -77,6 +84,14 @@ async function customPage() {
     await scanSection();
     await at('#scan-computer-start-custom-scan').click();
     await shown('#scan-custom', 'the custom scan page');
+}
+// A custom scan of the folder, followed to its scanning page.
+async function customScanOf(folder) {
+    if (!folder) throw new StepFailure('the part needs the folder to scan');
+    await customPage();
+    await addCustomFolder(folder);
+    await at('#scan-custom-start-scan').click();
+    await shown('#scan-scanning', 'the scanning page');
 }
 // The complete page of a scan that did not run to its end: its title, what it covered, and no green verdict.
 async function stoppedComplete(what) {
@@ -135,6 +150,26 @@ async function stoppedRoad() {
     await snap('report-list');
 }
 
+async function stoppedThreatRoad() {
+    await customScanOf(firstFolder);
+    step = 'the scan finds the test file';
+    await until('the scan found no threat', async () => Number(await text('#scan-scanning-threats-found')) >= 1,
+                async () => `threats found "${await text('#scan-scanning-threats-found')}"`);
+    // Held, the workers cannot take the rest of the folder before Stop reaches the service.
+    step = 'the engine\'s workers held, so the scan cannot run to its end before its Stop';
+    await requestOfTheTest(requests, 'hold-engine-workers');
+    step = 'Stop';
+    await at('#scan-scanning-stop-scan').click();
+    await shown('#scan-summary', 'the results of the stopped scan');
+    await textIs('#scan-summary-title', 'Scan stopped', 'the results page\'s title');
+    step = 'the results page says what the stopped scan covered';
+    await textHolds('#scan-summary-coverage', 'The scan was stopped before its end:', 'the coverage note');
+    await textHolds('#scan-summary-coverage', 'the rest was not scanned.', 'the coverage note');
+    const rows = at('#scan-summary-result-table tr[db-id]');
+    await until('the results list no threat', async () => (await rows.count()) >= 1);
+    await snap('stopped-scan-results');
+}
+
 async function excludedRoad() {
     const [excluded, scanned] = [firstFolder, secondFolder];
     if (!excluded || !scanned) throw new StepFailure('the part needs the excluded and the scanned folder');
@@ -170,30 +205,33 @@ async function excludedRoad() {
 }
 
 async function pauseRoad() {
-    const folder = firstFolder;
-    if (!folder) throw new StepFailure('the part needs the folder to scan');
-    await customPage();
-    await addCustomFolder(folder);
-    await at('#scan-custom-start-scan').click();
-    await shown('#scan-scanning', 'the scanning page');
+    await customScanOf(firstFolder);
     await until('the scan scanned no file', async () => Number(await text('#scan-scanning-files-scanned')) > 0);
     step = 'the engine\'s workers held in the middle of their objects';
     await requestOfTheTest(requests, 'hold-engine-workers');
-    // The held workers cannot move until the test lets them go after the road: "Pausing…" shown and the scan
-    // stopped while they are held are a pause and a stop that did not wait for their objects. How long the page
-    // took is the machine's (a loaded one takes seconds), so it is told, not judged.
+    // The held workers cannot move until the test lets them go after the road: "Pausing…" shown within 1 s and the
+    // scan ended within 5 s while they are held are a pause and a stop that did not wait for their objects. Both are
+    // timed by the page's own clock, from the click to what the page shows.
     step = 'Pause during the slow objects';
-    const paused = Date.now();
+    await timeFromClick(page, 'pausing', '#scan-scanning-pause-scan', (document) =>
+        document.querySelector('#corvane-window #scan-scanning-state')?.textContent.trim() === 'Pausing\u2026');
     await at('#scan-scanning-pause-scan').click();
     await textIs('#scan-scanning-state', 'Pausing\u2026', 'the scanning page\'s state');
-    const pausing = Date.now() - paused;
+    const pausing = await timed(page, 'pausing');
+    if (pausing === null || pausing > 1000)
+        throw new StepFailure(`"Pausing…" came ${pausing} ms after the click, not within 1 s`);
     if (await at('#scan-scanning-pause-scan').isVisible()) throw new StepFailure('Pause is still offered');
     await snap('pausing');
     step = 'Stop while the objects are held';
-    const stopped = Date.now();
+    await timeFromClick(page, 'stopped', '#scan-scanning-stop-scan', (document) => {
+        const title = document.querySelector('#corvane-window #scan-complete-title');
+        return !!title && title.getClientRects().length > 0 && title.textContent.trim() === 'Scan stopped';
+    });
     await at('#scan-scanning-stop-scan').click();
     await stoppedComplete('the scan stopped while its objects were held');
-    const took = Date.now() - stopped;
+    const took = await timed(page, 'stopped');
+    if (took === null || took > 5000)
+        throw new StepFailure(`the stopped scan's page came ${took} ms after Stop, not within 5 s`);
     console.log(`coverage road, pause: "Pausing…" after ${pausing} ms, the stopped scan's page after ${took} ms`);
     await snap('stopped-while-held');
 }
@@ -236,6 +274,52 @@ async function refusalsRoad() {
                     .some((status) => status.includes('You may not remove this file: ask an administrator')),
                 async () => JSON.stringify(await statuses.allTextContents()));
     await snap('report-says-why');
+
+    // Exclusions and the reports are every user's: what nobody asks of them is refused, and told where it was asked.
+    await scanSection();
+    await at('#scan-computer-show-manage-exclusions').click();
+    await shown('#scan-computer-manage-exclusions', 'the exclusions page');
+    const excludedPaths = at('#scan-computer-manage-exclusions-path-table tr[id]');
+    const excludedExtensions = at('#scan-computer-manage-exclusions-extension-table tr[id]');
+    step = 'nobody excludes a folder';
+    await chooseFolder('#scan-computer-manage-exclusions-add-path', samples);
+    await messageSays('Only an administrator of this computer can exclude files from scanning',
+                      'the refused folder exclusion in front');
+    await snap('folder-exclusion-refused');
+    await closeMessage();
+    if ((await excludedPaths.count()) !== 0) throw new StepFailure('the refused folder is listed as excluded');
+    step = 'nobody excludes an extension';
+    await at('#scan-computer-manage-exclusions-add-extension').click();
+    await shown('#scan-add-exception-type-type', 'the extension box');
+    await at('#scan-add-exception-type-type').fill('iso');
+    await until('Add is not enabled', async () => await at('#scan-add-exception-type-add').isEnabled());
+    await at('#scan-add-exception-type-add').click();
+    await messageSays('Only an administrator of this computer can exclude files from scanning',
+                      'the refused extension exclusion in front of its box');
+    await snap('extension-exclusion-refused');
+    await closeMessage();
+    await at('#scan-add-exception-type-close').click();
+    await until('the extension box is still shown', async () => !(await at('#scan-add-exception-type').isVisible()));
+    if ((await excludedExtensions.count()) !== 0) throw new StepFailure('the refused extension is listed as excluded');
+
+    step = 'nobody deletes its report';
+    await at('#scan-computer-manage-exclusions-back').click();
+    await shown('#scan-computer-show-report-list', 'the scan page');
+    await at('#scan-computer-show-report-list').click();
+    await shown('#scan-report-list', 'the report list');
+    const reports = at('#scan-report-list-table tr[id]');
+    await until('the report list lists no report', async () => (await reports.count()) >= 1);
+    const listed = await reports.count();
+    await act(() => reports.first().locator('td').first().click());
+    await until('Delete selected is not enabled', async () => await at('#scan-report-list-delete-selected').isEnabled());
+    await at('#scan-report-list-delete-selected').click();
+    await shown('#message-box-left', 'the question before the deletion');
+    await at('#message-box-left').click();
+    await messageSays('Only an administrator of this computer can delete scan reports',
+                      'the refused deletion in front');
+    await snap('report-deletion-refused');
+    await closeMessage();
+    if ((await reports.count()) !== listed) throw new StepFailure('a report went from the list after the refusal');
 }
 
 async function fileManagerRoad() {
@@ -258,8 +342,8 @@ try {
     await shown('#features-show-scan', 'the main window');
     step = 'the main window without a light box';
     await until('the light box is still shown', async () => !(await at('#light-box').isVisible()));
-    const roads = { stopped: stoppedRoad, excluded: excludedRoad, pause: pauseRoad, refusals: refusalsRoad,
-                    'file-manager': fileManagerRoad };
+    const roads = { stopped: stoppedRoad, 'stopped-threat': stoppedThreatRoad, excluded: excludedRoad, pause: pauseRoad,
+                    refusals: refusalsRoad, 'file-manager': fileManagerRoad };
     await roads[part]();
     if (problems.length) throw new StepFailure(problems.join('; '));
 } catch (error) {

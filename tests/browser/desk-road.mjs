@@ -5,14 +5,18 @@
 //             untick its only day (the box back, the service still holding the day) and an emptied start time (the
 //             time back, the service still holding one); the maker's link opened in the browser, not on the host.
 //   clean     a custom scan of two detections, the first set to Disinfect (which the engine cannot do to the test
-//             file), the second to Quarantine; after the clean, the summary the home page leads to lists the one
+//             file), the second to Quarantine; after the clean, the complete page says why the first is still there,
+//             the summary the home page leads to lists the one
 //             detection still there, whose file the test finds in place ("kept-<file name>") and the other's gone;
 //             the quarantine shows its date whole.
 //
 //   pin       the desktop started for the tray's PIN request: the PIN prompt alone, without the main window's header
 //             and feature list behind it.
+//   lock-out  with a PIN set and the lock on, five wrong PINs typed for Change PIN: the prompt says entries are
+//             refused and how long, and says so again for the right PIN typed during the lock-out.
 //
-//   node desk-road.mjs <address file> <schedule|clean|pin> <request folder> <screenshot folder> [sample folder]
+//   node desk-road.mjs <address file> <schedule|clean|pin|lock-out> <request folder> <screenshot folder>
+//                      [sample folder | PIN]
 //
 // The token of the view's address is never printed. Exit code 0 when every step did what it should, 1 with one line
 // naming the step that failed, 2 for a wrong command line.
@@ -23,9 +27,10 @@ import { StepFailure, actAndAwaitSnapshot, launchBrowser, masked, readAddress, r
          until } from './view.mjs';
 
 const [target, part, requests, screenshots, samples] = process.argv.slice(2);
-if (!['schedule', 'clean', 'pin'].includes(part) || !target || !requests || !screenshots || (part === 'clean' && !samples)) {
-    console.error('usage: node desk-road.mjs <address file> <schedule|clean|pin> <request folder> <screenshot folder> ' +
-                  '[sample folder]');
+if (!['schedule', 'clean', 'pin', 'lock-out'].includes(part) || !target || !requests || !screenshots ||
+    (['clean', 'lock-out'].includes(part) && !samples)) {
+    console.error('usage: node desk-road.mjs <address file> <schedule|clean|pin|lock-out> <request folder> ' +
+                  '<screenshot folder> [sample folder | PIN]');
     process.exit(2);
 }
 let step = 'starting chromium';
@@ -153,6 +158,10 @@ async function clean() {
     await until('the complete page does not count one failed and one quarantined',
                 async () => (await text('#scan-complete-failed')) === '1' && (await text('#scan-complete-quarantined')) === '1',
                 async () => `failed "${await text('#scan-complete-failed')}", quarantined "${await text('#scan-complete-quarantined')}"`);
+    step = 'the complete page says why the disinfection failed';
+    const why = `${failing}: The engine could not disinfect this file: choose Quarantine or Delete`;
+    await until(`the complete page does not say "${why}"`, async () => (await text('#scan-complete-failures-list')) === why,
+                async () => `it says "${await text('#scan-complete-failures-list')}"`);
     await snap('scan-complete');
 
     step = 'the home page leads to what still waits';
@@ -179,6 +188,59 @@ async function clean() {
     await snap('quarantine');
 }
 
+// The PIN typed into a screen of the prompt, then submitted once its OK is usable.
+async function typePin(screen, digits) {
+    for (let digit = 0; digit < digits.length; digit += 1) {
+        await at(`#pin-validation-${screen}-pin-${digit + 1}`).click();
+        await page.keyboard.type(digits[digit]);
+    }
+    await until(`the ${screen} screen's OK is not enabled after ${digits.length} digits`,
+                async () => await at(`#pin-validation-${screen}-submit`).isEnabled());
+    await at(`#pin-validation-${screen}-submit`).click();
+    // The prompt empties its inputs once it has the service's answer: only then is the entry counted, and only then
+    // is the next one typed into inputs the program has emptied too.
+    const inputs = at(`#pin-validation-invalid-pin .pin-inputs input`);
+    await until('the prompt did not take the PIN', async () =>
+                    (await inputs.evaluateAll((all) => all.every((input) => input.value === ''))) &&
+                    !(await at('#pin-validation-invalid-pin-submit').isEnabled()),
+                async () => `inputs ${JSON.stringify(await inputs.evaluateAll((all) => all.map((input) => input.value)))}`);
+}
+// The seconds the lock-out screen says are left, once it shows.
+async function lockOutLeft(what) {
+    await shown('#pin-validation-locked-out-time', what);
+    if (await visible('#pin-validation-wrong-pin')) throw new StepFailure('the wrong-PIN words show beside the lock-out');
+    const words = await text('#pin-validation-locked-out-time');
+    const left = /Try again in ([0-9]+) seconds?\.$/.exec(words);
+    if (!left) throw new StepFailure(`the lock-out reads "${words}"`);
+    return Number(left[1]);
+}
+
+async function lockOut() {
+    const rightPin = samples;
+    await at('#features-show-app').click();
+    await shown('#app-management-change-security-pin', 'the settings page with the PIN set');
+    await at('#app-management-change-security-pin').click();
+    await shown('#pin-validation-enter-pin-pin-1', 'the PIN prompt for Change PIN');
+    for (let entry = 1; entry <= 4; entry += 1) {
+        step = `wrong PIN ${entry}`;
+        await typePin(entry === 1 ? 'enter-pin' : 'invalid-pin', '0000');
+        await shown('#pin-validation-wrong-pin', `the invalid-pin screen after wrong PIN ${entry}`);
+    }
+    await snap('wrong-pin');
+    step = 'the fifth wrong PIN';
+    await typePin('invalid-pin', '0000');
+    const first = await lockOutLeft('the lock-out after the fifth wrong PIN');
+    if (first < 1 || first > 30) throw new StepFailure(`the first lock-out says ${first} seconds left, not up to 30`);
+    await snap('locked-out');
+    step = 'the right PIN during the lock-out';
+    await typePin('invalid-pin', rightPin);
+    const then = await lockOutLeft('the lock-out after the right PIN');
+    if (then > first) throw new StepFailure(`the lock-out went from ${first} to ${then} seconds left`);
+    await snap('right-pin-refused-while-locked-out');
+    await at('#pin-validation-invalid-pin-close').click();
+    await until('the PIN prompt is still shown', async () => !(await visible('#pin-validation-invalid-pin-pin-1')));
+}
+
 async function pin() {
     await shown('#pin-validation-enter-pin-pin-1', 'the PIN prompt');
     for (const part of ['#application-header', '#features-holder'])
@@ -196,7 +258,7 @@ try {
         await pin();
     } else {
         await shown('#features-show-scan', 'the main window');
-        await (part === 'schedule' ? schedule() : clean());
+        await ({ schedule, clean, 'lock-out': lockOut })[part]();
     }
     if (problems.length) throw new StepFailure(problems.join('; '));
     console.log(`desk road, ${part}: done; ${shot} screenshots in ${screenshots}`);

@@ -72,6 +72,34 @@ export async function recorded(page, name) {
     return values.map((value) => JSON.parse(value));
 }
 
+// Times, by the page's own clock, how long the page takes from a click on what `clicked` names (inside the desktop's
+// window) to the first moment `reached(document)` holds, looked at after every change of the page: neither the road's
+// polling nor the browser's round trips to it count. Set up before the click; `timed(page, name)` gives the
+// milliseconds, null while either has not happened.
+export async function timeFromClick(page, name, clicked, reached) {
+    // One expression evaluated as it stands, as in readWhileShown. The listener is the document's: the view may draw
+    // the button anew before the click.
+    await page.evaluate(`(() => {
+        const timing = (window.corvaneTimings ??= {})[${JSON.stringify(name)}] = {};
+        const reached = ${reached.toString()};
+        document.addEventListener('click', (event) => {
+            if (timing.clicked === undefined && event.target.closest(${JSON.stringify(`#corvane-window ${clicked}`)}))
+                timing.clicked = performance.now();
+        }, true);
+        const look = () => {
+            if (timing.clicked !== undefined && timing.reached === undefined && reached(document))
+                timing.reached = performance.now();
+        };
+        new MutationObserver(look).observe(document.body,
+                                           { childList: true, subtree: true, characterData: true, attributes: true });
+    })()`);
+}
+export async function timed(page, name) {
+    const timing = await page.evaluate(`(window.corvaneTimings ?? {})[${JSON.stringify(name)}] ?? {}`);
+    return timing.clicked === undefined || timing.reached === undefined ? null
+                                                                         : Math.round(timing.reached - timing.clicked);
+}
+
 // Which of the named locators becomes visible first: its name, or null when every wait ran out. The waits that lose
 // the race end by their time-out later: they settle quietly rather than as unhandled rejections that would end the
 // road.

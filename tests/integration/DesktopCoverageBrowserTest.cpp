@@ -1,9 +1,11 @@
 // What a scan that did not cover everything it was asked to tells the person who asked, through the desktop's browser
 // view (tests/browser/coverage-road.mjs): the real service from a copy of the install tree, the real CorvaneDesktop,
 // headless chromium. A full scan stopped once it scanned part of its drive (a folder of the test's own, named by a
-// mount table of its own); a custom scan of an excluded folder holding the test file, beside a folder it scans; a
-// Pause and a Stop while the engine's workers are held in the middle of their objects; as `nobody`, the reset refused
-// and a clean of a file nobody may not remove; a file manager's scan of the excluded folder turned down.
+// mount table of its own); a custom scan stopped once it found the test file, whose results say it stopped; a custom
+// scan of an excluded folder holding the test file, beside a folder it scans; a Pause and a Stop while the engine's
+// workers are held in the middle of their objects; as `nobody`, the reset, the exclusions and the deletion of a
+// report refused, and a clean of a file nobody may not remove; a file manager's scan of the excluded folder turned
+// down.
 
 #include "BrowserRoad.h"
 #include "ConsoleRun.h"
@@ -161,6 +163,22 @@ TEST(DesktopCoverageBrowserTest, AFullScanStoppedPartWaySaysScanStoppedWithItsCo
         HeldEngineWorkers());
 }
 
+TEST(DesktopCoverageBrowserTest, TheResultsOfAScanStoppedAfterItFoundAThreatSayItStoppedAndWhatItCovered) {
+    const CorvaneTestSupport::TemporaryFolder temporary;
+    const fs::path base = fs::canonical(temporary.Path());
+    // The test file beside a folder of many clean ones: found early, with most of the folder still to go.
+    const fs::path found = base / "found";
+    CorvaneDemoClient::WriteEicar(found / "eicar.com");
+    WriteBulk(found / "bulk", 20000);
+    RunPart(
+        temporary.Path(), base / "drive", {},
+        [&](const fs::path&) {
+            return Road{"stopped-threat", {found.string()}, false, {}};
+        },
+        HeldEngineWorkers());
+    EXPECT_TRUE(fs::exists(found / "eicar.com")) << "a stopped scan's threat waits for the user";
+}
+
 TEST(DesktopCoverageBrowserTest,
      ACustomScanOfAnExcludedFolderHoldingTheTestFileTellsTheExclusionAtTheStartAndAtItsEnd) {
     const CorvaneTestSupport::TemporaryFolder temporary;
@@ -186,7 +204,8 @@ TEST(DesktopCoverageBrowserTest, APauseDuringASlowObjectSaysPausingAtOnceAndStop
         HeldEngineWorkers());
 }
 
-TEST(DesktopCoverageBrowserTest, ADesktopOfNobodyShowsTheRefusedResetAndWhyItsCleanFailed) {
+TEST(DesktopCoverageBrowserTest,
+     ADesktopOfNobodyShowsTheRefusalsOfResetExclusionsAndReportDeletionAndWhyItsCleanFailed) {
     if (!NobodyMayRun(fs::path(CORVANE_INSTALL_ROOT) / InstallFolderName / "CorvaneDesktop"))
         GTEST_SKIP() << "needs root and a user nobody who can run the built desktop";
     const CorvaneTestSupport::TemporaryFolder temporary;

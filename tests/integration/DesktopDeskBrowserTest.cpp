@@ -2,9 +2,10 @@
 // browser view: the real service from a copy of the install tree, the real CorvaneDesktop with the view on a free
 // loopback port, and headless chromium driven by tests/browser/desk-road.mjs, one service for each part. A schedule
 // with no day or no start time is never stored; after a clean whose disinfection failed, the summary lists only the
-// detection still there; the tray's PIN request shows the PIN prompt alone.
+// detection still there; the tray's PIN request shows the PIN prompt alone; a PIN lock-out says how long it lasts.
 
 #include "BrowserRoad.h"
+#include "CorvaneServiceKernel/IRpcPinCode.h"
 #include "CorvaneServiceKernel/IRpcScannerScheduler.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "DemoClient.h"
@@ -13,6 +14,7 @@
 #include "RCF/RcfInitDeinit.h"
 #include "ServiceProgramsTestSupport/ProgramTestSupport.h"
 #include "ServiceSetting.h"
+#include "StringHelper/StringHelper.h"
 
 #include <gtest/gtest.h>
 
@@ -57,10 +59,10 @@ std::string Schedule(const std::string& request) {
 }
 
 // One part of the road on a service of its own, after `prepare` wrote what the part needs into the temporary
-// folder; the part's answers to the road's requests come from `answer`.
+// folder and `started` set up the running service; the part's answers to the road's requests come from `answer`.
 void RunPart(const std::string& part, const std::function<std::vector<std::string>(const fs::path&)>& prepare,
              const std::function<std::string(const std::string&)>& answer,
-             const std::vector<std::string>& desktopArguments = {}) {
+             const std::vector<std::string>& desktopArguments = {}, const std::function<void()>& started = {}) {
     const auto deadline = std::chrono::steady_clock::now() + TestLimit - 20s;
     const std::string missing = MissingPrerequisite(BrowserTestFolder);
     ASSERT_TRUE(missing.empty()) << missing;
@@ -80,6 +82,7 @@ void RunPart(const std::string& part, const std::function<std::vector<std::strin
     ASSERT_TRUE(service.Started());
     ASSERT_TRUE(MarkPinSetUpCompleted());
     ASSERT_TRUE(CorvaneDemoClient::WaitForScanner(40s));
+    if (started) ASSERT_NO_FATAL_FAILURE(started());
     StartedProcess desktop(ServiceProgramsTestSupport::StartProgram(installRoot / InstallFolderName / "CorvaneDesktop",
                                                                     desktopArguments, folders.ProgramEnvironment()));
     fs::path addressFile;
@@ -101,6 +104,21 @@ void RunPart(const std::string& part, const std::function<std::vector<std::strin
 TEST(DesktopDeskBrowserTest, TheTraysPinRequestShowsThePinPromptAloneNotTheMainWindow) {
     RunPart(
         "pin", {}, [](const std::string& request) { return "unknown request " + request; }, {"--pin-code-request"});
+}
+
+TEST(DesktopDeskBrowserTest, APinLockOutSaysHowLongItLastsAlsoForTheRightPin) {
+    const std::string pin = "4821";
+    RunPart(
+        "lock-out", [&pin](const fs::path&) { return std::vector<std::string>{pin}; },
+        [](const std::string& request) { return "unknown request " + request; }, {},
+        [&pin] {
+            // As an administrator would set it up: the lock on while no PIN is stored, then the PIN, which opens no
+            // session of anyone's.
+            auto lock = Direct<Kernel::IRpcPinCode>();
+            ASSERT_NO_THROW(lock.EnableWithoutPinRequest(true));
+            ASSERT_NO_THROW(lock.SetPinWithoutPinRequest(StringHelper::ToWide(pin)));
+            ASSERT_TRUE(lock.PinCodeExists());
+        });
 }
 
 TEST(DesktopDeskBrowserTest, AScheduleWithNoDayOrNoStartTimeIsNeverStoredAndOnComesWithTheNextScan) {

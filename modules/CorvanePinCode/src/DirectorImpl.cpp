@@ -348,6 +348,8 @@ void DirectorImpl::ResetEnteredPinFor(std::uint32_t uid) {
 
 bool DirectorImpl::PinConfirmedFor(std::uint32_t uid) { return core_->Confirmed(uid); }
 
+std::uint32_t DirectorImpl::LockOutSecondsFor(std::uint32_t uid) { return core_->options->LockOutSeconds(uid); }
+
 void DirectorImpl::Core::Entry(std::uint32_t uid, const std::wstring& pin) {
     // Checked at once and not kept: only the session it opens is.
     const OptionsImpl::Entry entry = options->CheckEntry(uid, pin);

@@ -57,6 +57,7 @@ class DirectorImpl : public IDirector {
     void ForcePinFor(std::uint32_t uid, const std::wstring& pin) override;
     void ResetEnteredPinFor(std::uint32_t uid) override;
     bool PinConfirmedFor(std::uint32_t uid) override;
+    std::uint32_t LockOutSecondsFor(std::uint32_t uid) override;
 
     // The actions one requester (user id) may have queued at once.
     static constexpr std::size_t QueueCapacity = 100;

@@ -196,6 +196,21 @@ OptionsImpl::Entry OptionsImpl::CheckEntry(std::uint32_t uid, const std::wstring
     }
 }
 
+std::uint32_t OptionsImpl::LockOutSeconds(std::uint32_t uid) {
+    boost::lock_guard<boost::recursive_mutex> lock(mutex_);
+    try {
+        if (!store_->Pin()) return 0;
+        const PinStore::Entries entries = store_->ReadEntries(uid);
+        const std::int64_t left = entries.lockedUntil - Seconds(clock_->Now());
+        // A deadline the store holds is never more than an hour ahead unless the clock went back: what is told
+        // stays within the longest lock-out.
+        return left <= 0 ? 0 : static_cast<std::uint32_t>(std::min(left, LongestLockOutSeconds));
+    } catch (const std::exception& e) {
+        if (!store_->Unreadable()) CORVANE_LOG(Component, Logger::LevelError, StringHelper::ToWide(e.what()));
+        return 0;
+    }
+}
+
 bool OptionsImpl::MayMailOut(std::wstring& address) {
     boost::lock_guard<boost::recursive_mutex> lock(mutex_);
     try {

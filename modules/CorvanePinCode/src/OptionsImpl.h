@@ -52,6 +52,9 @@ class OptionsImpl : public IOptions {
     // doubles that, up to an hour; a right entry clears the count. A right recovery PIN becomes the PIN
     // (SecurityPinChanged). A PIN text out of bounds is a wrong entry.
     Entry CheckEntry(std::uint32_t uid, const std::wstring& pin);
+    // The whole seconds, rounded up, until user `uid`'s entries are checked again; 0 when they are (no PIN, no
+    // lock-out, or a store that cannot be read, whose lock nothing opens anyway).
+    std::uint32_t LockOutSeconds(std::uint32_t uid);
     // Whether a recovery PIN may be mailed now: a PIN and an address are stored and the limits (one mail-out per
     // 15 minutes, five per day) allow it; `address` is the stored address then.
     bool MayMailOut(std::wstring& address);

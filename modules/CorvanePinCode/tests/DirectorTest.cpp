@@ -302,8 +302,14 @@ TEST_F(DirectorTest, ASessionConfirmsOnlyItsOwnUser) {
 }
 
 TEST_F(DirectorTest, FiveWrongEntriesLockTheUserOutForAWhileThatDoubles) {
+    EXPECT_EQ(director_->LockOutSecondsFor(UserA), 0u) << "no PIN, nothing to lock out of";
     LockWithPin();
-    for (int i = 0; i < 5; ++i) director_->ForcePinFor(UserA, L"0000");
+    for (int i = 0; i < 4; ++i) director_->ForcePinFor(UserA, L"0000");
+    EXPECT_EQ(director_->LockOutSecondsFor(UserA), 0u) << "four wrong entries lock nothing";
+    director_->ForcePinFor(UserA, L"0000");
+    // What the programs ask to tell a lock-out from a wrong PIN: the seconds left, for that user alone.
+    EXPECT_EQ(director_->LockOutSecondsFor(UserA), 30u);
+    EXPECT_EQ(director_->LockOutSecondsFor(UserB), 0u);
     director_->ForcePinFor(UserA, Pin);
     EXPECT_FALSE(director_->PinConfirmedFor(UserA)) << "refused even with the right PIN";
     EXPECT_GE(Logged(Logger::LevelWarning, L"PIN entry refused after too many wrong entries. Uid = 1001"), 1u);
@@ -311,10 +317,13 @@ TEST_F(DirectorTest, FiveWrongEntriesLockTheUserOutForAWhileThatDoubles) {
     EXPECT_TRUE(director_->PinConfirmedFor(UserB)) << "another user is not locked out";
 
     clock_->Advance(29s);
+    EXPECT_EQ(director_->LockOutSecondsFor(UserA), 1u);
     director_->ForcePinFor(UserA, Pin);
     EXPECT_FALSE(director_->PinConfirmedFor(UserA));
     clock_->Advance(1s);
+    EXPECT_EQ(director_->LockOutSecondsFor(UserA), 0u);
     director_->ForcePinFor(UserA, L"0000");  // the sixth wrong entry: 60 s
+    EXPECT_EQ(director_->LockOutSecondsFor(UserA), 60u);
     clock_->Advance(59s);
     director_->ForcePinFor(UserA, Pin);
     EXPECT_FALSE(director_->PinConfirmedFor(UserA));

@@ -2,7 +2,7 @@
 #include "COMHelper/CoInitializeGuard.h"
 #include "CorvaneCommon/ComponentId.h"
 #include "CorvaneCommon/ProductFolder.h"
-#include "CorvaneTestSupport/RunRoot.h"
+#include "CorvaneTestSupport/NetworkNamespace.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "ExceptionHelper/Exception.h"
@@ -26,6 +26,7 @@
 #include <boost/thread/thread.hpp>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -48,32 +49,54 @@ mode_t ModeOf(const boost::filesystem::path& path) {
 }
 
 // What the calling shell exported for a private service of one's own reaches no test: the test main removes every
-// CORVANE_ setting it inherited but the suite's own switch and what a test hands to a test program it runs.
+// CORVANE_ setting it inherited but the suite's own switch and what a test hands to a test program it runs. Seen
+// through the main itself: this program run again with settings exported as a shell would, its case below reading
+// what the main left of them.
 TEST(TestMain, InheritedSettingsAreRemovedButTheSuitesOwn) {
-    // What this run's main set is put back afterwards.
-    std::vector<std::string> names;
-    for (char** entry = environ; *entry; ++entry) {
-        const std::string text(*entry);
-        if (text.rfind("CORVANE_", 0) == 0) names.push_back(text.substr(0, text.find('=')));
+    char self[4096] = {};
+    const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    ASSERT_GT(length, 0) << std::strerror(errno);
+    std::string output;
+    {
+        const ScopedEnvironment child("CORVANE_TEST_MAIN_CHILD", "1");
+        const ScopedEnvironment keep("CORVANE_KEEP_TEST_FOLDERS", "1");
+        const ScopedEnvironment handOver("CORVANE_TEST_HANDED_OVER", "/run/sockets");
+        const ScopedEnvironment listen("CORVANE_POP3_PROXY_LISTEN", "127.0.0.1:110");
+        const ScopedEnvironment mounts("CORVANE_MOUNT_TABLE", "/exported/mountinfo");
+        const ScopedEnvironment watched("CORVANE_ON_ACCESS_MOUNTS", "/exported");
+        const ScopedEnvironment data("CORVANE_COMMON_APPDATA", "/exported/appdata");
+        const ScopedEnvironment other("CORVANEHOME", "/exported/other");
+        const int status =
+            CorvaneTestSupport::RunProgram({std::string(self, static_cast<std::size_t>(length)),
+                                            "--gtest_filter=TestMain.WhatTheMainLeftOfTheSettingsItInherited"},
+                                           0, &output);
+        EXPECT_EQ(status, 0) << output;
     }
-    std::vector<std::unique_ptr<ScopedEnvironment>> runs;
-    for (const std::string& name : names)
-        runs.push_back(std::make_unique<ScopedEnvironment>(name, std::string(std::getenv(name.c_str()))));
-    const ScopedEnvironment keep("CORVANE_KEEP_TEST_FOLDERS", "1");
-    const ScopedEnvironment handOver("CORVANE_TEST_HANDED_OVER", "/run/sockets");
-    const ScopedEnvironment listen("CORVANE_POP3_PROXY_LISTEN", "127.0.0.1:110");
-    const ScopedEnvironment empty("CORVANE_ON_ACCESS_MOUNTS", "");
-    const ScopedEnvironment data("CORVANE_COMMON_APPDATA", "/exported/appdata");
-    const ScopedEnvironment other("XDG_CONFIG_HOME", "/exported/config");
+    // The child kept its folders as it was told: they go now.
+    const std::string kept = "test folders kept in ";
+    const std::size_t at = output.find(kept);
+    ASSERT_NE(at, std::string::npos) << output;
+    const std::string root = output.substr(at + kept.size(), output.find('\n', at) - at - kept.size());
+    ASSERT_EQ(root.rfind("/", 0), 0u) << root;
+    boost::filesystem::remove_all(root);
+    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << "the child's case did not run: " << output;
+    EXPECT_EQ(output.find("SKIPPED"), std::string::npos) << output;
+}
 
-    CorvaneTestSupport::ClearInheritedSettings();
-
-    for (const char* gone : {"CORVANE_POP3_PROXY_LISTEN", "CORVANE_ON_ACCESS_MOUNTS", "CORVANE_COMMON_APPDATA",
-                             "CORVANE_RPC_DIR", "CORVANE_DEFINITIONS_SERVER"})
+// The child's side of the case above: it runs only in a program started with CORVANE_TEST_MAIN_CHILD.
+TEST(TestMain, WhatTheMainLeftOfTheSettingsItInherited) {
+    if (!std::getenv("CORVANE_TEST_MAIN_CHILD"))
+        GTEST_SKIP() << "run by TestMain.InheritedSettingsAreRemovedButTheSuitesOwn in a program of its own";
+    for (const char* gone : {"CORVANE_POP3_PROXY_LISTEN", "CORVANE_MOUNT_TABLE"})
         EXPECT_EQ(std::getenv(gone), nullptr) << gone;
+    // Set again by the main, below its own run folder: nothing of the exported value is left.
+    const char* const root = std::getenv("CORVANE_TEST_RUN_ROOT");
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(std::string(std::getenv("CORVANE_COMMON_APPDATA")), std::string(root) + "/appdata");
+    EXPECT_STREQ(std::getenv("CORVANE_ON_ACCESS_MOUNTS"), "");
     EXPECT_STREQ(std::getenv("CORVANE_KEEP_TEST_FOLDERS"), "1");
     EXPECT_STREQ(std::getenv("CORVANE_TEST_HANDED_OVER"), "/run/sockets");
-    EXPECT_STREQ(std::getenv("XDG_CONFIG_HOME"), "/exported/config") << "only CORVANE_ settings go";
+    EXPECT_STREQ(std::getenv("CORVANEHOME"), "/exported/other") << "only CORVANE_ settings go";
 }
 
 TEST(Special, FoldersComeFromTheSettingsAndXdg) {

@@ -79,15 +79,16 @@ TEST(ProtectionJudgement, EachStateGivesItsHeadlineFixIconAndTooltip) {
          },
          ProtectionConcern::NeverScanned, ProtectionFix::ScanNow, L"Your computer has not been scanned yet",
          L"Scan now"},
-        // The service's last scan leaves a stopped scan out: a computer whose only scan was stopped was never
-        // scanned (the notice of an old scan holds too).
+        // The service's last scan leaves a stopped scan out, and its notice of an old scan holds; the report list
+        // still lists the scan: the computer was scanned in part, not never.
         {"a stopped scan",
          [](ProtectionFacts& f) {
              f.neverScanned = true;
              f.scanOld = true;
+             f.onlyPartialScans = true;
          },
-         ProtectionConcern::NeverScanned, ProtectionFix::ScanNow, L"Your computer has not been scanned yet",
-         L"Scan now"},
+         ProtectionConcern::OnlyPartialScans, ProtectionFix::ScanNow,
+         L"No scan of your computer has run to its end yet", L"Scan now"},
         {"an old scan", [](ProtectionFacts& f) { f.scanOld = true; }, ProtectionConcern::ScanOld,
          ProtectionFix::ScanNow, L"Your computer has not been scanned for a while", L"Scan now"},
         {"the service at risk for a notice nothing else names",
@@ -113,6 +114,17 @@ TEST(ProtectionJudgement, EachStateGivesItsHeadlineFixIconAndTooltip) {
         EXPECT_EQ(judgement.Icon(), protectedState ? TrayIconState::Active : TrayIconState::Attention);
         EXPECT_EQ(judgement.ToolTip(L"Corvane Antivirus"), std::wstring(L"Corvane Antivirus - ") + row.headline);
     }
+}
+
+// The service's notice of an old scan holds also when nothing was ever scanned: its words follow the facts.
+TEST(ProtectionJudgement, TheOldScanNoticeSaysWhatTheFactsSay) {
+    ProtectionFacts facts = AllWell();
+    facts.scanOld = true;
+    EXPECT_EQ(CorvaneCommon::ScanOldNoticeText(facts), L"Your computer has not been scanned for a while");
+    facts.neverScanned = true;
+    EXPECT_EQ(CorvaneCommon::ScanOldNoticeText(facts), L"Your computer has not been scanned yet");
+    facts.onlyPartialScans = true;
+    EXPECT_EQ(CorvaneCommon::ScanOldNoticeText(facts), L"No scan of your computer has run to its end yet");
 }
 
 TEST(ProtectionJudgement, TheMostImportantConcernIsNamedWhenSeveralHold) {

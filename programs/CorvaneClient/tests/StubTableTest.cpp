@@ -57,6 +57,7 @@ CORVANE_EXPECT_METHOD(IRpcPinCode, 18, PinSetupCompleted, void, bool);
 CORVANE_EXPECT_METHOD(IRpcPinCode, 19, Reject, void);
 CORVANE_EXPECT_METHOD(IRpcPinCode, 20, SendPinCode, void, const std::string&, WText, WText, std::int32_t);
 CORVANE_EXPECT_METHOD(IRpcPinCode, 21, RequestPinCodeSetup, void);
+CORVANE_EXPECT_METHOD(IRpcPinCode, 22, LockOutSeconds, std::uint32_t);
 
 CORVANE_EXPECT_METHOD(IRpcRealTimeProtectionHistory, 5, QueryObject, bool, std::int32_t,
                       CorvaneRealTimeProtectionHistory::RTPInfectedObject&);

@@ -19,8 +19,7 @@ namespace {
 
 namespace options = boost::program_options;
 
-// The table in the order the help text lists it. The texts are the product's own, typing errors included, and
-// the example paths stay as users of the product know them.
+// The table in the order the help text lists it. The examples name paths as they are written here.
 options::options_description Description() {
     options::options_description description("Allowed options");
     description.add_options()                 //
@@ -29,14 +28,14 @@ options::options_description Description() {
         ("quick", "Run quick scan")           //
         ("full", "Run full scan")             //
         ("custom", options::value<std::string>()->value_name("<file or folder>"),
-         "e.g. --custom \"c:\\folder name\" or \"c:\\folder name\\file name.ext\"")    //
-        ("product-info", "Print product information")                                  //
-        ("definitions-info", "Print definitions information")                          //
-        ("updateapp", "Check application update")                                      //
-        ("enabled-realtime-protection", "Check whether real time protection enabled")  //
-        ("enable-realtime-protection", "Enable real time protection")                  //
-        ("last-full-scan-time", "Retreive last full scan time")                        //
-        ("verify-authenticity", "Verify services authenticity")                        //
+         "e.g. --custom \"/home/me/folder name\" or \"/home/me/folder name/file name.ext\"")  //
+        ("product-info", "Print product information")                                         //
+        ("definitions-info", "Print definitions information")                                 //
+        ("updateapp", "Check application update")                                             //
+        ("enabled-realtime-protection", "Check whether real time protection enabled")         //
+        ("enable-realtime-protection", "Enable real time protection")                         //
+        ("last-full-scan-time", "Retrieve last full scan time")                               //
+        ("verify-authenticity", "Verify services authenticity")                               //
         ("update-urls", "URLs listing the latest definition update version, time, signature and engine version");
     return description;
 }

@@ -71,6 +71,9 @@ class CORVANE_VISIBLE IDirector : public DllHelper::IDllObject {
     virtual void ResetEnteredPinFor(std::uint32_t uid) = 0;
     // Whether user `uid` may change the lock now: no PIN is stored, or the user holds a confirmed session.
     virtual bool PinConfirmedFor(std::uint32_t uid) = 0;
+    // How many seconds user `uid`'s entries are still refused unchecked after too many wrong ones (rounded up); 0
+    // while that user's entries are checked. Last, so the table of the operations above is unchanged.
+    virtual std::uint32_t LockOutSecondsFor(std::uint32_t uid) = 0;
 };
 
 }  // namespace CorvanePinCode

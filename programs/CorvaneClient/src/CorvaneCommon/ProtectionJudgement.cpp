@@ -42,6 +42,7 @@ const ConcernText Concerns[] = {
     {ProtectionConcern::EmailNotStarted, ProtectionFix::OpenEmail, "E-mail protection has not started"},
     {ProtectionConcern::NetworkNotStarted, ProtectionFix::OpenNetwork, "Network protection has not started"},
     {ProtectionConcern::DefinitionsOld, ProtectionFix::UpdateDefinitions, "Your definitions are out of date"},
+    {ProtectionConcern::OnlyPartialScans, ProtectionFix::ScanNow, "No scan of your computer has run to its end yet"},
     {ProtectionConcern::NeverScanned, ProtectionFix::ScanNow, "Your computer has not been scanned yet"},
     {ProtectionConcern::ScanOld, ProtectionFix::ScanNow, "Your computer has not been scanned for a while"},
     {ProtectionConcern::ServiceAtRisk, ProtectionFix::OpenNotifications, "Your computer is at risk"},
@@ -83,6 +84,7 @@ ProtectionJudgement JudgeProtection(const ProtectionFacts& facts) {
         {notStarted(facts.email), ProtectionConcern::EmailNotStarted},
         {notStarted(facts.network), ProtectionConcern::NetworkNotStarted},
         {facts.definitionsOld, ProtectionConcern::DefinitionsOld},
+        {facts.neverScanned && facts.onlyPartialScans, ProtectionConcern::OnlyPartialScans},
         {facts.neverScanned, ProtectionConcern::NeverScanned},
         {facts.scanOld && !facts.neverScanned, ProtectionConcern::ScanOld},
         {facts.status == CorvaneServiceKernel::ProtectionStatus::Inactive, ProtectionConcern::ServiceInactive},
@@ -100,6 +102,13 @@ ProtectionJudgement JudgeProtection(const ProtectionFacts& facts) {
 }
 
 std::wstring ProtectionJudgement::Headline() const { return Translate(TextOf(concern).headline); }
+
+std::wstring ScanOldNoticeText(const ProtectionFacts& facts) {
+    const ProtectionConcern concern = !facts.neverScanned      ? ProtectionConcern::ScanOld
+                                      : facts.onlyPartialScans ? ProtectionConcern::OnlyPartialScans
+                                                               : ProtectionConcern::NeverScanned;
+    return Translate(TextOf(concern).headline);
+}
 
 std::wstring ProtectionJudgement::FixText() const {
     switch (fix) {
@@ -158,6 +167,8 @@ ProtectionFacts GatherProtectionFacts() {
         const auto client = ScannerHistoryServer::Instance()->Client();
         if (!client) return;
         facts.neverScanned = client->LastScan().empty();
+        // The history's last scan leaves out a scan that did not run to its end; the list of reports does not.
+        facts.onlyPartialScans = facts.neverScanned && client->ReportsCount() != 0;
         facts.threatsRemaining = CountRemainingThreats();
     });
     facts.unreadable = !read;

@@ -26,6 +26,9 @@ struct ProtectionFacts {
     // No scan has ever finished; a scan older than the service's limit (its notice "system scan old").
     bool neverScanned = false;
     bool scanOld = false;
+    // With no finished scan, the caller's reports list scans that did not run to their end (stopped, ended early):
+    // the computer was scanned in part, not never.
+    bool onlyPartialScans = false;
     // No definitions loaded; definitions older than the service's limit.
     bool definitionsMissing = false;
     bool definitionsOld = false;
@@ -46,6 +49,7 @@ enum class ProtectionConcern {
     EmailNotStarted,
     NetworkNotStarted,
     DefinitionsOld,
+    OnlyPartialScans,
     NeverScanned,
     ScanOld,
     // The service's status says at risk or inactive for a notice none of the above names (an update of the
@@ -98,6 +102,10 @@ struct ProtectionJudgement {
 };
 
 ProtectionJudgement JudgeProtection(const ProtectionFacts& facts);
+
+// The words of the service's notice that the computer has not been scanned for too long, as the facts have it: a
+// computer never scanned, or scanned only in part, is not one whose last scan is old. Translated.
+std::wstring ScanOldNoticeText(const ProtectionFacts& facts);
 
 // The facts as the service tells them to this user now, through the connections the program holds (a feature
 // whose connection is missing or whose call fails stays unknown, which counts as nothing; a failed call for the

@@ -2,6 +2,9 @@
 
 #include "CorvaneCommon/Translation.h"
 #include "CorvaneServiceKernel/ScannerHistoryReport.h"
+#include "StringHelper/StringHelper.h"
+
+#include <sys/stat.h>
 
 namespace CorvaneCommon {
 
@@ -25,10 +28,17 @@ std::wstring ScanEndWords::Coverage(std::int32_t end, std::uint64_t filesScanned
     return Translate(how) + L" " + files + L"; " + Translate("the rest was not scanned.");
 }
 
-std::wstring ScanEndWords::NotScanned(const std::wstring& reason) {
-    if (reason == L"Excluded") return Translate("excluded from scanning: nothing in it was scanned");
+std::wstring ScanEndWords::NotScanned(const std::wstring& reason, const std::wstring& path) {
+    // Looked at now, as this user: only a folder holds anything to speak of.
+    struct stat status {};
+    const bool folder = ::stat(StringHelper::ToNarrow(path).c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+    if (reason == L"Excluded")
+        return Translate(folder ? "excluded from scanning: nothing in it was scanned"
+                                : "excluded from scanning: it was not scanned");
     if (reason == L"Missing") return Translate("not there: nothing was scanned");
-    if (reason == L"NotReadable") return Translate("you may not read it: nothing in it was scanned");
+    if (reason == L"NotReadable")
+        return Translate(folder ? "you may not read it: nothing in it was scanned"
+                                : "you may not read it: it was not scanned");
     return Translate("not scanned");
 }
 

@@ -15,8 +15,9 @@ struct ScanEndWords {
     // scanned."); empty for a scan that ran to its end.
     static std::wstring Coverage(std::int32_t end, std::uint64_t filesScanned);
     // Why a path the scan was asked for was not scanned, from the history's reason name ("Excluded", "Missing",
-    // "NotReadable").
-    static std::wstring NotScanned(const std::wstring& reason);
+    // "NotReadable"): of a folder, that nothing in it was scanned; of anything else (a file, or what this program
+    // cannot look at), that it was not scanned.
+    static std::wstring NotScanned(const std::wstring& reason, const std::wstring& path);
 };
 
 }  // namespace CorvaneCommon

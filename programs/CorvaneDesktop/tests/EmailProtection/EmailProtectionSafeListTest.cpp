@@ -370,16 +370,23 @@ TEST_F(EmailProtectionSafeListTest, AFailingMarkStoreIsLoggedAndEndsTheOperation
     EXPECT_TRUE(std::get<0>(CallsOf<IRpcEmailProtection::Method::RemoveFromWhiteList>()[0]).empty());
 }
 
-TEST_F(EmailProtectionSafeListTest, AFailedCallEndsItsStepAndLeavesThePage) {
+TEST_F(EmailProtectionSafeListTest, AFailedCallEndsItsStepIsToldAndLeavesThePage) {
     SetFriends(3);
     OpenSafeList();
     ClickRow(1);
     fake_->Fail<IRpcEmailProtection>(FakeService::AllMethods, RCF::RcfError_FeatureNotAvailable, "not loaded");
     ASSERT_TRUE(Click(SafeList, L"#email-protection-safe-list-edit"));
     EXPECT_EQ(Shown(), "EmailProtectionSafeList");
+    EXPECT_EQ(ShownLightBox(), "MessageBox");
+    EXPECT_EQ(Element(L"MessageBox", L"#message-box-text")->GetText(),
+              L"What you asked for could not be done. not loaded");
+    Window().HideAllLightBoxes();
     ASSERT_TRUE(Click(SafeList, L"#email-protection-safe-list-remove"));
     ASSERT_TRUE(Click(L"MessageBox", L"#message-box-left"));
-    EXPECT_EQ(ShownLightBox(), "none");
+    RunUntilIdle();
+    EXPECT_EQ(ShownLightBox(), "MessageBox");
+    EXPECT_EQ(Element(L"MessageBox", L"#message-box-text")->GetText(), L"The change was not made. not loaded");
+    Window().HideAllLightBoxes();
     const std::string prefix = "CorvaneDesktop::Presenter::EmailProtectionSafeList::";
     std::vector<std::string> failed;
     for (const auto& line : logger_->Lines())

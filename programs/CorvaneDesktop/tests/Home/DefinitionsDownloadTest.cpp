@@ -128,11 +128,14 @@ TEST_F(DefinitionsDownloadTest, TheStartOpensTheLightBoxOnlyAfterTheServiceTookI
     Open();
     ASSERT_TRUE(Click(L"Features", L"#features-show-home"));
     ASSERT_TRUE(IsShown(L"HomeNoDefinitions"));
-    // Refused: no light box, one line, the connection kept.
+    // Not taken: told with the service's reason, not the download box; one line, the connection kept.
     fake_->Fail<IRpcDefinitionsUpdater::Method::Start>(39, "feature not available");
     ASSERT_TRUE(Click(L"HomeNoDefinitions", L"#home-no-definitions-start"));
-    EXPECT_EQ(ShownLightBox(), "none");
+    EXPECT_EQ(ShownLightBox(), "MessageBox");
+    EXPECT_EQ(Element(L"MessageBox", L"#message-box-text")->GetText(),
+              L"What you asked for could not be done. feature not available");
     EXPECT_EQ(logger_->Find(4000, L"RCF::RemoteException:").size(), 1u);
+    Window().HideAllLightBoxes();
     fake_->ClearScripts();
     fake_->ClearRecords();
     ASSERT_TRUE(Click(L"HomeNoDefinitions", L"#home-no-definitions-start"));

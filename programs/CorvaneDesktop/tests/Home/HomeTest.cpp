@@ -781,11 +781,14 @@ TEST_F(HomeTest, TheStatusAreaSaysEachStateOfTheJudgementAndOffersTheButtonThatF
         report.Id = id;
         report.End = facts.lastReportStopped ? ScannerHistoryReport::Stopped : ScannerHistoryReport::Whole;
     });
-    fake_->On<IRpcScannerHistory::Method::ReportsCount>(
-        [&]() -> std::uint64_t { return facts.leftThreat.empty() ? 0 : 2; });
+    // The stopped scan's report is listed, as the service lists it, though its last scan leaves it out.
+    const auto listed = [&]() -> std::uint64_t {
+        return facts.leftThreat.empty() ? (facts.lastReportStopped ? 1 : 0) : 2;
+    };
+    fake_->On<IRpcScannerHistory::Method::ReportsCount>(listed);
     fake_->On<IRpcScannerHistory::Method::QueryReports>(
         [&](std::uint64_t& offset, std::uint64_t&, std::vector<ScannerHistoryReport>& reports) {
-            for (std::uint64_t id = offset + 1; !facts.leftThreat.empty() && id <= 2; ++id) {
+            for (std::uint64_t id = offset + 1; id <= listed(); ++id) {
                 ScannerHistoryReport report;
                 report.Id = id;
                 reports.push_back(report);
@@ -884,9 +887,9 @@ TEST_F(HomeTest, TheStatusAreaSaysEachStateOfTheJudgementAndOffersTheButtonThatF
          [this] { return IsShown(L"NotificationCenter"); }},
         {"service inactive", [](Facts& f) { f.status = ProtectionStatus::Inactive; }, L"Your computer is not protected",
          L"View", [this] { return IsShown(L"NotificationCenter"); }},
-        // Only a stopped scan: the service's last scan leaves it out, so the computer was never scanned.
+        // Only a stopped scan: the service's last scan leaves it out, its report is listed: scanned in part only.
         {"a stopped scan", [](Facts& f) { f.lastScan.clear(), f.lastReportStopped = true; },
-         L"Your computer has not been scanned yet", L"Scan now",
+         L"No scan of your computer has run to its end yet", L"Scan now",
          [this] {
              return CountCalls<
                         IRpcScanner::Method::StartScanner::Of<void(CorvaneCommon::ScanType::Enum, std::uint32_t)>>() ==
@@ -946,6 +949,7 @@ TEST_F(HomeTest, TheLastScansResultSaysWhatTheScanFoundAndWhatBecameOfIt) {
     fake_->On<IRpcScannerHistory::Method::QueryReport>([&](std::uint64_t& id, ScannerHistoryReport& report) {
         report.Id = id;
         report.End = stopped ? ScannerHistoryReport::Stopped : ScannerHistoryReport::Whole;
+        report.EndTime = L"2024-03-02 08:00:00";
     });
     fake_->On<IRpcScannerHistory::Method::TotalInfectedObjectsCount>(
         [&](std::uint64_t& report) -> std::uint64_t { return report == 9 ? objects.size() : 0; });
@@ -1000,6 +1004,51 @@ TEST_F(HomeTest, TheLastScansResultSaysWhatTheScanFoundAndWhatBecameOfIt) {
     objects = {deleted, deleted};
     Emit<IRpcScannerSignal::Method::CleanDone>(std::uint64_t{9});
     EXPECT_EQ(Text(L"#home-last-scan-result"), L"2 threats found and dealt with");
+    EXPECT_NE(Text(L"#home-last-scan"), L"N/A");
+
+    // Its report deleted, with the others or alone, the last scan is no more: nothing of it stays under the button.
+    for (const auto& deletion : std::vector<std::function<void()>>{
+             [this] { Emit<IRpcScannerHistorySignal::Method::AllReportsDeleted>(); },
+             [this] { Emit<IRpcScannerHistorySignal::Method::ReportsDeleted>(std::vector<std::uint64_t>{9}); }}) {
+        hasReport = true;
+        Emit<IRpcScannerSignal::Method::ScanDone>(std::uint64_t{9});
+        EXPECT_EQ(Text(L"#home-last-scan-result"), L"2 threats found and dealt with");
+        hasReport = false;
+        deletion();
+        EXPECT_EQ(Text(L"#home-last-scan-result"), L"");
+        EXPECT_EQ(Text(L"#home-last-scan"), L"N/A");
+    }
+}
+
+// The service keeps its notice of an old scan when nothing was ever scanned: the notice's words say what is so.
+TEST_F(HomeTest, TheOldScanNoticeNeverSaysForAWhileOfAComputerNeverScanned) {
+    std::wstring lastScan;
+    std::uint64_t reports = 0;
+    fake_->On<IRpcNotificationCenter::Method::Actual>(
+        [](NotificationType::Enum& type) { return type == NotificationType::SystemScanOld; });
+    fake_->Reply<IRpcNotificationCenter::Method::ActualNotificationsCount>(std::uint64_t{1});
+    fake_->On<IRpcScannerHistory::Method::LastScan::Of<std::wstring()>>([&] { return lastScan; });
+    fake_->On<IRpcScannerHistory::Method::ReportsCount>([&] { return reports; });
+    Ping();
+    Open();
+    ASSERT_TRUE(Drawn(L"#home-system-scan-old"));
+    const struct {
+        const char* name;
+        const wchar_t* lastScan;
+        std::uint64_t reports;
+        const wchar_t* notice;
+    } rows[] = {
+        {"never scanned", L"", 0, L"Your computer has not been scanned yet"},
+        {"only a stopped scan", L"", 1, L"No scan of your computer has run to its end yet"},
+        {"scanned long ago", L"2024-03-02 08:00:00", 1, L"Your computer has not been scanned for a while"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        lastScan = row.lastScan;
+        reports = row.reports;
+        Emit<IRpcNotificationCenterSignal::Method::Changed>();
+        EXPECT_EQ(Text(L"#home-system-scan-old-text"), row.notice);
+    }
 }
 
 }  // namespace

@@ -294,7 +294,8 @@ TEST_F(NetworkProtectionAdaptersTest, AddAndEditSendTheChangedProfileAndRefuseWh
     fake_->Fail<IRpcNetworkProtection::Method::SetProfile>(RCF::RcfError_AccessDenied, "administrators only");
     ASSERT_TRUE(ClickSettings(L"add-zone"));
     SaveZone(L"10.0.0.7", Action::Allow);
-    EXPECT_EQ(MessageBoxText(), L"Only an administrator of this computer can turn off or lower this protection.");
+    EXPECT_EQ(MessageBoxText(),
+              L"Only an administrator of this computer can change the firewall's settings: they apply to every user.");
 }
 
 TEST_F(NetworkProtectionAdaptersTest, IsFoundAnotherLooksAtEveryOtherZone) {

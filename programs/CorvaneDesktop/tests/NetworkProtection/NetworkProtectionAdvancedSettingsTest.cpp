@@ -310,12 +310,17 @@ TEST_F(NetworkProtectionAdvancedSettingsTest, ARefusedOrFailedChangeIsToldAndThe
     ScriptSwitches(true, true, true);
     fake_->Reply<IRpcNetworkProtection::Method::DefaultAction>(Action::Allow);
     OpenPage();
+    // Deny raises protection: refused to a user who is no administrator because the action is every user's, and
+    // told so, never as a lowering.
     const struct {
         int error;
         const char* box;
         std::uint32_t level;
-    } rows[] = {{RCF::RcfError_AccessDenied, "MessageBox", 3000},
-                {RCF::RcfError_FeatureNotAvailable, "MessageBox", 4000}};
+        const wchar_t* text;
+    } rows[] = {
+        {RCF::RcfError_AccessDenied, "MessageBox", 3000,
+         L"Only an administrator of this computer can change the firewall's settings: they apply to every user."},
+        {RCF::RcfError_FeatureNotAvailable, "MessageBox", 4000, L"The change was not made. action 39"}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.error);
         fake_->Fail<IRpcNetworkProtection::Method::DefaultAction::Of<void(CorvaneNetworkProtection::Action::Enum)>>(
@@ -325,6 +330,7 @@ TEST_F(NetworkProtectionAdvancedSettingsTest, ARefusedOrFailedChangeIsToldAndThe
         EXPECT_EQ(NetworkIdsCalled(), std::vector<int>({Id::SetDefaultAction, Id::DefaultAction}));
         EXPECT_EQ(ListedAction(), Action::Allow);
         EXPECT_EQ(ShownLightBox(), row.box);
+        EXPECT_EQ(MessageBoxText(), row.text);
         EXPECT_EQ(logger_->Count(row.level, L"action " + std::to_wstring(row.error)), 1u);
         Window().HideAllLightBoxes();
     }

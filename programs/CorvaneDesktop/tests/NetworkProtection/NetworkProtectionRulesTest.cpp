@@ -380,7 +380,7 @@ TEST_F(NetworkProtectionRulesTest, AddSendsAndShowsTheListAndARefusalKeepsTheFor
         const wchar_t* shown;
     } rows[] = {
         {RCF::RcfError_AccessDenied, "administrators only",
-         L"Only an administrator of this computer can turn off or lower this protection."},
+         L"Only an administrator of this computer can change the firewall's settings: they apply to every user."},
         {RCF::RcfError_UserException, "ports for a protocol without ports", L"ports for a protocol without ports"},
     };
     for (const auto& row : rows) {

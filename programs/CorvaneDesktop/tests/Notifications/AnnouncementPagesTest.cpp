@@ -160,7 +160,7 @@ TEST_F(AnnouncementPagesTest, UnconnectedTheButtonsDoNothingWhileTheLinksStillRe
     EXPECT_TRUE(Actions().empty());
 }
 
-TEST_F(AnnouncementPagesTest, AFailedDismissalIsOneLineAndThePageStays) {
+TEST_F(AnnouncementPagesTest, AFailedDismissalIsToldAndThePageStays) {
     fake_->Fail<IRpcNotificationCenter::Method::Action>(39, "no notification center");
     Open();
     for (const Family& family : Families()) {
@@ -168,10 +168,12 @@ TEST_F(AnnouncementPagesTest, AFailedDismissalIsOneLineAndThePageStays) {
         OpenAt(family, L"http://" + family.id + L".test/");
         ASSERT_TRUE(Click(family.content, Selector(family, L"no")));
         EXPECT_TRUE(IsShown(family.content));
+        EXPECT_EQ(ShownLightBox(), "MessageBox");
+        EXPECT_EQ(Element(L"MessageBox", L"#message-box-text")->GetText(),
+                  L"The change was not made. no notification center");
+        Window().HideAllLightBoxes();
     }
     EXPECT_EQ(logger_->Count(4000, L"no notification center"), 2u);
-    Ping();
-    EXPECT_EQ(ShownLightBox(), "none");
 }
 
 TEST_F(AnnouncementPagesTest, TheSameAddressAgainLoadsNothingAndANewOneLoads) {

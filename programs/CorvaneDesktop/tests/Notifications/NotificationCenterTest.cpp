@@ -417,7 +417,7 @@ TEST_F(NotificationCenterListTest, AFailingQuestionLeavesEveryRowAsItWasAndTheCo
     EXPECT_EQ(ShownLightBox(), "none");
 }
 
-TEST_F(NotificationCenterListTest, AFailingActionScannerQuestionOrCurrentNoticeEndsItsStepWithNothingFollowing) {
+TEST_F(NotificationCenterListTest, AFailingActionScannerQuestionOrCurrentNoticeEndsItsStepAndIsTold) {
     kinds_[NotificationType::SystemScanOld] = {true, false, false, false};
     kinds_[NotificationType::Notice] = {true, false, false, false};
     countIncludingPostponed_ = 2;
@@ -427,18 +427,19 @@ TEST_F(NotificationCenterListTest, AFailingActionScannerQuestionOrCurrentNoticeE
     OpenList();
     const std::size_t noticeLines = logger_->Count(4000, L"no notice");
     const std::size_t scannerLines = logger_->Count(4000, L"no scanner");
-    // A failed action is told with the service's reason, where the user chose it.
-    const auto told = [this] {
+    // A failed action or question is told with the service's reason, where the user chose it.
+    const auto told = [this](const wchar_t* text) {
         EXPECT_EQ(ShownLightBox(), "MessageBox");
-        EXPECT_EQ(Element(L"MessageBox", L"#message-box-text")->GetText(), L"The change was not made. no actions");
+        EXPECT_EQ(Element(L"MessageBox", L"#message-box-text")->GetText(), text);
         Window().HideAllLightBoxes();
     };
     EXPECT_EQ(Choose(L"system-scan-old", 1), 0);
-    EXPECT_EQ(ShownLightBox(), "none");
+    told(L"What you asked for could not be done. no scanner");
     EXPECT_EQ(Choose(L"notice", 1), 0);
+    told(L"What you asked for could not be done. no notice");
     EXPECT_TRUE(IsShown(List));
     EXPECT_EQ(Choose(L"notice", 4), 0);
-    told();
+    told(L"The change was not made. no actions");
     EXPECT_TRUE(IsShown(List));
     EXPECT_EQ(logger_->Count(4000, L"no scanner"), scannerLines + 1);
     EXPECT_EQ(logger_->Count(4000, L"no notice"), noticeLines + 1);

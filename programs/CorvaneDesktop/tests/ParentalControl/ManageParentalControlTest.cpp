@@ -59,6 +59,10 @@ TEST_F(ManageParentalControlViewTest, APresetShowsItsNameItsCategoriesAndTheGrou
     EXPECT_EQ(CheckedCategories(), (std::vector<int>{1, 2, 3, 14, 15, 16, 17, 18, 19, 73}));
     EXPECT_EQ(CheckedGroups(), std::vector<int>{4});
     EXPECT_TRUE(maps_.empty());
+
+    // A name is anyone's typing: a mark that would turn it around reads as a mark, as in a scan path.
+    View().SetPreset(Preset(L"p3", L"Kids\u202Eelif", "1"));
+    EXPECT_EQ(Element(ManagePage, L"#manage-parental-control-preset-name")->GetText(), L"Kids\\u202Eelif");
 }
 
 // The names a parent reads are those of the parental-control module's host lists: every group and category of the

@@ -140,11 +140,14 @@ TEST_F(ParentalControlAdvancedSettingsTest, NamesAndIdentifiersAreWrittenAsTheyA
     std::vector<CorvaneServiceKernel::ParentalControlPreset> presets = Defaults();
     presets.push_back(Preset(L"a\"b#c]d", L"Tom & Jerry <3"));
     presets.push_back(Preset(L"#x", L"<b>bold</b>"));
+    // The marks that turn or hide text are shown, not obeyed, as in a scan path.
+    presets.push_back(Preset(L"rtl", L"Kids\u202Eelif\u200B"));
     ScriptPresets(presets, L"a\"b#c]d");
     ShowSettings();
-    ASSERT_EQ(Options().size(), 7u);
+    ASSERT_EQ(Options().size(), 8u);
     EXPECT_EQ(Options()[5], L"Tom & Jerry <3");
     EXPECT_EQ(Options()[6], L"<b>bold</b>");
+    EXPECT_EQ(Options()[7], L"Kids\\u202Eelif\\u200B");
     EXPECT_EQ(Chosen(), 5);
     EXPECT_EQ(View().PresetId(), L"a\"b#c]d");
     View().PresetId(L"#x");

@@ -79,10 +79,14 @@ class PinValidationTest : public PinPageTree {
         return Click(L"PinValidation", L"#pin-validation-" + screen + L"-submit");
     }
 
-    // The settings file that names the address the forgot link's internet check tries.
-    void ReachabilityPort(int port) {
-        CorvaneTestSupport::WriteFile(settings_, "{\"parental_control\": {\"endpoint\": \"http://127.0.0.1:" +
-                                                     std::to_string(port) + "/parentalcontrol.asmx\"}}");
+    // The settings file: the address the forgot link's internet check tries, and with `mailService` a loopback
+    // endpoint of the PIN mail-out (else the build's default, under .invalid).
+    void Settings(bool mailService, int reachable) {
+        CorvaneTestSupport::WriteFile(
+            settings_,
+            "{\"parental_control\": {\"endpoint\": \"http://127.0.0.1:" + std::to_string(reachable) +
+                "/parentalcontrol.asmx\"}" +
+                (mailService ? ", \"pin_mail_out\": {\"endpoint\": \"http://127.0.0.1:9/pincode.asmx\"}" : "") + "}");
     }
 
     int runs_ = 0;
@@ -279,28 +283,43 @@ TEST_F(PinValidationTest, TheForgotLinksNeedAPinAndAnAddressAndFollowTheService)
     EXPECT_TRUE(shown());
 }
 
-TEST_F(PinValidationTest, AForgottenPinIsMailedOnlyWhenTheInternetAnswers) {
+// The forgot link mails a new PIN only when a mail service is set up and the internet answers; every way out says
+// that the change that asked for the PIN was not made.
+TEST_F(PinValidationTest, AForgottenPinIsMailedOnlyWithAMailServiceAndTheInternetAndTheChangeIsToldNotMade) {
     fake_->Reply<IRpcPinCode::Method::PinCodeExists>(true);
     fake_->Reply<IRpcPinCode::Method::RetrievalEmail>(std::wstring(L"owner@example.test"));
-    {
-        const LoopbackPort closed(false);
-        ReachabilityPort(closed.Port());
+    const LoopbackPort listening(true);
+    const LoopbackPort closed(false);
+    const struct {
+        const char* name;
+        bool mailService;
+        int reachable;
+        const wchar_t* told;
+    } rows[] = {
+        {"no mail service", false, listening.Port(),
+         L"No new PIN can be sent: no mail service for forgotten PINs is set up on this computer. The change you "
+         L"asked for was not made."},
+        {"no internet", true, closed.Port(),
+         L"No new PIN was sent: this computer could not reach the internet. The change you asked for was not made."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Settings(row.mailService, row.reachable);
         Lock(true, false);
         Guard();
         Emit<IRpcPinCodeSignal::Method::SecurityPinChanged>(std::wstring());
         fake_->ClearRecords();
         ASSERT_TRUE(Click(L"PinValidation", L"#pin-validation-enter-pin-forgot-key"));
-        EXPECT_EQ(ShownLightBox(), "NoInternetConnection");
+        EXPECT_EQ(ShownLightBox(), "MessageBox");
+        EXPECT_EQ(Element(L"MessageBox", L"#message-box-text")->GetText(), row.told);
         EXPECT_EQ(CountCalls<IRpcPinCode::Method::SendPinCode>(), 0u);
-        // A desktop check neither runs nor drops its action; the service's pending change is not touched.
+        // A desktop check neither runs its action nor has the service drop anything.
         EXPECT_EQ(runs_, 0);
-        EXPECT_TRUE(Prompt().IsFunctionSet());
         EXPECT_EQ(CountCalls<IRpcPinCode::Method::Reject>(), 0u);
+        Window().HideAllLightBoxes();
     }
-    Window().HideAllLightBoxes();
 
-    const LoopbackPort listening(true);
-    ReachabilityPort(listening.Port());
+    Settings(true, listening.Port());
     Emit<IRpcPinCodeSignal::Method::PinCodeRequested>();
     fake_->ClearRecords();
     ASSERT_TRUE(Click(L"PinValidation", L"#pin-validation-enter-pin-forgot-key"));
@@ -317,6 +336,62 @@ TEST_F(PinValidationTest, AForgottenPinIsMailedOnlyWhenTheInternetAnswers) {
     EXPECT_EQ(Prompt().GetValidationScenario(), ValidationScenario::None);
     ASSERT_TRUE(Click(L"PinValidation", L"#pin-validation-pin-sending-success-close"));
     EXPECT_EQ(ShownLightBox(), "none");
+    // The service's word that the mail did not go out is told to the program that asked, once; another program's
+    // mail-out is not this one's to tell.
+    Emit<IRpcPinCodeSignal::Method::PinCodeSendFailed>();
+    EXPECT_EQ(ShownLightBox(), "MessageBox");
+    EXPECT_EQ(Element(L"MessageBox", L"#message-box-text")->GetText(),
+              L"No new PIN was sent: the mail service did not take it. Try again later.");
+    Window().HideAllLightBoxes();
+    Emit<IRpcPinCodeSignal::Method::PinCodeSendFailed>();
+    EXPECT_EQ(ShownLightBox(), "none");
+}
+
+// After too many wrong PINs the service refuses entries unchecked and answers them as wrong ones: the prompt asks how
+// long the lock-out lasts and says so, for the right PIN too; a wrong PIN outside a lock-out reads as wrong.
+TEST_F(PinValidationTest, ALockOutIsToldWithTheTimeLeftInPlaceOfAWrongPin) {
+    const auto lockedOut = [this] { return Drawn(L"PinValidation", L"#pin-validation-locked-out"); };
+    const auto wrong = [this] { return Drawn(L"PinValidation", L"#pin-validation-wrong-pin"); };
+    const auto left = [this] { return Element(L"PinValidation", L"#pin-validation-locked-out-time")->GetText(); };
+    const std::wstring words = L"The PIN was not checked: after too many wrong PINs, entries are refused for a while. ";
+    Lock(true, false);
+    Guard();
+    TypePin(L"enter-pin", L"1111");
+    ASSERT_TRUE(Submit(L"enter-pin"));
+    EXPECT_EQ(Screen(), L"invalid-pin");
+    EXPECT_TRUE(wrong());
+    EXPECT_FALSE(lockedOut());
+
+    const struct {
+        std::uint32_t seconds;
+        const wchar_t* time;
+    } rows[] = {{30, L"Try again in 30 seconds."},
+                {1, L"Try again in 1 second."},
+                {119, L"Try again in 119 seconds."},
+                {120, L"Try again in 2 minutes."},
+                {3599, L"Try again in 60 minutes."}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.seconds);
+        fake_->Reply<IRpcPinCode::Method::LockOutSeconds>(row.seconds);
+        TypePin(L"invalid-pin", L"4821");
+        ASSERT_TRUE(Submit(L"invalid-pin"));
+        EXPECT_EQ(Screen(), L"invalid-pin");
+        EXPECT_TRUE(lockedOut());
+        EXPECT_FALSE(wrong());
+        EXPECT_EQ(left(), words + row.time);
+        EXPECT_EQ(runs_, 0);
+    }
+
+    // The service's own prompt: its answer that the PIN was not confirmed is asked about the same way.
+    fake_->Reply<IRpcPinCode::Method::LockOutSeconds>(std::uint32_t(45));
+    Emit<IRpcPinCodeSignal::Method::PinCodeConfirmed>(false);
+    EXPECT_EQ(Prompt().GetValidationScenario(), ValidationScenario::Service);
+    EXPECT_EQ(left(), words + L"Try again in 45 seconds.");
+    // Once the lock-out is over, or from a service that cannot tell, a wrong PIN reads as wrong again.
+    fake_->Fail<IRpcPinCode::Method::LockOutSeconds>(RCF::RcfError_UnknownFunction, "no method 22");
+    Emit<IRpcPinCodeSignal::Method::PinCodeConfirmed>(false);
+    EXPECT_TRUE(wrong());
+    EXPECT_FALSE(lockedOut());
 }
 
 TEST_F(PinValidationTest, ValuesOutsideTheTablesGiveEmptyTextsAndALine) {

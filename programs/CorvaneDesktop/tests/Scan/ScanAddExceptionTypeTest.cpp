@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 namespace CorvaneDesktopTests {
@@ -79,6 +80,34 @@ TEST_F(ScanAddExceptionTypeTest, ANewExtensionIsAskedOnceSentExactlyAsTypedAndTh
                    record.interfaceName == IRpcIgnoreList::getInterfaceName();
         }),
                   2u);
+    }
+}
+
+// An extension the service refuses to a user who is no administrator is told in front of the box, which stays with
+// what was typed; another failure is told with the service's reason.
+TEST_F(ScanAddExceptionTypeTest, AnExtensionTheServiceRefusesOrFailsIsToldInFrontOfTheBox) {
+    Connect();
+    const struct {
+        int error;
+        const wchar_t* told;
+    } rows[] = {{RCF::RcfError_AccessDenied,
+                 L"Only an administrator of this computer can exclude files from scanning: an exclusion applies to "
+                 L"every user."},
+                {RCF::RcfError_FeatureNotAvailable, L"The change was not made. not here"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.error);
+        fake_->Fail<IRpcIgnoreList::Method::AddExcludeExtensions>(row.error, "not here");
+        OpenBox();
+        Type(L"tmp");
+        Box().Calls();
+        ASSERT_TRUE(Click(L"#scan-add-exception-type-add"));
+        EXPECT_EQ(LightBox(), "MessageBox");
+        const std::vector<std::string> told = Box().Calls();
+        EXPECT_NE(std::find(told.begin(), told.end(), "SetText " + StringHelper::ToNarrow(row.told)), told.end());
+        application_->HideMessageBox();
+        EXPECT_EQ(LightBox(), "ScanAddExceptionType");
+        EXPECT_EQ(AddExceptionTypeElement(L"#scan-add-exception-type-type")->GetValue(), L"tmp");
+        application_->HideScanAddExceptionType();
     }
 }
 
@@ -168,6 +197,9 @@ TEST_F(ScanAddExceptionTypeTest, AFailingOrMissingServiceSendsNothingAndLeavesTh
     ASSERT_TRUE(Click(L"#scan-add-exception-type-add"));
     EXPECT_EQ(Errors("CorvaneDesktop::Presenter::ScanAddExceptionType::OnAdd").size(), 1u);
     EXPECT_TRUE(Sent().empty());
+    // Told in front of the box, which waits behind with what was typed.
+    EXPECT_EQ(LightBox(), "MessageBox");
+    application_->HideMessageBox();
     EXPECT_EQ(LightBox(), "ScanAddExceptionType");
     EXPECT_EQ(StateValid(), L"1");
 

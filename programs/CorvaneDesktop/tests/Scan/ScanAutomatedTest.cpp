@@ -371,6 +371,35 @@ TEST_F(ScanAutomatedTest, AnEmptiedStartTimeIsRefusedAndTheServicesTimeComesBack
     EXPECT_EQ(ShownTime(), time_from_string("2002-01-31 12:00:00"));
 }
 
+// The scheduler counts in the years 1970 to 2199 and refuses any other time in its own developer's words: the page
+// refuses it first in the product's, sends nothing, and shows the service's time again. The years at the ends go.
+TEST_F(ScanAutomatedTest, AStartTimeOutsideTheYearsTheSchedulerCountsInIsRefusedInTheProductsWords) {
+    Connect();
+    for (const char* outside : {"1969-12-31 23:00:00", "2200-01-01 00:30:00", "9999-06-01 12:00:00"}) {
+        SCOPED_TRACE(outside);
+        fake_->ClearRecords();
+        Box().Calls();
+        ASSERT_TRUE(driver_->SetDateTime(Find(L"#scan-automated-scan-time"), time_from_string(outside)));
+        RunUntilIdle();
+        EXPECT_EQ(SchedulerCalls(), Ids<GetScanTime>()) << "nothing sent, the time read back";
+        const std::vector<std::string> told = Box().Calls();
+        EXPECT_NE(std::find(told.begin(), told.end(),
+                            "SetText Choose a start time from the year 1970 to the year 2199: the automated scan "
+                            "cannot run at another."),
+                  told.end());
+        EXPECT_EQ(LightBox(), "MessageBox");
+        EXPECT_EQ(ShownTime(), time_from_string("2002-01-31 12:00:00"));
+        application_->HideMessageBox();
+    }
+    for (const char* inside : {"1970-01-01 00:00:00", "2199-12-31 23:59:00"}) {
+        SCOPED_TRACE(inside);
+        fake_->ClearRecords();
+        ASSERT_TRUE(driver_->SetDateTime(Find(L"#scan-automated-scan-time"), time_from_string(inside)));
+        RunUntilIdle();
+        EXPECT_EQ(CountCalls<IRpcScannerScheduler::Method::ScanTime::Of<void(const std::string&)>>(), 1u);
+    }
+}
+
 TEST_F(ScanAutomatedTest, WithoutTheSchedulerNothingIsAskedOrShownAndBothLinksLeadBack) {
     Open();
     coordinator_->ShowScanAutomated();

@@ -146,6 +146,13 @@ TEST_F(ScanCompleteTest, AfterAFailedDisinfectionTheCountsAddUpAndTheRemainingTh
     EXPECT_FALSE(Element(ScanCoordinator::ScanComplete, L"#scan-complete-attention")->HasAttribute("hidden"));
     EXPECT_EQ(Text(L"verdict"), L"5 threats found");
     EXPECT_EQ(Element(ScanCoordinator::ScanComplete, L"#scan-complete-verdict")->GetAttribute("state"), L"threats");
+    // The clean left the threat it was to disinfect, and its record names no reason: the page says what failed.
+    EXPECT_FALSE(Element(ScanCoordinator::ScanComplete, L"#scan-complete-failures")->HasAttribute("hidden"));
+    EXPECT_EQ(Text(L"failures-list"),
+              objects_[12][0].ObjectPath + L": The engine could not disinfect this file: choose Quarantine or Delete");
+    // The same report after its scan, no clean having run: the threat waits, nothing failed.
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanDone>(std::uint64_t(12));
+    EXPECT_TRUE(Element(ScanCoordinator::ScanComplete, L"#scan-complete-failures")->HasAttribute("hidden"));
 
     // Once nothing is left to do the page says the job is done.
     objects_[12][0].ObjectStatus = ObjectStatus::Deleted;
@@ -235,7 +242,9 @@ TEST_F(ScanCompleteTest, AStoppedScanSaysSoWithWhatItCoveredAndNeverTheGreenVerd
     }
 
     ++id;
-    reports_[id].PathsNotScanned = {{L"/srv/excluded", L"Excluded"}, {L"/srv/gone", L"Missing"}};
+    // A path of thousands of characters is listed whole, as any other.
+    const std::wstring longPath = L"/srv/" + std::wstring(2996, L'p');
+    reports_[id].PathsNotScanned = {{L"/root", L"Excluded"}, {L"/srv/gone", L"Missing"}, {longPath, L"Missing"}};
     Add(id, 1, ObjectStatus::ScanFailed, ScanAction::QuarMoveArch);
     objects_[id].back().ExtraText = L"NotPermitted";
     Add(id, 1, ObjectStatus::ScanFailed, ScanAction::Delete);
@@ -243,8 +252,9 @@ TEST_F(ScanCompleteTest, AStoppedScanSaysSoWithWhatItCoveredAndNeverTheGreenVerd
     EXPECT_EQ(Text(L"title"), L"Threats remain");
     EXPECT_FALSE(hidden(L"#scan-complete-not-scanned"));
     EXPECT_EQ(Text(L"not-scanned-list"),
-              L"/srv/excluded: excluded from scanning: nothing in it was scanned\n/srv/gone: not there: nothing was "
-              L"scanned");
+              L"/root: excluded from scanning: nothing in it was scanned\n/srv/gone: not "
+              L"there: nothing was scanned\n" +
+                  longPath + L": not there: nothing was scanned");
     // Only the failure the service said why of is listed with its reason.
     EXPECT_FALSE(hidden(L"#scan-complete-failures"));
     EXPECT_EQ(Text(L"failures-list"),

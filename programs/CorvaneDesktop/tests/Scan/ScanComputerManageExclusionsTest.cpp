@@ -12,6 +12,7 @@
 
 #include <boost/filesystem/operations.hpp>
 
+#include <algorithm>
 #include <string>
 
 namespace CorvaneDesktopTests {
@@ -149,6 +150,44 @@ TEST_F(ScanComputerManageExclusionsTest, AFolderIsAddedUnlessExcludedAlreadyAndS
     folders_->folder.clear();
     Click(L"#scan-computer-manage-exclusions-add-path");
     EXPECT_EQ(CountCalls<IRpcIgnoreList::Method::IsExcludePathExists>(), 2u);
+}
+
+// An exclusion is every user's: what the service refuses to a user who is no administrator, or fails, is told where
+// the user asked (after the question, for a whole file system), and the list stays as the service holds it.
+TEST_F(ScanComputerManageExclusionsTest, AFolderTheServiceRefusesOrFailsToExcludeIsToldAndNotListed) {
+    Connect();
+    const struct {
+        const char* name;
+        int error;
+        const char* folder;
+        const char* told;
+    } rows[] = {
+        {"refused", RCF::RcfError_AccessDenied, "/home/user/media",
+         "SetText Only an administrator of this computer can exclude files from scanning: an exclusion applies to "
+         "every user."},
+        {"failed", RCF::RcfError_FeatureNotAvailable, "/home/user/media", "SetText The change was not made. not here"},
+        {"refused after the question", RCF::RcfError_AccessDenied, "/proc",
+         "SetText Only an administrator of this computer can exclude files from scanning: an exclusion applies to "
+         "every user."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        fake_->Fail<IRpcIgnoreList::Method::AddExcludePaths>(row.error, "not here");
+        folders_->folder = row.folder;
+        Box().Calls();
+        Click(L"#scan-computer-manage-exclusions-add-path");
+        if (std::string(row.folder) == "/proc") {
+            ASSERT_EQ(Box().actionType, IMessageBox::ActionType::ExcludeWholeFileSystem);
+            Box().Calls();
+            Box().Answer(IMessageBox::Left);
+        }
+        const std::vector<std::string> told = Box().Calls();
+        EXPECT_NE(std::find(told.begin(), told.end(), row.told), told.end());
+        EXPECT_EQ(LightBox(), "MessageBox");
+        EXPECT_EQ(Rows(L"path").size(), 2u);
+        application_->HideMessageBox();
+    }
+    EXPECT_EQ(CountCalls<IRpcIgnoreList::Method::AddExcludePaths>(), 3u);
 }
 
 // "/" or a mount point turns scanning off for a whole file system: asked first, naming what it turns off, and only

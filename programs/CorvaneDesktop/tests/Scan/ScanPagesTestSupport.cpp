@@ -60,6 +60,7 @@ void RecordingMessageBox::Answer(int button) {
     buttons_[button](type);
     actionType = ActionType::None;
     closed_();
+    if (afterAnswer) afterAnswer();
 }
 
 std::vector<std::string> RecordingMessageBox::Calls() {
@@ -183,7 +184,10 @@ boost::intrusive_ptr<MarkupFrame::IElement> ScanPageTest::Element(ScanCoordinato
 }
 
 RecordingMessageBox& ScanPageTest::Box() {
-    return dynamic_cast<RecordingMessageBox&>(*application_->GetChild(CorvaneDesktop::View::Application::MessageBox));
+    auto& box =
+        dynamic_cast<RecordingMessageBox&>(*application_->GetChild(CorvaneDesktop::View::Application::MessageBox));
+    if (!box.afterAnswer) box.afterAnswer = [this] { driver_->RunUntilIdle(); };
+    return box;
 }
 
 ScanFeatures& ScanPageTest::FeaturesPage() {

@@ -54,7 +54,10 @@ class RecordingMessageBox : public MarkupFrame::FrameView, public CorvaneDesktop
     void HideButton(int button) override;
     void SetButtonText(int button, const std::wstring& text) override;
 
+    // The button clicked, then the box closed, as the page model does, and what the answer left on the loop run
+    // (`afterAnswer`, the fixture's): an answer that waits for the box to close has run when this returns.
     void Answer(int button);
+    std::function<void()> afterAnswer;
     // The calls so far, taken.
     std::vector<std::string> Calls();
     ActionType::Enum actionType = ActionType::None;

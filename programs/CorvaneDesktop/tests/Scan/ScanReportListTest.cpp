@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 namespace CorvaneDesktopTests {
@@ -261,6 +262,52 @@ TEST_F(ScanReportListTest, DeletionsAskFirstAndOnlyYesOnTheirOwnQuestionsSends) 
     const auto empty = CallsOf<IRpcScannerHistory::Method::DeleteReports>();
     ASSERT_EQ(empty.size(), 2u);
     EXPECT_TRUE(std::get<0>(empty[1]).empty());
+}
+
+// The reports are every user's record: a deletion the service refuses to a user who is no administrator, or fails,
+// is told once the question has closed, and the rows stay.
+TEST_F(ScanReportListTest, ADeletionTheServiceRefusesOrFailsIsToldAndTheRowsStay) {
+    Fill(3);
+    driver_->RequestRows(Table());
+    Click(Row(2));
+    const std::wstring refusal =
+        L"Only an administrator of this computer can delete scan reports: they are the record of every user's scans.";
+    const struct {
+        const wchar_t* button;
+        int error;
+        const wchar_t* told;
+    } rows[] = {{L"#scan-report-list-delete-selected", RCF::RcfError_AccessDenied, refusal.c_str()},
+                {L"#scan-report-list-delete-all", RCF::RcfError_AccessDenied, refusal.c_str()},
+                {L"#scan-report-list-delete-selected", RCF::RcfError_FeatureNotAvailable,
+                 L"The change was not made. no history"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(StringHelper::ToNarrow(row.button));
+        fake_->Fail<IRpcScannerHistory::Method::DeleteReports>(row.error, "no history");
+        fake_->Fail<IRpcScannerHistory::Method::DeleteAllReports>(row.error, "no history");
+        Click(Find(row.button));
+        Box().Calls();
+        Box().Answer(IMessageBox::Left);
+        const std::vector<std::string> told = Box().Calls();
+        EXPECT_NE(std::find(told.begin(), told.end(), "SetText " + StringHelper::ToNarrow(row.told)), told.end());
+        EXPECT_EQ(LightBox(), "MessageBox");
+        application_->HideMessageBox();
+        EXPECT_EQ(Shows(1), "10");
+        EXPECT_EQ(Shows(2), "11 checked");
+    }
+}
+
+// An empty history says so in words in place of a table of headers alone.
+TEST_F(ScanReportListTest, AnEmptyListSaysThereIsNoReport) {
+    const auto empty = [this] { return Find(L"#scan-report-list")->GetAttribute("empty"); };
+    Fill(2);
+    driver_->RequestRows(Table());
+    EXPECT_EQ(empty(), L"0");
+    Fill(0);
+    Emit<CorvaneServiceKernel::IRpcScannerHistorySignal::Method::AllReportsDeleted>();
+    RunUntilIdle();
+    EXPECT_EQ(empty(), L"1");
+    EXPECT_EQ(Find(L"#scan-report-list-empty")->GetText(),
+              L"No scan reports. When a scan ends, its report is listed here.");
 }
 
 TEST_F(ScanReportListTest, TheTwoLinksLeadToTheComputerScanPage) {

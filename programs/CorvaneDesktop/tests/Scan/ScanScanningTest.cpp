@@ -7,11 +7,13 @@
 #include "CorvaneDesktop/ScanMode.h"
 #include "CorvaneDesktop/ScanType.h"
 #include "CorvaneServiceKernel/IRpcScanner.h"
+#include "CorvaneTestSupport/TemporaryFolder.h"
 #include "Localization/IDirector.h"
 #include "MessageCatalogue.h"
 #include "ScanPagesTestSupport.h"
 #include "StringHelper/StringHelper.h"
 
+#include <boost/filesystem/operations.hpp>
 #include <boost/locale/generator.hpp>
 #include <boost/locale/gnu_gettext.hpp>
 
@@ -361,21 +363,29 @@ TEST_F(ScanScanningTest, TheButtonsGoToTheScannerOnlyWhileConnectedAndLeaveThePa
     EXPECT_EQ(State(), L"normal");
 }
 
-// The paths the scan does not scan are told from its first progress report, with why.
+// The paths the scan does not scan are told from its first progress report, with why: of a folder that nothing in
+// it was scanned, of a file that it was not.
 TEST_F(ScanScanningTest, ThePathsTheScanDoesNotScanAreToldFromItsStart) {
+    const CorvaneTestSupport::TemporaryFolder folder;
+    const std::wstring excluded = StringHelper::ToWide((folder.Path() / "excluded").string());
+    const std::wstring file = StringHelper::ToWide((folder.Path() / "alone.iso").string());
+    boost::filesystem::create_directories(folder.Path() / "excluded");
+    CorvaneTestSupport::WriteFile(folder.Path() / "alone.iso", "data");
     coordinator_->ShowScanScanning();
     CorvaneServiceKernel::ScannerProgress progress;
     Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanProgressChanged>(progress);
     EXPECT_TRUE(Element(CorvaneDesktop::View::ScanCoordinator::ScanScanning, L"#scan-scanning-not-scanned")
                     ->HasAttribute("hidden"));
     progress.PathsNotScanned = {
-        {L"/srv/excluded", L"Excluded"}, {L"/srv/gone", L"Missing"}, {L"/root", L"NotReadable"}};
+        {excluded, L"Excluded"}, {file, L"Excluded"}, {L"/srv/gone", L"Missing"}, {L"/root", L"NotReadable"}};
     Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanProgressChanged>(progress);
     EXPECT_FALSE(Element(CorvaneDesktop::View::ScanCoordinator::ScanScanning, L"#scan-scanning-not-scanned")
                      ->HasAttribute("hidden"));
-    EXPECT_EQ(Text(L"#scan-scanning-not-scanned-list"),
-              L"/srv/excluded: excluded from scanning: nothing in it was scanned\n/srv/gone: not there: nothing was "
-              L"scanned\n/root: you may not read it: nothing in it was scanned");
+    EXPECT_EQ(
+        Text(L"#scan-scanning-not-scanned-list"),
+        excluded + L": excluded from scanning: nothing in it was scanned\n" + file +
+            L": excluded from scanning: it was not scanned\n/srv/gone: not there: nothing was scanned\n/root: you "
+            L"may not read it: nothing in it was scanned");
 }
 
 // As the program starts while a scan is paused: the service is there before the pages load.

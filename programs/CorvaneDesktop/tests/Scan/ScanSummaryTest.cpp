@@ -246,6 +246,43 @@ TEST_F(ScanSummaryTest, TheVerdictCountsTheThreatsAndTheFilesTheUserCouldNotRead
     }
 }
 
+// The results of a scan stopped or ended early, shown before any clean, say so and what the scan covered, with the
+// paths it did not scan, as its complete page does; a whole scan's keep the page's own title and no note.
+TEST_F(ScanSummaryTest, TheResultsOfAStoppedScanSayItStoppedAndWhatItCovered) {
+    std::int32_t end = ScannerHistoryReport::Stopped;
+    fake_->On<IRpcScannerHistory::Method::QueryReport>([&end](std::uint64_t& id, ScannerHistoryReport& report) {
+        report.Id = id;
+        report.End = end;
+        report.FilesScanned = 2000;
+        if (end != ScannerHistoryReport::Whole) report.PathsNotScanned = {{L"/srv/gone", L"Missing"}};
+    });
+    const struct {
+        std::int32_t end;
+        const wchar_t* title;
+        const wchar_t* coverage;
+    } rows[] = {
+        {ScannerHistoryReport::Stopped, L"Scan stopped",
+         L"The scan was stopped before its end: 2000 files were scanned; the rest was not scanned."},
+        {ScannerHistoryReport::EndedEarly, L"Scan ended early",
+         L"The scan could not go on and ended early: 2000 files were scanned; the rest was not scanned."},
+        {ScannerHistoryReport::Whole, L"Scan results", L""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.end);
+        end = row.end;
+        Fill(1);
+        Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanStopped>(SummaryReport);
+        EXPECT_EQ(Find(L"#scan-summary-title")->GetText(), row.title);
+        EXPECT_EQ(Find(L"#scan-summary-verdict")->GetText(), L"1 threat found");
+        EXPECT_EQ(Find(L"#scan-summary-coverage")->HasAttribute("hidden"), std::wstring(row.coverage).empty());
+        EXPECT_EQ(Find(L"#scan-summary-coverage")->GetText(), row.coverage);
+        const bool partial = row.end != ScannerHistoryReport::Whole;
+        EXPECT_EQ(Find(L"#scan-summary-not-scanned")->HasAttribute("hidden"), !partial);
+        if (partial)
+            EXPECT_EQ(Find(L"#scan-summary-not-scanned-list")->GetText(), L"/srv/gone: not there: nothing was scanned");
+    }
+}
+
 TEST_F(ScanSummaryTest, TheWindowKeepsItsOffsetOnlyWhenTheObjectsOutnumberTheRows) {
     Fill(30);
     Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanDone>(SummaryReport);

@@ -35,6 +35,10 @@ RCF_METHOD_V1(18, PinSetupCompleted, bool)
 RCF_METHOD_V0(19, Reject)
 RCF_METHOD_V4(20, SendPinCode, const std::string&, const std::wstring&, const std::wstring&, std::int32_t)
 RCF_METHOD_V0(21, RequestPinCodeSetup)
+// The seconds the caller's entries are still refused unchecked after too many wrong ones; 0 while they are checked.
+// A refused entry answers PinCodeConfirmed(false) like a wrong one: this tells the two apart. Last, so the wire of
+// the methods above is unchanged.
+RCF_METHOD_R0(22, std::uint32_t, LockOutSeconds)
 RCF_END(IRpcPinCode)
 
 // Who may call each method, what it reads or changes and how large its arguments may be, one row a method
@@ -62,7 +66,8 @@ RCF_END(IRpcPinCode)
     R(18, PinSetupCompleted, ChangesMachineWide, Administrator, Direct, (), NoQuota, "administrator; with a PIN, who confirmed it") \
     R(19, Reject, ChangesPerUser, Everyone, Direct, (), NoQuota, "everyone; ends the caller's own waiting changes (an administrator's, every user's)") \
     R(20, SendPinCode, ChangesMachineWide, Harmless, Direct, (Text<PinBytes>, Text<EmailBytes>, Text<NameBytes>, Any), NoQuota, "everyone: a fresh recovery PIN goes to the address the administrator stored, never to one given") \
-    R(21, RequestPinCodeSetup, ChangesMachineWide, Harmless, Direct, (), NoQuota, "everyone: the programs offer the set-up, which is an administrator's to make")
+    R(21, RequestPinCodeSetup, ChangesMachineWide, Harmless, Direct, (), NoQuota, "everyone: the programs offer the set-up, which is an administrator's to make") \
+    R(22, LockOutSeconds, ReadsCallers, Everyone, Direct, (), NoQuota, "everyone; how long the caller's own entries are still refused")
 // clang-format on
 
 // The callbacks of `IRpcPinCodeSignal`, one M##_V<n>(id, Name, arguments) each: the declaration below and the

@@ -213,4 +213,9 @@ void RpcPinCode::RequestPinCodeSetup() {
     if (const auto pinCode = PinCode()) pinCode->RequestPinCodeSetup();
 }
 
+std::uint32_t RpcPinCode::LockOutSeconds() {
+    const auto pinCode = PinCode();
+    return pinCode ? pinCode->LockOutSecondsFor(Detail::RequesterUid()) : 0;
+}
+
 }  // namespace CorvaneServiceKernel

@@ -61,6 +61,7 @@ class RpcPinCode final : public Detail::SignalsEmiterImpl<RpcPinCodeImplData>,
     void SendPinCode(const std::string& pin, const std::wstring& email, const std::wstring& language,
                      std::int32_t product);
     void RequestPinCodeSetup();
+    std::uint32_t LockOutSeconds();
 
     // The rows' conditions (IRpcPinCode.h). What sets the lock up (the first PIN, the address a recovery PIN goes
     // to) decides who holds the administrator's settings, so while no PIN is stored only an administrator may; the

@@ -353,6 +353,7 @@ class GatedPinCode : public CorvanePinCode::IDirector {
     void ForcePinFor(std::uint32_t, const std::wstring&) override {}
     void ResetEnteredPinFor(std::uint32_t) override {}
     bool PinConfirmedFor(std::uint32_t) override { return false; }
+    std::uint32_t LockOutSecondsFor(std::uint32_t) override { return 0; }
 
     // Who asked for each change queued so far, and whether it was one of the lock's own settings.
     std::vector<std::pair<std::uint32_t, bool>> Requesters() {

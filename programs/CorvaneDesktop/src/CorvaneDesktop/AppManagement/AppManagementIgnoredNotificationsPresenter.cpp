@@ -98,7 +98,7 @@ void AppManagementIgnoredNotifications::RemoveSelected() {
     const boost::shared_ptr<View::IAppManagementIgnoredNotifications> view = GetView();
     const auto client = CorvaneCommon::NotificationCenterServer::Instance()->Client();
     if (!view || !client) return;
-    ContainRemoteFailure("CorvaneDesktop::Presenter::AppManagementIgnoredNotifications::RemoveSelected", [&] {
+    ContainProtectedChange("CorvaneDesktop::Presenter::AppManagementIgnoredNotifications::RemoveSelected", [&] {
         for (std::size_t row = 0; row < AppManagementIgnoredNotificationsPage::RowCount; ++row)
             if (view->IsChecked(static_cast<AppManagementIgnoredNotificationsPage::Row>(row)))
                 client->Action(Kinds[row], CorvaneServiceKernel::NotificationAction::None);

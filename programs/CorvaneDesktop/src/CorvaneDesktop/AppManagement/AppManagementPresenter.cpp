@@ -64,9 +64,9 @@ void AppManagement::AttachEvents(const boost::shared_ptr<View::IAppManagement>& 
     const auto keep = [this](const boost::signals2::connection& connection) {
         subscriptions_.emplace_back(connection);
     };
-    // A page handler whose call fails logs it and leaves the page usable.
+    // A page handler whose call fails tells it and leaves the page usable.
     const auto contained = [this](const boost::function<void()>& handler) {
-        return Guard([handler] { ContainRemoteFailure(AppManagementClicked, handler); });
+        return Guard([handler] { ContainUserAction(AppManagementClicked, handler); });
     };
     const auto application = CorvaneCommon::ApplicationServer::Instance();
     const auto pin = CorvaneCommon::PinCodeServer::Instance();
@@ -83,8 +83,10 @@ void AppManagement::AttachEvents(const boost::shared_ptr<View::IAppManagement>& 
     keep(view->OnInsertEmailClicked(contained([this] {
         CallWithPinCodeCheck([this] { ShowPinManagement(View::IPinManagement::Scenario::EmailFirstTime); });
     })));
-    keep(view->OnEnabledGamingModeClicked(contained([gamingMode] {
-        if (const auto client = gamingMode->Client()) client->Enable(false);
+    keep(view->OnEnabledGamingModeClicked(Guard([gamingMode] {
+        ContainProtectedChange(AppManagementClicked, [gamingMode] {
+            if (const auto client = gamingMode->Client()) client->Enable(false);
+        });
     })));
     // Gaming mode silences every user's warnings, which the service leaves to administrators: a refusal is told.
     keep(view->OnDisabledGamingModeClicked(Guard([gamingMode] {

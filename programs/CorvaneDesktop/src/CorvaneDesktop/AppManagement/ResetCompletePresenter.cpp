@@ -13,8 +13,8 @@ const bool ResetCompletePresenterRegistered = (ResetComplete::Register(L"ResetCo
 }  // namespace
 
 void ResetComplete::AttachEvents(const boost::shared_ptr<View::IResetComplete>& view) {
-    close_ = view->OnCloseClicked(Guard(
-        [this] { ContainRemoteFailure("CorvaneDesktop::Presenter::ResetComplete::Close", [this] { Close(); }); }));
+    close_ = view->OnCloseClicked(
+        Guard([this] { ContainUserAction("CorvaneDesktop::Presenter::ResetComplete::Close", [this] { Close(); }); }));
 }
 
 void ResetComplete::Close() {

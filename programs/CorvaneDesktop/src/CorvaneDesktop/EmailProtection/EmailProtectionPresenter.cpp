@@ -29,7 +29,7 @@ void EmailProtection::Register() {
 void EmailProtection::AttachEvents(const boost::shared_ptr<View::IEmailProtection>& view) {
     subscriptions_.clear();
     Keep(view->ConnectProtectionLevelChanged(Guard([this](std::int32_t level) {
-        ContainRemoteFailure(ChangeProtectionLevelName, [&] { ChangeProtectionLevel(level); });
+        ContainUserAction(ChangeProtectionLevelName, [&] { ChangeProtectionLevel(level); });
     })));
     Keep(view->ConnectNotInstalledClicked(Guard([this] { RequestFeatureInstallation(); })));
     Keep(view->ConnectEnabledClicked(Guard([this] { Enable(false); })));
@@ -100,9 +100,8 @@ void EmailProtection::ShowSafeList() {
 }
 
 void EmailProtection::RequestFeatureInstallation() {
-    ContainRemoteFailure("CorvaneDesktop::Presenter::EmailProtection::RequestFeatureInstallation", [this] {
-        CorvaneDesktop::Presenter::RequestFeatureInstallation(application_, compatibility_);
-    });
+    ContainUserAction("CorvaneDesktop::Presenter::EmailProtection::RequestFeatureInstallation",
+                      [this] { CorvaneDesktop::Presenter::RequestFeatureInstallation(application_, compatibility_); });
 }
 
 }  // namespace Presenter

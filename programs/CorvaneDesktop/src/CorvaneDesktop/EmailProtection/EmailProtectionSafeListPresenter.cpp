@@ -35,15 +35,21 @@ void EmailProtectionSafeList::OnAddToList(const boost::shared_ptr<View::IEmailPr
     addToList_ = addToList;
     if (addToList)
         save_ = addToList->OnSaveClicked(Guard(
-            Contained("CorvaneDesktop::Presenter::EmailProtectionSafeList::SaveElement", [this] { SaveElement(); })));
+            ToldChange("CorvaneDesktop::Presenter::EmailProtectionSafeList::SaveElement", [this] { SaveElement(); })));
 }
 
 void EmailProtectionSafeList::OnMessageBox(const boost::shared_ptr<View::IMessageBox>& messageBox) {
     messageBox_ = messageBox;
     if (messageBox)
-        confirmation_ = messageBox->ConnectLeftButton(
-            Guard(Contained("CorvaneDesktop::Presenter::EmailProtectionSafeList::Confirmed",
-                            [this](EmailProtectionSafeListActionType::Enum type) { Confirmed(type); })));
+        confirmation_ = messageBox->ConnectLeftButton(Guard([this](EmailProtectionSafeListActionType::Enum type) {
+            // After the question has closed: a failure told in the same box must not close with it.
+            const auto callBack = CorvaneCommon::EmailProtectionServer::Instance()->CallBack();
+            AfterQuestionCloses(callBack ? callBack->GuiLoop() : nullptr, Guard([this, type] {
+                                    ContainProtectedChange(
+                                        "CorvaneDesktop::Presenter::EmailProtectionSafeList::Confirmed",
+                                        [&] { Confirmed(type); });
+                                }));
+        }));
 }
 
 void EmailProtectionSafeList::AttachEvents(const boost::shared_ptr<View::IEmailProtectionSafeList>& view) {
@@ -54,7 +60,7 @@ void EmailProtectionSafeList::AttachEvents(const boost::shared_ptr<View::IEmailP
     keep(view->OnBackClicked(Guard([this] { ShowEmailProtection(); })));
     keep(view->OnEmailProtectionClicked(Guard([this] { ShowEmailProtection(); })));
     keep(view->OnEditClicked(
-        Guard(Contained("CorvaneDesktop::Presenter::EmailProtectionSafeList::StartEdit", [this] { StartEdit(); }))));
+        Guard(ToldAction("CorvaneDesktop::Presenter::EmailProtectionSafeList::StartEdit", [this] { StartEdit(); }))));
     keep(view->OnRemoveClicked(Guard([this] {
         ShowMessage(Translate("Warning"), Translate("Are you sure you want to remove selected element(s)?"),
                     EmailProtectionSafeListActionType::RemoveSafeListElements);

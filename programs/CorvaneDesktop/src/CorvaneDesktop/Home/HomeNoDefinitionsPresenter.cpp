@@ -16,7 +16,7 @@ const bool HomeNoDefinitionsPresenterRegistered =
 
 void HomeNoDefinitions::AttachEvents(const boost::shared_ptr<View::IHomeNoDefinitions>& view) {
     start_ = view->OnStartClicked(Guard([this] {
-        ContainRemoteFailure("CorvaneDesktop::Presenter::HomeNoDefinitions::StartUpdate", [this] { StartUpdate(); });
+        ContainUserAction("CorvaneDesktop::Presenter::HomeNoDefinitions::StartUpdate", [this] { StartUpdate(); });
     }));
 }
 

@@ -99,6 +99,10 @@ std::function<void()> Home::Contained(const char* function, std::function<void()
     return Guard([function, handler] { ContainRemoteFailure(function, handler); });
 }
 
+std::function<void()> Home::Told(const char* function, std::function<void()> handler) {
+    return Guard([function, handler] { ContainUserAction(function, handler); });
+}
+
 void Home::AttachEvents(const boost::shared_ptr<View::IHome>& view) {
     subscriptions_.clear();
     if (const auto promo = CorvaneCommon::PromoServer::Instance()->CallBack())
@@ -121,11 +125,11 @@ void Home::AttachEvents(const boost::shared_ptr<View::IHome>& view) {
 void Home::AttachViewEvents(View::IHome& view) {
     typedef View::IHome V;
     const auto click = [&](V::Click event, const char* function, std::function<void()> handler) {
-        Keep(view.ConnectClick(event, Contained(function, std::move(handler))));
+        Keep(view.ConnectClick(event, Told(function, std::move(handler))));
     };
     const auto menu = [&](V::Menu event, NotificationType::Enum type, NotificationAction::Enum action) {
-        Keep(view.ConnectMenu(event, Contained("CorvaneDesktop::Presenter::Home::ApplyNotificationAction",
-                                               [this, type, action] { ApplyNotificationAction(type, action); })));
+        Keep(view.ConnectMenu(event, Told("CorvaneDesktop::Presenter::Home::ApplyNotificationAction",
+                                          [this, type, action] { ApplyNotificationAction(type, action); })));
     };
     const auto open = [&](V::Click event) {
         // The notification center's own page of each kind is still to come: its list stands for it.
@@ -164,13 +168,12 @@ void Home::AttachViewEvents(View::IHome& view) {
     toggle(V::NetworkProtectionDisabledClicked, &HomeEnable<CorvaneCommon::NetworkProtectionServer>, true);
     click(V::ProtectionFixClicked, "CorvaneDesktop::Presenter::Home::Fix", [this] { Fix(); });
 
-    Keep(view.ConnectMenu(V::DefinitionsOutOfDateFixClicked,
-                          Contained("CorvaneDesktop::Presenter::Home::ApplyNotificationAction", [this] {
-                              ApplyNotificationAction(NotificationType::DefinitionsOutOfDate,
-                                                      NotificationAction::Resolved);
-                              if (const boost::shared_ptr<View::IApplication> application = application_.lock())
-                                  application->ShowNoDefinitions();
-                          })));
+    Keep(view.ConnectMenu(
+        V::DefinitionsOutOfDateFixClicked, Told("CorvaneDesktop::Presenter::Home::ApplyNotificationAction", [this] {
+            ApplyNotificationAction(NotificationType::DefinitionsOutOfDate, NotificationAction::Resolved);
+            if (const boost::shared_ptr<View::IApplication> application = application_.lock())
+                application->ShowNoDefinitions();
+        })));
     menu(V::DefinitionsOutOfDateRemindLaterClicked, NotificationType::DefinitionsOutOfDate,
          NotificationAction::Postponed);
     menu(V::DefinitionsOutOfDateIgnoreClicked, NotificationType::DefinitionsOutOfDate, NotificationAction::Ignored);
@@ -187,13 +190,13 @@ void Home::AttachViewEvents(View::IHome& view) {
         menu(static_cast<V::Menu>(item.fix + 1), item.type, NotificationAction::Postponed);
         menu(static_cast<V::Menu>(item.fix + 2), item.type, NotificationAction::Ignored);
     }
-    Keep(view.ConnectMenu(V::SystemScanOldFixClicked, Contained("CorvaneDesktop::Presenter::Home::FixSystemScanOld",
-                                                                [this] { FixSystemScanOld(); })));
+    Keep(view.ConnectMenu(V::SystemScanOldFixClicked,
+                          Told("CorvaneDesktop::Presenter::Home::FixSystemScanOld", [this] { FixSystemScanOld(); })));
     menu(V::SystemScanOldRemindLaterClicked, NotificationType::SystemScanOld, NotificationAction::Postponed);
     menu(V::SystemScanOldIgnoreClicked, NotificationType::SystemScanOld, NotificationAction::Ignored);
-    Keep(view.ConnectMenu(V::PromoMenuViewClicked, Contained(openPromo, [this] { OpenPromo(); })));
+    Keep(view.ConnectMenu(V::PromoMenuViewClicked, Told(openPromo, [this] { OpenPromo(); })));
     menu(V::PromoDismissClicked, NotificationType::Promo, NotificationAction::Dismissed);
-    Keep(view.ConnectMenu(V::NoticeMenuViewClicked, Contained(openNotice, [this] { OpenNotice(); })));
+    Keep(view.ConnectMenu(V::NoticeMenuViewClicked, Told(openNotice, [this] { OpenNotice(); })));
     menu(V::NoticeDismissClicked, NotificationType::Notice, NotificationAction::Dismissed);
 }
 
@@ -261,6 +264,17 @@ void Home::AttachFeatureEvents() {
             judge();
         }));
     }
+    // The last scan under the scan button is a report: once it is deleted it is no last scan any more.
+    if (const auto callBack = CorvaneCommon::ScannerHistoryServer::Instance()->CallBack()) {
+        Keep(callBack->ConnectAllReportsDeleted([lastScan, judge] {
+            lastScan();
+            judge();
+        }));
+        Keep(callBack->ConnectReportsDeleted([lastScan, judge](const std::vector<std::uint64_t>&) {
+            lastScan();
+            judge();
+        }));
+    }
     if (const auto callBack = CorvaneCommon::DefinitionsUpdaterServer::Instance()->CallBack())
         Keep(callBack->ConnectDone([definitions, judge] {
             definitions();
@@ -306,8 +320,11 @@ void Home::Refresh() {
 void Home::UpdateJudgement() {
     const boost::shared_ptr<View::IHome> view = GetView();
     if (!view) return;
-    judgement_ = CorvaneCommon::JudgeProtection(CorvaneCommon::GatherProtectionFacts());
+    const CorvaneCommon::ProtectionFacts facts = CorvaneCommon::GatherProtectionFacts();
+    judgement_ = CorvaneCommon::JudgeProtection(facts);
     view->SetProtectionHeadline(judgement_.Headline());
+    // The notice of an old scan is the service's, kept when nothing was ever scanned: its words follow the facts.
+    view->SetSystemScanOldText(CorvaneCommon::ScanOldNoticeText(facts));
     view->SetProtectionFix(judgement_.FixText());
     view->SetProtectionState(judgement_.Protected() ? L"protected" : L"attention");
     // The header says what the headline says.
@@ -409,7 +426,11 @@ bool Home::IsNotificationShown(NotificationType::Enum type) {
 }
 
 void Home::ApplyNotificationAction(NotificationType::Enum type, NotificationAction::Enum action) {
-    if (const auto client = CorvaneCommon::NotificationCenterServer::Instance()->Client()) client->Action(type, action);
+    // Putting off or ignoring a warning that protection is down is an administrator's: a refusal is told.
+    ContainProtectedChange("CorvaneDesktop::Presenter::Home::ApplyNotificationAction", [type, action] {
+        if (const auto client = CorvaneCommon::NotificationCenterServer::Instance()->Client())
+            client->Action(type, action);
+    });
 }
 
 void Home::UpdateScanNow() {

@@ -73,6 +73,8 @@ class Home : public MarkupFrame::Presenter<Home, View::IHome> {
     // A slot that runs the handler while the presenter lives, a remote-call failure ending it with one log line
     // under that function name.
     std::function<void()> Contained(const char* function, std::function<void()> handler);
+    // A click's handler whose remote failure is told, as ContainUserAction tells it.
+    std::function<void()> Told(const char* function, std::function<void()> handler);
     void Keep(boost::signals2::connection connection) { subscriptions_.emplace_back(connection); }
     void AttachViewEvents(View::IHome& view);
     void AttachFeatureEvents();

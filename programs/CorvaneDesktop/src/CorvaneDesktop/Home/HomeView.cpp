@@ -143,6 +143,10 @@ void Home::ShowEmailProtectionDisabled(bool show) {
     ShowElement(L"#home-email-protection-disabled-notification", show);
 }
 void Home::ShowSystemScanOld(bool show) { ShowElement(L"#home-system-scan-old", show); }
+
+void Home::SetSystemScanOldText(const std::wstring& text) {
+    PageElement(Document(), L"#home-system-scan-old-text").SetText(text);
+}
 void Home::ShowPromo(bool show) { ShowElement(L"#home-promo", show); }
 void Home::ShowNotice(bool show) { ShowElement(L"#home-notice", show); }
 void Home::SetPromoDescription(const std::wstring& markup) { SetHtml(L"#home-promo-description", markup); }

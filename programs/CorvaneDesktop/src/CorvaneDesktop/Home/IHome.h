@@ -112,6 +112,8 @@ class IHome : public IHomeBase, public IFeatureInstallOffers {
     virtual void ShowRealTimeProtectionDisabled(bool show) = 0;
     virtual void ShowEmailProtectionDisabled(bool show) = 0;
     virtual void ShowSystemScanOld(bool show) = 0;
+    // The words of that notice.
+    virtual void SetSystemScanOldText(const std::wstring& text) = 0;
     virtual void ShowPromo(bool show) = 0;
     virtual void ShowNotice(bool show) = 0;
     // Markup: the texts come with their own.

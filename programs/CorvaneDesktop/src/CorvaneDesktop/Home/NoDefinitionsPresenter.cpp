@@ -31,8 +31,8 @@ enum UpdaterState : std::int32_t { UpdaterDownloading = 0, UpdaterApplying = 1, 
 void NoDefinitions::AttachEvents(const boost::shared_ptr<View::INoDefinitions>& view) {
     subscriptions_.clear();
     subscriptions_.emplace_back(view->OnCloseClicked(Guard([this] { Close(); })));
-    subscriptions_.emplace_back(view->OnRetryClicked(Guard(
-        [this] { ContainRemoteFailure("CorvaneDesktop::Presenter::NoDefinitions::Retry", [this] { Retry(); }); })));
+    subscriptions_.emplace_back(view->OnRetryClicked(
+        Guard([this] { ContainUserAction("CorvaneDesktop::Presenter::NoDefinitions::Retry", [this] { Retry(); }); })));
     if (const auto callBack = CorvaneCommon::DefinitionsUpdaterServer::Instance()->CallBack()) {
         subscriptions_.emplace_back(callBack->ConnectStarted(
             OnView([this](View::INoDefinitions& page, CorvaneDefinitionsUpdater::Mode::Enum) { Checking(page); })));

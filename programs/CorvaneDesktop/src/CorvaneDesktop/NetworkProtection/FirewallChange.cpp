@@ -13,18 +13,26 @@ namespace Presenter {
 bool SendFirewallChange(const char* function, const std::function<void()>& step, std::wstring& unacceptable) {
     unacceptable.clear();
     bool refused = false;
-    const bool completed = ContainProtectedChange(function, [&] {
-        try {
-            step();
-        } catch (const RCF::RemoteException& error) {
-            if (error.getErrorId() != RCF::RcfError_UserException) throw;
-            refused = true;
-            unacceptable = StringHelper::ToWide(error.getErrorString());
-        }
-    });
+    const bool completed = ContainProtectedChange(
+        function,
+        [&] {
+            try {
+                step();
+            } catch (const RCF::RemoteException& error) {
+                if (error.getErrorId() != RCF::RcfError_UserException) throw;
+                refused = true;
+                unacceptable = StringHelper::ToWide(error.getErrorString());
+            }
+        },
+        FirewallRefusalText());
     if (!refused) return completed;
     CORVANE_LOG_FUNCTION(Component, function, Logger::LevelWarning, L"refused by the firewall: " << unacceptable);
     return false;
+}
+
+std::wstring FirewallRefusalText() {
+    return Translate(
+        "Only an administrator of this computer can change the firewall's settings: they apply to every user.");
 }
 
 void ShowWarningMessage(const char* function, const boost::weak_ptr<View::IMessageBox>& messageBox,

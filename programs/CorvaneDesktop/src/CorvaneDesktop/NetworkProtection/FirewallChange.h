@@ -17,6 +17,10 @@ namespace Presenter {
 // `unacceptable`. True when the step completed.
 bool SendFirewallChange(const char* function, const std::function<void()>& step, std::wstring& unacceptable);
 
+// What a user outside the administrators' group is told when the service refuses a change of the firewall, raising
+// or lowering, translated: its rules, profiles and default action hold for every user of the computer.
+std::wstring FirewallRefusalText();
+
 // The network protection pages' warnings and questions in the shared message box: the type None is a notice with
 // "Cancel" in the middle, `question` the page's own question with "Yes" and "No". Any other type is logged
 // ("Unexpected MessageBox type", 2000, under `function`) and shows nothing.

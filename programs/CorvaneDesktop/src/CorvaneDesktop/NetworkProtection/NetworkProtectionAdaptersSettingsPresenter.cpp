@@ -33,8 +33,8 @@ void NetworkProtectionAdaptersSettings::AttachEvents(
     Keep(view->ConnectAdvancedSettingsClicked(
         Guard([this] { ShowSectionPage(coordinator_, &View::INetworkProtectionCoordinator::ShowAdvancedSettings); })));
     Keep(view->ConnectAdapterSelected(
-        Guard(Contained(CORVANE_PAGE_FUNCTION("OpenAdapterSettings"),
-                        [this](const CorvaneServiceKernel::Adapter& adapter) { OpenAdapterSettings(adapter); }))));
+        Guard(ToldAction(CORVANE_PAGE_FUNCTION("OpenAdapterSettings"),
+                         [this](const CorvaneServiceKernel::Adapter& adapter) { OpenAdapterSettings(adapter); }))));
 
     // A page that loads while the program is connected hears the Started it missed at once.
     const auto update = Guard(Contained(CORVANE_PAGE_FUNCTION("UpdateAdapters"), [this] { UpdateAdapters(); }));

@@ -2,6 +2,7 @@
 
 #include "CorvaneCommon/Detail/ApplicationServerImpl.h"
 #include "CorvaneCommon/ServiceConnections.h"
+#include "CorvaneDesktop/NetworkProtection/FirewallChange.h"
 #include "CorvaneDesktop/NetworkProtection/SectionPage.h"
 #include "CorvaneDesktop/Shell/FeatureState.h"
 #include "CorvaneDesktop/Shell/ProtectionSwitch.h"
@@ -28,13 +29,17 @@ const bool NetworkProtectionAdvancedSettingsPresenterRegistered =
 
 #define CORVANE_PAGE_FUNCTION(name) "CorvaneDesktop::Presenter::NetworkProtectionAdvancedSettings::" name
 
-// A setter of the service, sent when the program is connected; a refusal is told to the user. False when it did
-// not complete.
+// A setter of the service, sent when the program is connected; a refusal is told to the user, in the words given
+// (those of a switch turned off unless others are). False when it did not complete.
 bool NetworkProtectionAdvancedSettingsSend(const char* function,
-                                           const std::function<void(NetworkProtectionAdvancedSettingsClient&)>& call) {
-    return ContainProtectedChange(function, [&call] {
-        if (const auto client = NetworkProtectionAdvancedSettingsConnection::Instance()->Client()) call(*client);
-    });
+                                           const std::function<void(NetworkProtectionAdvancedSettingsClient&)>& call,
+                                           const std::wstring& refusal = ProtectedChangeRefusalText()) {
+    return ContainProtectedChange(
+        function,
+        [&call] {
+            if (const auto client = NetworkProtectionAdvancedSettingsConnection::Instance()->Client()) call(*client);
+        },
+        refusal);
 }
 
 // A switch's state: not initialised, else on or off as its getter answers (a setting of the installed feature
@@ -157,9 +162,11 @@ void NetworkProtectionAdvancedSettings::ChangeDefaultAction(CorvaneNetworkProtec
         const auto pin = CorvaneCommon::PinCodeServer::Instance()->Client();
         if (pin && pin->Enabled() && !pin->PinCodeConfirmed()) UpdateDefaultAction();
     });
+    // Raising the default action is refused to other users too: it is the whole computer's, not a lowering.
     const bool sent = NetworkProtectionAdvancedSettingsSend(
         CORVANE_PAGE_FUNCTION("DefaultAction"),
-        [action](NetworkProtectionAdvancedSettingsClient& client) { client.DefaultAction(action); });
+        [action](NetworkProtectionAdvancedSettingsClient& client) { client.DefaultAction(action); },
+        FirewallRefusalText());
     // A refused or failed change: the list must not show an action the service does not hold.
     if (!sent) ContainRemoteFailure(CORVANE_PAGE_FUNCTION("UpdateDefaultAction"), [this] { UpdateDefaultAction(); });
 }

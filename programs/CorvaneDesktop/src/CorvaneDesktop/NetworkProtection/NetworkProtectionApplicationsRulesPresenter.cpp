@@ -158,7 +158,7 @@ void NetworkProtectionApplicationsRules::RemoveRemembered() {
     const Remembered remembered = *removed_;
     removed_ = boost::none;
     std::wstring unacceptable;
-    ContainRemoteFailure(CORVANE_PAGE_FUNCTION("RemoveSelectedRule"), [&] {
+    ContainUserAction(CORVANE_PAGE_FUNCTION("RemoveSelectedRule"), [&] {
         if (!StillListed(remembered)) return;
         SendFirewallChange(
             CORVANE_PAGE_FUNCTION("RemoveSelectedRule"),
@@ -194,7 +194,7 @@ void NetworkProtectionApplicationsRules::SaveRule() {
         return NetworkProtectionApplicationsRulesLog(CORVANE_PAGE_FUNCTION("AttachEvents"), L"No selected row");
     std::wstring unacceptable;
     bool sent = false;
-    ContainRemoteFailure(CORVANE_PAGE_FUNCTION("SaveRule"), [&] {
+    ContainUserAction(CORVANE_PAGE_FUNCTION("SaveRule"), [&] {
         if (!adding_ && !StillListed(*edited_)) return;
         sent = SendFirewallChange(
             CORVANE_PAGE_FUNCTION("SaveRule"),

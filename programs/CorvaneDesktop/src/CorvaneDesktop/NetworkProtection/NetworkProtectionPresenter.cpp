@@ -65,9 +65,8 @@ void NetworkProtection::OpenAdvancedSettings() {
 }
 
 void NetworkProtection::OfferInstallation() {
-    ContainRemoteFailure(CORVANE_PAGE_FUNCTION("OfferInstallation"), [this] {
-        CorvaneDesktop::Presenter::RequestFeatureInstallation(application_, compatibility_);
-    });
+    ContainUserAction(CORVANE_PAGE_FUNCTION("OfferInstallation"),
+                      [this] { CorvaneDesktop::Presenter::RequestFeatureInstallation(application_, compatibility_); });
 }
 
 void NetworkProtection::Enable(bool enable) {

@@ -95,7 +95,7 @@ void AnnouncementContent<Kind>::Dismiss(const std::wstring* address) {
     // Anything but a web address (a program, a local file) is never handed to the shell.
     if (address && IsWebAddress(*address))
         OpenAddress("CorvaneDesktop::Presenter::AnnouncementContent::Open", *address);
-    const bool dismissed = ContainRemoteFailure("CorvaneDesktop::Presenter::AnnouncementContent::Dismiss", [&] {
+    const bool dismissed = ContainProtectedChange("CorvaneDesktop::Presenter::AnnouncementContent::Dismiss", [&] {
         client->Action(View::AnnouncementKind<Kind>::Type, CorvaneServiceKernel::NotificationAction::Dismissed);
     });
     if (dismissed) coordinator->ShowNotificationCenter();

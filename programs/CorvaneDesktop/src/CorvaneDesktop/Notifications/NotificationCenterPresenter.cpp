@@ -185,8 +185,8 @@ void NotificationCenter::SelectSystemScanOld(std::uint64_t index) {
     const auto scanner = CorvaneCommon::ScannerServer::Instance()->Client();
     if (scan && scanner) {
         std::int32_t state = 0;
-        done = ContainRemoteFailure("CorvaneDesktop::Presenter::NotificationCenter::SelectSystemScanOld",
-                                    [&] { state = static_cast<std::int32_t>(scanner->CurrentState()); });
+        done = ContainUserAction("CorvaneDesktop::Presenter::NotificationCenter::SelectSystemScanOld",
+                                 [&] { state = static_cast<std::int32_t>(scanner->CurrentState()); });
         if (done && state == NotificationCenterScannerResultsPending)
             scan->ShowScanSummary();
         else if (done)
@@ -211,7 +211,7 @@ void NotificationCenter::SelectNotice(std::uint64_t index) {
 }
 
 void NotificationCenter::OpenPromo() {
-    ContainRemoteFailure("CorvaneDesktop::Presenter::NotificationCenter::OpenPromo", [this] {
+    ContainUserAction("CorvaneDesktop::Presenter::NotificationCenter::OpenPromo", [this] {
         const auto client = CorvaneCommon::PromoServer::Instance()->Client();
         CorvaneServiceKernel::Promo promo;
         if (!client || !client->CurrentPromo(promo)) return;
@@ -224,7 +224,7 @@ void NotificationCenter::OpenPromo() {
 }
 
 void NotificationCenter::OpenNotice() {
-    ContainRemoteFailure("CorvaneDesktop::Presenter::NotificationCenter::OpenNotice", [this] {
+    ContainUserAction("CorvaneDesktop::Presenter::NotificationCenter::OpenNotice", [this] {
         const auto client = CorvaneCommon::NoticeServer::Instance()->Client();
         CorvaneServiceKernel::Notice notice;
         if (!client || !client->CurrentNotice(notice)) return;

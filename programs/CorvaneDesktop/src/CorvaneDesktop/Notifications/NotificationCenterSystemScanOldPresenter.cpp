@@ -39,8 +39,8 @@ void NotificationCenterSystemScanOld::ApplyAction(std::uint64_t index) {
     const auto scanner = CorvaneCommon::ScannerServer::Instance()->Client();
     if (scan && scanner) {
         std::int32_t state = 0;
-        if (!ContainRemoteFailure(FunctionName("ApplyAction"),
-                                  [&] { state = static_cast<std::int32_t>(scanner->CurrentState()); }))
+        if (!ContainUserAction(FunctionName("ApplyAction"),
+                               [&] { state = static_cast<std::int32_t>(scanner->CurrentState()); }))
             return;
         if (state == NotificationCenterSystemScanOldScannerResultsPending)
             scan->ShowScanSummary();

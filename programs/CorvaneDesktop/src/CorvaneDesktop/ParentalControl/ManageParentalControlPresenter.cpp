@@ -33,8 +33,8 @@ void ManageParentalControl::OnPresetName(const boost::shared_ptr<View::IParental
     presetName_ = view;
     if (view)
         submitted_ = view->ConnectSubmitted(
-            Guard(Contained(CORVANE_PAGE_FUNCTION("SubmitName"),
-                            [this](ManageParentalControlScenario::Enum scenario) { SubmitName(scenario); })));
+            Guard(ToldAction(CORVANE_PAGE_FUNCTION("SubmitName"),
+                             [this](ManageParentalControlScenario::Enum scenario) { SubmitName(scenario); })));
 }
 
 void ManageParentalControl::AttachEvents(const boost::shared_ptr<View::IManageParentalControl>& view) {
@@ -48,7 +48,7 @@ void ManageParentalControl::AttachEvents(const boost::shared_ptr<View::IManagePa
     Keep(view->ConnectExclusionList(Guard([this] { ShowExclusionList(); })));
     Keep(view->ConnectCategoriesChanged(
         Guard([this](const CorvaneServiceKernel::CategoryMap& categories) { UpdateCategories(categories); })));
-    Keep(view->ConnectChangeName(Guard(Contained(CORVANE_PAGE_FUNCTION("ChangeName"), [this] { ChangeName(); }))));
+    Keep(view->ConnectChangeName(Guard(ToldAction(CORVANE_PAGE_FUNCTION("ChangeName"), [this] { ChangeName(); }))));
     const auto update = Guard(Contained(CORVANE_PAGE_FUNCTION("Update"), [this] { Update(); }));
     if (const auto callBack = CorvaneCommon::WebProtectionServer::Instance()->CallBack())
         Keep(callBack->ConnectPresetUpdated(

@@ -90,7 +90,9 @@ void ManageParentalControl::SetPreset(const CorvaneServiceKernel::ParentalContro
     presetId_ = preset.Id;
     const boost::intrusive_ptr<MarkupFrame::IDocument> document = Document();
     if (!document) return;
-    if (const auto name = document->QuerySelector(L"#manage-parental-control-preset-name")) name->SetText(preset.Name);
+    // A name is anyone's typing: the marks that would turn it around are shown, not obeyed.
+    if (const auto name = document->QuerySelector(L"#manage-parental-control-preset-name"))
+        name->SetText(ShownText(preset.Name));
     for (std::size_t position = 0; position < categories.size(); ++position)
         if (const auto button = document->QuerySelector(L"button[category_id='" + std::to_wstring(position) + L"']"))
             button->SetChecked(categories.test(position));

@@ -54,9 +54,9 @@ void ParentalControlAdvancedSettings::OnMessageBox(const boost::shared_ptr<View:
 void ParentalControlAdvancedSettings::OnPresetName(const boost::shared_ptr<View::IParentalControlPresetName>& view) {
     presetName_ = view;
     if (view)
-        submitted_ = view->ConnectSubmitted(
-            Guard(Contained(CORVANE_PAGE_FUNCTION("SubmitName"),
-                            [this](ParentalControlAdvancedSettingsScenario::Enum scenario) { SubmitName(scenario); })));
+        submitted_ = view->ConnectSubmitted(Guard(
+            ToldAction(CORVANE_PAGE_FUNCTION("SubmitName"),
+                       [this](ParentalControlAdvancedSettingsScenario::Enum scenario) { SubmitName(scenario); })));
 }
 
 void ParentalControlAdvancedSettings::AttachEvents(
@@ -66,7 +66,7 @@ void ParentalControlAdvancedSettings::AttachEvents(
     Keep(view->ConnectWebProtectionClicked(Guard([this] { ShowWebProtection(); })));
     Keep(view->ConnectCreateNewClicked(Guard([this] { CreateNew(); })));
     Keep(view->ConnectDeleteClicked(Guard([this] { AskDelete(); })));
-    Keep(view->ConnectEditClicked(Guard(Contained(CORVANE_PAGE_FUNCTION("Edit"), [this] { Edit(); }))));
+    Keep(view->ConnectEditClicked(Guard(ToldAction(CORVANE_PAGE_FUNCTION("Edit"), [this] { Edit(); }))));
     Keep(view->ConnectPresetChanged(Guard([this](const std::wstring& presetId) { ChoosePreset(presetId); })));
     Keep(view->ConnectAddUrlToSafelistClicked(Guard([this] { OpenSubmitUrl(); })));
 

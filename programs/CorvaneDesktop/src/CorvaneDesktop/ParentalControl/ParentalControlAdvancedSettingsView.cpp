@@ -105,8 +105,9 @@ boost::signals2::connection ParentalControlAdvancedSettings::ConnectPresetChange
 
 std::wstring ParentalControlAdvancedSettings::OptionMarkup(std::size_t position, const std::wstring& id,
                                                            const std::wstring& name) {
-    return L"<option value=\"" + std::to_wstring(position) + L"\" id=\"" + Escaped(id) + L"\">" + Escaped(name) +
-           L"</option>";
+    // The name shown as a name, whatever marks it holds to turn or hide text.
+    return L"<option value=\"" + std::to_wstring(position) + L"\" id=\"" + Escaped(id) + L"\">" +
+           Escaped(ShownText(name)) + L"</option>";
 }
 
 void ParentalControlAdvancedSettings::Presets(const std::vector<CorvaneServiceKernel::ParentalControlPreset>& presets) {

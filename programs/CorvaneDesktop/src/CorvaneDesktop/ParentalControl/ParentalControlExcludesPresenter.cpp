@@ -53,8 +53,8 @@ void ParentalControlExcludes::OnMessageBox(const boost::shared_ptr<View::IMessag
     messageBox_ = view;
     if (view)
         confirmation_ = view->ConnectLeftButton(
-            Guard(Contained(CORVANE_PAGE_FUNCTION("Confirmed"),
-                            [this](ParentalControlExcludesActionType::Enum type) { Confirmed(type); })));
+            Guard(ToldAction(CORVANE_PAGE_FUNCTION("Confirmed"),
+                             [this](ParentalControlExcludesActionType::Enum type) { Confirmed(type); })));
 }
 
 void ParentalControlExcludes::AttachEvents(const boost::shared_ptr<View::IParentalControlExcludes>& view) {

@@ -42,6 +42,9 @@ class IPinValidation : public IPinValidationBase, public IPinPrompt {
     virtual void SetEmailText(InputScenario::Enum scenario, const std::wstring& email) = 0;
     // Both forgot links.
     virtual void ShowForgotKey(bool show) = 0;
+    // What the invalid-pin screen says: with 0 that the PIN was not right; otherwise that PIN entries are refused
+    // after too many wrong ones, and for how many seconds more.
+    virtual void ShowLockOut(std::uint32_t seconds) = 0;
 };
 
 }  // namespace View

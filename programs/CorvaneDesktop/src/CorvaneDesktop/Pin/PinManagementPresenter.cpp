@@ -66,7 +66,7 @@ void PinManagement::AttachEvents(const boost::shared_ptr<View::IPinManagement>& 
         subscriptions_.emplace_back(connection);
     };
     const auto contained = [this](const boost::function<void()>& handler) {
-        return Guard(Contained(PinManagementClicked, handler));
+        return Guard(ToldAction(PinManagementClicked, handler));
     };
     keep(view->ConnectClick(PinManagementPage::PinFirstTimeSubmitClicked, contained([this] { FirstPin(); })));
     keep(view->ConnectClick(PinManagementPage::EmailFirstTimeSubmitClicked,
@@ -328,7 +328,7 @@ void PinManagement::RequestPinCodeSetup() {
 }
 
 void PinManagement::CloseLightbox() {
-    ContainRemoteFailure(CloseFunction, [] {
+    ContainUserAction(CloseFunction, [] {
         // The light box goes when the service's ShowLightboxRequest comes back, here as in every other desktop.
         if (const auto client = CorvaneCommon::ApplicationServer::Instance()->Client())
             client->ShowLightbox(PinManagementLightBox, false);

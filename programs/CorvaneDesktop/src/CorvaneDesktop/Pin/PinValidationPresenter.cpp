@@ -4,6 +4,7 @@
 #include "CorvaneCommon/ServiceConnections.h"
 #include "CorvaneDesktop/Main.h"
 #include "CorvaneDesktop/Shell/RemoteCall.h"
+#include "CorvaneDesktop/Shell/Translation.h"
 #include "Localization/ILocale.h"
 #include "Logger/Log.h"
 #include "Platform/Soap.h"
@@ -27,6 +28,7 @@ const char* const SubmitFunction = "CorvaneDesktop::Presenter::PinValidation::Su
 const char* const ResendFunction = "CorvaneDesktop::Presenter::PinValidation::ResendPin";
 const char* const CancelFunction = "CorvaneDesktop::Presenter::PinValidation::CancelPinCodeInput";
 const char* const ForgotKeyFunction = "CorvaneDesktop::Presenter::PinValidation::UpdateForgotKey";
+const char* const LockOutFunction = "CorvaneDesktop::Presenter::PinValidation::ShowInvalidPin";
 
 #ifndef CORVANE_PRODUCT_EDITION
 #define CORVANE_PRODUCT_EDITION 2
@@ -84,6 +86,13 @@ void PinValidation::AttachEvents(const boost::shared_ptr<View::IPinValidation>& 
         ResetValidationScenario();
         ClosePinValidation();
     });
+    // The service's answer to every program's mail-out reaches every program: only the one that asked tells it.
+    keep(callBack->ConnectPinCodeSendSucceeded(Guard([this] { mailAsked_ = false; })));
+    keep(callBack->ConnectPinCodeSendFailed(Guard([this] {
+        if (!mailAsked_) return;
+        mailAsked_ = false;
+        TellFailure(Translate("No new PIN was sent: the mail service did not take it. Try again later."));
+    })));
     keep(callBack->ConnectPinCodeEnterCanceled(over));
     keep(callBack->ConnectPinCodeEnterTimeout(over));
     keep(callBack->ConnectPinCodeConfirmed(Guard([this](bool confirmed) {
@@ -129,7 +138,7 @@ void PinValidation::SubmitPin(const boost::shared_ptr<View::IPinValidation>& vie
     }
     if (!confirmed) {
         CORVANE_LOG_FUNCTION(Component, SubmitFunction, Logger::LevelInfo, L"Pin code is not confirmed");
-        view->SetInputScenario(InputScenario::InvalidPin);
+        ShowInvalidPin(*view);
         return;
     }
     CORVANE_LOG_FUNCTION(Component, SubmitFunction, Logger::LevelInfo, L"Pin code is confirmed");
@@ -149,11 +158,18 @@ void PinValidation::ResendPin() {
     if (scenario == ValidationScenario::Service) client->Reject();
     ResetValidationScenario();
     const std::wstring email = client->RetrievalEmail();
-    if (!SystemHelper::Computer::IsInternetConnected(ReachabilityAddress())) {
-        if (const boost::shared_ptr<View::IApplication> window = application_.lock()) {
-            window->HidePinValidation();
-            window->ShowNoInternetConnection();
-        }
+    // Whatever comes of the mail, the change that asked for the PIN is not made: the user makes it again with the
+    // new PIN, and every way out of here says so.
+    const std::wstring notMade = Translate("The change you asked for was not made.");
+    const std::string mailService = Platform::Soap::ReadSettings("pin_mail_out").endpoint;
+    const bool canMail =
+        !Platform::Soap::EndpointNotConfigured(mailService) && Platform::Soap::EndpointAllowed(mailService);
+    if (!canMail || !SystemHelper::Computer::IsInternetConnected(ReachabilityAddress())) {
+        ClosePinValidation();
+        TellFailure((canMail ? Translate("No new PIN was sent: this computer could not reach the internet.")
+                             : Translate("No new PIN can be sent: no mail service for forgotten PINs is set up on "
+                                         "this computer.")) +
+                    L" " + notMade);
         return;
     }
     std::wstring language = L"en";
@@ -162,6 +178,7 @@ void PinValidation::ResendPin() {
             language = StringHelper::ToWide(locale->Code());
     // The service mails a recovery PIN of its own to the stored address; the PIN and the address sent are not read.
     client->SendPinCode(std::string(), email, language, CORVANE_PRODUCT_EDITION);
+    mailAsked_ = true;
     view->SetEmailText(InputScenario::PinSendingSuccess, email);
     view->SetInputScenario(InputScenario::PinSendingSuccess);
 }
@@ -206,8 +223,22 @@ void PinValidation::ShowPinCodeInput(InputScenario::Enum scenario) {
             Component, function, Logger::LevelInfo,
             L"Pin validation scenario has been already set to " << ValidationScenario::ToString(current));
     view->SetValidationScenario(ValidationScenario::Service);
-    view->SetInputScenario(scenario);
+    if (scenario == InputScenario::InvalidPin)
+        ShowInvalidPin(*view);
+    else
+        view->SetInputScenario(scenario);
     window->ShowPinValidation();
+}
+
+void PinValidation::ShowInvalidPin(View::IPinValidation& view) {
+    // The service refuses entries unchecked for a while after too many wrong ones, and answers them as it answers a
+    // wrong PIN: only its lock-out tells the two apart. A service that cannot tell leaves the wrong-PIN words.
+    std::uint32_t lockOut = 0;
+    ContainRemoteFailure(LockOutFunction, [&lockOut] {
+        if (const auto client = CorvaneCommon::PinCodeServer::Instance()->Client()) lockOut = client->LockOutSeconds();
+    });
+    view.ShowLockOut(lockOut);
+    view.SetInputScenario(InputScenario::InvalidPin);
 }
 
 void PinValidation::ClosePinValidation() {

@@ -29,6 +29,9 @@ class PinValidation : public MarkupFrame::Presenter<PinValidation, View::IPinVal
     void ResendPin();
     void CancelPinCodeInput();
     void ShowPinCodeInput(View::IPinValidation::InputScenario::Enum scenario);
+    // The invalid-pin screen, with the time left when the service refuses this user's entries after too many wrong
+    // PINs.
+    void ShowInvalidPin(View::IPinValidation& view);
     void ClosePinValidation();
     void ResetValidationScenario();
     void UpdateForgotKey();
@@ -46,6 +49,8 @@ class PinValidation : public MarkupFrame::Presenter<PinValidation, View::IPinVal
     ~PinValidation() override = default;
 
     boost::weak_ptr<View::IApplication> application_;
+    // Whether this program asked for the mail-out whose answer is still to come.
+    bool mailAsked_ = false;
     // The connection objects outlive the presenter: these end its subscriptions with it.
     std::vector<boost::signals2::scoped_connection> subscriptions_;
 };

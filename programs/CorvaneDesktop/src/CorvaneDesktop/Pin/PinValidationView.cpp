@@ -3,6 +3,7 @@
 #include "CorvaneDesktop/Main.h"
 #include "CorvaneDesktop/Pin/PinInputs.h"
 #include "CorvaneDesktop/Shell/PageElement.h"
+#include "CorvaneDesktop/Shell/Translation.h"
 #include "Logger/Log.h"
 #include "MarkupFrame/IElement.h"
 #include "MarkupFrame/MarkupFrameFactory.h"
@@ -168,6 +169,27 @@ void PinValidation::ShowForgotKey(bool show) {
         MarkupFrame::Detail::PageElements::Show(Document(), links);
     else
         MarkupFrame::Detail::PageElements::Hide(Document(), links);
+}
+
+void PinValidation::ShowLockOut(std::uint32_t seconds) {
+    using MarkupFrame::Detail::PageElements;
+    const boost::intrusive_ptr<MarkupFrame::IDocument> document = Document();
+    PageElements::SetShown(document, L"#pin-validation-wrong-pin", seconds == 0);
+    PageElements::SetShown(document, L"#pin-validation-locked-out", seconds != 0);
+    if (seconds == 0) return;
+    // Two minutes and more read in minutes, rounded up: the entry is refused until the last of them ends.
+    PageElements::SetText(
+        document, L"#pin-validation-locked-out-time",
+        seconds < 120 ? Presenter::TranslatePlural("The PIN was not checked: after too many wrong PINs, entries are "
+                                                   "refused for a while. Try again in {1} second.",
+                                                   "The PIN was not checked: after too many wrong PINs, entries are "
+                                                   "refused for a while. Try again in {1} seconds.",
+                                                   seconds)
+                      : Presenter::TranslatePlural("The PIN was not checked: after too many wrong PINs, entries are "
+                                                   "refused for a while. Try again in {1} minute.",
+                                                   "The PIN was not checked: after too many wrong PINs, entries are "
+                                                   "refused for a while. Try again in {1} minutes.",
+                                                   (seconds + 59) / 60));
 }
 
 void PinValidation::InputChanged(boost::intrusive_ptr<MarkupFrame::IElement> element) {

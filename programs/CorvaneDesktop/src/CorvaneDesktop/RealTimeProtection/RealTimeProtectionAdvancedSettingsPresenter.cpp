@@ -100,11 +100,10 @@ void RealTimeProtectionAdvancedSettings::AttachEvents(
            [](RealTimeProtectionAdvancedSettingsClient& client) { client.ScanNetworkFiles(true); });
     setter(&V::ConnectFileSizeLimitEnabledClicked, CORVANE_PAGE_FUNCTION("EnableFileSizeLimit"),
            [](RealTimeProtectionAdvancedSettingsClient& client) { client.EnableFileSizeLimit(false); });
-    Keep(view->ConnectFileSizeLimitDisabledClicked(Guard([this] {
-        ContainRemoteFailure(CORVANE_PAGE_FUNCTION("OnFileSizeLimitOn"), [this] { OnFileSizeLimitOn(); });
-    })));
+    Keep(view->ConnectFileSizeLimitDisabledClicked(Guard(
+        [this] { ContainUserAction(CORVANE_PAGE_FUNCTION("OnFileSizeLimitOn"), [this] { OnFileSizeLimitOn(); }); })));
     Keep(view->ConnectChooseFileSizeClicked(Guard(
-        [this] { ContainRemoteFailure(CORVANE_PAGE_FUNCTION("OnChooseFileSize"), [this] { OnChooseFileSize(); }); })));
+        [this] { ContainUserAction(CORVANE_PAGE_FUNCTION("OnChooseFileSize"), [this] { OnChooseFileSize(); }); })));
 
     const auto updateAll = Guard([this] { UpdateAll(); });
     if (const boost::shared_ptr<CallBack> callBack =

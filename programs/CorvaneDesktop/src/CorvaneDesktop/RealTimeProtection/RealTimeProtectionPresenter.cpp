@@ -113,9 +113,8 @@ void RealTimeProtection::UpdateShowHistory() {
 }
 
 void RealTimeProtection::RequestFeatureInstallation() {
-    ContainRemoteFailure("CorvaneDesktop::Presenter::RealTimeProtection::RequestFeatureInstallation", [this] {
-        CorvaneDesktop::Presenter::RequestFeatureInstallation(application_, compatibility_);
-    });
+    ContainUserAction("CorvaneDesktop::Presenter::RealTimeProtection::RequestFeatureInstallation",
+                      [this] { CorvaneDesktop::Presenter::RequestFeatureInstallation(application_, compatibility_); });
 }
 
 void RealTimeProtection::EnableRealTimeProtection(bool enable) {

@@ -41,6 +41,11 @@ class IScanSummary : public IScanSummaryBase {
     // The files of the report that the user could not read, which it counts but does not list; none hides the
     // line.
     virtual void SetNotReadable(std::uint64_t count) = 0;
+    // How the report's scan ended: one that did not run to its end is titled so ("Scan stopped") and says what it
+    // covered; `notScanned` lists the paths it was asked for and did not scan, with why, one a line. Empty texts
+    // leave the page's own title and no note.
+    virtual void SetCoverage(const std::wstring& endTitle, const std::wstring& coverage,
+                             const std::wstring& notScanned) = 0;
     // Translates the action-for-all caption again.
     virtual void RefreshCaption() = 0;
     virtual boost::signals2::connection ConnectTableDataRequest(const TableDataSlot& slot) = 0;

@@ -1,5 +1,7 @@
 #include "CorvaneDesktop/Scan/RiskyEntries.h"
 
+#include "CorvaneDesktop/Shell/Translation.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -88,6 +90,11 @@ std::optional<const char*> ExtensionRefusal(const std::wstring& extension) {
     for (const wchar_t c : text)
         if (c < 0x20 || c == 0x7f) return "An extension holds no control characters.";
     return std::nullopt;
+}
+
+std::wstring AddRefusalText() {
+    return Presenter::Translate(
+        "Only an administrator of this computer can exclude files from scanning: an exclusion applies to every user.");
 }
 
 }  // namespace RiskyEntries

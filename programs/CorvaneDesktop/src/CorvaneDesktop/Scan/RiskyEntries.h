@@ -26,5 +26,9 @@ std::optional<const char*> ExtensionRefusal(const std::wstring& extension);
 // The longest extension taken.
 constexpr std::size_t LongestExtension = 32;
 
+// What a user outside the administrators' group is told when the service refuses an exclusion, translated: an
+// exclusion turns scanning off for every user.
+std::wstring AddRefusalText();
+
 }  // namespace RiskyEntries
 }  // namespace CorvaneDesktop

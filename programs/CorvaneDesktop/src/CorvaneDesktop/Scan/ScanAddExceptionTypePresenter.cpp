@@ -22,8 +22,9 @@ const bool ScanAddExceptionTypePresenterRegistered =
 }  // namespace
 
 void ScanAddExceptionType::AttachEvents(const boost::shared_ptr<View::IScanAddExceptionType>& view) {
-    view->ConnectAdd(Guard(
-        [this] { ContainRemoteFailure("CorvaneDesktop::Presenter::ScanAddExceptionType::OnAdd", [this] { Add(); }); }));
+    // A refusal or failure is told in front of the box, which stays open with what was typed.
+    view->ConnectAdd(Guard(ToldChange(
+        "CorvaneDesktop::Presenter::ScanAddExceptionType::OnAdd", [this] { Add(); }, RiskyEntries::AddRefusalText())));
     view->ConnectClose(Guard([this] { HideLightBox(&View::IApplication::HideScanAddExceptionType); }));
 }
 

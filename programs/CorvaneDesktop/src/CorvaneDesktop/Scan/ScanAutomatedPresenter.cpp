@@ -22,6 +22,8 @@ namespace {
 const bool ScanAutomatedPresenterRegistered = (ScanAutomated::Register(), true);
 
 const char* const LoadSettingsFunction = "CorvaneDesktop::Presenter::ScanAutomated::LoadSettings";
+constexpr int FirstScanYear = 1970;
+constexpr int LastScanYear = 2199;
 
 }  // namespace
 
@@ -159,6 +161,15 @@ void ScanAutomated::ChangeScanTime(const boost::posix_time::ptime& time) {
     if (time.is_special()) {
         AskMessageBox(messageBox_, application_, View::IMessageBox::ActionType::None, Translate("Warning"),
                       Translate("Choose a start time: without one the automated scan never runs."));
+        ReloadScanTime();
+        return;
+    }
+    // The scheduler takes times of the years it can count in (1970 to 2199) and refuses any other in its own
+    // words: the page says so in the product's, and sends nothing.
+    if (time.date().year() < FirstScanYear || time.date().year() > LastScanYear) {
+        AskMessageBox(messageBox_, application_, View::IMessageBox::ActionType::None, Translate("Warning"),
+                      Translate("Choose a start time from the year 1970 to the year 2199: the automated scan cannot "
+                                "run at another."));
         ReloadScanTime();
         return;
     }

@@ -38,14 +38,12 @@ void ScanCleaning::AttachEvents(const boost::shared_ptr<View::IScanCleaning>& vi
             live->SetProgress(CorvaneServiceKernel::ScannerProgress());
         })));
     }
-    // The buttons change nothing on the page: it follows the service's answer. A failing call is logged under
-    // the button's handler and the page stays as it was.
+    // The buttons change nothing on the page: it follows the service's answer. A failing call is told and the page
+    // stays as it was.
     const auto button = [this](const char* function, auto call) {
-        return Guard([function, call] {
-            ContainRemoteFailure(function, [call] {
-                if (const auto client = CorvaneCommon::ScannerServer::Instance()->Client()) call(*client);
-            });
-        });
+        return Guard(ToldAction(function, [call] {
+            if (const auto client = CorvaneCommon::ScannerServer::Instance()->Client()) call(*client);
+        }));
     };
     keep(view->ConnectStopClean(
         button("CorvaneDesktop::Presenter::ScanCleaning::StopClean", [](auto& client) { client.StopCleaner(); })));

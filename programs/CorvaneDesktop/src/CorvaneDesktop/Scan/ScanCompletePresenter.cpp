@@ -36,21 +36,23 @@ void ScanComplete::AttachEvents(const boost::shared_ptr<View::IScanComplete>& vi
     // The report details page reads and shows the report itself, and brings itself forward.
     keep(view->ConnectViewReportRequested([](std::uint64_t reportId) {
         if (ScanReportDetails* details = ScanReportDetails::Live())
-            ContainRemoteFailure("CorvaneDesktop::Presenter::ScanReportDetails::ShowReport",
-                                 [details, reportId] { details->ShowReport(reportId); });
+            ContainUserAction("CorvaneDesktop::Presenter::ScanReportDetails::ShowReport",
+                              [details, reportId] { details->ShowReport(reportId); });
     }));
     const auto callBack = CorvaneCommon::ScannerServer::Instance()->CallBack();
     if (!callBack) return;
-    const auto update = Guard([this](std::uint64_t reportId) {
-        ContainRemoteFailure("CorvaneDesktop::Presenter::ScanComplete::Update", [&] { Update(reportId); });
-    });
-    keep(callBack->ConnectCleanStopped(update));
-    keep(callBack->ConnectCleanDone(update));
-    keep(callBack->ConnectScanStopped(update));
-    keep(callBack->ConnectScanDone(update));
+    const auto update = [this](bool cleaned) {
+        return Guard([this, cleaned](std::uint64_t reportId) {
+            ContainRemoteFailure("CorvaneDesktop::Presenter::ScanComplete::Update", [&] { Update(reportId, cleaned); });
+        });
+    };
+    keep(callBack->ConnectCleanStopped(update(true)));
+    keep(callBack->ConnectCleanDone(update(true)));
+    keep(callBack->ConnectScanStopped(update(false)));
+    keep(callBack->ConnectScanDone(update(false)));
 }
 
-void ScanComplete::Update(std::uint64_t reportId) {
+void ScanComplete::Update(std::uint64_t reportId, bool cleaned) {
     const boost::shared_ptr<View::IScanComplete> view = GetView();
     if (!view) return;
     const auto client = CorvaneCommon::ScannerHistoryServer::Instance()->Client();
@@ -68,9 +70,19 @@ void ScanComplete::Update(std::uint64_t reportId) {
     info.Counts = View::ScanOutcome::Count(report, objects);
     info.NotScanned = View::ScanOutcome::NotScannedLines(report);
     for (const CorvaneServiceKernel::ScannerHistoryInfectedObject& object : objects) {
-        const std::wstring why = View::ScanOutcome::KindOf(object) == View::ScanOutcome::Failed
-                                     ? View::ScanOutcome::ActionFailedWords(object)
-                                     : std::wstring();
+        std::wstring why;
+        switch (View::ScanOutcome::KindOf(object)) {
+            case View::ScanOutcome::Failed:
+                why = View::ScanOutcome::ActionFailedWords(object);
+                break;
+            case View::ScanOutcome::Waiting:
+                // The clean ran over it and left the threat: its action did not work, though the record names no
+                // reason.
+                if (cleaned) why = View::ScanOutcome::StillThereWords(object);
+                break;
+            default:
+                break;
+        }
         if (!why.empty()) info.Failures.push_back(View::ScanTexts::ShownPath(object.ObjectPath) + L": " + why);
     }
     view->SetReport(info);

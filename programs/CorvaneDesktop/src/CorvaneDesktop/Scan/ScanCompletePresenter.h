@@ -30,7 +30,8 @@ class ScanComplete : public MarkupFrame::Presenter<ScanComplete, View::IScanComp
     ScanComplete() = default;
     ~ScanComplete() override = default;
 
-    void Update(std::uint64_t reportId);
+    // `cleaned`: a clean of the report has just ended, so a threat still waiting is one its action did not remove.
+    void Update(std::uint64_t reportId, bool cleaned);
 
     boost::weak_ptr<View::IScanCoordinator> coordinator_;
     std::vector<boost::signals2::scoped_connection> subscriptions_;

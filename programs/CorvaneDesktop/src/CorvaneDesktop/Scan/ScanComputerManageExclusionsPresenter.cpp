@@ -31,8 +31,9 @@ void ScanComputerManageExclusions::OnMessageBox(const boost::shared_ptr<View::IM
     messageBox_ = messageBox;
     if (messageBox)
         confirmation_ = messageBox->ConnectLeftButton(Guard([this](ScanComputerManageExclusionsActionType::Enum type) {
-            ContainRemoteFailure("CorvaneDesktop::Presenter::ScanComputerManageExclusions::Confirmed",
-                                 [&] { Confirmed(type); });
+            // After the question has closed: a refusal told in the same box must not close with it.
+            const auto callBack = CorvaneCommon::IgnoreListServer::Instance()->CallBack();
+            AfterQuestionCloses(callBack ? callBack->GuiLoop() : nullptr, Guard([this, type] { Confirmed(type); }));
         }));
 }
 
@@ -47,9 +48,9 @@ void ScanComputerManageExclusions::AttachEvents(const boost::shared_ptr<View::IS
     });
     keep(view->ScanComputerClick(showScanComputer));
     keep(view->BackClick(showScanComputer));
-    keep(view->AddPathClick(Guard([this] {
-        ContainRemoteFailure("CorvaneDesktop::Presenter::ScanComputerManageExclusions::AddPath", [this] { AddPath(); });
-    })));
+    keep(view->AddPathClick(Guard(ToldChange(
+        "CorvaneDesktop::Presenter::ScanComputerManageExclusions::AddPath", [this] { AddPath(); },
+        RiskyEntries::AddRefusalText()))));
     keep(view->DeletePathClick(Guard([this] {
         AskMessageBox(messageBox_, application_, ScanComputerManageExclusionsActionType::DeleteSelectedExcludePaths,
                       Translate("Confirm Deletion"),
@@ -141,12 +142,15 @@ void ScanComputerManageExclusions::ShowAddExtension() {
 }
 
 void ScanComputerManageExclusions::Confirmed(ScanComputerManageExclusionsActionType::Enum type) {
+    const char* const function = "CorvaneDesktop::Presenter::ScanComputerManageExclusions::Confirmed";
     if (type == ScanComputerManageExclusionsActionType::ExcludeWholeFileSystem) {
         const std::wstring path = pendingPath_;
         pendingPath_.clear();
         const auto client = CorvaneCommon::IgnoreListServer::Instance()->Client();
         if (!client || path.empty()) return;
-        client->AddExcludePaths(std::vector<std::wstring>{path});
+        ContainProtectedChange(
+            function, [&] { client->AddExcludePaths(std::vector<std::wstring>{path}); },
+            RiskyEntries::AddRefusalText());
         return;
     }
     if (type != ScanComputerManageExclusionsActionType::DeleteSelectedExcludePaths &&
@@ -156,13 +160,17 @@ void ScanComputerManageExclusions::Confirmed(ScanComputerManageExclusionsActionT
     const boost::shared_ptr<View::IScanComputerManageExclusions> view = GetView();
     if (!client || !view) return;
     std::vector<std::uint64_t> ids;
-    if (type == ScanComputerManageExclusionsActionType::DeleteSelectedExcludePaths) {
+    const bool paths = type == ScanComputerManageExclusionsActionType::DeleteSelectedExcludePaths;
+    if (paths)
         view->GetSelectedPaths(ids);
-        client->DeleteExcludePaths(ids);
-    } else {
+    else
         view->GetSelectedExtensions(ids);
-        client->DeleteExcludeExtensions(ids);
-    }
+    ContainProtectedChange(function, [&] {
+        if (paths)
+            client->DeleteExcludePaths(ids);
+        else
+            client->DeleteExcludeExtensions(ids);
+    });
 }
 
 }  // namespace Presenter

@@ -83,7 +83,7 @@ void ScanComputer::ShowQuarantine() {
     const boost::shared_ptr<View::IScanCoordinator> coordinator = coordinator_.lock();
     if (!coordinator) return;
     // The count comes back as a callback, from which the quarantine page takes it.
-    ContainRemoteFailure("CorvaneDesktop::Presenter::ScanComputer::ShowQuarantine", [] {
+    ContainUserAction("CorvaneDesktop::Presenter::ScanComputer::ShowQuarantine", [] {
         if (const auto client = CorvaneCommon::QuarantineServer::Instance()->Client()) client->TotalRecordsCount();
     });
     coordinator->ShowScanComputerQuarantine();

@@ -43,8 +43,11 @@ void ScanComputerQuarantine::Register() {
 void ScanComputerQuarantine::OnMessageBox(const boost::shared_ptr<View::IMessageBox>& messageBox) {
     messageBox_ = messageBox;
     if (messageBox)
-        confirmation_ = messageBox->ConnectLeftButton(
-            Guard([this](ScanComputerQuarantineActionType::Enum type) { Confirmed(type); }));
+        confirmation_ = messageBox->ConnectLeftButton(Guard([this](ScanComputerQuarantineActionType::Enum type) {
+            // After the question has closed: a refusal told in the same box must not close with it.
+            const auto callBack = CorvaneCommon::QuarantineServer::Instance()->CallBack();
+            AfterQuestionCloses(callBack ? callBack->GuiLoop() : nullptr, Guard([this, type] { Confirmed(type); }));
+        }));
 }
 
 void ScanComputerQuarantine::AttachEvents(const boost::shared_ptr<View::IScanComputerQuarantine>& view) {
@@ -121,22 +124,28 @@ void ScanComputerQuarantine::RestoreSelected() {
     CorvaneServiceKernel::QuarantineRestoreRequests records;
     view->GetSelectedRecords(records);
     // The rows go when the service reports the restored records.
-    Caught("CorvaneDesktop::Presenter::ScanComputerQuarantine::AttachEvents", [&] { client->RestoreRecords(records); });
+    ContainProtectedChange(
+        "CorvaneDesktop::Presenter::ScanComputerQuarantine::RestoreSelected", [&] { client->RestoreRecords(records); },
+        Translate("Only an administrator of this computer can restore the files of other users."));
 }
 
 void ScanComputerQuarantine::Confirmed(ScanComputerQuarantineActionType::Enum type) {
     if (type == ScanComputerQuarantineActionType::RestoreInfectedQuarantineRecords) return RestoreSelected();
     const auto client = CorvaneCommon::QuarantineServer::Instance()->Client();
     if (!client) return;
+    const char* const function = "CorvaneDesktop::Presenter::ScanComputerQuarantine::Confirmed";
+    const std::wstring refusal =
+        Translate("Only an administrator of this computer can delete the quarantined files of other users.");
     if (type == ScanComputerQuarantineActionType::DeleteAllQuarantineRecords) {
-        Caught("CorvaneDesktop::Presenter::ScanComputerQuarantine::AttachView",
-               [&] { client->DeleteAllRecords(static_cast<std::uint32_t>(getpid())); });
+        ContainProtectedChange(
+            function, [&] { client->DeleteAllRecords(static_cast<std::uint32_t>(getpid())); }, refusal);
     } else if (type == ScanComputerQuarantineActionType::DeleteSelectedQuarantineRecords) {
         const boost::shared_ptr<View::IScanComputerQuarantine> view = GetView();
         if (!view) return;
         std::vector<std::wstring> ids;
         view->GetSelectedRecords(ids);
-        Caught("CorvaneDesktop::Presenter::ScanComputerQuarantine::AttachView", [&] { client->DeleteRecords(ids); });
+        ContainProtectedChange(
+            function, [&] { client->DeleteRecords(ids); }, refusal);
     }
 }
 

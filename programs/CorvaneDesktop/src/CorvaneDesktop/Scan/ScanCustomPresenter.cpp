@@ -52,8 +52,12 @@ void ScanCustom::OnMessageBox(const boost::shared_ptr<View::IMessageBox>& messag
     messageBox_ = messageBox;
     if (messageBox)
         confirmation_ = messageBox->ConnectLeftButton(Guard([this](ScanCustomActionType::Enum type) {
-            ContainRemoteFailure("CorvaneDesktop::Presenter::ScanCustom::DeleteSelectedPaths",
-                                 [&] { DeleteSelectedPaths(type); });
+            // After the question has closed: a failure told in the same box must not close with it.
+            const auto callBack = CorvaneCommon::ScannerServer::Instance()->CallBack();
+            AfterQuestionCloses(callBack ? callBack->GuiLoop() : nullptr, Guard([this, type] {
+                                    ContainProtectedChange("CorvaneDesktop::Presenter::ScanCustom::DeleteSelectedPaths",
+                                                           [&] { DeleteSelectedPaths(type); });
+                                }));
         }));
 }
 
@@ -75,15 +79,16 @@ void ScanCustom::AttachEvents(const boost::shared_ptr<View::IScanCustom>& view) 
     // The option's new state goes to the service as it is; the check box shows the service's value from the next
     // LoadOptions on.
     typedef CorvaneCommon::ScannerServer::Stub Stub;
-    const auto option = [contained](void (*set)(Stub&, bool)) {
-        return contained("CorvaneDesktop::Presenter::ScanCustom::AttachEvents", [set](bool on) {
+    const auto option = [this](void (*set)(Stub&, bool)) {
+        return Guard(ToldChange("CorvaneDesktop::Presenter::ScanCustom::ChangeOption", [set](bool on) {
             if (const auto client = CorvaneCommon::ScannerServer::Instance()->Client()) set(*client, on);
-        });
+        }));
     };
 
     keep(view->ScanComputerClick(showScanComputer));
     keep(view->BackClick(showScanComputer));
-    keep(view->StartScanClick(contained("CorvaneDesktop::Presenter::ScanCustom::StartScan", [this] { StartScan(); })));
+    keep(view->StartScanClick(
+        Guard(ToldAction("CorvaneDesktop::Presenter::ScanCustom::StartScan", [this] { StartScan(); }))));
     keep(view->ArchivesOptionClick(option([](Stub& client, bool on) { client.ScanArchives(Custom, on); })));
     keep(view->EmailOptionClick(option([](Stub& client, bool on) { client.ScanEmail(Custom, on); })));
     keep(view->DeepScanOptionClick(option([](Stub& client, bool on) { client.DeepScan(Custom, on); })));
@@ -93,7 +98,7 @@ void ScanCustom::AttachEvents(const boost::shared_ptr<View::IScanCustom>& view) 
     keep(view->RootkitsOptionClick(option([](Stub& client, bool on) { client.ScanRootkits(Custom, on); })));
     keep(view->SmartOptionClick(option([](Stub& client, bool on) { client.SmartScan(Custom, on); })));
     keep(view->BootSectorsOptionClick(option([](Stub& client, bool on) { client.ScanBootSectors(Custom, on); })));
-    keep(view->AddClick(contained("CorvaneDesktop::Presenter::ScanCustom::AddPath", [this] { AddPath(); })));
+    keep(view->AddClick(Guard(ToldChange("CorvaneDesktop::Presenter::ScanCustom::AddPath", [this] { AddPath(); }))));
     keep(view->RemoveClick(Guard([this] {
         AskMessageBox(messageBox_, application_, ScanCustomActionType::DeleteSelectedCustomScanPaths,
                       Translate("Confirm Deletion"),

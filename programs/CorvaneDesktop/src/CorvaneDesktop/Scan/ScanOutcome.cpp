@@ -88,6 +88,12 @@ std::wstring ScanOutcome::ActionFailedWords(const ScannerHistoryInfectedObject& 
     return std::wstring();
 }
 
+std::wstring ScanOutcome::StillThereWords(const ScannerHistoryInfectedObject& object) {
+    return Presenter::Translate(object.ScanAction == ScanAction::Disinfect
+                                    ? "The engine could not disinfect this file: choose Quarantine or Delete"
+                                    : "The action did not remove the threat: it is still there");
+}
+
 std::wstring ScanOutcome::StatusWords(const ScannerHistoryInfectedObject& object) {
     if (IsNotJudged(object)) return Presenter::Translate("Not judged");
     switch (object.ObjectStatus) {
@@ -176,15 +182,15 @@ std::wstring ScanOutcome::Coverage(const Counts& counts) {
     return CorvaneCommon::ScanEndWords::Coverage(counts.End, counts.FilesScanned);
 }
 
-std::wstring ScanOutcome::NotScannedWords(const std::wstring& reason) {
-    return CorvaneCommon::ScanEndWords::NotScanned(reason);
+std::wstring ScanOutcome::NotScannedWords(const std::wstring& reason, const std::wstring& path) {
+    return CorvaneCommon::ScanEndWords::NotScanned(reason, path);
 }
 
 std::vector<std::wstring> ScanOutcome::NotScannedLines(
     const std::vector<CorvaneServiceKernel::ScannerHistoryPathNotScanned>& paths) {
     std::vector<std::wstring> lines;
     for (const CorvaneServiceKernel::ScannerHistoryPathNotScanned& path : paths)
-        lines.push_back(ScanTexts::ShownPath(path.Path) + L": " + NotScannedWords(path.Reason));
+        lines.push_back(ScanTexts::ShownPath(path.Path) + L": " + NotScannedWords(path.Reason, path.Path));
     return lines;
 }
 

@@ -45,6 +45,9 @@ struct ScanOutcome {
     // Why the action chosen for a detection failed, in words a user can act on, translated, from the service's
     // reason; empty when the service named none.
     static std::wstring ActionFailedWords(const CorvaneServiceKernel::ScannerHistoryInfectedObject& object);
+    // Why a threat is still there after a clean ran over it whose record names no reason, translated: a Disinfect the
+    // engine could not carry out, or another action that left it.
+    static std::wstring StillThereWords(const CorvaneServiceKernel::ScannerHistoryInfectedObject& object);
     // The status of an object in words, translated; never the enumerator's name. A failed action says why.
     static std::wstring StatusWords(const CorvaneServiceKernel::ScannerHistoryInfectedObject& object);
 
@@ -89,8 +92,9 @@ struct ScanOutcome {
     static std::wstring EndTitle(const Counts& counts);
     // What a scan that did not run to its end covered, in words, translated; empty for a whole scan.
     static std::wstring Coverage(const Counts& counts);
-    // Why a path the scan was asked for was not scanned, in words, translated, from the history's reason name.
-    static std::wstring NotScannedWords(const std::wstring& reason);
+    // Why a path the scan was asked for was not scanned, in words, translated, from the history's reason name and
+    // what the path is (a folder or not).
+    static std::wstring NotScannedWords(const std::wstring& reason, const std::wstring& path);
     // "<path>: <why>" for each path not scanned, the path as the pages show paths.
     static std::vector<std::wstring> NotScannedLines(
         const std::vector<CorvaneServiceKernel::ScannerHistoryPathNotScanned>& paths);

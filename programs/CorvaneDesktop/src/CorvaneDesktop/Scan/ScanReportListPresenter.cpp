@@ -44,8 +44,9 @@ void ScanReportList::OnMessageBox(const boost::shared_ptr<View::IMessageBox>& me
     messageBox_ = messageBox;
     if (messageBox)
         confirmation_ = messageBox->ConnectLeftButton(Guard([this](ScanReportListActionType::Enum type) {
-            ContainRemoteFailure("CorvaneDesktop::Presenter::ScanReportList::AttachView",
-                                 [this, type] { Confirmed(type); });
+            // After the question has closed: a refusal told in the same box must not close with it.
+            const auto callBack = CorvaneCommon::ScannerHistoryServer::Instance()->CallBack();
+            AfterQuestionCloses(callBack ? callBack->GuiLoop() : nullptr, Guard([this, type] { Confirmed(type); }));
         }));
 }
 
@@ -116,16 +117,23 @@ void ScanReportList::Refresh() {
     if (const boost::shared_ptr<View::IScanReportList> view = GetView()) view->RefreshTable();
 }
 
-// The table changes when the service reports the deletion.
+// The table changes when the service reports the deletion; a refusal or failure is told and changes nothing.
 void ScanReportList::Confirmed(ScanReportListActionType::Enum type) {
+    const char* const function = "CorvaneDesktop::Presenter::ScanReportList::Confirmed";
+    const std::wstring refusal = Translate(
+        "Only an administrator of this computer can delete scan reports: they are the record of every user's scans.");
+    const auto client = CorvaneCommon::ScannerHistoryServer::Instance()->Client();
+    if (!client) return;
     if (type == ScanReportListActionType::DeleteAllScanReports) {
-        if (const auto client = CorvaneCommon::ScannerHistoryServer::Instance()->Client()) client->DeleteAllReports();
+        ContainProtectedChange(
+            function, [&] { client->DeleteAllReports(); }, refusal);
     } else if (type == ScanReportListActionType::DeleteSelectedScanReports) {
         const boost::shared_ptr<View::IScanReportList> view = GetView();
         if (!view) return;
         std::vector<std::uint64_t> ids;
         view->GetSelectedReports(ids);
-        if (const auto client = CorvaneCommon::ScannerHistoryServer::Instance()->Client()) client->DeleteReports(ids);
+        ContainProtectedChange(
+            function, [&] { client->DeleteReports(ids); }, refusal);
     }
 }
 

@@ -154,6 +154,10 @@ void ScanReportList::TableDataRequest(boost::intrusive_ptr<MarkupFrame::IElement
 
 void ScanReportList::UpdateButtons() {
     const boost::intrusive_ptr<MarkupFrame::IDocument> document = Document();
+    // A list without reports says so in words, in place of a table of headers alone.
+    if (document)
+        if (const boost::intrusive_ptr<MarkupFrame::IElement> page = document->QuerySelector(L"#scan-report-list"))
+            page->SetAttribute("empty", total_.load() == 0 ? L"1" : L"0");
     MarkupFrame::Detail::PageElements::SetDisabled(document, L"#scan-report-list-delete-all", total_.load() == 0);
     const std::uint64_t checked =
         RowSelectionStore::CheckedCount(store_, "CorvaneDesktop::View::ScanReportList::UpdateButtons");

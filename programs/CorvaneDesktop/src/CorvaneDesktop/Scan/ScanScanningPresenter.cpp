@@ -58,11 +58,13 @@ void ScanScanning::AttachEvents(const boost::shared_ptr<View::IScanScanning>& vi
                 OnScanStarted(mode, type);
             })));
     }
-    keep(view->ConnectStopScan(contained("CorvaneDesktop::Presenter::ScanScanning::StopScan", [this] { StopScan(); })));
+    // What the user asks is told when the service does not take it; the page keeps what it showed.
+    keep(view->ConnectStopScan(
+        Guard(ToldAction("CorvaneDesktop::Presenter::ScanScanning::StopScan", [this] { StopScan(); }))));
     keep(view->ConnectPauseScan(
-        contained("CorvaneDesktop::Presenter::ScanScanning::PauseScan", [this] { PauseScan(); })));
+        Guard(ToldAction("CorvaneDesktop::Presenter::ScanScanning::PauseScan", [this] { PauseScan(); }))));
     keep(view->ConnectResumeScan(
-        contained("CorvaneDesktop::Presenter::ScanScanning::ResumeScan", [this] { ResumeScan(); })));
+        Guard(ToldAction("CorvaneDesktop::Presenter::ScanScanning::ResumeScan", [this] { ResumeScan(); }))));
     if (const boost::intrusive_ptr<Localization::IDirector> director = Main::Instance()->LocalizationDirector())
         keep(director->Signals()->ConnectLocaleChanged(
             Guard([this, updateButtonState](const boost::intrusive_ptr<Localization::ILocale>&) {

@@ -72,8 +72,8 @@ class ScanStartRefusal : public MarkupFrame::Presenter<ScanStartRefusal, View::I
         const boost::shared_ptr<View::IScanCoordinator> coordinator = coordinator_.lock();
         if (!coordinator) return;
         if (ScanSummary* const summary = ScanSummary::Live())
-            ContainRemoteFailure("CorvaneDesktop::Presenter::ScanSummary::ShowLastReport",
-                                 [summary] { summary->ShowLastReport(); });
+            ContainUserAction("CorvaneDesktop::Presenter::ScanSummary::ShowLastReport",
+                              [summary] { summary->ShowLastReport(); });
         coordinator->ShowScanSummary();
     }
 
@@ -102,7 +102,7 @@ void TellScanNotStarted(const std::string& reason) { Tell(reason, {}); }
 bool StartScanOrTell(const char* function, CorvaneCommon::ScanType::Enum type,
                      const boost::weak_ptr<View::IScanCoordinator>& coordinator) {
     bool started = false;
-    ContainRemoteFailure(function, [&] {
+    ContainUserAction(function, [&] {
         const auto client = CorvaneCommon::ScannerServer::Instance()->Client();
         if (!client) return;
         if (client->CurrentState() == CorvaneScanner::State::ThreatsPending) {

@@ -4,6 +4,7 @@
 #include "CorvaneCommon/ServiceConnections.h"
 #include "CorvaneDesktop/Main.h"
 #include "CorvaneDesktop/Scan/ScanOutcome.h"
+#include "CorvaneDesktop/Shell/MessageBoxQuestion.h"
 #include "CorvaneDesktop/Shell/RemoteCall.h"
 #include "CorvaneDesktop/Shell/Translation.h"
 #include "Localization/ISignals.h"
@@ -34,8 +35,12 @@ void ScanSummary::OnMessageBox(const boost::shared_ptr<View::IMessageBox>& messa
     messageBox_ = messageBox;
     if (messageBox)
         continued_ = messageBox->ConnectRightButton(Guard([this](ScanSummaryActionType::Enum type) {
-            ContainRemoteFailure("CorvaneDesktop::Presenter::ScanSummary::OnMessageBoxRightButton",
-                                 [this, type] { OnMessageBoxRightButton(type); });
+            // After the question has closed: a failure told in the same box must not close with it.
+            const auto callBack = CorvaneCommon::ScannerServer::Instance()->CallBack();
+            AfterQuestionCloses(callBack ? callBack->GuiLoop() : nullptr, Guard([this, type] {
+                                    ContainUserAction("CorvaneDesktop::Presenter::ScanSummary::OnMessageBoxRightButton",
+                                                      [this, type] { OnMessageBoxRightButton(type); });
+                                }));
         }));
 }
 
@@ -83,17 +88,16 @@ void ScanSummary::AttachEvents(const boost::shared_ptr<View::IScanSummary>& view
         if (const boost::shared_ptr<View::IScanCoordinator> coordinator = coordinator_.lock())
             coordinator->ShowScanComputer();
     })));
-    keep(view->ConnectCleanClicked(Guard([this](std::uint64_t report) {
-        ContainRemoteFailure("CorvaneDesktop::Presenter::ScanSummary::Clean", [this, report] { Clean(report); });
-    })));
-    keep(view->ConnectScanActionSelected(Guard([this](std::uint64_t id, ScanAction::Enum action) {
-        ContainRemoteFailure("CorvaneDesktop::Presenter::ScanSummary::SetInfectedObjectScanAction",
-                             [this, id, action] { SetInfectedObjectScanAction(id, action); });
-    })));
-    keep(view->ConnectScanActionToAllSelected(Guard([this](std::uint64_t report, ScanAction::Enum action) {
-        ContainRemoteFailure("CorvaneDesktop::Presenter::ScanSummary::SetNonProcessedInfectedObjectsScanAction",
-                             [this, report, action] { SetNonProcessedInfectedObjectsScanAction(report, action); });
-    })));
+    keep(view->ConnectCleanClicked(Guard(
+        ToldAction("CorvaneDesktop::Presenter::ScanSummary::Clean", [this](std::uint64_t report) { Clean(report); }))));
+    keep(view->ConnectScanActionSelected(Guard(
+        ToldChange("CorvaneDesktop::Presenter::ScanSummary::SetInfectedObjectScanAction",
+                   [this](std::uint64_t id, ScanAction::Enum action) { SetInfectedObjectScanAction(id, action); }))));
+    keep(view->ConnectScanActionToAllSelected(
+        Guard(ToldChange("CorvaneDesktop::Presenter::ScanSummary::SetNonProcessedInfectedObjectsScanAction",
+                         [this](std::uint64_t report, ScanAction::Enum action) {
+                             SetNonProcessedInfectedObjectsScanAction(report, action);
+                         }))));
     keep(CorvaneCommon::ApplicationServer::Instance()->OnStarted(Guard([this] {
         ContainRemoteFailure("CorvaneDesktop::Presenter::ScanSummary::ShowLastReport", [this] { ShowLastReport(); });
     })));
@@ -109,6 +113,11 @@ void ScanSummary::ShowReport(std::uint64_t report) {
     if (const auto client = CorvaneCommon::ScannerHistoryServer::Instance()->Client()) {
         client->QueryReport(report, record);
         view->SetNotReadable(record.NotReadableByCaller);
+        // A stopped scan's threats are shown here before any clean: the page says it stopped and what it covered,
+        // as the complete page does, so the list is not taken for all there is.
+        const View::ScanOutcome::Counts counts = View::ScanOutcome::Count(record, {});
+        view->SetCoverage(View::ScanOutcome::EndTitle(counts), View::ScanOutcome::Coverage(counts),
+                          View::ScanOutcome::JoinLines(View::ScanOutcome::NotScannedLines(record)));
     }
 }
 

@@ -109,6 +109,19 @@ void ScanSummary::SetNotReadable(std::uint64_t count) {
     PageElements::SetShown(document, L"#scan-summary-not-readable", count != 0);
 }
 
+void ScanSummary::SetCoverage(const std::wstring& endTitle, const std::wstring& coverage,
+                              const std::wstring& notScanned) {
+    using MarkupFrame::Detail::PageElements;
+    const boost::intrusive_ptr<MarkupFrame::IDocument> document = Document();
+    if (!document) return;
+    PageElements::SetText(document, L"#scan-summary-title",
+                          endTitle.empty() ? Presenter::Translate("Scan results") : endTitle);
+    if (const boost::intrusive_ptr<MarkupFrame::IElement> title = document->QuerySelector(L"#scan-summary-title"))
+        title->SetAttribute("state", endTitle.empty() ? L"whole" : L"partial");
+    PageElements::SetNote(document, L"#scan-summary-coverage", L"#scan-summary-coverage", coverage);
+    PageElements::SetNote(document, L"#scan-summary-not-scanned-list", L"#scan-summary-not-scanned", notScanned);
+}
+
 void ScanSummary::RefreshCaption() { UpdateCaption(); }
 
 void ScanSummary::UpdateCaption() {

@@ -22,6 +22,8 @@ class ScanSummary : public MarkupFrame::BaseView<MarkupFrame::FrameView, IScanSu
     void SetReport(std::uint64_t report, std::uint64_t threats, std::uint64_t notJudged) override;
     void RefreshTable(std::uint64_t threats, std::uint64_t notJudged) override;
     void SetNotReadable(std::uint64_t count) override;
+    void SetCoverage(const std::wstring& endTitle, const std::wstring& coverage,
+                     const std::wstring& notScanned) override;
     void RefreshCaption() override;
     boost::signals2::connection ConnectTableDataRequest(const TableDataSlot& slot) override;
     boost::signals2::connection ConnectScanActionSelected(const ActionSlot& slot) override;

@@ -87,9 +87,9 @@ void Application::Subscribe(const boost::shared_ptr<View::IApplication>& view) {
         subscriptions_.emplace_back(connection);
     };
     const char* const clicked = "CorvaneDesktop::Presenter::Application::AttachEvents";
-    // A click whose call fails logs it and leaves the window usable.
+    // A click whose call fails tells it and leaves the window usable.
     const auto contained = [this, clicked](void (Application::*handler)()) {
-        return Guard([this, clicked, handler] { ContainRemoteFailure(clicked, [&] { (this->*handler)(); }); });
+        return Guard([this, clicked, handler] { ContainUserAction(clicked, [&] { (this->*handler)(); }); });
     };
 
     keep(view->OnCloseClicked(contained(&Application::CloseWindow)));

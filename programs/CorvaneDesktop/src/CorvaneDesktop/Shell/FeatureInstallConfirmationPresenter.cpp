@@ -86,8 +86,8 @@ void FeatureInstallConfirmation::AttachEvents(const boost::shared_ptr<View::IFea
     subscriptions_.clear();
     subscriptions_.emplace_back(view->ConnectCancelClicked(Guard([this] { CancelInstallation(); })));
     subscriptions_.emplace_back(view->ConnectOkClicked(Guard([this] {
-        ContainRemoteFailure("CorvaneDesktop::Presenter::FeatureInstallConfirmation::ConfirmInstallation",
-                             [this] { ConfirmInstallation(); });
+        ContainUserAction("CorvaneDesktop::Presenter::FeatureInstallConfirmation::ConfirmInstallation",
+                          [this] { ConfirmInstallation(); });
     })));
     if (const boost::intrusive_ptr<Localization::IDirector> director = Main::Instance()->LocalizationDirector())
         subscriptions_.emplace_back(director->Signals()->ConnectLocaleChanged(

@@ -32,5 +32,10 @@ class PageElement {
 // shows or hides the error by it. Nothing happens before the page has loaded or without the holder.
 void SetStateValid(const boost::intrusive_ptr<MarkupFrame::IDocument>& document, bool valid);
 
+// A text that came from outside (a path, a name someone gave) as a page shows it: control characters and the marks
+// that turn or hide text (bidirectional overrides and isolates, zero-width characters) written escaped, "\x0A" and
+// "\u202E", so it reads as what it is ("photo\u202Egnp.exe" never reads as a picture).
+std::wstring ShownText(const std::wstring& text);
+
 }  // namespace View
 }  // namespace CorvaneDesktop

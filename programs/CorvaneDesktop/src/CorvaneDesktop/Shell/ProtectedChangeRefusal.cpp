@@ -38,6 +38,18 @@ const bool ProtectedChangeRefusalRegistered =
      ProtectedChangeRefusal::RegisterHook<View::IApplication>(L"Application", &ProtectedChangeRefusal::OnApplication),
      true);
 
+// A refusal told with `refusal`, any other failure with `failed` of the failure's text.
+bool ContainTold(const char* function, const std::function<void()>& step, const std::wstring& refusal,
+                 std::wstring (*failed)(const std::wstring&)) {
+    return CorvaneCommon::ContainRefusedChange(
+        function, step,
+        [&refusal] {
+            if (ProtectedChangeRefusal* const live = ProtectedChangeRefusal::Live())
+                live->Tell(Translate("Warning!"), refusal);
+        },
+        [failed](const std::wstring& reason) { TellFailure(failed(reason)); });
+}
+
 }  // namespace
 
 bool ContainProtectedChange(const char* function, const std::function<void()>& step) {
@@ -45,13 +57,20 @@ bool ContainProtectedChange(const char* function, const std::function<void()>& s
 }
 
 bool ContainProtectedChange(const char* function, const std::function<void()>& step, const std::wstring& refusal) {
-    return CorvaneCommon::ContainRefusedChange(
-        function, step,
-        [&refusal] {
-            if (ProtectedChangeRefusal* const live = ProtectedChangeRefusal::Live())
-                live->Tell(Translate("Warning!"), refusal);
-        },
-        [](const std::wstring& reason) { TellFailure(FailedChangeText(reason)); });
+    return ContainTold(function, step, refusal, &FailedChangeText);
+}
+
+bool ContainUserAction(const char* function, const std::function<void()>& step) {
+    return ContainUserAction(function, step, Translate("Only an administrator of this computer can do this."));
+}
+
+bool ContainUserAction(const char* function, const std::function<void()>& step, const std::wstring& refusal) {
+    return ContainTold(function, step, refusal, &FailedActionText);
+}
+
+std::wstring FailedActionText(const std::wstring& reason) {
+    const std::wstring text = Translate("What you asked for could not be done.");
+    return reason.empty() ? text : text + L" " + reason;
 }
 
 void TellFailure(const std::wstring& text) {

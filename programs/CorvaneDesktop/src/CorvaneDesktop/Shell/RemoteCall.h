@@ -38,6 +38,36 @@ bool ContainProtectedChange(const char* function, const std::function<void()>& s
 // What the user is told when a change was not made for another reason than a refusal, the failure's text after it.
 std::wstring FailedChangeText(const std::wstring& reason);
 
+// Runs one step of something the user asked for that changes no setting (a scan or a clean started, a report
+// opened): a refusal is logged at 3000 and told with `refusal` ("Only an administrator of this computer can do
+// this." unless given), every other remote failure logged as ContainRemoteFailure does and told with
+// FailedActionText and its text, in the box ContainProtectedChange uses. False when the step did not complete.
+bool ContainUserAction(const char* function, const std::function<void()>& step);
+bool ContainUserAction(const char* function, const std::function<void()>& step, const std::wstring& refusal);
+
+// What the user is told when what they asked for was not done for another reason than a refusal, translated, the
+// failure's text after it.
+std::wstring FailedActionText(const std::wstring& reason);
+
+// Handlers (slots with any arguments) for what the user does, whose every run is one step under that function
+// name: a change told as ContainProtectedChange tells it, with the page's refusal text when one is given, or an
+// action told as ContainUserAction tells it. A user's click never ends in a line of the log alone.
+template <class Step>
+auto ToldChange(const char* function, Step step) {
+    return [function, step](auto&&... arguments) { ContainProtectedChange(function, [&] { step(arguments...); }); };
+}
+template <class Step>
+auto ToldChange(const char* function, Step step, std::wstring refusal) {
+    return [function, step, refusal](auto&&... arguments) {
+        ContainProtectedChange(
+            function, [&] { step(arguments...); }, refusal);
+    };
+}
+template <class Step>
+auto ToldAction(const char* function, Step step) {
+    return [function, step](auto&&... arguments) { ContainUserAction(function, [&] { step(arguments...); }); };
+}
+
 // Tells the user that what they asked for did not happen: the shared box ("Error", the text, "OK" alone) in
 // front of any light box open. Without the main window or the box page nothing is shown.
 void TellFailure(const std::wstring& text);

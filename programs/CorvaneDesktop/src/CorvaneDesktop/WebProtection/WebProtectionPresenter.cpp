@@ -70,9 +70,8 @@ void WebProtection::Update() {
 }
 
 void WebProtection::RequestFeatureInstallation() {
-    ContainRemoteFailure(CORVANE_PAGE_FUNCTION("RequestFeatureInstallation"), [this] {
-        CorvaneDesktop::Presenter::RequestFeatureInstallation(application_, compatibility_);
-    });
+    ContainUserAction(CORVANE_PAGE_FUNCTION("RequestFeatureInstallation"),
+                      [this] { CorvaneDesktop::Presenter::RequestFeatureInstallation(application_, compatibility_); });
 }
 
 void WebProtection::EnableWebProtection(bool enable) {

@@ -214,21 +214,26 @@ TEST_F(LoweringProtection, OnlyAnAdministratorSilencesOrLowersProtectionAndRaisi
     EXPECT_EQ(root.State(), before) << "nothing a refused request asked for was done";
     EXPECT_FALSE(root.gaming.Enabled());
 
-    // What raises protection stays open: clearing exclusions, a stricter preset, a higher level, the switches on.
+    // What raises protection stays open: a higher level, the switches on. Parental control is an administrator's
+    // also where a change would filter more (clearing exclusions, a stricter preset): it decides every user's pages.
     const std::vector<std::vector<std::string>> raising = {
-        {"web", "ClearExcludeUrls", Narrow(Restrictive)},
-        {"web", "CurrentPreset", Narrow(Restrictive)},
         {"email", "AggresivityLevel", "2"},
         {"gaming", "Enable", "0"},
         {"firewall", "EnableIsc", "1"},
     };
     for (const std::vector<std::string>& request : raising)
         EXPECT_EQ(AsNobody(request), 0) << request[0] << " " << request[1];
+    const std::vector<std::vector<std::string>> stricter = {
+        {"web", "ClearExcludeUrls", Narrow(Restrictive)},
+        {"web", "CurrentPreset", Narrow(Restrictive)},
+    };
+    for (const std::vector<std::string>& request : stricter)
+        EXPECT_EQ(AsNobody(request), 13) << request[0] << " " << request[1];
     ASSERT_TRUE(root.Settle());
-    EXPECT_EQ(root.web.ExcludeUrlsCount(Restrictive), 0u);
-    EXPECT_EQ(root.web.CurrentPreset(), Restrictive);
+    EXPECT_EQ(root.web.ExcludeUrlsCount(Restrictive), 1u);
+    EXPECT_EQ(root.web.CurrentPreset(), Teen);
     EXPECT_EQ(root.email.AggresivityLevel(), CorvaneAntiSpam::ProtectionLevel::High);
-    EXPECT_EQ(Warnings(L"Refused IRpc"), lowering.size());
+    EXPECT_EQ(Warnings(L"Refused IRpc"), lowering.size() + stricter.size());
 
     // With nobody's own group as the administrators' group, the same requests take effect.
     root.web.CurrentPreset(Teen);

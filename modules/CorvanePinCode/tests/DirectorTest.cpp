@@ -154,6 +154,75 @@ TEST_F(DirectorTest, CancelRejectAndTimeOutDropTheQueue) {
     EXPECT_THAT(journal_.Entries(), ElementsAre("kept"));
 }
 
+// An answer to the prompt is its user's: another user's Cancel or Reject ends only its own waiting changes, and the
+// prompt goes on for those still waiting, which run once their user's PIN is entered; an administrator's answer
+// (everyone) ends them all.
+TEST_F(DirectorTest, AnAnswerEndsOnlyItsUsersChangesAndAnAdministratorsEndsEveryOne) {
+    LockWithPin();
+    const struct {
+        const char* what;
+        std::function<void(std::uint32_t)> answer;
+    } answers[] = {
+        {"cancel", [this](std::uint32_t uid) { director_->CancelFor(uid, false); }},
+        {"reject", [this](std::uint32_t uid) { director_->RejectFor(uid, false); }},
+    };
+    for (const auto& answer : answers) {
+        SCOPED_TRACE(answer.what);
+        director_->ResetEnteredPinFor(UserA);
+        events_->Clear();
+        journal_.Clear();
+        Change(UserA, std::string("a's change"));
+        ASSERT_TRUE(events_->WaitFor("requested"));
+        Change(UserB, "b's change");
+        // Over and over, as a program that keeps answering would.
+        for (int i = 0; i < 20; ++i) answer.answer(UserB);
+        EXPECT_EQ(events_->Count("canceled"), 0u) << "a's change still waits";
+        director_->EnterPinFor(UserA, Pin);
+        ASSERT_TRUE(journal_.WaitFor(1));
+        EXPECT_THAT(journal_.Entries(), ElementsAre("a's change"));
+        ASSERT_TRUE(WaitForLine(L"Exit pin request loop", answer.what == std::string("cancel") ? 1 : 2));
+    }
+    // An administrator's answer ends every user's waiting change.
+    director_->ResetEnteredPinFor(UserA);
+    events_->Clear();
+    journal_.Clear();
+    Change(UserA, "a's dropped");
+    ASSERT_TRUE(events_->WaitFor("requested"));
+    Change(UserB, "b's dropped");
+    director_->CancelFor(UserB, true);
+    ASSERT_TRUE(events_->WaitFor("canceled"));
+    ASSERT_TRUE(WaitForLine(L"Exit pin request loop", 3));
+    director_->ForcePinFor(UserA, Pin);
+    director_->ForcePinFor(UserB, Pin);
+    Change(UserA, "after");
+    ASSERT_TRUE(journal_.WaitFor(1));
+    EXPECT_THAT(journal_.Entries(), ElementsAre("after"));
+}
+
+// A change let through that fails, or does not end in time, is told to its requester, never only logged.
+TEST_F(DirectorTest, AFailedOrOverdueChangeIsRaisedForItsRequester) {
+    std::mutex mutex;
+    std::condition_variable released;
+    bool release = false;
+    director_->ExecuteFor(UserA, false, L"Enable", [&] {
+        journal_.Add("hanging");
+        std::unique_lock<std::mutex> lock(mutex);
+        released.wait(lock, [&] { return release; });
+    });
+    ASSERT_TRUE(journal_.WaitFor(1));
+    ASSERT_TRUE(WaitForDeadline(clock_->Steady() + 30s));
+    clock_->TestClock::Advance(31s);
+    EXPECT_TRUE(events_->WaitFor("failed " + std::to_string(UserA) + " Enable: not made yet: still running after 30 s"));
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        release = true;
+    }
+    released.notify_all();
+    director_->ExecuteFor(UserB, false, L"AddExcludeExtensions",
+                          [] { throw std::runtime_error("database or disk is full"); });
+    EXPECT_TRUE(events_->WaitFor("failed " + std::to_string(UserB) + " AddExcludeExtensions: database or disk is full"));
+}
+
 TEST_F(DirectorTest, TheQueueHoldsAHundredActions) {
     LockWithPin();
     for (int i = 0; i < 101; ++i) Change(UserA, "change " + std::to_string(i));

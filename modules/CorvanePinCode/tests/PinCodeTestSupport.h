@@ -72,7 +72,7 @@ class FakeClock final : public CorvaneTestSupport::TestClock {
 };
 
 // What the lock told, in order: "requested", "confirmed 1", "confirmed 0", "canceled", "timeout", "setup",
-// "sent", "send failed", "enabled 1", "email <text>", "pin <text>".
+// "sent", "send failed", "enabled 1", "email <text>", "pin <text>", "failed <uid> <what>: <reason>".
 class Events {
   public:
     void Connect(CorvanePinCode::ISignals& signals) {
@@ -90,6 +90,11 @@ class Events {
             [this](const std::wstring& text) { Add("email " + std::string(text.begin(), text.end())); }));
         connections_.emplace_back(signals.SecurityPinChanged(
             [this](const std::wstring& text) { Add("pin " + std::string(text.begin(), text.end())); }));
+        connections_.emplace_back(signals.ActionFailed([this](std::uint32_t uid, const std::wstring& what,
+                                                              const std::wstring& reason) {
+            Add("failed " + std::to_string(uid) + " " + std::string(what.begin(), what.end()) + ": " +
+                std::string(reason.begin(), reason.end()));
+        }));
     }
     void Add(const std::string& event) {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -140,6 +145,10 @@ class Journal {
     std::vector<std::string> Entries() {
         std::lock_guard<std::mutex> lock(mutex_);
         return entries_;
+    }
+    void Clear() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        entries_.clear();
     }
 
   private:

@@ -700,7 +700,7 @@ INSTANTIATE_TEST_SUITE_P(
         DefaultCase{"ScannerProgress", EncodeDefault<Kernel::ScannerProgress>(),
                     Bytes().I32(0).I32(0).Text("").U64(0).Double(0).U64(0).U64(0).U64(0).U32(0)},
         DefaultCase{"ScannerHistoryReport", EncodeDefault<Kernel::ScannerHistoryReport>(),
-                    Bytes().U64(0).I32(0).I32(0).Text("").Text("").U64(0).I32(0).U64(0).U32(0)},
+                    Bytes().U64(0).I32(0).I32(0).Text("").Text("").U64(0).I32(0).U64(0).U32(0).U64(0).U64(0)},
         // A clean file with action None, not a virus with action Default.
         DefaultCase{"ScannerHistoryInfectedObject", EncodeDefault<Kernel::ScannerHistoryInfectedObject>(),
                     Bytes().U64(0).I32(0).Text("").Text("").I32(1).I32(0).Text("").I32(1)},

@@ -145,7 +145,7 @@ TEST_F(RealScannerModuleTest, OptionsScanPathsAndTheirEventsAreTheModulesOwn) {
         {[&] { client.ScanArchives(ScanType::Quick, false); }, "Quick scan options couldn't be changed"},
         {[&] { client.DeepScan(ScanType::Full, true); }, "Full scan options couldn't be changed"},
         {[&] { client.ScanEmail(ScanType::ContextMenu, true); }, "Context menu scan options couldn't be changed"},
-        {[&] { client.ScanPathsCount(static_cast<ScanType::Enum>(4)); }, "Unknown scan type. Scan Type: "},
+        {[&] { client.ScanPathsCount(static_cast<ScanType::Enum>(4)); }, ": argument 1: 4 is not within 0 to 3"},
     };
     for (const auto& r : refused) {
         try {

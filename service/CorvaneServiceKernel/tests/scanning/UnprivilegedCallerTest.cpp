@@ -29,8 +29,10 @@
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <fstream>
 #include <map>
 #include <optional>
+#include <sstream>
 #include <utility>
 
 namespace ScanningTests {
@@ -277,9 +279,12 @@ class AdministratorRightsTest : public UnprivilegedCallerTest {
         report_ = history_->Reports()->Add();
         report_->EndTime(L"20240103T101010");
         report_->Locked(false);
-        // Nobody's own scan: the actions on its detections are nobody's to choose.
+        // Nobody's own scan of a file of nobody's: the actions on its detections are nobody's to choose.
         report_->Owner(uid_);
+        const boost::filesystem::path found = theirs_ / "found.com";
+        CorvaneTestSupport::WriteFile(found, "x");
         const auto object = report_->InfectedObjects()->Add();
+        object->ObjectPath(StringHelper::ToWide(found.string()));
         object->ObjectStatus(CorvaneAntiMalwareEngine::ObjectStatus::Infected);
         object->ScanAction(CorvaneAntiMalwareEngine::ScanAction::QuarMove);
         detection_ = object->Id();
@@ -307,7 +312,6 @@ class AdministratorRightsTest : public UnprivilegedCallerTest {
         const std::string report = std::to_string(report_->Id());
         const std::string detection = std::to_string(detection_);
         return {{"scan-action", detection, "1"},   // None
-                {"scan-action", detection, "99"},  // no action at all
                 {"scan-action", detection, "11"},  // Skip
                 {"report-scan-action", report, "11"},
                 {"delete-reports", report},
@@ -370,16 +374,19 @@ TEST_F(AdministratorRightsTest, AUserIsRefusedWhatLowersProtectionAndAMemberOfTh
         SCOPED_TRACE(request[0] + (request.size() > 1 ? " " + request[1] : std::string()));
         EXPECT_EQ(RunAsNobody(request), RCF::RcfError_AccessDenied);
     }
+    // A number that names no action is refused to everyone, before the caller is looked at; deleting an exclusion is
+    // an administrator's too (the exclusions are an administrator's choice).
+    EXPECT_EQ(RunAsNobody({"scan-action", std::to_string(detection_), "99"}), RCF::RcfError_UserException);
+    EXPECT_EQ(RunAsNobody({"include-path", "4711"}), RCF::RcfError_AccessDenied);
     // Queued changes run in order on the PIN lock's worker: one more change behind them shows none was queued.
-    ASSERT_EQ(RunAsNobody({"include-path", "4711"}), 0);
-    ASSERT_TRUE(WaitUntil(
-        [&] { return CountLinesContaining(L"PinCode::Execute - DeleteExcludePaths", Logger::LevelDebug) == 1; }));
+    ASSERT_EQ(RunAsNobody({"schedule", "Enable", "1"}), 0);
+    ASSERT_TRUE(WaitUntil([&] { return CountLinesContaining(L"PinCode::Execute - Enable", Logger::LevelDebug) == 1; }));
     EXPECT_EQ(State(), before) << "nothing a refused request asked for was done";
     EXPECT_EQ(Action(), CorvaneAntiMalwareEngine::ScanAction::QuarMove);
-    EXPECT_EQ(CountLinesContaining(L"Refused IRpc", Logger::LevelWarning), Lowering().size()) << "one line each";
+    EXPECT_EQ(CountLinesContaining(L"Refused IRpc", Logger::LevelWarning), Lowering().size() + 1) << "one line each";
     EXPECT_EQ(CountLinesContaining(L"Refused IRpcIgnoreList::AddExcludePaths from process ", Logger::LevelWarning), 1u);
     EXPECT_EQ(CountLinesContaining(L" of user " + std::to_wstring(uid_) + L":", Logger::LevelWarning),
-              Lowering().size());
+              Lowering().size() + 1);
 
     for (const std::vector<std::string>& request : Lowering()) {
         SCOPED_TRACE(request[0] + (request.size() > 1 ? " " + request[1] : std::string()));
@@ -393,7 +400,7 @@ TEST_F(AdministratorRightsTest, AUserIsRefusedWhatLowersProtectionAndAMemberOfTh
     const std::map<std::string, std::string> after = State();
     for (const auto& [part, value] : before) EXPECT_NE(after.at(part), value) << part << " is as it was";
     EXPECT_EQ(after.at("quarantine"), "DeleteRecords;DeleteAllRecords;");
-    EXPECT_EQ(CountLinesContaining(L"Refused IRpc", Logger::LevelWarning), Lowering().size());
+    EXPECT_EQ(CountLinesContaining(L"Refused IRpc", Logger::LevelWarning), Lowering().size() + 1);
 }
 
 TEST_F(AdministratorRightsTest, RaisingProtectionAndTheUsersOwnQuarantinedFilesStayOpenToEveryUser) {
@@ -404,7 +411,6 @@ TEST_F(AdministratorRightsTest, RaisingProtectionAndTheUsersOwnQuarantinedFilesS
         {"report-scan-action", std::to_string(report_->Id()), "7"},  // QuarMove
         {"delete-records", "nobody's"},
         {"delete-records", "no such record"},
-        {"include-path", "1"},
         {"schedule", "Enable", "1"},
         {"schedule", "WeekDay", "2", "1"},
         {"schedule", "Period", "0"},
@@ -457,9 +463,16 @@ TEST_F(AdministratorRightsTest, AScanReportShowsAUserOnlyTheDetectionsOfFilesItC
     ASSERT_EQ(RunAsNobody({"reading", "scan-report", report}, {}, &output), 0);
     EXPECT_EQ(output, "object " + own.string() + "|Threat\ncount 1\n")
         << "neither root's file nor the detection without a path";
-    EXPECT_EQ(RunAsNobody({"export", report, (theirs_ / "report.xml").string()}), RCF::RcfError_AccessDenied);
-    EXPECT_FALSE(boost::filesystem::exists(theirs_ / "report.xml"));
-    EXPECT_EQ(CountLinesContaining(L"Refused IRpcScannerHistory::ExportReport", Logger::LevelWarning), 1u);
+    // The export names what nobody is shown and counts the rest.
+    EXPECT_EQ(RunAsNobody({"export", report, (theirs_ / "report.xml").string()}), 0);
+    {
+        std::ifstream in((theirs_ / "report.xml").string());
+        std::stringstream exported;
+        exported << in.rdbuf();
+        EXPECT_NE(exported.str().find(own.string()), std::string::npos) << exported.str();
+        EXPECT_EQ(exported.str().find(secret.string()), std::string::npos) << exported.str();
+        EXPECT_NE(exported.str().find("NotShown=\"2\""), std::string::npos) << exported.str();
+    }
     // A file of the same name in place of the recorded one is another file. It is made beside the recorded one and
     // renamed over it: made after the recorded one was removed, it would often get that inode number back, and a
     // device and inode cannot tell such a file from the one recorded.
@@ -789,10 +802,12 @@ TEST_F(FirewallAdministratorRightsTest, AUserMayOnlyRaiseTheFirewallAndAMemberOf
         SCOPED_TRACE(request[1] + (request.size() > 2 ? " " + request[2] : std::string()));
         EXPECT_EQ(RunAsNobody(request, {administrators_.second}), 0);
     }
+    // A profile and a rule are checked when asked for and made again from the record when the change runs.
     Settle(
         "Enable;EnableBlockPortScans;EnableMonitorProcessChanges;Enable;EnableBlockPortScans;"
-        "EnableMonitorProcessChanges;EnableIsc;DefaultAction;DefaultAction;CreateProfile;ProfileRefusal;Profile;"
-        "CreateRule;RuleRefusal;AddRule;CreateRule;RuleRefusal;EditRule;RemoveRule;SetPendingRuleAction");
+        "EnableMonitorProcessChanges;EnableIsc;DefaultAction;DefaultAction;CreateProfile;ProfileRefusal;CreateProfile;"
+        "Profile;CreateRule;RuleRefusal;CreateRule;AddRule;CreateRule;RuleRefusal;CreateRule;EditRule;RemoveRule;"
+        "SetPendingRuleAction");
     EXPECT_EQ(CountLinesContaining(L"Refused IRpc", Logger::LevelWarning), Lowering().size());
 }
 

@@ -29,6 +29,10 @@
 
 #include "CorvaneServiceKernel/IRpcIgnoreList.h"
 #include "CorvaneServiceKernel/IRpcQuarantine.h"
+#include "RCF/RcfServer.h"
+#include "RCF/ScriptedServant.h"
+#include "CorvaneServiceKernel/IRpcPinCode.h"
+#include "CallbackRecorded.h"
 #include "CorvaneTestSupport/ArchiveSamples.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/SmallFileSystem.h"
@@ -387,6 +391,46 @@ TEST_F(DetectionSafety, AScanWhoseReportCannotBeWrittenIsRefusedAndTheCommandLin
     EXPECT_TRUE(program.WaitForState(State::Idle));
     EXPECT_EQ(program.history.ReportsCount(), 0u);
     EXPECT_TRUE(fs::exists(shared_ / "eicar.com"));
+}
+
+// A change an administrator asked for, let through by the PIN lock and not stored for want of space, was answered when
+// it was queued: it reaches the administrator's programs as not made, with the reason, and nothing is stored.
+TEST_F(DetectionSafety, OnAFullDataFolderAProtectedChangeIsToldFailedToItsRequestersPrograms) {
+    const fs::path options = folder_.Path() / "appdata" / "Tallomir" / "Corvane 11" / "Options";
+    fs::create_directories(options);
+    const CorvaneTestSupport::SmallFileSystem small(options, 1024 * 1024);
+    if (!small.Mounted()) GTEST_SKIP() << small.Why();
+    const Service service(installFolder_, &small);
+    ASSERT_TRUE(service.Started());
+    const RCF::RcfInitDeinit framework;
+    Kernel::RcfClient<Kernel::IRpcIgnoreList> exclusions(
+        RCF::Win32NamedPipeEndpoint(Kernel::PipeName<Kernel::IRpcIgnoreList>()));
+    exclusions.Identify(static_cast<std::uint32_t>(::getpid()), L"/opt/corvane/CorvaneDesktop");
+    ASSERT_TRUE(WaitUntil([&] { return exclusions.Initialized(); }));
+    const pid_t pid = ServiceProcess(installFolder_);
+    ASSERT_NE(pid, 0);
+    const fs::path seen = fs::path("/proc") / std::to_string(pid) / "root" / fs::absolute(options).relative_path();
+    ASSERT_TRUE(fs::exists(seen / "IgnoreList.db"));
+
+    Received received;
+    RCF::ScriptedServant<Kernel::IRpcPinCodeSignal> receiver;
+    receiver.on<Kernel::IRpcPinCodeSignal::Method::ProtectedChangeFailed>(
+        [&](const std::wstring& method, const std::wstring& reason) {
+            received.Add(StringHelper::ToNarrow(method) + ": " + StringHelper::ToNarrow(reason));
+        });
+    RCF::RcfServer callbacks{RCF::Win32NamedPipeEndpoint()};
+    callbacks.bind<Kernel::IRpcPinCodeSignal>(receiver);
+    callbacks.start();
+    Kernel::RcfClient<Kernel::IRpcPinCode> pin(RCF::Win32NamedPipeEndpoint(Kernel::PipeName<Kernel::IRpcPinCode>()));
+    pin.Identify(static_cast<std::uint32_t>(::getpid()), L"/opt/corvane/CorvaneDesktop");
+    RCF::createCallbackConnection(pin, callbacks);
+    ASSERT_TRUE(WaitForCallbackRecorded<Kernel::IRpcPinCode>());
+
+    CorvaneTestSupport::SmallFileSystem::Fill(seen / "filler");
+    exclusions.AddExcludeExtensions({L"full"});
+    const std::string failed = received.WaitForStart("AddExcludeExtensions: the exclusions could not be stored: ");
+    EXPECT_NE(failed.find("full"), std::string::npos) << "\"" << failed << "\"";
+    EXPECT_FALSE(exclusions.IsExcludeExtensionExists(L"full"));
 }
 
 // The first of the paths that exists (programs Debian keeps in /sbin or /usr/sbin), empty when none does.

@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 
 #include <limits>
+#include <stdexcept>
+#include <string>
 #include <type_traits>
 #include <utility>
 
@@ -147,7 +149,8 @@ void ExcludeListImpl<List>::Add(const std::vector<std::wstring>& texts) {
     } catch (const std::exception& error) {
         CORVANE_LOG(Component, Logger::LevelError,
                     L"Couldn't add. List: " << List::Name << L". Error: " << StringHelper::ToWide(error.what()));
-        return;
+        // Nothing was stored (the transaction rolled back): whoever asked must hear it, not take it for done.
+        throw std::runtime_error(std::string("the exclusions could not be stored: ") + error.what());
     }
     if (!added.empty()) RaiseAdded(added);
 }
@@ -172,7 +175,7 @@ void ExcludeListImpl<List>::Delete(const std::vector<std::uint64_t>& ids) {
     } catch (const std::exception& error) {
         CORVANE_LOG(Component, Logger::LevelError,
                     L"Couldn't delete. List: " << List::Name << L". Error: " << StringHelper::ToWide(error.what()));
-        return;
+        throw std::runtime_error(std::string("the exclusions could not be deleted: ") + error.what());
     }
     if (!deleted.empty()) RaiseDeleted(deleted);
 }
@@ -186,7 +189,7 @@ void ExcludeListImpl<List>::Clear() {
     } catch (const std::exception& error) {
         CORVANE_LOG(Component, Logger::LevelError,
                     L"Couldn't clear. List: " << List::Name << L". Error: " << StringHelper::ToWide(error.what()));
-        return;
+        throw std::runtime_error(std::string("the exclusions could not be cleared: ") + error.what());
     }
     RaiseCleared();
 }

@@ -15,7 +15,9 @@ namespace CorvaneIgnoreList {
 class CORVANE_VISIBLE IExcludeExtensions : public DllHelper::IDllObject {
   public:
     virtual std::uint64_t Count() = 0;
-    // Removes every entry and raises ExcludeExtensionsCleared; never raises an exception.
+    // Removes every entry and raises ExcludeExtensionsCleared. Changes that cannot be stored (a
+    // full disk) change nothing and throw std::runtime_error, so that whoever asked hears it; the same for Add and
+    // Delete.
     virtual void Clear() = 0;
 
     // Appends up to count entries after the first `first` ones; Query(0, Count(), entries) reads the whole list.

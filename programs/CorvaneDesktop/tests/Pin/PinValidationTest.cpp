@@ -6,6 +6,7 @@
 #include "CorvaneCommon/ServiceConnections.h"
 #include "CorvaneDesktop/Pin/PinValidationView.h"
 #include "CorvaneDesktop/Shell/PinRoad.h"
+#include "CorvaneDesktop/Shell/RemoteCall.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
 
@@ -345,6 +346,17 @@ TEST_F(PinValidationTest, AForgottenPinIsMailedOnlyWithAMailServiceAndTheInterne
     Window().HideAllLightBoxes();
     Emit<IRpcPinCodeSignal::Method::PinCodeSendFailed>();
     EXPECT_EQ(ShownLightBox(), "none");
+}
+
+// A change the service let through and could not make reaches the programs of the user who asked for it: the
+// desktop tells it, with the service's reason, in front of whatever is open.
+TEST_F(PinValidationTest, AChangeTheServiceCouldNotMakeIsToldWithItsReason) {
+    Guard();
+    Emit<IRpcPinCodeSignal::Method::ProtectedChangeFailed>(std::wstring(L"AddExcludeExtensions"),
+                                                           std::wstring(L"database or disk is full"));
+    EXPECT_EQ(ShownLightBox(), "MessageBox");
+    EXPECT_EQ(Element(L"MessageBox", L"#message-box-text")->GetText(),
+              CorvaneDesktop::Presenter::FailedChangeText(L"database or disk is full"));
 }
 
 // After too many wrong PINs the service refuses entries unchecked and answers them as wrong ones: the prompt asks how

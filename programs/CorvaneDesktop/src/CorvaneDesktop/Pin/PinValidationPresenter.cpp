@@ -93,6 +93,12 @@ void PinValidation::AttachEvents(const boost::shared_ptr<View::IPinValidation>& 
         mailAsked_ = false;
         TellFailure(Translate("No new PIN was sent: the mail service did not take it. Try again later."));
     })));
+    // A change of this user's that the service let through and could not make (a full disk, a module that did not
+    // answer in time) was answered when it was asked for: this is where the user hears it was not made.
+    keep(callBack->ConnectProtectedChangeFailed(Guard([this](const std::wstring&, const std::wstring& reason) {
+        CORVANE_LOG_FUNCTION(Component, Attached, Logger::LevelWarning, L"A change was not made: " << reason);
+        TellFailure(FailedChangeText(reason));
+    })));
     keep(callBack->ConnectPinCodeEnterCanceled(over));
     keep(callBack->ConnectPinCodeEnterTimeout(over));
     keep(callBack->ConnectPinCodeConfirmed(Guard([this](bool confirmed) {

@@ -297,6 +297,27 @@ TEST_F(ScanReportDetailsTest, FilesNotReadableByTheUserAreCountedApartAndNoThrea
     EXPECT_TRUE(Find(L"#scan-report-details-not-readable-label")->HasAttribute("hidden"));
 }
 
+// Another user's scan found threats in files this user may not read: the service names none of them and counts them;
+// the page counts them among the threats and says they are not shown, never "No threats found".
+TEST_F(ScanReportDetailsTest, ThreatsTheUserIsNotShownAreCountedAndToldNeverClean) {
+    Fill(0);
+    report_.ThreatsNotShown = 27;
+    report_.NotReadableByCaller = 2;
+    Presenter().ShowReport(DetailsReport);
+    RunUntilIdle();
+    EXPECT_EQ(Find(L"#scan-report-details-verdict")->GetText(),
+              L"27 threats found, not shown to you: another user's files");
+    EXPECT_EQ(Find(L"#scan-report-details-verdict")->GetAttribute("state"), L"threats");
+    EXPECT_EQ(Find(L"#scan-report-details-threats")->GetText(), L"27");
+    EXPECT_EQ(Find(L"#scan-report-details-total")->GetText(), L"29");
+    // With threats of the user's own beside them, both are counted and the hidden ones told apart.
+    Fill(3);
+    Presenter().ShowReport(DetailsReport);
+    RunUntilIdle();
+    EXPECT_EQ(Find(L"#scan-report-details-verdict")->GetText(),
+              L"30 threats found (27 not shown to you: another user's files)");
+}
+
 // Nothing tells the report of a restore from the quarantine: an object it has in the quarantine whose file is
 // back at its path reads restored, and is counted with the files left as they are, not as quarantined.
 TEST_F(ScanReportDetailsTest, AQuarantinedFileBackAtItsPathReadsRestored) {

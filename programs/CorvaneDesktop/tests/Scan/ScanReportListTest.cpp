@@ -123,8 +123,11 @@ TEST_F(ScanReportListTest, EachRowSaysWhatItsScanFound) {
     using CorvaneAntiMalwareEngine::ObjectStatus;
     using CorvaneAntiMalwareEngine::ScanAction;
     using CorvaneServiceKernel::ScannerHistoryInfectedObject;
-    Fill(5);
+    Fill(6);
     reports_[2].NotReadableByCaller = 2;
+    // Another user's scan: 27 threats this user may not see.
+    reports_[5].ThreatsNotShown = 27;
+    reports_[5].NotReadableByCaller = 2;
     std::map<std::uint64_t, std::vector<ScannerHistoryInfectedObject>> objects;
     const auto add = [&](std::uint64_t report, ObjectStatus::Enum status, ScanAction::Enum action) {
         ScannerHistoryInfectedObject object;
@@ -147,9 +150,9 @@ TEST_F(ScanReportListTest, EachRowSaysWhatItsScanFound) {
                 found.push_back(objects[id][i]);
         });
     driver_->RequestRows(Table());
-    const std::vector<std::wstring> results = {L"No threats found", L"1 threat found",
-                                               L"No threats found; 3 not judged", L"3 threats found; 1 not judged",
-                                               L"No threats found"};
+    const std::vector<std::wstring> results = {
+        L"No threats found", L"1 threat found", L"No threats found; 3 not judged", L"3 threats found; 1 not judged",
+        L"No threats found", L"27 threats found, not shown to you: another user's files; 2 not judged"};
     for (std::size_t i = 0; i < results.size(); ++i) EXPECT_EQ(Row(i + 1)->Child(2)->GetText(), results[i]) << i;
     // The button stays in the last cell.
     EXPECT_EQ(Row(1)->Child(3)->Child(0)->Child(0)->GetText(), L"Details");

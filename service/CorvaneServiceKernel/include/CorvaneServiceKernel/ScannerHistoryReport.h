@@ -44,10 +44,11 @@ struct ScannerHistoryReport {
     std::int32_t End = Whole;
     std::uint64_t FilesScanned = 0;
     std::vector<ScannerHistoryPathNotScanned> PathsNotScanned;
-    // What the report holds that the program's user is not shown: detections of objects that user could not read
+    // What the report holds that the program's user is not shown: threats found in objects that user could not read
     // (another user's files, or, in a scan of the machine's lists, any file that user could not read), and paths
     // not scanned that name what that user could not see. Counted here, named nowhere, so that a report with
-    // hidden threats never reads as clean. Both 0 for an administrator, who is shown everything.
+    // hidden threats never reads as clean; a hidden object the engine could not judge counts in NotReadableByCaller.
+    // Both 0 for an administrator, who is shown everything.
     std::uint64_t ThreatsNotShown = 0;
     std::uint64_t PathsNotShown = 0;
 

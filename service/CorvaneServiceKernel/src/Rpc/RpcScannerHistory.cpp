@@ -171,11 +171,18 @@ ScannerHistoryReport RpcScannerHistory::Record(const Detail::Viewer& viewer, Cor
                                                 }),
                                  record.PathsNotScanned.end());
     record.PathsNotShown = paths - record.PathsNotScanned.size();
+    // A hidden object the engine could not judge (recorded with action None) is one more the caller could not read;
+    // every other hidden one is a threat the caller is told of, never named.
     if (const boost::intrusive_ptr<CorvaneScannerHistory::IInfectedObjects> detections = report.InfectedObjects()) {
-        const std::uint64_t total = detections->TotalCount();
-        const std::uint64_t shown =
-            Visible(viewer, report.Owner(), *detections, &CorvaneScannerHistory::IInfectedObjects::QueryTotal).size();
-        record.ThreatsNotShown = total > shown ? total - shown : 0;
+        CorvaneScannerHistory::IInfectedObjects::Objects all;
+        detections->QueryTotal(0, std::numeric_limits<std::uint64_t>::max(), all);
+        for (const boost::intrusive_ptr<CorvaneScannerHistory::IInfectedObject>& object : all) {
+            if (!object || Shown(viewer, report.Owner(), *object)) continue;
+            if (object->ScanAction() == CorvaneAntiMalwareEngine::ScanAction::None)
+                ++record.NotReadableByCaller;
+            else
+                ++record.ThreatsNotShown;
+        }
     }
     return record;
 }

@@ -160,6 +160,7 @@ ScanOutcome::Counts ScanOutcome::Count(const CorvaneServiceKernel::ScannerHistor
                                        const std::vector<ScannerHistoryInfectedObject>& objects) {
     Counts counts = Count(objects);
     counts.AddNotReadableByCaller(report.NotReadableByCaller);
+    counts.AddNotShown(report.ThreatsNotShown);
     counts.End = report.End;
     counts.FilesScanned = report.FilesScanned;
     return counts;
@@ -168,12 +169,20 @@ ScanOutcome::Counts ScanOutcome::Count(const CorvaneServiceKernel::ScannerHistor
 std::wstring ScanOutcome::Verdict(const Counts& counts) {
     if (counts.Threats() == 0)
         return Presenter::Translate(counts.Whole() ? "No threats found" : "No threats in what was scanned");
-    return Presenter::TranslatePlural("{1} threat found", "{1} threats found", counts.Threats());
+    const std::wstring found = Presenter::TranslatePlural("{1} threat found", "{1} threats found", counts.Threats());
+    if (counts.NotShown == 0) return found;
+    if (counts.NotShown == counts.Threats())
+        return found + Presenter::Translate(", not shown to you: another user's files");
+    return found + L" (" +
+           Presenter::TranslatePlural("{1} not shown to you: another user's files",
+                                      "{1} not shown to you: another user's files", counts.NotShown) +
+           L")";
 }
 
+// Threats the caller is not shown are never handled as far as the caller can tell.
 const wchar_t* ScanOutcome::VerdictState(const Counts& counts) {
     if (counts.Threats() == 0) return counts.Whole() ? L"clean" : L"partial";
-    return counts.Failed == 0 ? L"handled" : L"threats";
+    return counts.Failed == 0 && counts.NotShown == 0 ? L"handled" : L"threats";
 }
 
 std::wstring ScanOutcome::EndTitle(const Counts& counts) { return CorvaneCommon::ScanEndWords::Title(counts.End); }

@@ -62,6 +62,9 @@ struct ScanOutcome {
         // The files not judged, those not readable by the caller among them.
         std::uint64_t NotJudged = 0;
         std::uint64_t NotReadableByCaller = 0;
+        // Threats the report holds in files the caller may not read (another user's): counted in Total, listed
+        // nowhere, never "No threats found".
+        std::uint64_t NotShown = 0;
         // How the scan ended (the history's number: 0 it ran to its end, 1 stopped, 2 ended early) and the files
         // it finished with: a scan that did not run to its end covered only those.
         std::int32_t End = CorvaneServiceKernel::ScannerHistoryReport::Whole;
@@ -77,13 +80,18 @@ struct ScanOutcome {
             NotJudged += count;
             NotReadableByCaller += count;
         }
+        void AddNotShown(std::uint64_t count) {
+            Total += count;
+            NotShown += count;
+        }
     };
     static Counts Count(const std::vector<CorvaneServiceKernel::ScannerHistoryInfectedObject>& objects);
     // What every page that sums up a report shows: its objects counted, with the files the report only counts.
     static Counts Count(const CorvaneServiceKernel::ScannerHistoryReport& report,
                         const std::vector<CorvaneServiceKernel::ScannerHistoryInfectedObject>& objects);
-    // What a scan found, in words, translated: "No threats found" when it found none, else the number found. A
-    // scan that did not run to its end never says none were found: "No threats in what was scanned".
+    // What a scan found, in words, translated: "No threats found" when it found none, else the number found, with
+    // how many of them the caller is not shown. A scan that did not run to its end never says none were found: "No
+    // threats in what was scanned".
     static std::wstring Verdict(const Counts& counts);
     // The verdict's "state" for the style sheet: "clean" without threats, "partial" without threats in a scan that
     // did not run to its end, "threats" while one is still there, "handled" when every threat found was dealt with.

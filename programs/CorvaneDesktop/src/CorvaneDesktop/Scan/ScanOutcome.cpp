@@ -1,5 +1,6 @@
 #include "CorvaneDesktop/Scan/ScanOutcome.h"
 
+#include "CorvaneAntiMalwareEngine/ThreatType.h"
 #include "CorvaneCommon/ScanEndWords.h"
 #include "CorvaneCommon/ServiceConnections.h"
 #include "CorvaneDesktop/Scan/ScanTexts.h"
@@ -86,6 +87,11 @@ std::wstring ScanOutcome::ActionFailedWords(const ScannerHistoryInfectedObject& 
     for (const auto& [name, words] : reasons)
         if (object.ExtraText == name) return Presenter::Translate(words);
     return std::wstring();
+}
+
+std::wstring ScanOutcome::KindWords(const ScannerHistoryInfectedObject& object) {
+    if (object.ObjectStatus == ObjectStatus::Suspicious) return Presenter::Translate("Suspicious");
+    return CorvaneAntiMalwareEngine::ThreatType::ToString(object.ThreatType);
 }
 
 std::wstring ScanOutcome::StatusWords(const ScannerHistoryInfectedObject& object) {

@@ -45,6 +45,9 @@ struct ScanOutcome {
     // Why the action chosen for a detection failed, in words a user can act on, translated, from the service's
     // reason; empty when the service named none.
     static std::wstring ActionFailedWords(const CorvaneServiceKernel::ScannerHistoryInfectedObject& object);
+    // What kind of finding a threat is: a suspicious object is named so, as the report's status names it, never by
+    // the kind the engine gives every finding it did not type (a virus); a threat by its kind's name.
+    static std::wstring KindWords(const CorvaneServiceKernel::ScannerHistoryInfectedObject& object);
     // The status of an object in words, translated; never the enumerator's name. A failed action says why.
     static std::wstring StatusWords(const CorvaneServiceKernel::ScannerHistoryInfectedObject& object);
 

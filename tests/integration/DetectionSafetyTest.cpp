@@ -36,6 +36,7 @@
 #include "RCF/Exception.h"
 #include "RCF/RcfInitDeinit.h"
 #include "StringHelper/StringHelper.h"
+#include "sqlitepp/sqlitepp.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -232,6 +233,22 @@ class DetectionSafety : public ::testing::Test {
         CorvaneDemoClient::WriteDefinitionsLocation(0);
     }
 
+    // The detections the scan history holds, read from its database beside the service, which writes it: a
+    // running scan's report is not listed.
+    std::int64_t RecordedDetections() const {
+        const fs::path database = folder_.Path() / "appdata" / "Tallomir" / "Corvane 11" / "History" / "Scanner.db";
+        if (!fs::exists(database)) return 0;
+        try {
+            sqlitepp::session history(database.string(), sqlitepp::open_flags::read_only);
+            std::int64_t count = 0;
+            sqlitepp::statement statement(history);
+            statement << "select count(*) from infected_objects", sqlitepp::into(count);
+            return statement.exec() ? count : 0;
+        } catch (const std::exception&) {
+            return 0;  // not made yet, or busy
+        }
+    }
+
     CorvaneCommandLineTests::ConsoleRun CommandLine(const std::vector<std::string>& arguments) {
         return CorvaneCommandLineTests::RunConsoleProgram(installFolder_ / "CorvaneCommandLine", arguments);
     }
@@ -312,8 +329,10 @@ TEST_F(DetectionSafety, AScanOrACleanKilledHalfWayLeavesAReportTheNextStartLists
         program.scanner.ClearScanPaths(ScanType::Custom);
         program.scanner.AddScanPaths(ScanType::Custom, {StringHelper::ToWide(shared_.string())});
         program.scanner.StartScanner(ScanType::Custom, static_cast<std::uint32_t>(::getpid()));
-        program.scanner.PauseScanner();
-        ASSERT_TRUE(program.WaitForState(State::ScanPaused));
+        // Killed once it has recorded detections, its engine held so that it cannot end first.
+        ASSERT_TRUE(WaitUntil([this] { return RecordedDetections() >= 10; }, std::chrono::seconds(120)));
+        ASSERT_EQ(HoldEngineWorkers(engine.mark, 1), 1u);
+        ASSERT_EQ(program.scanner.CurrentState(), State::Scanning);
         EXPECT_TRUE(program.Reports().empty()) << "a running scan's report is not listed";
         service.Kill();
     }
@@ -327,6 +346,11 @@ TEST_F(DetectionSafety, AScanOrACleanKilledHalfWayLeavesAReportTheNextStartLists
         ASSERT_EQ(reports.size(), 1u) << "the killed scan's report is listed again";
         killedScan = reports[0].Id;
         EXPECT_FALSE(reports[0].EndTime.empty());
+        EXPECT_EQ(reports[0].End, Kernel::ScannerHistoryReport::EndedEarly);
+        // It covered at least the files it recorded, never "0 files scanned" beside its detections.
+        const std::size_t detected = program.Detections(killedScan).size();
+        EXPECT_GE(detected, 10u);
+        EXPECT_GE(reports[0].FilesScanned, detected);
         EXPECT_EQ(program.scanner.CurrentState(), State::Idle);
 
         // A whole scan, then its clean, paused on its first detection and killed.

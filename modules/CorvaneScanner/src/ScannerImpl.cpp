@@ -49,6 +49,8 @@ const wchar_t SystemObject[] = L"<System>";
 constexpr std::uint64_t SystemScanSeconds = 600;
 // The slowest time per file the estimate uses; a slower scan is still estimated at this pace.
 constexpr double SecondsPerFile = 0.03;
+// Every how many progress steps (of 500 ms) the count of files scanned is written into the report.
+constexpr std::uint64_t FilesScannedTicks = 4;
 
 std::wstring Wide(const std::string& text) { return StringHelper::ToWide(text); }
 std::string Narrow(const std::wstring& text) { return StringHelper::ToNarrow(text); }
@@ -674,9 +676,17 @@ void ScannerImpl<Interface>::SaveReport(Context& context, CorvaneScannerHistory:
 template <class Interface>
 void ScannerImpl<Interface>::RunProgressThread(Context& context) {
     SetThreadPriority();
+    std::uint64_t written = 0;
     try {
-        while (!boost::this_thread::interruption_requested() && !stopped_) {
+        for (std::uint64_t tick = 1; !boost::this_thread::interruption_requested() && !stopped_; ++tick) {
             boost::this_thread::sleep_for(boost::chrono::milliseconds(500));
+            // What the run covered so far goes into its report now and then: a run the service's end cuts short
+            // (kill -9) leaves no other count behind.
+            const std::uint64_t scanned = context.scanned_files_count_.load();
+            if (tick % FilesScannedTicks == 0 && scanned != written) {
+                context.report_->FilesScanned(scanned);
+                written = scanned;
+            }
             const double elapsed = context.timer_.ElapsedSeconds();
             context.progress_->Elapsed(static_cast<std::uint64_t>(elapsed));
             const double estimated = Estimated(context, elapsed);

@@ -53,11 +53,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <map>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -102,14 +104,7 @@ fs::path PidFile() {
 // The process holding the pid file's lock (0 when none does): the service, as its helper sees it.
 pid_t LockHolder() {
     const fs::path file = PidFile();
-    const int descriptor = file.empty() ? -1 : ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0) return 0;
-    struct flock lock {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    const bool asked = ::fcntl(descriptor, F_GETLK, &lock) == 0;
-    ::close(descriptor);
-    return asked && lock.l_type != F_UNLCK ? lock.l_pid : 0;
+    return file.empty() ? 0 : PidFileLockHolder(file.c_str());
 }
 
 // The service process started from this test's own copy of the install tree (0 when there is none): the lock
@@ -128,7 +123,7 @@ class Service {
   public:
     // With a small file system, the service runs in a mount namespace of its own that has it mounted.
     explicit Service(fs::path installFolder, const CorvaneTestSupport::SmallFileSystem* small = nullptr)
-        : installFolder_(std::move(installFolder)) {
+        : installFolder_(std::move(installFolder)), watch_(installFolder_) {
         const fs::path helper = installFolder_ / "CorvaneServiceHelper";
         started_ = (small ? small->RunProgram({helper.string(), "--service-start"})
                           : ServiceProgramsTestSupport::RunProgram(helper, {"--service-start"})) == 0;
@@ -158,10 +153,40 @@ class Service {
 
   private:
     fs::path installFolder_;
+    // Ends the service should ctest end the test at its time limit, where no destructor runs.
+    ServiceEndsWithTest watch_;
     bool started_ = false;
     bool running_ = false;
     bool killed_ = false;
 };
+
+// Where a run of this program started by the test below writes what its service runs from, one line each: the
+// install folder and the socket folder (the run's own, made by the test main).
+const char* const EndedTestReport = "CORVANE_TEST_ENDED_TEST_REPORT";
+
+// The processes below `pid` (its children, theirs, ...), as ctest finds them to end a test with them.
+std::vector<pid_t> Descendants(pid_t pid) {
+    std::multimap<pid_t, pid_t> children;
+    for (fs::directory_iterator entry("/proc"), end; entry != end; ++entry) {
+        const std::string name = entry->path().filename().string();
+        if (name.empty() || !std::all_of(name.begin(), name.end(), ::isdigit)) continue;
+        const std::string stat = CorvaneTestSupport::ReadFile(entry->path() / "stat");
+        const std::size_t close = stat.rfind(')');
+        if (close == std::string::npos || close + 4 > stat.size()) continue;
+        children.emplace(static_cast<pid_t>(std::atol(stat.c_str() + close + 4)), std::atoi(name.c_str()));
+    }
+    std::vector<pid_t> found;
+    std::vector<pid_t> open{pid};
+    while (!open.empty()) {
+        const pid_t parent = open.back();
+        open.pop_back();
+        for (auto [child, last] = children.equal_range(parent); child != last; ++child) {
+            found.push_back(child->second);
+            open.push_back(child->second);
+        }
+    }
+    return found;
+}
 
 // The service's interfaces as a program of the user's session holds them.
 struct Program {
@@ -262,6 +287,46 @@ class DetectionSafety : public ::testing::Test {
     // Named by its real folders, as the scanner names what it finds.
     const fs::path shared_ = fs::weakly_canonical(folder_.Path()) / "shared";
 };
+
+// ctest ends a test that ran out of its time with SIGKILL, to the test's process and the processes below it: the
+// root service the test had started (detached by its helper, so no longer below it) does not run on. The test runs
+// this program again as the test ctest ends, which starts its service and waits to be killed.
+TEST_F(DetectionSafety, TheServiceOfATestEndedAtItsTimeLimitDoesNotRunOn) {
+    if (const char* report = std::getenv(EndedTestReport)) {
+        const Service service(installFolder_);
+        ASSERT_TRUE(service.Started());
+        CorvaneTestSupport::WriteFile(fs::path(report).string() + ".new",
+                                      installFolder_.string() + "\n" + std::getenv("CORVANE_RPC_DIR") + "\n");
+        fs::rename(fs::path(report).string() + ".new", report);
+        for (;;) ::pause();
+    }
+    const fs::path report = folder_.Path() / "ended-test";
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    Platform::Processes::Child ended = ServiceProgramsTestSupport::StartProgram(
+        self, {"--gtest_filter=DetectionSafety.TheServiceOfATestEndedAtItsTimeLimitDoesNotRunOn"},
+        {std::string(EndedTestReport) + "=" + report.string(), "TMPDIR=" + folder_.Path().string()});
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(report); }, std::chrono::seconds(120)));
+    std::istringstream lines(CorvaneTestSupport::ReadFile(report));
+    std::string installFolder;
+    std::string sockets;
+    std::getline(lines, installFolder);
+    std::getline(lines, sockets);
+    const CorvaneTestSupport::ScopedEnvironment socketsOfThatRun("CORVANE_RPC_DIR", sockets);
+    const pid_t service = ServiceProcess(installFolder);
+    ASSERT_NE(service, 0) << "the ended test's service does not run";
+
+    // As ctest ends it: everything below it stopped first, so nothing it started gets away, then killed.
+    std::vector<pid_t> tree = Descendants(ended.Pid());
+    tree.insert(tree.begin(), ended.Pid());
+    for (const pid_t pid : tree) ::kill(pid, SIGSTOP);
+    for (const pid_t pid : tree) ::kill(pid, SIGKILL);
+    int exitCode = 0;
+    ASSERT_TRUE(ended.WaitFor(std::chrono::seconds(30), exitCode));
+    if (!WaitUntil([&] { return ServiceProcess(installFolder) == 0; }, std::chrono::seconds(90))) {
+        ADD_FAILURE() << "the service of the ended test runs on";
+        if (ServiceProcess(installFolder) == service) ::kill(service, SIGKILL);
+    }
+}
 
 TEST_F(DetectionSafety, AFileThatTookADetectedFilesNameIsNeitherDeletedNorMovedAndAScanWaitsForTheClean) {
     // A folder every user may write in, as /tmp is.

@@ -11,8 +11,11 @@
 #include "ExceptionHelper/Exception.h"
 #include "FileAccess.h"
 #include "FileIdentityOf.h"
+#include "ListedFiles.h"
 #include "Log.h"
 #include "PathHelpers.h"
+#include "RunningPrograms.h"
+#include "StartupEntries.h"
 #include "StringHelper/StringHelper.h"
 #include "ThreadPriority.h"
 #include "VendorSdk/ThreatScanner.h"
@@ -339,7 +342,9 @@ void ScannerImpl<Interface>::StartInternal(CorvaneCommon::ScanMode::Enum scanMod
         RunBootSectorsScan(run);
         if (run.boot_sectors_thread_.joinable()) run.boot_sectors_thread_.join();
         RunRootkitScan(run);
-        if (!run.paths_.empty()) {
+        // Listed files come from the system pass, which has ended by now.
+        const bool fileWork = !run.paths_.empty() || run.listed_files_.load() != 0;
+        if (fileWork) {
             for (std::uint64_t i = 0; i < run.scanning_threads_limit_; ++i) {
                 ++run.worker_threads_;
                 ++run.scanning_threads_;
@@ -350,7 +355,7 @@ void ScannerImpl<Interface>::StartInternal(CorvaneCommon::ScanMode::Enum scanMod
         if (afterWorkers_) afterWorkers_(run);
         // Work left when every worker has ended, or no worker that could scan: what was to be scanned was not,
         // and the run must not end looking clean.
-        if (!stopped_ && !run.paths_.empty() &&
+        if (!stopped_ && fileWork &&
             (!run.scan_paths_queue_.empty() ||
              run.failed_scanning_threads_.load() == run.scanning_threads_limit_.load()))
             BOOST_THROW_EXCEPTION(ExceptionHelper::Exception("No scanning worker could scan"));

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "FileAccess.h"
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace CorvaneScanner {
+namespace Detail {
+
+// A file a pass found outside any walk (a running program's, a start-up entry's): the path the report names it
+// by, the file it was when found, and a link of /proc through which the kernel reaches that very file when the
+// path no longer leads to it (a program removed or replaced on disk since it started); no link for a file known
+// by its path alone.
+struct ListedFile {
+    std::string path;
+    ObjectIdentity identity;
+    std::string reference;
+};
+
+// The files the passes of one scan found, each once by device and inode, in the order found. What a user can make
+// a pass find (files mapped by their processes, entries in their homes) is bounded: past Limit files nothing more
+// is kept, and Full() tells so. Used by one thread.
+class ListedFiles {
+  public:
+    static constexpr std::size_t Limit = 100000;
+
+    // False for a file listed already, and once full.
+    bool Add(ListedFile file);
+    bool Listed(const ObjectIdentity& identity) const;
+    bool Full() const { return full_; }
+    const std::vector<ListedFile>& Files() const { return files_; }
+
+  private:
+    std::set<std::pair<dev_t, ino_t>> seen_;
+    std::vector<ListedFile> files_;
+    bool full_ = false;
+};
+
+// The identity of an open file; false (and nothing set) for anything but a regular file, for a file of a user's
+// FUSE mount (whose server could hold the scan's thread for ever) and for the kernel's own files (proc, sysfs and
+// the like), which reading may change: a log read there is consumed.
+bool ListableFile(int descriptor, ObjectIdentity& identity);
+
+}  // namespace Detail
+}  // namespace CorvaneScanner

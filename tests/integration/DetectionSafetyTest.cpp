@@ -170,7 +170,12 @@ std::vector<pid_t> Descendants(pid_t pid) {
     for (fs::directory_iterator entry("/proc"), end; entry != end; ++entry) {
         const std::string name = entry->path().filename().string();
         if (name.empty() || !std::all_of(name.begin(), name.end(), ::isdigit)) continue;
-        const std::string stat = CorvaneTestSupport::ReadFile(entry->path() / "stat");
+        std::string stat;
+        try {
+            stat = CorvaneTestSupport::ReadFile(entry->path() / "stat");
+        } catch (const std::exception&) {
+            continue;  // a process that ended while the list was read
+        }
         const std::size_t close = stat.rfind(')');
         if (close == std::string::npos || close + 4 > stat.size()) continue;
         children.emplace(static_cast<pid_t>(std::atol(stat.c_str() + close + 4)), std::atoi(name.c_str()));
@@ -302,30 +307,43 @@ TEST_F(DetectionSafety, TheServiceOfATestEndedAtItsTimeLimitDoesNotRunOn) {
     }
     const fs::path report = folder_.Path() / "ended-test";
     const std::string self = fs::read_symlink("/proc/self/exe").string();
-    Platform::Processes::Child ended = ServiceProgramsTestSupport::StartProgram(
+    // Ended as ctest ends a test: everything below it stopped first, so nothing it started gets away, then killed;
+    // also when this test fails before it meant to, and then waited for as below, since this test's folder, which
+    // holds that run's, goes after it.
+    struct EndedTest {
+        Platform::Processes::Child process;
+        std::string installFolder;
+        std::string sockets;
+        // Whether the service of the ended run ended within 90 s of it.
+        bool End() {
+            if (process.Pid() <= 0) return true;
+            std::vector<pid_t> tree = Descendants(process.Pid());
+            tree.insert(tree.begin(), process.Pid());
+            for (const pid_t pid : tree) ::kill(pid, SIGSTOP);
+            for (const pid_t pid : tree) ::kill(pid, SIGKILL);
+            int exitCode = 0;
+            process.WaitFor(std::chrono::seconds(30), exitCode);
+            process = Platform::Processes::Child();
+            if (installFolder.empty()) return true;
+            const CorvaneTestSupport::ScopedEnvironment socketsOfThatRun("CORVANE_RPC_DIR", sockets);
+            const pid_t service = ServiceProcess(installFolder);
+            if (WaitUntil([this] { return ServiceProcess(installFolder) == 0; }, std::chrono::seconds(90))) return true;
+            if (ServiceProcess(installFolder) == service) ::kill(service, SIGKILL);
+            return false;
+        }
+        ~EndedTest() { End(); }
+    } ended{ServiceProgramsTestSupport::StartProgram(
         self, {"--gtest_filter=DetectionSafety.TheServiceOfATestEndedAtItsTimeLimitDoesNotRunOn"},
-        {std::string(EndedTestReport) + "=" + report.string(), "TMPDIR=" + folder_.Path().string()});
+        {std::string(EndedTestReport) + "=" + report.string(), "TMPDIR=" + folder_.Path().string()})};
     ASSERT_TRUE(WaitUntil([&] { return fs::exists(report); }, std::chrono::seconds(120)));
     std::istringstream lines(CorvaneTestSupport::ReadFile(report));
-    std::string installFolder;
-    std::string sockets;
-    std::getline(lines, installFolder);
-    std::getline(lines, sockets);
-    const CorvaneTestSupport::ScopedEnvironment socketsOfThatRun("CORVANE_RPC_DIR", sockets);
-    const pid_t service = ServiceProcess(installFolder);
-    ASSERT_NE(service, 0) << "the ended test's service does not run";
-
-    // As ctest ends it: everything below it stopped first, so nothing it started gets away, then killed.
-    std::vector<pid_t> tree = Descendants(ended.Pid());
-    tree.insert(tree.begin(), ended.Pid());
-    for (const pid_t pid : tree) ::kill(pid, SIGSTOP);
-    for (const pid_t pid : tree) ::kill(pid, SIGKILL);
-    int exitCode = 0;
-    ASSERT_TRUE(ended.WaitFor(std::chrono::seconds(30), exitCode));
-    if (!WaitUntil([&] { return ServiceProcess(installFolder) == 0; }, std::chrono::seconds(90))) {
-        ADD_FAILURE() << "the service of the ended test runs on";
-        if (ServiceProcess(installFolder) == service) ::kill(service, SIGKILL);
+    std::getline(lines, ended.installFolder);
+    std::getline(lines, ended.sockets);
+    {
+        const CorvaneTestSupport::ScopedEnvironment socketsOfThatRun("CORVANE_RPC_DIR", ended.sockets);
+        ASSERT_NE(ServiceProcess(ended.installFolder), 0) << "the ended test's service does not run";
     }
+    EXPECT_TRUE(ended.End()) << "the service of the ended test runs on";
 }
 
 TEST_F(DetectionSafety, AFileThatTookADetectedFilesNameIsNeitherDeletedNorMovedAndAScanWaitsForTheClean) {

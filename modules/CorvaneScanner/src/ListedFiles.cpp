@@ -1,7 +1,16 @@
 #include "ListedFiles.h"
 
+#include "FileSystemHelper/MountTable.h"
+
 #include <sys/stat.h>
 #include <sys/vfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <deque>
+#include <fstream>
+#include <sstream>
 
 namespace CorvaneScanner {
 namespace Detail {
@@ -39,6 +48,81 @@ bool ListedFiles::Add(ListedFile file) {
 
 bool ListedFiles::Listed(const ObjectIdentity& identity) const {
     return seen_.count({identity.device, identity.inode}) != 0;
+}
+
+FuseMounts FuseMounts::Read() {
+    std::ifstream in("/proc/self/mountinfo");
+    std::ostringstream text;
+    text << in.rdbuf();
+    return Parse(text.str());
+}
+
+FuseMounts FuseMounts::Parse(const std::string& table) {
+    FuseMounts mounts;
+    for (const FileSystemHelper::MountTableLine& line : FileSystemHelper::ParseMountTable(table)) {
+        const bool fuse = line.type == "fuse" || line.type == "fuseblk" || line.type.rfind("fuse.", 0) == 0;
+        if (!fuse) continue;
+        mounts.devices_.emplace_back(line.major, line.minor);
+        mounts.points_.push_back(line.point);
+    }
+    return mounts;
+}
+
+bool FuseMounts::Device(unsigned major, unsigned minor) const {
+    return std::find(devices_.begin(), devices_.end(), std::make_pair(major, minor)) != devices_.end();
+}
+
+bool FuseMounts::Below(const std::string& path) const {
+    for (const std::string& point : points_) {
+        if (point == "/") return true;
+        if (path == point ||
+            (path.size() > point.size() && path.compare(0, point.size(), point) == 0 && path[point.size()] == '/'))
+            return true;
+    }
+    return false;
+}
+
+std::string ResolveAvoidingFuse(const std::string& path, const FuseMounts& fuse) {
+    if (path.empty() || path.front() != '/') return std::string();
+    const auto names = [](const std::string& text) {
+        std::deque<std::string> parts;
+        std::size_t start = 0;
+        while (start <= text.size()) {
+            const std::size_t end = std::min(text.find('/', start), text.size());
+            if (end > start) parts.push_back(text.substr(start, end - start));
+            start = end + 1;
+        }
+        return parts;
+    };
+    std::deque<std::string> rest = names(path);
+    std::string resolved;  // empty for the root
+    int links = 0;
+    while (!rest.empty()) {
+        const std::string name = rest.front();
+        rest.pop_front();
+        if (name == ".") continue;
+        if (name == "..") {
+            resolved.erase(std::min(resolved.size(), resolved.rfind('/')));
+            continue;
+        }
+        const std::string next = resolved + "/" + name;
+        if (fuse.Below(next)) return std::string();
+        struct stat status {};
+        if (::lstat(next.c_str(), &status) != 0) return std::string();
+        if (S_ISLNK(status.st_mode)) {
+            char target[PATH_MAX];
+            const ssize_t length = ::readlink(next.c_str(), target, sizeof target);
+            if (++links > 40 || length <= 0 || static_cast<std::size_t>(length) >= sizeof target) return std::string();
+            const std::string text(target, static_cast<std::size_t>(length));
+            const std::deque<std::string> more = names(text);
+            rest.insert(rest.begin(), more.begin(), more.end());
+            if (text.front() == '/') resolved.clear();
+            continue;
+        }
+        if (!rest.empty() && !S_ISDIR(status.st_mode)) return std::string();
+        resolved = next;
+    }
+    return resolved.empty() ? "/" : resolved;
 }
 
 bool ListableFile(int descriptor, ObjectIdentity& identity) {

@@ -42,6 +42,29 @@ class ListedFiles {
     bool full_ = false;
 };
 
+// The FUSE mounts this process sees (/proc/self/mountinfo): a user's FUSE server answers every look at or below
+// them, and could hold the thread that looks for ever, so the passes look at nothing there. Read once per pass.
+class FuseMounts {
+  public:
+    FuseMounts() = default;
+    static FuseMounts Read();
+    // From a mount table's text, in the mountinfo format.
+    static FuseMounts Parse(const std::string& table);
+
+    bool Device(unsigned major, unsigned minor) const;
+    // Whether the path (absolute, its links resolved) is a FUSE mount point or lies below one.
+    bool Below(const std::string& path) const;
+
+  private:
+    std::vector<std::pair<unsigned, unsigned>> devices_;
+    std::vector<std::string> points_;
+};
+
+// The path with every link in it resolved as the kernel resolves it, one name at a time, never looking at a name at
+// or below a FUSE mount: empty when it does not resolve (a name missing, a file where a folder should be, more than
+// 40 links, a relative path) or leads into a FUSE mount.
+std::string ResolveAvoidingFuse(const std::string& path, const FuseMounts& fuse);
+
 // The identity of an open file; false (and nothing set) for anything but a regular file, for a file of a user's
 // FUSE mount (whose server could hold the scan's thread for ever) and for the kernel's own files (proc, sysfs and
 // the like), which reading may change: a log read there is consumed.

@@ -44,24 +44,25 @@ std::string LinkText(const std::string& link) {
 // Lists the file a process link leads to, named by `path`; one the link no longer opens (the process ended, or
 // the service may not follow it) is opened by its path without links, and listed only when that is the file the
 // process mapped (`inode`).
-void AddProcessFile(ListedFiles& files, const std::string& path, const std::string& link, std::uint64_t inode) {
+void AddProcessFile(ListedFiles& files, const FuseMounts& fuse, const std::string& path, const std::string& link,
+                    std::uint64_t inode) {
     ObjectIdentity identity;
     UniqueFd file = OpenProcessLink(link);
     if (file.Valid()) {
         if (ListableFile(file.Get(), identity)) files.Add(ListedFile{path, identity, link});
         return;
     }
-    if (inode == 0) return;
+    if (fuse.Below(path)) return;
     file = OpenRegularFileForReading(path);
     if (file.Valid() && ListableFile(file.Get(), identity) && identity.inode == inode)
         files.Add(ListedFile{path, identity, link});
 }
 
-void AddProcess(ListedFiles& files, const std::string& process) {
+// The program comes first in the process's maps, where its device tells whether it lies on a FUSE mount before
+// anything of it is opened: it is reached through `exe`, its other mappings through `map_files`.
+void AddProcess(ListedFiles& files, const FuseMounts& fuse, const std::string& process) {
     const std::string exe = process + "/exe";
     const std::string program = LinkText(exe);
-    if (!program.empty()) AddProcessFile(files, program, exe, 0);
-
     std::ifstream maps(process + "/maps");
     // Every mapping of one file shows it again; each is opened once per process.
     std::set<std::tuple<std::string, std::uint64_t>> seen;
@@ -70,9 +71,22 @@ void AddProcess(ListedFiles& files, const std::string& process) {
         const std::optional<Mapping> mapping = ParseMapsLine(line);
         if (!mapping || mapping->path.empty() || mapping->path.front() != '/' || mapping->inode == 0) continue;
         if (mapping->deleted && !mapping->executable) continue;
+        if (fuse.Device(mapping->major, mapping->minor)) continue;
         if (!seen.emplace(mapping->path, mapping->inode).second) continue;
-        AddProcessFile(files, mapping->path, process + "/map_files/" + mapping->range, mapping->inode);
+        const std::string link = mapping->path == program ? exe : process + "/map_files/" + mapping->range;
+        AddProcessFile(files, fuse, mapping->path, link, mapping->inode);
     }
+}
+
+// The device numbers of a maps line, in hexadecimal.
+bool ReadDevice(std::string_view field, unsigned& major, unsigned& minor) {
+    const std::size_t colon = field.find(':');
+    if (colon == std::string_view::npos || colon > 8 || field.size() - colon - 1 > 8 ||
+        !IsHex(field.substr(0, colon)) || !IsHex(field.substr(colon + 1)))
+        return false;
+    major = static_cast<unsigned>(std::stoul(std::string(field.substr(0, colon)), nullptr, 16));
+    minor = static_cast<unsigned>(std::stoul(std::string(field.substr(colon + 1)), nullptr, 16));
+    return true;
 }
 
 }  // namespace
@@ -88,10 +102,7 @@ std::optional<Mapping> ParseMapsLine(std::string_view line) {
     if (permissions.size() != 4) return std::nullopt;
     mapping.executable = permissions[2] == 'x';
     if (!IsHex(NextField(line))) return std::nullopt;
-    const std::string_view device = NextField(line);
-    const std::size_t colon = device.find(':');
-    if (colon == std::string_view::npos || !IsHex(device.substr(0, colon)) || !IsHex(device.substr(colon + 1)))
-        return std::nullopt;
+    if (!ReadDevice(NextField(line), mapping.major, mapping.minor)) return std::nullopt;
     const std::string_view inode = NextField(line);
     if (inode.empty() || inode.size() > 20 ||
         !std::all_of(inode.begin(), inode.end(), [](unsigned char c) { return std::isdigit(c); }))
@@ -109,7 +120,8 @@ std::optional<Mapping> ParseMapsLine(std::string_view line) {
     return mapping;
 }
 
-void AddRunningProgramFiles(ListedFiles& files, const std::function<bool()>& stopped, const std::string& proc) {
+void AddRunningProgramFiles(ListedFiles& files, const FuseMounts& fuse, const std::function<bool()>& stopped,
+                            const std::string& proc) {
     DIR* processes = ::opendir(proc.c_str());
     if (!processes) return;
     while (!files.Full() && !stopped()) {
@@ -118,7 +130,7 @@ void AddRunningProgramFiles(ListedFiles& files, const std::function<bool()>& sto
         const std::string name = entry->d_name;
         if (name.empty() || !std::all_of(name.begin(), name.end(), [](unsigned char c) { return std::isdigit(c); }))
             continue;
-        AddProcess(files, proc + "/" + name);
+        AddProcess(files, fuse, proc + "/" + name);
     }
     ::closedir(processes);
 }

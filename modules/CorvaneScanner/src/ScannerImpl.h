@@ -6,6 +6,7 @@
 #include "CorvaneScannerHistory/ScanCoverage.h"
 #include "DirectoryWalk.h"
 #include "IgnoreListReader.h"
+#include "ListedFiles.h"
 #include "OptionsFactory.h"
 #include "ProcessHelper/Event.h"
 #include "ProgressImpl.h"
@@ -91,6 +92,9 @@ class ScannerImpl : public Interface {
         // The files the system pass put in the scan queue (running programs', start-up entries'), for the
         // scanning workers, which run when there is such work even with no path to walk.
         std::atomic<std::uint64_t> listed_files_{0};
+        // The FUSE mounts when the system pass listed its files, which the workers do not enter either. Written by
+        // the system pass before any scanning worker starts.
+        FuseMounts fuse_mounts_;
         std::atomic<std::uint64_t> scanned_files_count_{0};
         std::atomic<std::uint64_t> pending_seconds_{0};
         // Whether ScanPaused was raised and its ScanResumed is still due.

@@ -488,7 +488,8 @@ void ScannerImpl<Interface>::ScanListedFile(Context& context, const EnginePtr& e
         return file.Valid() && ::fstat(file.Get(), &status) == 0 && S_ISREG(status.st_mode) &&
                status.st_dev == item.identity.device && status.st_ino == item.identity.inode;
     };
-    UniqueFd descriptor = OpenRegularFileForReading(item.path);
+    // A FUSE mount made over the path since it was listed is not entered.
+    UniqueFd descriptor = context.fuse_mounts_.Below(item.path) ? UniqueFd() : OpenRegularFileForReading(item.path);
     // The path no longer leads to the file the pass found (a program removed or replaced since it started): the
     // process's own link still does while the process runs.
     if (!found(descriptor) && !item.reference.empty())
@@ -611,9 +612,10 @@ void ScannerImpl<Interface>::ListFiles(Context& context) {
     const boost::intrusive_ptr<IOptions>& options = context.options_;
     const auto stopped = [this] { return stopped_.load(); };
     ListedFiles listed;
-    if (options->ScanProcesses()) AddRunningProgramFiles(listed, stopped);
+    context.fuse_mounts_ = FuseMounts::Read();
+    if (options->ScanProcesses()) AddRunningProgramFiles(listed, context.fuse_mounts_, stopped);
     const std::size_t programs = listed.Files().size();
-    if (options->ScanRegistry()) AddStartupFiles(listed, StartupRoot(), stopped);
+    if (options->ScanRegistry()) AddStartupFiles(listed, StartupRoot(), context.fuse_mounts_, stopped);
     if (listed.Full())
         CORVANE_SCANNER_LOG(ScannerFunction, "ListFiles", Logger::LevelWarning,
                             L"More running programs' and start-up entries' files than a scan lists; those past "

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -182,11 +181,6 @@ std::optional<std::string> ReadEntry(int descriptor) {
     return text;
 }
 
-std::string RealPath(const std::string& path) {
-    char resolved[PATH_MAX];
-    return ::realpath(path.c_str(), resolved) ? std::string(resolved) : std::string();
-}
-
 // A sourced file's name as the shell would read it: absolute, or in the profile owner's home ("~/", "$HOME/",
 // "${HOME}/"); empty for any other (relative, or made of other variables).
 std::string SourcedPath(const std::string& word, const std::string& home) {
@@ -256,10 +250,11 @@ bool ReadDoubleQuoted(std::string_view text, std::size_t& at, bool plainOnly, st
 // Collects one scan's start-up files into the list; follows each profile's sourced files to SourcedDepth.
 class Collector {
   public:
-    Collector(ListedFiles& files, const std::function<bool()>& stopped) : files_(files), stopped_(stopped) {}
+    Collector(ListedFiles& files, const FuseMounts& fuse, const std::function<bool()>& stopped)
+        : files_(files), fuse_(fuse), stopped_(stopped) {}
 
     void Place(const std::string& path, const Location& location, const std::string& home) {
-        if (stopped_() || files_.Full()) return;
+        if (stopped_() || files_.Full() || fuse_.Below(path)) return;
         if (!location.folder) {
             Entry(path, location.kind, home, 0);
             return;
@@ -309,6 +304,7 @@ class Collector {
 
     // Opens the file as the scan opens files and lists it; reads what it runs the first time it is listed.
     void Entry(const std::string& path, Kind kind, const std::string& home, int depth) {
+        if (fuse_.Below(path)) return;
         const UniqueFd file = OpenRegularFileForReading(path);
         ObjectIdentity identity;
         if (!file.Valid() || !ListableFile(file.Get(), identity)) return;
@@ -331,7 +327,7 @@ class Collector {
                 if (depth >= SourcedDepth) break;
                 for (const std::string& sourced : ProfileSourcedFiles(*text)) {
                     const std::string named = SourcedPath(sourced, home);
-                    const std::string real = named.empty() ? std::string() : RealPath(named);
+                    const std::string real = named.empty() ? std::string() : ResolveAvoidingFuse(named, fuse_);
                     if (!real.empty()) Entry(real, Kind::Profile, home, depth + 1);
                 }
                 break;
@@ -342,7 +338,7 @@ class Collector {
     }
 
     void Program(const std::string& word) {
-        const std::string path = ResolveProgram(word);
+        const std::string path = ResolveProgram(word, fuse_);
         if (path.empty()) return;
         const UniqueFd file = OpenRegularFileForReading(path);
         ObjectIdentity identity;
@@ -350,6 +346,7 @@ class Collector {
     }
 
     ListedFiles& files_;
+    const FuseMounts& fuse_;
     const std::function<bool()>& stopped_;
     std::set<std::pair<dev_t, ino_t>> folders_;
 };
@@ -542,15 +539,15 @@ std::vector<std::string> CrontabPrograms(std::string_view text, bool withUser) {
 }
 
 std::vector<std::string> ProfileSourcedFiles(std::string_view text) {
-    static const std::string_view Keywords[] = {"then", "else", "do", "!"};
+    static const std::string_view Keywords[] = {"then", "else", "do", "!", "{"};
     std::vector<std::string> files;
     for (const std::string_view raw : Lines(text)) {
         std::string_view line = Trimmed(raw);
         if (line.empty() || line.front() == '#') continue;
-        // Commands of one line: between ; & | ( ) { }.
+        // Commands of one line: between ; & | ( ) (a group's braces are words of their own, and ${HOME} holds some).
         std::size_t start = 0;
         for (std::size_t at = 0; at <= line.size(); ++at) {
-            if (at < line.size() && std::strchr(";&|(){}", line[at]) == nullptr) continue;
+            if (at < line.size() && std::strchr(";&|()", line[at]) == nullptr) continue;
             std::string_view command = Trimmed(line.substr(start, at - start));
             start = at + 1;
             for (bool stripped = true; stripped;) {
@@ -607,7 +604,7 @@ std::vector<std::string> HomeFolders(std::string_view passwd) {
     return homes;
 }
 
-std::string ResolveProgram(const std::string& word) {
+std::string ResolveProgram(const std::string& word, const FuseMounts& fuse) {
     if (word.empty() || word.find_first_of("%$`") != std::string::npos || word.find('\0') != std::string::npos)
         return std::string();
     std::vector<std::string> candidates;
@@ -616,27 +613,29 @@ std::string ResolveProgram(const std::string& word) {
     else if (word.find('/') == std::string::npos)
         for (const char* folder : SearchFolders) candidates.push_back(std::string(folder) + "/" + word);
     for (const std::string& candidate : candidates) {
-        const std::string real = RealPath(candidate);
+        const std::string real = ResolveAvoidingFuse(candidate, fuse);
         struct stat status {};
         if (!real.empty() && ::stat(real.c_str(), &status) == 0 && S_ISREG(status.st_mode)) return real;
     }
     return std::string();
 }
 
-void AddStartupFiles(ListedFiles& files, const std::string& root, const std::function<bool()>& stopped) {
+void AddStartupFiles(ListedFiles& files, const std::string& root, const FuseMounts& fuse,
+                     const std::function<bool()>& stopped) {
     std::string base = root;
     while (!base.empty() && base.back() == '/') base.pop_back();
-    Collector collector(files, stopped);
+    Collector collector(files, fuse, stopped);
     // The machine's own places are the root's: the links above them are how the system names them
     // (/lib on a merged system). A user's are below a home the user may fill with links: none is followed there.
     for (const Location& location : MachineLocations) {
-        const std::string real = RealPath(base + "/" + location.path);
+        const std::string real = ResolveAvoidingFuse(base + "/" + location.path, fuse);
         if (!real.empty()) collector.Place(real, location, std::string());
     }
-    const UniqueFd passwd = OpenRegularFileForReading(base + "/etc/passwd");
+    const UniqueFd passwd =
+        fuse.Below(base + "/etc/passwd") ? UniqueFd() : OpenRegularFileForReading(base + "/etc/passwd");
     const std::optional<std::string> users = passwd.Valid() ? ReadEntry(passwd.Get()) : std::nullopt;
     for (const std::string& home : HomeFolders(users ? *users : std::string())) {
-        const std::string real = RealPath(base + home);
+        const std::string real = ResolveAvoidingFuse(base + home, fuse);
         if (real.empty()) continue;
         for (const Location& location : HomeLocations) collector.Place(real + "/" + location.path, location, real);
     }

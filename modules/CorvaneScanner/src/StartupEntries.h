@@ -11,7 +11,7 @@ namespace CorvaneScanner {
 namespace Detail {
 
 // The start-up entries of the machine and of its users, and what they run: the Linux counterpart of the start-up
-// keys the registry option reads. Where they are read is in the scanner's README ("Start-up entries"). Nothing an
+// keys the registry option reads. The scanner's README lists where they are read. Nothing an
 // entry names is ever run or handed to a shell: commands are split as the program that reads the entry splits them,
 // and only the program word is looked at.
 
@@ -46,13 +46,15 @@ std::vector<std::string> ProfileSourcedFiles(std::string_view text);
 std::vector<std::string> HomeFolders(std::string_view passwd);
 
 // The program a command word names, as the system would run it: an absolute path, or a bare name looked for in the
-// service manager's fixed search folders; its links resolved. Empty for a word naming none (a relative path, a
-// specifier or variable left to the one that runs it).
-std::string ResolveProgram(const std::string& word);
+// service manager's fixed search folders; its links resolved (none into a FUSE mount). Empty for a word naming none
+// (a relative path, a specifier or variable left to the one that runs it).
+std::string ResolveProgram(const std::string& word, const FuseMounts& fuse = FuseMounts());
 
 // Adds every start-up entry file below the root, and every program or file those entries run, each opened as the
-// scan opens files (a regular file, no link followed in the entry's place). Stops once `stopped` says so.
-void AddStartupFiles(ListedFiles& files, const std::string& root, const std::function<bool()>& stopped);
+// scan opens files (a regular file, no link followed in the entry's place); nothing at or below a FUSE mount is
+// looked at. Stops once `stopped` says so.
+void AddStartupFiles(ListedFiles& files, const std::string& root, const FuseMounts& fuse,
+                     const std::function<bool()>& stopped);
 
 }  // namespace Detail
 }  // namespace CorvaneScanner

@@ -106,8 +106,9 @@ TEST(StartupEntryReadingTest, AProfileReadsTheFilesItSources) {
         {
             {"the usual forms",
              ". /etc/bash.bashrc\nsource ~/.aliases\nif [ -f \"$HOME/.bashrc\" ]; then\n    . \"$HOME/.bashrc\"\nfi\n"
-             "[ -f ~/.local ] && . ~/.local\ntest -r /opt/env || source '/opt/other env'\n",
-             {"/etc/bash.bashrc", "~/.aliases", "$HOME/.bashrc", "~/.local", "/opt/other env"}},
+             "[ -f ~/.local ] && . ~/.local\ntest -r /opt/env || source '/opt/other env'\n"
+             "{ . \"${HOME}/.braced\"; }\n",
+             {"/etc/bash.bashrc", "~/.aliases", "$HOME/.bashrc", "~/.local", "/opt/other env", "${HOME}/.braced"}},
             {"not a source", "./script.sh\n.hidden\nsourced=1\necho . /tmp/x\n# . /tmp/comment\n", {}},
         },
         [](const std::string& text) { return CorvaneScanner::Detail::ProfileSourcedFiles(text); });
@@ -200,7 +201,8 @@ TEST(StartupFilesTest, EveryEntryBelowTheRootAndWhatItRunsIsListedOnce) {
     fs::create_directory_symlink(hidden / "units", home / ".config" / "systemd" / "user");
 
     ListedFiles files;
-    CorvaneScanner::Detail::AddStartupFiles(files, root.string(), [] { return false; });
+    CorvaneScanner::Detail::AddStartupFiles(files, root.string(), CorvaneScanner::Detail::FuseMounts(),
+                                            [] { return false; });
 
     const std::vector<std::string> listed = Paths(files);
     std::vector<std::string> expected = {
@@ -230,8 +232,53 @@ TEST(StartupFilesTest, EveryEntryBelowTheRootAndWhatItRunsIsListedOnce) {
 
     // Stopped: nothing more is read.
     ListedFiles none;
-    CorvaneScanner::Detail::AddStartupFiles(none, root.string(), [] { return true; });
+    CorvaneScanner::Detail::AddStartupFiles(none, root.string(), CorvaneScanner::Detail::FuseMounts(),
+                                            [] { return true; });
     EXPECT_THAT(none.Files(), IsEmpty());
+}
+
+// A user's FUSE server answers every look at or below its mount, and could hold the scan there for ever: nothing of
+// a place a FUSE mount covers is looked at, not a home's entries below one, not a program a link leads into one.
+TEST(StartupFilesTest, NothingAtOrBelowAFuseMountIsLookedAt) {
+    using CorvaneScanner::Detail::FuseMounts;
+    using CorvaneScanner::Detail::ResolveAvoidingFuse;
+    const CorvaneTestSupport::TemporaryFolder folder;
+    const fs::path base = fs::canonical(folder.Path());
+    const fs::path root = base / "root";
+    const fs::path mounted = base / "mounted";
+    const fs::path home = root / "home" / "someone";
+    Write(root / "etc" / "passwd", "someone:x:1000:1000::/home/someone:/bin/sh\n");
+    Write(mounted / "tool", "#!/bin/sh\n", 0755);
+    fs::create_directories(base / "links");
+    fs::create_symlink(mounted / "tool", base / "links" / "tool");
+    Write(root / "etc" / "xdg" / "autostart" / "linked.desktop",
+          "[Desktop Entry]\nExec=" + (base / "links" / "tool").string() + "\n");
+    Write(home / ".bashrc", ". " + (mounted / "profile").string() + "\n");
+    Write(mounted / "profile", "export X=1\n");
+    Write(home / ".config" / "autostart" / "mine.desktop", "[Desktop Entry]\nExec=/bin/sh\n");
+    const FuseMounts fuse =
+        FuseMounts::Parse("36 25 0:55 / " + mounted.string() + " rw,nosuid - fuse.sshfs host:/export rw\n" +
+                          "37 25 0:56 / " + (home / ".config").string() + " rw - fuse portal rw\n" + "38 25 0:57 / " +
+                          (base / "other").string() + " rw - fusectl fusectl rw\n");
+    EXPECT_TRUE(fuse.Device(0, 55));
+    EXPECT_FALSE(fuse.Device(0, 57)) << "the FUSE control file system is the kernel's";
+    EXPECT_TRUE(fuse.Below(mounted.string()));
+    EXPECT_TRUE(fuse.Below((mounted / "a" / "b").string()));
+    EXPECT_FALSE(fuse.Below(mounted.string() + "-beside"));
+
+    ListedFiles files;
+    CorvaneScanner::Detail::AddStartupFiles(files, root.string(), fuse, [] { return false; });
+    EXPECT_EQ(Paths(files), (std::vector<std::string>{(root / "etc" / "xdg" / "autostart" / "linked.desktop").string(),
+                                                      (home / ".bashrc").string()}));
+
+    EXPECT_EQ(ResolveAvoidingFuse((base / "links" / "tool").string(), fuse), "");
+    EXPECT_EQ(ResolveAvoidingFuse((base / "links" / "tool").string(), FuseMounts()), (mounted / "tool").string());
+    EXPECT_EQ(ResolveAvoidingFuse((base / "links" / ".." / "links" / "." / "tool").string(), FuseMounts()),
+              (mounted / "tool").string());
+    fs::create_symlink("loop", base / "links" / "loop");
+    for (const std::string& path : {std::string("relative/path"), (base / "links" / "loop").string(),
+                                    (base / "missing" / "x").string(), (mounted / "tool" / "x").string()})
+        EXPECT_EQ(ResolveAvoidingFuse(path, FuseMounts()), "") << path;
 }
 
 TEST(RunningProgramsTest, MapsLinesAreReadAsTheKernelWritesThem) {
@@ -241,6 +288,8 @@ TEST(RunningProgramsTest, MapsLinesAreReadAsTheKernelWritesThem) {
     ASSERT_TRUE(mapping);
     EXPECT_EQ(mapping->range, "7f2a1c000000-7f2a1c022000");
     EXPECT_TRUE(mapping->executable);
+    EXPECT_EQ(mapping->major, 0xfdu);
+    EXPECT_EQ(mapping->minor, 1u);
     EXPECT_EQ(mapping->inode, 1835049u);
     EXPECT_EQ(mapping->path, "/usr/lib/x86_64-linux-gnu/libz.so.1");
     EXPECT_FALSE(mapping->deleted);
@@ -286,7 +335,8 @@ TEST(RunningProgramsTest, EveryProgramAndMappedFileIsListedOnceAndARemovedOneThr
     fs::remove(copy);
 
     ListedFiles files;
-    CorvaneScanner::Detail::AddRunningProgramFiles(files, [] { return false; });
+    CorvaneScanner::Detail::AddRunningProgramFiles(files, CorvaneScanner::Detail::FuseMounts::Read(),
+                                                   [] { return false; });
     ::kill(child, SIGKILL);
     ::waitpid(child, nullptr, 0);
 

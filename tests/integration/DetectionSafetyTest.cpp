@@ -430,8 +430,11 @@ TEST_F(DetectionSafety, AScanOrACleanKilledHalfWayLeavesAReportTheNextStartLists
         killedScan = reports[0].Id;
         EXPECT_FALSE(reports[0].EndTime.empty());
         EXPECT_EQ(reports[0].End, Kernel::ScannerHistoryReport::EndedEarly);
-        // It covered at least the files it recorded, never "0 files scanned" beside its detections.
-        const std::size_t detected = program.Detections(killedScan).size();
+        // It covered at least the files it recorded, never "0 files scanned" beside its detections. (A record the
+        // kill cut short after its row was made names no file.)
+        const auto detections = program.Detections(killedScan);
+        const auto detected = static_cast<std::uint64_t>(std::count_if(
+            detections.begin(), detections.end(), [](const auto& detection) { return !detection.ObjectPath.empty(); }));
         EXPECT_GE(detected, 10u);
         EXPECT_GE(reports[0].FilesScanned, detected);
         EXPECT_EQ(program.scanner.CurrentState(), State::Idle);

@@ -73,7 +73,8 @@ void DirectorImpl<Interface>::Init() {
 // short. Locked, it would never be listed again and its detections could be reached only by guessing its id. It is
 // closed as a stopped scan's report is: an unfinished scan gets its start time as its end time (how long it ran is
 // not known) and the stopped mark; a clean cut short has its end time already. Then it is unlocked.
-// The files a report's objects were found in, each once: an archive's members name the archive.
+// The files a report's objects were found in, each once: an archive's members name the archive. A record the crash
+// cut short after its row was made names none.
 template <class Interface>
 std::uint64_t DirectorImpl<Interface>::RecordedFiles(CorvaneScannerHistory::IReport& report) {
     const auto objects = report.InfectedObjects();
@@ -82,7 +83,7 @@ std::uint64_t DirectorImpl<Interface>::RecordedFiles(CorvaneScannerHistory::IRep
     objects->QueryTotal(0, objects->TotalCount(), rows);
     std::set<std::wstring> files;
     for (const auto& row : rows)
-        if (row) files.insert(row->ObjectPath());
+        if (row && !row->ObjectPath().empty()) files.insert(row->ObjectPath());
     return files.size();
 }
 

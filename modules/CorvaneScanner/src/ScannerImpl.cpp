@@ -48,8 +48,9 @@ typedef boost::intrusive_ptr<CorvaneAntiMalwareEngine::IScanner> EnginePtr;
 
 // The engine's name for the running system: what it examines there is the engine's business.
 const wchar_t SystemObject[] = L"<System>";
-// Expected seconds of the system pass, which has nothing to count.
-constexpr std::uint64_t SystemScanSeconds = 600;
+// Expected seconds of the system pass before it has counted anything: it reads /proc and the start-up entries, and
+// the files it lists are then counted and scanned by the workers like walked files.
+constexpr std::uint64_t SystemScanSeconds = 10;
 // The slowest time per file the estimate uses; a slower scan is still estimated at this pace.
 constexpr double SecondsPerFile = 0.03;
 // Every how many progress steps (of 500 ms) the count of files scanned is written into the report.

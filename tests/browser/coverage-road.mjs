@@ -14,8 +14,18 @@
 //                 refused and told where it was asked for, the list left as it was.
 //   file-manager  a file manager's scan of the excluded folder, which the service turns down, shows its reason in
 //                 the desktop.
+//   large-program a deep custom scan of a folder holding the test file and a program larger than the engine scans
+//                 in full: the test file the one threat, the program listed apart as not judged (too large to scan
+//                 fully), with no action, never as a threat.
+//   large-program-file-manager
+//                 the same folder scanned from a file manager (a deep scan): the same.
+//   quick-scan    the quick scan from the home page: it names the program a planted start-up entry runs, which
+//                 carries the test signature, as a threat, and once that is quarantined it counts the files it
+//                 scanned.
 //
 //   node coverage-road.mjs <address file> <part> <request folder> <screenshot folder> [<folder> [<folder>]]
+//
+// The large-program parts take the folder and the program's name; the quick-scan part the planted program's path.
 //
 // The token of the view's address is never printed. Exit code 0 when every step did what it should, 1 with one line
 // naming the step that failed, 2 for a wrong command line.
@@ -25,7 +35,8 @@ import { join } from 'node:path';
 import { StepFailure, actAndAwaitSnapshot, firstVisible, launchBrowser, masked, readAddress, readWhileShown,
          recordWhileShown, recorded, requestOfTheTest, roadPage, timeFromClick, timed, until } from './view.mjs';
 
-const parts = ['stopped', 'stopped-threat', 'excluded', 'pause', 'refusals', 'file-manager'];
+const parts = ['stopped', 'stopped-threat', 'excluded', 'pause', 'refusals', 'file-manager', 'large-program',
+               'large-program-file-manager', 'quick-scan'];
 // The files the stopped full scan has scanned when it is stopped: a tenth of the 20,000 its drive holds, so that it
 // covered part and not the whole.
 const partOfTheDrive = 2000;
@@ -79,6 +90,11 @@ async function addCustomFolder(folder) {
     await until(`the path table does not list ${folder}`, async () => (await cells.allTextContents())
                     .some((cell) => cell.trim() === folder),
                 async () => JSON.stringify(await cells.allTextContents()));
+}
+async function setBox(selector, wanted) {
+    const box = at(selector);
+    if ((await box.isChecked()) !== wanted) await act(() => box.click());
+    await until(`${selector} is not ${wanted ? 'checked' : 'unchecked'}`, async () => (await box.isChecked()) === wanted);
 }
 async function customPage() {
     await scanSection();
@@ -333,6 +349,85 @@ async function fileManagerRoad() {
     await snap('file-manager-scan-turned-down');
 }
 
+// The summary of a scan of the folder holding the test file and the large program: the test file is the one threat,
+// and the program, apart, is a file not judged for its size, with no action and no threat's kind or name.
+async function largeProgramSummary(folder, program, what) {
+    await shown('#scan-summary', `the summary of ${what}`);
+    step = `the summary of ${what} with the test file as its one threat`;
+    const threats = at('#scan-summary-result-table tr[db-id]');
+    await until('the summary does not list one threat', async () => (await threats.count()) === 1,
+                async () => `${await threats.count()} threat rows`);
+    const threatCells = (await threats.first().locator('td').allTextContents()).map((cell) => cell.trim());
+    if (threatCells[2] !== join(folder, 'eicar.com')) throw new StepFailure(`the threat row names ${threatCells[2]}`);
+    if ((await at('#scan-summary-result-table').textContent()).includes(program))
+        throw new StepFailure('the large program is among the threats');
+    step = `the summary of ${what} lists the large program as not judged`;
+    await shown('#scan-summary-not-judged', 'the list of files not judged');
+    const notJudged = at('#scan-summary-not-judged-table tr[db-id]');
+    await until('the list does not hold one file', async () => (await notJudged.count()) === 1,
+                async () => `${await notJudged.count()} rows`);
+    const cells = (await notJudged.first().locator('td').allTextContents()).map((cell) => cell.trim());
+    if (cells[0] !== join(folder, program)) throw new StepFailure(`the file not judged is "${cells[0]}"`);
+    if (!/too large to scan fully/.test(cells[1])) throw new StepFailure(`its reason reads "${cells[1]}"`);
+    if ((await at('#scan-summary-not-judged-table select').count()) !== 0)
+        throw new StepFailure('the list of files not judged has an action control');
+    const listed = await at('#scan-summary-not-judged-table').textContent();
+    if (/Virus|Suspicious|Heuristics/.test(listed)) throw new StepFailure(`a file not judged reads as a threat: ${listed}`);
+}
+
+async function largeProgramRoad() {
+    const [folder, program] = [firstFolder, secondFolder];
+    if (!folder || !program) throw new StepFailure('the part needs the folder and the program\'s name');
+    await customPage();
+    await addCustomFolder(folder);
+    step = 'the options of a deep scan of the folder alone';
+    for (const outside of ['#scan-custom-processes-option', '#scan-custom-registry-option',
+                           '#scan-custom-cookies-option', '#scan-custom-rootkits-option', '#scan-custom-boot-sectors'])
+        await setBox(outside, false);
+    await setBox('#scan-custom-deep-scan-option', true);
+    await at('#scan-custom-start-scan').click();
+    await largeProgramSummary(folder, program, 'the deep custom scan');
+    await snap('deep-scan-large-program-not-judged');
+}
+
+async function largeProgramFileManagerRoad() {
+    const [folder, program] = [firstFolder, secondFolder];
+    if (!folder || !program) throw new StepFailure('the part needs the folder and the program\'s name');
+    await scanSection();
+    step = 'the file manager\'s scan of the folder';
+    await requestOfTheTest(requests, 'context-menu-scan');
+    await largeProgramSummary(folder, program, 'the file manager\'s scan');
+    await snap('file-manager-scan-large-program-not-judged');
+}
+
+async function quickScanRoad() {
+    const planted = firstFolder;
+    if (!planted) throw new StepFailure('the part needs the planted program\'s path');
+    step = 'the quick scan from the home page';
+    await at('#features-show-home').click();
+    await shown('#home-scan-now', 'the home page');
+    await at('#home-scan-now').click();
+    await shown('#scan-summary', 'the summary of the quick scan');
+    step = 'the summary names the planted start-up entry\'s program';
+    const rows = at('#scan-summary-result-table tr[db-id]');
+    const named = async () => (await rows.evaluateAll((all) => all.map((row) => row.children[2]?.textContent.trim())));
+    await until(`no threat row names ${planted}`, async () => (await named()).includes(planted),
+                async () => JSON.stringify(await named()));
+    await snap('quick-scan-finds-the-start-up-program');
+    step = 'quarantine for all, then the clean';
+    await act(() => at('#scan-summary-set-action-to-all').selectOption('9'));
+    await at('#scan-summary-clean').click();
+    await shown('#scan-complete', 'the complete page of the quick scan');
+    step = 'the complete page counts the files the quick scan scanned';
+    await until('the quick scan counts no file scanned',
+                async () => Number(await text('#scan-complete-files-scanned')) > 0,
+                async () => `files scanned "${await text('#scan-complete-files-scanned')}"`);
+    if (Number(await text('#scan-complete-quarantined')) < 1)
+        throw new StepFailure(`the quarantined count reads "${await text('#scan-complete-quarantined')}"`);
+    console.log(`coverage road, quick-scan: ${await text('#scan-complete-files-scanned')} files scanned`);
+    await snap('quick-scan-complete');
+}
+
 try {
     mkdirSync(screenshots, { recursive: true });
     step = 'opening the view';
@@ -343,7 +438,8 @@ try {
     step = 'the main window without a light box';
     await until('the light box is still shown', async () => !(await at('#light-box').isVisible()));
     const roads = { stopped: stoppedRoad, 'stopped-threat': stoppedThreatRoad, excluded: excludedRoad, pause: pauseRoad,
-                    refusals: refusalsRoad, 'file-manager': fileManagerRoad };
+                    refusals: refusalsRoad, 'file-manager': fileManagerRoad, 'large-program': largeProgramRoad,
+                    'large-program-file-manager': largeProgramFileManagerRoad, 'quick-scan': quickScanRoad };
     await roads[part]();
     if (problems.length) throw new StepFailure(problems.join('; '));
 } catch (error) {

@@ -31,6 +31,7 @@
 #include <poll.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -198,13 +199,14 @@ class DefinitionsUpdateTest : public ::testing::Test {
     }
 
     // The EICAR database, a version file and any further files, published with the sequence.
-    void Publish(std::uint64_t sequence, const std::string& version, const std::map<std::string, std::string>& more) {
+    void Publish(std::uint64_t sequence, const std::string& version, const std::map<std::string, std::string>& more,
+                 const std::string& released = std::string()) {
         fs::remove_all(served_ / "av64bit");
         CorvaneDemoClient::WriteDefinitions(served_ / "av64bit");
         Write(served_ / "av64bit" / "Plugins" / "update.txt", "Version: " + version + "\n");
         for (const auto& file : more) Write(served_ / "av64bit" / file.first, file.second);
         CorvaneDefinitionsServer::Publish(served_ / "av64bit", folder_.Path() / "key.pem",
-                                          folder_.Path() / "certificate.pem", version, sequence);
+                                          folder_.Path() / "certificate.pem", version, sequence, released);
     }
 
     // Starts an update through the updater's interface and returns its callbacks.
@@ -409,6 +411,55 @@ TEST_F(DefinitionsUpdateTest, AServiceKilledDuringADownloadScansWithTheOldSetAnd
     EXPECT_FALSE(fs::exists(definitions_ / "loc1" / ".partial"));
     EXPECT_FALSE(fs::exists(definitions_ / "loc2"));
     EXPECT_FALSE(fs::exists(definitions_ / "loc3"));
+}
+
+// The set in use is the one installed, whatever became of the record of where it is: the data folder that lost it
+// (a reset, a restore of another machine's) gets no second install of the same set and no claim of an update, and
+// the set's release time is the one it was published with, not the time it was installed.
+TEST_F(DefinitionsUpdateTest, TheInstalledSetIsKeptWhenItsLocationWasLostAndIsReleasedWhenItsManifestSays) {
+    const std::string released = "20240301T101112";
+    Publish(1, "8.1.0", {}, released);
+    const fs::path installFolder = installRoot_ / InstallFolderName;
+    const auto releaseTime = [] {
+        const RCF::RcfInitDeinit framework;
+        Kernel::RcfClient<Kernel::IRpcScanner> scanner(
+            RCF::Win32NamedPipeEndpoint(Kernel::PipeName<Kernel::IRpcScanner>()));
+        if (!IdentifiedOnceServed(scanner)) return std::wstring(L"no answer");
+        std::uint32_t count = 0;
+        std::wstring time;
+        scanner.DatabaseInfo(count, time);
+        return time;
+    };
+    const auto downloads = [this] {
+        const auto requests = server_->Requests();
+        return std::count(requests.begin(), requests.end(), "/av64bit/corvane-demo.hdb");
+    };
+    struct stat installed {};
+    {
+        const RunningService service(installFolder);
+        ASSERT_TRUE(service.Started());
+        // The update the service starts by itself for its missing engine brings the set.
+        ASSERT_TRUE(CorvaneDemoClient::WaitForScanner(std::chrono::seconds(60)));
+        ASSERT_TRUE(WaitForUpdaterIdle());
+        ASSERT_EQ(Stored(false), 1);
+        EXPECT_EQ(releaseTime(), StringHelper::ToWide(released));
+        ASSERT_EQ(::stat((definitions_ / "loc2" / "corvane-demo.hdb").c_str(), &installed), 0);
+        EXPECT_EQ(downloads(), 1);
+    }
+    fs::remove(Locations::DatabasePath());
+
+    const RunningService service(installFolder);
+    ASSERT_TRUE(service.Started());
+    ASSERT_TRUE(CorvaneDemoClient::WaitForScanner(std::chrono::seconds(60)));
+    ASSERT_TRUE(WaitForUpdaterIdle());
+    ASSERT_TRUE(ConnectUpdater());
+    EXPECT_EQ(Update(), (std::vector<std::string>{"Started 0", "NoUpdate", "Done"}));
+    EXPECT_EQ(downloads(), 1) << "the set was downloaded again";
+    struct stat kept {};
+    ASSERT_EQ(::stat((definitions_ / "loc2" / "corvane-demo.hdb").c_str(), &kept), 0) << "the set in use went";
+    EXPECT_EQ(kept.st_ino, installed.st_ino) << "the set in use was installed again";
+    EXPECT_EQ(Stored(false), 1);
+    EXPECT_EQ(releaseTime(), StringHelper::ToWide(released));
 }
 
 // What `--definitions-info` shows as the version, empty when the command failed.

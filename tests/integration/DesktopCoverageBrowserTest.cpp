@@ -12,6 +12,7 @@
 #include "CorvaneServiceKernel/IRpcIgnoreList.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
+#include "CorvaneTestSupport/TestSamples.h"
 #include "CorvaneTestSupport/Wait.h"
 #include "DemoClient.h"
 #include "EngineWorkers.h"
@@ -242,6 +243,70 @@ TEST(DesktopCoverageBrowserTest, AFileManagersScanTheServiceTurnsDownShowsItsRea
                         return "ok " + run.errors;
                     }};
     });
+}
+
+// A folder holding the test file and a copy of a program larger than the engine scans in full (an ELF program of
+// 33 MiB, made here: a program of the machine would differ in size from one machine to the next).
+fs::path WriteLargeProgramFolder(const fs::path& base, const std::string& program) {
+    const fs::path folder = base / "programs";
+    CorvaneDemoClient::WriteEicar(folder / "eicar.com");
+    const std::uint64_t size = 33u << 20;
+    CorvaneTestSupport::WriteFile(folder / program, CorvaneTestSupport::ProgramHeader(size));
+    fs::resize_file(folder / program, size);
+    ::chmod((folder / program).c_str(), 0755);
+    return folder;
+}
+
+TEST(DesktopCoverageBrowserTest, ADeepCustomScanListsAProgramLargerThanTheEngineScansAsNotJudgedNeverAsAThreat) {
+    const CorvaneTestSupport::TemporaryFolder temporary;
+    const fs::path base = fs::canonical(temporary.Path());
+    const std::string program = "large-program";
+    const fs::path folder = WriteLargeProgramFolder(base, program);
+    RunPart(temporary.Path(), base / "drive", {}, [&](const fs::path&) {
+        return Road{"large-program", {folder.string(), program}, false, {}};
+    });
+    EXPECT_EQ(fs::file_size(folder / program), 33u << 20) << "the program not judged was touched";
+}
+
+TEST(DesktopCoverageBrowserTest, AFileManagersScanListsAProgramLargerThanTheEngineScansAsNotJudgedNeverAsAThreat) {
+    const CorvaneTestSupport::TemporaryFolder temporary;
+    const fs::path base = fs::canonical(temporary.Path());
+    const std::string program = "large-program";
+    const fs::path folder = WriteLargeProgramFolder(base, program);
+    RunPart(temporary.Path(), base / "drive", {}, [&](const fs::path& install) {
+        const ViewFolders folders(temporary.Path() / "view");
+        return Road{"large-program-file-manager",
+                    {folder.string(), program},
+                    false,
+                    [install, folder, folders](const std::string& request) -> std::string {
+                        if (request != "context-menu-scan") return "unknown request " + request;
+                        const CorvaneCommandLineTests::ConsoleRun run = CorvaneCommandLineTests::RunConsoleProgram(
+                            install / "CorvaneShellExtension", {"--scan", folder.string()},
+                            folders.ProgramEnvironment());
+                        if (run.exitCode != 0)
+                            return "the handler exited " + std::to_string(run.exitCode) + ": " + run.errors;
+                        return "ok";
+                    }};
+    });
+    EXPECT_EQ(fs::file_size(folder / program), 33u << 20) << "the program not judged was touched";
+}
+
+// The quick scan from the home page, on a service whose start-up entries are a root of the test's own
+// (CORVANE_STARTUP_ROOT): an autostart entry runs a program that carries the test signature.
+TEST(DesktopCoverageBrowserTest, TheQuickScanFromHomeCountsItsFilesAndFindsAPlantedStartUpEntrysProgram) {
+    const CorvaneTestSupport::TemporaryFolder temporary;
+    const fs::path base = fs::canonical(temporary.Path());
+    const fs::path planted = base / "programs" / "updater";
+    CorvaneDemoClient::WriteEicar(planted);
+    ::chmod(planted.c_str(), 0755);
+    CorvaneTestSupport::WriteFile(base / "startup" / "etc" / "xdg" / "autostart" / "updater.desktop",
+                                  "[Desktop Entry]\nType=Application\nName=Updater\nExec=" + planted.string() +
+                                      " --silent\n");
+    const CorvaneTestSupport::ScopedEnvironment startup("CORVANE_STARTUP_ROOT", (base / "startup").string());
+    RunPart(temporary.Path(), base / "drive", {}, [&](const fs::path&) {
+        return Road{"quick-scan", {planted.string()}, false, {}};
+    });
+    EXPECT_FALSE(fs::exists(planted)) << "the planted program was not quarantined";
 }
 
 }  // namespace

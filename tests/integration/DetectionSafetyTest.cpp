@@ -40,6 +40,7 @@
 #include "RCF/Exception.h"
 #include "RCF/RcfInitDeinit.h"
 #include "StringHelper/StringHelper.h"
+#include "sqlitepp/sqlitepp.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -56,11 +57,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <map>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -105,14 +108,7 @@ fs::path PidFile() {
 // The process holding the pid file's lock (0 when none does): the service, as its helper sees it.
 pid_t LockHolder() {
     const fs::path file = PidFile();
-    const int descriptor = file.empty() ? -1 : ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0) return 0;
-    struct flock lock {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    const bool asked = ::fcntl(descriptor, F_GETLK, &lock) == 0;
-    ::close(descriptor);
-    return asked && lock.l_type != F_UNLCK ? lock.l_pid : 0;
+    return file.empty() ? 0 : PidFileLockHolder(file.c_str());
 }
 
 // The service process started from this test's own copy of the install tree (0 when there is none): the lock
@@ -131,7 +127,7 @@ class Service {
   public:
     // With a small file system, the service runs in a mount namespace of its own that has it mounted.
     explicit Service(fs::path installFolder, const CorvaneTestSupport::SmallFileSystem* small = nullptr)
-        : installFolder_(std::move(installFolder)) {
+        : installFolder_(std::move(installFolder)), watch_(installFolder_) {
         const fs::path helper = installFolder_ / "CorvaneServiceHelper";
         started_ = (small ? small->RunProgram({helper.string(), "--service-start"})
                           : ServiceProgramsTestSupport::RunProgram(helper, {"--service-start"})) == 0;
@@ -161,10 +157,45 @@ class Service {
 
   private:
     fs::path installFolder_;
+    // Ends the service should ctest end the test at its time limit, where no destructor runs.
+    ServiceEndsWithTest watch_;
     bool started_ = false;
     bool running_ = false;
     bool killed_ = false;
 };
+
+// Where a run of this program started by the test below writes what its service runs from, one line each: the
+// install folder and the socket folder (the run's own, made by the test main).
+const char* const EndedTestReport = "CORVANE_TEST_ENDED_TEST_REPORT";
+
+// The processes below `pid` (its children, theirs, ...), as ctest finds them to end a test with them.
+std::vector<pid_t> Descendants(pid_t pid) {
+    std::multimap<pid_t, pid_t> children;
+    for (fs::directory_iterator entry("/proc"), end; entry != end; ++entry) {
+        const std::string name = entry->path().filename().string();
+        if (name.empty() || !std::all_of(name.begin(), name.end(), ::isdigit)) continue;
+        std::string stat;
+        try {
+            stat = CorvaneTestSupport::ReadFile(entry->path() / "stat");
+        } catch (const std::exception&) {
+            continue;  // a process that ended while the list was read
+        }
+        const std::size_t close = stat.rfind(')');
+        if (close == std::string::npos || close + 4 > stat.size()) continue;
+        children.emplace(static_cast<pid_t>(std::atol(stat.c_str() + close + 4)), std::atoi(name.c_str()));
+    }
+    std::vector<pid_t> found;
+    std::vector<pid_t> open{pid};
+    while (!open.empty()) {
+        const pid_t parent = open.back();
+        open.pop_back();
+        for (auto [child, last] = children.equal_range(parent); child != last; ++child) {
+            found.push_back(child->second);
+            open.push_back(child->second);
+        }
+    }
+    return found;
+}
 
 // The service's interfaces as a program of the user's session holds them.
 struct Program {
@@ -236,6 +267,22 @@ class DetectionSafety : public ::testing::Test {
         CorvaneDemoClient::WriteDefinitionsLocation(0);
     }
 
+    // The detections the scan history holds, read from its database beside the service, which writes it: a
+    // running scan's report is not listed.
+    std::int64_t RecordedDetections() const {
+        const fs::path database = folder_.Path() / "appdata" / "Tallomir" / "Corvane 11" / "History" / "Scanner.db";
+        if (!fs::exists(database)) return 0;
+        try {
+            sqlitepp::session history(database.string(), sqlitepp::open_flags::read_only);
+            std::int64_t count = 0;
+            sqlitepp::statement statement(history);
+            statement << "select count(*) from infected_objects", sqlitepp::into(count);
+            return statement.exec() ? count : 0;
+        } catch (const std::exception&) {
+            return 0;  // not made yet, or busy
+        }
+    }
+
     CorvaneCommandLineTests::ConsoleRun CommandLine(const std::vector<std::string>& arguments) {
         return CorvaneCommandLineTests::RunConsoleProgram(installFolder_ / "CorvaneCommandLine", arguments);
     }
@@ -249,6 +296,59 @@ class DetectionSafety : public ::testing::Test {
     // Named by its real folders, as the scanner names what it finds.
     const fs::path shared_ = fs::weakly_canonical(folder_.Path()) / "shared";
 };
+
+// ctest ends a test that ran out of its time with SIGKILL, to the test's process and the processes below it: the
+// root service the test had started (detached by its helper, so no longer below it) does not run on. The test runs
+// this program again as the test ctest ends, which starts its service and waits to be killed.
+TEST_F(DetectionSafety, TheServiceOfATestEndedAtItsTimeLimitDoesNotRunOn) {
+    if (const char* report = std::getenv(EndedTestReport)) {
+        const Service service(installFolder_);
+        ASSERT_TRUE(service.Started());
+        CorvaneTestSupport::WriteFile(fs::path(report).string() + ".new",
+                                      installFolder_.string() + "\n" + std::getenv("CORVANE_RPC_DIR") + "\n");
+        fs::rename(fs::path(report).string() + ".new", report);
+        for (;;) ::pause();
+    }
+    const fs::path report = folder_.Path() / "ended-test";
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    // Ended as ctest ends a test: everything below it stopped first, so nothing it started gets away, then killed;
+    // also when this test fails before it meant to, and then waited for as below, since this test's folder, which
+    // holds that run's, goes after it.
+    struct EndedTest {
+        Platform::Processes::Child process;
+        std::string installFolder;
+        std::string sockets;
+        // Whether the service of the ended run ended within 90 s of it.
+        bool End() {
+            if (process.Pid() <= 0) return true;
+            std::vector<pid_t> tree = Descendants(process.Pid());
+            tree.insert(tree.begin(), process.Pid());
+            for (const pid_t pid : tree) ::kill(pid, SIGSTOP);
+            for (const pid_t pid : tree) ::kill(pid, SIGKILL);
+            int exitCode = 0;
+            process.WaitFor(std::chrono::seconds(30), exitCode);
+            process = Platform::Processes::Child();
+            if (installFolder.empty()) return true;
+            const CorvaneTestSupport::ScopedEnvironment socketsOfThatRun("CORVANE_RPC_DIR", sockets);
+            const pid_t service = ServiceProcess(installFolder);
+            if (WaitUntil([this] { return ServiceProcess(installFolder) == 0; }, std::chrono::seconds(90))) return true;
+            if (ServiceProcess(installFolder) == service) ::kill(service, SIGKILL);
+            return false;
+        }
+        ~EndedTest() { End(); }
+    } ended{ServiceProgramsTestSupport::StartProgram(
+        self, {"--gtest_filter=DetectionSafety.TheServiceOfATestEndedAtItsTimeLimitDoesNotRunOn"},
+        {std::string(EndedTestReport) + "=" + report.string(), "TMPDIR=" + folder_.Path().string()})};
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(report); }, std::chrono::seconds(120)));
+    std::istringstream lines(CorvaneTestSupport::ReadFile(report));
+    std::getline(lines, ended.installFolder);
+    std::getline(lines, ended.sockets);
+    {
+        const CorvaneTestSupport::ScopedEnvironment socketsOfThatRun("CORVANE_RPC_DIR", ended.sockets);
+        ASSERT_NE(ServiceProcess(ended.installFolder), 0) << "the ended test's service does not run";
+    }
+    EXPECT_TRUE(ended.End()) << "the service of the ended test runs on";
+}
 
 TEST_F(DetectionSafety, AFileThatTookADetectedFilesNameIsNeitherDeletedNorMovedAndAScanWaitsForTheClean) {
     // A folder every user may write in, as /tmp is.
@@ -316,8 +416,10 @@ TEST_F(DetectionSafety, AScanOrACleanKilledHalfWayLeavesAReportTheNextStartLists
         program.scanner.ClearScanPaths(ScanType::Custom);
         program.scanner.AddScanPaths(ScanType::Custom, {StringHelper::ToWide(shared_.string())});
         program.scanner.StartScanner(ScanType::Custom, static_cast<std::uint32_t>(::getpid()));
-        program.scanner.PauseScanner();
-        ASSERT_TRUE(program.WaitForState(State::ScanPaused));
+        // Killed once it has recorded detections, its engine held so that it cannot end first.
+        ASSERT_TRUE(WaitUntil([this] { return RecordedDetections() >= 10; }, std::chrono::seconds(120)));
+        ASSERT_EQ(HoldEngineWorkers(engine.mark, 1), 1u);
+        ASSERT_EQ(program.scanner.CurrentState(), State::Scanning);
         EXPECT_TRUE(program.Reports().empty()) << "a running scan's report is not listed";
         service.Kill();
     }
@@ -331,6 +433,14 @@ TEST_F(DetectionSafety, AScanOrACleanKilledHalfWayLeavesAReportTheNextStartLists
         ASSERT_EQ(reports.size(), 1u) << "the killed scan's report is listed again";
         killedScan = reports[0].Id;
         EXPECT_FALSE(reports[0].EndTime.empty());
+        EXPECT_EQ(reports[0].End, Kernel::ScannerHistoryReport::EndedEarly);
+        // It covered at least the files it recorded, never "0 files scanned" beside its detections. (A record the
+        // kill cut short after its row was made names no file.)
+        const auto detections = program.Detections(killedScan);
+        const auto detected = static_cast<std::uint64_t>(std::count_if(
+            detections.begin(), detections.end(), [](const auto& detection) { return !detection.ObjectPath.empty(); }));
+        EXPECT_GE(detected, 10u);
+        EXPECT_GE(reports[0].FilesScanned, detected);
         EXPECT_EQ(program.scanner.CurrentState(), State::Idle);
 
         // A whole scan, then its clean, paused on its first detection and killed.

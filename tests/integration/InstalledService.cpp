@@ -22,17 +22,21 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <utility>
 
+#include <climits>
 #include <cstring>
 #include <fstream>
 #include <optional>
 
 #include <fcntl.h>
 #include <grp.h>
+#include <poll.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -180,7 +184,115 @@ bool WaitUntilServiceRuns(const fs::path& installFolder) {
     return state == Manager::StateRunning;
 }
 
-RunningService::RunningService(fs::path installFolder) : installFolder_(std::move(installFolder)) {
+pid_t PidFileLockHolder(const char* pidFile) {
+    const int file = ::open(pidFile, O_RDONLY | O_CLOEXEC);
+    if (file < 0) return 0;
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    const bool asked = ::fcntl(file, F_GETLK, &lock) == 0;
+    ::close(file);
+    return asked && lock.l_type != F_UNLCK && lock.l_pid > 0 ? lock.l_pid : 0;
+}
+
+namespace {
+
+// What the watcher runs once the test has ended, with no more than system calls: it is a fork of a process with
+// threads, so nothing may take a lock another thread held (the allocator, the logger). Every path is made before.
+struct Watch {
+    char pidFile[PATH_MAX];
+    char program[PATH_MAX];
+};
+
+// Formats "/proc/<pid>/exe" into the buffer without the C library's formatting.
+void ProgramLink(pid_t pid, char (&link)[64]) {
+    char digits[24];
+    int count = 0;
+    for (unsigned long value = static_cast<unsigned long>(pid); value != 0 || count == 0; value /= 10)
+        digits[count++] = static_cast<char>('0' + value % 10);
+    const char head[] = "/proc/";
+    std::size_t at = 0;
+    for (const char c : std::string_view(head)) link[at++] = c;
+    while (count > 0) link[at++] = digits[--count];
+    for (const char c : std::string_view("/exe")) link[at++] = c;
+    link[at] = '\0';
+}
+
+// The process that holds the pid file's lock while it runs the watched program, 0 when there is none.
+pid_t WatchedService(const Watch& watch) {
+    const pid_t holder = PidFileLockHolder(watch.pidFile);
+    if (holder <= 0) return 0;
+    char link[64];
+    ProgramLink(holder, link);
+    char target[PATH_MAX];
+    const ssize_t length = ::readlink(link, target, sizeof target - 1);
+    if (length <= 0) return 0;
+    target[length] = '\0';
+    return std::strcmp(target, watch.program) == 0 ? holder : 0;
+}
+
+[[noreturn]] void WatchUntilTheTestEnds(int pipe, const Watch& watch) {
+    char byte = 0;
+    while (::read(pipe, &byte, 1) < 0 && errno == EINTR) {
+    }
+    const pid_t pid = WatchedService(watch);
+    if (pid <= 0) ::_exit(0);
+    // Pinned first, then checked again: the number could have gone to another process meanwhile.
+    const int process = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    if (process < 0 || WatchedService(watch) != pid) ::_exit(0);
+    ::syscall(SYS_pidfd_send_signal, process, SIGTERM, nullptr, 0);
+    pollfd ended{process, POLLIN, 0};
+    if (::poll(&ended, 1, 60000) == 0) ::syscall(SYS_pidfd_send_signal, process, SIGKILL, nullptr, 0);
+    ::_exit(0);
+}
+
+}  // namespace
+
+ServiceEndsWithTest::ServiceEndsWithTest(const fs::path& installFolder) {
+    namespace Manager = Platform::ServiceManager;
+    const std::optional<Manager::InstalledService> installed = Manager::FindInstalledServiceByProgram("CorvaneService");
+    boost::system::error_code error;
+    const fs::path program = fs::canonical(installFolder / "CorvaneService", error);
+    const std::string pidFile = Manager::RuntimeFolder() + "/" + (installed ? installed->name : "") + ".pid";
+    Watch watch{};
+    if (!installed || error || pidFile.size() >= sizeof watch.pidFile || program.size() >= sizeof watch.program) {
+        ADD_FAILURE() << "no service of " << installFolder << " to watch";
+        return;
+    }
+    std::memcpy(watch.pidFile, pidFile.c_str(), pidFile.size() + 1);
+    std::memcpy(watch.program, program.c_str(), program.size() + 1);
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) {
+        ADD_FAILURE() << "no pipe for the service's watcher";
+        return;
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // The watcher is the child's child, which the init process takes over once the child has ended.
+        if (::fork() != 0) ::_exit(0);
+        ::setsid();
+        ::dup2(ends[0], 3);
+        ::syscall(SYS_close_range, 4u, ~0u, 0u);
+        WatchUntilTheTestEnds(3, watch);
+    }
+    ::close(ends[0]);
+    if (child < 0) {
+        ::close(ends[1]);
+        ADD_FAILURE() << "no watcher for the service";
+        return;
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    held_ = ends[1];
+}
+
+ServiceEndsWithTest::~ServiceEndsWithTest() {
+    if (held_ >= 0) ::close(held_);
+}
+
+RunningService::RunningService(fs::path installFolder)
+    : installFolder_(std::move(installFolder)), watch_(installFolder_) {
     started_ =
         ServiceProgramsTestSupport::RunProgram(installFolder_ / "CorvaneServiceHelper", {"--service-start"}) == 0;
     running_ = started_ && WaitUntilServiceRuns(installFolder_);

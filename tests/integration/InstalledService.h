@@ -103,6 +103,27 @@ std::string NobodysGroupName();
 // minute.
 bool WaitUntilServiceRuns(const boost::filesystem::path& installFolder);
 
+// The process holding the record lock of a service's pid file (0 when none does, or there is no such file): the
+// running service, as its helper sees it. Made of system calls alone, so a forked watcher may call it.
+pid_t PidFileLockHolder(const char* pidFile);
+
+// Ends the service of an install folder once this test process has ended, when nothing stopped it: ctest ends a
+// test at its time-out with SIGKILL, which no handler or destructor of the test sees, and the service, started
+// detached by its helper, would run on as root. A watcher process outside the test's process tree (ctest ends the
+// tree it knows) waits for the test's end on a pipe only the test holds, then ends the service that holds the
+// install folder's pid-file lock while it runs that folder's program: SIGTERM, and SIGKILL after a minute. Made
+// before the service is started; the watcher finds nothing to end after a test that stopped its service.
+class ServiceEndsWithTest {
+  public:
+    explicit ServiceEndsWithTest(const boost::filesystem::path& installFolder);
+    ~ServiceEndsWithTest();
+    ServiceEndsWithTest(const ServiceEndsWithTest&) = delete;
+    ServiceEndsWithTest& operator=(const ServiceEndsWithTest&) = delete;
+
+  private:
+    int held_ = -1;  // the pipe's end the watcher waits on to close
+};
+
 // Starts the service with its helper from an install folder, waits until it runs, and stops it however the test
 // ends, so no service outlives its test run.
 class RunningService {
@@ -117,6 +138,7 @@ class RunningService {
 
   private:
     boost::filesystem::path installFolder_;
+    ServiceEndsWithTest watch_;
     bool started_ = false;
     bool running_ = false;
 };

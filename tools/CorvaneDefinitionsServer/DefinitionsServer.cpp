@@ -251,11 +251,14 @@ void Server::Stop() {
 }
 
 void Publish(const boost::filesystem::path& folder, const boost::filesystem::path& key,
-             const boost::filesystem::path& certificate, const std::string& version, std::uint64_t sequence) {
+             const boost::filesystem::path& certificate, const std::string& version, std::uint64_t sequence,
+             const std::string& released) {
     UpdateService::Manifest manifest;
     manifest.version = version;
     manifest.sequence = sequence;
-    manifest.released = boost::posix_time::to_iso_string(boost::posix_time::second_clock::universal_time());
+    manifest.released = released.empty()
+                            ? boost::posix_time::to_iso_string(boost::posix_time::second_clock::universal_time())
+                            : released;
     std::vector<std::string> names;
     for (boost::filesystem::recursive_directory_iterator entry(folder), end; entry != end; ++entry) {
         if (entry.depth() > 1) {

@@ -62,8 +62,10 @@ class Server {
 };
 
 // Writes "manifest.json" for every plain file of the folder (one or two levels deep, links left out) and its
-// detached signature "manifest.json.sig", made with the PEM key and certificate. Throws std::runtime_error.
+// detached signature "manifest.json.sig", made with the PEM key and certificate. The set is released now, or at
+// `released` (ISO basic form, UTC) when given. Throws std::runtime_error.
 void Publish(const boost::filesystem::path& folder, const boost::filesystem::path& key,
-             const boost::filesystem::path& certificate, const std::string& version, std::uint64_t sequence);
+             const boost::filesystem::path& certificate, const std::string& version, std::uint64_t sequence,
+             const std::string& released = std::string());
 
 }  // namespace CorvaneDefinitionsServer

@@ -11,8 +11,15 @@
 #include <boost/exception/diagnostic_information.hpp>
 #include <boost/filesystem/operations.hpp>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 #ifndef CORVANE_DEFINITIONS_SERVER
 #define CORVANE_DEFINITIONS_SERVER "http://definitions.tallomir.example"
@@ -25,6 +32,8 @@ namespace {
 const wchar_t* const Component = L"CorvaneDefinitionsUpdater";
 // The run's result when a step of a component threw: no status of the update library.
 constexpr std::int32_t StepFailed = -1;
+// The most an installed manifest may hold (the update library's own bound).
+constexpr off_t ManifestLimit = 1 << 20;
 namespace Locations = DefinitionsLocations;
 using CorvaneCommon::DefinitionsLocationType;
 
@@ -38,6 +47,29 @@ const boost::filesystem::path& FolderOf(const std::map<DefinitionsLocationType::
     const auto found = folders.find(location);
     if (found == folders.end()) BOOST_THROW_EXCEPTION(ExceptionHelper::Exception("invalid map<K, T> key"));
     return found->second;
+}
+
+// The sequence of the set installed in a database's folder: the manifest the update library put there last, so a
+// folder that has one holds a whole set. None for a folder without one, or with one that cannot be read.
+std::optional<std::uint64_t> InstalledSequence(const boost::filesystem::path& folder) {
+    const int file = ::open((folder / "manifest.json").c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (file < 0) return std::nullopt;
+    std::string text;
+    struct stat status {};
+    if (::fstat(file, &status) == 0 && S_ISREG(status.st_mode) && status.st_size <= ManifestLimit) {
+        text.resize(static_cast<std::size_t>(status.st_size));
+        const ssize_t got = ::pread(file, text.data(), text.size(), 0);
+        text.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    }
+    ::close(file);
+    try {
+        const nlohmann::json manifest = nlohmann::json::parse(text);
+        const nlohmann::json& sequence = manifest.at("sequence");
+        if (!sequence.is_number_unsigned()) return std::nullopt;
+        return sequence.get<std::uint64_t>();
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
 }
 
 }  // namespace
@@ -256,7 +288,7 @@ void DirectorImpl::StartInternal(Mode::Enum mode) {
         if (boost::this_thread::interruption_requested()) break;
         try {
             Location current = DefinitionsLocationType::loc1;
-            Locations::LoadDefsUpdaterDefsLocation(component, current);
+            if (!Locations::LoadDefsUpdaterDefsLocation(component, current)) current = AdoptInstalledSet(component);
             const Location target = GetFreeDefsLocations(component, current).front();
             CORVANE_LOG(Component, Logger::LevelDebug,
                         L"component=" << ComponentType::ToString(component) << L". defs updater current defs location="
@@ -317,6 +349,40 @@ std::vector<DirectorImpl::Location> DirectorImpl::GetFreeDefsLocations(Component
     }
     if (free.empty()) BOOST_THROW_EXCEPTION(ExceptionHelper::Exception("no defs free locations"));
     return free;
+}
+
+DirectorImpl::Location DirectorImpl::AdoptInstalledSet(ComponentType::Enum component) {
+    Location engine = DefinitionsLocationType::loc1;
+    const bool engineKnown = Locations::LoadBdEngineDefsLocation(component, engine);
+    const std::vector<DataBase> databases = GetDataBases(component);
+    std::optional<Location> found;
+    std::uint64_t newest = 0;
+    for (const Location location :
+         {DefinitionsLocationType::loc1, DefinitionsLocationType::loc2, DefinitionsLocationType::loc3}) {
+        // Whole only when every database of the component has its set there; its sequence is the first one's.
+        std::optional<std::uint64_t> sequence;
+        bool whole = !databases.empty();
+        for (const DataBase& database : databases) {
+            const std::optional<std::uint64_t> installed = InstalledSequence(FolderOf(database.folders, location));
+            if (!installed) whole = false;
+            if (!sequence) sequence = installed;
+        }
+        if (!whole || !sequence) continue;
+        // Of two sets of one sequence the engine's is taken, else the first.
+        if (!found || *sequence > newest || (*sequence == newest && engineKnown && location == engine)) {
+            found = location;
+            newest = *sequence;
+        }
+    }
+    if (!found) return DefinitionsLocationType::loc1;
+    // Recorded before the run goes on: the clean-up after it would otherwise take the folder for a free one.
+    if (!Locations::SaveDefsUpdaterDefsLocation(component, *found))
+        BOOST_THROW_EXCEPTION(ExceptionHelper::Exception("couldn't store the location of the installed definitions"));
+    CORVANE_LOG(Component, Logger::LevelWarning,
+                L"no definitions location was recorded; the set installed in "
+                    << DefinitionsLocationType::ToString(*found) << L" (sequence " << newest
+                    << L") is taken as the one in use. component=" << ComponentType::ToString(component));
+    return *found;
 }
 
 void DirectorImpl::ClearFreeDefsLocations(ComponentType::Enum component) {

@@ -75,6 +75,10 @@ class DirectorImpl : public IDirector {
     std::vector<ComponentType::Enum> GetInstalledComponents();
     std::vector<Location> GetFreeDefsLocations(ComponentType::Enum component, Location updaterLocation);
     void ClearFreeDefsLocations(ComponentType::Enum component);
+    // With no location recorded for the component (a data folder that lost it, a reset), the folder that holds the
+    // newest whole installed set, recorded as the updater's: comparing the download with an empty folder would
+    // install the same set again and claim an update. loc1 when no folder holds one.
+    Location AdoptInstalledSet(ComponentType::Enum component);
     std::int32_t UpdateComponent(ComponentType::Enum component, Location current, Location target);
     std::vector<DataBase> GetDataBases(ComponentType::Enum component);
     std::int32_t UpdateComponentDataBase(ComponentType::Enum component, const DataBase& database, Location current,

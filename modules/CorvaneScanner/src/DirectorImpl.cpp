@@ -8,6 +8,8 @@
 
 #include <boost/exception/diagnostic_information.hpp>
 
+#include <set>
+
 namespace CorvaneScanner {
 namespace Detail {
 
@@ -71,6 +73,20 @@ void DirectorImpl<Interface>::Init() {
 // short. Locked, it would never be listed again and its detections could be reached only by guessing its id. It is
 // closed as a stopped scan's report is: an unfinished scan gets its start time as its end time (how long it ran is
 // not known) and the stopped mark; a clean cut short has its end time already. Then it is unlocked.
+// The files a report's objects were found in, each once: an archive's members name the archive. A record the crash
+// cut short after its row was made names none.
+template <class Interface>
+std::uint64_t DirectorImpl<Interface>::RecordedFiles(CorvaneScannerHistory::IReport& report) {
+    const auto objects = report.InfectedObjects();
+    if (!objects) return 0;
+    CorvaneScannerHistory::IInfectedObjects::Objects rows;
+    objects->QueryTotal(0, objects->TotalCount(), rows);
+    std::set<std::wstring> files;
+    for (const auto& row : rows)
+        if (row && !row->ObjectPath().empty()) files.insert(row->ObjectPath());
+    return files.size();
+}
+
 template <class Interface>
 void DirectorImpl<Interface>::CloseReportsLeftOpen() {
     try {
@@ -87,6 +103,10 @@ void DirectorImpl<Interface>::CloseReportsLeftOpen() {
                 report->ScanStopped();
                 // The service went down under it: nobody stopped it, it ended early.
                 report->End(CorvaneScannerHistory::ScanEnd::EndedEarly);
+                // The run wrote its count as it went; the files it recorded were scanned whatever the count
+                // last written says.
+                const std::uint64_t recorded = RecordedFiles(*report);
+                if (recorded > report->FilesScanned()) report->FilesScanned(recorded);
             }
             report->Locked(false);
             CORVANE_SCANNER_LOG(DirectorFunction, "CloseReportsLeftOpen", Logger::LevelWarning,

@@ -54,6 +54,7 @@ class DirectorImpl : public Interface {
     void ValidateParameters();
     // Closes the reports a scan or clean cut short by a crash left locked (and so hidden).
     void CloseReportsLeftOpen();
+    static std::uint64_t RecordedFiles(CorvaneScannerHistory::IReport& report);
     // Whether the report holds detections nobody has acted on.
     bool ThreatsWaitIn(std::uint64_t reportId);
     // After a scan's end: the report waits, as its scan's owner's, when it holds such detections.

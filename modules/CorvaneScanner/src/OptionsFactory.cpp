@@ -270,6 +270,7 @@ void ScanPathsImpl<Interface>::Add(const std::vector<std::wstring>& paths) {
         const boost::shared_ptr<sqlitepp::session> session = session_.lock();
         if (!session) BOOST_THROW_EXCEPTION(ExceptionHelper::Exception("No session"));
         std::vector<ScanPath> added;
+        std::string failure;
         for (const std::wstring& path : paths) {
             if (Exists(*session, path)) {
                 CORVANE_SCANNER_LOG(ScanPathsFunction, "Add", Logger::LevelInfo,
@@ -291,6 +292,7 @@ void ScanPathsImpl<Interface>::Add(const std::vector<std::wstring>& paths) {
                 }
             } catch (const std::exception& error) {
                 CORVANE_SCANNER_LOG(ScanPathsFunction, "Add", Logger::LevelError, StringHelper::ToWide(error.what()));
+                if (failure.empty()) failure = error.what();
             }
         }
         if (!added.empty()) {
@@ -299,6 +301,8 @@ void ScanPathsImpl<Interface>::Add(const std::vector<std::wstring>& paths) {
             else
                 signals_->scanPathsAdded(scanType_, added);
         }
+        // The paths the store took are announced; one it refused is the caller's to hear of, not a success.
+        if (!failure.empty()) BOOST_THROW_EXCEPTION(ExceptionHelper::Exception("Couldn't add scan path: " + failure));
     } catch (const ExceptionHelper::Exception&) {
         throw;
     } catch (const std::exception& error) {

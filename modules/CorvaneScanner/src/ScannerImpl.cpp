@@ -11,8 +11,11 @@
 #include "ExceptionHelper/Exception.h"
 #include "FileAccess.h"
 #include "FileIdentityOf.h"
+#include "ListedFiles.h"
 #include "Log.h"
 #include "PathHelpers.h"
+#include "RunningPrograms.h"
+#include "StartupEntries.h"
 #include "StringHelper/StringHelper.h"
 #include "ThreadPriority.h"
 #include "VendorSdk/ThreatScanner.h"
@@ -45,10 +48,13 @@ typedef boost::intrusive_ptr<CorvaneAntiMalwareEngine::IScanner> EnginePtr;
 
 // The engine's name for the running system: what it examines there is the engine's business.
 const wchar_t SystemObject[] = L"<System>";
-// Expected seconds of the system pass, which has nothing to count.
-constexpr std::uint64_t SystemScanSeconds = 600;
+// Expected seconds of the system pass before it has counted anything: it reads /proc and the start-up entries, and
+// the files it lists are then counted and scanned by the workers like walked files.
+constexpr std::uint64_t SystemScanSeconds = 10;
 // The slowest time per file the estimate uses; a slower scan is still estimated at this pace.
 constexpr double SecondsPerFile = 0.03;
+// Every how many progress steps (of 500 ms) the count of files scanned is written into the report.
+constexpr std::uint64_t FilesScannedTicks = 4;
 
 std::wstring Wide(const std::string& text) { return StringHelper::ToWide(text); }
 std::string Narrow(const std::wstring& text) { return StringHelper::ToNarrow(text); }
@@ -337,7 +343,9 @@ void ScannerImpl<Interface>::StartInternal(CorvaneCommon::ScanMode::Enum scanMod
         RunBootSectorsScan(run);
         if (run.boot_sectors_thread_.joinable()) run.boot_sectors_thread_.join();
         RunRootkitScan(run);
-        if (!run.paths_.empty()) {
+        // Listed files come from the system pass, which has ended by now.
+        const bool fileWork = !run.paths_.empty() || run.listed_files_.load() != 0;
+        if (fileWork) {
             for (std::uint64_t i = 0; i < run.scanning_threads_limit_; ++i) {
                 ++run.worker_threads_;
                 ++run.scanning_threads_;
@@ -348,7 +356,7 @@ void ScannerImpl<Interface>::StartInternal(CorvaneCommon::ScanMode::Enum scanMod
         if (afterWorkers_) afterWorkers_(run);
         // Work left when every worker has ended, or no worker that could scan: what was to be scanned was not,
         // and the run must not end looking clean.
-        if (!stopped_ && !run.paths_.empty() &&
+        if (!stopped_ && fileWork &&
             (!run.scan_paths_queue_.empty() ||
              run.failed_scanning_threads_.load() == run.scanning_threads_limit_.load()))
             BOOST_THROW_EXCEPTION(ExceptionHelper::Exception("No scanning worker could scan"));
@@ -674,9 +682,17 @@ void ScannerImpl<Interface>::SaveReport(Context& context, CorvaneScannerHistory:
 template <class Interface>
 void ScannerImpl<Interface>::RunProgressThread(Context& context) {
     SetThreadPriority();
+    std::uint64_t written = 0;
     try {
-        while (!boost::this_thread::interruption_requested() && !stopped_) {
+        for (std::uint64_t tick = 1; !boost::this_thread::interruption_requested() && !stopped_; ++tick) {
             boost::this_thread::sleep_for(boost::chrono::milliseconds(500));
+            // What the run covered so far goes into its report now and then: a run the service's end cuts short
+            // (kill -9) leaves no other count behind.
+            const std::uint64_t scanned = context.scanned_files_count_.load();
+            if (tick % FilesScannedTicks == 0 && scanned != written) {
+                context.report_->FilesScanned(scanned);
+                written = scanned;
+            }
             const double elapsed = context.timer_.ElapsedSeconds();
             context.progress_->Elapsed(static_cast<std::uint64_t>(elapsed));
             const double estimated = Estimated(context, elapsed);

@@ -6,6 +6,7 @@
 #include "CorvaneScannerHistory/ScanCoverage.h"
 #include "DirectoryWalk.h"
 #include "IgnoreListReader.h"
+#include "ListedFiles.h"
 #include "OptionsFactory.h"
 #include "ProcessHelper/Event.h"
 #include "ProgressImpl.h"
@@ -38,16 +39,18 @@ namespace Detail {
 using ProcessHelper::Event;
 
 // One piece of work of the counting or scanning workers: a root path of the run (looked at by the worker that
-// takes it), a folder a walk handed over (with the identity the walk saw and the mount it stays on), or a file a
-// scanning walk found (already tested against the exclusions). What a walk found keeps its place, so the worker
-// that takes it opens it below a folder the walk holds instead of by its path.
+// takes it), a folder a walk handed over (with the identity the walk saw and the mount it stays on), a file a
+// scanning walk found (already tested against the exclusions), or a file the system pass listed (a running
+// program's, a start-up entry's: the file it found, and the process's link to it, `reference`). What a walk found
+// keeps its place, so the worker that takes it opens it below a folder the walk holds instead of by its path.
 struct WorkItem {
-    enum class Kind { Root, Folder, File };
+    enum class Kind { Root, Folder, File, Listed };
     Kind kind = Kind::Root;
     std::string path;
     ObjectIdentity identity;
     ObjectIdentity boundary;
     ObjectPlace place;
+    std::string reference;
 };
 
 // The on-demand scanner. Start runs a scan on a scan thread of its own (the scanner keeps it and joins it on the
@@ -86,6 +89,12 @@ class ScannerImpl : public Interface {
         std::atomic<std::uint64_t> paused_threads_{0};
         std::atomic<std::uint64_t> worker_threads_{0};
         std::atomic<std::uint64_t> total_files_count_{0};
+        // The files the system pass put in the scan queue (running programs', start-up entries'), for the
+        // scanning workers, which run when there is such work even with no path to walk.
+        std::atomic<std::uint64_t> listed_files_{0};
+        // The FUSE mounts when the system pass listed its files, which the workers do not enter either. Written by
+        // the system pass before any scanning worker starts.
+        FuseMounts fuse_mounts_;
         std::atomic<std::uint64_t> scanned_files_count_{0};
         std::atomic<std::uint64_t> pending_seconds_{0};
         // Whether ScanPaused was raised and its ScanResumed is still due.
@@ -203,11 +212,21 @@ class ScannerImpl : public Interface {
                        const DirectoryWalk::Folder& folder);
     void ScanFile(Context& context, const boost::intrusive_ptr<CorvaneAntiMalwareEngine::IScanner>& engine,
                   const std::string& file, const ObjectPlace& place = ObjectPlace());
+    // A listed file, when its path (opened without links) or else its process's link still leads to the file the
+    // pass found; one that is gone since (its process ended) is left out, neither scanned nor counted.
+    void ScanListedFile(Context& context, const boost::intrusive_ptr<CorvaneAntiMalwareEngine::IScanner>& engine,
+                        const WorkItem& item);
+    // Has the engine scan the open file and records what it found, or what it could not judge. Throws what the
+    // engine or the history threw.
+    void ScanOpenedFile(Context& context, const boost::intrusive_ptr<CorvaneAntiMalwareEngine::IScanner>& engine,
+                        int descriptor, const std::string& file);
     void ScanFileHandle(Context& context, const boost::intrusive_ptr<CorvaneAntiMalwareEngine::IScanner>& engine,
                         const std::wstring& file, const std::wstring& name);
     void RunSystemScan(Context& context);
     void SystemScan(Context& context);
-    void ScanProcesses(Context& context, const boost::intrusive_ptr<CorvaneAntiMalwareEngine::IScanner>& engine);
+    // Lists the files of the running programs (with processes on) and of the start-up entries (with the registry
+    // option on) into the scan queue, each once and not excluded.
+    void ListFiles(Context& context);
     void RunBootSectorsScan(Context& context);
     void BootSectorsScan(Context& context);
     void RunRootkitScan(Context& context);

@@ -278,7 +278,7 @@ void ScannerImpl<Interface>::CalculateFilesCountInDirectory(Context& context, co
         if (IsIdentityExcluded(context, sub.identity)) return DirectoryWalk::SubFolderDecision::Skip;
         if (context.counting_threads_.load() < context.counting_threads_limit_.load()) {
             auto item = std::make_unique<WorkItem>(
-                WorkItem{WorkItem::Kind::Folder, sub.path, sub.identity, sub.boundary, sub.place});
+                WorkItem{WorkItem::Kind::Folder, sub.path, sub.identity, sub.boundary, sub.place, std::string()});
             if (context.counting_paths_queue_.bounded_push(item.get())) {
                 item.release();
                 context.counting_event_->Set();
@@ -365,6 +365,9 @@ void ScannerImpl<Interface>::ScanItem(Context& context, const EnginePtr& engine,
         case WorkItem::Kind::Folder:
             ScanDirectory(context, engine, DirectoryWalk::Folder{item.path, item.identity, item.boundary, item.place});
             return;
+        case WorkItem::Kind::Listed:
+            ScanListedFile(context, engine, item);
+            return;
         case WorkItem::Kind::Root:
             break;
     }
@@ -414,7 +417,7 @@ void ScannerImpl<Interface>::ScanDirectory(Context& context, const EnginePtr& en
         if (IsIdentityExcluded(context, sub.identity)) return DirectoryWalk::SubFolderDecision::Skip;
         if (context.scanning_threads_.load() < context.scanning_threads_limit_.load()) {
             auto item = std::make_unique<WorkItem>(
-                WorkItem{WorkItem::Kind::Folder, sub.path, sub.identity, sub.boundary, sub.place});
+                WorkItem{WorkItem::Kind::Folder, sub.path, sub.identity, sub.boundary, sub.place, std::string()});
             if (context.scan_paths_queue_.bounded_push(item.get())) {
                 item.release();
                 context.scan_event_->Set();
@@ -430,7 +433,8 @@ void ScannerImpl<Interface>::ScanDirectory(Context& context, const EnginePtr& en
         if (IsIdentityExcluded(context, identity) || IsExtensionExcluded(context, path)) return;
         // Files go through the queue so that every scanning worker shares them; a full queue is no reason to
         // leave one out.
-        auto item = std::make_unique<WorkItem>(WorkItem{WorkItem::Kind::File, path, identity, ObjectIdentity(), place});
+        auto item = std::make_unique<WorkItem>(
+            WorkItem{WorkItem::Kind::File, path, identity, ObjectIdentity(), place, std::string()});
         if (context.scan_paths_queue_.bounded_push(item.get())) {
             item.release();
             context.scan_event_->Set();
@@ -454,12 +458,8 @@ void ScannerImpl<Interface>::ScanDirectory(Context& context, const EnginePtr& en
 template <class Interface>
 void ScannerImpl<Interface>::ScanFile(Context& context, const EnginePtr& engine, const std::string& file,
                                       const ObjectPlace& place) {
-    const std::wstring path = Wide(file);
-    CORVANE_SCANNER_LOG(ScannerFunction, "ScanFile", Logger::LevelDebug, L"scan file. path=" << path);
+    CORVANE_SCANNER_LOG(ScannerFunction, "ScanFile", Logger::LevelDebug, L"scan file. path=" << Wide(file));
     try {
-        ObjectStatus::Enum status = ObjectStatus::Clean;
-        ThreatType::Enum threatType = ThreatType::Virus;
-        std::wstring threatName;
         // The file is opened here, as only a regular file and never through a link, and the engine reads what was
         // opened: a file swapped for a link or a FIFO after the walk saw it is not read.
         const UniqueFd descriptor = OpenRegularFileForReading(file, place);
@@ -473,31 +473,68 @@ void ScannerImpl<Interface>::ScanFile(Context& context, const EnginePtr& engine,
             }
             BOOST_THROW_EXCEPTION(ExceptionHelper::Windows("Couldn't open file. Path: " + file, error));
         }
-        lastObjectFlags = 0;
-        engine->ScanObjectByHandle(HandleOf(descriptor.Get()), path, 0, status, threatType, threatName,
-                                   static_cast<std::int32_t>(context.process_id_), true);
-        if (IsDetection(status)) {
-            if (IsSignedByMaker(descriptor.Get(), file)) {
-                CORVANE_SCANNER_LOG(ScannerFunction, "ScanFile", Logger::LevelDebug,
-                                    L"tallomir digital signature is valid. path=" << path);
-            } else {
-                AddInfectedObject(context, path, status, threatType, threatName, descriptor.Get());
-                if (!context.threat_detected_.exchange(true)) signals_->threatDetected();
-            }
-        } else if (status == ObjectStatus::ScanFailed || status == ObjectStatus::PasswordProtected) {
-            // Not scanned in full (a limit of the engine, protected content, content it could not read): listed,
-            // so the user sees what was not looked at. Nothing is done to it.
-            if (const auto record =
-                    AddInfectedObject(context, path, status, threatType, threatName, descriptor.Get())) {
-                record->ScanAction(CorvaneAntiMalwareEngine::ScanAction::None);
-                record->NotJudged(NotJudgedReasonOf(status, lastObjectFlags));
-            }
-        }
+        ScanOpenedFile(context, engine, descriptor.Get(), file);
     } catch (const boost::exception&) {
         CORVANE_SCANNER_LOG(ScannerFunction, "ScanFile", Logger::LevelError, Diagnostic());
     }
     // Every file given counts once, whatever came of it.
     ++context.scanned_files_count_;
+}
+
+template <class Interface>
+void ScannerImpl<Interface>::ScanListedFile(Context& context, const EnginePtr& engine, const WorkItem& item) {
+    const auto found = [&item](const UniqueFd& file) {
+        struct stat status {};
+        return file.Valid() && ::fstat(file.Get(), &status) == 0 && S_ISREG(status.st_mode) &&
+               status.st_dev == item.identity.device && status.st_ino == item.identity.inode;
+    };
+    // A FUSE mount made over the path since it was listed is not entered.
+    UniqueFd descriptor = context.fuse_mounts_.Below(item.path) ? UniqueFd() : OpenRegularFileForReading(item.path);
+    // The path no longer leads to the file the pass found (a program removed or replaced since it started): the
+    // process's own link still does while the process runs.
+    if (!found(descriptor) && !item.reference.empty())
+        descriptor = UniqueFd(::open(item.reference.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!found(descriptor)) {
+        // Nothing was there to scan: it leaves what the run had to do as well.
+        --context.total_files_count_;
+        CORVANE_SCANNER_LOG(ScannerFunction, "ScanListedFile", Logger::LevelDebug,
+                            L"gone since it was listed. path=" << Quoted(item.path));
+        return;
+    }
+    try {
+        ScanOpenedFile(context, engine, descriptor.Get(), item.path);
+    } catch (const boost::exception&) {
+        CORVANE_SCANNER_LOG(ScannerFunction, "ScanListedFile", Logger::LevelError, Diagnostic());
+    }
+    ++context.scanned_files_count_;
+}
+
+template <class Interface>
+void ScannerImpl<Interface>::ScanOpenedFile(Context& context, const EnginePtr& engine, int descriptor,
+                                            const std::string& file) {
+    const std::wstring path = Wide(file);
+    ObjectStatus::Enum status = ObjectStatus::Clean;
+    ThreatType::Enum threatType = ThreatType::Virus;
+    std::wstring threatName;
+    lastObjectFlags = 0;
+    engine->ScanObjectByHandle(HandleOf(descriptor), path, 0, status, threatType, threatName,
+                               static_cast<std::int32_t>(context.process_id_), true);
+    if (IsDetection(status)) {
+        if (IsSignedByMaker(descriptor, file)) {
+            CORVANE_SCANNER_LOG(ScannerFunction, "ScanFile", Logger::LevelDebug,
+                                L"tallomir digital signature is valid. path=" << path);
+        } else {
+            AddInfectedObject(context, path, status, threatType, threatName, descriptor);
+            if (!context.threat_detected_.exchange(true)) signals_->threatDetected();
+        }
+    } else if (status == ObjectStatus::ScanFailed || status == ObjectStatus::PasswordProtected) {
+        // Not scanned in full (a limit of the engine, protected content, content it could not read): listed, so
+        // the user sees what was not looked at. Nothing is done to it.
+        if (const auto record = AddInfectedObject(context, path, status, threatType, threatName, descriptor)) {
+            record->ScanAction(CorvaneAntiMalwareEngine::ScanAction::None);
+            record->NotJudged(NotJudgedReasonOf(status, lastObjectFlags));
+        }
+    }
 }
 
 template <class Interface>
@@ -558,7 +595,7 @@ void ScannerImpl<Interface>::SystemScan(Context& context) {
             context.pending_seconds_ -= SystemScanSeconds;
             throw;
         }
-        if (context.options_->ScanProcesses()) ScanProcesses(context, engine);
+        ListFiles(context);
         context.pending_seconds_ -= SystemScanSeconds;
     } catch (...) {
         // Whatever went wrong ends this pass, never the service: the other passes and the workers go on.
@@ -567,39 +604,41 @@ void ScannerImpl<Interface>::SystemScan(Context& context) {
     WorkerEnded(context);
 }
 
-// The running processes, as /proc lists them: each program file once, read through the process's own reference to
-// it (so a program deleted or replaced on disk is still the one examined).
+// The files the running programs are made of and those the start-up entries run go to the scanning workers, which
+// scan them as files: counted, recorded, and listed as not judged when not scanned whole. They start after this
+// pass, so everything is queued first.
 template <class Interface>
-void ScannerImpl<Interface>::ScanProcesses(Context& context, const EnginePtr& engine) {
-    DIR* processes = ::opendir("/proc");
-    if (!processes) return;
-    std::set<std::pair<dev_t, ino_t>> seen;
-    while (!stopped_) {
-        const dirent* entry = ::readdir(processes);
-        if (!entry) break;
-        const char* name = entry->d_name;
-        if (!std::all_of(name, name + std::strlen(name), [](char c) { return c >= '0' && c <= '9'; })) continue;
-        const std::string program = std::string("/proc/") + name + "/exe";
-        const UniqueFd descriptor(::open(program.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-        struct stat status {};
-        if (!descriptor.Valid() || ::fstat(descriptor.Get(), &status) != 0 || !S_ISREG(status.st_mode) ||
-            !seen.insert({status.st_dev, status.st_ino}).second)
+void ScannerImpl<Interface>::ListFiles(Context& context) {
+    const boost::intrusive_ptr<IOptions>& options = context.options_;
+    const auto stopped = [this] { return stopped_.load(); };
+    ListedFiles listed;
+    context.fuse_mounts_ = FuseMounts::Read();
+    if (options->ScanProcesses()) AddRunningProgramFiles(listed, context.fuse_mounts_, stopped);
+    const std::size_t programs = listed.Files().size();
+    if (options->ScanRegistry()) AddStartupFiles(listed, StartupRoot(), context.fuse_mounts_, stopped);
+    if (listed.Full())
+        CORVANE_SCANNER_LOG(ScannerFunction, "ListFiles", Logger::LevelWarning,
+                            L"More running programs' and start-up entries' files than a scan lists; those past "
+                                << ListedFiles::Limit << L" are not scanned");
+    std::uint64_t queued = 0;
+    for (const ListedFile& file : listed.Files()) {
+        if (stopped_) break;
+        if (IsExcluded(context, file.path)) continue;
+        auto item = std::make_unique<WorkItem>(WorkItem{WorkItem::Kind::Listed, file.path, file.identity,
+                                                        ObjectIdentity(), ObjectPlace(), file.reference});
+        if (!context.scan_paths_queue_.push(item.get())) {
+            CORVANE_SCANNER_LOG(ScannerFunction, "ListFiles", Logger::LevelError,
+                                L"Couldn't add a file to the scan queue. Path: " << Quoted(file.path));
             continue;
-        char target[4096];
-        const ssize_t length = ::readlink(program.c_str(), target, sizeof(target) - 1);
-        const std::wstring path =
-            length > 0 ? Wide(std::string(target, static_cast<std::size_t>(length))) : std::wstring();
-        try {
-            ObjectStatus::Enum objectStatus = ObjectStatus::Clean;
-            ThreatType::Enum threatType = ThreatType::Virus;
-            std::wstring threatName;
-            engine->ScanObjectByHandle(HandleOf(descriptor.Get()), path, 0, objectStatus, threatType, threatName,
-                                       static_cast<std::int32_t>(context.process_id_), true);
-        } catch (const boost::exception&) {
-            CORVANE_SCANNER_LOG(ScannerFunction, "SystemScan", Logger::LevelError, Diagnostic());
         }
+        item.release();
+        ++queued;
     }
-    ::closedir(processes);
+    context.listed_files_ += queued;
+    context.total_files_count_ += queued;
+    CORVANE_SCANNER_LOG(ScannerFunction, "ListFiles", Logger::LevelInfo,
+                        L"Files of running programs: " << programs << L", of start-up entries: "
+                                                       << listed.Files().size() - programs << L", to scan: " << queued);
 }
 
 // ---- Boot-sector pass -------------------------------------------------------------------------------------------

@@ -319,6 +319,94 @@ TEST(OptionsMigrationTest, RowsOfAStoreWithoutOwnersBecomeRoots) {
     EXPECT_EQ(paths(ScanType::Custom, 65534), std::vector<std::wstring>{L"/srv/old-custom"});
 }
 
+// A store written before the sets had owners, as the test writes it: root's custom path and options, with the
+// options table's columns as given.
+void WriteStoreWithoutOwners(const boost::filesystem::path& path, const std::string& optionColumns,
+                             const std::string& optionValues) {
+    boost::filesystem::create_directories(path.parent_path());
+    sqlitepp::session old(path.string());
+    old.exec("create table scan_paths(id integer primary key, scan_type integer, path text)");
+    old.exec("insert into scan_paths values(null, 2, '/srv/old-custom')");
+    old.exec("create table options(scan_type integer primary key, " + optionColumns + ")");
+    old.exec("insert into options values(2, " + optionValues + ")");
+}
+
+// The store's tables and columns, and its rows as text, read beside the module.
+std::vector<std::string> StoreContent(const boost::filesystem::path& path) {
+    sqlitepp::session store(path.string(), sqlitepp::open_flags::read_only);
+    std::vector<std::string> content;
+    std::string name;
+    std::string text;
+    sqlitepp::statement tables(store);
+    tables << "select name, sql from sqlite_master where type='table' order by name", sqlitepp::into(name),
+        sqlitepp::into(text);
+    while (tables.exec()) content.push_back(name + ": " + text);
+    sqlitepp::statement paths(store);
+    paths << "select path from scan_paths", sqlitepp::into(text);
+    while (paths.exec()) content.push_back("path " + text);
+    std::int64_t archives = 0;
+    sqlitepp::statement options(store);
+    options << "select scan_archives from options where scan_type=2", sqlitepp::into(archives);
+    if (options.exec()) content.push_back("scan_archives " + std::to_string(archives));
+    return content;
+}
+
+// A migration that cannot be made loses nothing: the store stays as it was (the transaction took back the steps
+// made before the one that failed), the module still answers, and a path the store cannot take is refused to its
+// caller, not answered as added. Made when what stopped it is gone, at the next start.
+TEST(OptionsMigrationTest, AMigrationThatFailsLeavesTheStoreAsItWasAndTheNextStartMakesIt) {
+    const struct {
+        const char* name;
+        std::string columns;
+        std::string values;
+        bool heldByAnotherProgram;
+    } cases[] = {
+        // Its copy step names a column the table lacks: it fails after the earlier steps changed the store.
+        {"an options table of a version before boot-sector scans",
+         "scan_archives integer, scan_email integer, deep_scan integer, scan_processes integer, scan_cookies integer, "
+         "scan_registry integer, scan_rootkits integer, smart_scan integer",
+         "1, 0, 1, 0, 0, 0, 0, 1", false},
+        // It cannot begin while another program holds the store.
+        {"a store another program holds",
+         "scan_archives integer, scan_email integer, deep_scan integer, scan_processes integer, scan_cookies integer, "
+         "scan_registry integer, scan_rootkits integer, smart_scan integer, scan_boot_sectors integer",
+         "1, 0, 1, 0, 0, 0, 0, 1, 0", true},
+    };
+    for (const auto& sample : cases) {
+        const CorvaneTestSupport::TemporaryFolder folder;
+        const CorvaneTestSupport::ScopedEnvironment appdata("CORVANE_COMMON_APPDATA",
+                                                            (folder.Path() / "appdata").string());
+        const boost::filesystem::path path = CorvaneScanner::Detail::OptionsFactory::DatabasePath();
+        WriteStoreWithoutOwners(path, sample.columns, sample.values);
+        const std::vector<std::string> before = StoreContent(path);
+        ASSERT_EQ(before.size(), 4u) << sample.name;
+        {
+            std::optional<sqlitepp::session> holder;
+            if (sample.heldByAnotherProgram) {
+                holder.emplace(path.string());
+                holder->exec("begin exclusive");
+            }
+            const auto signals = DllHelper::Create<Signals>();
+            CorvaneScanner::Detail::OptionsFactory factory(signals);
+            holder.reset();
+            EXPECT_EQ(StoreContent(path), before) << sample.name;
+            const auto custom = factory.Query(ScanType::Custom);
+            EXPECT_EQ(custom->ScanPaths()->Count(), 0u) << sample.name;
+            EXPECT_THROW(custom->ScanPaths()->Add({L"/srv/new"}), ExceptionHelper::Exception) << sample.name;
+            EXPECT_TRUE(factory.Query(ScanType::Full)->ScanBootSectors()) << sample.name;
+            EXPECT_EQ(StoreContent(path), before) << sample.name;
+        }
+        if (!sample.heldByAnotherProgram) continue;
+        const auto signals = DllHelper::Create<Signals>();
+        CorvaneScanner::Detail::OptionsFactory factory(signals);
+        std::vector<ScanPath> rows;
+        factory.Query(ScanType::Custom)->ScanPaths()->Query(0, 100, rows);
+        ASSERT_EQ(rows.size(), 1u) << sample.name;
+        EXPECT_EQ(rows[0].Path, L"/srv/old-custom") << sample.name;
+        EXPECT_TRUE(factory.Query(ScanType::Custom)->DeepScan()) << sample.name;
+    }
+}
+
 TEST(OptionsWithoutDatabaseTest, EveryOperationFailsQuietlyButAdd) {
     // The data folder is a file: the options folder cannot be made, and the database cannot be opened.
     const CorvaneTestSupport::TemporaryFolder folder;

@@ -1,6 +1,7 @@
 // Custom scans through the real scan engine and the real modules, over a hostile tree with planted test files.
 
 #include "CorvaneScannerHistory/IInfectedObjects.h"
+#include "CorvaneTestSupport/TestSamples.h"
 #include "ScannerFixture.h"
 
 #include <gtest/gtest.h>
@@ -40,7 +41,18 @@ class RealEngineTest : public ScannerFixture {
         ASSERT_EQ(::chdir(CorvaneTestSupport::TestRunRoot().c_str()), 0);
     }
 
+    // Keeps what the run counted when every worker has ended.
+    void KeepCounts() {
+        Scanner().AfterWorkersForTesting(
+            [this](CorvaneScanner::Detail::ScannerImpl<CorvaneScanner::IScanner>::Context& context) {
+                total_ = context.total_files_count_.load();
+                scanned_ = context.scanned_files_count_.load();
+            });
+    }
+
     fs::path tree_;
+    std::uint64_t total_ = 0;
+    std::uint64_t scanned_ = 0;
 };
 
 TEST_F(RealEngineTest, EveryPlantedFileIsReportedOnceAndNothingElse) {
@@ -77,20 +89,15 @@ TEST_F(RealEngineTest, EveryPlantedFileIsReportedOnceAndNothingElse) {
 
     parameters_->IgnoreList(MakeFakeIgnoreList({L"skip"}, {(tree_ / "excluded").wstring()}));
     MakeDirector();
-    std::uint64_t total = 0, scanned = 0;
-    Scanner().AfterWorkersForTesting(
-        [&](CorvaneScanner::Detail::ScannerImpl<CorvaneScanner::IScanner>::Context& context) {
-            total = context.total_files_count_.load();
-            scanned = context.scanned_files_count_.load();
-        });
+    KeepCounts();
     director_->Scanner()->Options(ScanType::Custom)->ScanArchives(true);
     SetCustomPaths({tree_});
 
     const auto names = RunCustomScan();
     EXPECT_EQ(names.back(), "ScanDone");
     EXPECT_EQ(std::count(names.begin(), names.end(), "ThreatDetected"), 1);
-    EXPECT_EQ(total, scanned);
-    EXPECT_EQ(total, 120u + 5 + 1 + (::geteuid() == 0 ? 1 : 0));
+    EXPECT_EQ(total_, scanned_);
+    EXPECT_EQ(total_, 120u + 5 + 1 + (::geteuid() == 0 ? 1 : 0));
 
     const auto report = OnlyReport();
     ASSERT_TRUE(report);
@@ -118,7 +125,7 @@ TEST_F(RealEngineTest, EveryPlantedFileIsReportedOnceAndNothingElse) {
         EXPECT_LE(counts[i - 1].first, counts[i].first);
         EXPECT_LE(counts[i - 1].second, counts[i].second);
     }
-    EXPECT_LE(counts.back().first, total);
+    EXPECT_LE(counts.back().first, total_);
     EXPECT_LE(counts.back().second, planted.size());
 }
 
@@ -216,6 +223,68 @@ TEST_F(RealEngineTest, AnObjectNotScannedInFullIsRecordedWithWhy) {
         {L"large.log", ObjectStatus::ScanFailed, ScanAction::None, NotJudgedReason::TooLarge},
         {L"secret.zip", ObjectStatus::PasswordProtected, ScanAction::None, NotJudgedReason::PasswordProtected}};
     EXPECT_EQ(found, expected);
+}
+
+// The quick scan scans, as files, what the running programs are made of and what the start-up entries run (here
+// the entries of a root the test planted): each is counted, a program carrying the test file is a detection by its
+// path, and one larger than the engine scans in full is listed as not judged, with no action, never judged from the
+// part that was read.
+TEST_F(RealEngineTest, AQuickScanScansTheRunningProgramsAndWhatTheStartUpEntriesRunAsFiles) {
+    using CorvaneAntiMalwareEngine::ObjectStatus;
+    using CorvaneAntiMalwareEngine::ScanAction;
+    using CorvaneScannerHistory::NotJudgedReason;
+    const fs::path root = fs::canonical(folder_.Path()) / "startup";
+    const fs::path programs = fs::canonical(folder_.Path()) / "programs";
+    Write(programs / "updater", Eicar());
+    const std::uint64_t large = 33u << 20;
+    Write(programs / "large-daemon", CorvaneTestSupport::ProgramHeader(large));
+    fs::resize_file(programs / "large-daemon", large);
+    Write(programs / "clean-tool", "#!/bin/sh\nexit 0\n");
+    Write(root / "etc" / "xdg" / "autostart" / "updater.desktop",
+          "[Desktop Entry]\nType=Application\nExec=" + (programs / "updater").string() + " --silent\n");
+    Write(root / "etc" / "systemd" / "system" / "large.service",
+          "[Service]\nExecStartPre=" + (programs / "clean-tool").string() +
+              "\nExecStart=" + (programs / "large-daemon").string() + " -f\n");
+    Write(root / "etc" / "cron.d" / "again", "0 * * * * root " + (programs / "updater").string() + "\n");
+    const CorvaneTestSupport::ScopedEnvironment entries("CORVANE_STARTUP_ROOT", root.string());
+
+    MakeDirector();
+    KeepCounts();
+    director_->Scanner()->Start(CorvaneCommon::ScanMode::Manual, ScanType::Quick, 42);
+    ASSERT_TRUE(recorder_->WaitForEndWhileScanning());
+    director_->Scanner()->Join();
+    ASSERT_EQ(recorder_->Names().back(), "ScanDone");
+
+    const auto report = OnlyReport();
+    ASSERT_TRUE(report);
+    // The three entries and three programs, and the files of the running programs: this test's own at least.
+    EXPECT_GT(report->FilesScanned(), 6u);
+    EXPECT_EQ(report->FilesScanned(), scanned_);
+    EXPECT_EQ(total_, scanned_);
+    CorvaneScannerHistory::IInfectedObjects::Objects objects;
+    report->InfectedObjects()->QueryTotal(0, report->InfectedObjects()->TotalCount(), objects);
+    bool threat = false;
+    bool notJudged = false;
+    for (const auto& object : objects) {
+        const std::wstring path = object->ObjectPath();
+        if (path == (programs / "updater").wstring()) {
+            EXPECT_FALSE(threat) << "the program two entries run is recorded twice";
+            threat = true;
+            EXPECT_EQ(object->ObjectStatus(), ObjectStatus::Infected);
+            EXPECT_EQ(object->ThreatName(), EicarThreat);
+            continue;
+        }
+        // Nothing else is a threat: every other record is a file not judged, with no action.
+        EXPECT_EQ(object->ObjectStatus(), ObjectStatus::ScanFailed) << path;
+        EXPECT_EQ(object->ScanAction(), ScanAction::None) << path;
+        if (path == (programs / "large-daemon").wstring()) {
+            notJudged = true;
+            EXPECT_EQ(object->NotJudged(), NotJudgedReason::TooLarge);
+            EXPECT_EQ(object->ThreatName(), L"");
+        }
+    }
+    EXPECT_TRUE(threat) << "the autostart entry's program is not a detection";
+    EXPECT_TRUE(notJudged) << "the large program is not listed as not judged";
 }
 
 // New definitions arrive while a custom scan runs (as the kernel reloads the engine when the updater reports

@@ -447,6 +447,12 @@ TEST_F(ScanRunTest, PassesRunWithoutPathsAndBootSectorsCountEveryDrive) {
     const CorvaneTestSupport::ScopedEnvironment table("CORVANE_MOUNT_TABLE", (folder_.Path() / "mountinfo").string());
     const CorvaneTestSupport::ScopedEnvironment image("CORVANE_BOOT_SECTOR_IMAGE",
                                                       (folder_.Path() / "boot.img").string());
+    // The registry option's start-up entries: one autostart entry, and the program it runs.
+    const fs::path startup = fs::canonical(folder_.Path()) / "startup";
+    const fs::path entry = startup / "etc" / "xdg" / "autostart" / "tool.desktop";
+    Write(startup / "bin" / "tool", "#!/bin/sh\n");
+    Write(entry, "[Desktop Entry]\nType=Application\nExec=" + (startup / "bin" / "tool").string() + " --quiet\n");
+    const CorvaneTestSupport::ScopedEnvironment entries("CORVANE_STARTUP_ROOT", startup.string());
     MakeDirector();
     KeepCounts();
     const auto custom = director_->Scanner()->Options(ScanType::Custom);
@@ -454,6 +460,9 @@ TEST_F(ScanRunTest, PassesRunWithoutPathsAndBootSectorsCountEveryDrive) {
     custom->ScanRegistry(true);
     custom->ScanRootkits(true);
     EXPECT_EQ(RunCustomScan().back(), "ScanDone");
+    std::vector<std::wstring> listed = engine_->Scanned();
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, (std::vector<std::wstring>{(startup / "bin" / "tool").wstring(), entry.wstring()}));
 
     std::vector<std::pair<CorvaneAntiMalwareEngine::ObjectType::Enum, std::wstring>> byPath;
     {
@@ -465,8 +474,8 @@ TEST_F(ScanRunTest, PassesRunWithoutPathsAndBootSectorsCountEveryDrive) {
                           {CorvaneAntiMalwareEngine::ObjectType::File, L"<System>"},
                           {CorvaneAntiMalwareEngine::ObjectType::BootSector, sector},
                           {CorvaneAntiMalwareEngine::ObjectType::BootSector, sector}}));
-    EXPECT_EQ(total_, 3u);
-    EXPECT_EQ(scanned_, 3u);
+    EXPECT_EQ(total_, 5u);
+    EXPECT_EQ(scanned_, 5u);
 }
 
 TEST_F(ScanRunTest, AutoCleanedDetectionsOfThePassesRaiseNoThreatDetected) {

@@ -25,9 +25,13 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -43,6 +47,8 @@ using Channel::Kind;
 using Channel::Writer;
 
 constexpr int LibrarySocket = 3;
+// The most a definitions manifest may hold (the update library's own bound).
+constexpr off_t ManifestLimit = 1 << 20;
 
 // ---- Compiling ---------------------------------------------------------------------------------------------------
 
@@ -64,9 +70,56 @@ bool IsSignatureDatabase(const std::string& name) {
     return false;
 }
 
-// When the definitions were released: the newest build time of the signed containers, or else the newest
-// modification time of the signature files.
+// The release time a set installed by the definitions updater carries in its manifest ("released", ISO basic
+// form, UTC); 0 when the folder holds no such manifest. The files' own times are the install's, not the set's.
+std::uint32_t ManifestReleaseTime(const std::string& folder) {
+    const int file = ::open((folder + "/manifest.json").c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (file < 0) return 0;
+    struct stat status {};
+    std::string text;
+    if (::fstat(file, &status) == 0 && S_ISREG(status.st_mode) && status.st_size <= ManifestLimit) {
+        text.resize(static_cast<std::size_t>(status.st_size));
+        std::size_t done = 0;
+        while (done < text.size()) {
+            const ssize_t got = ::pread(file, &text[done], text.size() - done, static_cast<off_t>(done));
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) break;
+            done += static_cast<std::size_t>(got);
+        }
+        text.resize(done);
+    }
+    ::close(file);
+    std::string released;
+    try {
+        const nlohmann::json manifest = nlohmann::json::parse(text);
+        released = manifest.at("released").get<std::string>();
+    } catch (const std::exception&) {
+        return 0;
+    }
+    // YYYYMMDDTHHMMSS, perhaps with a fraction of a second, which is left out.
+    struct tm parts {};
+    char rest = 0;
+    if (released.size() < 15 || released[8] != 'T' ||
+        std::sscanf(released.c_str(), "%4d%2d%2dT%2d%2d%2d%c", &parts.tm_year, &parts.tm_mon, &parts.tm_mday,
+                    &parts.tm_hour, &parts.tm_min, &parts.tm_sec, &rest) < 6 ||
+        (rest != 0 && rest != '.' && rest != ','))
+        return 0;
+    for (std::size_t i = 0; i < 15; ++i)
+        if (i != 8 && (released[i] < '0' || released[i] > '9')) return 0;
+    parts.tm_year -= 1900;
+    parts.tm_mon -= 1;
+    if (parts.tm_mon < 0 || parts.tm_mon > 11 || parts.tm_mday < 1 || parts.tm_mday > 31 || parts.tm_hour > 23 ||
+        parts.tm_min > 59 || parts.tm_sec > 60)
+        return 0;
+    const time_t seconds = ::timegm(&parts);
+    if (seconds <= 0 || static_cast<std::uint64_t>(seconds) > UINT32_MAX) return 0;
+    return static_cast<std::uint32_t>(seconds);
+}
+
+// When the definitions were released: the release time of the set's manifest, else the newest build time of the
+// signed containers, or else the newest modification time of the signature files (a folder a user filled).
 std::uint32_t ReleaseTimeOf(const std::string& folder) {
+    if (const std::uint32_t released = ManifestReleaseTime(folder)) return released;
     DIR* directory = ::opendir(folder.c_str());
     if (!directory) return 0;
     std::uint32_t built = 0;

@@ -73,12 +73,14 @@ std::int32_t LimitFlag(const std::string& name) {
 }
 
 // libclamav reports more than threats through its detection callback: its heuristics also name content it could
-// not look into. Those are facts about the object, not threats.
-enum class Finding { Threat, Suspicious, PasswordProtected, LimitExceeded };
+// not look into. Those are facts about the object, not threats. A broken object's finding judges its structure,
+// which the part of an object cut at a limit does not show: it counts only for an object read whole.
+enum class Finding { Threat, Suspicious, Broken, PasswordProtected, LimitExceeded };
 
 Finding Classify(const std::string& name) {
     if (StartsWith(name, "Heuristics.Encrypted.")) return Finding::PasswordProtected;
     if (StartsWith(name, "Heuristics.Limits.Exceeded")) return Finding::LimitExceeded;
+    if (StartsWith(name, "Heuristics.Broken.")) return Finding::Broken;
     if (StartsWith(name, "Heuristics.")) return Finding::Suspicious;
     return Finding::Threat;
 }
@@ -145,6 +147,11 @@ struct ScanSession::Layer {
     std::int32_t threatStatus = THREAT_SCANNER_STATUS_CLEAN;
     bool passwordProtected = false;
     bool limitExceeded = false;
+    // The scanned object read only up to the size limit (the layer libclamav saw is a cut copy).
+    bool cut = false;
+    // The first broken-object finding, judged when the layer ends: it becomes the layer's threat only when the
+    // layer was read whole and nothing else was found in it.
+    std::string broken;
     bool holdsInnerObjects = false;
     bool holdsThreat = false;
     std::uint32_t innerCount = 0;
@@ -325,6 +332,9 @@ void ScanSession::OnThreatFound(int fd, const char* threat, void* context) {
                 layer.limitExceeded = true;
                 session.NoteLimit(LimitName(name));
                 break;
+            case Finding::Broken:
+                if (layer.broken.empty()) layer.broken = name;
+                break;
             case Finding::Suspicious:
             case Finding::Threat:
                 if (layer.threat.empty()) {
@@ -348,21 +358,30 @@ std::size_t ScanSession::LayerOf(int fd) const {
     return layers_.size() - 1;
 }
 
+void ScanSession::JudgeBroken(Layer& layer) {
+    if (!layer.threat.empty() || layer.broken.empty()) return;
+    if (layer.cut || layer.limitExceeded) return;
+    layer.threat = layer.broken;
+    layer.threatStatus = THREAT_SCANNER_STATUS_SUSPICIOUS;
+}
+
 void ScanSession::CloseDeepest() {
     Layer layer = std::move(layers_.back());
     layers_.pop_back();
     Layer& parent = layers_.back();
     if (layer.normalized) {
-        // Findings in a normalised view belong to the object it was made from.
+        // Findings in a normalised view belong to the object it was made from, and are judged with it.
         if (parent.threat.empty() && !layer.threat.empty()) {
             parent.threat = layer.threat;
             parent.threatStatus = layer.threatStatus;
         }
+        if (parent.broken.empty()) parent.broken = layer.broken;
         parent.passwordProtected |= layer.passwordProtected;
         parent.limitExceeded |= layer.limitExceeded;
         parent.holdsThreat |= layer.holdsThreat;
         return;
     }
+    JudgeBroken(layer);
     parent.holdsInnerObjects = true;
     if (layer.skipped || HiddenByOptions(layers_.size())) return;
     innerPasswordProtected_ |= layer.passwordProtected;
@@ -581,6 +600,7 @@ HeldFile* ScanSession::File() {
 std::size_t ScanSession::WithinSizeLimit(std::uint64_t size) {
     if (size <= CompiledEngine::MaxFileSize) return static_cast<std::size_t>(size);
     NoteLimit("MaxBytes");
+    layers_.front().cut = true;
     return static_cast<std::size_t>(CompiledEngine::MaxFileSize);
 }
 
@@ -779,7 +799,8 @@ std::int32_t ScanSession::ReportNotScanned(std::int32_t scanFlags) {
 std::int32_t ScanSession::Finish(cl_error_t scanResult) {
     while (layers_.size() > 1) CloseDeepest();
     if (failed_) return THREAT_SCANNER_FAILED;
-    const Layer& root = layers_.front();
+    Layer& root = layers_.front();
+    JudgeBroken(root);
     ObjectReport report;
     if (!root.threat.empty()) {
         report.status = root.threatStatus;

@@ -108,6 +108,9 @@ class ScanSession {
     void RequestStop();
     std::size_t LayerOf(int fd) const;
     void CloseDeepest();
+    // A broken-object finding becomes the layer's threat (suspicious) when the layer was read whole and holds no
+    // other finding; an object cut at a limit is not judged from its cut part.
+    void JudgeBroken(Layer& layer);
     std::int32_t Finish(cl_error_t scanResult);
 
     void ReportInner(const Layer& layer);

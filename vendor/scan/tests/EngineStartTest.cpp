@@ -118,6 +118,35 @@ TEST_F(ScanEngineStartTest, DatabaseInformationGivesCountAndReleaseTime) {
     EXPECT_EQ(THREAT_SCANNER_INVALID_ARGUMENT, Engine().GetDatabaseInformation(instance_, nullptr, &released));
 }
 
+// A set the definitions updater installed carries its release time in its manifest: that is the set's, where the
+// files' times are those of the install. A manifest without a readable one leaves the files' times in force.
+TEST_F(ScanEngineStartTest, AnInstalledSetIsReleasedWhenItsManifestSays) {
+    const struct {
+        const char* manifest;
+        std::uint32_t released;
+    } cases[] = {
+        {R"({"version": "1.0", "sequence": 4, "released": "20240301T101112", "files": []})", 1709287872u},
+        {R"({"released": "20240301T101112.250000"})", 1709287872u},
+        {R"({"released": "2024-03-01T10:11:12"})", 1700000000u},
+        {R"({"released": "20241301T101112"})", 1700000000u},
+        {R"({"released": 1709287872})", 1700000000u},
+        {"not a manifest", 1700000000u},
+    };
+    for (const auto& sample : cases) {
+        ASSERT_EQ(THREAT_SCANNER_SUCCESS, Engine().Uninitialize());
+        CorvaneTestSupport::WriteFile(firstDefinitions_ / "manifest.json", sample.manifest);
+        for (const char* file : {"corvane-test.hdb", "corvane-test.ndb"}) {
+            utimbuf times{1700000000, 1700000000};
+            ASSERT_EQ(0, ::utime((firstDefinitions_ / file).c_str(), &times));
+        }
+        ASSERT_EQ(THREAT_SCANNER_SUCCESS, Start(firstDefinitions_)) << sample.manifest;
+        std::uint32_t signatures = 0;
+        std::uint32_t released = 0;
+        ASSERT_EQ(THREAT_SCANNER_SUCCESS, Engine().GetDatabaseInformation(instance_, &signatures, &released));
+        EXPECT_EQ(sample.released, released) << sample.manifest;
+    }
+}
+
 TEST_F(ScanEngineStartTest, HandlesAndArgumentsAreChecked) {
     CThreatScannerStruct* const stale = reinterpret_cast<CThreatScannerStruct*>(&recorder_);
     std::int32_t value = 0;

@@ -104,6 +104,60 @@ INSTANTIATE_TEST_SUITE_P(
                                 THREAT_SCANNER_STATUS_SCAN_FAILED, "MaxFiles", THREAT_SCANNER_SCAN_FLAG_COUNT_LIMIT}),
     [](const ::testing::TestParamInfo<LimitCase>& info) { return std::string(info.param.name); });
 
+using ScanEngineCutObjectTest = ScanEngineTest;
+
+// A program over the size limit is read up to the limit, which cuts off its section table: the deep scan's
+// broken-executable heuristic would find the cut part broken, and a whole program is neither broken nor a threat
+// for being large. By path, by handle and as a buffer it is not fully scanned, and nothing is found in it; a
+// program that is itself cut short on disk is still found broken, and a whole one is clean.
+TEST_F(ScanEngineCutObjectTest, AProgramReadOnlyInPartIsNotJudgedFromItsCutPart) {
+    constexpr std::uint64_t Large = 33u << 20;
+    SetOption(THREAT_SCANNER_OPTION_DEEP_SCAN, 1);
+    SetOption(THREAT_SCANNER_OPTION_SCAN_PACKED, 1);
+    const boost::filesystem::path large = Write("large-program", CorvaneTestSupport::ProgramHeader(Large));
+    ASSERT_EQ(0, ::truncate(large.c_str(), static_cast<off_t>(Large)));
+    const boost::filesystem::path whole = Write("whole-program", CorvaneTestSupport::ProgramHeader(1u << 20));
+    ASSERT_EQ(0, ::truncate(whole.c_str(), 1 << 20));
+    const boost::filesystem::path broken = Write("broken-program", CorvaneTestSupport::ProgramHeader(1u << 20));
+    ASSERT_EQ(0, ::truncate(broken.c_str(), 8192));
+
+    const ScanResult brokenScan = Scan(broken);
+    EXPECT_EQ(THREAT_SCANNER_STATUS_SUSPICIOUS, brokenScan.status) << "the sample is no broken program";
+    EXPECT_EQ(u"Heuristics.Broken.Executable", brokenScan.threatName);
+    EXPECT_EQ(THREAT_SCANNER_STATUS_CLEAN, Scan(whole).status);
+
+    const auto expectNotJudged = [this](const ScanResult& scan, const char* how) {
+        ASSERT_EQ(THREAT_SCANNER_SUCCESS, scan.result) << how;
+        EXPECT_EQ(THREAT_SCANNER_STATUS_SCAN_FAILED, scan.status) << how;
+        EXPECT_EQ(u"", scan.threatName) << how;
+        ASSERT_FALSE(recorder_.records.empty()) << how;
+        for (const Record& record : recorder_.records) EXPECT_EQ(u"", record.threatName) << how << ": " << record;
+        const Record& object = recorder_.records.back();
+        EXPECT_EQ(THREAT_SCANNER_STATUS_SCAN_FAILED, object.objectStatus) << how;
+        EXPECT_NE(0, object.scanStatusFlags & THREAT_SCANNER_SCAN_FLAG_SIZE_LIMIT) << how << ": " << object;
+    };
+    recorder_.records.clear();
+    expectNotJudged(Scan(large), "by path");
+
+    recorder_.records.clear();
+    const int descriptor = ::open(large.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(descriptor, 0);
+    ScanResult byHandle;
+    const char16_t* threatName = nullptr;
+    const std::u16string text = Text(large);
+    byHandle.result = Engine().ScanObjectByHandle(instance_, descriptor, text.c_str(), 0, &byHandle.status,
+                                                  &byHandle.threatType, &threatName, 7);
+    ::close(descriptor);
+    byHandle.threatName = threatName ? threatName : u"";
+    expectNotJudged(byHandle, "by handle");
+
+    recorder_.records.clear();
+    std::string bytes = CorvaneTestSupport::ProgramHeader(Large);
+    bytes.resize(Large);
+    expectNotJudged(ScanBytes(bytes), "as a buffer");
+    EXPECT_TRUE(log_.Holds(Warning, "not fully scanned: MaxBytes")) << log_.All();
+}
+
 using ScanEngineCacheTest = ScanEngineTest;
 
 // Every copy of the middle archive holds sixteen members of 1 GiB: the archive's last member is found, or, when

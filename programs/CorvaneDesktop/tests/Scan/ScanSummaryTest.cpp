@@ -189,7 +189,7 @@ TEST_F(ScanSummaryTest, AnEndedScanListsOnlyTheObjectsStillWaitingForTheUser) {
         else
             Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanDone>(SummaryReport);  // ScanDone
         std::vector<std::string> expected = {"100 Virus Threat-0 /s/file-0 | select 9",
-                                             "102 Adware Threat-2 C:\\a.exe | select 11",
+                                             "102 Suspicious Threat-2 C:\\a.exe | select 11",
                                              "105 Virus Threat-5 /s/file-5 | text Action failed"};
         expected.resize(Rows().size(), "-");
         EXPECT_EQ(Rows(), expected) << stopped;
@@ -205,7 +205,7 @@ TEST_F(ScanSummaryTest, AnEndedScanListsOnlyTheObjectsStillWaitingForTheUser) {
     Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::CleanDone>(SummaryReport + 1);
     EXPECT_TRUE(asked_.empty());
     Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::CleanDone>(SummaryReport);
-    std::vector<std::string> expected = {"102 Adware Threat-2 C:\\a.exe | select 11",
+    std::vector<std::string> expected = {"102 Suspicious Threat-2 C:\\a.exe | select 11",
                                          "105 Virus Threat-5 /s/file-5 | text Action failed"};
     expected.resize(Rows().size(), "-");
     EXPECT_EQ(Rows(), expected);

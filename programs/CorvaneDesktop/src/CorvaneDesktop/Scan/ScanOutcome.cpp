@@ -1,5 +1,6 @@
 #include "CorvaneDesktop/Scan/ScanOutcome.h"
 
+#include "CorvaneAntiMalwareEngine/ThreatType.h"
 #include "CorvaneCommon/ScanEndWords.h"
 #include "CorvaneCommon/ServiceConnections.h"
 #include "CorvaneDesktop/Scan/ScanTexts.h"
@@ -92,6 +93,11 @@ std::wstring ScanOutcome::StillThereWords(const ScannerHistoryInfectedObject& ob
     return Presenter::Translate(object.ScanAction == ScanAction::Disinfect
                                     ? "The engine could not disinfect this file: choose Quarantine or Delete"
                                     : "The action did not remove the threat: it is still there");
+}
+
+std::wstring ScanOutcome::KindWords(const ScannerHistoryInfectedObject& object) {
+    if (object.ObjectStatus == ObjectStatus::Suspicious) return Presenter::Translate("Suspicious");
+    return CorvaneAntiMalwareEngine::ThreatType::ToString(object.ThreatType);
 }
 
 std::wstring ScanOutcome::StatusWords(const ScannerHistoryInfectedObject& object) {

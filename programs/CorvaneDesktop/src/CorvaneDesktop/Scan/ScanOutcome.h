@@ -48,6 +48,9 @@ struct ScanOutcome {
     // Why a threat is still there after a clean ran over it whose record names no reason, translated: a Disinfect the
     // engine could not carry out, or another action that left it.
     static std::wstring StillThereWords(const CorvaneServiceKernel::ScannerHistoryInfectedObject& object);
+    // What kind of finding a threat is: a suspicious object is named so, as the report's status names it, never by
+    // the kind the engine gives every finding it did not type (a virus); a threat by its kind's name.
+    static std::wstring KindWords(const CorvaneServiceKernel::ScannerHistoryInfectedObject& object);
     // The status of an object in words, translated; never the enumerator's name. A failed action says why.
     static std::wstring StatusWords(const CorvaneServiceKernel::ScannerHistoryInfectedObject& object);
 

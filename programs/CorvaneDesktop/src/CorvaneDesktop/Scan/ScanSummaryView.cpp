@@ -1,6 +1,5 @@
 #include "CorvaneDesktop/Scan/ScanSummaryView.h"
 
-#include "CorvaneAntiMalwareEngine/ThreatType.h"
 #include "CorvaneDesktop/Main.h"
 #include "CorvaneDesktop/Scan/ScanOutcome.h"
 #include "CorvaneDesktop/Scan/ScanTexts.h"
@@ -159,7 +158,7 @@ void ScanSummary::DrawThreats(const boost::intrusive_ptr<MarkupFrame::IElement>&
         [](const boost::intrusive_ptr<MarkupFrame::IElement>& row,
            const CorvaneServiceKernel::ScannerHistoryInfectedObject& object) {
             row->SetAttribute("db-id", std::to_wstring(object.Id));
-            RowWindow::SetCellText(row, 0, CorvaneAntiMalwareEngine::ThreatType::ToString(object.ThreatType));
+            RowWindow::SetCellText(row, 0, ScanOutcome::KindWords(object));
             RowWindow::SetCellText(row, 1, object.ThreatName);
             RowWindow::SetCellText(row, 2, ScanTexts::ShownPath(object.ObjectPath));
             const boost::intrusive_ptr<MarkupFrame::IElement> action = row->Child(3);

@@ -1,0 +1,140 @@
+#include "ListedFiles.h"
+
+#include "FileSystemHelper/MountTable.h"
+
+#include <sys/stat.h>
+#include <sys/vfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <deque>
+#include <fstream>
+#include <sstream>
+
+namespace CorvaneScanner {
+namespace Detail {
+
+namespace {
+
+// The file systems whose files no pass reads: a user's FUSE server, and the kernel's own.
+constexpr unsigned long Unread[] = {
+    0x65735546,  // FUSE
+    0x9fa0,      // proc
+    0x62656572,  // sysfs
+    0x64626720,  // debugfs
+    0x74726163,  // tracefs
+    0x73636673,  // securityfs
+    0x27e0eb,    // cgroup
+    0x63677270,  // cgroup2
+    0xcafe4a11,  // bpf
+    0x62656570,  // configfs
+    0xde5e81e4,  // efivarfs
+    0x6165676c,  // pstore
+};
+
+}  // namespace
+
+bool ListedFiles::Add(ListedFile file) {
+    if (full_ || Listed(file.identity)) return false;
+    if (files_.size() >= Limit) {
+        full_ = true;
+        return false;
+    }
+    seen_.emplace(file.identity.device, file.identity.inode);
+    files_.push_back(std::move(file));
+    return true;
+}
+
+bool ListedFiles::Listed(const ObjectIdentity& identity) const {
+    return seen_.count({identity.device, identity.inode}) != 0;
+}
+
+FuseMounts FuseMounts::Read() {
+    std::ifstream in("/proc/self/mountinfo");
+    std::ostringstream text;
+    text << in.rdbuf();
+    return Parse(text.str());
+}
+
+FuseMounts FuseMounts::Parse(const std::string& table) {
+    FuseMounts mounts;
+    for (const FileSystemHelper::MountTableLine& line : FileSystemHelper::ParseMountTable(table)) {
+        const bool fuse = line.type == "fuse" || line.type == "fuseblk" || line.type.rfind("fuse.", 0) == 0;
+        if (!fuse) continue;
+        mounts.devices_.emplace_back(line.major, line.minor);
+        mounts.points_.push_back(line.point);
+    }
+    return mounts;
+}
+
+bool FuseMounts::Device(unsigned major, unsigned minor) const {
+    return std::find(devices_.begin(), devices_.end(), std::make_pair(major, minor)) != devices_.end();
+}
+
+bool FuseMounts::Below(const std::string& path) const {
+    for (const std::string& point : points_) {
+        if (point == "/") return true;
+        if (path == point ||
+            (path.size() > point.size() && path.compare(0, point.size(), point) == 0 && path[point.size()] == '/'))
+            return true;
+    }
+    return false;
+}
+
+std::string ResolveAvoidingFuse(const std::string& path, const FuseMounts& fuse) {
+    if (path.empty() || path.front() != '/') return std::string();
+    const auto names = [](const std::string& text) {
+        std::deque<std::string> parts;
+        std::size_t start = 0;
+        while (start <= text.size()) {
+            const std::size_t end = std::min(text.find('/', start), text.size());
+            if (end > start) parts.push_back(text.substr(start, end - start));
+            start = end + 1;
+        }
+        return parts;
+    };
+    std::deque<std::string> rest = names(path);
+    std::string resolved;  // empty for the root
+    int links = 0;
+    while (!rest.empty()) {
+        const std::string name = rest.front();
+        rest.pop_front();
+        if (name == ".") continue;
+        if (name == "..") {
+            resolved.erase(std::min(resolved.size(), resolved.rfind('/')));
+            continue;
+        }
+        const std::string next = resolved + "/" + name;
+        if (fuse.Below(next)) return std::string();
+        struct stat status {};
+        if (::lstat(next.c_str(), &status) != 0) return std::string();
+        if (S_ISLNK(status.st_mode)) {
+            char target[PATH_MAX];
+            const ssize_t length = ::readlink(next.c_str(), target, sizeof target);
+            if (++links > 40 || length <= 0 || static_cast<std::size_t>(length) >= sizeof target) return std::string();
+            const std::string text(target, static_cast<std::size_t>(length));
+            const std::deque<std::string> more = names(text);
+            rest.insert(rest.begin(), more.begin(), more.end());
+            if (text.front() == '/') resolved.clear();
+            continue;
+        }
+        if (!rest.empty() && !S_ISDIR(status.st_mode)) return std::string();
+        resolved = next;
+    }
+    return resolved.empty() ? "/" : resolved;
+}
+
+bool ListableFile(int descriptor, ObjectIdentity& identity) {
+    struct stat status {};
+    struct statfs system {};
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) || ::fstatfs(descriptor, &system) != 0)
+        return false;
+    for (const unsigned long type : Unread)
+        if (static_cast<unsigned long>(system.f_type) == type) return false;
+    identity = ObjectIdentity{status.st_dev, status.st_ino, 0};
+    return true;
+}
+
+}  // namespace Detail
+}  // namespace CorvaneScanner

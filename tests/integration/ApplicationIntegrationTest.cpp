@@ -441,8 +441,14 @@ TEST_F(ApplicationIntegration, ThePinLockBelongsToWhoEnteredThePin) {
     ignoreList.AddExcludeExtensions({L"pinlocked"});
     ASSERT_TRUE(own.WaitFor("PinCodeRequested 2"));
     EXPECT_EQ(ignoreList.ExcludeExtensionsCount(), 0u);
+    // Another user's Cancel and Reject end that user's own waiting changes (none), never root's: root's change
+    // still applies once root's PIN is entered.
+    EXPECT_EQ(CallAsNobody("Pin.Cancel"), 0);
+    EXPECT_EQ(CallAsNobody("Pin.Reject"), 0);
     pin.EnterPinCode(Pin);
     EXPECT_TRUE(WaitUntil([&] { return ignoreList.ExcludeExtensionsCount() == 1u; }));
+    const std::vector<std::string> heard = own.Lines();
+    EXPECT_EQ(std::find(heard.begin(), heard.end(), "PinCodeEnterCanceled 2"), heard.end());
 
     // With the lock off a reset still needs the PIN: it clears it.
     pin.EnableWithoutPinRequest(false);

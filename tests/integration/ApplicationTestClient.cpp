@@ -6,7 +6,8 @@
 //     ApplicationTestClient call <StopService|StopServiceWithoutPin|Reset|Schedule.Enable <0|1>|
 //                                 Schedule.Interval <hours>|Pin.Enable <0|1>|Pin.EnableWithoutPinRequest <0|1>|
 //                                 Pin.SetPinWithoutPinRequest <pin>|Pin.CurrentPinCode <pin>|Pin.EnterPinCode <pin>|
-//                                 Pin.RetrievalEmailWithoutPinRequest <address>|CallerIsAdministrator|
+//                                 Pin.RetrievalEmailWithoutPinRequest <address>|Pin.Cancel|Pin.Reject|
+//                                 CallerIsAdministrator|
 //                                 ShowPage <page>|ShowLightbox <lightbox>|Restore <key>>
 //                                    identifies and makes the call; exits 0 once it returned, with the error id
 //                                    when the service answered with an error (13 when it refused), 1 for any other
@@ -227,10 +228,17 @@ int Run(int argc, char** argv) {
         return 0;
     }
     if (method.rfind("Pin.", 0) == 0) {
-        if (argc < 4) return UnknownCommand;
         Kernel::RcfClient<Kernel::IRpcPinCode> pin(
             RCF::Win32NamedPipeEndpoint(Kernel::PipeName<Kernel::IRpcPinCode>()));
         pin.Identify(static_cast<std::uint32_t>(::getpid()), L"ApplicationTestClient");
+        if (method == "Pin.Cancel" || method == "Pin.Reject") {
+            if (method == "Pin.Cancel")
+                pin.Cancel();
+            else
+                pin.Reject();
+            return 0;
+        }
+        if (argc < 4) return UnknownCommand;
         const std::string value = argv[3];
         if (method == "Pin.Enable")
             pin.Enable(value == "1");

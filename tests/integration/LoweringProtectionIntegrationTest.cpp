@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -319,6 +320,61 @@ TEST_F(LoweringProtection, AScanTimeTheClockCannotReachIsRefusedAndAStoredOneWed
     EXPECT_TRUE(WaitUntil([&] { return ProcessOf(installRoot_ / InstallFolderName / "CorvaneService") == 0; }));
     EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(60)) << "the service's stop bound";
     service_.reset();
+}
+
+// An administrator's values are checked against their bounds before anything is queued: a period that is none of
+// the schedule's and a time no clock shows answer a remote error and leave the schedule as it was, where values in
+// their bounds take effect.
+TEST_F(LoweringProtection, AnAdministratorsValuesOutOfTheirBoundsAreRefusedAndChangeNothing) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    Kernel::RcfClient<Kernel::IRpcScannerScheduler>& scheduler = programs_->scheduler;
+    const std::string time = scheduler.ScanTime();
+    const CorvaneScannerScheduler::Period::Enum period = scheduler.Period();
+    const std::function<void()> refused[] = {
+        [&] { scheduler.Period(static_cast<CorvaneScannerScheduler::Period::Enum>(-1)); },
+        [&] { scheduler.ScanTime("20261231T246060"); }};
+    for (const auto& call : refused) {
+        try {
+            call();
+            ADD_FAILURE() << "taken";
+        } catch (const RCF::RemoteException& error) {
+            EXPECT_EQ(error.getErrorId(), RCF::RcfError_UserException) << error.getErrorString();
+        }
+    }
+    ASSERT_TRUE(programs_->Settle());
+    EXPECT_EQ(scheduler.ScanTime(), time);
+    EXPECT_EQ(scheduler.Period(), period);
+
+    // The control: the same calls in their bounds.
+    const auto other = period == CorvaneScannerScheduler::Period::Daily ? CorvaneScannerScheduler::Period::Weekly
+                                                                         : CorvaneScannerScheduler::Period::Daily;
+    scheduler.Period(other);
+    scheduler.ScanTime("20261231T235959");
+    EXPECT_TRUE(WaitUntil([&] { return scheduler.Period() == other && scheduler.ScanTime() == "20261231T235959"; }));
+}
+
+// A user's own scan lists are bounded in count and in bytes: nobody's paths past either bound answer a remote error
+// and the store keeps what it held, while nobody's list within them takes its paths.
+TEST_F(LoweringProtection, AUsersScanListPastItsBoundIsRefusedAndTheStoreDoesNotGrow) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_TRUE(CorvaneDemoClient::WaitForScanner(std::chrono::seconds(60)));
+    const std::string custom = std::to_string(static_cast<int>(CorvaneCommon::ScanType::Custom));
+    const auto held = [&] {
+        std::string output;
+        EXPECT_EQ(RunProgramAsNobody({TestClient, "scan-paths", custom, "Query"}, &output), 0);
+        const std::size_t at = output.rfind("count ");
+        return at == std::string::npos ? std::string("none") : output.substr(at + 6, output.find('\n', at) - at - 6);
+    };
+    EXPECT_EQ(AsNobody({"scan-paths", custom, "AddMany", "1000", "64"}), 0);
+    EXPECT_EQ(held(), "1000");
+    EXPECT_EQ(AsNobody({"scan-paths", custom, "AddMany", "1", "64"}), RCF::RcfError_UserException);
+    EXPECT_EQ(held(), "1000");
+    // By bytes: 300 paths of 4,000 bytes pass the mebibyte a list may hold, 200 do not.
+    EXPECT_EQ(AsNobody({"scan-paths", custom, "Clear"}), 0);
+    EXPECT_EQ(AsNobody({"scan-paths", custom, "AddMany", "300", "4000"}), RCF::RcfError_UserException);
+    EXPECT_EQ(held(), "0");
+    EXPECT_EQ(AsNobody({"scan-paths", custom, "AddMany", "200", "4000"}), 0);
+    EXPECT_EQ(held(), "200");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "CorvaneServiceKernel/IRpcEmailProtection.h"
 #include "CorvaneServiceKernel/IRpcIgnoreList.h"
 #include "CorvaneServiceKernel/IRpcScanner.h"
+#include "CorvaneServiceKernel/IRpcScannerHistory.h"
 #include "DemoClient.h"
 #include "InstalledService.h"
 #include "RCF/RcfInitDeinit.h"
@@ -43,6 +44,7 @@ namespace fs = boost::filesystem;
 
 const fs::path InstallRoot = CORVANE_INSTALL_ROOT;
 const char* const TestClient = CORVANE_APPLICATION_TEST_CLIENT;
+const char* const ScanningClient = SCANNING_TEST_CLIENT;
 
 CorvaneCommandLineTests::ConsoleRun RunCommandLine(const fs::path& installFolder,
                                                    const std::vector<std::string>& arguments) {
@@ -283,6 +285,98 @@ TEST(ScanFromTheConsole, AScanOfARootOnlyFolderAndASafeSenderLeaveNothingOthersC
     EXPECT_EQ(ReadableByNobody(data, marker), control.string() + "\n");
     fs::remove(control);
     EXPECT_EQ(ReadableByNobody(data, sender), "");
+}
+
+// What nobody is shown, one line each, of the scanning test client run as nobody.
+std::vector<std::string> NobodyReads(const std::vector<std::string>& command) {
+    std::vector<std::string> words = {ScanningClient};
+    words.insert(words.end(), command.begin(), command.end());
+    std::string output;
+    EXPECT_EQ(RunProgramAsNobody(words, &output), 0) << command[0];
+    std::vector<std::string> lines;
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// nobody's quick scan of a quick list an administrator made to name root's private folder: the scan reads as the
+// service and finds root's threats, and no read or export nobody makes of its report names a file of root's, while
+// each counts them as not shown. Those threats wait for an administrator: they hold none of nobody's next scans, and
+// root is shown them. The control is root's own reading of the same report.
+TEST(ScanFromTheConsole, AnotherUsersQuickScanOfRootsFolderNamesNothingOfRootsAndCountsWhatItHides) {
+    if (!NobodyMayRun(ScanningClient)) GTEST_SKIP() << "needs root and a user nobody who can run the test client";
+    const CorvaneTestSupport::TemporaryFolder folder;
+    const fs::path installFolder = InstallWithDefinitions(folder.Path() / "install");
+    const fs::path base = fs::canonical(folder.Path());
+    // nobody passes through the test's folder into a folder of its own, for the export; root's stays closed.
+    ASSERT_EQ(::chmod(base.c_str(), 0711), 0);
+    const std::string marker = "root-quick-7d2e90b4";
+    const fs::path rootOnly = base / marker;
+    for (const char* name : {"one.com", "two.com", "three.com"}) CorvaneDemoClient::WriteEicar(rootOnly / name);
+    ::chmod(rootOnly.c_str(), 0700);
+    const fs::path nobodys = base / "nb";
+    fs::create_directories(nobodys);
+    const struct passwd* account = ::getpwnam("nobody");
+    ASSERT_TRUE(account && ::chown(nobodys.c_str(), account->pw_uid, account->pw_gid) == 0);
+
+    // The start-up entries a folder of the test's, holding none; the running programs are the machine's.
+    fs::create_directories(base / "startup");
+    const CorvaneTestSupport::ScopedEnvironment startup("CORVANE_STARTUP_ROOT", (base / "startup").string());
+    const RunningService service(installFolder);
+    ASSERT_TRUE(service.Started());
+    ASSERT_TRUE(CorvaneDemoClient::WaitForScanner(std::chrono::seconds(60)));
+    namespace Kernel = CorvaneServiceKernel;
+    const RCF::RcfInitDeinit framework;
+    Kernel::RcfClient<Kernel::IRpcScanner> scanner(
+        RCF::Win32NamedPipeEndpoint(Kernel::PipeName<Kernel::IRpcScanner>()));
+    ASSERT_TRUE(IdentifiedOnceServed(scanner));
+    scanner.ClearScanPaths(CorvaneCommon::ScanType::Quick);
+    scanner.AddScanPaths(CorvaneCommon::ScanType::Quick, {StringHelper::ToWide(rootOnly.string())});
+
+    const std::string quick = std::to_string(static_cast<int>(CorvaneCommon::ScanType::Quick));
+    const auto state = [] { return NobodyReads({"scan", "CurrentState"}); };
+    const auto lastReport = [] { return NobodyReads({"scan", "LastReportId"}); };
+    const std::vector<std::string> before = lastReport();
+    ASSERT_EQ(RunProgramAsNobody({ScanningClient, "scan", "Start", quick}), 0);
+    ASSERT_TRUE(WaitUntil([&] { return lastReport() != before && state() == std::vector<std::string>{"0"}; }))
+        << "nobody's state " << state().front() << ": root's threats hold nobody's scans";
+    const std::string report = lastReport().front();
+
+    const std::uint64_t id = std::stoull(report);
+    Kernel::RcfClient<Kernel::IRpcScannerHistory> history(
+        RCF::Win32NamedPipeEndpoint(Kernel::PipeName<Kernel::IRpcScannerHistory>()));
+    ASSERT_TRUE(IdentifiedOnceServed(history));
+    std::vector<Kernel::ScannerHistoryInfectedObject> rootsView;
+    history.QueryTotalInfectedObjects(id, 0, 1000, rootsView);
+    EXPECT_EQ(std::count_if(rootsView.begin(), rootsView.end(),
+                            [&](const Kernel::ScannerHistoryInfectedObject& object) {
+                                return StringHelper::ToNarrow(object.ObjectPath).find(marker) != std::string::npos;
+                            }),
+              3)
+        << "root is shown the three threats";
+    EXPECT_EQ(scanner.CurrentState(), CorvaneScanner::State::ThreatsPending) << "they wait for an administrator";
+
+    const std::vector<std::string> detections = NobodyReads({"reading", "scan-report", report});
+    // What nobody is shown of the machine's running programs (those not judged whole) is counted as it is listed.
+    ASSERT_FALSE(detections.empty());
+    EXPECT_EQ(detections.back(), "count " + std::to_string(detections.size() - 1));
+    // Three threats not shown; what of the machine's running programs nobody may not read and the scan could not
+    // judge whole is the machine's to say; no path asked for is hidden.
+    const std::vector<std::string> record = NobodyReads({"reading", "scan-record", report});
+    ASSERT_EQ(record.size(), 2u);
+    EXPECT_EQ(record[0].rfind("not-shown 3 ", 0), 0u) << record[0];
+    EXPECT_EQ(record[0].substr(record[0].size() - 2), " 0") << record[0];
+    EXPECT_EQ(record[1], "count 1");
+    const fs::path exported = nobodys / "export.xml";
+    ASSERT_EQ(RunProgramAsNobody({ScanningClient, "export", report, exported.string()}), 0);
+    const std::string bytes = CorvaneTestSupport::ReadFile(exported);
+    EXPECT_NE(bytes.find("NotShown=\"3\""), std::string::npos) << bytes;
+    for (const std::string& line : detections) EXPECT_EQ(line.find(marker), std::string::npos) << line;
+    EXPECT_EQ(bytes.find(marker), std::string::npos) << bytes;
+
+    // nobody's next quick scan starts: the one before it holds nothing nobody could deal with.
+    ASSERT_EQ(RunProgramAsNobody({ScanningClient, "scan", "Start", quick}), 0);
+    EXPECT_TRUE(WaitUntil([&] { return lastReport().front() != report && state() == std::vector<std::string>{"0"}; }));
 }
 
 // A hundred programs of `nobody` that stop reading the scanner's callbacks, their connections filled by nobody's

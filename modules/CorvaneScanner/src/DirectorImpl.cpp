@@ -252,11 +252,11 @@ State::Enum DirectorImpl<Interface>::CurrentStateFor(std::uint32_t user, bool ad
 }
 
 template <class Interface>
-std::uint64_t DirectorImpl<Interface>::WaitingReportOf(std::uint32_t user) {
-    std::uint64_t newest = 0;
+std::vector<std::uint64_t> DirectorImpl<Interface>::WaitingReportsOf(std::uint32_t user) {
+    std::vector<std::uint64_t> reports;
     for (const auto& [id, owner] : Waiting())
-        if (owner == user) newest = id;
-    return newest;
+        if (owner == user) reports.push_back(id);
+    return reports;
 }
 
 template class DirectorImpl<IDirector>;

@@ -43,7 +43,7 @@ class DirectorImpl : public Interface {
     void DatabaseInfo(std::uint32_t& number, std::wstring& releaseTime) override;
     State::Enum CurrentState() override;
     State::Enum CurrentStateFor(std::uint32_t user, bool administrator) override;
-    std::uint64_t WaitingReportOf(std::uint32_t user) override;
+    std::vector<std::uint64_t> WaitingReportsOf(std::uint32_t user) override;
 
     // The module's own objects, for its tests.
     const boost::intrusive_ptr<ScannerImpl<IScanner>>& ScannerForTesting() const { return scanner_; }

@@ -635,13 +635,13 @@ TEST_F(ScanRunTest, WaitingThreatsAreTheirScansOwnersAndEachRunKnowsWhoStartedIt
     EXPECT_EQ(director_->CurrentStateFor(1000, false), State::ThreatsPending);
     EXPECT_EQ(director_->CurrentStateFor(2000, false), State::Idle);
     EXPECT_EQ(director_->CurrentStateFor(2000, true), State::ThreatsPending) << "the newest report waits";
-    EXPECT_EQ(director_->WaitingReportOf(1000), first);
-    EXPECT_EQ(director_->WaitingReportOf(2000), 0u);
+    EXPECT_EQ(director_->WaitingReportsOf(1000), std::vector<std::uint64_t>{first});
+    EXPECT_TRUE(director_->WaitingReportsOf(2000).empty());
 
     runFor(2000, 3);
     EXPECT_EQ(director_->CurrentStateFor(2000, true), State::Idle) << "the newest report holds nothing";
     EXPECT_EQ(director_->CurrentStateFor(1000, false), State::ThreatsPending);
-    EXPECT_EQ(director_->WaitingReportOf(1000), first) << "behind the newer scan";
+    EXPECT_EQ(director_->WaitingReportsOf(1000), std::vector<std::uint64_t>{first}) << "behind the newer scan";
     EXPECT_EQ(director_->CurrentState(), State::ThreatsPending);
 
     // The scheduler's runs are the service's own.
@@ -667,7 +667,7 @@ TEST_F(ScanRunTest, WaitingThreatsAreTheirScansOwnersAndEachRunKnowsWhoStartedIt
     reports->Find(first)->InfectedObjects()->QueryTotal(0, 10, objects);
     for (const auto& object : objects) object->ObjectStatus(ObjectStatus::Deleted);
     EXPECT_EQ(director_->CurrentStateFor(1000, false), State::Idle);
-    EXPECT_EQ(director_->WaitingReportOf(1000), 0u);
+    EXPECT_TRUE(director_->WaitingReportsOf(1000).empty());
     EXPECT_EQ(director_->CurrentState(), State::Idle);
 }
 

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace CorvaneScanner {
 
@@ -45,10 +46,11 @@ class CORVANE_VISIBLE IDirector : public DllHelper::IDllObject {
         static_cast<void>(administrator);
         return CurrentState();
     }
-    // The newest report of the user's own scans whose threats wait; 0 when none does (or the module cannot tell).
-    virtual std::uint64_t WaitingReportOf(std::uint32_t user) {
+    // The reports of the user's own scans whose threats wait, oldest first; none when none does (or the module
+    // cannot tell).
+    virtual std::vector<std::uint64_t> WaitingReportsOf(std::uint32_t user) {
         static_cast<void>(user);
-        return 0;
+        return {};
     }
 };
 

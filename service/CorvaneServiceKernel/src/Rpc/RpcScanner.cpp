@@ -20,6 +20,7 @@
 #include "Rpc/CallerIdentity.h"
 #include "Rpc/CallerView.h"
 #include "Rpc/ProtectedChange.h"
+#include "Rpc/RpcScannerHistory.h"
 #include "StringHelper/StringHelper.h"
 #include "sqlitepp/sqlitepp.h"
 
@@ -448,12 +449,27 @@ void RpcScanner::ClearScanPaths(CorvaneCommon::ScanType::Enum scanType) {
 }
 
 // As the caller sees it: threats wait for it when a report of its own scan holds them (an administrator also sees the
-// newest report's, whoever's scan made it), not because another user left theirs.
+// newest report's, whoever's scan made it), not because another user left theirs, and not when every threat left in
+// its reports is one it is not shown: it could neither see nor deal with those, and they wait for an administrator.
+CorvaneScanner::State::Enum RpcScanner::StateFor(CorvaneScanner::IDirector& director,
+                                                 const Detail::CallerIdentity& caller, bool administratorsView) {
+    const CorvaneScanner::State::Enum state = director.CurrentStateFor(caller.uid, administratorsView);
+    // A module that names no waiting report of the caller's cannot tell: its word stands.
+    if (state != CorvaneScanner::State::ThreatsPending || administratorsView ||
+        director.WaitingReportsOf(caller.uid).empty())
+        return state;
+    const boost::intrusive_ptr<CorvaneScannerHistory::IDirector> history =
+        modules ? modules->ScannerHistory() : boost::intrusive_ptr<CorvaneScannerHistory::IDirector>();
+    const boost::intrusive_ptr<CorvaneScannerHistory::IReports> reports = history ? history->Reports() : nullptr;
+    if (!reports) return state;
+    return RpcScannerHistory::WaitingFor(caller, director, *reports) != 0 ? state : CorvaneScanner::State::Idle;
+}
+
 CorvaneScanner::State::Enum RpcScanner::CurrentState() {
     const boost::intrusive_ptr<CorvaneScanner::IDirector> director = Director();
     if (!director) return CorvaneScanner::State::Idle;
     const Detail::CallerIdentity caller = Detail::CurrentCaller();
-    return director->CurrentStateFor(caller.uid, Detail::IsAdministrator(caller));
+    return StateFor(*director, caller, Detail::IsAdministrator(caller));
 }
 
 void RpcScanner::StartWhenIdle(CorvaneCommon::ScanMode::Enum scanMode, CorvaneCommon::ScanType::Enum scanType,
@@ -468,7 +484,7 @@ void RpcScanner::StartWhenIdle(CorvaneCommon::ScanMode::Enum scanMode, CorvaneCo
     // ScannerBusy.
     const Detail::CallerIdentity identity = Detail::CurrentCaller();
     const std::uint32_t caller = identity.uid;
-    const CorvaneScanner::State::Enum state = director->CurrentStateFor(caller, false);
+    const CorvaneScanner::State::Enum state = StateFor(*director, identity, false);
     if (state != CorvaneScanner::State::Idle) {
         const std::string reason = RefusedStartReason(state);
         CORVANE_LOG_FUNCTION(L"CorvaneServiceKernel", "CorvaneServiceKernel::RpcScanner::StartScanner",

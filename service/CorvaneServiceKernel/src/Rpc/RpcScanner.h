@@ -119,6 +119,11 @@ class RpcScanner final : public Detail::SignalsEmiterImpl<RpcScannerImplData>,
   private:
     typedef RcfClient<IRpcScannerSignal> SignalClient;
 
+    // The module's state as the caller sees it: `administratorsView` also counts the newest report's waiting
+    // threats, whoever's scan made them.
+    CorvaneScanner::State::Enum StateFor(CorvaneScanner::IDirector& director, const Detail::CallerIdentity& caller,
+                                         bool administratorsView);
+
     // The objects one call walks through, held until the call returns and released in reverse order.
     struct Chain {
         boost::intrusive_ptr<CorvaneScanner::IDirector> director;

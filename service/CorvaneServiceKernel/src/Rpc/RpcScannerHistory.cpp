@@ -246,7 +246,7 @@ bool RpcScannerHistory::LastReportId(std::uint64_t& reportId) {
     const boost::intrusive_ptr<CorvaneScannerHistory::IReports> reports = Reports();
     if (!reports) return false;
     if (const boost::intrusive_ptr<CorvaneScanner::IDirector> scanner = modules->Scanner()) {
-        if (const std::uint64_t waiting = scanner->WaitingReportOf(Detail::CurrentCaller().uid)) {
+        if (const std::uint64_t waiting = WaitingFor(Detail::CurrentCaller(), *scanner, *reports)) {
             reportId = waiting;
             return true;
         }
@@ -255,6 +255,23 @@ bool RpcScannerHistory::LastReportId(std::uint64_t& reportId) {
     if (!newest) return false;
     reportId = newest->Id();
     return true;
+}
+
+std::uint64_t RpcScannerHistory::WaitingFor(const Detail::CallerIdentity& caller, CorvaneScanner::IDirector& scanner,
+                                            CorvaneScannerHistory::IReports& reports) {
+    const std::vector<std::uint64_t> waiting = scanner.WaitingReportsOf(caller.uid);
+    const Detail::Viewer viewer(caller);
+    for (auto id = waiting.rbegin(); id != waiting.rend(); ++id) {
+        if (viewer.SeesEverything()) return *id;
+        const boost::intrusive_ptr<CorvaneScannerHistory::IReport> report = reports.Find(*id);
+        const boost::intrusive_ptr<CorvaneScannerHistory::IInfectedObjects> detections =
+            report ? report->InfectedObjects() : nullptr;
+        if (detections &&
+            !Visible(viewer, report->Owner(), *detections, &CorvaneScannerHistory::IInfectedObjects::QueryNonProcessed)
+                 .empty())
+            return *id;
+    }
+    return 0;
 }
 
 boost::intrusive_ptr<CorvaneScannerHistory::IInfectedObjects> RpcScannerHistory::Detections(

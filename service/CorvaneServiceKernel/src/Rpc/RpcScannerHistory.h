@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CorvaneScanner/IDirector.h"
 #include "CorvaneScannerHistory/IDirector.h"
 #include "CorvaneServiceKernel/IRpcScannerHistory.h"
 #include "Rpc/CallerView.h"
@@ -86,6 +87,12 @@ class RpcScannerHistory final : public Detail::SignalsEmiterImpl<RpcScannerHisto
     std::wstring LastScan(CorvaneCommon::ScanType::Enum scanType);
     void ExportReport(std::uint64_t reportId, const std::wstring& path);
     bool LastReportId(std::uint64_t& reportId);
+
+    // The newest report of the caller's own scans whose threats wait for the caller: one that holds a detection left
+    // to deal with which the caller is shown. A detection its owner is not shown (a file of another user its scan of
+    // the machine's lists found) waits for an administrator and holds none of the owner's scans. 0 when none does.
+    static std::uint64_t WaitingFor(const Detail::CallerIdentity& caller, CorvaneScanner::IDirector& scanner,
+                                    CorvaneScannerHistory::IReports& reports);
 
     // Where SystemScanOld reads the current UTC time (the system's clock in whole seconds unless set).
     void SetUniversalTimeForTesting(UniversalTime universalTime);

@@ -28,6 +28,8 @@
 //     ScanningTestClient scan Start <scan type number>   (starts a scan of that type's list as it is)
 //     ScanningTestClient scan-paths <scan type number> <Clear|Add <path>|Delete <id>|Query>
 //                                                     (Query writes "path <id>|<path>" of each, then "count <n>")
+//     ScanningTestClient scan-paths <scan type number> AddMany <count> <bytes>
+//                                                     (adds that many paths of that many bytes each, in one call)
 //     ScanningTestClient scan-option <scan type number> ScanArchives [<0|1>]   (without a value, writes 0 or 1)
 //     ScanningTestClient scan CurrentState            (writes the number)
 //     ScanningTestClient scan LastReportId            (writes the id, 0 when there is none)
@@ -61,6 +63,8 @@
 //     ScanningTestClient reading realtime-history        ("record <path>|<threat>", by the records' details)
 //     ScanningTestClient reading realtime-object <detail id>   ("record <path>|<threat>" or nothing, "count" 0|1)
 //     ScanningTestClient reading scan-report <report id>       ("object <path>|<threat>" of every detection)
+//     ScanningTestClient reading scan-record <report id>       ("not-shown <threats> <not readable> <paths>" and
+//                                                               "path-not-scanned <path>" of each, "count" 0|1)
 //     ScanningTestClient reading exclude-paths           ("exclude <path>"; the count ExcludePathsCount gives)
 //     ScanningTestClient reading exclude-path-has <path> ("count" 0|1: IsExcludePathExists)
 //     ScanningTestClient reading safe-list               ("element <id>|<e-mail>")
@@ -96,6 +100,7 @@
 #include "RCF/ScriptedServant.h"
 #include "StringHelper/StringHelper.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <exception>
@@ -344,6 +349,16 @@ int Reading(const std::vector<std::string>& words) {
         for (const Kernel::ScannerHistoryInfectedObject& object : objects)
             std::cout << "object " << Text(object.ObjectPath) << '|' << Text(object.ThreatName) << '\n';
         count = client.TotalInfectedObjectsCount(std::stoull(word(2)));
+    } else if (what == "scan-record") {
+        Kernel::ScannerHistoryReport report;
+        Client<Kernel::IRpcScannerHistory>().QueryReport(std::stoull(word(2)), report);
+        if (report.Id != 0) {
+            std::cout << "not-shown " << report.ThreatsNotShown << ' ' << report.NotReadableByCaller << ' '
+                      << report.PathsNotShown << '\n';
+            for (const Kernel::ScannerHistoryPathNotScanned& path : report.PathsNotScanned)
+                std::cout << "path-not-scanned " << Text(path.Path) << '\n';
+            count = 1;
+        }
     } else if (what == "exclude-paths") {
         auto client = Client<Kernel::IRpcIgnoreList>();
         std::vector<CorvaneIgnoreList::ExcludePath> paths;
@@ -444,6 +459,14 @@ int Run(const std::vector<std::string>& words) {
             client.AddScanPaths(type, {StringHelper::ToWide(word(3))});
         } else if (word(2) == "Delete") {
             client.DeleteScanPaths(type, {number(3)});
+        } else if (word(2) == "AddMany") {
+            std::vector<std::wstring> paths;
+            for (std::uint64_t index = 0; index < number(3); ++index) {
+                std::wstring path = L"/nowhere/" + std::to_wstring(index) + L"/";
+                path.resize(std::max<std::size_t>(path.size(), number(4)), L'x');
+                paths.push_back(path);
+            }
+            client.AddScanPaths(type, paths);
         } else if (word(2) == "Query") {
             std::vector<CorvaneScanner::ScanPath> paths;
             client.QueryScanPaths(type, 0, 1000, paths);

@@ -353,7 +353,8 @@ Cases CasesOf(const Row& row, const std::map<std::string, Cases>& arguments) {
 // A filtered read whose root's answer tells nothing in the walk's state, and why its filter is seen elsewhere.
 const std::map<std::string, std::string> UnseenFilters = {
     {KeyOf<Kernel::IRpcNetworkProtection::Method::GetPendingRule>(),
-     "no program asks the firewall in the walk's own network; NetworkProtectionRpcTest reads a pending question"},
+     "no program asks the firewall in the walk's own network; FirewallAdministratorRightsTest reads a pending "
+     "question"},
 };
 
 TEST(EveryRemoteMethod, EveryDeclaredMethodIsWalkedAndEveryCaseKnowsWhatItIs) {

@@ -37,6 +37,9 @@
 //     ScanningTestClient firewall <DefaultAction|EditRule|RemoveRule> <number>
 //     ScanningTestClient firewall <SetProfile|AddRule|Enabled>
 //     ScanningTestClient firewall SetPendingRuleAction <path> <0|1>
+//     ScanningTestClient firewall <QueryRules|GetPendingRule>
+//                                                     (writes "rule <program path>" of each rule, or "pending <path>"
+//                                                      when a question waits)
 //     ScanningTestClient switch <EmailProtection|AvcEngine|Halvenet> <0|1>
 //     ScanningTestClient realtime <Enable|ScanNetworkFiles|ScanArchivedFiles|ScanEmails|DeepScan|SmartScan|
 //                                  ScanBootSectors|EnableFileSizeLimit> <0|1>
@@ -671,7 +674,14 @@ int Run(const std::vector<std::string>& words) {
             client.SetPendingRuleAction(StringHelper::ToWide(word(2)), number(3) != 0);
         else if (method == "Enabled")
             client.Enabled();
-        else
+        else if (method == "QueryRules") {
+            std::vector<Kernel::Rule> rules;
+            client.QueryRules(0, 1000, rules);
+            for (const Kernel::Rule& rule : rules) std::cout << "rule " << Text(rule.Process.Path) << '\n';
+        } else if (method == "GetPendingRule") {
+            std::wstring path;
+            if (client.GetPendingRule(path)) std::cout << "pending " << Text(path) << '\n';
+        } else
             return UnknownCommand;
     } else {
         return UnknownCommand;

@@ -811,5 +811,38 @@ TEST_F(FirewallAdministratorRightsTest, AUserMayOnlyRaiseTheFirewallAndAMemberOf
     EXPECT_EQ(CountLinesContaining(L"Refused IRpc", Logger::LevelWarning), Lowering().size());
 }
 
+// A rule and a pending question name the program they are for: a user who is no administrator is shown every rule,
+// but not the path of a program it could not read, and no question about one; a member of the administrators' group
+// is shown them all.
+TEST_F(FirewallAdministratorRightsTest, ARuleOrAQuestionNamesToAUserOnlyAProgramItCouldRead) {
+    const CorvaneTestSupport::ScopedEnvironment setting("CORVANE_ADMINISTRATOR_GROUP", administrators_.first);
+    const boost::filesystem::path closed = target_.Path() / "closed";
+    ASSERT_TRUE(boost::filesystem::create_directory(closed));
+    ASSERT_EQ(::chmod(closed.c_str(), 0700), 0);
+    const std::string hidden = (closed / "root-tool").string();
+    const std::string open = (target_.Path() / "open-tool").string();
+    for (const std::string& path : {hidden, open}) {
+        std::ofstream(path) << "#!/bin/sh\n";
+        ASSERT_EQ(::chmod(path.c_str(), 0755), 0);
+        const boost::intrusive_ptr<Firewall::IRule> rule = firewall_->NewRule();
+        rule->Process()->Path(StringHelper::ToWide(path));
+        firewall_->AddRule(rule);
+    }
+    const auto shown = [&](const std::string& method, const std::vector<gid_t>& groups) {
+        std::string output;
+        EXPECT_EQ(RunAsNobody({"firewall", method}, groups, &output), 0) << method;
+        return output;
+    };
+    EXPECT_EQ(shown("QueryRules", {}), "rule \nrule " + open + "\n");
+    EXPECT_EQ(shown("QueryRules", {administrators_.second}), "rule " + hidden + "\nrule " + open + "\n");
+
+    firewall_->QueuePending(StringHelper::ToWide(hidden));
+    EXPECT_EQ(shown("GetPendingRule", {}), "");
+    EXPECT_EQ(shown("GetPendingRule", {administrators_.second}), "pending " + hidden + "\n");
+    firewall_->SetPendingRuleAction(StringHelper::ToWide(hidden), true);
+    firewall_->QueuePending(StringHelper::ToWide(open));
+    EXPECT_EQ(shown("GetPendingRule", {}), "pending " + open + "\n");
+}
+
 }  // namespace
 }  // namespace ScanningTests

@@ -19,6 +19,9 @@
 //                 fully), with no action, never as a threat.
 //   large-program-file-manager
 //                 the same folder scanned from a file manager (a deep scan): the same.
+//   others-report (a desktop of nobody) root's custom scan of root's private folder, which found threats: nobody's
+//                 report list and the report's details count them and say they are not shown, never "No threats
+//                 found", and name no file of root's.
 //   quick-scan    the quick scan from the home page: it names the program a planted start-up entry runs, which
 //                 carries the test signature, as a threat, and once that is quarantined it counts the files it
 //                 scanned.
@@ -36,7 +39,7 @@ import { StepFailure, actAndAwaitSnapshot, firstVisible, launchBrowser, masked, 
          recordWhileShown, recorded, requestOfTheTest, roadPage, timeFromClick, timed, until } from './view.mjs';
 
 const parts = ['stopped', 'stopped-threat', 'excluded', 'pause', 'refusals', 'file-manager', 'large-program',
-               'large-program-file-manager', 'quick-scan'];
+               'large-program-file-manager', 'quick-scan', 'others-report'];
 // The files the stopped full scan has scanned when it is stopped: a tenth of the 20,000 its drive holds, so that it
 // covered part and not the whole.
 const partOfTheDrive = 2000;
@@ -338,6 +341,35 @@ async function refusalsRoad() {
     if ((await reports.count()) !== listed) throw new StepFailure('a report went from the list after the refusal');
 }
 
+async function othersReportRoad() {
+    const [marker, threats] = [firstFolder, secondFolder];
+    if (!marker || !threats) throw new StepFailure('the part needs the name of root\'s folder and its threats');
+    const hidden = `${threats} threats found, not shown to you: another user's files`;
+    await scanSection();
+    step = 'nobody\'s report list';
+    await at('#scan-computer-show-report-list').click();
+    await shown('#scan-report-list', 'the report list');
+    const results = at('#scan-report-list-table tr[id] td:nth-child(3)');
+    await until('no report of the list counts threats not shown', async () => (await results.allTextContents())
+                    .some((result) => result.trim().startsWith(hidden)),
+                async () => JSON.stringify(await results.allTextContents()));
+    if ((await results.allTextContents()).some((result) => result.includes('No threats found')))
+        throw new StepFailure(`a report reads clean: ${JSON.stringify(await results.allTextContents())}`);
+    if ((await at('#scan-report-list').textContent()).includes(marker))
+        throw new StepFailure('the report list names root\'s folder');
+    await snap('report-list');
+    step = 'the details of root\'s report';
+    await act(() => at('#scan-report-list-table tr[id]').filter({ hasText: hidden }).first().locator('button').click());
+    await shown('#scan-report-details', 'the report details');
+    await textIs('#scan-report-details-verdict', hidden, 'the verdict');
+    const verdict = await at('#scan-report-details-verdict').getAttribute('state');
+    if (verdict !== 'threats') throw new StepFailure(`the verdict's state is "${verdict}"`);
+    await textIs('#scan-report-details-threats', threats, 'the threats counted');
+    if ((await at('#scan-report-details').textContent()).includes(marker))
+        throw new StepFailure('the report details name root\'s folder');
+    await snap('report-details');
+}
+
 async function fileManagerRoad() {
     const excluded = firstFolder;
     if (!excluded) throw new StepFailure('the part needs the excluded folder');
@@ -439,7 +471,8 @@ try {
     await until('the light box is still shown', async () => !(await at('#light-box').isVisible()));
     const roads = { stopped: stoppedRoad, 'stopped-threat': stoppedThreatRoad, excluded: excludedRoad, pause: pauseRoad,
                     refusals: refusalsRoad, 'file-manager': fileManagerRoad, 'large-program': largeProgramRoad,
-                    'large-program-file-manager': largeProgramFileManagerRoad, 'quick-scan': quickScanRoad };
+                    'large-program-file-manager': largeProgramFileManagerRoad, 'quick-scan': quickScanRoad,
+                    'others-report': othersReportRoad };
     await roads[part]();
     if (problems.length) throw new StepFailure(problems.join('; '));
 } catch (error) {

@@ -5,7 +5,7 @@
 // scan of an excluded folder holding the test file, beside a folder it scans; a Pause and a Stop while the engine's
 // workers are held in the middle of their objects; as `nobody`, the reset, the exclusions and the deletion of a
 // report refused, and a clean of a file nobody may not remove; a file manager's scan of the excluded folder turned
-// down.
+// down; nobody's reading of root's report whose threats nobody is not shown.
 
 #include "BrowserRoad.h"
 #include "ConsoleRun.h"
@@ -242,6 +242,28 @@ TEST(DesktopCoverageBrowserTest, AFileManagersScanTheServiceTurnsDownShowsItsRea
                             return "the handler exited " + std::to_string(run.exitCode) + ": " + run.errors;
                         return "ok " + run.errors;
                     }};
+    });
+}
+
+// Root's custom scan of a folder of root's that no one else may enter found threats: a desktop of nobody counts them
+// in the report list and the details, says they are not shown, and names nothing of root's.
+TEST(DesktopCoverageBrowserTest, ADesktopOfNobodyCountsTheThreatsOfRootsReportAndSaysTheyAreNotShown) {
+    if (!NobodyMayRun(fs::path(CORVANE_INSTALL_ROOT) / InstallFolderName / "CorvaneDesktop"))
+        GTEST_SKIP() << "needs root and a user nobody who can run the built desktop";
+    const CorvaneTestSupport::TemporaryFolder temporary;
+    const fs::path base = fs::canonical(temporary.Path());
+    const std::string marker = "root-private-4c1e7a";
+    const fs::path rootOnly = base / marker;
+    for (const char* name : {"one.com", "two.com", "three.com"}) CorvaneDemoClient::WriteEicar(rootOnly / name);
+    ASSERT_EQ(::chmod(rootOnly.c_str(), 0700), 0);
+    RunPart(temporary.Path(), base / "drive", {}, [&](const fs::path& install) {
+        const std::uint64_t before = CorvaneDemoClient::LastReportId();
+        const CorvaneCommandLineTests::ConsoleRun scan =
+            CorvaneCommandLineTests::RunConsoleProgram(install / "CorvaneCommandLine", {"--custom", rootOnly.string()});
+        EXPECT_EQ(scan.exitCode, 0) << scan.errors;
+        const auto report = CorvaneDemoClient::WaitForReport(before, std::chrono::seconds(60));
+        EXPECT_TRUE(report && report->infectedObjects.size() == 3) << "root's scan did not find the three threats";
+        return Road{"others-report", {marker, "3"}, true, {}};
     });
 }
 

@@ -321,9 +321,9 @@ TEST(DesktopCoverageBrowserTest, TheQuickScanFromHomeCountsItsFilesAndFindsAPlan
     const fs::path planted = base / "programs" / "updater";
     CorvaneDemoClient::WriteEicar(planted);
     ::chmod(planted.c_str(), 0755);
-    CorvaneTestSupport::WriteFile(base / "startup" / "etc" / "xdg" / "autostart" / "updater.desktop",
-                                  "[Desktop Entry]\nType=Application\nName=Updater\nExec=" + planted.string() +
-                                      " --silent\n");
+    CorvaneTestSupport::WriteFile(
+        base / "startup" / "etc" / "xdg" / "autostart" / "updater.desktop",
+        "[Desktop Entry]\nType=Application\nName=Updater\nExec=" + planted.string() + " --silent\n");
     const CorvaneTestSupport::ScopedEnvironment startup("CORVANE_STARTUP_ROOT", (base / "startup").string());
     RunPart(temporary.Path(), base / "drive", {}, [&](const fs::path&) {
         return Road{"quick-scan", {planted.string()}, false, {}};

@@ -189,9 +189,9 @@ std::map<std::string, Cases> WalkArguments(const RootState& root) {
         {{"", {Encode(CorvaneCommon::ScanMode::Enum{}, ScanType::Custom, pid), "", "a scan is"}}});
     set(KeyOf<Kernel::IRpcScanner::Method::StartCleaner>(), {{"", {Encode(root.report, pid), "13"}}});
     // No run goes on: the last scan was root's, and no clean ran yet (the service's).
-    for (const std::string& key : {KeyOf<Scanner::StopScanner>(), KeyOf<Scanner::PauseScanner>(),
-                                   KeyOf<Scanner::ResumeScanner>(), KeyOf<Scanner::StopCleaner>(),
-                                   KeyOf<Scanner::PauseCleaner>(), KeyOf<Scanner::ResumeCleaner>()})
+    for (const std::string& key :
+         {KeyOf<Scanner::StopScanner>(), KeyOf<Scanner::PauseScanner>(), KeyOf<Scanner::ResumeScanner>(),
+          KeyOf<Scanner::StopCleaner>(), KeyOf<Scanner::PauseCleaner>(), KeyOf<Scanner::ResumeCleaner>()})
         set(key, {{"", {std::string(), "13"}}});
 
     // The scan history: root's report and its detection.
@@ -252,18 +252,15 @@ std::map<std::string, Cases> WalkArguments(const RootState& root) {
     set(KeyOf<RealTimeHistory::QueryObject::Of<bool(std::int32_t,
                                                     CorvaneRealTimeProtectionHistory::AvcEngineInfectedProcess&)>>(),
         {{"", {Encode(root.infectedProcess), ""}}});
-    set(KeyOf<RealTimeHistory::DeleteRecords>(),
-        {{"", {Encode(std::vector<std::int32_t>{root.historyRecord}), ""}}});
+    set(KeyOf<RealTimeHistory::DeleteRecords>(), {{"", {Encode(std::vector<std::int32_t>{root.historyRecord}), ""}}});
 
     // Exclusions: root's path, and a new one.
     using IgnoreList = Kernel::IRpcIgnoreList::Method;
     set(KeyOf<IgnoreList::QueryExcludeExtensions>(), {{"", {Encode(first, limit), ""}}});
     set(KeyOf<IgnoreList::AddExcludeExtensions>(), {{"", {Encode(std::vector<std::wstring>{L"walk"}), ""}}});
     set(KeyOf<IgnoreList::QueryExcludePaths>(), {{"", {Encode(first, limit), ""}}});
-    set(KeyOf<IgnoreList::AddExcludePaths>(),
-        {{"", {Encode(std::vector<std::wstring>{root.nobodysFolder}), ""}}});
-    set(KeyOf<IgnoreList::DeleteExcludePaths>(),
-        {{"", {Encode(std::vector<std::uint64_t>{root.exclusion}), ""}}});
+    set(KeyOf<IgnoreList::AddExcludePaths>(), {{"", {Encode(std::vector<std::wstring>{root.nobodysFolder}), ""}}});
+    set(KeyOf<IgnoreList::DeleteExcludePaths>(), {{"", {Encode(std::vector<std::uint64_t>{root.exclusion}), ""}}});
     set(KeyOf<IgnoreList::IsExcludePathExists>(), {{"", {Encode(root.excludedPath), ""}}});
 
     // The safe list: root's sender; the level below the one in force.
@@ -276,8 +273,7 @@ std::map<std::string, Cases> WalkArguments(const RootState& root) {
     changed.Email = L"nobody@nb.example";
     set(KeyOf<Email::UpdateWhiteListElement>(), {{"", {Encode(changed), "13"}}});
     set(KeyOf<Email::AddToWhiteList>(), {{"", {Encode(changed), ""}}});
-    set(KeyOf<Email::RemoveFromWhiteList>(),
-        {{"", {Encode(std::vector<std::uint64_t>{root.sender.Id}), "13"}}});
+    set(KeyOf<Email::RemoveFromWhiteList>(), {{"", {Encode(std::vector<std::uint64_t>{root.sender.Id}), "13"}}});
     set(KeyOf<Email::ElementInWhiteList>(), {{"", {Encode(root.sender), ""}}});
 
     // The firewall: root's rule of its private program.
@@ -299,8 +295,8 @@ std::map<std::string, Cases> WalkArguments(const RootState& root) {
     // Switches whose default value raises protection, and the warnings that protection is down.
     set(KeyOf<Kernel::IRpcGamingMode::Method::Enable>(), {{"", {Encode(true), "13"}}});
     set(KeyOf<Kernel::IRpcNotificationCenter::Method::Action>(),
-        {{"", {Encode(Kernel::NotificationType::RealTimeProtectionDisabled, Kernel::NotificationAction::Ignored),
-               "13"}}});
+        {{"",
+          {Encode(Kernel::NotificationType::RealTimeProtectionDisabled, Kernel::NotificationAction::Ignored), "13"}}});
 
     // The PIN lock without a PIN: setting it up is an administrator's. No form of nobody's is being sent.
     using Pin = Kernel::IRpcPinCode::Method;
@@ -329,8 +325,7 @@ std::map<std::string, Cases> WalkArguments(const RootState& root) {
     set(KeyOf<Web::ExcludeUrlsCount>(), {{"", {Encode(Teen), ""}}});
     set(KeyOf<Web::ExcludeUrlExsists>(), {{"", {Encode(Teen, std::wstring(L"http://walk.example/")), ""}}});
     set(KeyOf<Web::QueryExcludeUrls>(), {{"", {Encode(Teen, first, limit), ""}}});
-    set(KeyOf<Web::AddExcludeUrls>(),
-        {{"", {Encode(Teen, std::vector<std::wstring>{L"http://walk.example/"}), ""}}});
+    set(KeyOf<Web::AddExcludeUrls>(), {{"", {Encode(Teen, std::vector<std::wstring>{L"http://walk.example/"}), ""}}});
     set(KeyOf<Web::DeleteExcludeUrls>(), {{"", {Encode(Teen, std::vector<std::uint64_t>{1}), ""}}});
     set(KeyOf<Web::ClearExcludeUrls>(), {{"", {Encode(Teen), ""}}});
     return arguments;
@@ -419,8 +414,7 @@ std::vector<Methods::Answer> AsNobody(const std::vector<Call>& calls) {
 // Whether root's answer tells something of root's state that nobody's must not repeat: it names root's state, or a
 // value it answers is not its type's default (a true, a count above zero, a list with an entry).
 bool TellsSomething(const Call& call, const std::string& reply) {
-    return reply.find(Marker) != std::string::npos ||
-           Methods::Informative(call.row->interface, call.row->id, reply);
+    return reply.find(Marker) != std::string::npos || Methods::Informative(call.row->interface, call.row->id, reply);
 }
 
 std::string Describe(const Call& call) {
@@ -765,8 +759,7 @@ TEST(EveryRemoteMethod, NobodyGetsWhatTheKernelTableSaysOfEveryMethodAgainstRoot
             std::stable_partition(refused.begin(), refused.end(),
                                   [](const Call& call) { return call.row->interface != "IRpcApplication"; });
             for (const Call& call : refused) {
-                const Methods::Answer answer =
-                    Methods::Call(call.row->interface, call.row->id, call.walked.arguments);
+                const Methods::Answer answer = Methods::Call(call.row->interface, call.row->id, call.walked.arguments);
                 EXPECT_FALSE(answer.kind == Methods::Answer::Kind::RemoteError &&
                              answer.errorId == RCF::RcfError_AccessDenied)
                     << Describe(call) << " is refused to root too";

@@ -347,7 +347,7 @@ TEST_F(LoweringProtection, AnAdministratorsValuesOutOfTheirBoundsAreRefusedAndCh
 
     // The control: the same calls in their bounds.
     const auto other = period == CorvaneScannerScheduler::Period::Daily ? CorvaneScannerScheduler::Period::Weekly
-                                                                         : CorvaneScannerScheduler::Period::Daily;
+                                                                        : CorvaneScannerScheduler::Period::Daily;
     scheduler.Period(other);
     scheduler.ScanTime("20261231T235959");
     EXPECT_TRUE(WaitUntil([&] { return scheduler.Period() == other && scheduler.ScanTime() == "20261231T235959"; }));

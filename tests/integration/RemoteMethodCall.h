@@ -28,8 +28,7 @@ struct Tag {
 // Every interface the service publishes, from the interface table.
 template <class F>
 void ForEachInterface(F&& f) {
-#define CORVANE_WALK_INTERFACE(Name, member, attach, creator) \
-    f(Tag<CorvaneServiceKernel::IRpc##Name>{}, "IRpc" #Name);
+#define CORVANE_WALK_INTERFACE(Name, member, attach, creator) f(Tag<CorvaneServiceKernel::IRpc##Name>{}, "IRpc" #Name);
     CORVANE_REMOTE_INTERFACES(CORVANE_WALK_INTERFACE)
 #undef CORVANE_WALK_INTERFACE
 }
@@ -68,15 +67,15 @@ struct Reply<RCF::Detail::Signature<R, A...>> {
         Value value{}, none{};
         if (failed || in.remaining() == 0) return false;
         try {
-            in & value;
+            in& value;
         } catch (const std::exception&) {
             failed = true;
             return false;
         }
         std::string bytes, noneBytes;
         SF::Archive out(bytes), noneOut(noneBytes);
-        out & value;
-        noneOut & none;
+        out& value;
+        noneOut& none;
         return bytes != noneBytes;
     }
     static bool Informative(const std::string& reply) {

@@ -212,7 +212,8 @@ TEST_F(DirectorTest, AFailedOrOverdueChangeIsRaisedForItsRequester) {
     ASSERT_TRUE(journal_.WaitFor(1));
     ASSERT_TRUE(WaitForDeadline(clock_->Steady() + 30s));
     clock_->TestClock::Advance(31s);
-    EXPECT_TRUE(events_->WaitFor("failed " + std::to_string(UserA) + " Enable: not made yet: still running after 30 s"));
+    EXPECT_TRUE(
+        events_->WaitFor("failed " + std::to_string(UserA) + " Enable: not made yet: still running after 30 s"));
     {
         std::lock_guard<std::mutex> lock(mutex);
         release = true;
@@ -220,7 +221,8 @@ TEST_F(DirectorTest, AFailedOrOverdueChangeIsRaisedForItsRequester) {
     released.notify_all();
     director_->ExecuteFor(UserB, false, L"AddExcludeExtensions",
                           [] { throw std::runtime_error("database or disk is full"); });
-    EXPECT_TRUE(events_->WaitFor("failed " + std::to_string(UserB) + " AddExcludeExtensions: database or disk is full"));
+    EXPECT_TRUE(
+        events_->WaitFor("failed " + std::to_string(UserB) + " AddExcludeExtensions: database or disk is full"));
 }
 
 TEST_F(DirectorTest, TheQueueHoldsAHundredActions) {
@@ -240,7 +242,8 @@ TEST_F(DirectorTest, TheQueueHoldsAHundredActions) {
 TEST_F(DirectorTest, AUsersFullRoomRefusesItsNextChangeAndLeavesOthersTheirs) {
     LockWithPin();
     for (int i = 0; i < 100; ++i)
-        EXPECT_TRUE(director_->ExecuteFor(UserA, false, L"Change", [this, i] { journal_.Add("a " + std::to_string(i)); }));
+        EXPECT_TRUE(
+            director_->ExecuteFor(UserA, false, L"Change", [this, i] { journal_.Add("a " + std::to_string(i)); }));
     EXPECT_FALSE(director_->ExecuteFor(UserA, false, L"Change", [this] { journal_.Add("a refused"); }));
     EXPECT_EQ(Logged(Logger::LevelError, L"Couldn't push action"), 1u);
     EXPECT_TRUE(director_->ExecuteFor(UserB, false, L"Change", [this] { journal_.Add("b"); }));

@@ -90,11 +90,11 @@ class Events {
             [this](const std::wstring& text) { Add("email " + std::string(text.begin(), text.end())); }));
         connections_.emplace_back(signals.SecurityPinChanged(
             [this](const std::wstring& text) { Add("pin " + std::string(text.begin(), text.end())); }));
-        connections_.emplace_back(signals.ActionFailed([this](std::uint32_t uid, const std::wstring& what,
-                                                              const std::wstring& reason) {
-            Add("failed " + std::to_string(uid) + " " + std::string(what.begin(), what.end()) + ": " +
-                std::string(reason.begin(), reason.end()));
-        }));
+        connections_.emplace_back(
+            signals.ActionFailed([this](std::uint32_t uid, const std::wstring& what, const std::wstring& reason) {
+                Add("failed " + std::to_string(uid) + " " + std::string(what.begin(), what.end()) + ": " +
+                    std::string(reason.begin(), reason.end()));
+            }));
     }
     void Add(const std::string& event) {
         std::lock_guard<std::mutex> lock(mutex_);

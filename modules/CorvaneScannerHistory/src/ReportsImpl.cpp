@@ -274,7 +274,8 @@ boost::intrusive_ptr<IReport> ReportsImpl<Interface>::NewestOf(const boost::shar
 }
 
 template <class Interface>
-void ReportsImpl<Interface>::Export(std::uint64_t id, const boost::filesystem::path& file, const IReports::Shown& shown) {
+void ReportsImpl<Interface>::Export(std::uint64_t id, const boost::filesystem::path& file,
+                                    const IReports::Shown& shown) {
     const boost::intrusive_ptr<IReport> report = Find(id);
     if (!report) {
         REPORTS_LOG("Export", Logger::LevelError, L"No report. Id: " << id);

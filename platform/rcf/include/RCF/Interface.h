@@ -347,33 +347,33 @@ using MethodWithId = Detail::DeclaredMethod<typename I::RcfClientT, Id>;
     };
 
 // One method: the two client overloads (without and with call options) and the server stub.
-#define RCF_DETAIL_METHOD(id, R, Name, PARAMETERS, MORE_PARAMETERS, TYPES, ARGUMENTS)                                 \
-    static_assert((id) >= 0 && (id) <= ::RCF::Detail::MaxMethodId, "method ids run from 0 to 200");                   \
-    RCF_DETAIL_NAME(__COUNTER__, id, Name)                                                                            \
-    template <class RcfDeferred_ = void>                                                                              \
-    R Name PARAMETERS {                                                                                               \
-        return ::RCF::Detail::ClientCall<RcfDeferred_>::template Call<R RCF_DETAIL_EXPAND TYPES>(                     \
-            getClientStub(), id, ::RCF::CallOptions() RCF_DETAIL_EXPAND ARGUMENTS);                                   \
-    }                                                                                                                 \
-    template <class RcfDeferred_ = void>                                                                              \
-    R Name(const ::RCF::CallOptions& rcfOptions_ RCF_DETAIL_EXPAND MORE_PARAMETERS) {                                 \
-        return ::RCF::Detail::ClientCall<RcfDeferred_>::template Call<R RCF_DETAIL_EXPAND TYPES>(                     \
-            getClientStub(), id, rcfOptions_ RCF_DETAIL_EXPAND ARGUMENTS);                                            \
-    }                                                                                                                 \
-    static constexpr bool rcfDeclared(::RCF::Detail::MethodId<id>) { return true; }                                   \
-    static constexpr const char* rcfMethodName(::RCF::Detail::MethodId<id>) { return #Name; }                         \
-    static ::RCF::Detail::Signature<R RCF_DETAIL_EXPAND TYPES>* rcfSignature(::RCF::Detail::MethodId<id>);            \
-    template <class RcfGuard_, class RcfServant_, class RcfCall_>                                                     \
-    static void rcfInvoke(::RCF::Detail::MethodId<id>, RcfServant_& rcfServant_, RcfCall_& rcfCall_) {                \
-        ::RCF::Detail::Invoke<R RCF_DETAIL_EXPAND TYPES>(                                                             \
-            rcfCall_, [&rcfServant_](auto&... rcfArguments_) -> decltype(auto) {                                      \
-                return RcfGuard_::template Run<RcfClient, id>(                                                        \
-                    rcfServant_,                                                                                      \
-                    [](auto& rcfTarget_, auto&... rcfValues_) -> decltype(auto) {                                     \
-                        return rcfTarget_.Name(rcfValues_...);                                                        \
-                    },                                                                                                \
-                    rcfArguments_...);                                                                                \
-            });                                                                                                       \
+#define RCF_DETAIL_METHOD(id, R, Name, PARAMETERS, MORE_PARAMETERS, TYPES, ARGUMENTS)                      \
+    static_assert((id) >= 0 && (id) <= ::RCF::Detail::MaxMethodId, "method ids run from 0 to 200");        \
+    RCF_DETAIL_NAME(__COUNTER__, id, Name)                                                                 \
+    template <class RcfDeferred_ = void>                                                                   \
+    R Name PARAMETERS {                                                                                    \
+        return ::RCF::Detail::ClientCall<RcfDeferred_>::template Call<R RCF_DETAIL_EXPAND TYPES>(          \
+            getClientStub(), id, ::RCF::CallOptions() RCF_DETAIL_EXPAND ARGUMENTS);                        \
+    }                                                                                                      \
+    template <class RcfDeferred_ = void>                                                                   \
+    R Name(const ::RCF::CallOptions& rcfOptions_ RCF_DETAIL_EXPAND MORE_PARAMETERS) {                      \
+        return ::RCF::Detail::ClientCall<RcfDeferred_>::template Call<R RCF_DETAIL_EXPAND TYPES>(          \
+            getClientStub(), id, rcfOptions_ RCF_DETAIL_EXPAND ARGUMENTS);                                 \
+    }                                                                                                      \
+    static constexpr bool rcfDeclared(::RCF::Detail::MethodId<id>) { return true; }                        \
+    static constexpr const char* rcfMethodName(::RCF::Detail::MethodId<id>) { return #Name; }              \
+    static ::RCF::Detail::Signature<R RCF_DETAIL_EXPAND TYPES>* rcfSignature(::RCF::Detail::MethodId<id>); \
+    template <class RcfGuard_, class RcfServant_, class RcfCall_>                                          \
+    static void rcfInvoke(::RCF::Detail::MethodId<id>, RcfServant_& rcfServant_, RcfCall_& rcfCall_) {     \
+        ::RCF::Detail::Invoke<R RCF_DETAIL_EXPAND TYPES>(                                                  \
+            rcfCall_, [&rcfServant_](auto&... rcfArguments_) -> decltype(auto) {                           \
+                return RcfGuard_::template Run<RcfClient, id>(                                             \
+                    rcfServant_,                                                                           \
+                    [](auto& rcfTarget_, auto&... rcfValues_) -> decltype(auto) {                          \
+                        return rcfTarget_.Name(rcfValues_...);                                             \
+                    },                                                                                     \
+                    rcfArguments_...);                                                                     \
+            });                                                                                            \
     }
 
 #define RCF_METHOD_R0(id, R, Name) RCF_DETAIL_METHOD(id, R, Name, (), (), (), ())

@@ -151,8 +151,12 @@ TEST_F(ScanReportListTest, EachRowSaysWhatItsScanFound) {
         });
     driver_->RequestRows(Table());
     const std::vector<std::wstring> results = {
-        L"No threats found", L"1 threat found", L"No threats found; 3 not judged", L"3 threats found; 1 not judged",
-        L"No threats found", L"27 threats found, not shown to you: another user's files; 2 not judged"};
+        L"No threats found",
+        L"1 threat found",
+        L"No threats found; 3 not judged",
+        L"3 threats found; 1 not judged",
+        L"No threats found",
+        L"27 threats found, not shown to you: another user's files; 2 not judged"};
     for (std::size_t i = 0; i < results.size(); ++i) EXPECT_EQ(Row(i + 1)->Child(2)->GetText(), results[i]) << i;
     // The button stays in the last cell.
     EXPECT_EQ(Row(1)->Child(3)->Child(0)->Child(0)->GetText(), L"Details");

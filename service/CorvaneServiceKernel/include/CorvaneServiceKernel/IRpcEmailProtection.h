@@ -57,10 +57,15 @@ RCF_END(IRpcEmailProtection)
 namespace MethodRules {
 // A safe-list sender as one request may store it.
 struct WhiteListElementBounds {
-    static std::string Describe() { return "an address of at most " + std::to_string(EmailBytes) + " bytes and a description of at most " + std::to_string(NameBytes); }
+    static std::string Describe() {
+        return "an address of at most " + std::to_string(EmailBytes) + " bytes and a description of at most " +
+               std::to_string(NameBytes);
+    }
     static std::string Fault(const WhiteListElement& element) {
-        if (WireBytes(element.Email) > EmailBytes) return "an address of more than " + std::to_string(EmailBytes) + " bytes";
-        if (WireBytes(element.Description) > NameBytes) return "a description of more than " + std::to_string(NameBytes) + " bytes";
+        if (WireBytes(element.Email) > EmailBytes)
+            return "an address of more than " + std::to_string(EmailBytes) + " bytes";
+        if (WireBytes(element.Description) > NameBytes)
+            return "a description of more than " + std::to_string(NameBytes) + " bytes";
         return std::string();
     }
 };

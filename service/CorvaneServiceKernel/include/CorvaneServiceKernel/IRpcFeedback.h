@@ -34,14 +34,18 @@ struct FeedbackBounds {
     static constexpr std::size_t DescriptionBytes = 256 * 1024;
     static constexpr std::size_t ExtraBytes = 64 * 1024;
     static std::string Describe() {
-        return "a name, an address and a version of at most " + std::to_string(EmailBytes) + " bytes each, a description of at most " +
-               std::to_string(DescriptionBytes) + " and a program's part of at most " + std::to_string(ExtraBytes);
+        return "a name, an address and a version of at most " + std::to_string(EmailBytes) +
+               " bytes each, a description of at most " + std::to_string(DescriptionBytes) +
+               " and a program's part of at most " + std::to_string(ExtraBytes);
     }
     static std::string Fault(const Feedback& form) {
         for (const std::wstring* text : {&form.UserName, &form.Email, &form.ProductVersion})
-            if (WireBytes(*text) > EmailBytes) return "a name, address or version of more than " + std::to_string(EmailBytes) + " bytes";
-        if (WireBytes(form.Description) > DescriptionBytes) return "a description of more than " + std::to_string(DescriptionBytes) + " bytes";
-        if (WireBytes(form.Extra) > ExtraBytes) return "a program's part of more than " + std::to_string(ExtraBytes) + " bytes";
+            if (WireBytes(*text) > EmailBytes)
+                return "a name, address or version of more than " + std::to_string(EmailBytes) + " bytes";
+        if (WireBytes(form.Description) > DescriptionBytes)
+            return "a description of more than " + std::to_string(DescriptionBytes) + " bytes";
+        if (WireBytes(form.Extra) > ExtraBytes)
+            return "a program's part of more than " + std::to_string(ExtraBytes) + " bytes";
         return std::string();
     }
 };

@@ -73,26 +73,36 @@ RCF_END(IRpcNetworkProtection)
 namespace MethodRules {
 // A profile and a rule as one request may store them.
 struct ProfileBounds {
-    static std::string Describe() { return "an adapter name of at most " + std::to_string(NameBytes) + " bytes, at most " + std::to_string(ListItems) + " zones"; }
+    static std::string Describe() {
+        return "an adapter name of at most " + std::to_string(NameBytes) + " bytes, at most " +
+               std::to_string(ListItems) + " zones";
+    }
     static std::string Fault(const Profile& profile) {
-        if (WireBytes(profile.AdapterName) > NameBytes) return "an adapter name of more than " + std::to_string(NameBytes) + " bytes";
+        if (WireBytes(profile.AdapterName) > NameBytes)
+            return "an adapter name of more than " + std::to_string(NameBytes) + " bytes";
         if (profile.Zones.size() > ListItems) return "more than " + std::to_string(ListItems) + " zones";
         for (const Zone& zone : profile.Zones)
-            if (WireBytes(zone.Network.Ip) > NameBytes) return "a zone's network of more than " + std::to_string(NameBytes) + " bytes";
+            if (WireBytes(zone.Network.Ip) > NameBytes)
+                return "a zone's network of more than " + std::to_string(NameBytes) + " bytes";
         return std::string();
     }
 };
 struct RuleBounds {
     static std::string Describe() {
-        return "a program path of at most " + std::to_string(PathBytes) + " bytes, at most " + std::to_string(ListItems) + " networks and port ranges each";
+        return "a program path of at most " + std::to_string(PathBytes) + " bytes, at most " +
+               std::to_string(ListItems) + " networks and port ranges each";
     }
     static std::string Fault(const Rule& rule) {
-        if (WireBytes(rule.Process.Path) > PathBytes) return "a program path of more than " + std::to_string(PathBytes) + " bytes";
-        if (rule.RemoteNetworks.size() > ListItems || rule.LocalPorts.size() > ListItems || rule.RemotePorts.size() > ListItems)
+        if (WireBytes(rule.Process.Path) > PathBytes)
+            return "a program path of more than " + std::to_string(PathBytes) + " bytes";
+        if (rule.RemoteNetworks.size() > ListItems || rule.LocalPorts.size() > ListItems ||
+            rule.RemotePorts.size() > ListItems)
             return "more than " + std::to_string(ListItems) + " networks or port ranges";
-        if (WireBytes(rule.LocalNetwork.Ip) > NameBytes) return "a network of more than " + std::to_string(NameBytes) + " bytes";
+        if (WireBytes(rule.LocalNetwork.Ip) > NameBytes)
+            return "a network of more than " + std::to_string(NameBytes) + " bytes";
         for (const Network& network : rule.RemoteNetworks)
-            if (WireBytes(network.Ip) > NameBytes) return "a network of more than " + std::to_string(NameBytes) + " bytes";
+            if (WireBytes(network.Ip) > NameBytes)
+                return "a network of more than " + std::to_string(NameBytes) + " bytes";
         return std::string();
     }
 };

@@ -45,12 +45,14 @@ namespace MethodRules {
 // Restores asked for by one request: a record's id and where its file goes.
 struct RestoreRequestBounds {
     static std::string Describe() {
-        return "at most " + std::to_string(ListItems) + " pairs of a record id of at most " + std::to_string(NameBytes) + " bytes and a path of at most " + std::to_string(PathBytes);
+        return "at most " + std::to_string(ListItems) + " pairs of a record id of at most " +
+               std::to_string(NameBytes) + " bytes and a path of at most " + std::to_string(PathBytes);
     }
     static std::string Fault(const QuarantineRestoreRequests& requests) {
         if (requests.size() > ListItems) return "more than " + std::to_string(ListItems) + " restores";
         for (const auto& [id, destination] : requests)
-            if (WireBytes(id) > NameBytes || WireBytes(destination) > PathBytes) return "a record id or a path too long";
+            if (WireBytes(id) > NameBytes || WireBytes(destination) > PathBytes)
+                return "a record id or a path too long";
         return std::string();
     }
 };

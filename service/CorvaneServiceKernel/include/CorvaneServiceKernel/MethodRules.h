@@ -47,7 +47,14 @@ enum class State : std::int32_t {
     ChangesMachineWide,  // what every user's protection reads
 };
 
-enum class Who : std::int32_t { Everyone, Harmless, Administrator, RootOrServiceUser, AdministratorIf, AdministratorOr };
+enum class Who : std::int32_t {
+    Everyone,
+    Harmless,
+    Administrator,
+    RootOrServiceUser,
+    AdministratorIf,
+    AdministratorOr
+};
 
 enum class Lock : std::int32_t { Direct, PinLock, PinLockSetting, PinLockWhen };
 
@@ -124,7 +131,8 @@ template <auto Low, auto High>
 struct Range {
     static_assert(std::is_same_v<decltype(Low), decltype(High)>, "a range's ends are of one type");
     static std::string Describe() {
-        return std::to_string(static_cast<std::int64_t>(Low)) + " to " + std::to_string(static_cast<std::int64_t>(High));
+        return std::to_string(static_cast<std::int64_t>(Low)) + " to " +
+               std::to_string(static_cast<std::int64_t>(High));
     }
     template <class T>
     static std::string Fault(const T& value) {
@@ -175,13 +183,13 @@ inline std::string IsoTime::Fault(const std::string& text) {
 
 // The sizes the rows give texts and lists. A remote call's frame is at most 16 MiB whatever a row says; these are
 // what one request may store or queue.
-constexpr std::size_t PathBytes = 4096;          // a file or folder name, as the system takes one (PATH_MAX)
-constexpr std::size_t NameBytes = 1024;          // a preset's or a rule's name, a language, a product version
-constexpr std::size_t AddressBytes = 2048;       // a web address
-constexpr std::size_t EmailBytes = 1024;         // an e-mail address with its description
-constexpr std::size_t PinBytes = 256;            // a PIN as typed
-constexpr std::size_t ListItems = 1000;          // paths, extensions or addresses added by one request
-constexpr std::size_t IdItems = 100000;          // ids named by one request
+constexpr std::size_t PathBytes = 4096;     // a file or folder name, as the system takes one (PATH_MAX)
+constexpr std::size_t NameBytes = 1024;     // a preset's or a rule's name, a language, a product version
+constexpr std::size_t AddressBytes = 2048;  // a web address
+constexpr std::size_t EmailBytes = 1024;    // an e-mail address with its description
+constexpr std::size_t PinBytes = 256;       // a PIN as typed
+constexpr std::size_t ListItems = 1000;     // paths, extensions or addresses added by one request
+constexpr std::size_t IdItems = 100000;     // ids named by one request
 
 // The scan types there are.
 using ScanTypes = Range<CorvaneCommon::ScanType::Quick, CorvaneCommon::ScanType::ContextMenu>;
@@ -226,25 +234,25 @@ std::string DescribeBounds() {
 
 // FactsOf<IRpc<Name>>::Rows(), the facts of every row of `CORVANE_METHOD_RULES_<Name>` in row order, for a program
 // that reads the rows (the README's table, the walk); placed once per interface, where IRpc<Name>.h is included.
-#define CORVANE_METHOD_RULE_FACTS_OF(Name)                                                          \
-    namespace CorvaneServiceKernel {                                                                \
-    namespace MethodRules {                                                                         \
-    template <>                                                                                     \
-    struct FactsOf<IRpc##Name> {                                                                    \
+#define CORVANE_METHOD_RULE_FACTS_OF(Name)                                                                       \
+    namespace CorvaneServiceKernel {                                                                             \
+    namespace MethodRules {                                                                                      \
+    template <>                                                                                                  \
+    struct FactsOf<IRpc##Name> {                                                                                 \
         static std::vector<RowFacts> Rows() { return {CORVANE_METHOD_RULES_##Name(CORVANE_DETAIL_RULE_FACTS)}; } \
-    };                                                                                              \
-    }                                                                                               \
+    };                                                                                                           \
+    }                                                                                                            \
     }
-#define CORVANE_DETAIL_RULE_FACTS(id, name, state, who, lock, bounds, quota, words)                                 \
-    ::CorvaneServiceKernel::MethodRules::RowFacts{                                                                  \
-        id,                                                                                                         \
-        #name,                                                                                                      \
-        ::CorvaneServiceKernel::MethodRules::State::state,                                                          \
-        CORVANE_DETAIL_RULE_WHO_KIND_##who,                                                                         \
-        CORVANE_DETAIL_RULE_WHO_PREDICATE_##who,                                                                    \
-        CORVANE_DETAIL_RULE_LOCK_KIND_##lock,                                                                       \
-        words,                                                                                                      \
-        &::CorvaneServiceKernel::MethodRules::DescribeBounds<CORVANE_DETAIL_RULE_EXPAND bounds>,                    \
+#define CORVANE_DETAIL_RULE_FACTS(id, name, state, who, lock, bounds, quota, words)              \
+    ::CorvaneServiceKernel::MethodRules::RowFacts{                                               \
+        id,                                                                                      \
+        #name,                                                                                   \
+        ::CorvaneServiceKernel::MethodRules::State::state,                                       \
+        CORVANE_DETAIL_RULE_WHO_KIND_##who,                                                      \
+        CORVANE_DETAIL_RULE_WHO_PREDICATE_##who,                                                 \
+        CORVANE_DETAIL_RULE_LOCK_KIND_##lock,                                                    \
+        words,                                                                                   \
+        &::CorvaneServiceKernel::MethodRules::DescribeBounds<CORVANE_DETAIL_RULE_EXPAND bounds>, \
         CORVANE_DETAIL_RULE_QUOTA_FACTS_##quota},
 #define CORVANE_DETAIL_RULE_EXPAND(...) __VA_ARGS__
 

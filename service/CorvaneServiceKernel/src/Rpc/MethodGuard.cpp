@@ -12,8 +12,7 @@ const wchar_t* const GuardComponent = L"CorvaneServiceKernel";
 
 void RefuseValue(const char* method, std::size_t argument, const std::string& fault) {
     CORVANE_LOG_FUNCTION(GuardComponent, "CorvaneServiceKernel::Detail::RefuseValue", Logger::LevelInfo,
-                         L"Refused " << method << L": argument " << argument << L": "
-                                     << StringHelper::ToWide(fault));
+                         L"Refused " << method << L": argument " << argument << L": " << StringHelper::ToWide(fault));
     throw RCF::Exception(RCF::RcfError_UserException,
                          std::string(method) + ": argument " + std::to_string(argument) + ": " + fault);
 }

@@ -115,42 +115,42 @@ struct MethodGuard {
 
 // The rows of CORVANE_METHOD_RULES_<Name> as the guard reads them. Placed once in Rpc/Rpc<Name>.h, after the
 // server object's class: the predicates a row names are the server object's members.
-#define CORVANE_METHOD_GUARD_RULES(Name)                                                                             \
-    namespace CorvaneServiceKernel {                                                                                 \
-    namespace MethodRules {                                                                                          \
-    template <>                                                                                                      \
-    struct RulesOf<IRpc##Name> {                                                                                     \
-        using Client = RcfClient<IRpc##Name>;                                                                        \
-        static constexpr bool Declared(::RCF::Detail::AnyMethodId) { return false; }                                 \
-        static constexpr const char* Name(::RCF::Detail::AnyMethodId) { return ""; }                                 \
-        CORVANE_METHOD_RULES_##Name(CORVANE_DETAIL_GUARD_ROW)                                                        \
-    };                                                                                                               \
-    }                                                                                                                \
+#define CORVANE_METHOD_GUARD_RULES(Name)                                             \
+    namespace CorvaneServiceKernel {                                                 \
+    namespace MethodRules {                                                          \
+    template <>                                                                      \
+    struct RulesOf<IRpc##Name> {                                                     \
+        using Client = RcfClient<IRpc##Name>;                                        \
+        static constexpr bool Declared(::RCF::Detail::AnyMethodId) { return false; } \
+        static constexpr const char* Name(::RCF::Detail::AnyMethodId) { return ""; } \
+        CORVANE_METHOD_RULES_##Name(CORVANE_DETAIL_GUARD_ROW)                        \
+    };                                                                               \
+    }                                                                                \
     }
 
-#define CORVANE_DETAIL_GUARD_ROW(id, name, state, who, lock, bounds, quota, words)                                  \
-    static_assert(Client::rcfDeclared(::RCF::Detail::MethodId<id>()),                                               \
-                  "a row names a method id its interface does not declare");                                        \
-    static_assert(CORVANE_DETAIL_RULE_WHO_KIND_##who != ::CorvaneServiceKernel::MethodRules::Who::Everyone ||       \
+#define CORVANE_DETAIL_GUARD_ROW(id, name, state, who, lock, bounds, quota, words)                                   \
+    static_assert(Client::rcfDeclared(::RCF::Detail::MethodId<id>()),                                                \
+                  "a row names a method id its interface does not declare");                                         \
+    static_assert(CORVANE_DETAIL_RULE_WHO_KIND_##who != ::CorvaneServiceKernel::MethodRules::Who::Everyone ||        \
                       ::CorvaneServiceKernel::MethodRules::State::state !=                                           \
                           ::CorvaneServiceKernel::MethodRules::State::ChangesMachineWide,                            \
                   "a change of machine-wide state is an administrator's, or Harmless with the reason in its words"); \
-    static constexpr bool Declared(::RCF::Detail::MethodId<id>) { return true; }                                    \
-    static constexpr const char* Name(::RCF::Detail::MethodId<id>) { return #name; }                                \
-    static constexpr ::CorvaneServiceKernel::MethodRules::Lock LockOf(::RCF::Detail::MethodId<id>) {                \
-        return CORVANE_DETAIL_RULE_LOCK_KIND_##lock;                                                                \
+    static constexpr bool Declared(::RCF::Detail::MethodId<id>) { return true; }                                     \
+    static constexpr const char* Name(::RCF::Detail::MethodId<id>) { return #name; }                                 \
+    static constexpr ::CorvaneServiceKernel::MethodRules::Lock LockOf(::RCF::Detail::MethodId<id>) {                 \
+        return CORVANE_DETAIL_RULE_LOCK_KIND_##lock;                                                                 \
     }                                                                                                                \
     template <class Servant, class... A>                                                                             \
-    static void Check(::RCF::Detail::MethodId<id>, [[maybe_unused]] Servant& servant,                               \
-                      [[maybe_unused]] const char* method, [[maybe_unused]] const A&... arguments) {                \
+    static void Check(::RCF::Detail::MethodId<id>, [[maybe_unused]] Servant& servant,                                \
+                      [[maybe_unused]] const char* method, [[maybe_unused]] const A&... arguments) {                 \
         CORVANE_DETAIL_GUARD_FIRST_##who;                                                                            \
         ::CorvaneServiceKernel::Detail::CheckBounds<CORVANE_DETAIL_RULE_EXPAND bounds>(method, arguments...);        \
         CORVANE_DETAIL_GUARD_THEN_##who;                                                                             \
         CORVANE_DETAIL_GUARD_QUOTA_##quota;                                                                          \
     }                                                                                                                \
     template <class Servant, class... A>                                                                             \
-    static bool LockWhen(::RCF::Detail::MethodId<id>, [[maybe_unused]] Servant& servant,                            \
-                         [[maybe_unused]] const A&... arguments) {                                                  \
+    static bool LockWhen(::RCF::Detail::MethodId<id>, [[maybe_unused]] Servant& servant,                             \
+                         [[maybe_unused]] const A&... arguments) {                                                   \
         return CORVANE_DETAIL_GUARD_LOCK_WHEN_##lock;                                                                \
     }                                                                                                                \
     template <class Servant, class... A>                                                                             \
@@ -174,11 +174,11 @@ struct MethodGuard {
 #define CORVANE_DETAIL_GUARD_THEN_Administrator (void)0
 #define CORVANE_DETAIL_GUARD_THEN_RootOrServiceUser (void)0
 #define CORVANE_DETAIL_GUARD_THEN_AdministratorIf(P) \
-    if (servant.P(arguments...)) ::CorvaneServiceKernel::Detail::RequireAdministratorFor(method, "AdministratorIf(" #P ")")
-#define CORVANE_DETAIL_GUARD_THEN_AdministratorOr(P) \
-    ::CorvaneServiceKernel::Detail::RequireAdministratorOr(method, "AdministratorOr(" #P ")", [&](const auto& caller) { \
-        return servant.P(caller, arguments...);                                                                     \
-    })
+    if (servant.P(arguments...))                     \
+    ::CorvaneServiceKernel::Detail::RequireAdministratorFor(method, "AdministratorIf(" #P ")")
+#define CORVANE_DETAIL_GUARD_THEN_AdministratorOr(P)        \
+    ::CorvaneServiceKernel::Detail::RequireAdministratorOr( \
+        method, "AdministratorOr(" #P ")", [&](const auto& caller) { return servant.P(caller, arguments...); })
 
 #define CORVANE_DETAIL_GUARD_QUOTA_NoQuota (void)0
 #define CORVANE_DETAIL_GUARD_QUOTA_ModuleCheck(Check) servant.Check(arguments...)

@@ -128,7 +128,8 @@ std::vector<ModuleElement> RpcEmailProtection::Visible(const Detail::Viewer& vie
     return visible;
 }
 
-bool RpcEmailProtection::OwnsElements(const Detail::CallerIdentity& caller, const std::vector<std::uint64_t>& ids) const {
+bool RpcEmailProtection::OwnsElements(const Detail::CallerIdentity& caller,
+                                      const std::vector<std::uint64_t>& ids) const {
     const auto list = WhiteList();
     if (!list) return true;
     for (const std::uint64_t id : ids)

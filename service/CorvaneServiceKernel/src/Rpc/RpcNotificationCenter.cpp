@@ -81,7 +81,8 @@ bool RpcNotificationCenter::HidesProtectionDown(NotificationType::Enum type, Not
 // Resolving a switched-off protection's kind switches it on: a change of the settings like any other.
 bool RpcNotificationCenter::SwitchesProtectionOn(NotificationType::Enum type, NotificationAction::Enum action) {
     return (type == NotificationType::AutomaticDefinitionsUpdateDisabled ||
-            type == NotificationType::RealTimeProtectionDisabled || type == NotificationType::EmailProtectionDisabled) &&
+            type == NotificationType::RealTimeProtectionDisabled ||
+            type == NotificationType::EmailProtectionDisabled) &&
            action == NotificationAction::Resolved;
 }
 

@@ -55,11 +55,10 @@ void RpcPinCode::AttachSignals() {
     }));
     // A change that did not take effect is told to the programs of the user who asked for it, who was answered
     // when it was queued.
-    actionFailed_ = signals->ActionFailed(Relay(
-        *this, [](RpcPinCode& self, std::uint32_t uid, const std::wstring& what, const std::wstring& reason) {
-            self.EmitToUser(uid, [&what, &reason](Client& client) {
-                client.ProtectedChangeFailed(RCF::Oneway, what, reason);
-            });
+    actionFailed_ = signals->ActionFailed(
+        Relay(*this, [](RpcPinCode& self, std::uint32_t uid, const std::wstring& what, const std::wstring& reason) {
+            self.EmitToUser(
+                uid, [&what, &reason](Client& client) { client.ProtectedChangeFailed(RCF::Oneway, what, reason); });
         }));
     pinCodeConfirmed_ = signals->PinCodeConfirmed(Relay(*this, [](RpcPinCode& self, bool confirmed) {
         self.EmitSignalIf([confirmed](Client& client) { client.PinCodeConfirmed(RCF::Oneway, confirmed); });

@@ -220,8 +220,8 @@ boost::intrusive_ptr<CorvaneScannerHistory::IReport> RpcScannerHistory::NewestOw
     };
     // The store's own Newest is the newest of all users' (the finished scan of the highest id that was not stopped);
     // when it is another user's, the caller's and the service's are looked for among all, as Newest picks.
-    const boost::intrusive_ptr<CorvaneScannerHistory::IReport> newest = scanType ? reports->Newest(*scanType)
-                                                                                 : reports->Newest();
+    const boost::intrusive_ptr<CorvaneScannerHistory::IReport> newest =
+        scanType ? reports->Newest(*scanType) : reports->Newest();
     if (!newest || counts(newest)) return newest;
     constexpr std::uint64_t Page = 200;
     boost::intrusive_ptr<CorvaneScannerHistory::IReport> best;

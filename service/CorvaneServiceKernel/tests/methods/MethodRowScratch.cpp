@@ -12,9 +12,10 @@ RCF_METHOD_V1(1, Second, bool)
 RCF_END(IRpcScratch)
 
 #ifdef CORVANE_SCRATCH_SECOND_ROW
-#define CORVANE_METHOD_RULES_Scratch(R)                                                    \
-    R(0, First, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone")               \
-    R(1, Second, ChangesMachineWide, AdministratorIf(SwitchesOff), Direct, (), NoQuota, "administrator to switch it off")
+#define CORVANE_METHOD_RULES_Scratch(R)                                                 \
+    R(0, First, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone")            \
+    R(1, Second, ChangesMachineWide, AdministratorIf(SwitchesOff), Direct, (), NoQuota, \
+      "administrator to switch it off")
 #else
 #define CORVANE_METHOD_RULES_Scratch(R) R(0, First, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone")
 #endif

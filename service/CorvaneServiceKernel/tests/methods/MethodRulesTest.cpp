@@ -108,18 +108,33 @@ TEST(MethodRules, AScanTimeMustNameARealInstant) {
         const char* text;
         bool taken;
     } cases[] = {
-        {"20261231T235959", true},        {"20240229T120000", true},        {"20240505T213000.250000", true},
-        {"19700101T000000", true},        {"21991231T235959", true},        {"20261231T246060", false},
-        {"20261231T240000", false},       {"20261231T236000", false},       {"20261231T235960", false},
-        {"20230229T120000", false},       {"21000229T120000", false},       {"20240431T120000", false},
-        {"20241305T120000", false},       {"20240005T120000", false},       {"20240500T120000", false},
-        {"19691231T235959", false},       {"22000101T000000", false},       {"2024-05-05 12:00:00", false},
-        {"", false},                      {"not-a-date-time", false},       {"20240505T120000.", false},
-        {"20240505T120000.1234567", false}, {"20240505T12000", false},    {"20240505X120000", false},
+        {"20261231T235959", true},
+        {"20240229T120000", true},
+        {"20240505T213000.250000", true},
+        {"19700101T000000", true},
+        {"21991231T235959", true},
+        {"20261231T246060", false},
+        {"20261231T240000", false},
+        {"20261231T236000", false},
+        {"20261231T235960", false},
+        {"20230229T120000", false},
+        {"21000229T120000", false},
+        {"20240431T120000", false},
+        {"20241305T120000", false},
+        {"20240005T120000", false},
+        {"20240500T120000", false},
+        {"19691231T235959", false},
+        {"22000101T000000", false},
+        {"2024-05-05 12:00:00", false},
+        {"", false},
+        {"not-a-date-time", false},
+        {"20240505T120000.", false},
+        {"20240505T120000.1234567", false},
+        {"20240505T12000", false},
+        {"20240505X120000", false},
         {"2024050aT120000", false},
     };
-    for (const auto& entry : cases)
-        EXPECT_EQ(Rules::IsoTime::Fault(entry.text).empty(), entry.taken) << entry.text;
+    for (const auto& entry : cases) EXPECT_EQ(Rules::IsoTime::Fault(entry.text).empty(), entry.taken) << entry.text;
 }
 
 }  // namespace

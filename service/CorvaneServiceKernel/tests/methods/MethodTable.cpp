@@ -75,11 +75,9 @@ std::string BoundsText(const Rules::RowFacts& row) {
 
 std::vector<InterfaceRows> AllRows() {
     std::vector<InterfaceRows> all;
-#define CORVANE_METHOD_TABLE_ROWS(Name, member, attach, creator)                                         \
+#define CORVANE_METHOD_TABLE_ROWS(Name, member, attach, creator)                                        \
     {                                                                                                   \
-        InterfaceRows rows{"IRpc" #Name,                                                                \
-                           Rules::FactsOf<CorvaneServiceKernel::IRpc##Name>::Rows(),                     \
-                           {}};                                                                         \
+        InterfaceRows rows{"IRpc" #Name, Rules::FactsOf<CorvaneServiceKernel::IRpc##Name>::Rows(), {}}; \
         Declared<CorvaneServiceKernel::IRpc##Name>(rows.declared);                                      \
         all.push_back(std::move(rows));                                                                 \
     }

@@ -21,8 +21,9 @@ int main(int argc, char** argv) {
     std::stringstream readme;
     readme << in.rdbuf();
     if (!MethodTable::TableIn(readme.str())) {
-        std::cerr << argv[2] << " has no lines \"<!-- every remote method -->\" and \"<!-- end of every remote "
-                                "method -->\"\n";
+        std::cerr << argv[2]
+                  << " has no lines \"<!-- every remote method -->\" and \"<!-- end of every remote "
+                     "method -->\"\n";
         return 1;
     }
     std::ofstream(argv[2]) << MethodTable::WithTable(readme.str(), table);

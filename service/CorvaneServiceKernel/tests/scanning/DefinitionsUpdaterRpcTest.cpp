@@ -134,7 +134,8 @@ TEST_F(DefinitionsUpdaterRpcTest, TheUpdateScheduleChangesBehindThePinLockAndAnn
     program.client.Interval(8760);
     ASSERT_TRUE(callbacks_.WaitFor(3));
     ASSERT_TRUE(scheduler->options->journal.WaitFor(4));
-    EXPECT_THAT(scheduler->options->journal.Entries(), ElementsAre("Enable 0", "Enable 1", "Interval 1", "Interval 8760"));
+    EXPECT_THAT(scheduler->options->journal.Entries(),
+                ElementsAre("Enable 0", "Enable 1", "Interval 1", "Interval 8760"));
     EXPECT_THAT(callbacks_.Texts(), ElementsAre("Enabled 1", "IntervalChanged 1", "IntervalChanged 8760"))
         << "an Enable that changes nothing is not announced";
     EXPECT_TRUE(program.client.Enabled());

@@ -26,8 +26,9 @@ function(corvane_shared_library name)
         LIBRARY_OUTPUT_DIRECTORY "${ARG_OUTPUT_DIRECTORY}"
         BUILD_RPATH "\$ORIGIN")
     # In the fuzzing build the sanitizers' runtime comes with the program, so a library leaves its symbols open.
+    # Added to the link options the toolchain gives every target (the thread sanitizer's runtime), not in their place.
     if(NOT CORVANE_FUZZ)
-        set_target_properties(${name} PROPERTIES LINK_OPTIONS "-Wl,--no-undefined")
+        target_link_options(${name} PRIVATE -Wl,--no-undefined)
     endif()
     if(ARG_PUBLIC_INCLUDE)
         target_include_directories(${name} PUBLIC ${ARG_PUBLIC_INCLUDE})
@@ -61,10 +62,16 @@ endfunction()
 
 # corvane_test_code(<target>...)
 # Test code (test programs, and the fakes only tests load) is compiled for build time, not speed: it is most of what
-# CI compiles, and the code under test keeps its own optimisation in the libraries it links.
+# CI compiles, and the code under test keeps its own optimisation in the libraries it links. The thread-sanitizer
+# build keeps the line tables: its reports name the lines of both threads, often one of them in a test.
 function(corvane_test_code)
+    if(CORVANE_THREAD_SANITIZER)
+        set(debug -g1)
+    else()
+        set(debug -g0)
+    endif()
     foreach(target IN LISTS ARGN)
-        target_compile_options(${target} PRIVATE -O0 -g0)
+        target_compile_options(${target} PRIVATE -O0 ${debug})
     endforeach()
 endfunction()
 
@@ -100,7 +107,28 @@ function(corvane_test name)
         endif()
     endif()
     corvane_precompile_headers(${name} REUSE_FROM CorvanePrecompiledTest)
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+    set(test_properties TIMEOUT ${ARG_TIMEOUT})
+    if(CORVANE_THREAD_SANITIZER)
+        corvane_thread_sanitizer_test(${name} "${ARG_LABELS}" chosen)
+        # What the sanitizer does not see, put where it sees it (tests/support/src/ThreadSanitizerSupport.cpp).
+        set(support "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../tests/support/src/ThreadSanitizerSupport.cpp")
+        target_sources(${name} PRIVATE "${support}")
+        set_source_files_properties("${support}" PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON SKIP_PRECOMPILE_HEADERS ON)
+        target_link_options(${name} PRIVATE -Wl,--export-dynamic-symbol=pthread_mutex_clocklock
+            -Wl,--export-dynamic-symbol=mremap)
+        if(chosen)
+            list(APPEND ARG_LABELS thread-sanitizer)
+            # The sanitizer makes the code some five to fifteen times slower.
+            math(EXPR timeout "${ARG_TIMEOUT} * 5")
+            # No thread-leak reports: a child forked from a test program that ends without starting a program (a
+            # death test, a start that fails) takes every thread of its parent for one of its own never joined,
+            # and would end with the sanitizer's exit code in place of its own.
+            set(test_properties TIMEOUT ${timeout}
+                ENVIRONMENT
+                "TSAN_OPTIONS=suppressions=${CORVANE_THREAD_SANITIZER_SUPPRESSIONS}:second_deadlock_stack=1:report_thread_leaks=0")
+        endif()
+    endif()
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${test_properties})
     # The labels are set by a file of their own that ctest reads after the discovered tests (whose names the
     # discovery leaves in ${name}_TESTS): handed to the discovery with the other properties, a list of labels would
     # reach set_tests_properties flattened into the names and values after it, and each test keep only the first.
@@ -110,6 +138,24 @@ function(corvane_test name)
             "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${ARG_LABELS}\")\nendif()\n")
         set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${labels_file}")
     endif()
+endfunction()
+
+# corvane_thread_sanitizer_test(<name> <labels> <result variable>)
+# Whether the thread-sanitizer build runs the test program: one in a folder of CORVANE_THREAD_SANITIZER_TESTS and
+# not labelled integration. A chosen program is built by the target thread-sanitizer-tests.
+function(corvane_thread_sanitizer_test name labels result)
+    set(${result} FALSE PARENT_SCOPE)
+    if("integration" IN_LIST labels)
+        return()
+    endif()
+    file(RELATIVE_PATH folder "${CMAKE_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}")
+    foreach(pattern IN LISTS CORVANE_THREAD_SANITIZER_TESTS)
+        if(folder MATCHES "^${pattern}(/|$)")
+            add_dependencies(thread-sanitizer-tests ${name})
+            set(${result} TRUE PARENT_SCOPE)
+            return()
+        endif()
+    endforeach()
 endfunction()
 
 # Test programs. Each test file reads GoogleTest, GoogleMock, Boost and the suite's headers, and at -O0 reading them
@@ -126,7 +172,7 @@ list(TRANSFORM CORVANE_TEST_PRECOMPILED_HEADERS PREPEND "$<$<COMPILE_LANGUAGE:CX
 list(TRANSFORM CORVANE_TEST_PRECOMPILED_HEADERS APPEND ">")
 file(WRITE "${CMAKE_BINARY_DIR}/precompiled/TestProgram.cpp" "int main() { return 0; }\n")
 add_executable(CorvanePrecompiledTest "${CMAKE_BINARY_DIR}/precompiled/TestProgram.cpp")
-target_compile_options(CorvanePrecompiledTest PRIVATE -O0 -g0)
+corvane_test_code(CorvanePrecompiledTest)
 target_link_libraries(CorvanePrecompiledTest PRIVATE Boost::headers Boost::filesystem GTest::gtest GTest::gmock)
 corvane_precompile_headers(CorvanePrecompiledTest PRIVATE ${CORVANE_TEST_PRECOMPILED_HEADERS})
 

@@ -75,6 +75,37 @@ if(CORVANE_FUZZ)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
+# The thread-sanitizer build (tools/thread-sanitizer, a stage of .ci/run, in a build folder of its own): GCC's
+# ThreadSanitizer over every library and program the chosen tests link, so a race in the suite's code fails the
+# test that ran into it. Build only the target thread-sanitizer-tests in it; corvane_test gives the chosen test
+# programs (CORVANE_THREAD_SANITIZER_TESTS) the label thread-sanitizer and the suppressions file's settings. Test
+# code stays at -O0, the suite's own code keeps its flags: TSan's reports read the line tables.
+option(CORVANE_THREAD_SANITIZER "Build the thread-sanitizer tests under ThreadSanitizer (GCC)" OFF)
+# The test programs the thread-sanitizer build runs: the unit and in-process tests of the modules, the kernel, the
+# programs' client library, the page model and the remote-call library, each folder a regular expression over its
+# path from the source root. Programs labelled integration (those that start the service and programs of the
+# install tree) are left out: what they start runs beside them unobserved.
+set(CORVANE_THREAD_SANITIZER_TESTS
+    "modules/[^/]+/tests" "service/CorvaneServiceKernel/tests" "programs/CorvaneClient/tests" "outside/MarkupFrame/tests"
+    "platform/rcf/tests")
+# Reports known to be benign, each with its reason (tests/thread-sanitizer.supp).
+set(CORVANE_THREAD_SANITIZER_SUPPRESSIONS "${CMAKE_CURRENT_LIST_DIR}/../tests/thread-sanitizer.supp")
+if(CORVANE_THREAD_SANITIZER)
+    if(CORVANE_FUZZ)
+        message(FATAL_ERROR "CORVANE_THREAD_SANITIZER and CORVANE_FUZZ need build folders of their own")
+    endif()
+    add_compile_options(-fsanitize=thread)
+    add_link_options(-fsanitize=thread)
+    add_custom_target(thread-sanitizer-tests)
+endif()
+
+# Warnings as errors for the suite's own code (CI sets it): the third-party headers come in as system headers,
+# whose warnings the compiler leaves out, and the generated web-service code compiles with -w.
+option(CORVANE_WARNINGS_AS_ERRORS "Fail the compile of the suite's own code on any warning" OFF)
+if(CORVANE_WARNINGS_AS_ERRORS)
+    add_compile_options(-Werror)
+endif()
+
 find_program(CORVANE_CCACHE ccache)
 if(CORVANE_CCACHE)
     # A clean clone in another folder still hits the cache.

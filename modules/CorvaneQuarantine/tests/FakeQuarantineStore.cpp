@@ -40,12 +40,6 @@ std::string Ascii(const char16_t* text) {
 
 std::u16string Copy(const char16_t* text) { return text ? std::u16string(text) : std::u16string(); }
 
-// Every enumeration still alive, under the control's mutex.
-std::set<Enumeration*>& Enumerations() {
-    static std::set<Enumeration*> enumerations;
-    return enumerations;
-}
-
 __attribute__((destructor)) void Unloaded() { FakeQuarantineStore::Journal("unload"); }
 
 }  // namespace
@@ -78,7 +72,7 @@ FAKE_EXPORT std::int32_t QuarEnumCreate(void*, void** enumeration) {
     std::lock_guard<std::mutex> lock(control.mutex);
     if (control.enumCreateResult != 0) return control.enumCreateResult;
     auto* made = new Enumeration;
-    Enumerations().insert(made);
+    control.enumerations.insert(made);
     *enumeration = made;
     return 0;
 }
@@ -110,7 +104,7 @@ FAKE_EXPORT void QuarEnumDelete(void*, void* handle) {
     auto* enumeration = static_cast<Enumeration*>(handle);
     control.freedWithEnumeration += enumeration->out.size();
     for (Block* block : enumeration->out) delete block;
-    Enumerations().erase(enumeration);
+    control.enumerations.erase(enumeration);
     delete enumeration;
 }
 
@@ -118,8 +112,8 @@ FAKE_EXPORT void QuarReleaseData(void*, QuarData* data) {
     Control& control = TheControl();
     std::lock_guard<std::mutex> lock(control.mutex);
     auto* block = reinterpret_cast<Block*>(data);
-    for (Enumeration* enumeration : Enumerations())
-        if (enumeration->out.erase(block) != 0) {
+    for (void* alive : control.enumerations)
+        if (static_cast<Enumeration*>(alive)->out.erase(block) != 0) {
             delete block;
             ++control.released;
             return;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,10 @@ struct Control {
     std::size_t released = 0;
     // Records still out when their enumeration was deleted.
     std::size_t freedWithEnumeration = 0;
+    // The fake's enumerations still alive. Kept here rather than in a static of the fake: a slot may unload the fake
+    // on its worker while the test loads it again, and the load's order is the dynamic loader's, which the
+    // thread sanitizer does not see.
+    std::set<void*> enumerations;
 };
 
 // The one control block, reset to its defaults.

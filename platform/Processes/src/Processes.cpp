@@ -357,8 +357,8 @@ std::vector<std::string> SplitCommandLine(const std::string& commandLine) {
 }
 
 bool RequiresAdministrator(const std::string& programPath) {
-    const char* setting = std::getenv("CORVANE_ADMINISTRATOR_PROGRAMS");
-    const std::string list = setting ? setting : "CorvaneServiceHelper:CorvaneUpdater:CorvaneWebInstaller";
+    const std::string list = EnvironmentVariable("CORVANE_ADMINISTRATOR_PROGRAMS")
+                                 .value_or("CorvaneServiceHelper:CorvaneUpdater:CorvaneWebInstaller");
     const std::string name = BaseName(programPath);
     std::size_t start = 0;
     while (start <= list.size()) {
@@ -372,6 +372,13 @@ bool RequiresAdministrator(const std::string& programPath) {
 bool SetEnvironmentVariable(const std::string& name, const std::optional<std::string>& value) {
     std::lock_guard<std::mutex> lock(EnvironmentLock());
     return (value ? ::setenv(name.c_str(), value->c_str(), 1) : ::unsetenv(name.c_str())) == 0;
+}
+
+std::optional<std::string> EnvironmentVariable(const std::string& name) {
+    std::lock_guard<std::mutex> lock(EnvironmentLock());
+    const char* value = std::getenv(name.c_str());
+    if (!value) return std::nullopt;
+    return std::string(value);
 }
 
 std::vector<std::string> EnvironmentSnapshot() {

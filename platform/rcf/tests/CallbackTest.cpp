@@ -13,9 +13,9 @@
 #include <gmock/gmock.h>
 
 #include <stdexcept>
+#include <string>
 #include <thread>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace RcfTest {
@@ -298,14 +298,17 @@ TEST_F(Callbacks, TheServicesEndOfAGoneProgramsCallbackConnectionIsClosedWithout
     RCF::createCallbackConnection(program.client, *program.callbackServer);
     const std::shared_ptr<SignalStub> signal = WaitForStub(0);
     ASSERT_TRUE(signal);
-    // The service's end, told by its socket's inode (a closed descriptor's number may be taken again).
-    const int fd = HookFd(0);
-    struct stat socket {};
-    ASSERT_EQ(::fstat(fd, &socket), 0);
-    const auto open = [&] {
-        struct stat now {};
-        return ::fstat(fd, &now) == 0 && now.st_ino == socket.st_ino && now.st_dev == socket.st_dev;
+    // The service's end, told by its socket's inode (a closed descriptor's number may be taken again), and looked at
+    // through /proc: the service's thread closes the descriptor, and no call on it here may race that close.
+    const std::string entry = "/proc/self/fd/" + std::to_string(HookFd(0));
+    const auto linked = [&entry] {
+        char link[64] = {};
+        const ssize_t length = ::readlink(entry.c_str(), link, sizeof link - 1);
+        return length > 0 ? std::string(link, static_cast<std::size_t>(length)) : std::string();
     };
+    const std::string socket = linked();
+    ASSERT_EQ(socket.rfind("socket:[", 0), 0u) << socket;
+    const auto open = [&] { return linked() == socket; };
     program.callbackServer.reset();
     CorvaneTestSupport::PollUntil([&] { return !open(); }, std::chrono::seconds(2));
     EXPECT_FALSE(open()) << "the service still holds the connection of a program that is gone";

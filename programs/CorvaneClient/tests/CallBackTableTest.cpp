@@ -396,12 +396,12 @@ TEST(CallBackTableCoverage, EveryInterfaceWithCallbacksHasItsCase) {
         if (std::string(suite.name()) != "CallBackTableTest") continue;
         for (int j = 0; j < suite.total_test_count(); ++j) cases.insert(suite.GetTestInfo(j)->name());
     }
-#define CORVANE_EXPECT_CALLBACK_CASE(Name, member, attach, creator)                         \
-    if (DeclaresCallbacks<CorvaneServiceKernel::IRpc##Name##Signal>(                        \
-            std::make_index_sequence<RCF::Detail::MaxMethodId + 1>()))                      \
-        EXPECT_EQ(cases.count(#Name), 1u) << "IRpc" #Name                                   \
-                                             "Signal declares callbacks, and the callback " \
-                                             "table has no case CallBackTableTest." #Name;
+#define CORVANE_EXPECT_CALLBACK_CASE(Name, member, attach, creator)                                                   \
+    if (DeclaresCallbacks<CorvaneServiceKernel::IRpc##Name##Signal>(                                                  \
+            std::make_index_sequence<RCF::Detail::MaxMethodId + 1>())) {                                              \
+        EXPECT_EQ(cases.count(#Name), 1u)                                                                             \
+            << "IRpc" #Name "Signal declares callbacks, and the callback table has no case CallBackTableTest." #Name; \
+    }
     CORVANE_REMOTE_INTERFACES(CORVANE_EXPECT_CALLBACK_CASE)
 #undef CORVANE_EXPECT_CALLBACK_CASE
 }

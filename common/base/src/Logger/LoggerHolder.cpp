@@ -1,7 +1,6 @@
 #include "Logger/LoggerHolder.h"
 
 #include <atomic>
-#include <cstdlib>
 
 namespace Logger {
 
@@ -21,6 +20,14 @@ void RetireAtExit() {
     retiredHolder.store(holder);
 }
 
+// Retires the holder when it is destroyed: a static's destructor, which the C++ runtime runs at exit or when the
+// library holding this copy is unloaded, whichever comes first. std::atexit does the same only where the C library
+// ties a handler to the library that registered it; ThreadSanitizer's atexit does not, and ran the handler of an
+// unloaded module's copy at exit, in unmapped code.
+struct ExitRetirement {
+    ~ExitRetirement() { RetireAtExit(); }
+};
+
 }  // namespace
 
 LoggerHolder& LoggerHolder::Instance() {
@@ -31,8 +38,8 @@ LoggerHolder& LoggerHolder::Instance() {
         delete fresh;
         return *holder;
     }
-    // atexit from inside a shared library runs when that library is unloaded, which is when its holder must go.
-    std::call_once(exitHandlerRegistered, [] { std::atexit(&RetireAtExit); });
+    // Each library has its own holder, which must go when that library is unloaded.
+    std::call_once(exitHandlerRegistered, [] { static ExitRetirement retirement; });
     return *fresh;
 }
 

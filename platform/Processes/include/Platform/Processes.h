@@ -64,6 +64,11 @@ bool SetEnvironmentVariable(const std::string& name, const std::optional<std::st
 // A copy of this process's environment (NAME=value entries), taken under that lock.
 std::vector<std::string> EnvironmentSnapshot();
 
+// A variable of this process's environment, copied under that lock; nothing when it is not set. What getenv points to
+// may be freed by a change made meanwhile on another thread, so a setting read while other threads run (on every
+// call a server takes) is read here.
+std::optional<std::string> EnvironmentVariable(const std::string& name);
+
 namespace Detail {
 // The lock that environment changes and copies take.
 std::mutex& EnvironmentLockForTesting();

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -27,8 +26,8 @@ const wchar_t* const Component = L"CorvaneServiceKernel";
 const char* const DefaultAdministratorGroup = "sudo";
 
 std::string AdministratorGroupName() {
-    const char* setting = std::getenv("CORVANE_ADMINISTRATOR_GROUP");
-    return setting && *setting ? setting : DefaultAdministratorGroup;
+    const std::optional<std::string> setting = Platform::Processes::EnvironmentVariable("CORVANE_ADMINISTRATOR_GROUP");
+    return setting && !setting->empty() ? *setting : DefaultAdministratorGroup;
 }
 
 // The group's id, or nothing when the system does not know the name; an unknown name is logged the first time

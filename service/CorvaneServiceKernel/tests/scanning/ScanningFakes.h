@@ -13,6 +13,7 @@
 #include <boost/filesystem/path.hpp>
 #include <boost/signals2/signal.hpp>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -301,8 +302,9 @@ class FakeUpdateOptions : public CorvaneDefinitionsUpdaterScheduler::IOptions {
 
   private:
     const boost::intrusive_ptr<FakeUpdateSchedulerSignals> signals_;
-    bool enabled_ = false;
-    std::uint64_t interval_ = 24;
+    // Changed on the PIN lock's worker, read by the tests' polls.
+    std::atomic<bool> enabled_{false};
+    std::atomic<std::uint64_t> interval_{24};
 };
 
 class FakeUpdateScheduler : public CorvaneDefinitionsUpdaterScheduler::IDirector {

@@ -1,7 +1,7 @@
 // The notification center's page of an old system scan, its view and its presenter, on the whole page tree
 // against the fake service.
 
-#include "Notifications/NotificationPageTestSupport.h"
+#include "NotificationPages/NotificationPageTestSupport.h"
 
 #include "CorvaneCommon/ServiceConnections.h"
 #include "CorvaneDesktop/Notifications/INotificationCenterCoordinator.h"

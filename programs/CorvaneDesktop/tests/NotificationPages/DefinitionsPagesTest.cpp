@@ -1,7 +1,7 @@
 // The notification center's pages of the definitions' state (out of date, none installed), their view and their
 // presenters, on the whole page tree against the fake service.
 
-#include "Notifications/NotificationPageTestSupport.h"
+#include "NotificationPages/NotificationPageTestSupport.h"
 
 #include "CorvaneDesktop/Notifications/INotificationCenterCoordinator.h"
 #include "CorvaneServiceKernel/IRpcNotificationCenter.h"

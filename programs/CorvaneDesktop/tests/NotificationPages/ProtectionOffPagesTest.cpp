@@ -2,7 +2,7 @@
 // protection, e-mail protection), their view and their presenters, on the whole page tree against the fake
 // service: one table over the three pages.
 
-#include "Notifications/NotificationPageTestSupport.h"
+#include "NotificationPages/NotificationPageTestSupport.h"
 #include "Pin/PinTestSupport.h"
 
 #include "CorvaneCommon/ServiceConnections.h"

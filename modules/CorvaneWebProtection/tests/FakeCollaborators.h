@@ -2,7 +2,7 @@
 
 #include "CorvaneAntiPhishing/IDirector.h"
 #include "CorvaneParentalControl/IDirector.h"
-#include "src/SignalsImpl.h"
+#include "outside/CorvaneParentalControl/src/SignalsImpl.h"
 
 #include <boost/intrusive_ptr.hpp>
 

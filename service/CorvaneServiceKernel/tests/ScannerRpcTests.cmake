@@ -26,7 +26,6 @@ set_target_properties(CorvaneServiceKernelScannerRpcTests PROPERTIES
 # The modules' own headers are reached by their place in the tree, since every module names its files alike.
 target_include_directories(CorvaneServiceKernelScannerRpcTests PRIVATE
     ${CMAKE_SOURCE_DIR}
-    ${CMAKE_CURRENT_SOURCE_DIR}
     ${CMAKE_SOURCE_DIR}/common/base/tests)
 target_compile_definitions(CorvaneServiceKernelScannerRpcTests PRIVATE
     CORVANE_SCANNING_TEST_CLIENT="$<TARGET_FILE:ScanningTestClient>")

@@ -9,7 +9,7 @@
 #include "Rpc/RpcTime.h"
 #include "modules/CorvaneReset/src/DirectorImpl.h"
 #include "modules/CorvaneReset/src/ParametersImpl.h"
-#include "scanning/ScanningTestSupport.h"
+#include "service/CorvaneServiceKernel/tests/scanning/ScanningTestSupport.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <boost/signals2/signal.hpp>

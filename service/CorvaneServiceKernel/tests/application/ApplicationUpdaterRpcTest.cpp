@@ -3,7 +3,7 @@
 
 #include "CorvaneApplicationUpdater/IDirector.h"
 #include "Rpc/RpcApplicationUpdater.h"
-#include "scanning/ScanningTestSupport.h"
+#include "service/CorvaneServiceKernel/tests/scanning/ScanningTestSupport.h"
 
 #include <boost/signals2/signal.hpp>
 

@@ -5,7 +5,7 @@
 #include "RCF/Exception.h"
 #include "Rpc/CallerIdentity.h"
 #include "Rpc/RpcFeedback.h"
-#include "scanning/ScanningTestSupport.h"
+#include "service/CorvaneServiceKernel/tests/scanning/ScanningTestSupport.h"
 
 #include <boost/signals2/signal.hpp>
 

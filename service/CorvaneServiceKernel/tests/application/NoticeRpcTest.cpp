@@ -3,7 +3,7 @@
 
 #include "CorvaneNotice/IDirector.h"
 #include "Rpc/RpcNotice.h"
-#include "scanning/ScanningTestSupport.h"
+#include "service/CorvaneServiceKernel/tests/scanning/ScanningTestSupport.h"
 
 #include <boost/signals2/signal.hpp>
 

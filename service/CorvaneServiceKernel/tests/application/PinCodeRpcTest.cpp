@@ -5,7 +5,7 @@
 #include "Rpc/RpcPinCode.h"
 #include "Rpc/RpcReset.h"
 #include "modules/CorvanePinCode/src/PinHash.h"
-#include "scanning/ScanningTestSupport.h"
+#include "service/CorvaneServiceKernel/tests/scanning/ScanningTestSupport.h"
 
 #include "RCF/Exception.h"
 

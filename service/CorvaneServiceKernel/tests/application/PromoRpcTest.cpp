@@ -1,7 +1,7 @@
 // The promotion interface over its socket, against a promotion module that notes what reached it.
 #include "CorvanePromo/IDirector.h"
 #include "Rpc/RpcPromo.h"
-#include "scanning/ScanningTestSupport.h"
+#include "service/CorvaneServiceKernel/tests/scanning/ScanningTestSupport.h"
 
 #include <boost/signals2/signal.hpp>
 

@@ -1,7 +1,6 @@
 // Engine reload and late module creation on the definitions updater's signals, and what the connected programs
 // are told of the modules that came up.
 
-#include "HostingTestSupport.h"
 #include "KernelTestSupport.h"
 #include "Rpc/RPCServer.h"
 #include "Rpc/RpcAvcEngine.h"
@@ -11,6 +10,7 @@
 #include "Rpc/RpcRealTimeProtection.h"
 #include "Rpc/RpcScanner.h"
 #include "Rpc/RpcWebProtection.h"
+#include "service/CorvaneServiceKernel/tests/HostingTestSupport.h"
 
 #include <gmock/gmock.h>
 

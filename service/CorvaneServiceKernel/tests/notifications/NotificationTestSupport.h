@@ -11,9 +11,9 @@
 #include "CorvaneTestSupport/TestClock.h"
 #include "CorvaneTime/IDirector.h"
 #include "Notifications/NotificationCenter.h"
-#include "scanning/FakeRealTimeProtection.h"
-#include "scanning/ProtectionFakes.h"
-#include "scanning/ScanningTestSupport.h"
+#include "service/CorvaneServiceKernel/tests/scanning/FakeRealTimeProtection.h"
+#include "service/CorvaneServiceKernel/tests/scanning/ProtectionFakes.h"
+#include "service/CorvaneServiceKernel/tests/scanning/ScanningTestSupport.h"
 
 #include <sqlitepp/sqlitepp.h>
 #include <boost/date_time/posix_time/posix_time.hpp>

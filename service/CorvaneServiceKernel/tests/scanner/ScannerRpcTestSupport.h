@@ -6,9 +6,9 @@
 
 #include "CorvaneServiceKernel/IRpcScanner.h"
 #include "FakeScannerModule.h"
-#include "ModuleSetTestSupport.h"
 #include "Rpc/RPCServer.h"
 #include "Rpc/RpcScanner.h"
+#include "service/CorvaneServiceKernel/tests/ModuleSetTestSupport.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -4,7 +4,6 @@
 // the test's choosing: the real scan history, ignore list, scan scheduler and PIN lock where they exist, fakes
 // for the rest. Programs talk to them as the desktop does: identify, open a callback connection, call.
 
-#include "ModuleSetTestSupport.h"
 #include "Rpc/RPCServer.h"
 #include "Rpc/RpcDefinitionsUpdater.h"
 #include "Rpc/RpcDefinitionsUpdaterScheduler.h"
@@ -24,6 +23,7 @@
 #include "outside/CorvaneScannerScheduler/src/ParametersImpl.h"
 #include "outside/CorvaneScannerScheduler/tests/FakeClock.h"
 #include "outside/CorvaneScannerScheduler/tests/FakeScanner.h"
+#include "service/CorvaneServiceKernel/tests/ModuleSetTestSupport.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -17,7 +17,7 @@
 #include "DemoClient.h"
 #include "EngineWorkers.h"
 #include "InstalledService.h"
-#include "Platform/Processes.h"
+#include "PlatformProcesses/Processes.h"
 #include "RCF/Exception.h"
 #include "ServiceProgramsTestSupport/ProgramTestSupport.h"
 #include "ServiceSetting.h"

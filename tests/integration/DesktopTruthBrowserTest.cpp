@@ -15,7 +15,7 @@
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "DemoClient.h"
 #include "InstalledService.h"
-#include "Platform/Processes.h"
+#include "PlatformProcesses/Processes.h"
 #include "RCF/Exception.h"
 #include "RCF/RcfInitDeinit.h"
 #include "ServiceProgramsTestSupport/ProgramTestSupport.h"

@@ -8,7 +8,7 @@
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/SoapTestServer.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
-#include "Platform/System.h"
+#include "PlatformSystem/System.h"
 #include "RCF/RcfInitDeinit.h"
 #include "RCF/RcfServer.h"
 #include "RCF/ScriptedServant.h"

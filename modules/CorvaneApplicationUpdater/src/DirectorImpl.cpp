@@ -4,7 +4,7 @@
 #include "ExceptionHelper/Exception.h"
 #include "Logger/Log.h"
 #include "MsiHelper/Product.h"
-#include "Platform/Soap.h"
+#include "PlatformSoap/Soap.h"
 #include "StringHelper/StringHelper.h"
 #include "UpdateServerPlatform.h"
 

@@ -2,7 +2,7 @@
 
 #include "ComponentsServiceComponentsServiceSoapProxy.h"
 #include "Logger/Log.h"
-#include "Platform/Soap.h"
+#include "PlatformSoap/Soap.h"
 #include "StringHelper/StringHelper.h"
 #include "SystemHelper/Computer.h"
 #include "SystemHelper/OSVersion.h"

@@ -6,7 +6,7 @@
 #include "DirectorImpl.h"
 #include "Logger/LoggerHolder.h"
 #include "ParametersImpl.h"
-#include "Platform/Soap.h"
+#include "PlatformSoap/Soap.h"
 #include "RecordingLogger.h"
 #include "StringHelper/StringHelper.h"
 #include "SystemHelper/Computer.h"

@@ -5,7 +5,7 @@
 #include "FeedbackServiceWrapper.h"
 #include "Logger/Log.h"
 #include "LogsArchive.h"
-#include "Platform/Soap.h"
+#include "PlatformSoap/Soap.h"
 #include "StringHelper/StringHelper.h"
 
 #include <boost/scope_exit.hpp>

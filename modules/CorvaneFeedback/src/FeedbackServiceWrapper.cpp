@@ -2,7 +2,7 @@
 
 #include "FeedbackServiceFeedbackServiceSoapProxy.h"
 #include "Logger/Log.h"
-#include "Platform/Soap.h"
+#include "PlatformSoap/Soap.h"
 #include "StringHelper/StringHelper.h"
 
 namespace FeedbackService {

@@ -1,7 +1,7 @@
 // The feedback client: the request on the wire and what each answer gives.
 #include "FeedbackServiceWrapper.h"
 #include "FeedbackTestSupport.h"
-#include "Platform/Soap.h"
+#include "PlatformSoap/Soap.h"
 
 namespace FeedbackTests {
 namespace {

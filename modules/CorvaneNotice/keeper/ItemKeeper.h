@@ -3,7 +3,7 @@
 #include "DllHelper/DllObject.h"
 #include "ItemRules.h"
 #include "Logger/Log.h"
-#include "Platform/Soap.h"
+#include "PlatformSoap/Soap.h"
 #include "StateDatabase.h"
 #include "StringHelper/StringHelper.h"
 #include "TimeHelper/Clock.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Logger/Log.h"
-#include "Platform/Soap.h"
+#include "PlatformSoap/Soap.h"
 #include "StringHelper/StringHelper.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/Soap.h"
+#include "PlatformSoap/Soap.h"
 
 #include <cstdint>
 #include <memory>

@@ -3,7 +3,7 @@
 #include "CorvaneCommon/ComponentId.h"
 #include "Log.h"
 #include "MsiHelper/Product.h"
-#include "Platform/Registry.h"
+#include "PlatformRegistry/Registry.h"
 #include "StringHelper/StringHelper.h"
 
 #include <cerrno>

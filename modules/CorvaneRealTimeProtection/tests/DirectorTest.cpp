@@ -10,7 +10,7 @@
 #include "GzfltInjector.h"
 #include "Logger/LoggerHolder.h"
 #include "ParametersImpl.h"
-#include "Platform/Registry.h"
+#include "PlatformRegistry/Registry.h"
 #include "RealTimeProtectionTestSupport.h"
 #include "SigningAuthority.h"
 #include "StringHelper/StringHelper.h"

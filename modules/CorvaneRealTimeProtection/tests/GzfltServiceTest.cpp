@@ -2,7 +2,7 @@
 // the test's own.
 
 #include "GzfltService.h"
-#include "Platform/Registry.h"
+#include "PlatformRegistry/Registry.h"
 #include "RealTimeProtectionTestSupport.h"
 #include "StringHelper/StringHelper.h"
 #include "sqlitepp/sqlitepp.h"

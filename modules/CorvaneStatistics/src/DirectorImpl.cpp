@@ -2,7 +2,7 @@
 
 #include "Logger/Log.h"
 #include "MessageImpl.h"
-#include "Platform/Soap.h"
+#include "PlatformSoap/Soap.h"
 #include "Report.h"
 #include "StatisticsFiles.h"
 #include "StatisticsServiceWrapper.h"

@@ -1,7 +1,7 @@
 #include "StatisticsServiceWrapper.h"
 
 #include "Logger/Log.h"
-#include "Platform/Soap.h"
+#include "PlatformSoap/Soap.h"
 #include "StringHelper/StringHelper.h"
 #include "TrackingServiceTrackingServiceSoapProxy.h"
 

@@ -1,5 +1,5 @@
 #include "CorvaneCommon/ProductFolder.h"
-#include "Platform/Processes.h"
+#include "PlatformProcesses/Processes.h"
 
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"

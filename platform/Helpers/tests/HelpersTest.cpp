@@ -11,7 +11,7 @@
 #include "FileSystemHelper/TemporaryFolder.h"
 #include "MsiHelper/Product.h"
 #include "PathHelper/Special.h"
-#include "Platform/InstalledProducts.h"
+#include "PlatformInstalledProducts/InstalledProducts.h"
 #include "ShellHelper/Shortcut.h"
 #include "StringHelper/StringHelper.h"
 #include "SystemHelper/Environment.h"

@@ -6,7 +6,7 @@
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "CorvaneTestSupport/Wait.h"
 #include "ExceptionHelper/Exception.h"
-#include "Platform/Shell.h"
+#include "PlatformShell/Shell.h"
 #include "StringHelper/StringHelper.h"
 #include "SystemHelper/Computer.h"
 

@@ -1,4 +1,4 @@
-#include "Platform/InstalledProducts.h"
+#include "PlatformInstalledProducts/InstalledProducts.h"
 
 #include <unistd.h>
 #include <nlohmann/json.hpp>

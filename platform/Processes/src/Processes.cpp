@@ -1,4 +1,4 @@
-#include "Platform/Processes.h"
+#include "PlatformProcesses/Processes.h"
 
 #include <dirent.h>
 #include <dlfcn.h>

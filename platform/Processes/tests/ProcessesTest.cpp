@@ -1,4 +1,4 @@
-#include "Platform/Processes.h"
+#include "PlatformProcesses/Processes.h"
 
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"

@@ -1,7 +1,7 @@
-#include "Platform/Registry.h"
+#include "PlatformRegistry/Registry.h"
 
 #include "CorvaneCommon/ProductName.h"
-#include "Platform/System.h"
+#include "PlatformSystem/System.h"
 #include "StoreImpl.h"
 #include "StringHelper/StringHelper.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/Registry.h"
+#include "PlatformRegistry/Registry.h"
 #include "sqlitepp/session.h"
 
 #include <mutex>

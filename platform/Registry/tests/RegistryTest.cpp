@@ -1,4 +1,4 @@
-#include "Platform/Registry.h"
+#include "PlatformRegistry/Registry.h"
 
 #include "CorvaneCommon/ProductFolder.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"

@@ -1,6 +1,6 @@
 #include "DispatcherState.h"
 
-#include "Platform/ServiceManager/ServiceStatus.h"
+#include "PlatformServiceManager/ServiceStatus.h"
 
 #include <unistd.h>
 

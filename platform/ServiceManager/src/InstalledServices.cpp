@@ -1,4 +1,4 @@
-#include "Platform/ServiceManager/InstalledServices.h"
+#include "PlatformServiceManager/InstalledServices.h"
 
 #include "ProcessHelper/ProgramFileName.h"
 

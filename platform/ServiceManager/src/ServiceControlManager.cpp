@@ -1,7 +1,7 @@
-#include "Platform/ServiceManager/ServiceControlManager.h"
+#include "PlatformServiceManager/ServiceControlManager.h"
 
-#include "Platform/Processes.h"
-#include "Platform/ServiceManager/InstalledServices.h"
+#include "PlatformProcesses/Processes.h"
+#include "PlatformServiceManager/InstalledServices.h"
 #include "RuntimeFiles.h"
 
 #include <sys/stat.h>

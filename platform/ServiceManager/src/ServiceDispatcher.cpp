@@ -1,9 +1,9 @@
-#include "Platform/ServiceManager/ServiceDispatcher.h"
+#include "PlatformServiceManager/ServiceDispatcher.h"
 
 #include "DispatcherState.h"
-#include "Platform/Processes.h"
-#include "Platform/ServiceManager/InstalledServices.h"
-#include "Platform/ServiceManager/ServiceStatus.h"
+#include "PlatformProcesses/Processes.h"
+#include "PlatformServiceManager/InstalledServices.h"
+#include "PlatformServiceManager/ServiceStatus.h"
 #include "RuntimeFiles.h"
 
 #include <poll.h>

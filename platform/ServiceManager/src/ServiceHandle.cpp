@@ -1,7 +1,7 @@
-#include "Platform/ServiceManager/ServiceHandle.h"
+#include "PlatformServiceManager/ServiceHandle.h"
 
-#include "Platform/Processes.h"
-#include "Platform/ServiceManager/ServiceStatus.h"
+#include "PlatformProcesses/Processes.h"
+#include "PlatformServiceManager/ServiceStatus.h"
 #include "RuntimeFiles.h"
 
 #include <poll.h>

@@ -1,4 +1,4 @@
-#include "Platform/ServiceManager/StatusHandle.h"
+#include "PlatformServiceManager/StatusHandle.h"
 
 #include "DispatcherState.h"
 #include "RuntimeFiles.h"

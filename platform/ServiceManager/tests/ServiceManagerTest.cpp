@@ -1,7 +1,7 @@
-#include "Platform/Processes.h"
-#include "Platform/ServiceManager/InstalledServices.h"
-#include "Platform/ServiceManager/ServiceControlManager.h"
-#include "Platform/ServiceManager/ServiceStatus.h"
+#include "PlatformProcesses/Processes.h"
+#include "PlatformServiceManager/InstalledServices.h"
+#include "PlatformServiceManager/ServiceControlManager.h"
+#include "PlatformServiceManager/ServiceStatus.h"
 
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"

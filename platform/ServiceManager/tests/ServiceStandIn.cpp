@@ -8,8 +8,8 @@
 //   CORVANE_STAND_IN_START_GATE   a FIFO: stay start pending until a line can be read from it
 //   CORVANE_STAND_IN_STOP_GATE    a FIFO: stay stop pending until a line can be read from it
 
-#include "Platform/ServiceManager/ServiceDispatcher.h"
-#include "Platform/ServiceManager/ServiceStatus.h"
+#include "PlatformServiceManager/ServiceDispatcher.h"
+#include "PlatformServiceManager/ServiceStatus.h"
 
 #include <condition_variable>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "Platform/Notifications.h"
+#include "PlatformSessionBus/Notifications.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "Platform/SessionBus.h"
+#include "PlatformSessionBus/SessionBus.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,6 +1,6 @@
 // The notification server's client against the tests' own server on a private bus.
 
-#include "Platform/Notifications.h"
+#include "PlatformSessionBus/Notifications.h"
 
 #include "CorvaneTestSupport/PrivateSessionBus.h"
 #include "CorvaneTestSupport/TestNotificationServer.h"

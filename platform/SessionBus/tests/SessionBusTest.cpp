@@ -1,4 +1,4 @@
-#include "Platform/SessionBus.h"
+#include "PlatformSessionBus/SessionBus.h"
 
 #include "CorvaneTestSupport/PrivateSessionBus.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"

@@ -1,6 +1,6 @@
-#include "Platform/Shell.h"
+#include "PlatformShell/Shell.h"
 
-#include "Platform/Processes.h"
+#include "PlatformProcesses/Processes.h"
 
 #include <cerrno>
 #include <mutex>

@@ -1,4 +1,4 @@
-#include "Platform/System.h"
+#include "PlatformSystem/System.h"
 
 #include <fcntl.h>
 #include <netdb.h>

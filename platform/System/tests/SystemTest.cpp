@@ -1,6 +1,6 @@
 // The machine identifier: what is read from the identifier file, and what is derived from it to leave the machine.
 #include "CorvaneTestSupport/TemporaryFolder.h"
-#include "Platform/System.h"
+#include "PlatformSystem/System.h"
 
 #include <gtest/gtest.h>
 

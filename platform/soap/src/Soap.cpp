@@ -1,4 +1,4 @@
-#include "Platform/Soap.h"
+#include "PlatformSoap/Soap.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>

@@ -1,5 +1,5 @@
 // A module library with a web client of its own, for the test that loads two such libraries into one process.
-#include "Platform/Soap.h"
+#include "PlatformSoap/Soap.h"
 #include "ProbeServiceProbeServiceSoapProxy.h"
 
 #include <cstring>

@@ -3,7 +3,7 @@
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/SoapTestServer.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
-#include "Platform/Soap.h"
+#include "PlatformSoap/Soap.h"
 #include "ProbeServiceProbeServiceSoapProxy.h"
 #include "SigningAuthority.h"
 

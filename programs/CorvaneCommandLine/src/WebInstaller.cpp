@@ -2,7 +2,7 @@
 
 #include "DigitalSignatureHelper/Signature.h"
 #include "ExceptionHelper/Exception.h"
-#include "Platform/Processes.h"
+#include "PlatformProcesses/Processes.h"
 #include "StringHelper/StringHelper.h"
 
 #include <boost/filesystem/operations.hpp>

@@ -7,7 +7,7 @@
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "CorvaneTestSupport/Wait.h"
 #include "Logger/LoggerHolder.h"
-#include "Platform/Shell.h"
+#include "PlatformShell/Shell.h"
 #include "RecordingLogger.h"
 #include "SigningAuthority.h"
 #include "StringHelper/StringHelper.h"

@@ -14,7 +14,7 @@
 #include "CorvaneDesktopTest/PageTestSupport.h"
 #include "MarkupFrame/FrameView.h"
 #include "MarkupFrame/ITestDriver.h"
-#include "Platform/Shell.h"
+#include "PlatformShell/Shell.h"
 #include "StorageCommon/IStorage.h"
 
 #include <boost/intrusive_ptr.hpp>

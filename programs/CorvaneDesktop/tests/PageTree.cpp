@@ -9,7 +9,7 @@
 #include "DllHelper/DllObject.h"
 #include "Logger/LoggerHolder.h"
 #include "MarkupFrame/MarkupFrameFactory.h"
-#include "Platform/Shell.h"
+#include "PlatformShell/Shell.h"
 #include "StringHelper/StringHelper.h"
 
 #include <boost/weak_ptr.hpp>

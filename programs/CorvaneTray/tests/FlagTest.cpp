@@ -4,7 +4,7 @@
 
 #include "CorvaneCommon/SafeBrowsing.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"
-#include "Platform/Registry.h"
+#include "PlatformRegistry/Registry.h"
 
 #include <boost/filesystem/operations.hpp>
 

@@ -8,7 +8,7 @@
 #include "CorvaneUpdaterKernel/PartnerParametersReader.h"
 #include "MarkupFrame/IElementList.h"
 #include "MarkupFrame/ITestDriver.h"
-#include "Platform/Shell.h"
+#include "PlatformShell/Shell.h"
 #include "StringHelper/StringHelper.h"
 #include "SystemHelper/SessionLock.h"
 

@@ -4,7 +4,7 @@
 
 #include "CorvaneTray/Menu/PopupMenuPresenter.h"
 #include "MarkupFrame/IElementList.h"
-#include "Platform/Shell.h"
+#include "PlatformShell/Shell.h"
 #include "ProcessHelper/Process.h"
 #include "StringHelper/StringHelper.h"
 

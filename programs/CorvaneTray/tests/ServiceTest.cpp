@@ -20,7 +20,7 @@
 #include "DemoClient.h"
 #include "InstallCopy.h"
 #include "InstalledService.h"
-#include "Platform/Registry.h"
+#include "PlatformRegistry/Registry.h"
 #include "RCF/Exception.h"
 #include "RCF/RcfInitDeinit.h"
 #include "ScanningProgram.h"

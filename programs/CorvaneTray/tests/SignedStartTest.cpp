@@ -8,7 +8,7 @@
 #include "CorvaneTestSupport/TestPanel.h"
 #include "InstallCopy.h"
 #include "InstalledService.h"
-#include "Platform/Processes.h"
+#include "PlatformProcesses/Processes.h"
 #include "ServiceProgramsTestSupport/ProgramTestSupport.h"
 #include "SigningAuthority.h"
 

@@ -6,7 +6,7 @@
 #include "CorvaneCrashHandler/CrashFilter.h"
 #include "Logger/Log.h"
 #include "Logger/ProgramLogger.h"
-#include "Platform/ServiceManager/ServiceDispatcher.h"
+#include "PlatformServiceManager/ServiceDispatcher.h"
 #include "ProcessHelper/MemoryUse.h"
 #include "Service.h"
 #include "StringHelper/StringHelper.h"

@@ -4,7 +4,7 @@
 #include "DllHelper/Dll.h"
 #include "Logger/Log.h"
 #include "Logger/LoggerHolder.h"
-#include "Platform/ServiceManager/ServiceDispatcher.h"
+#include "PlatformServiceManager/ServiceDispatcher.h"
 #include "ProcessHelper/Process.h"
 #include "StringHelper/StringHelper.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Platform/ServiceManager/ServiceStatus.h"
-#include "Platform/ServiceManager/StatusHandle.h"
+#include "PlatformServiceManager/ServiceStatus.h"
+#include "PlatformServiceManager/StatusHandle.h"
 
 #include <condition_variable>
 #include <cstdint>

@@ -1,8 +1,8 @@
 #include "Service.h"
 
 #include "Logger/Log.h"
-#include "Platform/ServiceManager/ServiceControlManager.h"
-#include "Platform/ServiceManager/ServiceStatus.h"
+#include "PlatformServiceManager/ServiceControlManager.h"
+#include "PlatformServiceManager/ServiceStatus.h"
 #include "StringHelper/StringHelper.h"
 
 #include <boost/thread/thread.hpp>

@@ -1,6 +1,6 @@
-#include "Platform/ServiceManager/InstalledServices.h"
-#include "Platform/ServiceManager/ServiceControlManager.h"
-#include "Platform/ServiceManager/ServiceStatus.h"
+#include "PlatformServiceManager/InstalledServices.h"
+#include "PlatformServiceManager/ServiceControlManager.h"
+#include "PlatformServiceManager/ServiceStatus.h"
 #include "ServiceProgramsTestSupport/ProgramTestSupport.h"
 
 #include "CorvaneTestSupport/TemporaryFolder.h"

@@ -1,6 +1,6 @@
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 
-#include "Platform/Processes.h"
+#include "PlatformProcesses/Processes.h"
 
 #include <cstdlib>
 

@@ -9,7 +9,7 @@
 #include "FactoryState.h"
 #include "Logger/Log.h"
 #include "Node.h"
-#include "Platform/SessionBus.h"
+#include "PlatformSessionBus/SessionBus.h"
 #include "StringHelper/StringHelper.h"
 #include "TrayImpl.h"
 #include "UserActions.h"

@@ -1,6 +1,6 @@
 #include "MsiHelper/Product.h"
 
-#include "Platform/InstalledProducts.h"
+#include "PlatformInstalledProducts/InstalledProducts.h"
 #include "StringHelper/StringHelper.h"
 
 #include <boost/thread/thread.hpp>

@@ -4,7 +4,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include "MsiHelper/Version.h"
-#include "Platform/InstalledProducts.h"
+#include "PlatformInstalledProducts/InstalledProducts.h"
 
 #include <cstdint>
 #include <functional>

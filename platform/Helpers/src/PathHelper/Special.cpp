@@ -1,7 +1,7 @@
 #include "PathHelper/Special.h"
 
 #include "ExceptionHelper/Exception.h"
-#include "Platform/System.h"
+#include "PlatformSystem/System.h"
 
 namespace PathHelper {
 

@@ -2,8 +2,8 @@
 #include "ProcessHelper/SpawnWithSettings.h"
 
 #include "ExceptionHelper/Exception.h"
-#include "Platform/Processes.h"
-#include "Platform/Shell.h"
+#include "PlatformProcesses/Processes.h"
+#include "PlatformShell/Shell.h"
 #include "StringHelper/StringHelper.h"
 
 #include <boost/date_time/posix_time/posix_time.hpp>

@@ -4,7 +4,7 @@
 #include <boost/filesystem/path.hpp>
 #include <boost/shared_ptr.hpp>
 
-#include "Platform/Processes.h"
+#include "PlatformProcesses/Processes.h"
 #include "ProcessHelper/ProgramFileName.h"
 
 #include <chrono>

@@ -1,8 +1,8 @@
 #include "SystemHelper/Computer.h"
 
 #include "ExceptionHelper/Exception.h"
-#include "Platform/Shell.h"
-#include "Platform/System.h"
+#include "PlatformShell/Shell.h"
+#include "PlatformSystem/System.h"
 #include "StringHelper/StringHelper.h"
 
 #include <chrono>

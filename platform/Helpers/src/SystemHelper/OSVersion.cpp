@@ -1,6 +1,6 @@
 #include "SystemHelper/OSVersion.h"
 
-#include "Platform/System.h"
+#include "PlatformSystem/System.h"
 
 namespace SystemHelper {
 

@@ -1,7 +1,7 @@
 #include "SystemHelper/SafeModeGuard.h"
 
 #include "ExceptionHelper/Exception.h"
-#include "Platform/System.h"
+#include "PlatformSystem/System.h"
 
 namespace SystemHelper {
 

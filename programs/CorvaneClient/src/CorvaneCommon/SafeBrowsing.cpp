@@ -2,7 +2,7 @@
 
 #include "CorvaneCommon/LogComponent.h"
 #include "Logger/Log.h"
-#include "Platform/Registry.h"
+#include "PlatformRegistry/Registry.h"
 
 namespace CorvaneCommon {
 namespace SafeBrowsing {

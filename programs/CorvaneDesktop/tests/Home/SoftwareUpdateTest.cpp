@@ -7,7 +7,7 @@
 #include "CorvaneDesktop/Home/HomeSoftwareUpdateAvailablePresenter.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
-#include "Platform/Shell.h"
+#include "PlatformShell/Shell.h"
 
 #include <boost/filesystem/operations.hpp>
 

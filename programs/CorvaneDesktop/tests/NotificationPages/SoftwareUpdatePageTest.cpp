@@ -6,7 +6,7 @@
 
 #include "CorvaneDesktop/Notifications/INotificationCenterCoordinator.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"
-#include "Platform/Shell.h"
+#include "PlatformShell/Shell.h"
 
 #include <gtest/gtest.h>
 

@@ -14,7 +14,7 @@
 #include "Logger/LoggerHolder.h"
 #include "MarkupFrame/MarkupFrameFactory.h"
 #include "NamedPages.h"
-#include "Platform/Shell.h"
+#include "PlatformShell/Shell.h"
 #include "RecordingLogger.h"
 #include "StringHelper/StringHelper.h"
 #include "SystemHelper/Computer.h"

@@ -11,7 +11,7 @@
 #include "MarkupFrame/IDialogResponder.h"
 #include "MarkupFrame/MarkupFrameFactory.h"
 #include "NamedPages.h"
-#include "Platform/Shell.h"
+#include "PlatformShell/Shell.h"
 #include "RecordingLogger.h"
 #include "StringHelper/StringHelper.h"
 

@@ -9,7 +9,7 @@
 #include "CorvaneDesktopTest/PageTestSupport.h"
 #include "Logger/LoggerHolder.h"
 #include "MarkupFrame/MarkupFrameFactory.h"
-#include "Platform/Shell.h"
+#include "PlatformShell/Shell.h"
 #include "RecordingApplication.h"
 #include "RecordingLogger.h"
 #include "StringHelper/StringHelper.h"

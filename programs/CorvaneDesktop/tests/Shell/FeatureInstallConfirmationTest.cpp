@@ -11,7 +11,7 @@
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "Localization/IDirector.h"
-#include "Platform/Shell.h"
+#include "PlatformShell/Shell.h"
 
 #include <boost/filesystem/operations.hpp>
 

@@ -7,7 +7,7 @@
 #include "CorvaneServiceKernel/PipeName.h"
 #include "CorvaneShellExtension/Registration.h"
 #include "PathHelper/WorkingFolder.h"
-#include "Platform/Notifications.h"
+#include "PlatformSessionBus/Notifications.h"
 #include "RCF/Endpoint.h"
 #include "RCF/Exception.h"
 #include "RCF/RcfInitDeinit.h"

@@ -4,7 +4,7 @@
 #include "ExceptionHelper/Exception.h"
 #include "FileSystemHelper/Descriptor.h"
 #include "FileSystemHelper/Folder.h"
-#include "Platform/System.h"
+#include "PlatformSystem/System.h"
 #include "ProcessHelper/Process.h"
 #include "StringHelper/StringHelper.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "MarkupFrame/IWindow.h"
-#include "Platform/Notifications.h"
+#include "PlatformSessionBus/Notifications.h"
 #include "SingletonHelper/Registry.h"
 
 #include <boost/function.hpp>

@@ -1,7 +1,7 @@
 #include "Rpc/CallerIdentity.h"
 
 #include "Logger/Log.h"
-#include "Platform/Processes.h"
+#include "PlatformProcesses/Processes.h"
 #include "RCF/Exception.h"
 #include "RCF/RcfSession.h"
 #include "StringHelper/StringHelper.h"

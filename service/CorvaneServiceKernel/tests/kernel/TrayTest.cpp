@@ -2,7 +2,7 @@
 // signature is the maker's.
 
 #include "KernelTestSupport.h"
-#include "Platform/Processes.h"
+#include "PlatformProcesses/Processes.h"
 #include "SigningAuthority.h"
 
 #include <gmock/gmock.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/SessionBus.h"
+#include "PlatformSessionBus/SessionBus.h"
 
 #include <chrono>
 #include <cstdint>

@@ -7,7 +7,7 @@
 #include "CorvaneDesktop/Shell/Translation.h"
 #include "Localization/ILocale.h"
 #include "Logger/Log.h"
-#include "Platform/Soap.h"
+#include "PlatformSoap/Soap.h"
 #include "StringHelper/StringHelper.h"
 #include "SystemHelper/Computer.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/Processes.h"
+#include "PlatformProcesses/Processes.h"
 
 #include <boost/filesystem/path.hpp>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/ServiceManager/StatusHandle.h"
+#include "PlatformServiceManager/StatusHandle.h"
 
 #include <cstdint>
 #include <functional>

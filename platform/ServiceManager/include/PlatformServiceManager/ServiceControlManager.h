@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/ServiceManager/ServiceHandle.h"
+#include "PlatformServiceManager/ServiceHandle.h"
 
 #include <optional>
 #include <string>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/ServiceManager/ServiceStatus.h"
+#include "PlatformServiceManager/ServiceStatus.h"
 
 #include <memory>
 #include <mutex>

@@ -2,8 +2,8 @@
 // checks them: the input is a 16-bit little-endian signature length, the signature, then the manifest text. The
 // anchor is a certificate made for this target alone; the corpus holds a manifest it really signed.
 
-#include "DigitalSignatureHelper/Signature.h"
 #include "Manifest.h"
+#include "PlatformHelpers/DigitalSignatureHelper/Signature.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -5,7 +5,6 @@
 // through the loopback listener in fixed-upstream mode and, as root in a network namespace of the program's own,
 // intercepted on its way to another host's port 110.
 
-#include "CorvaneCommon/ProductFolder.h"
 #include "CorvaneDefinitionsUpdater/DefinitionsLocations.h"
 #include "CorvaneServiceKernel/IRpcEmailProtection.h"
 #include "CorvaneTestSupport/NetworkNamespace.h"
@@ -15,6 +14,7 @@
 #include "DemoClient.h"
 #include "InstalledService.h"
 #include "MailTestSupport.h"
+#include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
 #include "RCF/RcfInitDeinit.h"
 #include "ServiceProgramsTestSupport/ProgramTestSupport.h"
 #include "sqlitepp/sqlitepp.h"

@@ -6,10 +6,10 @@
 // refused; a 38 only for a reason the row declares); root's state reads the same afterwards but for the open changes
 // of machine-wide state, which run last; then root makes every call nobody was refused, and none is refused to root.
 // The real service runs as root from a copy of the install tree, in a mount and network namespace of the test's own.
-#include "CorvaneCommon/ProductFolder.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "InstalledService.h"
 #include "MethodTable.h"
+#include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
 #include "RCF/RcfInitDeinit.h"
 #include "RemoteMethodCall.h"
 #include "ServiceProgramsTestSupport/ProgramTestSupport.h"

@@ -1,11 +1,11 @@
 #include "InstalledService.h"
 
-#include "CorvaneCommon/ProductFolder.h"
 #include "CorvaneDefinitionsUpdater/DefinitionsLocations.h"
 #include "CorvaneServiceKernel/IRpcPinCode.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "CorvaneTestSupport/Wait.h"
 #include "CryptHelper/MD5.h"
+#include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
 #include "PlatformServiceManager/InstalledServices.h"
 #include "PlatformServiceManager/ServiceControlManager.h"
 #include "PlatformServiceManager/ServiceStatus.h"

@@ -3,7 +3,6 @@
 // namespace of the program's own. A program of `nobody` (no groups) asks for each such change while no PIN is stored
 // and is refused with nothing changed, while the requests that raise protection stay open to it; once the service
 // names nobody's group as the administrators' group, the same requests take effect.
-#include "CorvaneCommon/ProductFolder.h"
 #include "CorvaneDefinitionsUpdater/DefinitionsLocations.h"
 #include "CorvaneServiceKernel/IRpcEmailProtection.h"
 #include "CorvaneServiceKernel/IRpcGamingMode.h"
@@ -16,6 +15,7 @@
 #include "DemoClient.h"
 #include "InstalledService.h"
 #include "Logger/ILogger.h"
+#include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
 #include "RCF/RcfInitDeinit.h"
 #include "ServiceProgramsTestSupport/ProgramTestSupport.h"
 #include "StringHelper/StringHelper.h"

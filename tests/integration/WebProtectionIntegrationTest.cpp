@@ -6,7 +6,6 @@
 // list with its location record, a malware-URL list row, a host category file, and WebProtection.db with parental
 // control on.
 #include "CallbackRecorded.h"
-#include "CorvaneCommon/ProductFolder.h"
 #include "CorvaneServiceKernel/IRpcWebProtection.h"
 #include "CorvaneTestSupport/NetworkNamespace.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"
@@ -15,6 +14,7 @@
 #include "DemoClient.h"
 #include "HttpProxyTestSupport.h"
 #include "InstalledService.h"
+#include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
 #include "RCF/Exception.h"
 #include "RCF/RcfInitDeinit.h"
 #include "RCF/RcfServer.h"

@@ -1,11 +1,11 @@
 #include "DirectorImpl.h"
 
-#include "CorvaneCommon/ProductFolder.h"
 #include "CorvaneDefinitionsUpdater/DefinitionsLocations.h"
 #include "DllHelper/DllObject.h"
 #include "Error.h"
 #include "ExceptionHelper/Exception.h"
 #include "Log.h"
+#include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
 #include "StringHelper/LoggedUrl.h"
 #include "StringHelper/StringHelper.h"
 

@@ -3,7 +3,7 @@
 #include "CorvaneAntiPhishing/IDirector.h"
 #include "CorvaneAntiPhishing/IParameters.h"
 #include "EntryPoints.h"
-#include "FileSystemHelper/TemporaryFolder.h"
+#include "PlatformHelpers/FileSystemHelper/TemporaryFolder.h"
 
 #include <boost/filesystem/path.hpp>
 #include <boost/intrusive_ptr.hpp>

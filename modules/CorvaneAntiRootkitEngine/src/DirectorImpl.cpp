@@ -3,7 +3,7 @@
 #include "DllHelper/DllObject.h"
 #include "ExceptionHelper/Exception.h"
 #include "Logger/Log.h"
-#include "ProcessHelper/Process.h"
+#include "PlatformHelpers/ProcessHelper/Process.h"
 #include "StringHelper/StringHelper.h"
 
 #include <boost/exception/diagnostic_information.hpp>

@@ -1,8 +1,8 @@
 #include "RuleEngineModuleTestSupport.h"
 
-#include "CorvaneCommon/ProductFolder.h"
 #include "CorvaneDefinitionsUpdater/DefinitionsLocations.h"
 #include "Logger/LoggerHolder.h"
+#include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
 #include "sqlitepp/sqlitepp.h"
 
 #include <boost/filesystem/operations.hpp>

@@ -3,7 +3,7 @@
 #include "CorvaneCommon/ComponentId.h"
 #include "ExceptionHelper/Exception.h"
 #include "Logger/Log.h"
-#include "MsiHelper/Product.h"
+#include "PlatformHelpers/MsiHelper/Product.h"
 #include "PlatformSoap/Soap.h"
 #include "StringHelper/StringHelper.h"
 #include "UpdateServerPlatform.h"

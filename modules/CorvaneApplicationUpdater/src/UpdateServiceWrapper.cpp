@@ -2,10 +2,10 @@
 
 #include "ComponentsServiceComponentsServiceSoapProxy.h"
 #include "Logger/Log.h"
+#include "PlatformHelpers/SystemHelper/Computer.h"
+#include "PlatformHelpers/SystemHelper/OSVersion.h"
 #include "PlatformSoap/Soap.h"
 #include "StringHelper/StringHelper.h"
-#include "SystemHelper/Computer.h"
-#include "SystemHelper/OSVersion.h"
 #include "UpdateServiceUpdateServiceSoapProxy.h"
 #include "VersionServiceVersionServiceSoapProxy.h"
 

@@ -6,10 +6,10 @@
 #include "DirectorImpl.h"
 #include "Logger/LoggerHolder.h"
 #include "ParametersImpl.h"
+#include "PlatformHelpers/SystemHelper/Computer.h"
 #include "PlatformSoap/Soap.h"
 #include "RecordingLogger.h"
 #include "StringHelper/StringHelper.h"
-#include "SystemHelper/Computer.h"
 #include "UpdateServerPlatform.h"
 #include "UpdateServiceWrapper.h"
 

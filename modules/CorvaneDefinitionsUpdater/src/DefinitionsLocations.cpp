@@ -1,9 +1,9 @@
 #include "CorvaneDefinitionsUpdater/DefinitionsLocations.h"
 
-#include "CorvaneCommon/ProductFolder.h"
 #include "FileSystemHelper/Folder.h"
 #include "Logger/Log.h"
-#include "ProcessHelper/Process.h"
+#include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
+#include "PlatformHelpers/ProcessHelper/Process.h"
 #include "StringHelper/StringHelper.h"
 #include "sqlitepp/sqlitepp.h"
 

@@ -4,7 +4,7 @@
 #include "ExceptionHelper/Exception.h"
 #include "FileSystemHelper/Folder.h"
 #include "Logger/Log.h"
-#include "MsiHelper/Product.h"
+#include "PlatformHelpers/MsiHelper/Product.h"
 #include "StringHelper/StringHelper.h"
 #include "VendorSdk/UpdateService.h"
 

@@ -2,7 +2,6 @@
 // program runs from <root>/Corvane/11, whose engine folders are links into the working folder; each test moves
 // into a fresh folder of its own and builds the engine folders there.
 
-#include "CorvaneCommon/ProductFolder.h"
 #include "CorvaneDefinitionsUpdater/DefinitionsLocations.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
@@ -11,6 +10,7 @@
 #include "DirectorImpl.h"
 #include "ExceptionHelper/Exception.h"
 #include "Logger/LoggerHolder.h"
+#include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
 #include "RecordingLogger.h"
 #include "SigningAuthority.h"
 #include "VendorSdk/UpdateService.h"

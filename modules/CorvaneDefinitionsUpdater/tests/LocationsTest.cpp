@@ -1,12 +1,12 @@
 // The definitions folders of the four components, the two location tables and the enumerations' texts.
 
 #include "CorvaneCommon/DefinitionsLocationType.h"
-#include "CorvaneCommon/ProductFolder.h"
 #include "CorvaneDefinitionsUpdater/ComponentType.h"
 #include "CorvaneDefinitionsUpdater/DefinitionsLocations.h"
 #include "CorvaneDefinitionsUpdater/Mode.h"
 #include "Logger/LoggerHolder.h"
-#include "ProcessHelper/Process.h"
+#include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
+#include "PlatformHelpers/ProcessHelper/Process.h"
 #include "RecordingLogger.h"
 #include "sqlitepp/sqlitepp.h"
 

@@ -1,8 +1,8 @@
 #include "OptionsImpl.h"
 
-#include "CorvaneCommon/ProductFolder.h"
 #include "FileSystemHelper/Folder.h"
 #include "Logger/Log.h"
+#include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
 #include "StringHelper/StringHelper.h"
 #include "sqlitepp/sqlitepp.h"
 

@@ -1,7 +1,6 @@
 // The definitions update scheduler: its options and their database, and the worker that asks the updater for an
 // automatic run every interval. The clock is the test's: time only moves when a test moves it.
 
-#include "CorvaneCommon/ProductFolder.h"
 #include "CorvaneDefinitionsUpdater/IDirector.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
@@ -12,6 +11,7 @@
 #include "Logger/LoggerHolder.h"
 #include "OptionsImpl.h"
 #include "ParametersImpl.h"
+#include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
 #include "RecordingLogger.h"
 #include "sqlitepp/sqlitepp.h"
 

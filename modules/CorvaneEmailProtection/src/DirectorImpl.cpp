@@ -1,6 +1,5 @@
 #include "DirectorImpl.h"
 
-#include "CorvaneCommon/ProductFolder.h"
 #include "DescriptorOutput.h"
 #include "DllHelper/DllObject.h"
 #include "Error.h"
@@ -9,9 +8,10 @@
 #include "Log.h"
 #include "MessageFactory.h"
 #include "MessageLimits.h"
+#include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
+#include "PlatformHelpers/SystemHelper/SafeModeGuard.h"
 #include "RawMessage.h"
 #include "StringHelper/StringHelper.h"
-#include "SystemHelper/SafeModeGuard.h"
 #include "VerdictMarking.h"
 #include "WhiteListImpl.h"
 #include "sqlitepp/sqlitepp.h"

@@ -2,8 +2,8 @@
 
 #include "ExceptionHelper/Exception.h"
 #include "FileSystemHelper/Folder.h"
-#include "FileSystemHelper/TemporaryFolder.h"
 #include "Log.h"
+#include "PlatformHelpers/FileSystemHelper/TemporaryFolder.h"
 #include "RCF/Endpoint.h"
 #include "StringHelper/StringHelper.h"
 

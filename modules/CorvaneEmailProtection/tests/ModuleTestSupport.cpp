@@ -1,6 +1,5 @@
 #include "ModuleTestSupport.h"
 
-#include "CorvaneCommon/ProductFolder.h"
 #include "CorvaneEngineFakes/FakeDirector.h"
 #include "CorvaneEngineFakes/FakeObjectDetails.h"
 #include "CorvaneEngineFakes/FakeScanner.h"
@@ -9,6 +8,7 @@
 #include "ExceptionHelper/Exception.h"
 #include "Logger/LoggerHolder.h"
 #include "ParametersImpl.h"
+#include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
 #include "StringHelper/StringHelper.h"
 
 #include <boost/exception/diagnostic_information.hpp>

@@ -1,10 +1,10 @@
 // Where the module's temporary files go: below the run-time folder when that lies on a memory file system, for
 // messages up to the size limit; below the data folder otherwise.
 
-#include "CorvaneCommon/ProductFolder.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "FileSystemHelper/Folder.h"
+#include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
 #include "TempFiles.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 #include "DirectorImpl.h"
 
-#include "CorvaneCommon/ProductFolder.h"
 #include "FeedbackImpl.h"
 #include "FeedbackServiceWrapper.h"
 #include "Logger/Log.h"
 #include "LogsArchive.h"
+#include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
 #include "PlatformSoap/Soap.h"
 #include "StringHelper/StringHelper.h"
 

@@ -2,7 +2,7 @@
 
 #include "ExceptionHelper/Exception.h"
 #include "Logger/Log.h"
-#include "ProcessHelper/Process.h"
+#include "PlatformHelpers/ProcessHelper/Process.h"
 #include "StringHelper/StringHelper.h"
 
 #include <boost/exception/diagnostic_information.hpp>

@@ -10,8 +10,8 @@
 #include "FwLocks.h"
 #include "Log.h"
 #include "ObjectModel.h"
+#include "PlatformHelpers/SystemHelper/SafeModeGuard.h"
 #include "StringHelper/StringHelper.h"
-#include "SystemHelper/SafeModeGuard.h"
 
 #include <boost/exception/diagnostic_information.hpp>
 #include <boost/exception/exception.hpp>

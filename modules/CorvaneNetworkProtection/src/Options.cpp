@@ -1,9 +1,9 @@
 #include "Options.h"
 
-#include "CorvaneCommon/ProductFolder.h"
 #include "FileSystemHelper/Folder.h"
 #include "Log.h"
 #include "ObjectModel.h"
+#include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
 #include "StringHelper/StringHelper.h"
 #include "sqlitepp/sqlitepp.h"
 

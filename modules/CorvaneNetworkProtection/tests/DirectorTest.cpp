@@ -1,12 +1,12 @@
 // The director over the real firewall library in its in-memory mode: switches, adapters and profiles, rules and
 // the conversions on the way into the core, and the start from an earlier run's store.
 
-#include "CorvaneCommon/ProductFolder.h"
 #include "DirectorImpl.h"
 #include "Logger/LoggerHolder.h"
 #include "ObjectModel.h"
 #include "Options.h"
 #include "ParametersImpl.h"
+#include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
 #include "RecordingLogger.h"
 #include "sqlitepp/sqlitepp.h"
 

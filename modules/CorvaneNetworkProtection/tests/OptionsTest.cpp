@@ -1,10 +1,10 @@
 // The firewall's store: its tables and migration, the rule indexes, NULL for empty texts, every write all or
 // nothing, and a store that cannot be opened.
 
-#include "CorvaneCommon/ProductFolder.h"
 #include "Logger/LoggerHolder.h"
 #include "ObjectModel.h"
 #include "Options.h"
+#include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
 #include "RecordingLogger.h"
 #include "sqlitepp/sqlitepp.h"
 

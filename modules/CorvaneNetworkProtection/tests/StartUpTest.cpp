@@ -2,7 +2,6 @@
 // calls into the library, the bounded wait for the first adapter report, the failures that end the start, the
 // tear-down, the pending rules, and callbacks that must not let anything reach the library.
 
-#include "CorvaneCommon/ProductFolder.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "DirectorImpl.h"
 #include "DllHelper/Dll.h"
@@ -10,6 +9,7 @@
 #include "ObjectModel.h"
 #include "Options.h"
 #include "ParametersImpl.h"
+#include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
 #include "RecordingLogger.h"
 #include "StringHelper/StringHelper.h"
 #include "sqlitepp/sqlitepp.h"

@@ -1,7 +1,7 @@
 #include "StateDatabase.h"
 
-#include "CorvaneCommon/ProductFolder.h"
 #include "FileSystemHelper/Folder.h"
+#include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
 
 #include <sqlitepp/sqlitepp.h>
 

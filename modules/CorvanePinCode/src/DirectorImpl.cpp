@@ -4,10 +4,10 @@
 
 #include "DirectorImpl.h"
 
-#include "CorvaneCommon/ProductFolder.h"
 #include "Logger/Log.h"
 #include "OptionsImpl.h"
 #include "PinCodeServiceWrapper.h"
+#include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
 #include "SignalsImpl.h"
 #include "StringHelper/StringHelper.h"
 

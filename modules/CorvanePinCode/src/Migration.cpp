@@ -1,10 +1,10 @@
 #include "Migration.h"
 
-#include "CorvaneCommon/ModuleKeys.h"
 #include "CryptHelper/Cipher.h"
 #include "FileSystemHelper/Descriptor.h"
 #include "Logger/Log.h"
 #include "OptionsImpl.h"
+#include "PlatformHelpers/CorvaneCommon/ModuleKeys.h"
 #include "StringHelper/StringHelper.h"
 #include "sqlitepp/exception.h"
 #include "sqlitepp/session.h"

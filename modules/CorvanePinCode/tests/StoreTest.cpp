@@ -1,9 +1,9 @@
 // The lock's store: what a fresh one reads as, that the PIN is never in it in any form, which files it refuses
 // and that a store it cannot read keeps the lock shut; and the one-time migration of an older PIN.
-#include "CorvaneCommon/ModuleKeys.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CryptHelper/Cipher.h"
 #include "PinCodeTestSupport.h"
+#include "PlatformHelpers/CorvaneCommon/ModuleKeys.h"
 #include "StringHelper/StringHelper.h"
 #include "sqlitepp/session.h"
 #include "sqlitepp/statement.h"

@@ -1,7 +1,7 @@
 #include "Folders.h"
 
-#include "CorvaneCommon/ProductFolder.h"
-#include "ProcessHelper/Process.h"
+#include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
+#include "PlatformHelpers/ProcessHelper/Process.h"
 
 #include <boost/filesystem/operations.hpp>
 

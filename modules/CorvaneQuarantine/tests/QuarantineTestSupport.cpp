@@ -1,10 +1,10 @@
 #include "QuarantineTestSupport.h"
 
-#include "CorvaneCommon/ProductFolder.h"
 #include "DllHelper/DllObject.h"
 #include "Folders.h"
 #include "Logger/LoggerHolder.h"
 #include "ParametersImpl.h"
+#include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
 #include "StringHelper/StringHelper.h"
 
 #include <boost/filesystem/operations.hpp>

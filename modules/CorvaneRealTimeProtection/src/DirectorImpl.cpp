@@ -6,15 +6,15 @@
 #include "DirectorImpl.h"
 
 #include "CorvaneDefinitionsUpdater/DefinitionsLocations.h"
-#include "DigitalSignatureHelper/MakerSignature.h"
 #include "ExceptionHelper/Exception.h"
 #include "FileSystemHelper/Descriptor.h"
 #include "GzfltService.h"
 #include "Log.h"
 #include "NTPath.h"
+#include "PlatformHelpers/DigitalSignatureHelper/MakerSignature.h"
+#include "PlatformHelpers/SystemHelper/SafeModeGuard.h"
 #include "ProcessHelper/ThreadPriority.h"
 #include "StringHelper/StringHelper.h"
-#include "SystemHelper/SafeModeGuard.h"
 
 #include <boost/exception/diagnostic_information.hpp>
 #include <boost/scope_exit.hpp>

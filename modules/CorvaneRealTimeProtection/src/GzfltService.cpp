@@ -2,7 +2,7 @@
 
 #include "CorvaneCommon/ComponentId.h"
 #include "Log.h"
-#include "MsiHelper/Product.h"
+#include "PlatformHelpers/MsiHelper/Product.h"
 #include "PlatformRegistry/Registry.h"
 #include "StringHelper/StringHelper.h"
 

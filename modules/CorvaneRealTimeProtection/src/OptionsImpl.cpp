@@ -1,9 +1,9 @@
 #include "OptionsImpl.h"
 
-#include "CorvaneCommon/ProductFolder.h"
 #include "DllHelper/DllObject.h"
 #include "FileSystemHelper/Folder.h"
 #include "Log.h"
+#include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
 #include "StringHelper/StringHelper.h"
 #include "sqlitepp/sqlitepp.h"
 

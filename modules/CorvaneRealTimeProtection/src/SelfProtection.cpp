@@ -3,7 +3,7 @@
 #include "CorvaneCommon/ComponentId.h"
 #include "FileSystemHelper/MountTable.h"
 #include "Log.h"
-#include "MsiHelper/Product.h"
+#include "PlatformHelpers/MsiHelper/Product.h"
 #include "StringHelper/StringHelper.h"
 
 #include <optional>

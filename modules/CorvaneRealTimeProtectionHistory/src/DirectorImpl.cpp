@@ -1,8 +1,8 @@
 #include "DirectorImpl.h"
 
-#include "CorvaneCommon/ProductFolder.h"
 #include "ExceptionHelper/Exception.h"
 #include "Log.h"
+#include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
 #include "StringHelper/StringHelper.h"
 #include "sqlitepp/sqlitepp.h"
 

@@ -1,9 +1,9 @@
 #include "OptionsFactory.h"
 
-#include "CorvaneCommon/ProductFolder.h"
 #include "CustomScanOptionsImpl.h"
 #include "ExceptionHelper/Exception.h"
 #include "Log.h"
+#include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
 #include "ScanPathsImpl.h"
 #include "StringHelper/StringHelper.h"
 #include "sqlitepp/sqlitepp.h"

@@ -6,7 +6,6 @@
 
 #include "CorvaneScannerHistory/IInfectedObjects.h"
 #include "CorvaneScannerHistory/IReports.h"
-#include "DigitalSignatureHelper/MakerSignature.h"
 #include "Drives.h"
 #include "ExceptionHelper/Exception.h"
 #include "FileAccess.h"
@@ -14,6 +13,7 @@
 #include "ListedFiles.h"
 #include "Log.h"
 #include "PathHelpers.h"
+#include "PlatformHelpers/DigitalSignatureHelper/MakerSignature.h"
 #include "RunningPrograms.h"
 #include "StartupEntries.h"
 #include "StringHelper/StringHelper.h"

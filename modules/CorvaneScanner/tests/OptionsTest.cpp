@@ -1,10 +1,10 @@
 // The option sets and scan paths of the four scan types, stored in Options/Scanner.db.
 
-#include "CorvaneCommon/ProductFolder.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "ExceptionHelper/Exception.h"
 #include "OptionsFactory.h"
+#include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
 #include "ScannerTestSupport.h"
 #include "sqlitepp/sqlitepp.h"
 

@@ -1,7 +1,7 @@
-#include "CorvaneCommon/ModuleKeys.h"
 #include "CryptHelper/Cipher.h"
 #include "FileSystemHelper/Folder.h"
 #include "Logger/Log.h"
+#include "PlatformHelpers/CorvaneCommon/ModuleKeys.h"
 #include "Report.h"
 #include "StatisticsFiles.h"
 #include "StringHelper/StringHelper.h"

@@ -1,7 +1,7 @@
 #include "Report.h"
 
+#include "PlatformHelpers/SystemHelper/Computer.h"
 #include "StringHelper/StringHelper.h"
-#include "SystemHelper/Computer.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,8 +1,8 @@
 #include "StatisticsFiles.h"
 
-#include "CorvaneCommon/ProductFolder.h"
 #include "FileSystemHelper/Descriptor.h"
 #include "Logger/Log.h"
+#include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
 #include "StringHelper/StringHelper.h"
 
 #include <boost/date_time/gregorian/greg_date.hpp>

@@ -1,6 +1,5 @@
 // The statistics module: the tracking client on the wire, the daily passes of the tracking worker with a clock the
 // test steps, the report and the time-point file.
-#include "CorvaneCommon/ModuleKeys.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/SoapTestServer.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
@@ -10,12 +9,13 @@
 #include "Logger/LoggerHolder.h"
 #include "MessageImpl.h"
 #include "ParametersImpl.h"
+#include "PlatformHelpers/CorvaneCommon/ModuleKeys.h"
+#include "PlatformHelpers/SystemHelper/Computer.h"
 #include "RecordingLogger.h"
 #include "Report.h"
 #include "StatisticsFiles.h"
 #include "StatisticsServiceWrapper.h"
 #include "StringHelper/StringHelper.h"
-#include "SystemHelper/Computer.h"
 
 #include <gtest/gtest.h>
 #include <boost/date_time/gregorian/gregorian.hpp>

@@ -12,9 +12,9 @@
 #include "ExceptionHelper/Exception.h"
 #include "Log.h"
 #include "MalwareScanner.h"
+#include "PlatformHelpers/SystemHelper/SafeModeGuard.h"
 #include "StringHelper/LoggedUrl.h"
 #include "StringHelper/StringHelper.h"
-#include "SystemHelper/SafeModeGuard.h"
 
 #include <boost/exception/diagnostic_information.hpp>
 #include <boost/make_shared.hpp>

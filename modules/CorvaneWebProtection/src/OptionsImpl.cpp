@@ -1,9 +1,9 @@
 #include "OptionsImpl.h"
 
-#include "CorvaneCommon/ProductFolder.h"
 #include "ExceptionHelper/Exception.h"
 #include "FileSystemHelper/Folder.h"
 #include "Log.h"
+#include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
 #include "sqlitepp/sqlitepp.h"
 
 #include <boost/filesystem/operations.hpp>

@@ -1,6 +1,5 @@
 // The director's construction, collaborators and clean-up over a fake proxy library with scripted answers, which
 // lies in this program's own folder.
-#include "CorvaneCommon/ProductFolder.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "CorvaneWebProtection/IMalwareScannerOptions.h"
@@ -11,7 +10,8 @@
 #include "Logger/LoggerHolder.h"
 #include "MalwareUrls.h"
 #include "ParametersImpl.h"
-#include "ProcessHelper/Process.h"
+#include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
+#include "PlatformHelpers/ProcessHelper/Process.h"
 #include "RecordingLogger.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,6 @@
 // server on loopback, the real anti-malware engine with a test signature database, a URL list row, and fake
 // anti-phishing and parental-control modules whose verdicts the test sets.
 #include "CorvaneAntiMalwareEngine/IParameters.h"
-#include "CorvaneCommon/ProductFolder.h"
 #include "CorvaneTestSupport/NestedArchive.h"
 #include "CorvaneTestSupport/SoapTestServer.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
@@ -16,6 +15,7 @@
 #include "Logger/LoggerHolder.h"
 #include "MalwareUrls.h"
 #include "ParametersImpl.h"
+#include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
 #include "RealEngine.h"
 #include "RecordingLogger.h"
 #include "StringHelper/StringHelper.h"

@@ -1,9 +1,9 @@
 // A proxy library without its clean-up entry point: the director reports it when it goes, and goes.
-#include "CorvaneCommon/ProductFolder.h"
 #include "DirectorImpl.h"
 #include "DllHelper/DllObject.h"
 #include "Logger/LoggerHolder.h"
 #include "ParametersImpl.h"
+#include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
 #include "RecordingLogger.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 #include "CorvaneCrashHandler/PostBug.h"
 #include "DllHelper/Dll.h"
-#include "ProcessHelper/Process.h"
+#include "PlatformHelpers/ProcessHelper/Process.h"
 
 #include <boost/make_shared.hpp>
 

@@ -4,7 +4,7 @@
 
 #include "CorvaneCrashHandler/PostBug.h"
 
-#include "CorvaneCommon/ProductFolder.h"
+#include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
 #include "ReportText.h"
 
 #include <execinfo.h>

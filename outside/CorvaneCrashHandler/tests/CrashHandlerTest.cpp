@@ -1,4 +1,4 @@
-#include "CorvaneCommon/ProductFolder.h"
+#include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
 #include "PlatformProcesses/Processes.h"
 
 #include "CorvaneTestSupport/ScopedEnvironment.h"

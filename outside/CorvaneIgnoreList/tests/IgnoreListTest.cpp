@@ -1,7 +1,6 @@
 // The ignore list's stand-in: its entries persist in the data folder's Options, every change is announced with
 // the entries it touched, and what scans read of it (the whole list, membership) answers from what is stored.
 
-#include "CorvaneCommon/ProductFolder.h"
 #include "CorvaneIgnoreList/IParameters.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
@@ -10,6 +9,7 @@
 #include "DllHelper/Module.h"
 #include "Logger/LoggerHolder.h"
 #include "ParametersImpl.h"
+#include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
 #include "RecordingLogger.h"
 #include "sqlitepp/sqlitepp.h"
 

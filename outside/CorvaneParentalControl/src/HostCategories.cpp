@@ -1,7 +1,7 @@
 #include "HostCategories.h"
 
-#include "CorvaneCommon/ProductFolder.h"
 #include "Logger/Log.h"
+#include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
 #include "StringHelper/StringHelper.h"
 
 #include <sys/stat.h>

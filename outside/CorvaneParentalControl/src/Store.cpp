@@ -1,8 +1,8 @@
 #include "Store.h"
 
-#include "CorvaneCommon/ProductFolder.h"
 #include "ExceptionHelper/Exception.h"
 #include "FileSystemHelper/Folder.h"
+#include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
 #include "StringHelper/StringHelper.h"
 #include "sqlitepp/sqlitepp.h"
 

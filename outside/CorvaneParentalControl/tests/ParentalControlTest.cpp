@@ -1,11 +1,11 @@
 // The parental-control module over its own database and host file in the run's data folder.
-#include "CorvaneCommon/ProductFolder.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "DirectorImpl.h"
 #include "DllHelper/DllObject.h"
 #include "HostCategories.h"
 #include "Logger/LoggerHolder.h"
 #include "ParametersImpl.h"
+#include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
 #include "RecordingLogger.h"
 #include "Store.h"
 #include "StringHelper/StringHelper.h"

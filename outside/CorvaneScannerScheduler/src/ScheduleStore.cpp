@@ -1,9 +1,9 @@
 #include "ScheduleStore.h"
 
-#include "CorvaneCommon/ProductFolder.h"
 #include "CorvaneScannerScheduler/ScanTimeRange.h"
 #include "ExceptionHelper/Exception.h"
 #include "Logger/Log.h"
+#include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
 #include "StringHelper/StringHelper.h"
 #include "sqlitepp/sqlitepp.h"
 

@@ -1,7 +1,6 @@
 // The scan scheduler's stand-in: the schedule it keeps and announces, and the worker that starts the scheduled
 // scan through the scanner when it falls due. The clock is the test's: time only moves when a test moves it.
 
-#include "CorvaneCommon/ProductFolder.h"
 #include "CorvaneScannerScheduler/IParameters.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
@@ -12,6 +11,7 @@
 #include "FakeScanner.h"
 #include "Logger/LoggerHolder.h"
 #include "ParametersImpl.h"
+#include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
 #include "RecordingLogger.h"
 #include "sqlitepp/sqlitepp.h"
 

@@ -1,7 +1,7 @@
-#include "CorvaneCommon/ProductFolder.h"
 #include "CorvaneSystemSecurity/IWindowsDefender.h"
 #include "CorvaneSystemSecurity/IWindowsFirewall.h"
 #include "DllHelper/Dll.h"
+#include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
 #include "RecordedState/StateFile.h"
 
 #include <gtest/gtest.h>

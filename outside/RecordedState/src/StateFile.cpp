@@ -1,10 +1,10 @@
 #include "RecordedState/StateFile.h"
 
-#include "CorvaneCommon/ProductFolder.h"
 #include "ExceptionHelper/Exception.h"
-#include "Logger/Log.h"
-#include "StringHelper/StringHelper.h"
 #include "FileSystemHelper/Descriptor.h"
+#include "Logger/Log.h"
+#include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
+#include "StringHelper/StringHelper.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

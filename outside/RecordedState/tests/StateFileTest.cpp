@@ -1,7 +1,7 @@
-#include "CorvaneCommon/ProductFolder.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "ExceptionHelper/Exception.h"
 #include "Logger/LoggerHolder.h"
+#include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
 #include "RecordedState/StateFile.h"
 #include "RecordingLogger.h"
 

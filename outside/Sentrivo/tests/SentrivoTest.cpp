@@ -1,7 +1,7 @@
-#include "CorvaneCommon/ProductFolder.h"
 #include "DllHelper/Dll.h"
 #include "ExceptionHelper/Exception.h"
 #include "Logger/LoggerHolder.h"
+#include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
 #include "RecordedState/StateFile.h"
 #include "RecordingLogger.h"
 #include "Sentrivo/IDirector.h"

@@ -1,8 +1,8 @@
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
-#include "DigitalSignatureHelper/Signature.h"
 #include "ExceptionHelper/Exception.h"
-#include "ProcessHelper/Process.h"
+#include "PlatformHelpers/DigitalSignatureHelper/Signature.h"
+#include "PlatformHelpers/ProcessHelper/Process.h"
 #include "SigningAuthority.h"
 
 #include <gtest/gtest.h>

@@ -1,22 +1,22 @@
 // The smaller helpers: folders, names, versions, installed products, files, shortcuts, apartments.
 #include "COMHelper/CoInitializeGuard.h"
 #include "CorvaneCommon/ComponentId.h"
-#include "CorvaneCommon/ProductFolder.h"
 #include "CorvaneTestSupport/NetworkNamespace.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "ExceptionHelper/Exception.h"
 #include "FileSystemHelper/File.h"
 #include "FileSystemHelper/Folder.h"
-#include "FileSystemHelper/TemporaryFolder.h"
-#include "MsiHelper/Product.h"
-#include "PathHelper/Special.h"
+#include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
+#include "PlatformHelpers/FileSystemHelper/TemporaryFolder.h"
+#include "PlatformHelpers/MsiHelper/Product.h"
+#include "PlatformHelpers/PathHelper/Special.h"
+#include "PlatformHelpers/SystemHelper/OSVersion.h"
+#include "PlatformHelpers/SystemHelper/SafeModeGuard.h"
 #include "PlatformInstalledProducts/InstalledProducts.h"
 #include "ShellHelper/Shortcut.h"
 #include "StringHelper/StringHelper.h"
 #include "SystemHelper/Environment.h"
-#include "SystemHelper/OSVersion.h"
-#include "SystemHelper/SafeModeGuard.h"
 
 #include <gtest/gtest.h>
 #include <boost/date_time/posix_time/posix_time.hpp>

@@ -1,9 +1,9 @@
 // The interface language store: the service's save and the programs' read of Language.db.
 
-#include "CorvaneCommon/LocalizationOptions.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "Logger/LoggerHolder.h"
+#include "PlatformHelpers/CorvaneCommon/LocalizationOptions.h"
 #include "RecordingLogger.h"
 #include "sqlitepp/session.h"
 #include "sqlitepp/statement.h"

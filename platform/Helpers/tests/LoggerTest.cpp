@@ -1,8 +1,8 @@
 #include "Logger/Log.h"
 #include "Logger/LoggerHolder.h"
-#include "Logger/LoggerImpl.h"
-#include "Logger/ProgramLogger.h"
-#include "ProcessHelper/Process.h"
+#include "PlatformHelpers/Logger/LoggerImpl.h"
+#include "PlatformHelpers/Logger/ProgramLogger.h"
+#include "PlatformHelpers/ProcessHelper/Process.h"
 #include "StringHelper/StringHelper.h"
 
 #include "CorvaneTestSupport/ScopedEnvironment.h"

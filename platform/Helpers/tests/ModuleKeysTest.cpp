@@ -1,9 +1,9 @@
 // The key pairs that must equal a peer's: read only from a file that nobody else can read or change, each refusal
 // logged once per pair, never with a key text.
-#include "CorvaneCommon/ModuleKeys.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "Logger/LoggerHolder.h"
+#include "PlatformHelpers/CorvaneCommon/ModuleKeys.h"
 #include "RecordingLogger.h"
 
 #include <gtest/gtest.h>

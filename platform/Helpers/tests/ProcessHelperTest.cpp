@@ -1,14 +1,14 @@
+#include "PlatformHelpers/ProcessHelper/Process.h"
 #include "ProcessHelper/Event.h"
-#include "ProcessHelper/Process.h"
 #include "ProcessHelper/ThreadPriority.h"
 
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "CorvaneTestSupport/Wait.h"
 #include "ExceptionHelper/Exception.h"
+#include "PlatformHelpers/SystemHelper/Computer.h"
 #include "PlatformShell/Shell.h"
 #include "StringHelper/StringHelper.h"
-#include "SystemHelper/Computer.h"
 
 #include <gtest/gtest.h>
 #include <boost/exception/get_error_info.hpp>

@@ -1,8 +1,8 @@
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "ExceptionHelper/Exception.h"
-#include "ProcessHelper/Process.h"
-#include "SystemHelper/SessionLock.h"
+#include "PlatformHelpers/ProcessHelper/Process.h"
+#include "PlatformHelpers/SystemHelper/SessionLock.h"
 
 #include <gtest/gtest.h>
 #include <boost/filesystem/operations.hpp>

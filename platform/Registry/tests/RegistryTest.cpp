@@ -1,8 +1,8 @@
 #include "PlatformRegistry/Registry.h"
 
-#include "CorvaneCommon/ProductFolder.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
+#include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "DigitalSignatureHelper/Signature.h"
 #include "Logger/Log.h"
-#include "ProcessHelper/Process.h"
+#include "PlatformHelpers/DigitalSignatureHelper/Signature.h"
+#include "PlatformHelpers/ProcessHelper/Process.h"
 #include "Slave.h"
 #include "StringHelper/StringHelper.h"
 

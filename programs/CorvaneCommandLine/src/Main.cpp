@@ -4,7 +4,7 @@
 #include "FeatureNotAvailable.h"
 #include "InvalidCommandLine.h"
 #include "Logger/Log.h"
-#include "Logger/ProgramLogger.h"
+#include "PlatformHelpers/Logger/ProgramLogger.h"
 #include "Slave.h"
 #include "StringHelper/StringHelper.h"
 

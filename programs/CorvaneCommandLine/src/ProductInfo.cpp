@@ -1,5 +1,5 @@
-#include "CorvaneCommon/LocalizationOptions.h"
 #include "Logger/Log.h"
+#include "PlatformHelpers/CorvaneCommon/LocalizationOptions.h"
 #include "Slave.h"
 #include "StringHelper/StringHelper.h"
 

@@ -1,6 +1,6 @@
 #include "CorvaneServiceKernel/IRpcScanner.h"
 #include "CorvaneServiceKernel/IRpcScannerHistory.h"
-#include "ProcessHelper/Process.h"
+#include "PlatformHelpers/ProcessHelper/Process.h"
 #include "RCF/RcfServer.h"
 #include "RCF/ScriptedServant.h"
 #include "ServiceConnection.h"

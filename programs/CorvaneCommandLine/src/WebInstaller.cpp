@@ -1,7 +1,7 @@
 #include "WebInstaller.h"
 
-#include "DigitalSignatureHelper/Signature.h"
 #include "ExceptionHelper/Exception.h"
+#include "PlatformHelpers/DigitalSignatureHelper/Signature.h"
 #include "PlatformProcesses/Processes.h"
 #include "StringHelper/StringHelper.h"
 

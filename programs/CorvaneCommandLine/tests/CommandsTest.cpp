@@ -6,10 +6,10 @@
 #include "Slave.h"
 
 #include "ConsoleRun.h"
-#include "CorvaneCommon/LocalizationOptions.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "Logger/LoggerHolder.h"
+#include "PlatformHelpers/CorvaneCommon/LocalizationOptions.h"
 #include "RCF/Exception.h"
 #include "RecordingLogger.h"
 #include "SigningAuthority.h"

@@ -13,9 +13,9 @@
 #include "InstalledService.h"
 #include "Localization/ILocale.h"
 #include "MarkupFrame/ISelectElement.h"
+#include "PlatformHelpers/SystemHelper/SessionLock.h"
 #include "RCF/RcfInitDeinit.h"
 #include "ServiceProgramsTestSupport/ProgramTestSupport.h"
-#include "SystemHelper/SessionLock.h"
 #include "sqlitepp/session.h"
 #include "sqlitepp/statement.h"
 

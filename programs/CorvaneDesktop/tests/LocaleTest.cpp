@@ -2,8 +2,8 @@
 
 #include "CoreTestSupport.h"
 #include "CorvaneCommon/LoadLocale.h"
-#include "CorvaneCommon/LocalizationOptions.h"
 #include "CorvaneDesktop/LanguageTable.h"
+#include "PlatformHelpers/CorvaneCommon/LocalizationOptions.h"
 #include "sqlitepp/session.h"
 #include "sqlitepp/statement.h"
 

@@ -1,12 +1,12 @@
 // The desktop program from a copy of the install tree, with the fake service in the test process.
 
-#include "CorvaneCommon/ProductFolder.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "CorvaneTestSupport/Wait.h"
 #include "FakeService/FakeService.h"
 #include "InstalledService.h"
+#include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
+#include "PlatformHelpers/SystemHelper/Computer.h"
 #include "ServiceProgramsTestSupport/ProgramTestSupport.h"
-#include "SystemHelper/Computer.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "CoreTestSupport.h"
 #include "CorvaneDesktop/LanguageTable.h"
 #include "CorvaneDesktop/Main.h"
-#include "Logger/ProgramLogger.h"
+#include "PlatformHelpers/Logger/ProgramLogger.h"
 
 #include <optional>
 #include <set>

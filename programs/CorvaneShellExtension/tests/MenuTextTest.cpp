@@ -3,7 +3,7 @@
 #include "CorvaneShellExtension/MenuText.h"
 
 #include "CorvaneCommon/LanguageTable.h"
-#include "CorvaneCommon/LocalizationOptions.h"
+#include "PlatformHelpers/CorvaneCommon/LocalizationOptions.h"
 
 #include <gtest/gtest.h>
 

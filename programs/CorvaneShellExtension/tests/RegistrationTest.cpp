@@ -5,10 +5,10 @@
 #include "CorvaneShellExtension/Registration.h"
 
 #include "ConsoleRun.h"
-#include "CorvaneCommon/LocalizationOptions.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "CorvaneTestSupport/Wait.h"
+#include "PlatformHelpers/CorvaneCommon/LocalizationOptions.h"
 
 #include <gtest/gtest.h>
 

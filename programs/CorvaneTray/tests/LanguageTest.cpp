@@ -6,7 +6,7 @@
 #include "CorvaneCommon/LoadLocale.h"
 #include "CorvaneCommon/OldLocaleOptions.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"
-#include "PathHelper/Special.h"
+#include "PlatformHelpers/PathHelper/Special.h"
 
 #include <boost/filesystem/operations.hpp>
 

@@ -8,9 +8,9 @@
 #include "CorvaneUpdaterKernel/PartnerParametersReader.h"
 #include "MarkupFrame/IElementList.h"
 #include "MarkupFrame/ITestDriver.h"
+#include "PlatformHelpers/SystemHelper/SessionLock.h"
 #include "PlatformShell/Shell.h"
 #include "StringHelper/StringHelper.h"
-#include "SystemHelper/SessionLock.h"
 
 #include <boost/date_time/posix_time/posix_time.hpp>
 #include <boost/make_shared.hpp>

@@ -4,8 +4,8 @@
 
 #include "CorvaneTray/Menu/PopupMenuPresenter.h"
 #include "MarkupFrame/IElementList.h"
+#include "PlatformHelpers/ProcessHelper/Process.h"
 #include "PlatformShell/Shell.h"
-#include "ProcessHelper/Process.h"
 #include "StringHelper/StringHelper.h"
 
 #include <cerrno>

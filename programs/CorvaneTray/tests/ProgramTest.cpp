@@ -8,9 +8,9 @@
 #include "FakeService/FakeService.h"
 #include "InstallCopy.h"
 #include "InstalledService.h"
+#include "PlatformHelpers/SystemHelper/SessionLock.h"
 #include "ServiceProgramsTestSupport/ProgramTestSupport.h"
 #include "StringHelper/StringHelper.h"
-#include "SystemHelper/SessionLock.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

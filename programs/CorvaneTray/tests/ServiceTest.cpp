@@ -2,7 +2,6 @@
 // used through the test panel as the session's panel would. The copy has what the web protection module needs to
 // start (the anti-phishing list and its location, the malware address store) and the test signature database.
 
-#include "CorvaneCommon/ProductFolder.h"
 #include "CorvaneDefinitionsUpdater/DefinitionsLocations.h"
 #include "CorvaneServiceKernel/IRpcApplication.h"
 #include "CorvaneServiceKernel/IRpcEmailProtection.h"
@@ -20,6 +19,7 @@
 #include "DemoClient.h"
 #include "InstallCopy.h"
 #include "InstalledService.h"
+#include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
 #include "PlatformRegistry/Registry.h"
 #include "RCF/Exception.h"
 #include "RCF/RcfInitDeinit.h"

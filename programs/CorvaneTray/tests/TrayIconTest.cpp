@@ -5,13 +5,13 @@
 
 #include "CorvaneCommon/DesktopLauncher.h"
 #include "CorvaneCommon/Detail/ApplicationServerImpl.h"
-#include "CorvaneCommon/LocalizationOptions.h"
 #include "CorvaneShellExtension/Registration.h"
 #include "CorvaneTestSupport/PrivateSessionBus.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/TestPanel.h"
 #include "CorvaneTray/Start/Main.h"
 #include "MarkupFrame/ITestDriver.h"
+#include "PlatformHelpers/CorvaneCommon/LocalizationOptions.h"
 #include "StringHelper/StringHelper.h"
 
 #include <boost/filesystem/operations.hpp>

@@ -2,10 +2,10 @@
 // service manager such as systemd, or from a terminal), hosts the service kernel until the kernel, SIGTERM (the
 // stop control) or SIGINT (the shutdown control) ends the run, and reads no command-line arguments.
 
-#include "CorvaneCommon/ProductFolder.h"
 #include "CorvaneCrashHandler/CrashFilter.h"
 #include "Logger/Log.h"
-#include "Logger/ProgramLogger.h"
+#include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
+#include "PlatformHelpers/Logger/ProgramLogger.h"
 #include "PlatformServiceManager/ServiceDispatcher.h"
 #include "ProcessHelper/MemoryUse.h"
 #include "Service.h"

@@ -4,8 +4,8 @@
 #include "DllHelper/Dll.h"
 #include "Logger/Log.h"
 #include "Logger/LoggerHolder.h"
+#include "PlatformHelpers/ProcessHelper/Process.h"
 #include "PlatformServiceManager/ServiceDispatcher.h"
-#include "ProcessHelper/Process.h"
 #include "StringHelper/StringHelper.h"
 
 #include <boost/exception/diagnostic_information.hpp>

@@ -1,4 +1,4 @@
-#include "CorvaneCommon/ProductFolder.h"
+#include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
 #include "PlatformServiceManager/InstalledServices.h"
 #include "PlatformServiceManager/ServiceControlManager.h"
 #include "PlatformServiceManager/ServiceStatus.h"

@@ -3,7 +3,7 @@
 // the absence of one) went as asked, 1 when it failed; the log says why.
 
 #include "Logger/Log.h"
-#include "Logger/ProgramLogger.h"
+#include "PlatformHelpers/Logger/ProgramLogger.h"
 #include "Service.h"
 #include "StringHelper/StringHelper.h"
 

@@ -1,11 +1,11 @@
 #include "CorvaneSystemSecurityWrapper.h"
 
 #include "CorvaneCommon/ComponentId.h"
-#include "CorvaneCommon/ProductFolder.h"
 #include "CorvaneSystemSecurity/IWindowsDefender.h"
 #include "CorvaneSystemSecurity/IWindowsFirewall.h"
 #include "Logger/Log.h"
-#include "MsiHelper/Product.h"
+#include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
+#include "PlatformHelpers/MsiHelper/Product.h"
 #include "ServiceProgramFolder.h"
 #include "StringHelper/StringHelper.h"
 

@@ -1,6 +1,6 @@
 #include "DataFolders.h"
 
-#include "CorvaneCommon/ProductFolder.h"
+#include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
 
 namespace CorvaneCommon {
 

@@ -1,7 +1,7 @@
 #include "InstalledComponents.h"
 
 #include "CorvaneCommon/ComponentId.h"
-#include "MsiHelper/Product.h"
+#include "PlatformHelpers/MsiHelper/Product.h"
 
 namespace CorvaneServiceKernel {
 

@@ -2,7 +2,7 @@
 
 #include "CorvaneCommon/ComponentId.h"
 #include "Logger/Log.h"
-#include "MsiHelper/Product.h"
+#include "PlatformHelpers/MsiHelper/Product.h"
 #include "RCF/RcfInitDeinit.h"
 #include "RpcManager.h"
 

@@ -6,7 +6,7 @@
 #include "CorvaneSystemSecurityWrapper.h"
 #include "KernelLog.h"
 #include "Modules.h"
-#include "MsiHelper/Product.h"
+#include "PlatformHelpers/MsiHelper/Product.h"
 #include "RpcManager.h"
 #include "StringHelper/StringHelper.h"
 

@@ -2,8 +2,8 @@
 
 #include "FileSystemHelper/Descriptor.h"
 #include "KernelLog.h"
-#include "ProcessHelper/Process.h"
-#include "ProcessHelper/SpawnWithSettings.h"
+#include "PlatformHelpers/ProcessHelper/Process.h"
+#include "PlatformHelpers/ProcessHelper/SpawnWithSettings.h"
 #include "RpcManager.h"
 #include "ServiceProgramFolder.h"
 #include "SignatureValidity.h"

@@ -4,7 +4,7 @@
 #include "CorvaneRealTimeProtection/IOptions.h"
 #include "KernelLog.h"
 #include "Modules.h"
-#include "ProcessHelper/Process.h"
+#include "PlatformHelpers/ProcessHelper/Process.h"
 #include "RpcManager.h"
 #include "ServiceProgramFolder.h"
 #include "WindowsSentrivoWrapper.h"

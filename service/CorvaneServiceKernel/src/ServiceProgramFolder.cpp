@@ -1,6 +1,6 @@
 #include "ServiceProgramFolder.h"
 
-#include "ProcessHelper/Process.h"
+#include "PlatformHelpers/ProcessHelper/Process.h"
 
 namespace CorvaneServiceKernel {
 

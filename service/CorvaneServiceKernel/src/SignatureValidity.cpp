@@ -1,6 +1,6 @@
 #include "SignatureValidity.h"
 
-#include "DigitalSignatureHelper/Signature.h"
+#include "PlatformHelpers/DigitalSignatureHelper/Signature.h"
 
 #include <locale>
 

@@ -1,7 +1,7 @@
 #include "WindowsSentrivoDbHelper.h"
 
-#include "CorvaneCommon/ProductFolder.h"
 #include "Logger/Log.h"
+#include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
 #include "StringHelper/StringHelper.h"
 #include "sqlitepp/sqlitepp.h"
 

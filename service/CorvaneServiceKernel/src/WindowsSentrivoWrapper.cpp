@@ -2,8 +2,8 @@
 
 #include "CorvaneCommon/ComponentId.h"
 #include "Logger/Log.h"
-#include "MsiHelper/Product.h"
-#include "ProcessHelper/Process.h"
+#include "PlatformHelpers/MsiHelper/Product.h"
+#include "PlatformHelpers/ProcessHelper/Process.h"
 #include "StringHelper/StringHelper.h"
 #include "WindowsSentrivoDbHelper.h"
 

@@ -2,9 +2,9 @@
 
 #include "DllHelper/Dll.h"
 #include "Logger/Log.h"
+#include "PlatformHelpers/SystemHelper/OSVersion.h"
 #include "ServiceProgramFolder.h"
 #include "StringHelper/StringHelper.h"
-#include "SystemHelper/OSVersion.h"
 
 #include <boost/exception/diagnostic_information.hpp>
 #include <boost/make_shared.hpp>

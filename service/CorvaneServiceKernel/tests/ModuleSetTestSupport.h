@@ -3,12 +3,12 @@
 // The kernel's server objects over a module set of the test's choosing, in a private data folder: what the tests
 // of the scanner's and the other scanning interfaces share.
 
-#include "CorvaneCommon/ProductFolder.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "HostingTestSupport.h"
 #include "Libraries.h"
 #include "Modules.h"
+#include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
 
 #include <boost/make_shared.hpp>
 

@@ -8,7 +8,7 @@
 #include "CommandLine.h"
 #include "ExceptionHelper/Exception.h"
 #include "Logger/Log.h"
-#include "Logger/ProgramLogger.h"
+#include "PlatformHelpers/Logger/ProgramLogger.h"
 #include "ProtectionSwitches.h"
 #include "SentrivoLibrary.h"
 #include "StringHelper/StringHelper.h"

@@ -2,7 +2,7 @@
 
 #include "ExceptionHelper/Exception.h"
 #include "Logger/LoggerHolder.h"
-#include "ProcessHelper/Process.h"
+#include "PlatformHelpers/ProcessHelper/Process.h"
 #include "Sentrivo/IParameters.h"
 
 #include <boost/make_shared.hpp>

@@ -1,7 +1,7 @@
-#include "CorvaneCommon/ProductFolder.h"
 #include "CorvaneServiceKernel/IRpcDefinitionsUpdater.h"
 #include "CorvaneServiceKernel/IRpcNetworkProtection.h"
 #include "CorvaneServiceKernel/IRpcRealTimeProtection.h"
+#include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
 #include "ServiceProgramsTestSupport/ProgramTestSupport.h"
 
 #include "CorvaneTestSupport/TemporaryFolder.h"

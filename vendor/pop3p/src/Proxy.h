@@ -3,8 +3,8 @@
 #include "CallbackPool.h"
 #include "Context.h"
 
-#include "FileSystemHelper/TemporaryFolder.h"
 #include "NetfilterSupport/RedirectTable.h"
+#include "PlatformHelpers/FileSystemHelper/TemporaryFolder.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,8 +1,8 @@
 #include "EngineHost.h"
 
-#include "CorvaneCommon/ProductFolder.h"
 #include "EngineLog.h"
 #include "EngineProcesses.h"
+#include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
 #include "ScanSession.h"
 #include "VendorSdk/ThreatScanner.h"
 

@@ -3,7 +3,7 @@
 
 #include "ScanEngineTestSupport.h"
 
-#include "CorvaneCommon/ProductFolder.h"
+#include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
 
 #include <boost/filesystem/operations.hpp>
 

@@ -1,7 +1,7 @@
 #include "Service.h"
 
-#include "DigitalSignatureHelper/Signature.h"
 #include "FileSystemHelper/Folder.h"
+#include "PlatformHelpers/DigitalSignatureHelper/Signature.h"
 #include "StringHelper/StringHelper.h"
 #include "Transfer.h"
 

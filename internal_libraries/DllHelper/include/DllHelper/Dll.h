@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ExceptionHelper/Exception.h"
-#include "ProcessHelper/Process.h"
+#include "PlatformHelpers/ProcessHelper/Process.h"
 
 #include <boost/exception/info.hpp>
 #include <boost/filesystem/path.hpp>

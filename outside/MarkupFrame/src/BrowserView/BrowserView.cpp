@@ -6,9 +6,9 @@
 #include "FileSystemHelper/Descriptor.h"
 #include "FunctionAction.h"
 #include "Logger/Log.h"
+#include "PlatformHelpers/SystemHelper/SessionLock.h"
 #include "StringHelper/StringHelper.h"
 #include "SystemHelper/Environment.h"
-#include "SystemHelper/SessionLock.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <nlohmann/json.hpp>

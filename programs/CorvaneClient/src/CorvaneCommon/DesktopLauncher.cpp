@@ -1,6 +1,6 @@
 #include "CorvaneCommon/DesktopLauncher.h"
 
-#include "ProcessHelper/Process.h"
+#include "PlatformHelpers/ProcessHelper/Process.h"
 
 #include <mutex>
 

@@ -1,6 +1,6 @@
 #include "CorvaneCommon/LanguageTable.h"
 
-#include "CorvaneCommon/LocalizationOptions.h"
+#include "PlatformHelpers/CorvaneCommon/LocalizationOptions.h"
 
 namespace CorvaneCommon {
 

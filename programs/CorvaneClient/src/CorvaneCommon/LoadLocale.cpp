@@ -1,8 +1,8 @@
 #include "CorvaneCommon/LoadLocale.h"
 
-#include "CorvaneCommon/LocalizationOptions.h"
 #include "CorvaneCommon/LogComponent.h"
 #include "Logger/Log.h"
+#include "PlatformHelpers/CorvaneCommon/LocalizationOptions.h"
 #include "StringHelper/StringHelper.h"
 
 #include <exception>

@@ -2,7 +2,7 @@
 
 #include "CorvaneCommon/LogComponent.h"
 #include "Logger/Log.h"
-#include "PathHelper/Special.h"
+#include "PlatformHelpers/PathHelper/Special.h"
 #include "StringHelper/StringHelper.h"
 
 #include <boost/exception/diagnostic_information.hpp>

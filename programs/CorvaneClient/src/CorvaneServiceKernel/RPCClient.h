@@ -3,7 +3,7 @@
 #include "CorvaneCommon/LogComponent.h"
 #include "CorvaneServiceKernel/PipeName.h"
 #include "Logger/Log.h"
-#include "ProcessHelper/Process.h"
+#include "PlatformHelpers/ProcessHelper/Process.h"
 #include "RCF/ClientStub.h"
 #include "RCF/Exception.h"
 #include "RCF/RcfInitDeinit.h"

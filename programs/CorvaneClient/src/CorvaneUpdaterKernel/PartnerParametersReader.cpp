@@ -1,8 +1,8 @@
 #include "CorvaneUpdaterKernel/PartnerParametersReader.h"
 
 #include "CorvaneCommon/LogComponent.h"
-#include "CorvaneCommon/ProductFolder.h"
 #include "Logger/Log.h"
+#include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
 #include "StringHelper/StringHelper.h"
 
 #include <boost/exception/diagnostic_information.hpp>

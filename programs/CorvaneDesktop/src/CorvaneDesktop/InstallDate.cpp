@@ -3,7 +3,7 @@
 #include "CorvaneDesktop/Main.h"
 #include "FileSystemHelper/File.h"
 #include "Logger/Log.h"
-#include "PathHelper/Special.h"
+#include "PlatformHelpers/PathHelper/Special.h"
 #include "StringHelper/StringHelper.h"
 
 #include <boost/date_time/gregorian/gregorian.hpp>

@@ -2,7 +2,7 @@
 
 #include "CorvaneDesktop/CommandLine.h"
 #include "Logger/Log.h"
-#include "Logger/ProgramLogger.h"
+#include "PlatformHelpers/Logger/ProgramLogger.h"
 #include "StringHelper/StringHelper.h"
 #include "SystemHelper/Environment.h"
 

@@ -3,9 +3,9 @@
 #include "DllHelper/Dll.h"
 #include "Localization/IDirector.h"
 #include "Logger/ILogger.h"
+#include "PlatformHelpers/SystemHelper/SessionLock.h"
 #include "SingletonHelper/Registry.h"
 #include "StorageCommon/IStorage.h"
-#include "SystemHelper/SessionLock.h"
 
 #include <boost/filesystem/path.hpp>
 #include <boost/intrusive_ptr.hpp>

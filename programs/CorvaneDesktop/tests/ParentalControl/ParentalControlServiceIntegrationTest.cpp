@@ -5,7 +5,6 @@
 
 #include "ParentalControlTestSupport.h"
 
-#include "CorvaneCommon/ProductFolder.h"
 #include "CorvaneDesktop/ParentalControl/IManageParentalControl.h"
 #include "CorvaneDesktop/ParentalControl/IParentalControlExcludes.h"
 #include "CorvaneDesktop/ParentalControl/IParentalControlPresetName.h"
@@ -18,6 +17,7 @@
 #include "HttpProxyTestSupport.h"
 #include "InstalledService.h"
 #include "MarkupFrame/ITableElement.h"
+#include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
 #include "RCF/RcfInitDeinit.h"
 #include "ServiceProgramsTestSupport/ProgramTestSupport.h"
 #include "sqlitepp/sqlitepp.h"

@@ -14,10 +14,10 @@
 #include "Logger/LoggerHolder.h"
 #include "MarkupFrame/MarkupFrameFactory.h"
 #include "NamedPages.h"
+#include "PlatformHelpers/SystemHelper/Computer.h"
 #include "PlatformShell/Shell.h"
 #include "RecordingLogger.h"
 #include "StringHelper/StringHelper.h"
-#include "SystemHelper/Computer.h"
 
 #include <gtest/gtest.h>
 

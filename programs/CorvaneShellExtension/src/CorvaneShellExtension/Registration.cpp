@@ -4,8 +4,8 @@
 #include "ExceptionHelper/Exception.h"
 #include "FileSystemHelper/Descriptor.h"
 #include "FileSystemHelper/Folder.h"
+#include "PlatformHelpers/ProcessHelper/Process.h"
 #include "PlatformSystem/System.h"
-#include "ProcessHelper/Process.h"
 #include "StringHelper/StringHelper.h"
 
 #include <fcntl.h>

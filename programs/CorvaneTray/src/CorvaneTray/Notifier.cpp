@@ -9,7 +9,7 @@
 #include "MarkupFrame/GuiLoopAction.h"
 #include "MarkupFrame/IElementList.h"
 #include "MarkupFrame/MarkupFrameFactory.h"
-#include "ProcessHelper/Process.h"
+#include "PlatformHelpers/ProcessHelper/Process.h"
 #include "StringHelper/StringHelper.h"
 
 #include <algorithm>

@@ -1,10 +1,10 @@
 #include "Notifications/NotificationCenter.h"
 
-#include "CorvaneCommon/ProductFolder.h"
 #include "FileSystemHelper/Folder.h"
 #include "Logger/Log.h"
 #include "Modules.h"
 #include "Notifications/NotificationKinds.h"
+#include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
 #include "Rpc/ProtectedChange.h"
 
 #include <sqlitepp/sqlitepp.h>

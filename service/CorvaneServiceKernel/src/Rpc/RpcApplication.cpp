@@ -1,8 +1,8 @@
 #include "Rpc/RpcApplication.h"
 
-#include "CorvaneCommon/LocalizationOptions.h"
 #include "Logger/Log.h"
 #include "Modules.h"
+#include "PlatformHelpers/CorvaneCommon/LocalizationOptions.h"
 #include "Rpc/CallerIdentity.h"
 #include "Rpc/CallerView.h"
 #include "Rpc/ProtectedChange.h"

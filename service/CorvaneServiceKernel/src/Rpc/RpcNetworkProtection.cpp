@@ -3,7 +3,7 @@
 #include "CorvaneCommon/ComponentId.h"
 #include "Logger/Log.h"
 #include "Modules.h"
-#include "MsiHelper/Product.h"
+#include "PlatformHelpers/MsiHelper/Product.h"
 #include "RCF/Exception.h"
 #include "Rpc/CallerIdentity.h"
 #include "Rpc/ProtectedChange.h"

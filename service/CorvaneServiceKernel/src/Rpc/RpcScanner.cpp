@@ -5,7 +5,6 @@
 #include "Rpc/RpcScanner.h"
 
 #include "CorvaneCommon/DefinitionsLocationType.h"
-#include "CorvaneCommon/ProductFolder.h"
 #include "CorvaneDefinitionsUpdater/DefinitionsLocations.h"
 #include "CorvaneScanner/ICleaner.h"
 #include "CorvaneScanner/IProgress.h"
@@ -15,7 +14,8 @@
 #include "CorvaneScannerHistory/IReports.h"
 #include "Logger/Log.h"
 #include "Modules.h"
-#include "ProcessHelper/Process.h"
+#include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
+#include "PlatformHelpers/ProcessHelper/Process.h"
 #include "RCF/Exception.h"
 #include "Rpc/CallerIdentity.h"
 #include "Rpc/CallerView.h"

@@ -1,11 +1,11 @@
 #include "Rpc/RpcScannerHistory.h"
 
-#include "CorvaneCommon/ProductFolder.h"
 #include "CorvaneScanner/IDirector.h"
 #include "ExceptionHelper/Exception.h"
 #include "FileSystemHelper/Descriptor.h"
 #include "Logger/Log.h"
 #include "Modules.h"
+#include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
 #include "RCF/Exception.h"
 #include "Rpc/CallerFileCopy.h"
 #include "Rpc/CallerIdentity.h"

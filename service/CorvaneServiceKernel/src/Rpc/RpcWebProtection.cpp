@@ -2,7 +2,7 @@
 
 #include "CorvaneCommon/ComponentId.h"
 #include "Modules.h"
-#include "MsiHelper/Product.h"
+#include "PlatformHelpers/MsiHelper/Product.h"
 #include "Rpc/CallerIdentity.h"
 #include "Rpc/ProtectedChange.h"
 

@@ -1,7 +1,7 @@
 // The application, gaming-mode, incompatibles, reset and time interfaces over their sockets: what goes on to the
 // programs unchanged, what waits behind the PIN lock, and how each answers without its module.
 
-#include "CorvaneCommon/LocalizationOptions.h"
+#include "PlatformHelpers/CorvaneCommon/LocalizationOptions.h"
 #include "Rpc/RpcApplication.h"
 #include "Rpc/RpcGamingMode.h"
 #include "Rpc/RpcIncompatibles.h"

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "CorvaneCommon/ProductFolder.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "CorvaneTestSupport/TestClock.h"
@@ -9,6 +8,7 @@
 #include "Libraries.h"
 #include "ModuleTestSupport.h"
 #include "Modules.h"
+#include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
 #include "RpcManager.h"
 #include "ServiceProgramFolder.h"
 #include "StringHelper/StringHelper.h"

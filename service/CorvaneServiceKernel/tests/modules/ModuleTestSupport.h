@@ -5,7 +5,7 @@
 #include "Libraries.h"
 #include "Logger/LoggerHolder.h"
 #include "Modules.h"
-#include "ProcessHelper/Process.h"
+#include "PlatformHelpers/ProcessHelper/Process.h"
 #include "RecordingLogger.h"
 
 #include <boost/filesystem/operations.hpp>

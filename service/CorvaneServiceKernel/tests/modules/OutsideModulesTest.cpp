@@ -1,7 +1,7 @@
 // The kernel driving the outside modules' stand-ins themselves, as they are installed.
 
-#include "CorvaneCommon/ProductFolder.h"
 #include "ModuleTestSupport.h"
+#include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
 #include "RecordedState/StateFile.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 
 #include "ScannerRpcTestSupport.h"
 
-#include "ProcessHelper/Process.h"
+#include "PlatformHelpers/ProcessHelper/Process.h"
 #include "StringHelper/StringHelper.h"
 #include "sqlitepp/sqlitepp.h"
 

@@ -15,9 +15,9 @@
 #include "outside/CorvaneParentalControl/src/DirectorImpl.h"
 #include "outside/CorvaneParentalControl/src/ParametersImpl.h"
 
-#include "CorvaneCommon/ProductFolder.h"
 #include "CorvaneQuarantine/Error.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"
+#include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
 #include "StringHelper/StringHelper.h"
 
 #include <boost/filesystem/operations.hpp>

@@ -2,11 +2,11 @@
 // protection module (with and without its malware scanner), the changes behind the PIN lock with their log lines,
 // the parental-control methods against the parental-control module, and the module's signals relayed as callbacks.
 
-#include "CorvaneCommon/ProductFolder.h"
 #include "CorvaneTestSupport/LineReader.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "FakeWebProtection.h"
+#include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
 #include "Rpc/RpcWebProtection.h"
 #include "ScanningTestSupport.h"
 #include "outside/CorvaneParentalControl/src/DirectorImpl.h"

@@ -14,7 +14,7 @@
 #include "Localization/ISignals.h"
 #include "Logger/Log.h"
 #include "MsiHelper/Version.h"
-#include "ProcessHelper/Process.h"
+#include "PlatformHelpers/ProcessHelper/Process.h"
 #include "StringHelper/StringHelper.h"
 #include "SystemHelper/Environment.h"
 

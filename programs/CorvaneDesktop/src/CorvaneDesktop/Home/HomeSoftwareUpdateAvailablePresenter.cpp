@@ -6,8 +6,8 @@
 #include "CorvaneDesktop/Main.h"
 #include "CorvaneDesktop/Shell/RemoteCall.h"
 #include "Logger/Log.h"
+#include "PlatformHelpers/SystemHelper/OSVersion.h"
 #include "StringHelper/StringHelper.h"
-#include "SystemHelper/OSVersion.h"
 
 #include <boost/regex.hpp>
 

@@ -5,7 +5,7 @@
 #include "CorvaneDesktop/Notifications/AnnouncementKinds.h"
 #include "CorvaneDesktop/Shell/AddressOpening.h"
 #include "CorvaneDesktop/Shell/RemoteCall.h"
-#include "ProcessHelper/Process.h"
+#include "PlatformHelpers/ProcessHelper/Process.h"
 
 #include <cwctype>
 

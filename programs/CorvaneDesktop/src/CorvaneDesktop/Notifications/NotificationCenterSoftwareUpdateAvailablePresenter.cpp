@@ -2,7 +2,7 @@
 
 #include "CorvaneCommon/ApplicationUpdaterHelper.h"
 #include "CorvaneCommon/Detail/ApplicationServerImpl.h"
-#include "SystemHelper/OSVersion.h"
+#include "PlatformHelpers/SystemHelper/OSVersion.h"
 
 namespace CorvaneDesktop {
 namespace Presenter {

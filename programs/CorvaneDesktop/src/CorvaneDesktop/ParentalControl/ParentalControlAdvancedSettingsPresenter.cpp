@@ -12,7 +12,7 @@
 #include "CorvaneDesktop/UtmParameters.h"
 #include "Localization/ISignals.h"
 #include "Logger/Log.h"
-#include "ProcessHelper/Process.h"
+#include "PlatformHelpers/ProcessHelper/Process.h"
 #include "StringHelper/StringHelper.h"
 
 #include <exception>

@@ -7,9 +7,9 @@
 #include "CorvaneDesktop/Shell/Translation.h"
 #include "Localization/ILocale.h"
 #include "Logger/Log.h"
+#include "PlatformHelpers/SystemHelper/Computer.h"
 #include "PlatformSoap/Soap.h"
 #include "StringHelper/StringHelper.h"
-#include "SystemHelper/Computer.h"
 
 #include <cstdint>
 

@@ -2,8 +2,8 @@
 
 #include "CorvaneDesktop/Main.h"
 #include "Logger/Log.h"
+#include "PlatformHelpers/SystemHelper/Computer.h"
 #include "StringHelper/StringHelper.h"
-#include "SystemHelper/Computer.h"
 
 #include <exception>
 

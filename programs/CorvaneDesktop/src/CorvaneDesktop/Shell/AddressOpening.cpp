@@ -4,7 +4,7 @@
 #include "Logger/Log.h"
 #include "MarkupFrame/IFactory.h"
 #include "MarkupFrame/MarkupFrameFactory.h"
-#include "ProcessHelper/Process.h"
+#include "PlatformHelpers/ProcessHelper/Process.h"
 #include "StringHelper/StringHelper.h"
 
 #include <exception>

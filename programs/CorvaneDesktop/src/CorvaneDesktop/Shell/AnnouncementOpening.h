@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CorvaneDesktop/Shell/IApplication.h"
-#include "SystemHelper/Computer.h"
+#include "PlatformHelpers/SystemHelper/Computer.h"
 
 #include <boost/weak_ptr.hpp>
 

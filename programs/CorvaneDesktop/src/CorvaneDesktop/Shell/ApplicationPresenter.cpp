@@ -11,9 +11,9 @@
 #include "CorvaneServiceKernel/ProtectionStatus.h"
 #include "Localization/ISignals.h"
 #include "Logger/Log.h"
-#include "ProcessHelper/Process.h"
+#include "PlatformHelpers/ProcessHelper/Process.h"
+#include "PlatformHelpers/SystemHelper/Computer.h"
 #include "StringHelper/StringHelper.h"
-#include "SystemHelper/Computer.h"
 
 #include <exception>
 #include <sstream>

@@ -7,10 +7,10 @@
 #include "CorvaneDesktop/Shell/Translation.h"
 #include "Localization/ISignals.h"
 #include "Logger/Log.h"
-#include "MsiHelper/Product.h"
-#include "ProcessHelper/Process.h"
+#include "PlatformHelpers/MsiHelper/Product.h"
+#include "PlatformHelpers/ProcessHelper/Process.h"
+#include "PlatformHelpers/SystemHelper/OSVersion.h"
 #include "StringHelper/StringHelper.h"
-#include "SystemHelper/OSVersion.h"
 
 #include <boost/exception/diagnostic_information.hpp>
 #include <boost/exception/exception.hpp>

@@ -5,7 +5,7 @@
 #include "CorvaneDesktop/Shell/AddressOpening.h"
 #include "CorvaneDesktop/UtmParameters.h"
 #include "Logger/Log.h"
-#include "ProcessHelper/Process.h"
+#include "PlatformHelpers/ProcessHelper/Process.h"
 #include "StringHelper/StringHelper.h"
 #include "SystemHelper/Environment.h"
 

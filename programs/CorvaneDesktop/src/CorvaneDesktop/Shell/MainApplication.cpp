@@ -12,14 +12,14 @@
 #include "CorvaneDesktop/Shell/RemoteCall.h"
 #include "Localization/IParameters.h"
 #include "Logger/Log.h"
-#include "Logger/ProgramLogger.h"
 #include "MarkupFrame/GuiLoopAction.h"
 #include "MarkupFrame/MarkupFrameFactory.h"
-#include "ProcessHelper/Process.h"
+#include "PlatformHelpers/Logger/ProgramLogger.h"
+#include "PlatformHelpers/ProcessHelper/Process.h"
+#include "PlatformHelpers/SystemHelper/Computer.h"
 #include "RCF/Exception.h"
 #include "StorageCommon/IStorage.h"
 #include "StringHelper/StringHelper.h"
-#include "SystemHelper/Computer.h"
 
 #include <boost/exception/diagnostic_information.hpp>
 #include <boost/make_shared.hpp>

@@ -8,7 +8,7 @@
 #include "CorvaneTray/IProgram.h"
 #include "CorvaneTray/Notifier.h"
 #include "Logger/Log.h"
-#include "ProcessHelper/Process.h"
+#include "PlatformHelpers/ProcessHelper/Process.h"
 #include "StringHelper/StringHelper.h"
 
 #include <boost/exception/diagnostic_information.hpp>

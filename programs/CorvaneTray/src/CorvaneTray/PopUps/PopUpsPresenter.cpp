@@ -13,9 +13,9 @@
 #include "CorvaneTray/IProgram.h"
 #include "Localization/ILocale.h"
 #include "Logger/Log.h"
-#include "ProcessHelper/Process.h"
+#include "PlatformHelpers/ProcessHelper/Process.h"
+#include "PlatformHelpers/SystemHelper/Computer.h"
 #include "StringHelper/StringHelper.h"
-#include "SystemHelper/Computer.h"
 #include "SystemHelper/Environment.h"
 #include "TimeHelper/Clock.h"
 

@@ -5,8 +5,8 @@
 #include "Localization/IDirector.h"
 #include "Localization/IParameters.h"
 #include "Logger/ILogger.h"
+#include "PlatformHelpers/SystemHelper/SessionLock.h"
 #include "SingletonHelper/Registry.h"
-#include "SystemHelper/SessionLock.h"
 
 #include <boost/filesystem/path.hpp>
 #include <boost/function.hpp>

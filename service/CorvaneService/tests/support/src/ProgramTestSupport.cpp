@@ -1,6 +1,6 @@
 #include "ServiceProgramsTestSupport/ProgramTestSupport.h"
 
-#include "CorvaneCommon/ProductFolder.h"
+#include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
 
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "CorvaneTestSupport/Wait.h"

@@ -1,6 +1,6 @@
-#include "DigitalSignatureHelper/MakerSignature.h"
+#include "PlatformHelpers/DigitalSignatureHelper/MakerSignature.h"
 
-#include "DigitalSignatureHelper/Signature.h"
+#include "PlatformHelpers/DigitalSignatureHelper/Signature.h"
 
 #include <locale>
 

@@ -1,8 +1,8 @@
-#include "FileSystemHelper/TemporaryFolder.h"
+#include "PlatformHelpers/FileSystemHelper/TemporaryFolder.h"
 
-#include "CorvaneCommon/ProductFolder.h"
 #include "ExceptionHelper/Exception.h"
 #include "FileSystemHelper/Folder.h"
+#include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <boost/uuid/random_generator.hpp>

@@ -1,9 +1,9 @@
-#include "DigitalSignatureHelper/Signature.h"
+#include "PlatformHelpers/DigitalSignatureHelper/Signature.h"
 
 #include "ExceptionHelper/Exception.h"
-#include "ProcessHelper/Process.h"
-#include "StringHelper/StringHelper.h"
 #include "FileSystemHelper/Descriptor.h"
+#include "PlatformHelpers/ProcessHelper/Process.h"
+#include "StringHelper/StringHelper.h"
 
 #include <openssl/bio.h>
 #include <openssl/err.h>

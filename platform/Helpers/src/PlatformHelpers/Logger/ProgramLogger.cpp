@@ -1,8 +1,8 @@
-#include "Logger/ProgramLogger.h"
+#include "PlatformHelpers/Logger/ProgramLogger.h"
 
-#include "CorvaneCommon/ProductFolder.h"
 #include "Logger/LoggerHolder.h"
-#include "Logger/LoggerImpl.h"
+#include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
+#include "PlatformHelpers/Logger/LoggerImpl.h"
 #include "StringHelper/StringHelper.h"
 #include "SystemHelper/Environment.h"
 

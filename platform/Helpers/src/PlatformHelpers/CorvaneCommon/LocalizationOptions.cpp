@@ -1,10 +1,10 @@
-#include "CorvaneCommon/LocalizationOptions.h"
+#include "PlatformHelpers/CorvaneCommon/LocalizationOptions.h"
 
-#include "CorvaneCommon/ProductFolder.h"
 #include "ExceptionHelper/Exception.h"
 #include "FileSystemHelper/Descriptor.h"
 #include "FileSystemHelper/Folder.h"
 #include "Logger/Log.h"
+#include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
 #include "StringHelper/StringHelper.h"
 #include "sqlitepp/session.h"
 #include "sqlitepp/statement.h"

@@ -1,4 +1,4 @@
-#include "MsiHelper/Product.h"
+#include "PlatformHelpers/MsiHelper/Product.h"
 
 #include "PlatformInstalledProducts/InstalledProducts.h"
 #include "StringHelper/StringHelper.h"

@@ -1,5 +1,5 @@
-#include "ProcessHelper/Process.h"
-#include "ProcessHelper/SpawnWithSettings.h"
+#include "PlatformHelpers/ProcessHelper/Process.h"
+#include "PlatformHelpers/ProcessHelper/SpawnWithSettings.h"
 
 #include "ExceptionHelper/Exception.h"
 #include "PlatformProcesses/Processes.h"

@@ -1,4 +1,4 @@
-#include "SystemHelper/OSVersion.h"
+#include "PlatformHelpers/SystemHelper/OSVersion.h"
 
 #include "PlatformSystem/System.h"
 

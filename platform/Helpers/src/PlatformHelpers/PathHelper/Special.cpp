@@ -1,4 +1,4 @@
-#include "PathHelper/Special.h"
+#include "PlatformHelpers/PathHelper/Special.h"
 
 #include "ExceptionHelper/Exception.h"
 #include "PlatformSystem/System.h"

@@ -1,4 +1,4 @@
-#include "SystemHelper/Computer.h"
+#include "PlatformHelpers/SystemHelper/Computer.h"
 
 #include "ExceptionHelper/Exception.h"
 #include "PlatformShell/Shell.h"

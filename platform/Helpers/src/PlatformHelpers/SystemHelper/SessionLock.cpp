@@ -1,7 +1,7 @@
-#include "SystemHelper/SessionLock.h"
+#include "PlatformHelpers/SystemHelper/SessionLock.h"
 
 #include "ExceptionHelper/Exception.h"
-#include "ProcessHelper/Process.h"
+#include "PlatformHelpers/ProcessHelper/Process.h"
 
 #include <boost/filesystem/operations.hpp>
 

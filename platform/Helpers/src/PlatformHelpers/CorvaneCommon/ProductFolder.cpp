@@ -1,8 +1,8 @@
-#include "CorvaneCommon/ProductFolder.h"
+#include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
 
 #include "ExceptionHelper/Exception.h"
 #include "FileSystemHelper/Folder.h"
-#include "PathHelper/Special.h"
+#include "PlatformHelpers/PathHelper/Special.h"
 #include "StringHelper/StringHelper.h"
 
 #include <cerrno>

@@ -1,8 +1,8 @@
-#include "Logger/LoggerImpl.h"
+#include "PlatformHelpers/Logger/LoggerImpl.h"
 
 #include "FileSystemHelper/Folder.h"
 #include "Logger/FileDestination.h"
-#include "ProcessHelper/Process.h"
+#include "PlatformHelpers/ProcessHelper/Process.h"
 #include "StringHelper/StringHelper.h"
 #include "TimeHelper/Clock.h"
 

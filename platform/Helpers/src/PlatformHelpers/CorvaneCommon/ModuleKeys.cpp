@@ -1,8 +1,8 @@
-#include "CorvaneCommon/ModuleKeys.h"
+#include "PlatformHelpers/CorvaneCommon/ModuleKeys.h"
 
-#include "CorvaneCommon/ProductFolder.h"
 #include "FileSystemHelper/Descriptor.h"
 #include "Logger/Log.h"
+#include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

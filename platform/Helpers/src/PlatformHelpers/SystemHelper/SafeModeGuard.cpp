@@ -1,4 +1,4 @@
-#include "SystemHelper/SafeModeGuard.h"
+#include "PlatformHelpers/SystemHelper/SafeModeGuard.h"
 
 #include "ExceptionHelper/Exception.h"
 #include "PlatformSystem/System.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ProcessHelper/Process.h"
+#include "PlatformHelpers/ProcessHelper/Process.h"
 
 #include <cstdint>
 #include <string>

@@ -102,10 +102,11 @@ if(CORVANE_BATCHED_BUILD AND CORVANE_BATCH_SIZE GREATER 1)
         <boost/format.hpp> <boost/function.hpp> <boost/intrusive_ptr.hpp> <boost/lexical_cast.hpp>
         <boost/locale/message.hpp> <boost/make_shared.hpp> <boost/optional.hpp> <boost/signals2/connection.hpp>
         <boost/signals2/signal.hpp> <boost/weak_ptr.hpp>
-        [["MarkupFrame/BaseView.h"]] [["MarkupFrame/FrameView.h"]] [["MarkupFrame/IDocument.h"]]
-        [["MarkupFrame/IElement.h"]] [["MarkupFrame/MarkupFrameFactory.h"]] [["MarkupFrame/PageElements.h"]]
-        [["MarkupFrame/Presenter.h"]] [["CorvaneCommon/Detail/ApplicationServerImpl.h"]]
-        [["CorvaneCommon/ServiceConnections.h"]]
+        [["CorvaneClient/MarkupFrame/BaseView.h"]] [["CorvaneClient/MarkupFrame/FrameView.h"]]
+        [["MarkupFrame/IDocument.h"]] [["MarkupFrame/IElement.h"]] [["CorvaneClient/MarkupFrame/MarkupFrameFactory.h"]]
+        [["CorvaneClient/MarkupFrame/PageElements.h"]] [["CorvaneClient/MarkupFrame/Presenter.h"]]
+        [["CorvaneClient/CorvaneCommon/Detail/ApplicationServerImpl.h"]]
+        [["CorvaneClient/CorvaneCommon/ServiceConnections.h"]]
         [["CorvaneDesktop/Main.h"]] [["CorvaneDesktop/Shell/IApplication.h"]] [["CorvaneDesktop/Shell/RemoteCall.h"]]
         [["Logger/Log.h"]] [["StringHelper/StringHelper.h"]])
     # The kernel's interface servers all read the module set (every module's interface) and the protected-change
@@ -120,8 +121,8 @@ if(CORVANE_BATCHED_BUILD AND CORVANE_BATCH_SIZE GREATER 1)
     corvane_precompile_headers(CorvaneCommonDesktop PRIVATE
         <mutex> <string> <vector> <boost/filesystem/path.hpp> <boost/function.hpp> <boost/intrusive_ptr.hpp>
         <boost/make_shared.hpp> <boost/shared_ptr.hpp> <boost/signals2/signal.hpp>
-        [["CorvaneServiceKernel/RPCClient.h"]] [["CorvaneCommon/Detail/ServerImplBase.h"]]
-        [["CorvaneCommon/ServiceConnections.h"]]
-        [["CorvaneCommon/LogComponent.h"]] [["Logger/Log.h"]] [["MarkupFrame/IGuiLoop.h"]]
+        [["CorvaneClient/CorvaneServiceKernel/RPCClient.h"]] [["CorvaneClient/CorvaneCommon/Detail/ServerImplBase.h"]]
+        [["CorvaneClient/CorvaneCommon/ServiceConnections.h"]]
+        [["CorvaneClient/CorvaneCommon/LogComponent.h"]] [["Logger/Log.h"]] [["MarkupFrame/IGuiLoop.h"]]
         [["StringHelper/StringHelper.h"]])
 endif()

@@ -3,7 +3,8 @@
 // scan coordinator following the scan to its summary, and the quarantined detection restored from the quarantine
 // page.
 
-#include "CorvaneCommon/Detail/ApplicationServerImpl.h"
+#include "CorvaneClient/CorvaneCommon/Detail/ApplicationServerImpl.h"
+#include "CorvaneClient/MarkupFrame/MarkupFrameFactory.h"
 #include "CorvaneDesktop/Connections.h"
 #include "CorvaneDesktop/Scan/IScanReportList.h"
 #include "CorvaneDesktop/Scan/ScanCoordinatorView.h"
@@ -18,7 +19,6 @@
 #include "DemoClient.h"
 #include "InstalledService.h"
 #include "MarkupFrame/IDialogResponder.h"
-#include "MarkupFrame/MarkupFrameFactory.h"
 #include "ScanningProgram.h"
 #include "StringHelper/StringHelper.h"
 

@@ -2,7 +2,7 @@
 // cleared loop and the end of the connection while callbacks still arrive.
 
 #include "CallBackTestSupport.h"
-#include "CorvaneCommon/ApplicationUpdaterHelper.h"
+#include "CorvaneClient/CorvaneCommon/ApplicationUpdaterHelper.h"
 #include "RCF/ClientStub.h"
 #include "RCF/Exception.h"
 

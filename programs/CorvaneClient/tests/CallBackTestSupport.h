@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CorvaneCommon/ServiceConnections.h"
+#include "CorvaneClient/CorvaneCommon/ServiceConnections.h"
 #include "CorvaneDesktopTest/PageTestSupport.h"
 #include "RCF/RcfServer.h"
 #include "StringHelper/StringHelper.h"

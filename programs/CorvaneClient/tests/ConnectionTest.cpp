@@ -1,8 +1,8 @@
 // The client connections, the connection objects and the application connection's ping worker, against the fake
 // service.
 
-#include "CorvaneCommon/Detail/ApplicationServerImpl.h"
-#include "CorvaneCommon/ServiceConnections.h"
+#include "CorvaneClient/CorvaneCommon/Detail/ApplicationServerImpl.h"
+#include "CorvaneClient/CorvaneCommon/ServiceConnections.h"
 #include "CorvaneDesktopTest/PageTestSupport.h"
 #include "CorvaneTestSupport/Wait.h"
 #include "FakeService/FakeService.h"

@@ -1,6 +1,6 @@
 // The shared e-mail address check.
 
-#include "CorvaneCommon/Detail/EmailValidator.h"
+#include "CorvaneClient/CorvaneCommon/Detail/EmailValidator.h"
 #include "Logger/LoggerHolder.h"
 #include "RecordingLogger.h"
 #include "StringHelper/StringHelper.h"

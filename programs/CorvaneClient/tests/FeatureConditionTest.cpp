@@ -2,7 +2,7 @@
 // costs and their order, a part's own getters, the tray's switch that shows a greyed setting, and a service that
 // fails half-way.
 
-#include "CorvaneCommon/FeatureCondition.h"
+#include "CorvaneClient/CorvaneCommon/FeatureCondition.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Posting work to the user-interface loop: no loop, another thread, a loop that has ended.
 
+#include "CorvaneClient/MarkupFrame/GuiLoopAction.h"
+#include "CorvaneClient/MarkupFrame/MarkupFrameFactory.h"
 #include "CorvaneDesktopTest/PageTestSupport.h"
 #include "MarkupFrame/Exports.h"
-#include "MarkupFrame/GuiLoopAction.h"
-#include "MarkupFrame/MarkupFrameFactory.h"
 
 #include <gtest/gtest.h>
 

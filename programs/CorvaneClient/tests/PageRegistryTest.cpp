@@ -2,11 +2,11 @@
 // presenters are shared and how long they live, when they attach their events, and a view that is gone while its
 // frame is still held.
 
+#include "CorvaneClient/MarkupFrame/BaseView.h"
+#include "CorvaneClient/MarkupFrame/FrameView.h"
+#include "CorvaneClient/MarkupFrame/MarkupFrameFactory.h"
+#include "CorvaneClient/MarkupFrame/Presenter.h"
 #include "CorvaneDesktopTest/PageTestSupport.h"
-#include "MarkupFrame/BaseView.h"
-#include "MarkupFrame/FrameView.h"
-#include "MarkupFrame/MarkupFrameFactory.h"
-#include "MarkupFrame/Presenter.h"
 #include "RecordingLogger.h"
 #include "StringHelper/StringHelper.h"
 

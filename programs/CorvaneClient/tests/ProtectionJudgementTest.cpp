@@ -1,7 +1,7 @@
 // The one judgement of the protection state: each state of the facts gives its headline, its fix button, the
 // tray's icon and tooltip; the most important concern wins when several hold.
 
-#include "CorvaneCommon/ProtectionJudgement.h"
+#include "CorvaneClient/CorvaneCommon/ProtectionJudgement.h"
 #include "StringHelper/StringHelper.h"
 
 #include <gtest/gtest.h>

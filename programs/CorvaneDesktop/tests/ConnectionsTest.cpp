@@ -1,7 +1,7 @@
 // The connections as the start makes them, as the application connection's signals connect and drop them all, and
 // the second instance's hand-over, against the fake service.
 
-#include "CorvaneCommon/Detail/ApplicationServerImpl.h"
+#include "CorvaneClient/CorvaneCommon/Detail/ApplicationServerImpl.h"
 #include "CorvaneDesktop/Connections.h"
 #include "CorvaneDesktop/Main.h"
 #include "CorvaneDesktopTest/PageTestSupport.h"

@@ -1,15 +1,15 @@
 // The application start run in this process on a thread of its own, with the real pages and libraries of the
 // test folder, against the fake service; the test drives it through the page model's test driver.
 
-#include "CorvaneCommon/Detail/ApplicationServerImpl.h"
-#include "CorvaneCommon/LoadLocale.h"
+#include "CorvaneClient/CorvaneCommon/Detail/ApplicationServerImpl.h"
+#include "CorvaneClient/CorvaneCommon/LoadLocale.h"
+#include "CorvaneClient/MarkupFrame/GuiLoopAction.h"
+#include "CorvaneClient/MarkupFrame/MarkupFrameFactory.h"
 #include "CorvaneDesktop/Connections.h"
 #include "CorvaneDesktop/Main.h"
 #include "CorvaneDesktopTest/PageTestSupport.h"
 #include "FakeService/FakeService.h"
 #include "Logger/LoggerHolder.h"
-#include "MarkupFrame/GuiLoopAction.h"
-#include "MarkupFrame/MarkupFrameFactory.h"
 #include "RecordingLogger.h"
 
 #include <gtest/gtest.h>

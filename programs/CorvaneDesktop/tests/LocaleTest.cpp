@@ -1,7 +1,7 @@
 // The stored interface language as the desktop reads it at start-up.
 
 #include "CoreTestSupport.h"
-#include "CorvaneCommon/LoadLocale.h"
+#include "CorvaneClient/CorvaneCommon/LoadLocale.h"
 #include "CorvaneDesktop/LanguageTable.h"
 #include "PlatformHelpers/CorvaneCommon/LocalizationOptions.h"
 #include "sqlitepp/session.h"

@@ -1,10 +1,10 @@
 #include "NamedPages.h"
 
+#include "CorvaneClient/MarkupFrame/MarkupFrameFactory.h"
 #include "CorvaneDesktop/Shell/ApplicationView.h"
 #include "CorvaneDesktop/Shell/FeaturesView.h"
 #include "CorvaneDesktopTest/PageTestSupport.h"
 #include "DllHelper/DllObject.h"
-#include "MarkupFrame/MarkupFrameFactory.h"
 #include "StringHelper/StringHelper.h"
 
 #include <boost/make_shared.hpp>

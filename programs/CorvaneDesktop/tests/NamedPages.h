@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CorvaneClient/MarkupFrame/FrameView.h"
 #include "CorvaneDesktop/AppManagement/ISupportCenter.h"
 #include "CorvaneDesktop/AppManagement/ISupportCenterCoordinator.h"
 #include "CorvaneDesktop/Notifications/INotificationCenterCoordinator.h"
@@ -12,7 +13,6 @@
 #include "CorvaneDesktop/Shell/IAppManagementCoordinator.h"
 #include "CorvaneDesktop/Shell/IFeatures.h"
 #include "CorvaneDesktopTest/PageTestSupport.h"
-#include "MarkupFrame/FrameView.h"
 #include "MarkupFrame/ITestDriver.h"
 #include "PlatformShell/Shell.h"
 #include "StorageCommon/IStorage.h"

@@ -1,6 +1,7 @@
 #include "PageTree.h"
 
-#include "CorvaneCommon/Detail/ApplicationServerImpl.h"
+#include "CorvaneClient/CorvaneCommon/Detail/ApplicationServerImpl.h"
+#include "CorvaneClient/MarkupFrame/MarkupFrameFactory.h"
 #include "CorvaneDesktop/Connections.h"
 #include "CorvaneDesktop/Main.h"
 #include "CorvaneDesktop/Shell/ApplicationPresenter.h"
@@ -8,7 +9,6 @@
 #include "CorvaneTestSupport/Wait.h"
 #include "DllHelper/DllObject.h"
 #include "Logger/LoggerHolder.h"
-#include "MarkupFrame/MarkupFrameFactory.h"
 #include "PlatformShell/Shell.h"
 #include "StringHelper/StringHelper.h"
 

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "CorvaneClient/MarkupFrame/FrameView.h"
+#include "CorvaneClient/MarkupFrame/IClientFactoryObject.h"
 #include "CorvaneDesktop/Shell/ApplicationView.h"
 #include "CorvaneDesktopTest/PageTestSupport.h"
 #include "FakeService/FakeService.h"
-#include "MarkupFrame/FrameView.h"
-#include "MarkupFrame/IClientFactoryObject.h"
 #include "NamedPages.h"
 #include "RecordingLogger.h"
 #include "StringHelper/StringHelper.h"

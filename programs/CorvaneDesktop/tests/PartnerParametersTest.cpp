@@ -1,8 +1,8 @@
 // The partner's values in Partner.xml and the campaign values of the web links.
 
 #include "CoreTestSupport.h"
+#include "CorvaneClient/CorvaneUpdaterKernel/PartnerParametersReader.h"
 #include "CorvaneDesktop/UtmParameters.h"
-#include "CorvaneUpdaterKernel/PartnerParametersReader.h"
 
 namespace CorvaneDesktopTests {
 namespace {

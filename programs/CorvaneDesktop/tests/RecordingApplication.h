@@ -1,7 +1,7 @@
 #pragma once
 
+#include "CorvaneClient/MarkupFrame/DestroyNotify.h"
 #include "CorvaneDesktop/Shell/IApplication.h"
-#include "MarkupFrame/DestroyNotify.h"
 
 #include <string>
 #include <vector>

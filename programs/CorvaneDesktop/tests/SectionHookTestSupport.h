@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MarkupFrame/MarkupFrameFactory.h"
+#include "CorvaneClient/MarkupFrame/MarkupFrameFactory.h"
 
 #include <boost/make_shared.hpp>
 

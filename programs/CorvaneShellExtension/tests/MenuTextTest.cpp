@@ -2,7 +2,7 @@
 
 #include "CorvaneShellExtension/MenuText.h"
 
-#include "CorvaneCommon/LanguageTable.h"
+#include "CorvaneClient/CorvaneCommon/LanguageTable.h"
 #include "PlatformHelpers/CorvaneCommon/LocalizationOptions.h"
 
 #include <gtest/gtest.h>

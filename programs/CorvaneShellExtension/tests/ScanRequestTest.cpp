@@ -4,7 +4,7 @@
 #include "CorvaneShellExtension/ContextMenuScan.h"
 #include "CorvaneShellExtension/Main.h"
 
-#include "CorvaneCommon/DesktopLauncher.h"
+#include "CorvaneClient/CorvaneCommon/DesktopLauncher.h"
 #include "CorvaneTestSupport/PrivateSessionBus.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"

@@ -3,7 +3,7 @@
 
 #include "TrayTestSupport.h"
 
-#include "CorvaneCommon/Detail/ApplicationServerImpl.h"
+#include "CorvaneClient/CorvaneCommon/Detail/ApplicationServerImpl.h"
 #include "CorvaneTray/Connections.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 
 #include "TrayTestSupport.h"
 
-#include "CorvaneCommon/SafeBrowsing.h"
+#include "CorvaneClient/CorvaneCommon/SafeBrowsing.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "PlatformRegistry/Registry.h"
 

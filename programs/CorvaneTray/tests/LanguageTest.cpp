@@ -2,9 +2,9 @@
 
 #include "TrayTestSupport.h"
 
-#include "CorvaneCommon/LanguageTable.h"
-#include "CorvaneCommon/LoadLocale.h"
-#include "CorvaneCommon/OldLocaleOptions.h"
+#include "CorvaneClient/CorvaneCommon/LanguageTable.h"
+#include "CorvaneClient/CorvaneCommon/LoadLocale.h"
+#include "CorvaneClient/CorvaneCommon/OldLocaleOptions.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "PlatformHelpers/PathHelper/Special.h"
 

@@ -2,10 +2,10 @@
 
 #include "NotificationTestSupport.h"
 
+#include "CorvaneClient/CorvaneUpdaterKernel/PartnerParametersReader.h"
 #include "CorvaneTestSupport/TestClock.h"
 #include "CorvaneTray/PopUps/PopUpsPresenter.h"
 #include "CorvaneTray/Start/Main.h"
-#include "CorvaneUpdaterKernel/PartnerParametersReader.h"
 #include "MarkupFrame/IElementList.h"
 #include "MarkupFrame/ITestDriver.h"
 #include "PlatformHelpers/SystemHelper/SessionLock.h"

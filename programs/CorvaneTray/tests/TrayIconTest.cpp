@@ -3,8 +3,8 @@
 
 #include "TrayTestSupport.h"
 
-#include "CorvaneCommon/DesktopLauncher.h"
-#include "CorvaneCommon/Detail/ApplicationServerImpl.h"
+#include "CorvaneClient/CorvaneCommon/DesktopLauncher.h"
+#include "CorvaneClient/CorvaneCommon/Detail/ApplicationServerImpl.h"
 #include "CorvaneShellExtension/Registration.h"
 #include "CorvaneTestSupport/PrivateSessionBus.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"

@@ -1,18 +1,18 @@
 #include "TrayTestSupport.h"
 
-#include "CorvaneCommon/DesktopLauncher.h"
-#include "CorvaneCommon/Detail/ApplicationServerImpl.h"
-#include "CorvaneCommon/LogComponent.h"
+#include "CorvaneClient/CorvaneCommon/DesktopLauncher.h"
+#include "CorvaneClient/CorvaneCommon/Detail/ApplicationServerImpl.h"
+#include "CorvaneClient/CorvaneCommon/LogComponent.h"
+#include "CorvaneClient/CorvaneUpdaterKernel/PartnerParametersReader.h"
+#include "CorvaneClient/MarkupFrame/GuiLoopAction.h"
+#include "CorvaneClient/MarkupFrame/MarkupFrameFactory.h"
 #include "CorvaneTestSupport/Wait.h"
 #include "CorvaneTray/Connections.h"
 #include "CorvaneTray/Start/Main.h"
 #include "CorvaneTray/Start/Pages.h"
-#include "CorvaneUpdaterKernel/PartnerParametersReader.h"
 #include "DllHelper/Dll.h"
 #include "Logger/LoggerHolder.h"
-#include "MarkupFrame/GuiLoopAction.h"
 #include "MarkupFrame/ITestDriver.h"
-#include "MarkupFrame/MarkupFrameFactory.h"
 
 #include <boost/algorithm/string/split.hpp>
 #include <boost/filesystem/operations.hpp>

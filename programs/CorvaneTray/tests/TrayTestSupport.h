@@ -1,12 +1,12 @@
 #pragma once
 
+#include "CorvaneClient/MarkupFrame/IClientFactoryObject.h"
 #include "CorvaneDesktopTest/PageTestSupport.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "CorvaneTray/Icon/ITray.h"
 #include "CorvaneTray/Menu/IPopupMenu.h"
 #include "FakeService/FakeService.h"
-#include "MarkupFrame/IClientFactoryObject.h"
 #include "RecordingLogger.h"
 
 #include <boost/make_shared.hpp>

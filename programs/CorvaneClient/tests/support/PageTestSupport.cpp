@@ -1,11 +1,11 @@
 #include "CorvaneDesktopTest/PageTestSupport.h"
 
-#include "CorvaneCommon/Detail/ApplicationServerImpl.h"
+#include "CorvaneClient/CorvaneCommon/Detail/ApplicationServerImpl.h"
+#include "CorvaneClient/MarkupFrame/MarkupFrameFactory.h"
 #include "DllHelper/Dll.h"
 #include "ExceptionHelper/Exception.h"
 #include "FakeService/FakeService.h"
 #include "MarkupFrame/Exports.h"
-#include "MarkupFrame/MarkupFrameFactory.h"
 #include "StringHelper/StringHelper.h"
 
 #include <boost/make_shared.hpp>

@@ -1,8 +1,8 @@
 #include "CorvaneDesktop/Connections.h"
 
-#include "CorvaneCommon/ConnectionSet.h"
-#include "CorvaneCommon/Detail/ApplicationServerImpl.h"
-#include "CorvaneCommon/ServiceConnections.h"
+#include "CorvaneClient/CorvaneCommon/ConnectionSet.h"
+#include "CorvaneClient/CorvaneCommon/Detail/ApplicationServerImpl.h"
+#include "CorvaneClient/CorvaneCommon/ServiceConnections.h"
 
 #include <utility>
 

@@ -1,6 +1,6 @@
 #include "CorvaneDesktop/LanguageTable.h"
 
-#include "CorvaneCommon/LanguageTable.h"
+#include "CorvaneClient/CorvaneCommon/LanguageTable.h"
 
 namespace CorvaneDesktop {
 

@@ -1,6 +1,6 @@
 #include "CorvaneDesktop/MakerSiteUrl.h"
 
-#include "CorvaneCommon/MakerSiteUrl.h"
+#include "CorvaneClient/CorvaneCommon/MakerSiteUrl.h"
 
 namespace CorvaneDesktop {
 

@@ -1,6 +1,6 @@
 #include "CorvaneDesktop/UtmParameters.h"
 
-#include "CorvaneCommon/UtmParameters.h"
+#include "CorvaneClient/CorvaneCommon/UtmParameters.h"
 
 namespace CorvaneDesktop {
 

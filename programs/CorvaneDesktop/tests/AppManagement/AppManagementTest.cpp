@@ -3,7 +3,7 @@
 
 #include "PageTree.h"
 
-#include "CorvaneCommon/Detail/ApplicationServerImpl.h"
+#include "CorvaneClient/CorvaneCommon/Detail/ApplicationServerImpl.h"
 #include "CorvaneDesktop/AppManagement/AppManagementView.h"
 #include "CorvaneDesktop/Main.h"
 #include "CorvaneDesktop/Pin/IPinManagement.h"

@@ -4,7 +4,7 @@
 
 #include "PageTree.h"
 
-#include "CorvaneCommon/Detail/ApplicationServerImpl.h"
+#include "CorvaneClient/CorvaneCommon/Detail/ApplicationServerImpl.h"
 #include "CorvaneDefinitionsUpdater/DefinitionsLocations.h"
 #include "CorvaneDesktop/EmailProtection/EmailProtectionSafeListView.h"
 #include "CorvaneDesktop/Protection/IEmailProtectionCoordinator.h"

@@ -2,8 +2,8 @@
 
 #include "PageTree.h"
 
+#include "CorvaneClient/MarkupFrame/MarkupFrameFactory.h"
 #include "MarkupFrame/IElementList.h"
-#include "MarkupFrame/MarkupFrameFactory.h"
 
 #include <gtest/gtest.h>
 

@@ -3,12 +3,12 @@
 #include "NetworkProtectionTestSupport.h"
 #include "SectionHookTestSupport.h"
 
+#include "CorvaneClient/MarkupFrame/MarkupFrameFactory.h"
+#include "CorvaneClient/MarkupFrame/StackHelper.h"
 #include "CorvaneDesktop/NetworkProtection/NetworkProtectionCoordinatorView.h"
 #include "CorvaneDesktop/Protection/INetworkProtectionCoordinator.h"
 #include "CorvaneDesktop/Shell/FeaturesView.h"
 #include "CorvaneServiceKernel/IRpcReset.h"
-#include "MarkupFrame/MarkupFrameFactory.h"
-#include "MarkupFrame/StackHelper.h"
 
 #include <gtest/gtest.h>
 

@@ -2,12 +2,12 @@
 
 #include "NetworkProtectionTestSupport.h"
 
+#include "CorvaneClient/MarkupFrame/MarkupFrameFactory.h"
 #include "CorvaneDesktop/Main.h"
 #include "CorvaneDesktop/NetworkProtection/NetworkProtectionAddRulePresenter.h"
 #include "CorvaneDesktop/NetworkProtection/NetworkProtectionApplicationsRulesView.h"
 #include "CorvaneDesktop/Protection/INetworkProtectionCoordinator.h"
 #include "MarkupFrame/IDialogResponder.h"
-#include "MarkupFrame/MarkupFrameFactory.h"
 #include "RCF/Exception.h"
 
 #include <gtest/gtest.h>

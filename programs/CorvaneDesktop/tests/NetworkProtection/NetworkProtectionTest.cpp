@@ -2,11 +2,11 @@
 
 #include "NetworkProtectionTestSupport.h"
 
+#include "CorvaneClient/MarkupFrame/IClientFactoryObject.h"
+#include "CorvaneClient/MarkupFrame/MarkupFrameFactory.h"
 #include "CorvaneDesktop/NetworkProtection/INetworkProtection.h"
 #include "CorvaneDesktop/Shell/FeatureState.h"
 #include "CorvaneServiceKernel/IRpcIncompatibles.h"
-#include "MarkupFrame/IClientFactoryObject.h"
-#include "MarkupFrame/MarkupFrameFactory.h"
 #include "RCF/Exception.h"
 
 #include <boost/pointer_cast.hpp>

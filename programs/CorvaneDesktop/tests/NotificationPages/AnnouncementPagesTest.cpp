@@ -3,11 +3,11 @@
 
 #include "PageTree.h"
 
+#include "CorvaneClient/MarkupFrame/MarkupFrameFactory.h"
 #include "CorvaneDesktop/Notifications/AnnouncementPageView.h"
 #include "CorvaneDesktop/Notifications/INotificationCenterCoordinator.h"
 #include "CorvaneDesktop/Notifications/INotificationCenterNotice.h"
 #include "CorvaneDesktop/Notifications/INotificationCenterPromo.h"
-#include "MarkupFrame/MarkupFrameFactory.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "NotificationPages/NotificationPageTestSupport.h"
 #include "Pin/PinTestSupport.h"
 
-#include "CorvaneCommon/ServiceConnections.h"
+#include "CorvaneClient/CorvaneCommon/ServiceConnections.h"
 #include "CorvaneDesktop/Notifications/INotificationCenterCoordinator.h"
 #include "CorvaneServiceKernel/IRpcNotificationCenter.h"
 

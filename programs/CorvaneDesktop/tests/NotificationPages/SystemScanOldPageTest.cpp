@@ -3,7 +3,7 @@
 
 #include "NotificationPages/NotificationPageTestSupport.h"
 
-#include "CorvaneCommon/ServiceConnections.h"
+#include "CorvaneClient/CorvaneCommon/ServiceConnections.h"
 #include "CorvaneDesktop/Notifications/INotificationCenterCoordinator.h"
 #include "CorvaneDesktop/Notifications/NotificationCenterSystemScanOldPresenter.h"
 #include "CorvaneDesktop/Scan/IScanCoordinator.h"

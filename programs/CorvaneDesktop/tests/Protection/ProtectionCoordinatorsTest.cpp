@@ -2,8 +2,8 @@
 
 #include "PageTree.h"
 
+#include "CorvaneClient/MarkupFrame/StackHelper.h"
 #include "CorvaneDesktop/Protection/ProtectionCoordinatorsView.h"
-#include "MarkupFrame/StackHelper.h"
 
 #include <gtest/gtest.h>
 

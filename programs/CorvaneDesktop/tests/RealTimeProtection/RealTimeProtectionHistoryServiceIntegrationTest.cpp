@@ -3,7 +3,7 @@
 
 #include "RealTimeProtectionTestSupport.h"
 
-#include "CorvaneCommon/ServiceConnections.h"
+#include "CorvaneClient/CorvaneCommon/ServiceConnections.h"
 #include "CorvaneDesktop/Protection/IRealTimeProtectionCoordinator.h"
 #include "CorvaneDesktop/RealTimeProtection/IRealTimeProtectionHistory.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"

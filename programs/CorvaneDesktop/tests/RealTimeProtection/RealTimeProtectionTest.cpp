@@ -2,10 +2,10 @@
 
 #include "RealTimeProtectionTestSupport.h"
 
+#include "CorvaneClient/MarkupFrame/StackHelper.h"
 #include "CorvaneServiceKernel/IRpcIncompatibles.h"
 #include "CorvaneServiceKernel/IRpcRealTimeProtectionHistory.h"
 #include "CorvaneServiceKernel/IRpcReset.h"
-#include "MarkupFrame/StackHelper.h"
 #include "RCF/Exception.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The computer scan page and the scanner-availability presenter, against the fake service.
 
-#include "CorvaneCommon/ServiceConnections.h"
+#include "CorvaneClient/CorvaneCommon/ServiceConnections.h"
 #include "CorvaneDesktop/Scan/IScanComputer.h"
 #include "CorvaneDesktop/Scan/ScanSchedule.h"
 #include "CorvaneServiceKernel/IRpcQuarantine.h"

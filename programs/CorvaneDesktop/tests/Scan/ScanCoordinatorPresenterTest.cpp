@@ -1,10 +1,10 @@
 // The scan coordinator's presenter: which scan page is in front, against the fake service.
 
-#include "CorvaneCommon/ServiceConnections.h"
+#include "CorvaneClient/CorvaneCommon/ServiceConnections.h"
+#include "CorvaneClient/MarkupFrame/MarkupFrameFactory.h"
 #include "CorvaneDesktop/Shell/ApplicationView.h"
 #include "CorvaneServiceKernel/IRpcScanner.h"
 #include "CorvaneServiceKernel/IRpcScannerHistory.h"
-#include "MarkupFrame/MarkupFrameFactory.h"
 #include "ScanPagesTestSupport.h"
 
 #include <gtest/gtest.h>

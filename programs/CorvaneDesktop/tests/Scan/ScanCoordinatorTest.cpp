@@ -1,9 +1,9 @@
 // The scan pages' container, with a placeholder page under each of its twelve child names.
 
+#include "CorvaneClient/MarkupFrame/FrameView.h"
+#include "CorvaneClient/MarkupFrame/MarkupFrameFactory.h"
 #include "CorvaneDesktop/Scan/ScanCoordinatorView.h"
 #include "CorvaneDesktopTest/PageTestSupport.h"
-#include "MarkupFrame/FrameView.h"
-#include "MarkupFrame/MarkupFrameFactory.h"
 #include "StringHelper/StringHelper.h"
 
 #include <boost/make_shared.hpp>

@@ -1,13 +1,13 @@
 #include "ScanPagesTestSupport.h"
 
-#include "CorvaneCommon/Detail/ApplicationServerImpl.h"
+#include "CorvaneClient/CorvaneCommon/Detail/ApplicationServerImpl.h"
+#include "CorvaneClient/MarkupFrame/MarkupFrameFactory.h"
 #include "CorvaneDesktop/Connections.h"
 #include "CorvaneDesktop/Main.h"
 #include "CorvaneServiceKernel/IRpcScanner.h"
 #include "CorvaneServiceKernel/IRpcScannerHistory.h"
 #include "DllHelper/DllObject.h"
 #include "Logger/LoggerHolder.h"
-#include "MarkupFrame/MarkupFrameFactory.h"
 #include "MessageCatalogue.h"
 #include "StringHelper/StringHelper.h"
 

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "CorvaneDesktop/Shell/ApplicationView.h"
-#include "CorvaneDesktop/Shell/IMessageBox.h"
+#include "CorvaneClient/MarkupFrame/FrameView.h"
 #include "CorvaneDesktop/Scan/ScanAddExceptionTypeView.h"
 #include "CorvaneDesktop/Scan/ScanCoordinatorView.h"
+#include "CorvaneDesktop/Shell/ApplicationView.h"
+#include "CorvaneDesktop/Shell/IMessageBox.h"
 #include "CorvaneDesktopTest/PageTestSupport.h"
 #include "FakeService/FakeService.h"
-#include "MarkupFrame/FrameView.h"
 #include "MarkupFrame/IDialogResponder.h"
 #include "NamedPages.h"
 #include "RecordingLogger.h"

@@ -3,7 +3,7 @@
 // questions from the scheduler. For each schedule of the table the page's words name the moment the scheduler
 // starts the scan, to the second, or the page says the schedule cannot run and the scheduler starts nothing.
 
-#include "CorvaneCommon/ServiceConnections.h"
+#include "CorvaneClient/CorvaneCommon/ServiceConnections.h"
 #include "CorvaneDesktop/Scan/ScanSchedule.h"
 #include "CorvaneScannerScheduler/IParameters.h"
 #include "CorvaneServiceKernel/IRpcScannerScheduler.h"

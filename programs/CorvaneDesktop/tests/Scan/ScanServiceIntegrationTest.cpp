@@ -5,7 +5,7 @@
 
 #include "PageTree.h"
 
-#include "CorvaneCommon/Detail/ApplicationServerImpl.h"
+#include "CorvaneClient/CorvaneCommon/Detail/ApplicationServerImpl.h"
 #include "CorvaneDesktop/Scan/ScanCoordinatorView.h"
 #include "CorvaneDesktop/Shell/ApplicationPresenter.h"
 #include "CorvaneServiceKernel/IRpcDefinitionsUpdaterScheduler.h"

@@ -1,7 +1,8 @@
 // The main window's presenter on the page tree from "Application" on, its other pages standing in as named pages,
 // against the fake service.
 
-#include "CorvaneCommon/Detail/ApplicationServerImpl.h"
+#include "CorvaneClient/CorvaneCommon/Detail/ApplicationServerImpl.h"
+#include "CorvaneClient/MarkupFrame/MarkupFrameFactory.h"
 #include "CorvaneDesktop/Connections.h"
 #include "CorvaneDesktop/Main.h"
 #include "CorvaneDesktop/MakerSiteUrl.h"
@@ -12,7 +13,6 @@
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "FakeService/FakeService.h"
 #include "Logger/LoggerHolder.h"
-#include "MarkupFrame/MarkupFrameFactory.h"
 #include "NamedPages.h"
 #include "PlatformHelpers/SystemHelper/Computer.h"
 #include "PlatformShell/Shell.h"

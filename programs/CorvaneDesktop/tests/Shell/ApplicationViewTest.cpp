@@ -1,6 +1,7 @@
 // The main window's first cut: its window, its children in their holders, the light-box stack and the window
 // commands, with the framework's dialogs as its light-box pages.
 
+#include "CorvaneClient/MarkupFrame/MarkupFrameFactory.h"
 #include "CorvaneDesktop/Shell/ApplicationView.h"
 #include "CorvaneDesktop/Shell/IMessageBox.h"
 #include "CorvaneDesktop/Shell/LightBoxesView.h"
@@ -9,7 +10,6 @@
 #include "DllHelper/DllObject.h"
 #include "Logger/LoggerHolder.h"
 #include "MarkupFrame/IDialogResponder.h"
-#include "MarkupFrame/MarkupFrameFactory.h"
 #include "NamedPages.h"
 #include "PlatformShell/Shell.h"
 #include "RecordingLogger.h"

@@ -1,6 +1,7 @@
 // The framework's dialogs on the skin's real page files, driven as a user would, with a main window that records
 // what the presenters ask of it.
 
+#include "CorvaneClient/MarkupFrame/MarkupFrameFactory.h"
 #include "CorvaneDesktop/Scan/IScanCompleteRebootRequired.h"
 #include "CorvaneDesktop/Shell/ApplicationView.h"
 #include "CorvaneDesktop/Shell/ILoading.h"
@@ -8,7 +9,6 @@
 #include "CorvaneDesktop/Shell/INoInternetConnection.h"
 #include "CorvaneDesktopTest/PageTestSupport.h"
 #include "Logger/LoggerHolder.h"
-#include "MarkupFrame/MarkupFrameFactory.h"
 #include "PlatformShell/Shell.h"
 #include "RecordingApplication.h"
 #include "RecordingLogger.h"

@@ -1,12 +1,12 @@
 // The skin's page files of the framework's pages: each loads through the storage library and the page model, and
 // every selector its view binds finds exactly one element.
 
+#include "CorvaneClient/MarkupFrame/MarkupFrameFactory.h"
 #include "CorvaneDesktop/ParentalControl/ParentalControlPreset.h"
 #include "CorvaneDesktop/Shell/Placeholders.h"
 #include "CorvaneDesktopTest/PageTestSupport.h"
 #include "MarkupFrame/IElementList.h"
 #include "MarkupFrame/ISelectElement.h"
-#include "MarkupFrame/MarkupFrameFactory.h"
 #include "StringHelper/StringHelper.h"
 
 #include <cwctype>

@@ -3,11 +3,11 @@
 #include "SectionHookTestSupport.h"
 #include "WebProtectionTestSupport.h"
 
+#include "CorvaneClient/MarkupFrame/StackHelper.h"
 #include "CorvaneDesktop/Protection/IWebProtectionCoordinator.h"
 #include "CorvaneDesktop/Shell/FeaturesView.h"
 #include "CorvaneDesktop/WebProtection/WebProtectionCoordinatorView.h"
 #include "CorvaneServiceKernel/IRpcReset.h"
-#include "MarkupFrame/StackHelper.h"
 
 #include <gtest/gtest.h>
 

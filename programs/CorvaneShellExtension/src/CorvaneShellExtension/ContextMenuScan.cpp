@@ -1,6 +1,6 @@
 #include "CorvaneShellExtension/ContextMenuScan.h"
 
-#include "CorvaneCommon/DesktopLauncher.h"
+#include "CorvaneClient/CorvaneCommon/DesktopLauncher.h"
 #include "CorvaneCommon/ScanType.h"
 #include "CorvaneServiceKernel/IRpcApplication.h"
 #include "CorvaneServiceKernel/IRpcScanner.h"

@@ -1,6 +1,6 @@
 #include "CorvaneShellExtension/MenuText.h"
 
-#include "CorvaneCommon/LoadLocale.h"
+#include "CorvaneClient/CorvaneCommon/LoadLocale.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
 #include "CorvaneTray/BalloonDisplay.h"
 
-#include "MarkupFrame/MarkupFrameFactory.h"
+#include "CorvaneClient/MarkupFrame/MarkupFrameFactory.h"
 
 namespace CorvaneTray {
 

@@ -1,6 +1,6 @@
 #include "CorvaneTray/Connections.h"
 
-#include "CorvaneCommon/ServiceConnections.h"
+#include "CorvaneClient/CorvaneCommon/ServiceConnections.h"
 
 namespace CorvaneTray {
 

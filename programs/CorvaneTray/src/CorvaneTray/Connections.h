@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CorvaneCommon/ConnectionSet.h"
-#include "CorvaneCommon/ServiceConnections.h"
+#include "CorvaneClient/CorvaneCommon/ConnectionSet.h"
+#include "CorvaneClient/CorvaneCommon/ServiceConnections.h"
 
 #include <boost/shared_ptr.hpp>
 

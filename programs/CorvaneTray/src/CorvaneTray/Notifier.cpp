@@ -1,14 +1,14 @@
 #include "CorvaneTray/Notifier.h"
 
-#include "CorvaneCommon/RemoteCall.h"
-#include "CorvaneCommon/Translation.h"
+#include "CorvaneClient/CorvaneCommon/RemoteCall.h"
+#include "CorvaneClient/CorvaneCommon/Translation.h"
+#include "CorvaneClient/MarkupFrame/GuiLoopAction.h"
+#include "CorvaneClient/MarkupFrame/MarkupFrameFactory.h"
 #include "CorvaneTray/IProgram.h"
 #include "DllHelper/Dll.h"
 #include "Logger/Log.h"
 #include "MarkupFrame/Exports.h"
-#include "MarkupFrame/GuiLoopAction.h"
 #include "MarkupFrame/IElementList.h"
-#include "MarkupFrame/MarkupFrameFactory.h"
 #include "PlatformHelpers/ProcessHelper/Process.h"
 #include "StringHelper/StringHelper.h"
 

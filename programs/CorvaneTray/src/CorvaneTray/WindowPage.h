@@ -1,9 +1,9 @@
 #pragma once
 
-#include "MarkupFrame/BaseView.h"
+#include "CorvaneClient/MarkupFrame/BaseView.h"
+#include "CorvaneClient/MarkupFrame/Presenter.h"
+#include "CorvaneClient/MarkupFrame/Window.h"
 #include "MarkupFrame/IWindow.h"
-#include "MarkupFrame/Presenter.h"
-#include "MarkupFrame/Window.h"
 
 #include <boost/function.hpp>
 #include <boost/intrusive_ptr.hpp>

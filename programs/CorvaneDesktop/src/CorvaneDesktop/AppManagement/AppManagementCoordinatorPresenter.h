@@ -1,7 +1,7 @@
 #pragma once
 
+#include "CorvaneClient/MarkupFrame/Presenter.h"
 #include "CorvaneDesktop/Shell/IAppManagementCoordinator.h"
-#include "MarkupFrame/Presenter.h"
 
 namespace CorvaneDesktop {
 namespace Presenter {

@@ -1,8 +1,8 @@
 #include "CorvaneDesktop/AppManagement/AppManagementView.h"
 
+#include "CorvaneClient/MarkupFrame/MarkupFrameFactory.h"
+#include "CorvaneClient/MarkupFrame/PageElements.h"
 #include "MarkupFrame/ISelectElement.h"
-#include "MarkupFrame/MarkupFrameFactory.h"
-#include "MarkupFrame/PageElements.h"
 
 #include <boost/make_shared.hpp>
 

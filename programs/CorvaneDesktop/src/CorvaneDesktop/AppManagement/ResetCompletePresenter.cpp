@@ -1,6 +1,6 @@
 #include "CorvaneDesktop/AppManagement/ResetCompletePresenter.h"
 
-#include "CorvaneCommon/Detail/ApplicationServerImpl.h"
+#include "CorvaneClient/CorvaneCommon/Detail/ApplicationServerImpl.h"
 #include "CorvaneDesktop/Shell/RemoteCall.h"
 
 namespace CorvaneDesktop {

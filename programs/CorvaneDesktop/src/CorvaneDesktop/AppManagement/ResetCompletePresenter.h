@@ -1,7 +1,7 @@
 #pragma once
 
+#include "CorvaneClient/MarkupFrame/Presenter.h"
 #include "CorvaneDesktop/AppManagement/IResetComplete.h"
-#include "MarkupFrame/Presenter.h"
 
 #include <boost/signals2/connection.hpp>
 

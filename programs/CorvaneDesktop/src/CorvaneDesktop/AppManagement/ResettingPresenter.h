@@ -1,7 +1,7 @@
 #pragma once
 
+#include "CorvaneClient/MarkupFrame/Presenter.h"
 #include "CorvaneDesktop/AppManagement/IResetting.h"
-#include "MarkupFrame/Presenter.h"
 
 namespace CorvaneDesktop {
 namespace Presenter {

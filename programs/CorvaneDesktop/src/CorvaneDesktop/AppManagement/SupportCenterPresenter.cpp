@@ -1,7 +1,7 @@
 #include "CorvaneDesktop/AppManagement/SupportCenterPresenter.h"
 
-#include "CorvaneCommon/Detail/EmailValidator.h"
-#include "CorvaneCommon/ServiceConnections.h"
+#include "CorvaneClient/CorvaneCommon/Detail/EmailValidator.h"
+#include "CorvaneClient/CorvaneCommon/ServiceConnections.h"
 #include "CorvaneDesktop/Main.h"
 #include "CorvaneDesktop/Shell/AddressOpening.h"
 #include "CorvaneDesktop/Shell/LightBoxesPresenter.h"

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "CorvaneClient/MarkupFrame/Presenter.h"
 #include "CorvaneDesktop/AppManagement/ISupportCenter.h"
 #include "CorvaneDesktop/Shell/IApplication.h"
 #include "CorvaneDesktop/Shell/ILoading.h"
 #include "CorvaneDesktop/Shell/IMessageBox.h"
 #include "CorvaneServiceKernel/Feedback.h"
-#include "MarkupFrame/Presenter.h"
 
 #include <boost/signals2/connection.hpp>
 #include <boost/weak_ptr.hpp>

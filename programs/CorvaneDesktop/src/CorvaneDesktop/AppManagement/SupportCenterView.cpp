@@ -1,8 +1,8 @@
 #include "CorvaneDesktop/AppManagement/SupportCenterView.h"
 
+#include "CorvaneClient/MarkupFrame/MarkupFrameFactory.h"
 #include "CorvaneFeedback/ProblemType.h"
 #include "MarkupFrame/IDocument.h"
-#include "MarkupFrame/MarkupFrameFactory.h"
 
 #include <boost/make_shared.hpp>
 

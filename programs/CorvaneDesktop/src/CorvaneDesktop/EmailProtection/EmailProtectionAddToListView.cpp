@@ -1,7 +1,7 @@
 #include "CorvaneDesktop/EmailProtection/EmailProtectionAddToListView.h"
 
+#include "CorvaneClient/MarkupFrame/MarkupFrameFactory.h"
 #include "MarkupFrame/IDocument.h"
-#include "MarkupFrame/MarkupFrameFactory.h"
 
 #include <boost/make_shared.hpp>
 

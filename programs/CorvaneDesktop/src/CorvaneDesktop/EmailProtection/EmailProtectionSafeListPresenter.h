@@ -1,12 +1,12 @@
 #pragma once
 
+#include "CorvaneClient/MarkupFrame/Presenter.h"
 #include "CorvaneDesktop/EmailProtection/IEmailProtectionAddToList.h"
 #include "CorvaneDesktop/EmailProtection/IEmailProtectionSafeList.h"
 #include "CorvaneDesktop/Protection/IEmailProtectionCoordinator.h"
 #include "CorvaneDesktop/Shell/IApplication.h"
 #include "CorvaneDesktop/Shell/IMessageBox.h"
 #include "CorvaneServiceKernel/WhiteListElement.h"
-#include "MarkupFrame/Presenter.h"
 
 #include <boost/signals2/connection.hpp>
 #include <boost/weak_ptr.hpp>

@@ -1,10 +1,10 @@
 #include "CorvaneDesktop/EmailProtection/EmailProtectionSafeListView.h"
 
+#include "CorvaneClient/MarkupFrame/MarkupFrameFactory.h"
+#include "CorvaneClient/MarkupFrame/PageElements.h"
 #include "CorvaneDesktop/Shell/RowSelectionStore.h"
 #include "CorvaneDesktop/Shell/RowWindow.h"
 #include "MarkupFrame/IDocument.h"
-#include "MarkupFrame/MarkupFrameFactory.h"
-#include "MarkupFrame/PageElements.h"
 #include "sqlitepp/session.h"
 #include "sqlitepp/statement.h"
 

@@ -1,10 +1,10 @@
 #include "CorvaneDesktop/EmailProtection/EmailProtectionView.h"
 
+#include "CorvaneClient/MarkupFrame/MarkupFrameFactory.h"
 #include "CorvaneDesktop/Shell/FeatureState.h"
 #include "CorvaneDesktop/Shell/PageElement.h"
 #include "MarkupFrame/IDocument.h"
 #include "MarkupFrame/ISelectElement.h"
-#include "MarkupFrame/MarkupFrameFactory.h"
 
 #include <boost/make_shared.hpp>
 

@@ -1,7 +1,7 @@
 #include "CorvaneDesktop/Home/HomeCoordinatorView.h"
 
-#include "MarkupFrame/MarkupFrameFactory.h"
-#include "MarkupFrame/StackHelper.h"
+#include "CorvaneClient/MarkupFrame/MarkupFrameFactory.h"
+#include "CorvaneClient/MarkupFrame/StackHelper.h"
 
 #include <boost/make_shared.hpp>
 

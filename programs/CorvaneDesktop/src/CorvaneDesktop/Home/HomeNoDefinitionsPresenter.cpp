@@ -1,6 +1,6 @@
 #include "CorvaneDesktop/Home/HomeNoDefinitionsPresenter.h"
 
-#include "CorvaneCommon/ServiceConnections.h"
+#include "CorvaneClient/CorvaneCommon/ServiceConnections.h"
 #include "CorvaneDesktop/Shell/RemoteCall.h"
 
 namespace CorvaneDesktop {

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "CorvaneCommon/ProtectionJudgement.h"
+#include "CorvaneClient/CorvaneCommon/ProtectionJudgement.h"
+#include "CorvaneClient/MarkupFrame/Presenter.h"
 #include "CorvaneDesktop/Home/IHome.h"
 #include "CorvaneDesktop/Notifications/INotificationCenterCoordinator.h"
 #include "CorvaneDesktop/Notifications/INotificationCenterNotice.h"
@@ -11,7 +12,6 @@
 #include "CorvaneDesktop/Shell/IFeatures.h"
 #include "CorvaneServiceKernel/NotificationAction.h"
 #include "CorvaneServiceKernel/NotificationType.h"
-#include "MarkupFrame/Presenter.h"
 
 #include <boost/signals2/connection.hpp>
 #include <boost/weak_ptr.hpp>

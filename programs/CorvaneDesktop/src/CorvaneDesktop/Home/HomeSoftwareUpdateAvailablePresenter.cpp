@@ -1,8 +1,8 @@
 #include "CorvaneDesktop/Home/HomeSoftwareUpdateAvailablePresenter.h"
 
-#include "CorvaneCommon/ApplicationUpdaterHelper.h"
-#include "CorvaneCommon/Detail/ApplicationServerImpl.h"
-#include "CorvaneCommon/ServiceConnections.h"
+#include "CorvaneClient/CorvaneCommon/ApplicationUpdaterHelper.h"
+#include "CorvaneClient/CorvaneCommon/Detail/ApplicationServerImpl.h"
+#include "CorvaneClient/CorvaneCommon/ServiceConnections.h"
 #include "CorvaneDesktop/Main.h"
 #include "CorvaneDesktop/Shell/RemoteCall.h"
 #include "Logger/Log.h"

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "CorvaneClient/MarkupFrame/Presenter.h"
 #include "CorvaneDesktop/Home/IHomeSoftwareUpdateAvailable.h"
 #include "CorvaneDesktop/Shell/IApplication.h"
 #include "CorvaneServiceKernel/InstallerComponent.h"
-#include "MarkupFrame/Presenter.h"
 
 #include <boost/signals2/connection.hpp>
 #include <boost/weak_ptr.hpp>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "CorvaneClient/MarkupFrame/BaseView.h"
+#include "CorvaneClient/MarkupFrame/FrameView.h"
 #include "CorvaneDesktop/Home/IHome.h"
-#include "MarkupFrame/BaseView.h"
-#include "MarkupFrame/FrameView.h"
 
 #include <boost/signals2/signal.hpp>
 

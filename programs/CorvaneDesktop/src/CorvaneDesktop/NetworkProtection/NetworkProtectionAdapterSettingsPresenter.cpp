@@ -1,6 +1,6 @@
 #include "CorvaneDesktop/NetworkProtection/NetworkProtectionAdapterSettingsPresenter.h"
 
-#include "CorvaneCommon/ServiceConnections.h"
+#include "CorvaneClient/CorvaneCommon/ServiceConnections.h"
 #include "CorvaneDesktop/Main.h"
 #include "CorvaneDesktop/NetworkProtection/FirewallChange.h"
 #include "CorvaneDesktop/NetworkProtection/NetworkAddress.h"

@@ -1,7 +1,7 @@
 #include "CorvaneDesktop/NetworkProtection/NetworkProtectionAdaptersSettingsPresenter.h"
 
-#include "CorvaneCommon/Detail/ApplicationServerImpl.h"
-#include "CorvaneCommon/ServiceConnections.h"
+#include "CorvaneClient/CorvaneCommon/Detail/ApplicationServerImpl.h"
+#include "CorvaneClient/CorvaneCommon/ServiceConnections.h"
 #include "CorvaneDesktop/NetworkProtection/SectionPage.h"
 #include "CorvaneDesktop/Shell/RemoteCall.h"
 

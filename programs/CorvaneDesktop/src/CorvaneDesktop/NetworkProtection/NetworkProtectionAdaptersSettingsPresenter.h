@@ -1,9 +1,9 @@
 #pragma once
 
+#include "CorvaneClient/MarkupFrame/Presenter.h"
 #include "CorvaneDesktop/NetworkProtection/INetworkProtectionAdapterSettings.h"
 #include "CorvaneDesktop/NetworkProtection/INetworkProtectionAdaptersSettings.h"
 #include "CorvaneDesktop/Protection/INetworkProtectionCoordinator.h"
-#include "MarkupFrame/Presenter.h"
 
 #include <boost/signals2/connection.hpp>
 #include <boost/weak_ptr.hpp>

@@ -1,10 +1,10 @@
 #include "CorvaneDesktop/NetworkProtection/NetworkProtectionAdaptersSettingsView.h"
 
+#include "CorvaneClient/MarkupFrame/MarkupFrameFactory.h"
+#include "CorvaneClient/MarkupFrame/PageElements.h"
 #include "CorvaneDesktop/Main.h"
 #include "CorvaneDesktop/NetworkProtection/ListWindow.h"
 #include "Logger/Log.h"
-#include "MarkupFrame/MarkupFrameFactory.h"
-#include "MarkupFrame/PageElements.h"
 #include "StringHelper/StringHelper.h"
 
 #include <boost/lexical_cast.hpp>

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "CorvaneClient/MarkupFrame/Presenter.h"
 #include "CorvaneDesktop/NetworkProtection/INetworkProtectionAddRule.h"
 #include "CorvaneDesktop/Protection/INetworkProtectionCoordinator.h"
 #include "CorvaneDesktop/Shell/IApplication.h"
-#include "MarkupFrame/Presenter.h"
 
 #include <boost/signals2/connection.hpp>
 #include <boost/weak_ptr.hpp>

@@ -1,11 +1,11 @@
 #include "CorvaneDesktop/NetworkProtection/NetworkProtectionAddRuleView.h"
 
+#include "CorvaneClient/MarkupFrame/MarkupFrameFactory.h"
 #include "CorvaneDesktop/Main.h"
 #include "Logger/Log.h"
 #include "MarkupFrame/IDocument.h"
 #include "MarkupFrame/IElementList.h"
 #include "MarkupFrame/ISelectElement.h"
-#include "MarkupFrame/MarkupFrameFactory.h"
 #include "StringHelper/StringHelper.h"
 
 #include <boost/lexical_cast.hpp>

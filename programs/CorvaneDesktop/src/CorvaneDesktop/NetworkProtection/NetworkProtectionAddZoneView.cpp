@@ -1,8 +1,8 @@
 #include "CorvaneDesktop/NetworkProtection/NetworkProtectionAddZoneView.h"
 
+#include "CorvaneClient/MarkupFrame/MarkupFrameFactory.h"
 #include "MarkupFrame/IDocument.h"
 #include "MarkupFrame/ISelectElement.h"
-#include "MarkupFrame/MarkupFrameFactory.h"
 
 #include <boost/make_shared.hpp>
 

@@ -1,7 +1,7 @@
 #include "CorvaneDesktop/NetworkProtection/NetworkProtectionApplicationsRulesPresenter.h"
 
-#include "CorvaneCommon/Detail/ApplicationServerImpl.h"
-#include "CorvaneCommon/ServiceConnections.h"
+#include "CorvaneClient/CorvaneCommon/Detail/ApplicationServerImpl.h"
+#include "CorvaneClient/CorvaneCommon/ServiceConnections.h"
 #include "CorvaneDesktop/Main.h"
 #include "CorvaneDesktop/NetworkProtection/FirewallChange.h"
 #include "CorvaneDesktop/NetworkProtection/NetworkAddress.h"

@@ -1,13 +1,13 @@
 #include "CorvaneDesktop/NetworkProtection/NetworkProtectionApplicationsRulesView.h"
 
+#include "CorvaneClient/MarkupFrame/MarkupFrameFactory.h"
+#include "CorvaneClient/MarkupFrame/PageElements.h"
 #include "CorvaneDesktop/Action.h"
 #include "CorvaneDesktop/Main.h"
 #include "CorvaneDesktop/NetworkProtection/ListWindow.h"
 #include "CorvaneDesktop/Shell/Translation.h"
 #include "Logger/Log.h"
 #include "MarkupFrame/IDocument.h"
-#include "MarkupFrame/MarkupFrameFactory.h"
-#include "MarkupFrame/PageElements.h"
 #include "StringHelper/StringHelper.h"
 
 #include <boost/lexical_cast.hpp>

@@ -1,7 +1,7 @@
 #include "CorvaneDesktop/Notifications/AnnouncementPagePresenter.h"
 
-#include "CorvaneCommon/Detail/ApplicationServerImpl.h"
-#include "CorvaneCommon/ServiceConnections.h"
+#include "CorvaneClient/CorvaneCommon/Detail/ApplicationServerImpl.h"
+#include "CorvaneClient/CorvaneCommon/ServiceConnections.h"
 #include "CorvaneDesktop/Notifications/AnnouncementKinds.h"
 #include "CorvaneDesktop/Shell/AddressOpening.h"
 #include "CorvaneDesktop/Shell/RemoteCall.h"

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "CorvaneClient/MarkupFrame/Presenter.h"
 #include "CorvaneDesktop/Notifications/IAnnouncementPage.h"
 #include "CorvaneDesktop/Notifications/INotificationCenterCoordinator.h"
 #include "CorvaneDesktop/Shell/IApplication.h"
-#include "MarkupFrame/Presenter.h"
 
 #include <boost/signals2/connection.hpp>
 #include <boost/weak_ptr.hpp>

@@ -1,8 +1,8 @@
 #include "CorvaneDesktop/Notifications/AnnouncementPageView.h"
 
+#include "CorvaneClient/MarkupFrame/MarkupFrameFactory.h"
+#include "CorvaneClient/MarkupFrame/StackHelper.h"
 #include "CorvaneDesktop/Notifications/AnnouncementKinds.h"
-#include "MarkupFrame/MarkupFrameFactory.h"
-#include "MarkupFrame/StackHelper.h"
 
 #include <boost/make_shared.hpp>
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "CorvaneClient/MarkupFrame/BaseView.h"
+#include "CorvaneClient/MarkupFrame/FrameView.h"
 #include "CorvaneDesktop/Notifications/ElementContent.h"
 #include "CorvaneDesktop/Notifications/IAnnouncementPage.h"
-#include "MarkupFrame/BaseView.h"
-#include "MarkupFrame/FrameView.h"
 
 #include <boost/shared_ptr.hpp>
 #include <boost/signals2/signal.hpp>

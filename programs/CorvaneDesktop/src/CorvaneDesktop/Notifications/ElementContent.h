@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MarkupFrame/IClientFactoryObject.h"
+#include "CorvaneClient/MarkupFrame/IClientFactoryObject.h"
 #include "MarkupFrame/IElement.h"
 
 #include <boost/intrusive_ptr.hpp>

@@ -1,6 +1,6 @@
 #include "CorvaneDesktop/Notifications/NotificationCenterCoordinatorView.h"
 
-#include "MarkupFrame/MarkupFrameFactory.h"
+#include "CorvaneClient/MarkupFrame/MarkupFrameFactory.h"
 
 #include <boost/make_shared.hpp>
 

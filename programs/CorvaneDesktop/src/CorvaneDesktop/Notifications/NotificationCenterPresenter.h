@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CorvaneClient/MarkupFrame/Presenter.h"
 #include "CorvaneDesktop/Notifications/INotificationCenter.h"
 #include "CorvaneDesktop/Notifications/INotificationCenterCoordinator.h"
 #include "CorvaneDesktop/Notifications/INotificationCenterNotice.h"
@@ -10,7 +11,6 @@
 #include "CorvaneServiceKernel/Notice.h"
 #include "CorvaneServiceKernel/NotificationType.h"
 #include "CorvaneServiceKernel/Promo.h"
-#include "MarkupFrame/Presenter.h"
 
 #include <boost/signals2/connection.hpp>
 #include <boost/weak_ptr.hpp>

@@ -1,7 +1,7 @@
 #include "CorvaneDesktop/Notifications/NotificationCenterSoftwareUpdateAvailablePresenter.h"
 
-#include "CorvaneCommon/ApplicationUpdaterHelper.h"
-#include "CorvaneCommon/Detail/ApplicationServerImpl.h"
+#include "CorvaneClient/CorvaneCommon/ApplicationUpdaterHelper.h"
+#include "CorvaneClient/CorvaneCommon/Detail/ApplicationServerImpl.h"
 #include "PlatformHelpers/SystemHelper/OSVersion.h"
 
 namespace CorvaneDesktop {

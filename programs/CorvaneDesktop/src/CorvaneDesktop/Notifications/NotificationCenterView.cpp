@@ -1,9 +1,9 @@
 #include "CorvaneDesktop/Notifications/NotificationCenterView.h"
 
+#include "CorvaneClient/MarkupFrame/MarkupFrameFactory.h"
+#include "CorvaneClient/MarkupFrame/PageElements.h"
 #include "CorvaneDesktop/Shell/PageElement.h"
 #include "MarkupFrame/ISelectElement.h"
-#include "MarkupFrame/MarkupFrameFactory.h"
-#include "MarkupFrame/PageElements.h"
 
 #include <boost/make_shared.hpp>
 

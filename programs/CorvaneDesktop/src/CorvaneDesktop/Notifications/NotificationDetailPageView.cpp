@@ -1,8 +1,8 @@
 #include "CorvaneDesktop/Notifications/NotificationDetailPageView.h"
 
+#include "CorvaneClient/MarkupFrame/MarkupFrameFactory.h"
 #include "CorvaneDesktop/Notifications/INotificationDetailPage.h"
 #include "MarkupFrame/ISelectElement.h"
-#include "MarkupFrame/MarkupFrameFactory.h"
 
 #include <boost/make_shared.hpp>
 

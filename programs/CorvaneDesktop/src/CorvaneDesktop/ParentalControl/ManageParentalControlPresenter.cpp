@@ -1,6 +1,6 @@
 #include "CorvaneDesktop/ParentalControl/ManageParentalControlPresenter.h"
 
-#include "CorvaneCommon/ServiceConnections.h"
+#include "CorvaneClient/CorvaneCommon/ServiceConnections.h"
 #include "CorvaneDesktop/Main.h"
 #include "CorvaneDesktop/ParentalControl/ParentalControlPreset.h"
 #include "CorvaneDesktop/Shell/RemoteCall.h"

@@ -1,7 +1,7 @@
 #include "CorvaneDesktop/ParentalControl/ParentalControlAdvancedSettingsPresenter.h"
 
-#include "CorvaneCommon/Detail/ApplicationServerImpl.h"
-#include "CorvaneCommon/ServiceConnections.h"
+#include "CorvaneClient/CorvaneCommon/Detail/ApplicationServerImpl.h"
+#include "CorvaneClient/CorvaneCommon/ServiceConnections.h"
 #include "CorvaneDesktop/Main.h"
 #include "CorvaneDesktop/MakerSiteUrl.h"
 #include "CorvaneDesktop/ParentalControl/ParentalControlPreset.h"

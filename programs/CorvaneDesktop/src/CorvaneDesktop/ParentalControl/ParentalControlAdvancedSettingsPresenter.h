@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CorvaneClient/MarkupFrame/Presenter.h"
 #include "CorvaneDesktop/ParentalControl/IManageParentalControl.h"
 #include "CorvaneDesktop/ParentalControl/IParentalControlAdvancedSettings.h"
 #include "CorvaneDesktop/ParentalControl/IParentalControlPresetName.h"
@@ -7,7 +8,6 @@
 #include "CorvaneDesktop/Shell/IApplication.h"
 #include "CorvaneDesktop/Shell/IMessageBox.h"
 #include "CorvaneServiceKernel/ParentalControlPreset.h"
-#include "MarkupFrame/Presenter.h"
 
 #include <boost/signals2/connection.hpp>
 #include <boost/weak_ptr.hpp>

@@ -1,11 +1,11 @@
 #include "CorvaneDesktop/ParentalControl/ParentalControlAdvancedSettingsView.h"
 
+#include "CorvaneClient/MarkupFrame/MarkupFrameFactory.h"
 #include "CorvaneDesktop/Main.h"
 #include "CorvaneDesktop/Shell/PageElement.h"
 #include "Logger/Log.h"
 #include "MarkupFrame/IDocument.h"
 #include "MarkupFrame/IElementList.h"
-#include "MarkupFrame/MarkupFrameFactory.h"
 #include "StringHelper/StringHelper.h"
 
 #include <boost/lexical_cast.hpp>

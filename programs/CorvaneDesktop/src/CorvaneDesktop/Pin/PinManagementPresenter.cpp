@@ -1,8 +1,8 @@
 #include "CorvaneDesktop/Pin/PinManagementPresenter.h"
 
-#include "CorvaneCommon/Detail/ApplicationServerImpl.h"
-#include "CorvaneCommon/Detail/EmailValidator.h"
-#include "CorvaneCommon/ServiceConnections.h"
+#include "CorvaneClient/CorvaneCommon/Detail/ApplicationServerImpl.h"
+#include "CorvaneClient/CorvaneCommon/Detail/EmailValidator.h"
+#include "CorvaneClient/CorvaneCommon/ServiceConnections.h"
 #include "CorvaneDesktop/Main.h"
 #include "CorvaneDesktop/Pin/PinInputs.h"
 #include "CorvaneDesktop/Shell/PinRoad.h"

@@ -1,12 +1,12 @@
 #include "CorvaneDesktop/Pin/PinManagementView.h"
 
+#include "CorvaneClient/MarkupFrame/MarkupFrameFactory.h"
+#include "CorvaneClient/MarkupFrame/PageElements.h"
 #include "CorvaneDesktop/Main.h"
 #include "CorvaneDesktop/Pin/PinInputs.h"
 #include "CorvaneDesktop/Shell/PageElement.h"
 #include "Logger/Log.h"
 #include "MarkupFrame/IElement.h"
-#include "MarkupFrame/MarkupFrameFactory.h"
-#include "MarkupFrame/PageElements.h"
 
 #include <boost/make_shared.hpp>
 

@@ -1,13 +1,13 @@
 #include "CorvaneDesktop/Pin/PinValidationView.h"
 
+#include "CorvaneClient/MarkupFrame/MarkupFrameFactory.h"
+#include "CorvaneClient/MarkupFrame/PageElements.h"
 #include "CorvaneDesktop/Main.h"
 #include "CorvaneDesktop/Pin/PinInputs.h"
 #include "CorvaneDesktop/Shell/PageElement.h"
 #include "CorvaneDesktop/Shell/Translation.h"
 #include "Logger/Log.h"
 #include "MarkupFrame/IElement.h"
-#include "MarkupFrame/MarkupFrameFactory.h"
-#include "MarkupFrame/PageElements.h"
 
 #include <boost/make_shared.hpp>
 

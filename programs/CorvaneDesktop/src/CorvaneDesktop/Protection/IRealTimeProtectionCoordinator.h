@@ -1,7 +1,7 @@
 #pragma once
 
+#include "CorvaneClient/MarkupFrame/Presenter.h"
 #include "CorvaneDesktop/Shell/ISections.h"
-#include "MarkupFrame/Presenter.h"
 
 #include <boost/function.hpp>
 #include <boost/signals2/connection.hpp>

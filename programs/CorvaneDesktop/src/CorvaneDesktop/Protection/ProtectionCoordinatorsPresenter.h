@@ -1,10 +1,10 @@
 #pragma once
 
-#include "CorvaneCommon/Detail/ApplicationServerImpl.h"
-#include "CorvaneCommon/ServiceConnections.h"
+#include "CorvaneClient/CorvaneCommon/Detail/ApplicationServerImpl.h"
+#include "CorvaneClient/CorvaneCommon/ServiceConnections.h"
+#include "CorvaneClient/MarkupFrame/Presenter.h"
 #include "CorvaneDesktop/Protection/IEmailProtectionCoordinator.h"
 #include "CorvaneDesktop/Protection/IRealTimeProtectionCoordinator.h"
-#include "MarkupFrame/Presenter.h"
 
 #include <boost/shared_ptr.hpp>
 #include <boost/signals2/connection.hpp>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MarkupFrame/Presenter.h"
+#include "CorvaneClient/MarkupFrame/Presenter.h"
 
 #include <boost/function.hpp>
 #include <boost/signals2/connection.hpp>

@@ -1,9 +1,9 @@
 #include "CorvaneDesktop/RealTimeProtection/RealTimeProtectionAdvancedSettingsView.h"
 
+#include "CorvaneClient/MarkupFrame/MarkupFrameFactory.h"
 #include "CorvaneDesktop/Shell/FeatureState.h"
 #include "CorvaneDesktop/Shell/PageElement.h"
 #include "MarkupFrame/ISelectElement.h"
-#include "MarkupFrame/MarkupFrameFactory.h"
 
 #include <boost/make_shared.hpp>
 

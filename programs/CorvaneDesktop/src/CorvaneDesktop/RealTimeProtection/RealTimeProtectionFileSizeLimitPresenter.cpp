@@ -1,6 +1,6 @@
 #include "CorvaneDesktop/RealTimeProtection/RealTimeProtectionFileSizeLimitPresenter.h"
 
-#include "CorvaneCommon/ServiceConnections.h"
+#include "CorvaneClient/CorvaneCommon/ServiceConnections.h"
 #include "CorvaneDesktop/Main.h"
 #include "CorvaneDesktop/Shell/RemoteCall.h"
 #include "Logger/Log.h"

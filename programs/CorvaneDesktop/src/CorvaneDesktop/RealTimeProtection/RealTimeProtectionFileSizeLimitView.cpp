@@ -1,8 +1,8 @@
 #include "CorvaneDesktop/RealTimeProtection/RealTimeProtectionFileSizeLimitView.h"
 #include "CorvaneDesktop/Shell/PageElement.h"
 
+#include "CorvaneClient/MarkupFrame/MarkupFrameFactory.h"
 #include "MarkupFrame/IDocument.h"
-#include "MarkupFrame/MarkupFrameFactory.h"
 
 #include <boost/make_shared.hpp>
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "CorvaneClient/MarkupFrame/BaseView.h"
+#include "CorvaneClient/MarkupFrame/FrameView.h"
 #include "CorvaneDesktop/RealTimeProtection/IRealTimeProtectionFileSizeLimit.h"
-#include "MarkupFrame/BaseView.h"
-#include "MarkupFrame/FrameView.h"
 
 namespace CorvaneDesktop {
 namespace View {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CorvaneClient/MarkupFrame/Presenter.h"
 #include "CorvaneDesktop/Protection/IRealTimeProtectionCoordinator.h"
 #include "CorvaneDesktop/RealTimeProtection/IRealTimeProtectionHistory.h"
 #include "CorvaneDesktop/Shell/IApplication.h"
@@ -7,7 +8,6 @@
 #include "CorvaneRealTimeProtectionHistory/AvcEngineExploit.h"
 #include "CorvaneRealTimeProtectionHistory/AvcEngineInfectedProcess.h"
 #include "CorvaneRealTimeProtectionHistory/RTPInfectedObject.h"
-#include "MarkupFrame/Presenter.h"
 
 #include <boost/signals2/connection.hpp>
 #include <boost/weak_ptr.hpp>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "CorvaneClient/MarkupFrame/BaseView.h"
+#include "CorvaneClient/MarkupFrame/FrameView.h"
 #include "CorvaneDesktop/RealTimeProtection/IRealTimeProtectionHistory.h"
-#include "MarkupFrame/BaseView.h"
-#include "MarkupFrame/FrameView.h"
 
 #include <boost/optional.hpp>
 #include <boost/shared_ptr.hpp>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "CorvaneClient/MarkupFrame/Presenter.h"
 #include "CorvaneDesktop/Scan/ScanOutcome.h"
 #include "CorvaneServiceKernel/ScannerHistoryInfectedObject.h"
-#include "MarkupFrame/Presenter.h"
 
 #include <boost/function.hpp>
 #include <boost/signals2/connection.hpp>

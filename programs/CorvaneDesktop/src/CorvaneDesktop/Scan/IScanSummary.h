@@ -1,8 +1,8 @@
 #pragma once
 
 #include "CorvaneAntiMalwareEngine/ScanAction.h"
+#include "CorvaneClient/MarkupFrame/Presenter.h"
 #include "CorvaneServiceKernel/ScannerHistoryInfectedObject.h"
-#include "MarkupFrame/Presenter.h"
 
 #include <boost/function.hpp>
 #include <boost/signals2/connection.hpp>

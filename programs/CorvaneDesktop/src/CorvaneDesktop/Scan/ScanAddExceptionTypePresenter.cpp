@@ -1,6 +1,6 @@
 #include "CorvaneDesktop/Scan/ScanAddExceptionTypePresenter.h"
 
-#include "CorvaneCommon/ServiceConnections.h"
+#include "CorvaneClient/CorvaneCommon/ServiceConnections.h"
 #include "CorvaneDesktop/Main.h"
 #include "CorvaneDesktop/Scan/RiskyEntries.h"
 #include "CorvaneDesktop/Shell/MessageBoxQuestion.h"

@@ -1,9 +1,9 @@
 #include "CorvaneDesktop/Scan/ScanAutomatedView.h"
 
+#include "CorvaneClient/MarkupFrame/MarkupFrameFactory.h"
 #include "CorvaneDesktop/Main.h"
 #include "Logger/Log.h"
 #include "MarkupFrame/IDocument.h"
-#include "MarkupFrame/MarkupFrameFactory.h"
 #include "StringHelper/StringHelper.h"
 
 #include <boost/make_shared.hpp>

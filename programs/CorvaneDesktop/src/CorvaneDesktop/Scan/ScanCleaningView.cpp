@@ -1,10 +1,10 @@
 #include "CorvaneDesktop/Scan/ScanCleaningView.h"
 
+#include "CorvaneClient/MarkupFrame/MarkupFrameFactory.h"
+#include "CorvaneClient/MarkupFrame/PageElements.h"
 #include "CorvaneDesktop/Scan/ScanTexts.h"
 #include "MarkupFrame/IDocument.h"
 #include "MarkupFrame/IElement.h"
-#include "MarkupFrame/MarkupFrameFactory.h"
-#include "MarkupFrame/PageElements.h"
 
 #include <boost/make_shared.hpp>
 

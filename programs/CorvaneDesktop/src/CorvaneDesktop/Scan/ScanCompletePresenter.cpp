@@ -1,6 +1,6 @@
 #include "CorvaneDesktop/Scan/ScanCompletePresenter.h"
 
-#include "CorvaneCommon/ServiceConnections.h"
+#include "CorvaneClient/CorvaneCommon/ServiceConnections.h"
 #include "CorvaneDesktop/Scan/ScanOutcome.h"
 #include "CorvaneDesktop/Scan/ScanReportDetailsPresenter.h"
 #include "CorvaneDesktop/Scan/ScanTexts.h"

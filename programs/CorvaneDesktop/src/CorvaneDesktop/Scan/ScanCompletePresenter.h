@@ -1,8 +1,8 @@
 #pragma once
 
+#include "CorvaneClient/MarkupFrame/Presenter.h"
 #include "CorvaneDesktop/Scan/IScanComplete.h"
 #include "CorvaneDesktop/Scan/IScanCoordinator.h"
-#include "MarkupFrame/Presenter.h"
 
 #include <boost/signals2/connection.hpp>
 #include <boost/weak_ptr.hpp>

@@ -1,6 +1,6 @@
 #include "CorvaneDesktop/Scan/ScanCompleteRebootRequiredView.h"
 
-#include "MarkupFrame/MarkupFrameFactory.h"
+#include "CorvaneClient/MarkupFrame/MarkupFrameFactory.h"
 
 #include <boost/make_shared.hpp>
 

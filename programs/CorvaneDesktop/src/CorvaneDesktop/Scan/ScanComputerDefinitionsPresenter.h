@@ -1,9 +1,9 @@
 #pragma once
 
+#include "CorvaneClient/MarkupFrame/Presenter.h"
 #include "CorvaneDesktop/Scan/IScanComputerDefinitions.h"
 #include "CorvaneDesktop/Scan/IScanCoordinator.h"
 #include "CorvaneServiceKernel/DefinitionsUpdaterProgress.h"
-#include "MarkupFrame/Presenter.h"
 
 #include <boost/signals2/connection.hpp>
 #include <boost/weak_ptr.hpp>

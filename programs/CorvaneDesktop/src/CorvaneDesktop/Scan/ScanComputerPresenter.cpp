@@ -1,7 +1,7 @@
 #include "CorvaneDesktop/Scan/ScanComputerPresenter.h"
 
-#include "CorvaneCommon/Detail/ApplicationServerImpl.h"
-#include "CorvaneCommon/ServiceConnections.h"
+#include "CorvaneClient/CorvaneCommon/Detail/ApplicationServerImpl.h"
+#include "CorvaneClient/CorvaneCommon/ServiceConnections.h"
 #include "CorvaneDesktop/Scan/ScanSchedule.h"
 #include "CorvaneDesktop/Scan/ScanStart.h"
 #include "CorvaneDesktop/Shell/RemoteCall.h"

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "CorvaneClient/MarkupFrame/Presenter.h"
 #include "CorvaneCommon/ScanType.h"
 #include "CorvaneDesktop/Scan/IScanComputer.h"
 #include "CorvaneDesktop/Scan/IScanCoordinator.h"
-#include "MarkupFrame/Presenter.h"
 
 #include <boost/signals2/connection.hpp>
 #include <boost/weak_ptr.hpp>

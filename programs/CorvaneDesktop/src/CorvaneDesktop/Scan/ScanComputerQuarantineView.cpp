@@ -1,11 +1,11 @@
 #include "CorvaneDesktop/Scan/ScanComputerQuarantineView.h"
 
+#include "CorvaneClient/MarkupFrame/MarkupFrameFactory.h"
+#include "CorvaneClient/MarkupFrame/PageElements.h"
 #include "CorvaneDesktop/Scan/ScanTexts.h"
 #include "CorvaneDesktop/Shell/RowSelectionStore.h"
 #include "CorvaneDesktop/Shell/RowWindow.h"
 #include "MarkupFrame/IElement.h"
-#include "MarkupFrame/MarkupFrameFactory.h"
-#include "MarkupFrame/PageElements.h"
 #include "sqlitepp/session.h"
 #include "sqlitepp/statement.h"
 

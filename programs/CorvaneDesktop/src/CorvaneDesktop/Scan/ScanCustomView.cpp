@@ -2,12 +2,12 @@
 
 #include "CorvaneDesktop/Scan/ScanTexts.h"
 
+#include "CorvaneClient/MarkupFrame/MarkupFrameFactory.h"
+#include "CorvaneClient/MarkupFrame/PageElements.h"
 #include "CorvaneDesktop/Main.h"
 #include "CorvaneDesktop/Shell/RowSelectionStore.h"
 #include "Logger/Log.h"
 #include "MarkupFrame/IElement.h"
-#include "MarkupFrame/MarkupFrameFactory.h"
-#include "MarkupFrame/PageElements.h"
 #include "sqlitepp/session.h"
 #include "sqlitepp/statement.h"
 

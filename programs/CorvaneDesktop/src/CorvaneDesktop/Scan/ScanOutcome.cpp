@@ -1,8 +1,8 @@
 #include "CorvaneDesktop/Scan/ScanOutcome.h"
 
 #include "CorvaneAntiMalwareEngine/ThreatType.h"
-#include "CorvaneCommon/ScanEndWords.h"
-#include "CorvaneCommon/ServiceConnections.h"
+#include "CorvaneClient/CorvaneCommon/ScanEndWords.h"
+#include "CorvaneClient/CorvaneCommon/ServiceConnections.h"
 #include "CorvaneDesktop/Scan/ScanTexts.h"
 #include "CorvaneDesktop/Shell/Translation.h"
 #include "StringHelper/StringHelper.h"

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "CorvaneClient/MarkupFrame/Presenter.h"
 #include "CorvaneDesktop/Scan/IScanCoordinator.h"
 #include "CorvaneDesktop/Scan/IScanReportDetails.h"
 #include "CorvaneDesktop/Scan/IScanReportList.h"
 #include "CorvaneDesktop/Shell/IApplication.h"
 #include "CorvaneServiceKernel/ScannerHistoryReport.h"
-#include "MarkupFrame/Presenter.h"
 
 #include <boost/filesystem/path.hpp>
 #include <boost/signals2/connection.hpp>

@@ -1,5 +1,7 @@
 #include "CorvaneDesktop/Scan/ScanReportDetailsView.h"
 
+#include "CorvaneClient/MarkupFrame/MarkupFrameFactory.h"
+#include "CorvaneClient/MarkupFrame/PageElements.h"
 #include "CorvaneDesktop/Main.h"
 #include "CorvaneDesktop/Scan/ScanOutcome.h"
 #include "CorvaneDesktop/Scan/ScanTexts.h"
@@ -8,8 +10,6 @@
 #include "MarkupFrame/IDocument.h"
 #include "MarkupFrame/IElement.h"
 #include "MarkupFrame/ITableElement.h"
-#include "MarkupFrame/MarkupFrameFactory.h"
-#include "MarkupFrame/PageElements.h"
 
 #include <boost/make_shared.hpp>
 

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "CorvaneClient/MarkupFrame/Presenter.h"
 #include "CorvaneCommon/ScanMode.h"
 #include "CorvaneCommon/ScanType.h"
 #include "CorvaneDesktop/Scan/IScanScanning.h"
 #include "CorvaneDesktop/Scan/ScanEstimate.h"
-#include "MarkupFrame/Presenter.h"
 
 #include <boost/signals2/connection.hpp>
 

@@ -1,12 +1,12 @@
 #include "CorvaneDesktop/Scan/ScanScanningView.h"
 
+#include "CorvaneClient/MarkupFrame/MarkupFrameFactory.h"
+#include "CorvaneClient/MarkupFrame/PageElements.h"
 #include "CorvaneDesktop/Scan/ScanOutcome.h"
 #include "CorvaneDesktop/Scan/ScanTexts.h"
 #include "CorvaneDesktop/Shell/Translation.h"
 #include "MarkupFrame/IDocument.h"
 #include "MarkupFrame/IElement.h"
-#include "MarkupFrame/MarkupFrameFactory.h"
-#include "MarkupFrame/PageElements.h"
 
 #include <boost/make_shared.hpp>
 

@@ -3,7 +3,8 @@
 
 #include "CorvaneDesktop/Scan/ScanStart.h"
 
-#include "CorvaneCommon/ServiceConnections.h"
+#include "CorvaneClient/CorvaneCommon/ServiceConnections.h"
+#include "CorvaneClient/MarkupFrame/Presenter.h"
 #include "CorvaneDesktop/Main.h"
 #include "CorvaneDesktop/Scan/ScanSummaryPresenter.h"
 #include "CorvaneDesktop/Shell/ApplicationPresenter.h"
@@ -12,7 +13,6 @@
 #include "CorvaneDesktop/Shell/RemoteCall.h"
 #include "CorvaneDesktop/Shell/Translation.h"
 #include "Logger/Log.h"
-#include "MarkupFrame/Presenter.h"
 #include "RCF/Exception.h"
 #include "StringHelper/StringHelper.h"
 

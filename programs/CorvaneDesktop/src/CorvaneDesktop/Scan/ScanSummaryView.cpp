@@ -1,5 +1,7 @@
 #include "CorvaneDesktop/Scan/ScanSummaryView.h"
 
+#include "CorvaneClient/MarkupFrame/MarkupFrameFactory.h"
+#include "CorvaneClient/MarkupFrame/PageElements.h"
 #include "CorvaneDesktop/Main.h"
 #include "CorvaneDesktop/Scan/ScanOutcome.h"
 #include "CorvaneDesktop/Scan/ScanTexts.h"
@@ -10,8 +12,6 @@
 #include "MarkupFrame/IElement.h"
 #include "MarkupFrame/ISelectElement.h"
 #include "MarkupFrame/ITableElement.h"
-#include "MarkupFrame/MarkupFrameFactory.h"
-#include "MarkupFrame/PageElements.h"
 #include "StringHelper/StringHelper.h"
 
 #include <boost/make_shared.hpp>

@@ -1,9 +1,9 @@
 #include "CorvaneDesktop/Shell/AddressOpening.h"
 
+#include "CorvaneClient/MarkupFrame/MarkupFrameFactory.h"
 #include "CorvaneDesktop/Main.h"
 #include "Logger/Log.h"
 #include "MarkupFrame/IFactory.h"
-#include "MarkupFrame/MarkupFrameFactory.h"
 #include "PlatformHelpers/ProcessHelper/Process.h"
 #include "StringHelper/StringHelper.h"
 

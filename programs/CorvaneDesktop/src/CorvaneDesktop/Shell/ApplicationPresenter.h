@@ -1,12 +1,12 @@
 #pragma once
 
+#include "CorvaneClient/MarkupFrame/Presenter.h"
 #include "CorvaneDesktop/Shell/IApplication.h"
 #include "CorvaneDesktop/Shell/IFeatures.h"
 #include "CorvaneDesktop/Shell/IPinPrompt.h"
 #include "CorvaneDesktop/Shell/ISections.h"
 #include "CorvaneServiceKernel/Lightbox.h"
 #include "CorvaneServiceKernel/Page.h"
-#include "MarkupFrame/Presenter.h"
 
 #include <boost/optional.hpp>
 #include <boost/signals2/connection.hpp>

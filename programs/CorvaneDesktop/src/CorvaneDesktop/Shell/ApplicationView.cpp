@@ -1,10 +1,10 @@
 #include "CorvaneDesktop/Shell/ApplicationView.h"
 
+#include "CorvaneClient/MarkupFrame/MarkupFrameFactory.h"
 #include "CorvaneDesktop/Main.h"
 #include "CorvaneDesktop/Shell/ITypedInput.h"
 #include "CorvaneDesktop/Shell/Placeholders.h"
 #include "Logger/Log.h"
-#include "MarkupFrame/MarkupFrameFactory.h"
 
 #include <boost/make_shared.hpp>
 #include <boost/pointer_cast.hpp>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "CorvaneClient/MarkupFrame/BaseView.h"
+#include "CorvaneClient/MarkupFrame/Window.h"
 #include "CorvaneDesktop/Shell/IApplication.h"
-#include "MarkupFrame/BaseView.h"
-#include "MarkupFrame/Window.h"
 
 #include <boost/shared_ptr.hpp>
 #include <boost/signals2/connection.hpp>

@@ -1,6 +1,6 @@
 #include "CorvaneDesktop/Shell/FeatureInstallConfirmationPresenter.h"
 
-#include "CorvaneCommon/ApplicationUpdaterHelper.h"
+#include "CorvaneClient/CorvaneCommon/ApplicationUpdaterHelper.h"
 #include "CorvaneDesktop/Main.h"
 #include "CorvaneDesktop/Shell/PinRoad.h"
 #include "CorvaneDesktop/Shell/RemoteCall.h"

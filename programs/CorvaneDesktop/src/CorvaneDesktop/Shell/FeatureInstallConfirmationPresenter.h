@@ -1,10 +1,10 @@
 #pragma once
 
+#include "CorvaneClient/MarkupFrame/Presenter.h"
 #include "CorvaneDesktop/Shell/IApplication.h"
 #include "CorvaneDesktop/Shell/IFeatureInstallConfirmation.h"
 #include "CorvaneDesktop/Shell/IFeatureInstallOffers.h"
 #include "CorvaneDesktop/Shell/IPinPrompt.h"
-#include "MarkupFrame/Presenter.h"
 
 #include <boost/function.hpp>
 #include <boost/signals2/connection.hpp>

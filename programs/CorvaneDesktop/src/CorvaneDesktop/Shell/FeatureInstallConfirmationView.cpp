@@ -1,8 +1,8 @@
 #include "CorvaneDesktop/Shell/FeatureInstallConfirmationView.h"
 
+#include "CorvaneClient/MarkupFrame/MarkupFrameFactory.h"
+#include "CorvaneClient/MarkupFrame/PageElements.h"
 #include "CorvaneDesktop/Shell/PageElement.h"
-#include "MarkupFrame/MarkupFrameFactory.h"
-#include "MarkupFrame/PageElements.h"
 
 #include <boost/make_shared.hpp>
 

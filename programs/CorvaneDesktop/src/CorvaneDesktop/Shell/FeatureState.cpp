@@ -1,6 +1,6 @@
 #include "CorvaneDesktop/Shell/FeatureState.h"
 
-#include "MarkupFrame/PageElements.h"
+#include "CorvaneClient/MarkupFrame/PageElements.h"
 
 #include <initializer_list>
 

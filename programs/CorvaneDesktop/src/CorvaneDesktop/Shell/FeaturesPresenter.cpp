@@ -1,6 +1,6 @@
 #include "CorvaneDesktop/Shell/FeaturesPresenter.h"
 
-#include "CorvaneCommon/Detail/ApplicationServerImpl.h"
+#include "CorvaneClient/CorvaneCommon/Detail/ApplicationServerImpl.h"
 #include "CorvaneDesktop/CommandLine.h"
 #include "CorvaneDesktop/Shell/ApplicationPresenter.h"
 

@@ -1,6 +1,6 @@
 #include "CorvaneDesktop/Shell/FeaturesView.h"
 
-#include "MarkupFrame/MarkupFrameFactory.h"
+#include "CorvaneClient/MarkupFrame/MarkupFrameFactory.h"
 
 #include <boost/make_shared.hpp>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MarkupFrame/Presenter.h"
+#include "CorvaneClient/MarkupFrame/Presenter.h"
 
 #include <boost/filesystem/path.hpp>
 #include <boost/function.hpp>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "CorvaneClient/MarkupFrame/Presenter.h"
 #include "CorvaneDesktop/Shell/IApplication.h"
-#include "MarkupFrame/Presenter.h"
 
 #include <boost/shared_ptr.hpp>
 #include <boost/weak_ptr.hpp>

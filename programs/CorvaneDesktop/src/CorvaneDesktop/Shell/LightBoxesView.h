@@ -1,11 +1,11 @@
 #pragma once
 
+#include "CorvaneClient/MarkupFrame/BaseView.h"
+#include "CorvaneClient/MarkupFrame/FrameView.h"
 #include "CorvaneDesktop/Shell/IAbout.h"
 #include "CorvaneDesktop/Shell/IAppChangeEmail.h"
 #include "CorvaneDesktop/Shell/IApplicationFeatureUnavailable.h"
 #include "CorvaneDesktop/Shell/ICompatibilityIssues.h"
-#include "MarkupFrame/BaseView.h"
-#include "MarkupFrame/FrameView.h"
 
 namespace CorvaneDesktop {
 namespace View {

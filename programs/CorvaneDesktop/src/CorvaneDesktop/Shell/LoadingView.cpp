@@ -1,7 +1,7 @@
 #include "CorvaneDesktop/Shell/LoadingView.h"
 
-#include "MarkupFrame/MarkupFrameFactory.h"
-#include "MarkupFrame/PageElements.h"
+#include "CorvaneClient/MarkupFrame/MarkupFrameFactory.h"
+#include "CorvaneClient/MarkupFrame/PageElements.h"
 
 #include <boost/make_shared.hpp>
 

@@ -1,6 +1,6 @@
 #include "CorvaneDesktop/Shell/MessageBoxQuestion.h"
 
-#include "MarkupFrame/GuiLoopAction.h"
+#include "CorvaneClient/MarkupFrame/GuiLoopAction.h"
 
 namespace CorvaneDesktop {
 namespace Presenter {

@@ -1,6 +1,6 @@
 #include "CorvaneDesktop/Shell/PinRoad.h"
 
-#include "CorvaneCommon/ServiceConnections.h"
+#include "CorvaneClient/CorvaneCommon/ServiceConnections.h"
 #include "CorvaneDesktop/Main.h"
 #include "Logger/Log.h"
 

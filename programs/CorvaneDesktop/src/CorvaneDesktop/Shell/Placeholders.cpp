@@ -1,8 +1,8 @@
 #include "CorvaneDesktop/Shell/Placeholders.h"
 
-#include "MarkupFrame/FrameView.h"
-#include "MarkupFrame/MarkupFrameFactory.h"
-#include "MarkupFrame/StackHelper.h"
+#include "CorvaneClient/MarkupFrame/FrameView.h"
+#include "CorvaneClient/MarkupFrame/MarkupFrameFactory.h"
+#include "CorvaneClient/MarkupFrame/StackHelper.h"
 #include "StringHelper/StringHelper.h"
 
 #include <boost/make_shared.hpp>

@@ -1,14 +1,14 @@
 // The refusal or the failure of a change, told to the user. The pages that change protection settings have no
 // message box of their own: this module keeps the links to the shared box and the main window that open it.
 
-#include "CorvaneCommon/RemoteCall.h"
+#include "CorvaneClient/CorvaneCommon/RemoteCall.h"
+#include "CorvaneClient/MarkupFrame/Presenter.h"
 #include "CorvaneDesktop/Main.h"
 #include "CorvaneDesktop/Shell/IApplication.h"
 #include "CorvaneDesktop/Shell/IMessageBox.h"
 #include "CorvaneDesktop/Shell/MessageBoxQuestion.h"
 #include "CorvaneDesktop/Shell/RemoteCall.h"
 #include "CorvaneDesktop/Shell/Translation.h"
-#include "MarkupFrame/Presenter.h"
 
 namespace CorvaneDesktop {
 namespace Presenter {

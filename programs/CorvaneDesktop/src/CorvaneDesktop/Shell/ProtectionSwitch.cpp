@@ -1,6 +1,6 @@
 #include "CorvaneDesktop/Shell/ProtectionSwitch.h"
 
-#include "CorvaneCommon/ServiceConnections.h"
+#include "CorvaneClient/CorvaneCommon/ServiceConnections.h"
 
 #include <vector>
 

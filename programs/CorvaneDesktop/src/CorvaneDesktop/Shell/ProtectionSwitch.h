@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CorvaneCommon/FeatureCondition.h"
+#include "CorvaneClient/CorvaneCommon/FeatureCondition.h"
 #include "CorvaneDesktop/Shell/FeatureState.h"
 #include "CorvaneDesktop/Shell/IApplication.h"
 #include "CorvaneDesktop/Shell/ICompatibilityIssues.h"

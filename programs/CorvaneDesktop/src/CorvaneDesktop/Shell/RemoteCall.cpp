@@ -1,6 +1,6 @@
 #include "CorvaneDesktop/Shell/RemoteCall.h"
 
-#include "CorvaneCommon/RemoteCall.h"
+#include "CorvaneClient/CorvaneCommon/RemoteCall.h"
 
 namespace CorvaneDesktop {
 namespace Presenter {

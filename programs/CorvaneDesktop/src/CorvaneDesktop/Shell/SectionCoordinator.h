@@ -1,9 +1,9 @@
 #pragma once
 
-#include "MarkupFrame/BaseView.h"
-#include "MarkupFrame/FrameView.h"
-#include "MarkupFrame/MarkupFrameFactory.h"
-#include "MarkupFrame/StackHelper.h"
+#include "CorvaneClient/MarkupFrame/BaseView.h"
+#include "CorvaneClient/MarkupFrame/FrameView.h"
+#include "CorvaneClient/MarkupFrame/MarkupFrameFactory.h"
+#include "CorvaneClient/MarkupFrame/StackHelper.h"
 
 #include <boost/shared_ptr.hpp>
 

@@ -1,6 +1,6 @@
 #include "CorvaneDesktop/Shell/Translation.h"
 
-#include "CorvaneCommon/Translation.h"
+#include "CorvaneClient/CorvaneCommon/Translation.h"
 
 namespace CorvaneDesktop {
 namespace Presenter {

@@ -1,6 +1,6 @@
 #include "CorvaneDesktop/WebProtection/WebProtectionCoordinatorView.h"
 
-#include "MarkupFrame/MarkupFrameFactory.h"
+#include "CorvaneClient/MarkupFrame/MarkupFrameFactory.h"
 
 #include <boost/make_shared.hpp>
 

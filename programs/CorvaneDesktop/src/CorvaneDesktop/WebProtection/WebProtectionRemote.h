@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CorvaneCommon/ServiceConnections.h"
+#include "CorvaneClient/CorvaneCommon/ServiceConnections.h"
 #include "CorvaneDesktop/Protection/IWebProtectionCoordinator.h"
 
 #include <boost/weak_ptr.hpp>

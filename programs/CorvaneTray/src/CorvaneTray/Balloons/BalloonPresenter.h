@@ -1,11 +1,11 @@
 #pragma once
 
-#include "CorvaneCommon/Detail/ApplicationServerImpl.h"
-#include "CorvaneCommon/RemoteCall.h"
-#include "CorvaneCommon/ServiceConnections.h"
+#include "CorvaneClient/CorvaneCommon/Detail/ApplicationServerImpl.h"
+#include "CorvaneClient/CorvaneCommon/RemoteCall.h"
+#include "CorvaneClient/CorvaneCommon/ServiceConnections.h"
+#include "CorvaneClient/MarkupFrame/Presenter.h"
 #include "CorvaneTray/BalloonDisplay.h"
 #include "CorvaneTray/IProgram.h"
-#include "MarkupFrame/Presenter.h"
 
 #include <boost/signals2/connection.hpp>
 

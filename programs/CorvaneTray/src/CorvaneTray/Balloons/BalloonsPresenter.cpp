@@ -1,9 +1,9 @@
 #include "CorvaneTray/Balloons/BalloonsPresenter.h"
 
-#include "CorvaneCommon/RemoteCall.h"
-#include "CorvaneCommon/ScanEndWords.h"
-#include "CorvaneCommon/ServiceConnections.h"
-#include "CorvaneCommon/Translation.h"
+#include "CorvaneClient/CorvaneCommon/RemoteCall.h"
+#include "CorvaneClient/CorvaneCommon/ScanEndWords.h"
+#include "CorvaneClient/CorvaneCommon/ServiceConnections.h"
+#include "CorvaneClient/CorvaneCommon/Translation.h"
 #include "CorvaneServiceKernel/ScannerHistoryReport.h"
 #include "CorvaneTray/Connections.h"
 #include "Logger/Log.h"

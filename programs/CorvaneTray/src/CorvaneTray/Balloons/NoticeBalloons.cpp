@@ -1,6 +1,6 @@
 #include "CorvaneTray/Balloons/NoticeBalloons.h"
 
-#include "CorvaneCommon/ServiceConnections.h"
+#include "CorvaneClient/CorvaneCommon/ServiceConnections.h"
 #include "Localization/ILocale.h"
 #include "Logger/Log.h"
 #include "StringHelper/StringHelper.h"

@@ -1,10 +1,10 @@
 #include "CorvaneTray/Icon/TrayPresenter.h"
 
-#include "CorvaneCommon/Detail/ApplicationServerImpl.h"
-#include "CorvaneCommon/ProtectionJudgement.h"
-#include "CorvaneCommon/RemoteCall.h"
-#include "CorvaneCommon/ServiceConnections.h"
-#include "CorvaneCommon/Translation.h"
+#include "CorvaneClient/CorvaneCommon/Detail/ApplicationServerImpl.h"
+#include "CorvaneClient/CorvaneCommon/ProtectionJudgement.h"
+#include "CorvaneClient/CorvaneCommon/RemoteCall.h"
+#include "CorvaneClient/CorvaneCommon/ServiceConnections.h"
+#include "CorvaneClient/CorvaneCommon/Translation.h"
 #include "CorvaneTray/IProgram.h"
 #include "Logger/Log.h"
 

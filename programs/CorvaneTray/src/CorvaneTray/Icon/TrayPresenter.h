@@ -1,7 +1,7 @@
 #pragma once
 
+#include "CorvaneClient/MarkupFrame/Presenter.h"
 #include "CorvaneTray/Icon/ITray.h"
-#include "MarkupFrame/Presenter.h"
 
 #include <boost/signals2/shared_connection_block.hpp>
 

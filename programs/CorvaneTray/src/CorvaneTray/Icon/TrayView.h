@@ -1,8 +1,8 @@
 #pragma once
 
+#include "CorvaneClient/MarkupFrame/DestroyNotify.h"
 #include "CorvaneTray/Icon/ITray.h"
 #include "CorvaneTray/Menu/IPopupMenu.h"
-#include "MarkupFrame/DestroyNotify.h"
 #include "MarkupFrame/ITray.h"
 
 #include <boost/signals2/signal.hpp>

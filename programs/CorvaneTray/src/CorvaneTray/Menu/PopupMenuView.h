@@ -1,8 +1,8 @@
 #pragma once
 
+#include "CorvaneClient/MarkupFrame/BaseView.h"
+#include "CorvaneClient/MarkupFrame/Window.h"
 #include "CorvaneTray/Menu/IPopupMenu.h"
-#include "MarkupFrame/BaseView.h"
-#include "MarkupFrame/Window.h"
 
 #include <boost/signals2/signal.hpp>
 

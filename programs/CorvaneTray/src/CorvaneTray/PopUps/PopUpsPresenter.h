@@ -1,9 +1,9 @@
 #pragma once
 
+#include "CorvaneClient/MarkupFrame/Presenter.h"
 #include "CorvaneServiceKernel/InstallerComponent.h"
 #include "CorvaneTray/Notifier.h"
 #include "CorvaneTray/PopUps/PopUpsView.h"
-#include "MarkupFrame/Presenter.h"
 #include "TimeHelper/Clock.h"
 
 #include <boost/date_time/posix_time/ptime.hpp>

@@ -1,6 +1,6 @@
 #include "CorvaneTray/PopUps/PopUpsView.h"
 
-#include "MarkupFrame/MarkupFrameFactory.h"
+#include "CorvaneClient/MarkupFrame/MarkupFrameFactory.h"
 
 namespace CorvaneTray {
 namespace View {

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "CorvaneClient/MarkupFrame/FrameView.h"
 #include "CorvaneTray/WindowPage.h"
-#include "MarkupFrame/FrameView.h"
 
 #include <boost/shared_ptr.hpp>
 

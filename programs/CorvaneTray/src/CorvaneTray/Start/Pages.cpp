@@ -1,5 +1,6 @@
 #include "CorvaneTray/Start/Pages.h"
 
+#include "CorvaneClient/MarkupFrame/MarkupFrameFactory.h"
 #include "CorvaneTray/Balloons/BalloonsPresenter.h"
 #include "CorvaneTray/Balloons/BalloonsView.h"
 #include "CorvaneTray/Balloons/NoticeBalloons.h"
@@ -10,7 +11,6 @@
 #include "CorvaneTray/PopUps/PopUpsPresenter.h"
 #include "CorvaneTray/PopUps/PopUpsView.h"
 #include "CorvaneTray/Start/Main.h"
-#include "MarkupFrame/MarkupFrameFactory.h"
 
 #include <boost/make_shared.hpp>
 #include <boost/pointer_cast.hpp>

@@ -96,7 +96,10 @@ if(CORVANE_THREAD_SANITIZER)
     if(CORVANE_FUZZ)
         message(FATAL_ERROR "CORVANE_THREAD_SANITIZER and CORVANE_FUZZ need build folders of their own")
     endif()
-    add_compile_options(-fsanitize=thread)
+    # At -O1 the compiler keeps symbols -O2 folds away, some of them unique (std::piecewise_construct), and a
+    # library with a unique symbol is never unloaded: without them, as at -O2, the module libraries the tests watch
+    # go at dlclose. The normal build's tests watch the product's own.
+    add_compile_options(-fsanitize=thread $<$<COMPILE_LANGUAGE:CXX>:-fno-gnu-unique>)
     add_link_options(-fsanitize=thread)
     set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O1 -g1 -gz=zlib -DNDEBUG")
     set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O1 -g1 -gz=zlib -DNDEBUG")

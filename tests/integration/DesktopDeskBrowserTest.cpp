@@ -82,7 +82,9 @@ void RunPart(const std::string& part, const std::function<std::vector<std::strin
     ASSERT_TRUE(service.Started());
     ASSERT_TRUE(MarkPinSetUpCompleted());
     ASSERT_TRUE(CorvaneDemoClient::WaitForScanner(40s));
-    if (started) ASSERT_NO_FATAL_FAILURE(started());
+    if (started) {
+        ASSERT_NO_FATAL_FAILURE(started());
+    }
     StartedProcess desktop(ServiceProgramsTestSupport::StartProgram(installRoot / InstallFolderName / "CorvaneDesktop",
                                                                     desktopArguments, folders.ProgramEnvironment()));
     fs::path addressFile;

@@ -337,8 +337,10 @@ TEST_F(DetectionSafety, TheServiceOfATestEndedAtItsTimeLimitDoesNotRunOn) {
         }
         ~EndedTest() { End(); }
     } ended{ServiceProgramsTestSupport::StartProgram(
-        self, {"--gtest_filter=DetectionSafety.TheServiceOfATestEndedAtItsTimeLimitDoesNotRunOn"},
-        {std::string(EndedTestReport) + "=" + report.string(), "TMPDIR=" + folder_.Path().string()})};
+                self, {"--gtest_filter=DetectionSafety.TheServiceOfATestEndedAtItsTimeLimitDoesNotRunOn"},
+                {std::string(EndedTestReport) + "=" + report.string(), "TMPDIR=" + folder_.Path().string()}),
+            {},
+            {}};
     ASSERT_TRUE(WaitUntil([&] { return fs::exists(report); }, std::chrono::seconds(120)));
     std::istringstream lines(CorvaneTestSupport::ReadFile(report));
     std::getline(lines, ended.installFolder);

@@ -10,6 +10,7 @@
 #include "FileIdentityOf.h"
 #include "Log.h"
 #include "StringHelper/StringHelper.h"
+#include "VendorSdk/ThreatScanner.h"
 
 #include <boost/exception/diagnostic_information.hpp>
 
@@ -414,10 +415,12 @@ void CleanerImpl<Interface>::ObjectReported(
                     case ObjectStatus::Infected:
                         ProcessInfectedObject(context, found, answer);
                         GateForCaller(context, details, found, answer);
+                        RecordActionNotAvailable(*details, *found);
                         break;
                     case ObjectStatus::Suspicious:
                         ProcessSuspiciousObject(context, found, answer);
                         GateForCaller(context, details, found, answer);
+                        RecordActionNotAvailable(*details, *found);
                         break;
                     default:
                         // What the engine made of the object when it applied the action.
@@ -552,6 +555,16 @@ void CleanerImpl<Interface>::SetCorrespondingObjectStatus(const InfectedObjectPt
 }
 
 // ---- Verdict handlers -------------------------------------------------------------------------------------------
+
+// The engine reports the threat again, still there, when it could not carry out the action chosen for it (it cannot
+// disinfect what it detects): the record says so, so the report and the results name why the threat is left.
+template <class Interface>
+void CleanerImpl<Interface>::RecordActionNotAvailable(const CorvaneAntiMalwareEngine::IObjectDetails& details,
+                                                      CorvaneScannerHistory::IInfectedObject& object) {
+    if ((details.ScanStatusFlags() & THREAT_SCANNER_SCAN_FLAG_ACTION_NOT_AVAILABLE) &&
+        object.ActionFailed() == CorvaneScannerHistory::ActionFailedReason::Unknown)
+        object.ActionFailed(CorvaneScannerHistory::ActionFailedReason::EngineFailed);
+}
 
 template <class Interface>
 void CleanerImpl<Interface>::ProcessInfectedObject(const Context& context, const InfectedObjectPtr& object,

@@ -536,7 +536,8 @@ CorvaneScannerHistory::NotScannedReason::Enum ScannerImpl<Interface>::WhyNotScan
     const UniqueFd opened = OpenWithoutLinks(path.string(), O_RDONLY | O_NONBLOCK);
     if (opened.Valid()) return NotScannedReason::Unknown;
     const int error = errno;
-    if (error == ENOENT || error == ENOTDIR) return NotScannedReason::Missing;
+    // A name too long for its folder (or a path too long to open) names nothing that could be there.
+    if (error == ENOENT || error == ENOTDIR || error == ENAMETOOLONG) return NotScannedReason::Missing;
     if (OpensAsCaller::RefusedToCaller(error)) return NotScannedReason::NotReadable;
     return NotScannedReason::Unknown;
 }

@@ -87,6 +87,15 @@ TEST_F(CleanerRealEngineTest, EveryVerdictAndActionEndsAsChosen) {
         SCOPED_TRACE(item.path.string());
         EXPECT_EQ(report.objects[i]->ObjectStatus(), item.expected.status);
         EXPECT_EQ(fs::exists(item.path), item.expected.file == File::Kept);
+        // A threat left because the engine could not carry out its action says so; one left by choice does not.
+        const ScanAction::Enum action = detections[i].action;
+        const bool notAvailable =
+            item.verdict == Verdict::Infected && (action == ScanAction::Disinfect || action == ScanAction::Rename);
+        if (item.verdict != Verdict::Gone) {
+            EXPECT_EQ(report.objects[i]->ActionFailed(), notAvailable
+                                                             ? CorvaneScannerHistory::ActionFailedReason::EngineFailed
+                                                             : CorvaneScannerHistory::ActionFailedReason::Unknown);
+        }
         if (item.expected.file == File::Quarantined) quarantined.emplace_back(WidePath(item.path), EicarThreat);
     }
     std::sort(quarantined.begin(), quarantined.end());

@@ -171,9 +171,11 @@ TEST_F(ScanRunTest, AskedPathsThatAreNotScannedAreToldAndAScanOfOnlySuchPathsIsN
         {(tree_ / "excluded").wstring(), NotScannedReason::Excluded},
         {(tree_ / "excluded" / "inner").wstring(), NotScannedReason::Excluded},
         {(tree_ / "missing").wstring(), NotScannedReason::Missing},
-        {(tree_ / "kept" / "a.txt" / "below-a-file").wstring(), NotScannedReason::Missing}};
+        {(tree_ / "kept" / "a.txt" / "below-a-file").wstring(), NotScannedReason::Missing},
+        // A name longer than a folder may hold names nothing there.
+        {(tree_ / std::string(3001, 'n')).wstring(), NotScannedReason::Missing}};
     SetCustomPaths({tree_ / "excluded", tree_ / "excluded" / "inner", tree_ / "missing",
-                    tree_ / "kept" / "a.txt" / "below-a-file", tree_ / "kept"});
+                    tree_ / "kept" / "a.txt" / "below-a-file", tree_ / std::string(3001, 'n'), tree_ / "kept"});
 
     EXPECT_EQ(RunCustomScan().back(), "ScanDone");
     EXPECT_EQ(engine_->Scanned(), std::vector<std::wstring>{(tree_ / "kept" / "a.txt").wstring()});

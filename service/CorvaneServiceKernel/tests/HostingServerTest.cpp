@@ -6,6 +6,7 @@
 #include "HostingTestSupport.h"
 #include "RCF/Exception.h"
 #include "Rpc/RPCServer.h"
+#include "Rpc/RpcIncompatibles.h"
 #include "Rpc/SignalsEmiter.h"
 
 #include <gmock/gmock.h>

@@ -255,6 +255,22 @@ TEST_F(ScanReportDetailsTest, ObjectsNotJudgedAreListedApartAndEveryStatusReadsI
     for (const wchar_t* raw : {L"ScanFailed", L"Moved"}) EXPECT_EQ(page.find(raw), std::wstring::npos) << raw;
 }
 
+// A clean the engine could not carry out (it detects, it cannot disinfect) leaves the threat with the reason its
+// record names: the row says why and what to do; a threat left by choice says nothing more.
+TEST_F(ScanReportDetailsTest, AThreatTheCleanCouldNotDisinfectSaysWhyAndWhatToDo) {
+    Fill(2);
+    for (auto& object : objects_) {
+        object.ObjectStatus = CorvaneAntiMalwareEngine::ObjectStatus::Infected;
+        object.ScanAction = CorvaneAntiMalwareEngine::ScanAction::Disinfect;
+    }
+    objects_[0].ExtraText = L"EngineFailed";
+    Presenter().ShowReport(DetailsReport);
+    RunUntilIdle();
+    EXPECT_EQ(Shows(1), "/s/file-0 Threat-0 Infected: The engine could not disinfect this file: choose Quarantine or "
+                        "Delete");
+    EXPECT_EQ(Shows(2), "/s/file-1 Threat-1 Infected");
+}
+
 // The files a scan as the user could not open are counted by the report, not listed: the page counts them among
 // those not judged on a line of their own, lists only the others, and finds no threat in them.
 TEST_F(ScanReportDetailsTest, FilesNotReadableByTheUserAreCountedApartAndNoThreat) {

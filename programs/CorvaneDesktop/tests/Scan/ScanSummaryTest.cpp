@@ -278,8 +278,9 @@ TEST_F(ScanSummaryTest, TheResultsOfAStoppedScanSayItStoppedAndWhatItCovered) {
         EXPECT_EQ(Find(L"#scan-summary-coverage")->GetText(), row.coverage);
         const bool partial = row.end != ScannerHistoryReport::Whole;
         EXPECT_EQ(Find(L"#scan-summary-not-scanned")->HasAttribute("hidden"), !partial);
-        if (partial)
+        if (partial) {
             EXPECT_EQ(Find(L"#scan-summary-not-scanned-list")->GetText(), L"/srv/gone: not there: nothing was scanned");
+        }
     }
 }
 

@@ -71,9 +71,17 @@ void CheckBounds(const char* method, const A&... arguments) {
 // The guard of every interface server (RCF/ServerStub.h): the row of method `Id`, then the method.
 // The rows of the interface come from CORVANE_METHOD_GUARD_RULES(Name), placed at the end of the interface's server
 // object header (Rpc/Rpc<Name>.h) so that every server of the interface has them.
+template <class Rows, class = void>
+struct RowsInSight : std::false_type {};
+template <class Rows>
+struct RowsInSight<Rows, std::void_t<decltype(sizeof(Rows))>> : std::true_type {};
+
 template <class Interface>
 struct MethodGuard {
     using Rules = MethodRules::RulesOf<Interface>;
+    // Without this the missing rows show as a page of errors about the method's arguments.
+    static_assert(RowsInSight<Rules>::value,
+                  "the interface's rows are not in sight here: include its server object's header, Rpc/Rpc<Name>.h");
 
     template <class Client, int Id, class Servant, class Body, class... A>
     static decltype(auto) Run(Servant& servant, Body body, A&... arguments) {

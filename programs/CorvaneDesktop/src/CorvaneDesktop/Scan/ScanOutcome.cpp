@@ -84,6 +84,9 @@ std::wstring ScanOutcome::ActionFailedWords(const ScannerHistoryInfectedObject& 
         {L"NotOpened", "The file could not be opened: it is no longer the file the scan found"},
         {L"EngineFailed", "The engine could not carry out the action: scan the file again"}};
     if (IsNotJudged(object)) return std::wstring();
+    // The engine detects what it cannot repair: a Disinfect it could not carry out leaves the threat to another action.
+    if (object.ExtraText == L"EngineFailed" && object.ScanAction == ScanAction::Disinfect)
+        return StillThereWords(object);
     for (const auto& [name, words] : reasons)
         if (object.ExtraText == name) return Presenter::Translate(words);
     return std::wstring();
@@ -112,9 +115,12 @@ std::wstring ScanOutcome::StatusWords(const ScannerHistoryInfectedObject& object
         case ObjectStatus::Disinfected:
             return Presenter::Translate("Disinfected");
         case ObjectStatus::Infected:
-            return Presenter::Translate("Infected");
-        case ObjectStatus::Suspicious:
-            return Presenter::Translate("Suspicious");
+        case ObjectStatus::Suspicious: {
+            // A threat a clean left, with why its action did not work where the record says.
+            const std::wstring why = ActionFailedWords(object);
+            return Presenter::Translate(object.ObjectStatus == ObjectStatus::Infected ? "Infected" : "Suspicious") +
+                   (why.empty() ? std::wstring() : L": " + why);
+        }
         case ObjectStatus::Deleted:
             return Presenter::Translate("Deleted");
         case ObjectStatus::Moved:

@@ -27,7 +27,8 @@
 // Needs root (the service runs as root). Each side is a process of its own, forked before any thread starts, which
 // holds its run folder's settings (CORVANE_COMMON_APPDATA, CORVANE_RPC_DIR, ...) and starts its service with the
 // service's helper, as the integration tests do; its children and its service inherit the processors the bench may
-// use, so `taskset` pins them all. CORVANE_KEEP_BENCH_TREE keeps the generated tree.
+// use, so `taskset` pins them all. CORVANE_KEEP_BENCH_TREE keeps the generated tree; CORVANE_BENCH_CALLS (method
+// names, comma-separated) measures the calls of only those methods.
 
 #include "CorvaneServiceKernel/IRpcScanner.h"
 #include "CorvaneServiceKernel/IRpcScannerHistory.h"
@@ -488,7 +489,16 @@ int main(int argc, char** argv) {
         if (Failed(ready)) status = 1;
     }
 
-    const std::vector<std::string> methods = {"CurrentState", "ScanArchives", "Identify", "ReportsCount"};
+    std::vector<std::string> methods = {"CurrentState", "ScanArchives", "Identify", "ReportsCount"};
+    // CORVANE_BENCH_CALLS (method names, comma-separated) measures only those, to profile one of them.
+    if (const char* only = std::getenv("CORVANE_BENCH_CALLS"); only && *only) {
+        const std::string named = std::string(",") + only + ",";
+        methods.erase(std::remove_if(methods.begin(), methods.end(),
+                                     [&](const std::string& method) {
+                                         return named.find("," + method + ",") == std::string::npos;
+                                     }),
+                      methods.end());
+    }
     const std::vector<int> threadCounts = {1, 8};
     // [side] scan seconds; [side][method, threads] calls per second.
     std::vector<std::vector<double>> scans(sides.size());

@@ -571,17 +571,30 @@ int main(int argc, char** argv) {
     }
 
     if (status == 0) {
-        std::printf("\nmedians of %d rounds             this build     the other   this / other\n", rounds);
+        // The ratio of the medians, and the median of each round's ratio: the sides of one round met the same
+        // load, so the second is the steadier where the load moved between rounds.
+        const auto roundRatio = [](const std::vector<double>& mine, const std::vector<double>& theirs) {
+            std::vector<double> ratios;
+            for (std::size_t i = 0; i < mine.size() && i < theirs.size(); ++i) ratios.push_back(mine[i] / theirs[i]);
+            return Median(ratios);
+        };
+        std::printf("\nmedians of %d rounds             this build     the other   this / other   rounds' ratios\n",
+                    rounds);
         const double scanThis = Median(scans[0]), scanOther = Median(scans[1]);
-        std::printf("custom scan (s)                   %10.3f    %10.3f   %6.3f  (goal at most 1.05: %s)\n", scanThis,
-                    scanOther, scanThis / scanOther, scanThis / scanOther <= 1.05 ? "met" : "NOT met");
+        const double scanRounds = roundRatio(scans[0], scans[1]);
+        std::printf(
+            "custom scan (s)                   %10.3f    %10.3f   %6.3f         %6.3f  (goal at most 1.05: %s)\n",
+            scanThis, scanOther, scanThis / scanOther, scanRounds,
+            std::max(scanThis / scanOther, scanRounds) <= 1.05 ? "met" : "NOT met");
         for (const std::string& method : methods)
             for (const int threads : threadCounts) {
-                const double mine = Median(rates[0][{method, threads}]);
-                const double theirs = Median(rates[1][{method, threads}]);
-                std::printf("%-13s %d thread%s (calls/s)    %10.0f    %10.0f   %6.3f  (goal at least 0.95: %s)\n",
-                            method.c_str(), threads, threads == 1 ? " " : "s", mine, theirs, mine / theirs,
-                            mine / theirs >= 0.95 ? "met" : "NOT met");
+                const std::vector<double>& mine = rates[0][{method, threads}];
+                const std::vector<double>& theirs = rates[1][{method, threads}];
+                const double ratio = Median(mine) / Median(theirs), paired = roundRatio(mine, theirs);
+                std::printf(
+                    "%-13s %d thread%s (calls/s)    %10.0f    %10.0f   %6.3f         %6.3f  (goal at least 0.95: %s)\n",
+                    method.c_str(), threads, threads == 1 ? " " : "s", Median(mine), Median(theirs), ratio, paired,
+                    std::min(ratio, paired) >= 0.95 ? "met" : "NOT met");
             }
         if (!sameFindings.empty()) {
             std::printf("%s\n", sameFindings.c_str());

@@ -19,10 +19,11 @@
 // build: the ratios such a run shows are the bench's own spread on the machine as loaded.
 //
 // The tree: that many small files of 1-16 KiB below 40 folders, one in a thousand of them the EICAR test file, and 40
-// files of 1-4 MiB; read once before the first round so that every scan reads it from the page cache. Each round's
-// reports are deleted after the round's scans, so that no scan is refused for the threats of the last one and every
-// scan starts from the same history. Prints each measurement with the load average beside it, then the medians and
-// the ratio this build / the other of each (scan time, calls per second).
+// files of 1-4 MiB; read once before the first round so that every scan reads it from the page cache. A round holds
+// three scans of each side, in pairs taken back to back; each scan's report is deleted after it, so that no scan is
+// refused for the threats of the last one and every scan starts from the same history. Prints each measurement with
+// the load average beside it, then the medians, their ratio this build / the other (scan time, calls per second) and
+// the median of the paired ratios (a pair of scans; the calls of one round), whose sides met the same load.
 //
 // Needs root (the service runs as root). Each side is a process of its own, forked before any thread starts, which
 // holds its run folder's settings (CORVANE_COMMON_APPDATA, CORVANE_RPC_DIR, ...) and starts its service with the
@@ -441,6 +442,8 @@ bool Failed(const std::string& answer) { return answer.rfind("failed", 0) == 0; 
 
 // How long one side measures calls before the other takes its turn.
 constexpr double SliceSeconds = 0.25;
+// A single scan's time spreads by a tenth and more on a loaded machine.
+constexpr int ScansPerRound = 3;
 
 }  // namespace
 
@@ -503,6 +506,7 @@ int main(int argc, char** argv) {
     // [side] scan seconds; [side][method, threads] calls per second.
     std::vector<std::vector<double>> scans(sides.size());
     std::vector<std::map<std::pair<std::string, int>, std::vector<double>>> rates(sides.size());
+    std::vector<double> scanPairs;  // this build's time / the other's, of the scans taken back to back
     std::string sameFindings;
     const auto fail = [&](const SideProcess& side, const std::string& what, const std::string& answer) {
         std::printf("%s, %s: %s\n", side.name.c_str(), what.c_str(), answer.c_str());
@@ -514,25 +518,31 @@ int main(int argc, char** argv) {
         std::vector<std::size_t> order = {0, 1};
         if (round % 2) std::swap(order[0], order[1]);
         std::printf("\nround %d%s\n", round, round == 0 ? " (warm-up, not counted)" : "");
-        for (const std::size_t s : order) {
-            const std::string load = LoadAverage();
-            const std::string answer = sides[s].Ask("scan");
-            if (Failed(answer)) {
-                fail(sides[s], "scan", answer);
-                break;
+        // Three scans of each side a round, in pairs taken back to back, the order turning each pair. Every scan is
+        // followed by the clearing of its side's history, outside the time.
+        for (int pair = 0; pair < (round == 0 ? 1 : ScansPerRound) && status == 0; ++pair) {
+            std::vector<double> taken(sides.size(), 0);
+            for (std::size_t turn = 0; turn < order.size() && status == 0; ++turn) {
+                const std::size_t s = order[(turn + static_cast<std::size_t>(pair)) % order.size()];
+                const std::string load = LoadAverage();
+                const std::string answer = sides[s].Ask("scan");
+                if (Failed(answer)) {
+                    fail(sides[s], "scan", answer);
+                    break;
+                }
+                std::istringstream words(answer);
+                std::uint64_t detections = 0;
+                words >> taken[s] >> detections;
+                std::printf("  %-11s scan %7.3f s, %3llu detections   (load %s)\n", sides[s].name.c_str(), taken[s],
+                            static_cast<unsigned long long>(detections), load.c_str());
+                if (detections != tree.planted) sameFindings = "a scan's detections were not the planted files";
+                const std::string cleared = sides[s].Ask("clear");
+                if (Failed(cleared)) fail(sides[s], "clearing the history", cleared);
             }
-            std::istringstream words(answer);
-            double seconds = 0;
-            std::uint64_t detections = 0;
-            words >> seconds >> detections;
-            std::printf("  %-11s scan %7.3f s, %3llu detections   (load %s)\n", sides[s].name.c_str(), seconds,
-                        static_cast<unsigned long long>(detections), load.c_str());
-            if (detections != tree.planted) sameFindings = "a scan did not find every planted file, and only those";
-            if (round > 0) scans[s].push_back(seconds);
-        }
-        for (const std::size_t s : order) {
-            const std::string answer = status == 0 ? sides[s].Ask("clear") : "failed";
-            if (Failed(answer)) fail(sides[s], "clearing the history", answer);
+            if (round > 0 && status == 0) {
+                for (std::size_t s = 0; s < sides.size(); ++s) scans[s].push_back(taken[s]);
+                scanPairs.push_back(taken[0] / taken[1]);
+            }
         }
         // Each side's share of a round comes in slices that take turns (the order turning each slice), so that a
         // change of the machine's load falls on both; each slice opens its connections anew, as the service's
@@ -571,21 +581,21 @@ int main(int argc, char** argv) {
     }
 
     if (status == 0) {
-        // The ratio of the medians, and the median of each round's ratio: the sides of one round met the same
-        // load, so the second is the steadier where the load moved between rounds.
+        // The ratio of the medians, and the median of the paired ratios, which the goal is read from: the sides of
+        // a pair met the same load, so it is the steadier where the load moved between rounds (a run of one build
+        // on both sides gave 0.92-1.04 for the first on this machine, 0.98-1.04 for the second).
         const auto roundRatio = [](const std::vector<double>& mine, const std::vector<double>& theirs) {
             std::vector<double> ratios;
             for (std::size_t i = 0; i < mine.size() && i < theirs.size(); ++i) ratios.push_back(mine[i] / theirs[i]);
             return Median(ratios);
         };
-        std::printf("\nmedians of %d rounds             this build     the other   this / other   rounds' ratios\n",
+        std::printf("\nmedians of %d rounds             this build     the other   this / other         paired\n",
                     rounds);
         const double scanThis = Median(scans[0]), scanOther = Median(scans[1]);
-        const double scanRounds = roundRatio(scans[0], scans[1]);
+        const double scanRounds = Median(scanPairs);
         std::printf(
             "custom scan (s)                   %10.3f    %10.3f   %6.3f         %6.3f  (goal at most 1.05: %s)\n",
-            scanThis, scanOther, scanThis / scanOther, scanRounds,
-            std::max(scanThis / scanOther, scanRounds) <= 1.05 ? "met" : "NOT met");
+            scanThis, scanOther, scanThis / scanOther, scanRounds, scanRounds <= 1.05 ? "met" : "NOT met");
         for (const std::string& method : methods)
             for (const int threads : threadCounts) {
                 const std::vector<double>& mine = rates[0][{method, threads}];
@@ -594,7 +604,7 @@ int main(int argc, char** argv) {
                 std::printf(
                     "%-13s %d thread%s (calls/s)    %10.0f    %10.0f   %6.3f         %6.3f  (goal at least 0.95: %s)\n",
                     method.c_str(), threads, threads == 1 ? " " : "s", Median(mine), Median(theirs), ratio, paired,
-                    std::min(ratio, paired) >= 0.95 ? "met" : "NOT met");
+                    paired >= 0.95 ? "met" : "NOT met");
             }
         if (!sameFindings.empty()) {
             std::printf("%s\n", sameFindings.c_str());

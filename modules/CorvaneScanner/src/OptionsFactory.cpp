@@ -12,6 +12,8 @@
 #include <boost/make_shared.hpp>
 #include <boost/thread/lock_guard.hpp>
 
+#include <mutex>
+
 namespace CorvaneScanner {
 namespace Detail {
 
@@ -40,6 +42,14 @@ void FixedScanOptionsImpl<Base>::Throw() const {
 // ---- The custom set ---------------------------------------------------------------------------------------------
 
 namespace {
+
+// A list's Add is one transaction, and every statement of the shared session takes part in an open transaction:
+// the store's writes take this lock so that no other set's change is committed or rolled back with it. Taken
+// after a set's own mutex and never held while a signal goes out, so it waits on nothing.
+std::mutex& StoreWrites() {
+    static std::mutex writes;
+    return writes;
+}
 
 constexpr const char* OptionColumns[] = {"scan_archives", "scan_cookies",   "scan_email",
                                          "deep_scan",     "scan_processes", "scan_registry",
@@ -163,6 +173,7 @@ void CustomScanOptionsImpl<Base>::SaveOption(const char* column, bool value) {
             for (const char* name : OptionColumns) options[name] = false;
         options[column] = value;
 
+        std::unique_lock<std::mutex> writing(StoreWrites());
         sqlitepp::statement statement(*session);
         statement << "insert or replace into options(scan_type, owner, scan_archives, scan_email, deep_scan, "
                      "scan_processes, scan_cookies, scan_registry, scan_rootkits, smart_scan, scan_boot_sectors) "
@@ -175,6 +186,7 @@ void CustomScanOptionsImpl<Base>::SaveOption(const char* column, bool value) {
             sqlitepp::use(options["smart_scan"]), sqlitepp::use(options["scan_boot_sectors"]);
         statement.exec();
         statement.finalize();
+        writing.unlock();
         this->signals_->userConfigurationChanged(CorvaneCommon::ScanType::Custom, static_cast<std::uint32_t>(owner_));
     } catch (const std::exception& error) {
         CORVANE_SCANNER_LOG(CustomOptionsFunction, "SaveOption", Logger::LevelError,
@@ -269,16 +281,20 @@ void ScanPathsImpl<Interface>::Add(const std::vector<std::wstring>& paths) {
     try {
         const boost::shared_ptr<sqlitepp::session> session = session_.lock();
         if (!session) BOOST_THROW_EXCEPTION(ExceptionHelper::Exception("No session"));
+        if (paths.empty()) return;
         std::vector<ScanPath> added;
-        std::string failure;
-        for (const std::wstring& path : paths) {
-            if (Exists(*session, path)) {
-                CORVANE_SCANNER_LOG(ScanPathsFunction, "Add", Logger::LevelInfo,
-                                    L"Scan path already exists. Path: " << path);
-                continue;
-            }
+        try {
+            // All the paths or none, in one commit: a list of a thousand paths was a thousand commits, each
+            // waiting for the disk, and a path the store refused left the ones before it stored.
+            std::lock_guard<std::mutex> writing(StoreWrites());
             CreateTable(*session);
-            try {
+            sqlitepp::transaction transaction(*session, sqlitepp::transaction::mode::immediate);
+            for (const std::wstring& path : paths) {
+                if (Exists(*session, path)) {
+                    CORVANE_SCANNER_LOG(ScanPathsFunction, "Add", Logger::LevelInfo,
+                                        L"Scan path already exists. Path: " << path);
+                    continue;
+                }
                 // The new row's id comes from the insert itself: the session is shared with the other lists, so
                 // a separate read of the last inserted row could see another list's row.
                 std::int64_t id = 0;
@@ -290,10 +306,12 @@ void ScanPathsImpl<Interface>::Add(const std::vector<std::wstring>& paths) {
                 if (statement.exec()) added.push_back(ScanPath{static_cast<std::uint64_t>(id), path});
                 while (statement.exec()) {
                 }
-            } catch (const std::exception& error) {
-                CORVANE_SCANNER_LOG(ScanPathsFunction, "Add", Logger::LevelError, StringHelper::ToWide(error.what()));
-                if (failure.empty()) failure = error.what();
             }
+            transaction.commit();
+        } catch (const std::exception& error) {
+            CORVANE_SCANNER_LOG(ScanPathsFunction, "Add", Logger::LevelError, StringHelper::ToWide(error.what()));
+            // Nothing was stored: the caller hears of the refusal and no program is told of paths that are not there.
+            BOOST_THROW_EXCEPTION(ExceptionHelper::Exception(std::string("Couldn't add scan path: ") + error.what()));
         }
         if (!added.empty()) {
             if (user_)
@@ -301,8 +319,6 @@ void ScanPathsImpl<Interface>::Add(const std::vector<std::wstring>& paths) {
             else
                 signals_->scanPathsAdded(scanType_, added);
         }
-        // The paths the store took are announced; one it refused is the caller's to hear of, not a success.
-        if (!failure.empty()) BOOST_THROW_EXCEPTION(ExceptionHelper::Exception("Couldn't add scan path: " + failure));
     } catch (const ExceptionHelper::Exception&) {
         throw;
     } catch (const std::exception& error) {
@@ -322,6 +338,7 @@ void ScanPathsImpl<Interface>::Delete(const std::vector<std::uint64_t>& ids) {
         std::vector<std::uint64_t> deleted;
         for (const std::uint64_t id : ids) {
             try {
+                std::lock_guard<std::mutex> writing(StoreWrites());
                 sqlitepp::statement statement(*session);
                 statement << "delete from scan_paths where scan_type=:scan_type and owner=:owner and id=:id",
                     sqlitepp::use(static_cast<std::int32_t>(scanType_)), sqlitepp::use(owner_), sqlitepp::use(id);
@@ -352,11 +369,14 @@ void ScanPathsImpl<Interface>::Clear() {
         return;
     }
     try {
-        sqlitepp::statement statement(*session);
-        statement << "delete from scan_paths where scan_type=:scan_type and owner=:owner",
-            sqlitepp::use(static_cast<std::int32_t>(scanType_)), sqlitepp::use(owner_);
-        statement.exec();
-        statement.finalize();
+        {
+            std::lock_guard<std::mutex> writing(StoreWrites());
+            sqlitepp::statement statement(*session);
+            statement << "delete from scan_paths where scan_type=:scan_type and owner=:owner",
+                sqlitepp::use(static_cast<std::int32_t>(scanType_)), sqlitepp::use(owner_);
+            statement.exec();
+            statement.finalize();
+        }
         if (user_)
             signals_->userScanPathsCleared(scanType_, *user_);
         else

@@ -231,6 +231,29 @@ TEST_F(OptionsTest, PathTextsAreBoundNotInterpreted) {
     EXPECT_EQ(Stored(ScanType::Custom), (std::vector<std::wstring>{hostile, L"/data/\xDCFF-not-utf8"}));
 }
 
+// A list is added whole or not at all: a path the store refuses in the middle of a list leaves none of the list
+// stored and no program told of it, and the caller hears of the refusal. Another list's change made meanwhile keeps
+// its own commit.
+TEST_F(OptionsTest, AListIsAddedWholeOrNotAtAll) {
+    const auto custom = factory_->Query(ScanType::Custom)->ScanPaths();
+    custom->Add({L"/data/before"});
+    ASSERT_EQ(added_.size(), 1u);
+    {
+        sqlitepp::session store(CorvaneScanner::Detail::OptionsFactory::DatabasePath().string());
+        store.exec(
+            "create trigger refuse before insert on scan_paths when new.path = '/data/refused' "
+            "begin select raise(abort, 'refused by the store'); end");
+    }
+    EXPECT_THROW(custom->Add({L"/data/a", L"/data/b", L"/data/refused", L"/data/c"}), ExceptionHelper::Exception);
+    EXPECT_EQ(added_.size(), 1u) << "no program is told of paths that are not stored";
+    EXPECT_EQ(Stored(ScanType::Custom), std::vector<std::wstring>{L"/data/before"});
+
+    factory_->Query(ScanType::ContextMenu)->ScanPaths()->Add({L"/data/menu"});
+    custom->Add({L"/data/a", L"/data/b"});
+    EXPECT_EQ(Stored(ScanType::Custom), (std::vector<std::wstring>{L"/data/before", L"/data/a", L"/data/b"}));
+    EXPECT_EQ(Stored(ScanType::ContextMenu), std::vector<std::wstring>{L"/data/menu"});
+}
+
 // Two users' custom and context-menu lists and custom switches never meet: each reads and changes its own, each
 // event names its user, an id of another user's path deletes nothing, and the quick list is the machine's.
 TEST_F(OptionsTest, CustomAndContextMenuSetsAreEachUsersOwn) {

@@ -266,8 +266,9 @@ TEST_F(ScanReportDetailsTest, AThreatTheCleanCouldNotDisinfectSaysWhyAndWhatToDo
     objects_[0].ExtraText = L"EngineFailed";
     Presenter().ShowReport(DetailsReport);
     RunUntilIdle();
-    EXPECT_EQ(Shows(1), "/s/file-0 Threat-0 Infected: The engine could not disinfect this file: choose Quarantine or "
-                        "Delete");
+    EXPECT_EQ(Shows(1),
+              "/s/file-0 Threat-0 Infected: The engine could not disinfect this file: choose Quarantine or "
+              "Delete");
     EXPECT_EQ(Shows(2), "/s/file-1 Threat-1 Infected");
 }
 

@@ -471,10 +471,12 @@ TEST_F(BrowserViewTest, NothingIsSentOnceTheLoopEndedAndTheServersThreadIsJoined
 
     StopLoop();
     EXPECT_EQ(ThreadCountSettledAt(threadsBefore), threadsBefore);
-    // Changes now reach no browser: the socket is closed, and no new one is taken.
+    // Changes now reach no browser: the socket is closed, and no new one is taken. What the loop sent before its
+    // end (the window's snapshot once its page finished loading) may still be read on a slow machine.
     const intrusive_ptr<IElement> name = window_->FindElement(L"#name");
     EXPECT_TRUE(driver_->Type(name, L"after the end"));
-    EXPECT_FALSE(socket->Next(2s));
+    while (const std::optional<json> late = socket->Next(2s))
+        EXPECT_EQ(late->value("html", std::string()).find("after the end"), std::string::npos) << late->dump();
     EXPECT_TRUE(socket->closed());
     EXPECT_FALSE(socket->timedOut());
     EXPECT_THROW(Connect(), beast::system_error);

@@ -22,6 +22,7 @@
 // The test string is put together at run time; nothing detectable is ever checked in. CORVANE_KEEP_BENCH_TREE
 // keeps the temporary folder.
 
+#include "BenchSupport/LoadAverage.h"
 #include "CorvaneAntiMalwareEngine/IParameters.h"
 #include "CorvaneScanner/IDirector.h"
 #include "CorvaneScanner/IParameters.h"
@@ -665,12 +666,7 @@ struct TreeFiles {
     std::size_t planted = 0;
 };
 
-std::string LoadAverage() {
-    std::ifstream in("/proc/loadavg");
-    std::string one, five, fifteen;
-    in >> one >> five >> fifteen;
-    return one + " " + five + " " + fifteen;
-}
+using BenchSupport::LoadAverage;
 
 // Every regular file below the root, read once so that every side reads it from the page cache.
 TreeFiles ListTree(const std::string& name, const fs::path& root) {

@@ -31,6 +31,7 @@
 // use, so `taskset` pins them all. CORVANE_KEEP_BENCH_TREE keeps the generated tree; CORVANE_BENCH_CALLS (method
 // names, comma-separated) measures the calls of only those methods.
 
+#include "BenchSupport/LoadAverage.h"
 #include "CorvaneServiceKernel/IRpcScanner.h"
 #include "CorvaneServiceKernel/IRpcScannerHistory.h"
 #include "CorvaneServiceKernel/PipeName.h"
@@ -75,12 +76,7 @@ namespace fs = boost::filesystem;
 using namespace CorvaneServiceKernel;
 using Clock = std::chrono::steady_clock;
 
-std::string LoadAverage() {
-    std::ifstream in("/proc/loadavg");
-    std::string one, five, fifteen;
-    in >> one >> five >> fifteen;
-    return one + " " + five + " " + fifteen;
-}
+using BenchSupport::LoadAverage;
 
 double Median(std::vector<double> values) {
     if (values.empty()) return 0;

@@ -455,14 +455,14 @@ CorvaneScanner::State::Enum RpcScanner::StateFor(CorvaneScanner::IDirector& dire
                                                  const Detail::CallerIdentity& caller, bool administratorsView) {
     const CorvaneScanner::State::Enum state = director.CurrentStateFor(caller.uid, administratorsView);
     // A module that names no waiting report of the caller's cannot tell: its word stands.
-    if (state != CorvaneScanner::State::ThreatsPending || administratorsView ||
-        director.WaitingReportsOf(caller.uid).empty())
-        return state;
+    if (state != CorvaneScanner::State::ThreatsPending || administratorsView) return state;
+    const std::vector<std::uint64_t> waiting = director.WaitingReportsOf(caller.uid);
+    if (waiting.empty()) return state;
     const boost::intrusive_ptr<CorvaneScannerHistory::IDirector> history =
         modules ? modules->ScannerHistory() : boost::intrusive_ptr<CorvaneScannerHistory::IDirector>();
     const boost::intrusive_ptr<CorvaneScannerHistory::IReports> reports = history ? history->Reports() : nullptr;
     if (!reports) return state;
-    return RpcScannerHistory::WaitingFor(caller, director, *reports) != 0 ? state : CorvaneScanner::State::Idle;
+    return RpcScannerHistory::WaitingFor(caller, waiting, *reports) != 0 ? state : CorvaneScanner::State::Idle;
 }
 
 CorvaneScanner::State::Enum RpcScanner::CurrentState() {

@@ -246,7 +246,8 @@ bool RpcScannerHistory::LastReportId(std::uint64_t& reportId) {
     const boost::intrusive_ptr<CorvaneScannerHistory::IReports> reports = Reports();
     if (!reports) return false;
     if (const boost::intrusive_ptr<CorvaneScanner::IDirector> scanner = modules->Scanner()) {
-        if (const std::uint64_t waiting = WaitingFor(Detail::CurrentCaller(), *scanner, *reports)) {
+        const Detail::CallerIdentity caller = Detail::CurrentCaller();
+        if (const std::uint64_t waiting = WaitingFor(caller, scanner->WaitingReportsOf(caller.uid), *reports)) {
             reportId = waiting;
             return true;
         }
@@ -257,18 +258,23 @@ bool RpcScannerHistory::LastReportId(std::uint64_t& reportId) {
     return true;
 }
 
-std::uint64_t RpcScannerHistory::WaitingFor(const Detail::CallerIdentity& caller, CorvaneScanner::IDirector& scanner,
+std::uint64_t RpcScannerHistory::WaitingFor(const Detail::CallerIdentity& caller,
+                                            const std::vector<std::uint64_t>& waiting,
                                             CorvaneScannerHistory::IReports& reports) {
-    const std::vector<std::uint64_t> waiting = scanner.WaitingReportsOf(caller.uid);
+    if (waiting.empty()) return 0;
     const Detail::Viewer viewer(caller);
+    if (viewer.SeesEverything()) return waiting.back();
+    // Programs ask for the state often: one detection the caller is shown settles a report.
     for (auto id = waiting.rbegin(); id != waiting.rend(); ++id) {
-        if (viewer.SeesEverything()) return *id;
         const boost::intrusive_ptr<CorvaneScannerHistory::IReport> report = reports.Find(*id);
         const boost::intrusive_ptr<CorvaneScannerHistory::IInfectedObjects> detections =
             report ? report->InfectedObjects() : nullptr;
-        if (detections &&
-            !Visible(viewer, report->Owner(), *detections, &CorvaneScannerHistory::IInfectedObjects::QueryNonProcessed)
-                 .empty())
+        if (!detections) continue;
+        CorvaneScannerHistory::IInfectedObjects::Objects pending;
+        detections->QueryNonProcessed(0, std::numeric_limits<std::uint64_t>::max(), pending);
+        const std::uint32_t owner = report->Owner();
+        if (std::any_of(pending.begin(), pending.end(),
+                        [&](const auto& object) { return object && Shown(viewer, owner, *object); }))
             return *id;
     }
     return 0;

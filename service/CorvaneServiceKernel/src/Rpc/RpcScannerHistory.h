@@ -88,10 +88,11 @@ class RpcScannerHistory final : public Detail::SignalsEmiterImpl<RpcScannerHisto
     void ExportReport(std::uint64_t reportId, const std::wstring& path);
     bool LastReportId(std::uint64_t& reportId);
 
-    // The newest report of the caller's own scans whose threats wait for the caller: one that holds a detection left
-    // to deal with which the caller is shown. A detection its owner is not shown (a file of another user its scan of
-    // the machine's lists found) waits for an administrator and holds none of the owner's scans. 0 when none does.
-    static std::uint64_t WaitingFor(const Detail::CallerIdentity& caller, CorvaneScanner::IDirector& scanner,
+    // Of `waiting`, the reports of the caller's own scans that the scanner says wait for it, oldest first
+    // (IDirector::WaitingReportsOf), the newest whose threats wait for the caller: one that holds a detection left to
+    // deal with which the caller is shown. A detection its owner is not shown (a file of another user its scan of the
+    // machine's lists found) waits for an administrator and holds none of the owner's scans. 0 when none does.
+    static std::uint64_t WaitingFor(const Detail::CallerIdentity& caller, const std::vector<std::uint64_t>& waiting,
                                     CorvaneScannerHistory::IReports& reports);
 
     // Where SystemScanOld reads the current UTC time (the system's clock in whole seconds unless set).

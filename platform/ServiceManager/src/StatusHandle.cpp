@@ -21,8 +21,10 @@ StatusHandle::StatusHandle(std::string runtimeFolder, std::string installedName,
 
 StatusHandle::~StatusHandle() {
     dispatcher_->SetHandler(nullptr);
-    // The files go while the lock is still held, so no other process can have made them its own yet.
-    ::unlink(Detail::StateFilePath(runtimeFolder_, installedName_).c_str());
+    // The pid file goes while the lock is still held, so no other process can have made it its own yet. The state
+    // file stays with this run's last report: removed here, a reader between its removal and the lock's release
+    // took the stopping service for one starting. It names this run's pid, so the next run's readers take it for an
+    // earlier run's until that run reports.
     ::unlink(Detail::PidFilePath(runtimeFolder_, installedName_).c_str());
     ::close(pidFile_);
 }

@@ -161,7 +161,9 @@ TEST_F(ServiceManagerTest, StartsQueriesAndStopsTheService) {
     ASSERT_TRUE(WaitForState(StateStopped));
     EXPECT_EQ(Journal(), (std::vector<std::string>{"registered", "running", "control 1", "stopped"}));
     EXPECT_FALSE(fs::exists(fs::path(RuntimeFolder()) / (std::string(InstalledName) + ".pid")));
-    EXPECT_FALSE(fs::exists(fs::path(RuntimeFolder()) / (std::string(InstalledName) + ".state")));
+    // The last report stays, naming the run that made it.
+    EXPECT_EQ(ReadFile(fs::path(RuntimeFolder()) / (std::string(InstalledName) + ".state")),
+              std::to_string(pid) + " " + std::to_string(StateStopped) + "\n");
     EXPECT_EQ(service_->Stop(after), ESRCH);
 
     struct stat folder {};

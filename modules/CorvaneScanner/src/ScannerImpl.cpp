@@ -670,6 +670,7 @@ void ScannerImpl<Interface>::SaveReport(Context& context, CorvaneScannerHistory:
     }
     if (context.caller_) context.report_->NotReadableByCaller(context.not_readable_.load());
     context.report_->FilesScanned(context.scanned_files_count_.load());
+    context.report_->ArchivesNotOpened(context.archives_not_opened_.load());
     context.report_->End(end);
     context.report_->Locked(false);
     // A report the history did not take as the run wrote it (a detection lost, no end time, still locked) is

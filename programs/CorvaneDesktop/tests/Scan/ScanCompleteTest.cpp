@@ -200,6 +200,38 @@ TEST_F(ScanCompleteTest, TheVerdictSaysNoThreatsFoundOnlyWhenThereWereNoneAndThe
     }
 }
 
+// A scan that left archives closed (Archives off) never reads "No threats found": what they hold was not scanned.
+// The page counts them and says why, whatever else the scan found; a scan that opened every archive says nothing.
+TEST_F(ScanCompleteTest, ArchivesLeftClosedAreCountedWithWhyAndNeverReadNoThreatsFound) {
+    const struct {
+        std::uint64_t archives;
+        std::size_t threats;
+        const wchar_t* verdict;
+        const wchar_t* state;
+        const wchar_t* note;
+    } rows[] = {
+        {0, 0, L"No threats found", L"clean", L""},
+        {2, 0, L"No threats in what was scanned", L"partial",
+         L"2 archives were not opened: Archives is off in the scan options"},
+        {1, 1, L"1 threat found", L"handled", L"1 archive was not opened: Archives is off in the scan options"},
+    };
+    std::uint64_t id = 50;
+    for (const auto& row : rows) {
+        ++id;
+        reports_[id].ScanType = CorvaneCommon::ScanType::Custom;
+        reports_[id].ArchivesNotOpened = row.archives;
+        Add(id, row.threats, ObjectStatus::Moved, ScanAction::QuarMoveArch);
+        Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanDone>(id);
+        EXPECT_EQ(Text(L"verdict"), row.verdict) << id;
+        EXPECT_EQ(Element(ScanCoordinator::ScanComplete, L"#scan-complete-verdict")->GetAttribute("state"), row.state)
+            << id;
+        EXPECT_EQ(Text(L"archives-not-opened"), row.note) << id;
+        EXPECT_EQ(Element(ScanCoordinator::ScanComplete, L"#scan-complete-archives-not-opened")->HasAttribute("hidden"),
+                  row.archives == 0)
+            << id;
+    }
+}
+
 // A scan that did not run to its end is never called complete: its title, what it covered, and no green verdict,
 // whatever it found; the paths it did not scan are listed with why, and a failed action with its reason.
 TEST_F(ScanCompleteTest, AStoppedScanSaysSoWithWhatItCoveredAndNeverTheGreenVerdict) {

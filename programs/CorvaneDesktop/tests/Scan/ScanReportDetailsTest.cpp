@@ -335,6 +335,24 @@ TEST_F(ScanReportDetailsTest, ThreatsTheUserIsNotShownAreCountedAndToldNeverClea
               L"30 threats found (27 not shown to you: another user's files)");
 }
 
+// A report of a scan that left archives closed never reads "No threats found": it counts them and says why.
+TEST_F(ScanReportDetailsTest, ArchivesTheScanLeftClosedAreCountedWithWhyNeverClean) {
+    Fill(0);
+    report_.ArchivesNotOpened = 1;
+    Presenter().ShowReport(DetailsReport);
+    RunUntilIdle();
+    EXPECT_EQ(Find(L"#scan-report-details-verdict")->GetText(), L"No threats in what was scanned");
+    EXPECT_EQ(Find(L"#scan-report-details-verdict")->GetAttribute("state"), L"partial");
+    EXPECT_EQ(Find(L"#scan-report-details-archives-not-opened")->GetText(),
+              L"1 archive was not opened: Archives is off in the scan options");
+    EXPECT_FALSE(Find(L"#scan-report-details-archives-not-opened")->HasAttribute("hidden"));
+    report_.ArchivesNotOpened = 0;
+    Presenter().ShowReport(DetailsReport);
+    RunUntilIdle();
+    EXPECT_EQ(Find(L"#scan-report-details-verdict")->GetText(), L"No threats found");
+    EXPECT_TRUE(Find(L"#scan-report-details-archives-not-opened")->HasAttribute("hidden"));
+}
+
 // Nothing tells the report of a restore from the quarantine: an object it has in the quarantine whose file is
 // back at its path reads restored, and is counted with the files left as they are, not as quarantined.
 TEST_F(ScanReportDetailsTest, AQuarantinedFileBackAtItsPathReadsRestored) {

@@ -284,6 +284,24 @@ TEST_F(ScanSummaryTest, TheResultsOfAStoppedScanSayItStoppedAndWhatItCovered) {
     }
 }
 
+// The threats of a scan that left archives closed are not all there may be: the page counts those archives and says
+// why, as the complete page does; a scan that opened every archive says nothing of them.
+TEST_F(ScanSummaryTest, TheResultsOfAScanThatLeftArchivesClosedCountThemWithWhy) {
+    std::uint64_t archives = 0;
+    fake_->On<IRpcScannerHistory::Method::QueryReport>([&archives](std::uint64_t& id, ScannerHistoryReport& report) {
+        report.Id = id;
+        report.ArchivesNotOpened = archives;
+    });
+    for (const auto& [count, words] : std::vector<std::pair<std::uint64_t, std::wstring>>{
+             {3, L"3 archives were not opened: Archives is off in the scan options"}, {0, L""}}) {
+        archives = count;
+        Fill(1);
+        Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanDone>(SummaryReport);
+        EXPECT_EQ(Find(L"#scan-summary-archives-not-opened")->GetText(), words) << count;
+        EXPECT_EQ(Find(L"#scan-summary-archives-not-opened")->HasAttribute("hidden"), count == 0) << count;
+    }
+}
+
 TEST_F(ScanSummaryTest, TheWindowKeepsItsOffsetOnlyWhenTheObjectsOutnumberTheRows) {
     Fill(30);
     Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanDone>(SummaryReport);

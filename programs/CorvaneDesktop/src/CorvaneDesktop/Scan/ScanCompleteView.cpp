@@ -105,6 +105,8 @@ void ScanComplete::SetReport(const ScanCompleteInfo& info) {
         title->SetAttribute("state", counts.Whole() ? L"whole" : L"partial");
     PageElements::SetNote(document, L"#scan-complete-coverage", L"#scan-complete-coverage",
                           ScanOutcome::Coverage(counts));
+    PageElements::SetNote(document, L"#scan-complete-archives-not-opened", L"#scan-complete-archives-not-opened",
+                          ScanOutcome::ArchivesNotOpenedWords(counts));
     PageElements::SetNote(document, L"#scan-complete-failures-list", L"#scan-complete-failures",
                           ScanOutcome::JoinLines(info.Failures));
     PageElements::SetNote(document, L"#scan-complete-not-scanned-list", L"#scan-complete-not-scanned",

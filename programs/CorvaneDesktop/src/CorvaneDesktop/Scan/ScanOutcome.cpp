@@ -175,12 +175,14 @@ ScanOutcome::Counts ScanOutcome::Count(const CorvaneServiceKernel::ScannerHistor
     counts.AddNotShown(report.ThreatsNotShown);
     counts.End = report.End;
     counts.FilesScanned = report.FilesScanned;
+    counts.ArchivesNotOpened = report.ArchivesNotOpened;
     return counts;
 }
 
 std::wstring ScanOutcome::Verdict(const Counts& counts) {
     if (counts.Threats() == 0)
-        return Presenter::Translate(counts.Whole() ? "No threats found" : "No threats in what was scanned");
+        return Presenter::Translate(counts.Whole() && counts.ArchivesNotOpened == 0 ? "No threats found"
+                                                                                    : "No threats in what was scanned");
     const std::wstring found = Presenter::TranslatePlural("{1} threat found", "{1} threats found", counts.Threats());
     if (counts.NotShown == 0) return found;
     if (counts.NotShown == counts.Threats())
@@ -193,8 +195,16 @@ std::wstring ScanOutcome::Verdict(const Counts& counts) {
 
 // Threats the caller is not shown are never handled as far as the caller can tell.
 const wchar_t* ScanOutcome::VerdictState(const Counts& counts) {
-    if (counts.Threats() == 0) return counts.Whole() ? L"clean" : L"partial";
+    if (counts.Threats() == 0) return counts.Whole() && counts.ArchivesNotOpened == 0 ? L"clean" : L"partial";
     return counts.Failed == 0 && counts.NotShown == 0 ? L"handled" : L"threats";
+}
+
+// Only the custom scan can leave archives closed: its Archives option is the one switch that does.
+std::wstring ScanOutcome::ArchivesNotOpenedWords(const Counts& counts) {
+    if (counts.ArchivesNotOpened == 0) return std::wstring();
+    return Presenter::TranslatePlural("{1} archive was not opened: Archives is off in the scan options",
+                                      "{1} archives were not opened: Archives is off in the scan options",
+                                      counts.ArchivesNotOpened);
 }
 
 std::wstring ScanOutcome::EndTitle(const Counts& counts) { return CorvaneCommon::ScanEndWords::Title(counts.End); }

@@ -118,6 +118,7 @@ void ScanSummary::ShowReport(std::uint64_t report) {
         const View::ScanOutcome::Counts counts = View::ScanOutcome::Count(record, {});
         view->SetCoverage(View::ScanOutcome::EndTitle(counts), View::ScanOutcome::Coverage(counts),
                           View::ScanOutcome::JoinLines(View::ScanOutcome::NotScannedLines(record)));
+        view->SetArchivesNotOpened(View::ScanOutcome::ArchivesNotOpenedWords(counts));
     }
 }
 

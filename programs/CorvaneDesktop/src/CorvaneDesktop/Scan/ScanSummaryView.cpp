@@ -121,6 +121,11 @@ void ScanSummary::SetCoverage(const std::wstring& endTitle, const std::wstring& 
     PageElements::SetNote(document, L"#scan-summary-not-scanned-list", L"#scan-summary-not-scanned", notScanned);
 }
 
+void ScanSummary::SetArchivesNotOpened(const std::wstring& words) {
+    MarkupFrame::Detail::PageElements::SetNote(Document(), L"#scan-summary-archives-not-opened",
+                                               L"#scan-summary-archives-not-opened", words);
+}
+
 void ScanSummary::RefreshCaption() { UpdateCaption(); }
 
 void ScanSummary::UpdateCaption() {

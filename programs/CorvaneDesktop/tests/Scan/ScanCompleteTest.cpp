@@ -144,6 +144,7 @@ TEST_F(ScanCompleteTest, AfterAFailedDisinfectionTheCountsAddUpAndTheRemainingTh
     EXPECT_EQ(Element(ScanCoordinator::ScanComplete, L"#scan-complete")->GetAttribute("state"), L"attention");
     EXPECT_EQ(Text(L"title"), L"Threats remain");
     EXPECT_FALSE(Element(ScanCoordinator::ScanComplete, L"#scan-complete-attention")->HasAttribute("hidden"));
+    EXPECT_EQ(Text(L"attention"), L"2 threats are still there and need your attention.");
     EXPECT_EQ(Text(L"verdict"), L"5 threats found");
     EXPECT_EQ(Element(ScanCoordinator::ScanComplete, L"#scan-complete-verdict")->GetAttribute("state"), L"threats");
     // The clean left the threat it was to disinfect, and its record names no reason: the page says what failed.
@@ -159,6 +160,12 @@ TEST_F(ScanCompleteTest, AfterAFailedDisinfectionTheCountsAddUpAndTheRemainingTh
     objects_[12].pop_back();
     Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::CleanDone>(std::uint64_t(12));
     EXPECT_EQ(Text(L"failed"), L"0");
+    objects_[12].push_back(objects_[12][0]);
+    objects_[12].back().ObjectStatus = ObjectStatus::Infected;
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::CleanDone>(std::uint64_t(12));
+    EXPECT_EQ(Text(L"attention"), L"1 threat is still there and needs your attention.");
+    objects_[12].pop_back();
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::CleanDone>(std::uint64_t(12));
     EXPECT_EQ(Element(ScanCoordinator::ScanComplete, L"#scan-complete")->GetAttribute("state"), L"done");
     EXPECT_EQ(Text(L"title"), L"Scan complete");
     EXPECT_TRUE(Element(ScanCoordinator::ScanComplete, L"#scan-complete-attention")->HasAttribute("hidden"));

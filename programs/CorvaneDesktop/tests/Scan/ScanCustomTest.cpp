@@ -264,7 +264,8 @@ TEST_F(ScanCustomTest, RemoveAsksAndYesDeletesTheCheckedPathsOfItsOwnQuestionOnl
     EXPECT_EQ(Box().Calls(),
               (std::vector<std::string>{
                   "SetActionType 8", "SetTitle Confirm Deletion",
-                  "SetText Are you sure you want to remove the selected path(s)? This cannot be undone.",
+                  "SetText Remove the selected path(s) from the custom scan? Nothing on the disk changes, and a "
+                  "path can be added again.",
                   "HideButton 1", "SetButtonText 2 No", "SetButtonText 0 Yes", "ShowButton 0", "ShowButton 2"}));
     Box().Answer(IMessageBox::Right);
     EXPECT_EQ(CountCalls<IRpcScanner::Method::DeleteScanPaths>(), 0u);

@@ -334,15 +334,19 @@ TEST_F(ScanSummaryTest, RecommendedIsSentAsQuarantineAndStaysTheCaptionWithNoEnt
 
     const auto all = Find(L"#scan-summary-set-action-to-all");
     Select(all, 3);
-    EXPECT_EQ(all->QuerySelector(L"caption")->GetText(), L"Disinfect");
+    EXPECT_EQ(all->QuerySelector(L"caption")->GetText(), L"For all: Disinfect");
     EXPECT_EQ(all->AsSelect()->SelectedValue(), -1);
     Select(all, 0);
     std::vector<std::pair<std::uint64_t, std::int32_t>> forAll;
     for (const auto& call : CallsOf<IRpcScannerHistory::Method::NonProcessedInfectedObjectsScanAction>())
         forAll.emplace_back(std::get<0>(call), std::get<1>(call));
     EXPECT_EQ(forAll, (std::vector<std::pair<std::uint64_t, std::int32_t>>{{SummaryReport, 3}, {SummaryReport, 9}}));
-    EXPECT_EQ(all->QuerySelector(L"caption")->GetText(), L"Recommended");
+    EXPECT_EQ(all->QuerySelector(L"caption")->GetText(), L"For all: Recommended");
     EXPECT_EQ(all->AsSelect()->SelectedValue(), -1);
+    // The next report starts with no choice for all, and the caption says so in words no entry has.
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanDone>(SummaryReport);
+    EXPECT_EQ(all->QuerySelector(L"caption")->GetText(), L"Choose an action for all");
+    fake_->ClearRecords();
 
     // The service's answer reloads the table.
     objects_[1].ScanAction = ScanAction::Delete;
@@ -511,6 +515,31 @@ TEST_F(ScanSummaryTest, AnActionTheListDoesNotOfferLeavesNoEarlierChoiceOnShow) 
     objects_[0].ScanAction = ScanAction::QuarMove;
     Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanDone>(SummaryReport);
     EXPECT_EQ(Shows(1), "100 Virus Threat-0 /s/file-0 | select -1");
+}
+
+// A threat whose Disinfect the engine could not carry out waits for another action: its list no longer offers
+// Disinfect nor shows it chosen, and the row says why; the row drawn again for another threat offers everything.
+TEST_F(ScanSummaryTest, ARowWhoseDisinfectFailedOffersAnotherActionAndSaysWhy) {
+    Fill(2);
+    objects_[0].ScanAction = ScanAction::Disinfect;
+    objects_[0].ExtraText = L"EngineFailed";
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanDone>(SummaryReport);
+    const auto disinfect = [this](std::size_t row) {
+        return Row(row)->Child(3)->QuerySelector(L"select option[value=\"3\"]");
+    };
+    EXPECT_EQ(Shows(1), "100 Virus Threat-0 /s/file-0 | select -1");
+    EXPECT_TRUE(disinfect(1)->IsDisabled());
+    EXPECT_EQ(Row(1)->Child(3)->QuerySelector(L"p")->GetText(),
+              L"The engine could not disinfect this file: choose Quarantine or Delete");
+    EXPECT_EQ(Shows(2), "101 Virus Threat-1 /s/file-1 | select 9");
+    EXPECT_FALSE(disinfect(2)->IsDisabled());
+    EXPECT_EQ(Row(2)->Child(3)->QuerySelector(L"p")->GetText(), L"");
+
+    objects_[0] = objects_[1];
+    objects_[0].Id = 100;
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::CleanDone>(SummaryReport);
+    EXPECT_FALSE(disinfect(1)->IsDisabled());
+    EXPECT_EQ(Shows(1), "100 Virus Threat-1 /s/file-1 | select 9");
 }
 
 // As the program starts while a finished scan's threats wait for the user: the service is there before the pages

@@ -112,6 +112,11 @@ void ScanComplete::SetReport(const ScanCompleteInfo& info) {
     PageElements::SetNote(document, L"#scan-complete-not-scanned-list", L"#scan-complete-not-scanned",
                           ScanOutcome::JoinLines(info.NotScanned));
     PageElements::SetShown(document, L"#scan-complete-attention", attention);
+    if (attention)
+        PageElements::SetText(
+            document, L"#scan-complete-attention",
+            Presenter::TranslatePlural("{1} threat is still there and needs your attention.",
+                                       "{1} threats are still there and need your attention.", counts.Failed));
 }
 
 }  // namespace View

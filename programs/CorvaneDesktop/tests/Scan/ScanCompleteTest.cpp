@@ -300,7 +300,7 @@ TEST_F(ScanCompleteTest, AStoppedScanSaysSoWithWhatItCoveredAndNeverTheGreenVerd
               L"/s/" + std::to_wstring(1000 * id) + L": You may not remove this file: ask an administrator");
 }
 
-TEST_F(ScanCompleteTest, TheDurationIsEndMinusStartInWholeSecondsAndAnEmptyTimeKeepsItsText) {
+TEST_F(ScanCompleteTest, TheDurationIsEndMinusStartInWholeSecondsAPartOfOneIsNoneAndAnEmptyTimeKeepsItsText) {
     struct Case {
         const wchar_t* start;
         const wchar_t* end;
@@ -309,6 +309,8 @@ TEST_F(ScanCompleteTest, TheDurationIsEndMinusStartInWholeSecondsAndAnEmptyTimeK
     const Case cases[] = {{L"20160315T101500", L"20160315T113005", L"01:15:05"},
                           {L"20160315T101500", L"20160316T121500", L"26:00:00"},
                           {L"20160315T101500", L"20160315T101505.900000", L"00:00:05"},
+                          {L"20160315T101500", L"20160315T101500.400000", L"Less than a second"},
+                          {L"20160315T101500", L"20160315T101500", L"Less than a second"},
                           {L"20160315T101500", L"20160315T101455", L"-00:00:05"},
                           {L"2016-03-15 10:15:00", L"2016-03-15T10:16:00", L"00:01:00"}};
     for (const Case& c : cases) {

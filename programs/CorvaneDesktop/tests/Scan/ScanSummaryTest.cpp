@@ -188,9 +188,10 @@ TEST_F(ScanSummaryTest, AnEndedScanListsOnlyTheObjectsStillWaitingForTheUser) {
             Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanStopped>(SummaryReport);  // ScanStopped
         else
             Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanDone>(SummaryReport);  // ScanDone
+        // By path: the long-path prefix's backslash after the slash.
         std::vector<std::string> expected = {"100 Virus Threat-0 /s/file-0 | select 9",
-                                             "102 Suspicious Threat-2 C:\\a.exe | select 11",
-                                             "105 Virus Threat-5 /s/file-5 | text Action failed"};
+                                             "105 Virus Threat-5 /s/file-5 | text Action failed",
+                                             "102 Suspicious Threat-2 C:\\a.exe | select 11"};
         expected.resize(Rows().size(), "-");
         EXPECT_EQ(Rows(), expected) << stopped;
         EXPECT_EQ(driver_->RequestRows(Find(L"#scan-summary-result-table")).total, 3u);
@@ -205,8 +206,8 @@ TEST_F(ScanSummaryTest, AnEndedScanListsOnlyTheObjectsStillWaitingForTheUser) {
     Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::CleanDone>(SummaryReport + 1);
     EXPECT_TRUE(asked_.empty());
     Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::CleanDone>(SummaryReport);
-    std::vector<std::string> expected = {"102 Suspicious Threat-2 C:\\a.exe | select 11",
-                                         "105 Virus Threat-5 /s/file-5 | text Action failed"};
+    std::vector<std::string> expected = {"105 Virus Threat-5 /s/file-5 | text Action failed",
+                                         "102 Suspicious Threat-2 C:\\a.exe | select 11"};
     expected.resize(Rows().size(), "-");
     EXPECT_EQ(Rows(), expected);
     objects_[2].ObjectStatus = ObjectStatus::Deleted;
@@ -479,10 +480,9 @@ TEST_F(ScanSummaryTest, ObjectsNotJudgedAreListedApartWithTheirReasonAndNoAction
     threats.resize(Rows().size(), "-");
     EXPECT_EQ(Rows(), threats);
     EXPECT_EQ(NotJudgedRows(),
-              (std::vector<std::string>{"/s/large.iso | too large to scan fully",
-                                        "/s/secret.zip | could not be read: protected by a password",
-                                        "/s/deep.zip | too deeply nested", "/s/broken.exe | could not be read",
-                                        "/s/older.iso | not scanned in full"}));
+              (std::vector<std::string>{"/s/broken.exe | could not be read", "/s/deep.zip | too deeply nested",
+                                        "/s/large.iso | too large to scan fully", "/s/older.iso | not scanned in full",
+                                        "/s/secret.zip | could not be read: protected by a password"}));
     EXPECT_FALSE(Find(L"#scan-summary-not-judged")->HasAttribute("hidden"));
     EXPECT_FALSE(Find(L"#scan-summary-not-judged-table")->QuerySelector(L"select"));
     const std::wstring listed = Find(L"#scan-summary-not-judged-table")->GetText();
@@ -515,6 +515,20 @@ TEST_F(ScanSummaryTest, AnActionTheListDoesNotOfferLeavesNoEarlierChoiceOnShow) 
     objects_[0].ScanAction = ScanAction::QuarMove;
     Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanDone>(SummaryReport);
     EXPECT_EQ(Shows(1), "100 Virus Threat-0 /s/file-0 | select -1");
+}
+
+// The scan records its detections as its workers find them; the rows list them by path as a file manager orders
+// names (numbers by their value), whatever order the report holds them in.
+TEST_F(ScanSummaryTest, TheRowsAreInTheOrderOfTheirPaths) {
+    Fill(5);
+    const std::wstring paths[] = {L"/srv/b/x", L"/srv/a/eicar-10.com", L"/srv/a/eicar-2.com", L"/srv/a/eicar-02.com",
+                                  L"/srv/a/eicar.com"};
+    for (std::size_t i = 0; i < objects_.size(); ++i) objects_[i].ObjectPath = paths[i];
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanDone>(SummaryReport);
+    std::vector<std::wstring> listed;
+    for (std::size_t row = 1; row <= 5; ++row) listed.push_back(Row(row)->Child(2)->GetText());
+    EXPECT_EQ(listed, (std::vector<std::wstring>{L"/srv/a/eicar-2.com", L"/srv/a/eicar-02.com", L"/srv/a/eicar-10.com",
+                                                 L"/srv/a/eicar.com", L"/srv/b/x"}));
 }
 
 // A threat whose Disinfect the engine could not carry out waits for another action: its list no longer offers

@@ -68,13 +68,8 @@ void ScanComplete::SetReport(const ScanCompleteInfo& info) {
     if (!start.is_special())
         PageElements::SetText(document, L"#scan-complete-date-time", StringHelper::LocalTimeText(start));
     const boost::posix_time::ptime end = ReportTime(info.EndTime);
-    if (!start.is_special() && !end.is_special()) {
-        // Whole seconds: the fraction is dropped, not rounded; a negative difference keeps its sign.
-        const boost::posix_time::time_duration run = end - start;
-        PageElements::SetText(
-            document, L"#scan-complete-duration",
-            ScanTexts::Duration(boost::posix_time::time_duration(run.hours(), run.minutes(), run.seconds())));
-    }
+    if (!start.is_special() && !end.is_special())
+        PageElements::SetText(document, L"#scan-complete-duration", ScanTexts::RunDuration(end - start));
     PageElements::SetText(document, L"#scan-complete-type", info.ScanTypeText);
     const ScanOutcome::Counts& counts = info.Counts;
     const std::pair<const wchar_t*, std::uint64_t> figures[] = {

@@ -21,6 +21,39 @@ using CorvaneAntiMalwareEngine::ObjectStatus;
 using CorvaneAntiMalwareEngine::ScanAction;
 using CorvaneServiceKernel::ScannerHistoryInfectedObject;
 
+bool IsDigit(wchar_t character) { return character >= L'0' && character <= L'9'; }
+
+// As a file manager orders names: runs of digits by their number ("eicar-2" before "eicar-10"), the rest character
+// by character; of two runs of one number, the one with fewer leading zeros first.
+bool NaturalLess(const std::wstring& left, const std::wstring& right) {
+    std::size_t i = 0;
+    std::size_t j = 0;
+    while (i < left.size() && j < right.size()) {
+        if (!IsDigit(left[i]) || !IsDigit(right[j])) {
+            if (left[i] != right[j]) return left[i] < right[j];
+            ++i;
+            ++j;
+            continue;
+        }
+        std::size_t leftEnd = i;
+        std::size_t rightEnd = j;
+        while (leftEnd < left.size() && IsDigit(left[leftEnd])) ++leftEnd;
+        while (rightEnd < right.size() && IsDigit(right[rightEnd])) ++rightEnd;
+        std::size_t leftStart = i;
+        std::size_t rightStart = j;
+        while (leftStart + 1 < leftEnd && left[leftStart] == L'0') ++leftStart;
+        while (rightStart + 1 < rightEnd && right[rightStart] == L'0') ++rightStart;
+        const std::wstring leftNumber = left.substr(leftStart, leftEnd - leftStart);
+        const std::wstring rightNumber = right.substr(rightStart, rightEnd - rightStart);
+        if (leftNumber.size() != rightNumber.size()) return leftNumber.size() < rightNumber.size();
+        if (leftNumber != rightNumber) return leftNumber < rightNumber;
+        if (leftEnd - i != rightEnd - j) return leftEnd - i < rightEnd - j;
+        i = leftEnd;
+        j = rightEnd;
+    }
+    return left.size() - i < right.size() - j;
+}
+
 }  // namespace
 
 bool ScanOutcome::IsNotJudged(const ScannerHistoryInfectedObject& object) {
@@ -229,6 +262,13 @@ std::wstring ScanOutcome::JoinLines(const std::vector<std::wstring>& lines) {
     std::wstring text;
     for (const std::wstring& line : lines) text += (text.empty() ? L"" : L"\n") + line;
     return text;
+}
+
+void ScanOutcome::SortByPath(std::vector<ScannerHistoryInfectedObject>& objects) {
+    std::stable_sort(objects.begin(), objects.end(),
+                     [](const ScannerHistoryInfectedObject& left, const ScannerHistoryInfectedObject& right) {
+                         return NaturalLess(left.ObjectPath, right.ObjectPath);
+                     });
 }
 
 }  // namespace View

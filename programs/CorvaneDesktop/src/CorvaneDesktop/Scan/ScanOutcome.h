@@ -119,6 +119,10 @@ struct ScanOutcome {
     }
     // The lines one under the other, as one text for an element that keeps line breaks.
     static std::wstring JoinLines(const std::vector<std::wstring>& lines);
+    // The objects in the order the tables list them: by path as a file manager orders names, numbers by their value
+    // (the scan records them as its workers find them, in no order a reader could follow), then by the order the
+    // report holds them.
+    static void SortByPath(std::vector<CorvaneServiceKernel::ScannerHistoryInfectedObject>& objects);
 };
 
 }  // namespace View

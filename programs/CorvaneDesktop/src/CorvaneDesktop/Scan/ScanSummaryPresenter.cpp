@@ -149,6 +149,8 @@ void ScanSummary::Load(std::uint64_t report) {
                 threats_.push_back(std::move(object));
                 break;
         }
+    View::ScanOutcome::SortByPath(threats_);
+    View::ScanOutcome::SortByPath(notJudged_);
 }
 
 void ScanSummary::ShowLastReport() {

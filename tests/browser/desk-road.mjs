@@ -222,17 +222,7 @@ async function nextScan() {
 }
 
 async function clean() {
-    await at('#features-show-scan').click();
-    await shown('#scan-computer-start-custom-scan', 'the scan page');
-    await at('#scan-computer-show-custom-scan').click();
-    await shown('#scan-custom-add', 'the custom scan page from "Choose what to scan"');
-    await at('#scan-custom-add').click();
-    await page.locator('#corvane-dialog').waitFor({ state: 'visible' });
-    await page.locator('#corvane-dialog-path').fill(samples);
-    await page.locator('#corvane-dialog-ok').click();
-    await page.locator('#corvane-dialog').waitFor({ state: 'hidden' });
-    const firstPath = at('#scan-custom-path-table tr').nth(1).locator('td').first();
-    await until(`the path table does not show ${samples}`, async () => (await firstPath.textContent())?.trim() === samples);
+    await customScanOf(samples);
     await at('#scan-custom-start-scan').click();
     await shown('#scan-summary', 'the scan summary');
     const rows = at('#scan-summary-result-table tr[db-id]');

@@ -549,6 +549,14 @@ TEST_F(ScanSummaryTest, ARowWhoseDisinfectFailedOffersAnotherActionAndSaysWhy) {
     EXPECT_FALSE(disinfect(2)->IsDisabled());
     EXPECT_EQ(Row(2)->Child(3)->QuerySelector(L"p")->GetText(), L"");
 
+    // Quarantine chosen since, the record keeping why the clean failed: the choice shows, Disinfect stays away.
+    objects_[0].ScanAction = ScanAction::QuarMoveArch;
+    Emit<CorvaneServiceKernel::IRpcScannerHistorySignal::Method::InfectedObjectScanActionChanged>(
+        std::uint64_t(100), ScanAction::QuarMoveArch);
+    EXPECT_EQ(Shows(1), "100 Virus Threat-0 /s/file-0 | select 9");
+    EXPECT_TRUE(disinfect(1)->IsDisabled());
+    EXPECT_EQ(Row(1)->Child(3)->QuerySelector(L"p")->GetText(), L"");
+
     objects_[0] = objects_[1];
     objects_[0].Id = 100;
     Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::CleanDone>(SummaryReport);

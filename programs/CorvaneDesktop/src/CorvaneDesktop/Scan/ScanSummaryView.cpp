@@ -179,19 +179,21 @@ void ScanSummary::DrawThreats(const boost::intrusive_ptr<MarkupFrame::IElement>&
                 action->SetAttribute("state", L"select");
                 const boost::intrusive_ptr<MarkupFrame::IElement> list = action->QuerySelector(L"select");
                 if (!list) return;
-                // An action the engine could not carry out on this object (a Disinfect of a file it cannot repair)
-                // is not offered again: the row waits for another choice, and says why.
-                const bool failed = object.ExtraText == L"EngineFailed";
-                const std::wstring failedValue = std::to_wstring(object.ScanAction);
+                // The engine could not carry out what a clean asked for this object: with this engine a Disinfect
+                // (it detects but cannot repair), which the row offers no more. While Disinfect is still the chosen
+                // action the row shows none chosen and says why; another action chosen since shows as chosen.
+                const bool cannotDisinfect = object.ExtraText == L"EngineFailed";
+                const bool stillChosen = cannotDisinfect && object.ScanAction == ScanAction::Disinfect;
+                const std::wstring disinfect = std::to_wstring(ScanAction::Disinfect);
                 if (const boost::intrusive_ptr<MarkupFrame::IElementList> options = list->QuerySelectorAll(L"option"))
                     while (const boost::intrusive_ptr<MarkupFrame::IElement> option = options->Next())
-                        option->SetDisabled(failed && option->GetAttribute("value") == failedValue);
+                        option->SetDisabled(cannotDisinfect && option->GetAttribute("value") == disinfect);
                 if (const boost::intrusive_ptr<MarkupFrame::ISelectElement> select = list->AsSelect())
                     // The rows are reused as the window moves: an action the list does not offer must not
                     // leave the row before's choice on show.
-                    if (failed || !select->SetSelectedValue(object.ScanAction)) select->SetSelectedValue(-1);
+                    if (stillChosen || !select->SetSelectedValue(object.ScanAction)) select->SetSelectedValue(-1);
                 if (const boost::intrusive_ptr<MarkupFrame::IElement> text = action->QuerySelector(L"p"))
-                    text->SetText(failed ? ScanOutcome::ActionFailedWords(object) : std::wstring());
+                    text->SetText(stillChosen ? ScanOutcome::ActionFailedWords(object) : std::wstring());
             } else {
                 action->SetAttribute("state", L"text");
                 if (const boost::intrusive_ptr<MarkupFrame::IElement> text = action->QuerySelector(L"p"))

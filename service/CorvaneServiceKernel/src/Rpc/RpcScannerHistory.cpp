@@ -443,7 +443,7 @@ void RpcScannerHistory::QueryInfectedObjectsByFate(std::uint64_t reportId, std::
     AppendPage(found, objects);
 }
 
-// Each path once, over every report the caller is listed, as the programs' judgement counted it from the rows.
+// Each path once, over every listed report, as the programs' judgement counted them from the rows.
 std::uint64_t RpcScannerHistory::RemainingThreatsCount() {
     const boost::intrusive_ptr<CorvaneScannerHistory::IReports> reports = Reports();
     if (!reports) return 0;

@@ -17,6 +17,7 @@
 
 #include "CorvaneQuarantine/Error.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"
+#include "CorvaneTestSupport/SmallFileSystem.h"
 #include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
 #include "StringHelper/StringHelper.h"
 
@@ -26,6 +27,7 @@
 
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -151,6 +153,43 @@ TEST_F(UnprivilegedCallerTest, AnExportIsWrittenAsTheCallerOnlyWhereTheCallerMay
     EXPECT_EQ(status.st_uid, uid_) << "the caller's file";
     EXPECT_EQ(status.st_gid, gid_);
     EXPECT_THAT(CorvaneTestSupport::ReadFile(written), HasSubstr("20240103T101010"));
+}
+
+// The data folder on a small file system of its own, filled down to a little more than the reserve the service keeps
+// there (16 MiB): the export a user who is no administrator asks for, which is written there first, is refused with
+// the reason and nothing is written; root's is written.
+TEST_F(UnprivilegedCallerTest, PastTheDataFoldersReserveAUsersExportIsRefusedWithTheReasonAndRootsIsWritten) {
+    constexpr std::uint64_t MiB = 1024 * 1024;
+    const CorvaneTestSupport::SmallFileSystem small(CorvaneCommon::DataFolder(), 48 * MiB);
+    if (!small.Mounted()) GTEST_SKIP() << small.Why();
+    small.Run([&](const boost::filesystem::path& data) {
+        const auto history = UseScannerHistory();
+        const auto report = history->Reports()->Add();
+        report->EndTime(L"20240103T101010");
+        report->Locked(false);
+        Serve();
+        const std::string id = std::to_string(report->Id());
+        {
+            std::ofstream filler((data / "filler").string(), std::ios::binary);
+            const std::string block(MiB, 'x');
+            const auto available = [&] {
+                struct statvfs space {};
+                return ::statvfs(data.c_str(), &space) == 0 ? std::uint64_t(space.f_bavail) * space.f_frsize : 0;
+            };
+            while (available() > 20 * MiB && filler.write(block.data(), block.size())) filler.flush();
+        }
+        EXPECT_EQ(RunAsNobody({"export", id, (theirs_ / "report.xml").string()}), RCF::RcfError_UserException);
+        EXPECT_FALSE(boost::filesystem::exists(theirs_ / "report.xml"));
+        EXPECT_EQ(CountLinesContaining(L"Refused IRpcScannerHistory::ExportReport from process", Logger::LevelWarning),
+                  1u);
+        EXPECT_EQ(CountLinesContaining(L"the service's data disk is nearly full: its last 16 MiB are kept for "
+                                       L"administrators' changes and detections",
+                                       Logger::LevelWarning),
+                  1u);
+        EXPECT_EQ(RunAsRoot({"export", id, (target_.Path() / "roots.xml").string()}), 0);
+        EXPECT_TRUE(boost::filesystem::exists(target_.Path() / "roots.xml"));
+        handles_.reset();
+    });
 }
 
 TEST_F(UnprivilegedCallerTest, ARestoreGoesToTheModuleWithTheCallersIdentity) {

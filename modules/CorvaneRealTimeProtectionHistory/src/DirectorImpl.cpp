@@ -328,23 +328,29 @@ std::optional<std::int32_t> DirectorImpl<Interface>::SaveOwnedDetection(
             transaction.commit();
             return recordId;
         }
-        std::int64_t held = 0;
-        std::int64_t heldBytes = 0;
-        {
+        Share share;
+        if (const auto known = shares_.find(owner); known != shares_.end()) {
+            share = known->second;
+        } else {
+            std::int64_t held = 0;
+            std::int64_t heldBytes = 0;
             sqlitepp::statement statement(session_);
             statement
                 << "SELECT count(*), coalesce(sum(text_bytes), 0) FROM rtp_infected_objects WHERE owner = :owner AND "
                    "summary = 0",
                 sqlitepp::into(held), sqlitepp::into(heldBytes), Int32(owner);
             statement.exec();
+            share = {static_cast<std::uint64_t>(held), static_cast<std::uint64_t>(heldBytes)};
         }
         const std::uint64_t bytes = TextBytes(details);
-        if (static_cast<std::uint64_t>(held) < bounds_.records &&
-            static_cast<std::uint64_t>(heldBytes) + bytes <= bounds_.bytes) {
+        if (share.records < bounds_.records && share.bytes + bytes <= bounds_.bytes) {
             recordId = index(InsertDetection(details, action, owner, false, bytes));
             transaction.commit();
+            shares_[owner] = {share.records + 1, share.bytes + bytes};
             return recordId;
         }
+        shares_[owner] = share;
+        const std::uint64_t held = share.records;
         if (find(true, recordId, objectId)) {
             CountDetection(recordId, objectId, details, action, time);
             transaction.commit();
@@ -641,6 +647,7 @@ bool DirectorImpl<Interface>::QueryObject(std::uint64_t id, RTPInfectedObject& o
 template <class Interface>
 void DirectorImpl<Interface>::DeleteRecords(const std::vector<std::int32_t>& ids) {
     const Lock lock(mutex_);
+    shares_.clear();
     CORVANE_RTP_HISTORY_LOG("DeleteRecords", Logger::LevelDebug, L"Delete records. Count = " << ids.size());
     try {
         std::vector<std::int32_t> deleted;
@@ -702,6 +709,7 @@ void DirectorImpl<Interface>::DeleteFromTable(const char* table, std::int32_t id
 template <class Interface>
 void DirectorImpl<Interface>::DeleteAllRecords() {
     const Lock lock(mutex_);
+    shares_.clear();
     CORVANE_RTP_HISTORY_LOG("DeleteAllRecords", Logger::LevelDebug, L"Delete all records");
     if (!DeleteAllFromTable("all_detected_objects")) return;
     // Details rows without a record go too: nothing else can reach them.

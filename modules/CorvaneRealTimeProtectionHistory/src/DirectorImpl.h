@@ -13,6 +13,7 @@
 #include <boost/thread/recursive_mutex.hpp>
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -105,6 +106,14 @@ class DirectorImpl : public Interface {
     boost::recursive_mutex mutex_;
     const boost::shared_ptr<const TimeHelper::Clock> clock_;
     const OwnerBounds bounds_;
+    // What each owner holds as the bounded road counts it (records but the summary, bytes of their texts): read from
+    // the file at the owner's first detection, then kept up to date, since every write goes through this director
+    // under mutex_; any deletion forgets every owner's, to be read again.
+    struct Share {
+        std::uint64_t records = 0;
+        std::uint64_t bytes = 0;
+    };
+    std::map<std::uint32_t, Share> shares_;
 };
 
 }  // namespace Detail

@@ -473,6 +473,22 @@ void BuildEngineFolder() {
               "Corvane.Bench.TestString:0:*:" + hex.str() + "\n");
 }
 
+// Makes the module's road in the memory file system's root, with the engine folder there when asked; false, with
+// why, when the engine or the module did not start.
+bool StartModuleRoad(std::optional<ModuleRoad>& road, bool buildEngineFolder) {
+    if (::chdir(root.c_str()) != 0) return false;
+    // The library part's last case switched the kernel cache off; the module runs as the service does.
+    ::unsetenv("CORVANE_ON_ACCESS_KERNEL_CACHE");
+    if (buildEngineFolder) BuildEngineFolder();
+    try {
+        road.emplace();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "bench_on_access: the engine or the module did not start: %s\n", error.what());
+        return false;
+    }
+    return true;
+}
+
 // Prints the median of a goal's ratios with their range over the rounds.
 std::string RatioText(const Ratios& ratios) {
     std::ostringstream text;
@@ -607,17 +623,8 @@ int main(int argc, char** argv) {
     std::vector<double> firstUnwatched, firstWatched, engineOne, engineEight, unwatchedEight;
     std::size_t planted = 0, plantedRefused = 0, cleanRefused = 0, refusedAgain = 0, engineDetections = 0;
     if (module) {
-        if (::chdir(root.c_str()) != 0) return 2;
-        // The library part's last case switched the kernel cache off; the module runs as the service does.
-        ::unsetenv("CORVANE_ON_ACCESS_KERNEL_CACHE");
-        BuildEngineFolder();
         std::optional<ModuleRoad> road;
-        try {
-            road.emplace();
-        } catch (const std::exception& error) {
-            std::fprintf(stderr, "bench_on_access: the engine or the module did not start: %s\n", error.what());
-            return 1;
-        }
+        if (!StartModuleRoad(road, true)) return 1;
         const auto count = [&](const Outcome& outcome, bool firstPass) {
             plantedRefused += static_cast<std::size_t>(outcome.plantedRefused);
             cleanRefused += static_cast<std::size_t>(outcome.cleanRefused);
@@ -670,16 +677,8 @@ int main(int argc, char** argv) {
     std::size_t historyRefused = 0, historyAnnounced = 0;
     std::uint64_t boundedRecords = 0, unboundedRecords = 0;
     if (historyPart) {
-        if (::chdir(root.c_str()) != 0) return 2;
-        ::unsetenv("CORVANE_ON_ACCESS_KERNEL_CACHE");
-        if (!module) BuildEngineFolder();
         std::optional<ModuleRoad> road;
-        try {
-            road.emplace();
-        } catch (const std::exception& error) {
-            std::fprintf(stderr, "bench_on_access: the engine or the module did not start: %s\n", error.what());
-            return 1;
-        }
+        if (!StartModuleRoad(road, !module)) return 1;
         namespace History = CorvaneRealTimeProtectionHistory;
         using HistoryDirector = History::Detail::DirectorImpl<History::IDirector>;
         const auto make = [](History::Detail::OwnerBounds bounds) -> boost::intrusive_ptr<History::IDirector> {

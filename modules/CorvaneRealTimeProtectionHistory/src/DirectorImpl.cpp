@@ -640,6 +640,23 @@ bool DirectorImpl<Interface>::QueryObject(std::uint64_t id, RTPInfectedObject& o
     }
 }
 
+template <class Interface>
+std::uint32_t DirectorImpl<Interface>::SummaryOwner(std::uint64_t id) {
+    const Lock lock(mutex_);
+    try {
+        std::int64_t owner = IDirector::UnknownOwner;
+        sqlitepp::statement statement(session_);
+        statement << "SELECT owner FROM rtp_infected_objects WHERE id=:id AND summary = 1 AND owner NOT NULL",
+            sqlitepp::into(owner), sqlitepp::use(id);
+        if (!statement.exec()) return IDirector::UnknownOwner;
+        // Owners are stored as signed 32-bit numbers.
+        return static_cast<std::uint32_t>(owner);
+    } catch (const std::exception& error) {
+        CORVANE_RTP_HISTORY_LOG("SummaryOwner", Logger::LevelError, Wide(error.what()));
+        return IDirector::UnknownOwner;
+    }
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 // Deletions. Separate statements without a transaction: an interrupted batch leaves the records handled before it
 // deleted.

@@ -58,6 +58,7 @@ class DirectorImpl : public Interface {
     void DeleteRecords(const std::vector<std::int32_t>& ids) override;
     void AddRecord(boost::intrusive_ptr<CorvaneAntiMalwareEngine::IObjectDetails> details,
                    CorvaneAntiMalwareEngine::ScanAction::Enum action, std::uint32_t owner) override;
+    std::uint32_t SummaryOwner(std::uint64_t id) override;
 
     // History/RealTimeProtectionHistory.db in the suite's data folder.
     static boost::filesystem::path DatabasePath();

@@ -66,6 +66,9 @@ class CORVANE_VISIBLE IDirector : public DllHelper::IDllObject {
     // RecordAdded is raised with the record as stored in every case, also when it existed.
     virtual void AddRecord(boost::intrusive_ptr<CorvaneAntiMalwareEngine::IObjectDetails> details,
                            CorvaneAntiMalwareEngine::ScanAction::Enum action, std::uint32_t owner) = 0;
+    // The owner whose summary the detection with that ObjectId is (it names no file to judge who may see it by);
+    // UnknownOwner for any other detection, and when there is none.
+    virtual std::uint32_t SummaryOwner(std::uint64_t id) = 0;
 };
 
 }  // namespace CorvaneRealTimeProtectionHistory

@@ -12,9 +12,12 @@
 #include "Rpc/RpcNotificationCenter.h"
 #include "Rpc/RpcWebProtection.h"
 #include "ScanningTestSupport.h"
+#include "modules/CorvaneRealTimeProtectionHistory/src/DirectorImpl.h"
+#include "modules/CorvaneRealTimeProtectionHistory/src/ParametersImpl.h"
 #include "outside/CorvaneParentalControl/src/DirectorImpl.h"
 #include "outside/CorvaneParentalControl/src/ParametersImpl.h"
 
+#include "CorvaneEngineFakes/FakeObjectDetails.h"
 #include "CorvaneQuarantine/Error.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/SmallFileSystem.h"
@@ -190,6 +193,38 @@ TEST_F(UnprivilegedCallerTest, PastTheDataFoldersReserveAUsersExportIsRefusedWit
         EXPECT_TRUE(boost::filesystem::exists(target_.Path() / "roots.xml"));
         handles_.reset();
     });
+}
+
+// Real-time protection's history past nobody's bound: nobody is shown its own record and its own summary of the
+// detections counted without their paths, never root's detection nor another user's summary; root sees all four.
+TEST_F(UnprivilegedCallerTest, AUsersSummaryOfDetectionsIsShownToThatUserAndTheAdministratorsAlone) {
+    namespace History = CorvaneRealTimeProtectionHistory;
+    const auto history = DllHelper::Create<History::Detail::DirectorImpl<History::IDirector>>(
+        DllHelper::Create<History::Detail::ParametersImpl<History::IParameters>>(), TimeHelper::Clock::System(),
+        History::Detail::OwnerBounds{1, 1 << 20});
+    modules_->SetRealTimeProtectionHistory(history);
+    const auto detected = [&](const boost::filesystem::path& path, std::uint32_t owner, const wchar_t* threat) {
+        CorvaneEngineFakes::ObjectDetailsValues values;
+        values.path = path.wstring();
+        values.status = CorvaneAntiMalwareEngine::ObjectStatus::Infected;
+        values.threatName = threat;
+        history->AddRecord(DllHelper::Create<CorvaneEngineFakes::FakeObjectDetails>(values),
+                           CorvaneAntiMalwareEngine::ScanAction::QuarMove, owner);
+    };
+    const boost::filesystem::path own = theirs_ / "own.com";
+    detected(own, uid_, L"Own.Threat");
+    detected(theirs_ / "second.com", uid_, L"Nobodys.Last");
+    detected("/root/secret.com", 0, L"Roots.Threat");
+    detected("/home/other/first.com", 1000, L"Other.Threat");
+    detected("/home/other/second.com", 1000, L"Others.Last");
+    Serve();
+
+    std::string output;
+    ASSERT_EQ(RunAsNobody({"reading", "realtime-history"}, {}, &output), 0);
+    EXPECT_EQ(output, "record |Nobodys.Last\nrecord " + own.string() + "|Own.Threat\ncount 2\n");
+    output.clear();
+    ASSERT_EQ(RunAs(0, 0, {0}, {"realtime-history", "TotalRecordsCount"}, &output), 0);
+    EXPECT_EQ(output, "5\n") << "an administrator is shown every record";
 }
 
 TEST_F(UnprivilegedCallerTest, ARestoreGoesToTheModuleWithTheCallersIdentity) {

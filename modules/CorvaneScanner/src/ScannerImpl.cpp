@@ -13,6 +13,7 @@
 #include "ListedFiles.h"
 #include "Log.h"
 #include "PathHelpers.h"
+#include "PlatformHelpers/CorvaneCommon/DataFolderReserve.h"
 #include "PlatformHelpers/DigitalSignatureHelper/MakerSignature.h"
 #include "RunningPrograms.h"
 #include "StartupEntries.h"
@@ -615,11 +616,12 @@ void ScannerImpl<Interface>::InitReport(Context& context) {
     const auto history = parameters_->ScannerHistory();
     const auto reports = history ? history->Reports() : nullptr;
     // The owner's oldest reports without waiting threats make room first. A user whose every report still waits to
-    // be cleaned starts no scan: the history keeps a bounded share for each user. The service's own runs always
-    // run.
+    // be cleaned starts no scan: the history keeps a bounded share for each user. The machine's own runs (the
+    // service's, root's) always run whole.
     const CorvaneScannerHistory::IReports::Room room =
         reports ? reports->MakeRoomFor(owner_) : CorvaneScannerHistory::IReports::Room();
-    if (reports && owner_ != ServiceOwner && (!room.report || room.detections == 0 || room.bytes == 0)) {
+    const bool machines = owner_ == ServiceOwner || CorvaneCommon::OwnerMayUseDataFolderReserve(owner_);
+    if (reports && !machines && (!room.report || room.detections == 0 || room.bytes == 0)) {
         const std::string reason =
             "your scan history is full: the threats your earlier scans found wait to be cleaned, and the history "
             "keeps at most " +
@@ -630,8 +632,8 @@ void ScannerImpl<Interface>::InitReport(Context& context) {
     }
     {
         const std::lock_guard<std::mutex> lock(context.history_room_mutex_);
-        context.history_detections_left_ = owner_ == ServiceOwner ? UINT64_MAX : room.detections;
-        context.history_bytes_left_ = owner_ == ServiceOwner ? UINT64_MAX : room.bytes;
+        context.history_detections_left_ = machines ? UINT64_MAX : room.detections;
+        context.history_bytes_left_ = machines ? UINT64_MAX : room.bytes;
     }
     context.report_ = reports ? reports->Add() : nullptr;
     if (!context.report_) BOOST_THROW_EXCEPTION(ExceptionHelper::Exception("Couldn't add report"));

@@ -723,8 +723,9 @@ INSTANTIATE_TEST_SUITE_P(
                     Bytes().I32(0).U32(0).I32(3).I32(3).Text("").U32(0).U32(0).U32(0).Text("")},
         DefaultCase{"Adapter", EncodeDefault<Kernel::Adapter>(), Bytes().Text("").Text("").Text("")},
         DefaultCase{"Record", EncodeDefault<History::Record>(), Bytes().I32(0).I32(2).Text("").I32(0)},
+        // One detection, no summary.
         DefaultCase{"RTPInfectedObject", EncodeDefault<History::RTPInfectedObject>(),
-                    Bytes().I32(0).Text("").Text("").I32(1).I32(0).Text("").I32(1).Text("").I32(0)},
+                    Bytes().I32(0).Text("").Text("").I32(1).I32(0).Text("").I32(1).Text("").I32(0).U64(1).Bool(false)},
         // Action KillProcess.
         DefaultCase{"AvcEngineExploit", EncodeDefault<History::AvcEngineExploit>(),
                     Bytes().I32(0).Text("").U32(0).I32(2).Text("").Text("").Text("").Bool(false).Bool(false)},
@@ -764,6 +765,8 @@ TEST(WireOrder, RTPInfectedObjectSendsItsMembersAfterIdInTheOrderOfTheirNames) {
                   .I32(4)                 // ScanAction Rename
                   .Text("Trojan.Dialer")  // ThreatName
                   .I32(5)                 // ThreatType Dialer
+                  .U64(0x123456789)       // Detections, a later member
+                  .Bool(true)             // Summary, a later member
                   .Hex());
 }
 

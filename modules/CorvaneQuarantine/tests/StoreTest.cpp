@@ -386,13 +386,14 @@ TEST(ErrorTest, NamesEveryResultOfTheStore) {
                                           L"CacheBeingCreated",
                                           L"CacheCreateCancel",
                                           L"CacheDb",
-                                          L"DestinationRefused"};
-    for (std::int32_t value = 0; value < 21; ++value)
+                                          L"DestinationRefused",
+                                          L"QuotaReached"};
+    for (std::int32_t value = 0; value < 22; ++value)
         EXPECT_EQ(CorvaneQuarantine::Error::ToString(value), names[value]) << value;
 
     const boost::shared_ptr<RecordingLogger> logger = boost::make_shared<RecordingLogger>();
     Logger::LoggerHolder::Instance().Set(logger);
-    for (const std::int32_t unknown : {21, -1, INT32_MIN}) {
+    for (const std::int32_t unknown : {22, -1, INT32_MIN}) {
         EXPECT_EQ(CorvaneQuarantine::Error::ToString(unknown), L"") << unknown;
         EXPECT_EQ(
             logger->Find(Logger::LevelError, L"Unknown quarantine error. error=" + std::to_wstring(unknown)).size(),

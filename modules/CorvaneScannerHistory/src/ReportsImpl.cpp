@@ -312,6 +312,100 @@ void ReportsImpl<Interface>::QueryLocked(std::vector<boost::intrusive_ptr<IRepor
     for (const std::uint64_t id : ids) reports.push_back(Existing(session, id));
 }
 
+// The bytes of a detection's texts as the file stores them.
+constexpr char DetectionBytes[] =
+    "coalesce(sum(length(cast(coalesce(object_path, '') as blob)) + length(cast(coalesce(parent_containers, '') as "
+    "blob)) + length(cast(coalesce(inner_object, '') as blob)) + length(cast(coalesce(threat_name, '') as blob))), "
+    "0)";
+
+template <class Interface>
+IReports::Room ReportsImpl<Interface>::MakeRoomFor(std::uint32_t owner) {
+    const boost::shared_ptr<sqlitepp::session> session = session_.lock();
+    if (!session) {
+        REPORTS_LOG("MakeRoomFor", Logger::LevelError, L"No session");
+        return IReports::Room();
+    }
+    struct Held {
+        std::uint64_t id = 0;
+        bool locked = false;
+        std::uint64_t detections = 0;
+        std::uint64_t bytes = 0;
+        bool waiting = false;
+    };
+    std::vector<Held> held;
+    try {
+        {
+            Held report;
+            std::int64_t locked = 0;
+            sqlitepp::statement statement(*session);
+            // A new row's mark is empty until its writer unlocks it: it counts as locked.
+            statement << "select id, coalesce(locked, 1) from reports where owner = :owner order by id",
+                sqlitepp::into(report.id), sqlitepp::into(locked), sqlitepp::use(static_cast<std::int64_t>(owner));
+            while (statement.exec()) {
+                report.locked = locked != 0;
+                held.push_back(report);
+            }
+        }
+        for (Held& report : held) {
+            try {
+                std::int64_t waiting = 0;
+                sqlitepp::statement statement(*session);
+                statement << std::string("select count(*), ") + DetectionBytes +
+                                 ", coalesce(sum(object_status in (:suspicious, :infected) and scan_action != :skip), "
+                                 "0) from infected_objects where report_id = :id",
+                    sqlitepp::into(report.detections), sqlitepp::into(report.bytes), sqlitepp::into(waiting),
+                    sqlitepp::use(static_cast<std::int32_t>(CorvaneAntiMalwareEngine::ObjectStatus::Suspicious)),
+                    sqlitepp::use(static_cast<std::int32_t>(CorvaneAntiMalwareEngine::ObjectStatus::Infected)),
+                    sqlitepp::use(static_cast<std::int32_t>(CorvaneAntiMalwareEngine::ScanAction::Skip)),
+                    sqlitepp::use(report.id);
+                statement.exec();
+                report.waiting = waiting != 0;
+            } catch (const sqlitepp::exception&) {
+                // No detection table yet: no report holds a detection.
+            }
+        }
+    } catch (const std::exception& error) {
+        REPORTS_LOG("MakeRoomFor", Logger::LevelError, StringHelper::ToWide(error.what()));
+        return IReports::Room();
+    }
+    std::uint64_t reports = held.size();
+    std::uint64_t detections = 0;
+    std::uint64_t bytes = 0;
+    for (const Held& report : held) {
+        detections += report.detections;
+        bytes += report.bytes;
+    }
+    const auto full = [&] {
+        return reports >= IReports::ReportsPerOwner || detections >= IReports::DetectionsPerOwner ||
+               bytes >= IReports::DetectionBytesPerOwner;
+    };
+    std::vector<std::uint64_t> deleted;
+    for (const Held& report : held) {
+        if (!full()) break;
+        if (report.locked || report.waiting) continue;
+        if (!DeleteReport(session, report.id)) continue;
+        deleted.push_back(report.id);
+        --reports;
+        detections -= report.detections;
+        bytes -= report.bytes;
+    }
+    if (!deleted.empty()) {
+        REPORTS_LOG("MakeRoomFor", Logger::LevelInfo,
+                    L"The oldest " << deleted.size() << L" reports of user " << owner
+                                   << L" without threats waiting made room for a new one. Last id: " << deleted.back());
+        try {
+            signals_->RaiseReportsDeleted(deleted);
+        } catch (const std::exception& error) {
+            REPORTS_LOG("MakeRoomFor", Logger::LevelError, StringHelper::ToWide(error.what()));
+        }
+    }
+    IReports::Room room;
+    room.report = reports < IReports::ReportsPerOwner;
+    room.detections = detections < IReports::DetectionsPerOwner ? IReports::DetectionsPerOwner - detections : 0;
+    room.bytes = bytes < IReports::DetectionBytesPerOwner ? IReports::DetectionBytesPerOwner - bytes : 0;
+    return room;
+}
+
 template <class Interface>
 boost::intrusive_ptr<IReport> ReportsImpl<Interface>::Existing(const boost::shared_ptr<sqlitepp::session>& session,
                                                                std::uint64_t id) {

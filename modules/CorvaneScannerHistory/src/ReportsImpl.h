@@ -40,6 +40,7 @@ class ReportsImpl : public Interface {
     boost::intrusive_ptr<IReport> Newest(CorvaneCommon::ScanType::Enum scanType) override;
     void Export(std::uint64_t id, const boost::filesystem::path& file, const IReports::Shown& shown) override;
     void QueryLocked(std::vector<boost::intrusive_ptr<IReport>>& reports) override;
+    IReports::Room MakeRoomFor(std::uint32_t owner) override;
 
   private:
     void CreateTable(sqlitepp::session& session);

@@ -247,6 +247,8 @@ void RpcEmailProtection::UpdateWhiteListElement(const WhiteListElement& element)
 }
 
 void RpcEmailProtection::AddToWhiteList(const WhiteListElement& element) {
+    Detail::RequireDataFolderRoom("IRpcEmailProtection::AddToWhiteList", Detail::CurrentCaller(),
+                                  MethodRules::WireBytes(element.Email) + MethodRules::WireBytes(element.Description));
     const auto list = WhiteList();
     const ModuleElement added = list ? list->CreateElement() : nullptr;
     if (!added) return;

@@ -13,6 +13,7 @@
 #include "RCF/RcfInitDeinit.h"
 #include "RemoteMethodCall.h"
 #include "ServiceProgramsTestSupport/ProgramTestSupport.h"
+#include "ServiceWalk.h"
 #include "StringHelper/StringHelper.h"
 #include "WatchedService.h"
 #include "sqlitepp/sqlitepp.h"
@@ -39,6 +40,9 @@ namespace {
 
 using namespace IntegrationTests;
 using ServiceProgramsTestSupport::WaitUntil;
+using Walk::PrepareModules;
+using Walk::RootClient;
+using Walk::Settle;
 namespace fs = boost::filesystem;
 namespace Kernel = CorvaneServiceKernel;
 namespace Methods = IntegrationTests::RemoteMethods;
@@ -471,33 +475,6 @@ std::map<std::string, std::string> Snapshot(const std::vector<Call>& reads) {
         answers[Describe(call)] =
             Methods::Line(Methods::Call(call.row->interface, call.row->id, call.walked.arguments));
     return answers;
-}
-
-template <class Interface>
-Kernel::RcfClient<Interface> RootClient() {
-    Kernel::RcfClient<Interface> client(RCF::Win32NamedPipeEndpoint(Kernel::PipeName<Interface>()));
-    client.Identify(static_cast<std::uint32_t>(::getpid()), L"/opt/corvane/CorvaneDesktop");
-    return client;
-}
-
-// Changes run in order on the PIN lock's worker: once a change of root's asked for now has run, so has every
-// change asked for before it.
-bool Settle() {
-    auto web = RootClient<Kernel::IRpcWebProtection>();
-    const bool smart = web.SmartScanEnabled();
-    web.SmartScanEnable(!smart);
-    const bool settled = WaitUntil([&] { return web.SmartScanEnabled() != smart; });
-    web.SmartScanEnable(smart);
-    return settled && WaitUntil([&] { return web.SmartScanEnabled() == smart; });
-}
-
-// What the service needs to start e-mail protection and parental control in the watched copy of the install tree.
-void PrepareModules(const fs::path& watched) {
-    PrepareEmailProtection(watched);
-    WriteWebProtectionData(watched / "install");
-    sqlitepp::session web((CorvaneCommon::DataFolder() / "Options" / "WebProtection.db").string());
-    web.exec("CREATE TABLE IF NOT EXISTS parental_control(option_name TEXT PRIMARY KEY, option_value TEXT)");
-    web.exec("INSERT OR REPLACE INTO parental_control VALUES('enabled', '1')");
 }
 
 // Root's state: its private file detected on access and quarantined, two more found by its custom scan of its

@@ -6,6 +6,7 @@
 #include "RCF/Exception.h"
 #include "SF/Archive.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -144,8 +145,10 @@ struct Answer {
 // The local error id of a call whose connection could not identify its process.
 constexpr int NotIdentified = -2;
 
+// With `microseconds`, the time from the request to its answer goes there (the connection and its Identify made
+// before it).
 template <class I>
-Answer CallOn(int id, const std::string& arguments) {
+Answer CallOn(int id, const std::string& arguments, std::int64_t* microseconds = nullptr) {
     Answer answer;
     try {
         CorvaneServiceKernel::RcfClient<I> client(RCF::Win32NamedPipeEndpoint(CorvaneServiceKernel::PipeName<I>()));
@@ -162,6 +165,17 @@ Answer CallOn(int id, const std::string& arguments) {
             std::uint8_t byte = static_cast<std::uint8_t>(c);
             call.Arguments() & byte;
         }
+        const auto sent = std::chrono::steady_clock::now();
+        const auto took = [&] {
+            if (microseconds)
+                *microseconds =
+                    std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - sent)
+                        .count();
+        };
+        struct Timed {
+            decltype(took)& done;
+            ~Timed() { done(); }
+        } timed{took};
         SF::Archive* in = call.Complete();
         while (in && in->remaining() > 0) {
             std::uint8_t byte = 0;
@@ -183,10 +197,11 @@ Answer CallOn(int id, const std::string& arguments) {
 }
 
 // Calls the method of the interface named `interface` as this process's user, on a connection of its own.
-inline Answer Call(const std::string& interface, int id, const std::string& arguments) {
+inline Answer Call(const std::string& interface, int id, const std::string& arguments,
+                   std::int64_t* microseconds = nullptr) {
     Answer answer;
     ForEachInterface([&](auto tag, const char* name) {
-        if (interface == name) answer = CallOn<typename decltype(tag)::Interface>(id, arguments);
+        if (interface == name) answer = CallOn<typename decltype(tag)::Interface>(id, arguments, microseconds);
     });
     return answer;
 }

@@ -65,8 +65,6 @@ class DirectorImpl : public Interface {
     void AddRecordInternal(RecordType::Enum type, std::int32_t objectId);
     std::optional<std::int32_t> SaveRecord(RecordType::Enum type, std::int32_t objectId);
 
-    void RemoveObject(RecordType::Enum type, std::int32_t objectId);
-    void DeleteFromTable(const char* table, std::int32_t id);
     bool DeleteAllFromTable(const char* table);
 
     // Declaration order is destruction order reversed: the lock, the session, the signals, the parameters.

@@ -174,7 +174,8 @@ int Flood(int changes, bool patient) {
     int other = 0;
     for (int i = 0; i < changes; ++i) {
         try {
-            client.SetLocale(static_cast<std::uint64_t>(1000 + i));
+            // Each a language other than the one before it.
+            client.SetLocale(static_cast<std::uint64_t>(i % Kernel::MethodRules::LanguageCount));
             ++answered;
         } catch (const RCF::RemoteException& e) {
             if (e.getErrorId() != RCF::RcfError_Busy) {

@@ -4,15 +4,19 @@
 #include "CorvaneServiceKernel/RemoteInterfaces.h"
 #include "RCF/ClientStub.h"
 #include "RCF/Exception.h"
+#include "RCF/RcfServer.h"
 #include "SF/Archive.h"
 
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <functional>
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include <unistd.h>
 
@@ -32,6 +36,15 @@ void ForEachInterface(F&& f) {
 #define CORVANE_WALK_INTERFACE(Name, member, attach, creator) f(Tag<CorvaneServiceKernel::IRpc##Name>{}, "IRpc" #Name);
     CORVANE_REMOTE_INTERFACES(CORVANE_WALK_INTERFACE)
 #undef CORVANE_WALK_INTERFACE
+}
+
+// Every interface the service publishes with its callback interface (Rpc<Name>Data), from the interface table.
+template <class F>
+void ForEachInterfaceData(F&& f) {
+#define CORVANE_WALK_INTERFACE_DATA(Name, member, attach, creator) \
+    f(Tag<CorvaneServiceKernel::Rpc##Name##Data>{}, "IRpc" #Name);
+    CORVANE_REMOTE_INTERFACES(CORVANE_WALK_INTERFACE_DATA)
+#undef CORVANE_WALK_INTERFACE_DATA
 }
 
 // The ids and names of every method the interface declares, in id order.
@@ -236,5 +249,74 @@ inline Answer FromLine(const std::string& line) {
     }
     return answer;
 }
+
+// A callback as it came: its callback interface, its id and its arguments as the wire carried them; as one line,
+// "<callback interface> <callback id> <arguments as hex>".
+struct Callback {
+    std::string interface;
+    int id = -1;
+    std::string arguments;
+};
+
+inline std::string CallbackLine(const Callback& callback) {
+    return callback.interface + " " + std::to_string(callback.id) + " " + Hex(callback.arguments);
+}
+
+inline Callback FromCallbackLine(const std::string& line) {
+    Callback callback;
+    const std::size_t first = line.find(' ');
+    const std::size_t second = line.find(' ', first == std::string::npos ? first : first + 1);
+    if (first == std::string::npos || second == std::string::npos) return callback;
+    callback.interface = line.substr(0, first);
+    callback.id = std::stoi(line.substr(first + 1, second - first - 1));
+    callback.arguments = Unhex(line.substr(second + 1));
+    return callback;
+}
+
+// A callback connection of this process on every interface of the table, each identified as the desktop; every
+// callback that comes on any of them is handed to `sink`, on the callback server's threads (one at a time for each
+// connection, several connections at once). Throws RCF::Exception when the service refuses one.
+class EveryCallback : public RCF::Detail::RawServant {
+  public:
+    explicit EveryCallback(std::function<void(const Callback&)> sink) : sink_(std::move(sink)) {
+        ForEachInterfaceData([&](auto tag, const char* name) {
+            using Data = typename decltype(tag)::Interface;
+            using Interface = typename Data::Interface;
+            using Signal = typename Data::Signal;
+            auto client = std::make_shared<CorvaneServiceKernel::RcfClient<Interface>>(
+                RCF::Win32NamedPipeEndpoint(CorvaneServiceKernel::PipeName<Interface>()));
+            client->Identify(static_cast<std::uint32_t>(::getpid()), L"/opt/corvane/CorvaneDesktop");
+            server_.bind<Signal>(*this);
+            RCF::createCallbackConnection(*client, server_);
+            clients_.push_back(client);
+            signals_.push_back(std::string(name) + "Signal");
+        });
+    }
+    ~EveryCallback() { server_.stop(); }
+    EveryCallback(const EveryCallback&) = delete;
+    EveryCallback& operator=(const EveryCallback&) = delete;
+
+    // The callback interfaces it listens on, by name ("IRpcScannerSignal").
+    const std::vector<std::string>& Signals() const { return signals_; }
+
+    void InvokeRaw(RCF::Detail::ServerCall& call) override {
+        Callback callback;
+        callback.interface = call.InterfaceName();
+        callback.id = call.MethodId();
+        SF::Archive& in = call.Arguments();
+        while (in.remaining() > 0) {
+            std::uint8_t byte = 0;
+            in& byte;
+            callback.arguments += static_cast<char>(byte);
+        }
+        sink_(callback);
+    }
+
+  private:
+    std::function<void(const Callback&)> sink_;
+    RCF::RcfServer server_;
+    std::vector<std::shared_ptr<void>> clients_;
+    std::vector<std::string> signals_;
+};
 
 }  // namespace IntegrationTests::RemoteMethods

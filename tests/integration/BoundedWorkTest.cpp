@@ -47,11 +47,7 @@ const char* const Client = REMOTE_METHOD_CLIENT;
 constexpr std::chrono::milliseconds AnswerBound{2000};
 constexpr std::chrono::milliseconds QueuedBound{5000};
 
-template <class M>
-std::pair<std::string, int> MethodOf() {
-    using Method = typename RCF::Detail::OneMethod<M>::Type;
-    return {Method::Interface::getInterfaceName(), Method::id};
-}
+using Methods::MethodOf;
 
 // One call at a bound.
 struct Case {

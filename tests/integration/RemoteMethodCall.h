@@ -68,6 +68,14 @@ void ForEachMethodType(F&& f) {
     }
 }
 
+// The interface's name and the id of a named method (I::Method::Name, or ...::Of<signature> for one of several),
+// as Call takes them.
+template <class M>
+std::pair<std::string, int> MethodOf() {
+    using Method = typename RCF::Detail::OneMethod<M>::Type;
+    return {Method::Interface::getInterfaceName(), Method::id};
+}
+
 // Whether a reply to method `Id` of `I` tells anything: its result or one of its out-arguments is not the value a
 // default of its type would give (a true, a count above zero, a list with an entry, a record with a field set). The
 // walk compares a filtered answer with root's only where root's tells something.

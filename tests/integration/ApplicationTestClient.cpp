@@ -174,8 +174,9 @@ int Flood(int changes, bool patient) {
     int other = 0;
     for (int i = 0; i < changes; ++i) {
         try {
-            // Each a language other than the one before it.
-            client.SetLocale(static_cast<std::uint64_t>(i % Kernel::MethodRules::LanguageCount));
+            // Each a language other than the one before it, and none of the languages the tests set as root (7, 8,
+            // 9, 21), whose callbacks they wait for.
+            client.SetLocale(static_cast<std::uint64_t>(1 + i % 2));
             ++answered;
         } catch (const RCF::RemoteException& e) {
             if (e.getErrorId() != RCF::RcfError_Busy) {

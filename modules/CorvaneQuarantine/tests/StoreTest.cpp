@@ -211,8 +211,9 @@ TEST_F(StoreTest, DeletesInBatchesOf501) {
     EXPECT_EQ(sizes, (std::vector<std::size_t>{501, 501, 198}));
     EXPECT_EQ(listener.DeletedIds(), ids);
     EXPECT_TRUE(Records(director).empty());
-    EXPECT_EQ(logger_->Find(Logger::LevelError, L"Couldn't restore quarantine record. Quarantine id: 00000000").size(),
-              1u);
+    EXPECT_TRUE(logger_->Find(Logger::LevelError, L"Couldn't restore quarantine record").empty());
+    EXPECT_EQ(logger_->Find(Logger::LevelInfo, L"Quarantine records not found (or named twice): 1").size(), 1u)
+        << "an id the store does not hold is counted, not looked up and logged";
 
     // Nothing to delete: a job that ends without a word.
     director->DeleteRecords({});

@@ -658,8 +658,9 @@ std::uint32_t DirectorImpl<Interface>::SummaryOwner(std::uint64_t id) {
 }
 
 // ---------------------------------------------------------------------------------------------------------------
-// Deletions. Separate statements without a transaction: an interrupted batch leaves the records handled before it
-// deleted.
+// Deletions. One transaction of one statement a table, each over the whole list of ids (the session is the
+// module's own and every statement runs under its lock): a list at the rows' bound of 100,000 ids is five
+// statements, not three an id.
 
 template <class Interface>
 void DirectorImpl<Interface>::DeleteRecords(const std::vector<std::int32_t>& ids) {
@@ -668,58 +669,51 @@ void DirectorImpl<Interface>::DeleteRecords(const std::vector<std::int32_t>& ids
     CORVANE_RTP_HISTORY_LOG("DeleteRecords", Logger::LevelDebug, L"Delete records. Count = " << ids.size());
     try {
         std::vector<std::int32_t> deleted;
-        for (const std::int32_t id : ids) {
-            Record record;
-            if (!QueryRecord(static_cast<std::uint64_t>(static_cast<std::int64_t>(id)), record)) {
-                CORVANE_RTP_HISTORY_LOG("DeleteRecords", Logger::LevelError, L"Couldn't get record. Id = " << id);
-                continue;
-            }
+        if (!ids.empty()) {
+            sqlitepp::transaction transaction(session_, sqlitepp::transaction::mode::immediate);
             {
+                // Details of a kind the module does not know have no table: their index rows go all the same.
+                std::int32_t type = 0, objectId = 0;
+                sqlitepp::statement unknown(session_);
+                unknown << "SELECT type, object_id FROM all_detected_objects WHERE id IN (SELECT value FROM "
+                           "json_each(:ids)) AND type NOT IN (:exploit, :process, :object)",
+                    sqlitepp::into(type), sqlitepp::into(objectId), sqlitepp::use_set(ids),
+                    sqlitepp::use(static_cast<std::int32_t>(RecordType::AvcEngineExploit)),
+                    sqlitepp::use(static_cast<std::int32_t>(RecordType::AvcEngineInfectedProcess)),
+                    sqlitepp::use(static_cast<std::int32_t>(RecordType::RTPInfectedObject));
+                while (unknown.exec())
+                    CORVANE_RTP_HISTORY_LOG("RemoveObject", Logger::LevelError,
+                                            L"Unknown record type. Type = " << type << L" Id = " << objectId);
+            }
+            const std::pair<RecordType::Enum, const char*> details[] = {
+                {RecordType::AvcEngineExploit, "avc_exploit"},
+                {RecordType::AvcEngineInfectedProcess, "avc_infected_process"},
+                {RecordType::RTPInfectedObject, "rtp_infected_objects"},
+            };
+            for (const auto& [type, table] : details) {
+                // The table name is one of the module's own constants, never outside text.
                 sqlitepp::statement statement(session_);
-                statement << "DELETE FROM all_detected_objects WHERE id=:id", sqlitepp::use(id);
+                statement << std::string("DELETE FROM ") + table +
+                                 " WHERE id IN (SELECT object_id FROM all_detected_objects WHERE type=:type AND id IN "
+                                 "(SELECT value FROM json_each(:ids)))",
+                    sqlitepp::use(static_cast<std::int32_t>(type)), sqlitepp::use_set(ids);
                 statement.exec();
             }
-            // The index row is gone, so the record counts as deleted even if its details row stays.
-            RemoveObject(record.Type, record.ObjectId);
-            deleted.push_back(id);
-            CORVANE_RTP_HISTORY_LOG("DeleteRecords", Logger::LevelDebug,
-                                    L"Deleted record id = " << id << L" type = " << RecordType::ToString(record.Type));
+            std::int32_t id = 0;
+            sqlitepp::statement statement(session_);
+            statement
+                << "DELETE FROM all_detected_objects WHERE id IN (SELECT value FROM json_each(:ids)) RETURNING id",
+                sqlitepp::into(id), sqlitepp::use_set(ids);
+            while (statement.exec()) deleted.push_back(id);
+            transaction.commit();
+            std::sort(deleted.begin(), deleted.end());
+            if (deleted.size() < ids.size())
+                CORVANE_RTP_HISTORY_LOG("DeleteRecords", Logger::LevelError,
+                                        L"Couldn't get records. Count = " << ids.size() - deleted.size());
         }
         signals_->RaiseRecordsDeleted(deleted);
     } catch (const std::exception& error) {
         CORVANE_RTP_HISTORY_LOG("DeleteRecords", Logger::LevelError, Wide(error.what()));
-    }
-}
-
-template <class Interface>
-void DirectorImpl<Interface>::RemoveObject(RecordType::Enum type, std::int32_t objectId) {
-    switch (type) {
-        case RecordType::AvcEngineExploit:
-            DeleteFromTable("avc_exploit", objectId);
-            return;
-        case RecordType::AvcEngineInfectedProcess:
-            DeleteFromTable("avc_infected_process", objectId);
-            return;
-        case RecordType::RTPInfectedObject:
-            DeleteFromTable("rtp_infected_objects", objectId);
-            return;
-    }
-    CORVANE_RTP_HISTORY_LOG(
-        "RemoveObject", Logger::LevelError,
-        L"Unknown record type. Type = " << static_cast<std::int32_t>(type) << L" Id = " << objectId);
-}
-
-// The table name is one of the module's own constants, never outside text.
-template <class Interface>
-void DirectorImpl<Interface>::DeleteFromTable(const char* table, std::int32_t id) {
-    CORVANE_RTP_HISTORY_LOG("DeleteFromTable", Logger::LevelDebug,
-                            L"Delete object from " << Wide(table) << L". Id = " << id);
-    try {
-        sqlitepp::statement statement(session_);
-        statement << std::string("DELETE FROM ") + table + " WHERE id=:id", sqlitepp::use(id);
-        statement.exec();
-    } catch (const std::exception& error) {
-        CORVANE_RTP_HISTORY_LOG("DeleteFromTable", Logger::LevelError, Wide(error.what()));
     }
 }
 

@@ -96,8 +96,6 @@ class DirectorImpl : public Interface {
     // Raises RecordAdded with the index row as stored.
     void AnnounceRecord(std::int32_t id, RecordType::Enum type);
 
-    void RemoveObject(RecordType::Enum type, std::int32_t objectId);
-    void DeleteFromTable(const char* table, std::int32_t id);
     bool DeleteAllFromTable(const char* table);
 
     // Declaration order is destruction order reversed: the lock, the session, the signals, the parameters.

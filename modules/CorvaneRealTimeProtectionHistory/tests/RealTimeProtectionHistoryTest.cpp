@@ -579,7 +579,7 @@ TEST_F(DeletionTest, DeletedIdsAreSignalledAndTheirDetailsGo) {
     director->DeleteRecords({});
 
     EXPECT_THAT(deleted, ElementsAre(ElementsAre(3), IsEmpty()));
-    EXPECT_EQ(2u, Logged(Logger::LevelError, L"Couldn't get record. Id = ").size());
+    EXPECT_EQ(1u, Logged(Logger::LevelError, L"Couldn't get records. Count = 2").size()) << "one line, not one an id";
     EXPECT_EQ(24u, director->TotalRecordsCount());
     AvcEngineInfectedProcess process;
     EXPECT_FALSE(director->QueryObject(third.ObjectId, process));

@@ -157,29 +157,31 @@ void ReportsImpl<Interface>::Delete(const std::vector<std::uint64_t>& ids) {
         REPORTS_LOG("Delete", Logger::LevelError, L"No session");
         return;
     }
-    std::vector<std::uint64_t> deleted;
-    for (const std::uint64_t id : ids)
-        if (DeleteReport(session, id)) deleted.push_back(id);
-    if (deleted.empty()) return;
+    if (ids.empty() || !DeleteReports(session, ids)) return;
     try {
-        signals_->RaiseReportsDeleted(deleted);
+        signals_->RaiseReportsDeleted(ids);
     } catch (const std::exception& error) {
         REPORTS_LOG("Delete", Logger::LevelError, StringHelper::ToWide(error.what()));
     }
 }
 
-// No transaction: the session is shared, and a transaction would take in every other thread's statements.
-// A failure leaves the statements that already ran in effect.
+// No transaction: the session is shared, and a transaction would take in every other thread's statements. Each
+// statement takes the whole list as one set, so a list of any length is four statements, not four an id; each
+// statement is whole or not at all. A failure leaves the statements that already ran in effect.
 template <class Interface>
-bool ReportsImpl<Interface>::DeleteReport(const boost::shared_ptr<sqlitepp::session>& session, std::uint64_t id) {
+bool ReportsImpl<Interface>::DeleteReports(const boost::shared_ptr<sqlitepp::session>& session,
+                                           const std::vector<std::uint64_t>& ids) {
     bool deleted = false;
     try {
         sqlitepp::statement statement(*session);
-        statement << "delete from reports where id = :report_id", sqlitepp::use(id);
+        statement << "delete from reports where id in (select value from json_each(:report_ids))",
+            sqlitepp::use_set(ids);
         statement.exec();
-        statement << "delete from canceled_scans where id = :report_id", sqlitepp::use(id);
+        statement << "delete from canceled_scans where id in (select value from json_each(:report_ids))",
+            sqlitepp::use_set(ids);
         statement.exec();
-        statement << "delete from paths_not_scanned where report_id = :report_id", sqlitepp::use(id);
+        statement << "delete from paths_not_scanned where report_id in (select value from json_each(:report_ids))",
+            sqlitepp::use_set(ids);
         statement.exec();
         deleted = true;
     } catch (const std::exception& error) {
@@ -187,7 +189,8 @@ bool ReportsImpl<Interface>::DeleteReport(const boost::shared_ptr<sqlitepp::sess
     }
     try {
         sqlitepp::statement statement(*session);
-        statement << "delete from infected_objects where report_id = :report_id", sqlitepp::use(id);
+        statement << "delete from infected_objects where report_id in (select value from json_each(:report_ids))",
+            sqlitepp::use_set(ids);
         statement.exec();
     } catch (const std::exception& error) {
         REPORTS_LOG("DeleteReport", Logger::LevelInfo, StringHelper::ToWide(error.what()));
@@ -379,15 +382,22 @@ IReports::Room ReportsImpl<Interface>::MakeRoomFor(std::uint32_t owner) {
         return reports >= IReports::ReportsPerOwner || detections >= IReports::DetectionsPerOwner ||
                bytes >= IReports::DetectionBytesPerOwner;
     };
+    // The oldest first, until the new report fits, then deleted together: one statement a table for the whole set.
     std::vector<std::uint64_t> deleted;
+    std::uint64_t keptReports = reports, keptDetections = detections, keptBytes = bytes;
     for (const Held& report : held) {
         if (!full()) break;
         if (report.locked || report.waiting) continue;
-        if (!DeleteReport(session, report.id)) continue;
         deleted.push_back(report.id);
         --reports;
         detections -= report.detections;
         bytes -= report.bytes;
+    }
+    if (!deleted.empty() && !DeleteReports(session, deleted)) {
+        deleted.clear();
+        reports = keptReports;
+        detections = keptDetections;
+        bytes = keptBytes;
     }
     if (!deleted.empty()) {
         REPORTS_LOG("MakeRoomFor", Logger::LevelInfo,

@@ -47,7 +47,7 @@ class ReportsImpl : public Interface {
     void UpdateTable(sqlitepp::session& session);
     // Deletes one report and its stopped mark, then its detections; true when the report and the mark could be
     // deleted, whatever became of the detections.
-    bool DeleteReport(const boost::shared_ptr<sqlitepp::session>& session, std::uint64_t id);
+    bool DeleteReports(const boost::shared_ptr<sqlitepp::session>& session, const std::vector<std::uint64_t>& ids);
     boost::intrusive_ptr<IReport> Existing(const boost::shared_ptr<sqlitepp::session>& session, std::uint64_t id);
     // The newest report among those the statement's max(id) selects.
     boost::intrusive_ptr<IReport> NewestOf(const boost::shared_ptr<sqlitepp::session>& session, const char* text,

@@ -50,8 +50,8 @@ class CORVANE_VISIBLE IDirector : public DllHelper::IDllObject {
     virtual bool QueryObject(std::uint64_t id, RTPInfectedObject& object) = 0;
     // One record by its Id. False, and the record unchanged, when there is none.
     virtual bool QueryRecord(std::uint64_t id, Record& record) = 0;
-    // Deletes each record with its details, then raises RecordsDeleted with the ids that had a record, also
-    // when there is none.
+    // Deletes the records with their details, all of them or none (one transaction, however many ids), then
+    // raises RecordsDeleted with the ids that had a record, in id order, also when there is none.
     virtual void DeleteRecords(const std::vector<std::int32_t>& ids) = 0;
 
     // What one owner's detections may hold: records, and bytes of their texts.

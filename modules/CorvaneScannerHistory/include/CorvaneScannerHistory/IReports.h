@@ -36,8 +36,9 @@ class CORVANE_VISIBLE IReports : public DllHelper::IDllObject {
     virtual boost::intrusive_ptr<IReport> Find(std::uint64_t id) = 0;
     // The report that holds the detection with that id; empty when there is no such detection.
     virtual boost::intrusive_ptr<IReport> FindByInfectedObjectId(std::uint64_t id) = 0;
-    // Deletes each report with its stopped mark and its detections, then raises ReportsDeleted once with the
-    // ids that could be deleted, when there is at least one.
+    // Deletes the reports with their stopped marks and their detections (one statement a table for the whole list,
+    // however long), then raises ReportsDeleted once with the ids, when there is at least one and the reports'
+    // statements ran; an id without a row counts as deleted, as it is gone either way.
     virtual void Delete(const std::vector<std::uint64_t>& ids) = 0;
     // The newest finished scan that was not stopped; empty when there is none.
     virtual boost::intrusive_ptr<IReport> Newest() = 0;

@@ -57,8 +57,8 @@ ScannerHistoryReport WholeRecord(CorvaneScannerHistory::IReport& report) {
     record.End = static_cast<std::int32_t>(report.End());
     record.FilesScanned = report.FilesScanned();
     for (const CorvaneScannerHistory::PathNotScanned& path : report.PathsNotScanned())
-        record.PathsNotScanned.push_back(
-            ScannerHistoryPathNotScanned{path.path, CorvaneScannerHistory::NotScannedReason::ToString(path.reason)});
+        record.PathsNotScanned.push_back(ScannerHistoryPathNotScanned{
+            path.path, CorvaneScannerHistory::NotScannedReason::ToString(path.reason), path.count});
     return record;
 }
 
@@ -167,7 +167,8 @@ ScannerHistoryReport RpcScannerHistory::Record(const Detail::Viewer& viewer, Cor
     const std::size_t paths = record.PathsNotScanned.size();
     record.PathsNotScanned.erase(std::remove_if(record.PathsNotScanned.begin(), record.PathsNotScanned.end(),
                                                 [&viewer](const ScannerHistoryPathNotScanned& path) {
-                                                    return !viewer.MaySeePath(StringHelper::ToNarrow(path.Path));
+                                                    return !viewer.MaySeeNotScanned(StringHelper::ToNarrow(path.Path),
+                                                                                    path.Reason);
                                                 }),
                                  record.PathsNotScanned.end());
     record.PathsNotShown = paths - record.PathsNotScanned.size();

@@ -12,6 +12,7 @@
 #include "Rpc/CallerView.h"
 #include "Rpc/ProtectedChange.h"
 #include "StringHelper/StringHelper.h"
+#include "TimeHelper/Clock.h"
 
 #include <boost/date_time/posix_time/posix_time.hpp>
 
@@ -108,7 +109,8 @@ using FileSystemHelper::Descriptor;
 }  // namespace
 
 RpcScannerHistory::RpcScannerHistory()
-    : universalTime_([] { return boost::posix_time::second_clock::universal_time(); }) {}
+    : universalTime_(
+          [] { return TimeHelper::WholeSeconds(TimeHelper::ToUniversalTime(TimeHelper::Clock::System()->Now())); }) {}
 
 RpcScannerHistory::~RpcScannerHistory() = default;
 

@@ -3,6 +3,7 @@
 #include "FileSystemHelper/MountTable.h"
 #include "StringHelper/StringHelper.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -36,6 +37,16 @@ constexpr unsigned long Unread[] = {
 
 }  // namespace
 
+std::size_t ListedFiles::HeldLimit() {
+    static const std::size_t limit = [] {
+        struct rlimit descriptors {};
+        if (::getrlimit(RLIMIT_NOFILE, &descriptors) != 0 || descriptors.rlim_cur == RLIM_INFINITY)
+            return std::size_t{128};
+        return std::min<std::size_t>(1024, static_cast<std::size_t>(descriptors.rlim_cur / 8));
+    }();
+    return limit;
+}
+
 bool ListedFiles::Take(std::uint32_t owner, std::uint64_t size) {
     Share& share = shares_[owner];
     if (share.files >= FilesPerUser || size > BytesPerUser - share.bytes) {
@@ -53,7 +64,7 @@ bool ListedFiles::Add(ListedFile file, std::uint32_t owner, std::uint64_t size) 
         full_ = true;
         return false;
     }
-    if (file.held && held_ >= HeldLimit) {
+    if (file.held && held_ >= HeldLimit()) {
         PastTheBound(owner, 1);
         return false;
     }

@@ -41,9 +41,10 @@ class ListedFiles {
     static constexpr std::size_t Limit = 100000;
     static constexpr std::size_t FilesPerUser = 1000;
     static constexpr std::uint64_t BytesPerUser = 2ull << 30;
-    // The O_PATH descriptors the listed files may hold until their turn; past it, a file that needs one counts as
-    // past its user's bound.
-    static constexpr std::size_t HeldLimit = 1024;
+    // The O_PATH descriptors the listed files may hold until their turn: 1,024, and at most an eighth of the
+    // process's descriptor limit, which the walks, the engine and the connections share; past it, a file that needs
+    // one counts as past its user's bound.
+    static std::size_t HeldLimit();
 
     // Lists a file found for user `owner` (whose share it takes, with its size): false for a file listed already,
     // once full, and for one past the user's bound, which is counted.

@@ -59,23 +59,17 @@ std::wstring UserWords(const std::wstring& id) {
     return StringHelper::ToWide(account->pw_name) + L" (uid " + id + L")";
 }
 
-std::wstring Replaced(std::wstring text, const std::wstring& mark, const std::wstring& value) {
-    const std::size_t at = text.find(mark);
-    if (at != std::wstring::npos) text.replace(at, mark.size(), value);
-    return text;
-}
-
 }  // namespace
 
 std::wstring ScanEndWords::NotScannedLine(const CorvaneServiceKernel::ScannerHistoryPathNotScanned& line,
                                           const std::wstring& shownPath) {
     if (line.Reason == L"PastTheBound")
-        return Replaced(TranslatePlural("{1} file of the programs and start-up entries of user {2} was not scanned: "
-                                        "past what a scan takes of one user",
-                                        "{1} files of the programs and start-up entries of user {2} were not "
-                                        "scanned: past what a scan takes of one user",
-                                        line.Count),
-                        L"{2}", UserWords(line.Path));
+        return TranslatePlural(
+            "{1} file of the programs and start-up entries of user {2} was not scanned: past what a "
+            "scan takes of one user",
+            "{1} files of the programs and start-up entries of user {2} were not scanned: past "
+            "what a scan takes of one user",
+            line.Count, UserWords(line.Path));
     if (line.Reason == L"TimeBound")
         return TranslatePlural("{1} file was not scanned: the quick scan reached its time bound",
                                "{1} files were not scanned: the quick scan reached its time bound", line.Count);

@@ -148,7 +148,7 @@ int ServeRead(int socket, const char* path, std::uint64_t limit) noexcept {
         std::uint64_t limit = 0;
         std::memcpy(&limit, request + 1, sizeof limit);
         const char* path = request + 1 + sizeof limit;
-        if (stall && std::strcmp(stall, path) == 0)
+        if (stall && std::strncmp(stall, path, std::strlen(stall)) == 0)
             for (;;) ::pause();
         int error = 0;
         if (request[0] == FollowRequest) {

@@ -39,8 +39,8 @@ class ProcessReader {
 
     // The children this process has ended and could not reap yet (still in the kernel's wait).
     static std::size_t UnreapedForTesting();
-    // Makes the children started afterwards wait for ever before they read this path, as a process holding its
-    // memory lock makes them wait; empty ends that.
+    // Makes the children started afterwards wait for ever before they read a path that starts with this, as a
+    // process holding its memory lock makes them wait; empty ends that.
     static void StallForTesting(const std::string& path);
 
   private:

@@ -83,13 +83,15 @@ class ProcessFiles {
             }
             seen_.insert(key);
             const std::string link = mapping->path == program ? exe : process + "/map_files/" + mapping->range;
-            AddFile(*mapping, link, owner);
+            // A process whose links do not answer holds the next one as long: the rest of it is left.
+            if (!AddFile(*mapping, link, owner)) return;
         }
     }
 
   private:
     // Lists the mapped file by its path when that still leads to it; else through the process's link to it, held.
-    void AddFile(const Mapping& mapping, const std::string& link, std::uint32_t owner) {
+    // False when the link did not answer in time (the process is counted as not answered).
+    bool AddFile(const Mapping& mapping, const std::string& link, std::uint32_t owner) {
         ObjectIdentity identity;
         std::uint64_t size = 0;
         if (!mapping.deleted && !fuse_.Below(mapping.path)) {
@@ -97,21 +99,22 @@ class ProcessFiles {
             if (look.looked && look.kind == ObjectKind::RegularFile && look.status.st_ino == mapping.inode) {
                 if (ListableFile(look.held.Get(), identity, &size))
                     files_.Add(ListedFile{mapping.path, identity, nullptr, std::nullopt}, owner, size);
-                return;
+                return true;
             }
         }
         // The link of `exe` is the kernel's without the memory lock; those of map_files are not.
-        UniqueFd held = link.size() > 4 && link.compare(link.size() - 4, 4, "/exe") == 0
-                            ? UniqueFd(::open(link.c_str(), O_PATH | O_CLOEXEC))
-                            : reader_.Follow(link);
+        const bool program = link.size() > 4 && link.compare(link.size() - 4, 4, "/exe") == 0;
+        UniqueFd held = program ? UniqueFd(::open(link.c_str(), O_PATH | O_CLOEXEC)) : reader_.Follow(link);
         if (!held.Valid()) {
-            if (reader_.TimedOut()) files_.NotAnswered();
-            return;
+            if (program || !reader_.TimedOut()) return true;
+            files_.NotAnswered();
+            return false;
         }
         if (ListableFile(held.Get(), identity, &size))
             files_.Add(
                 ListedFile{mapping.path, identity, std::make_shared<const UniqueFd>(std::move(held)), std::nullopt},
                 owner, size);
+        return true;
     }
 
     ListedFiles& files_;

@@ -644,6 +644,24 @@ TEST(RunningProgramsTest, AProcessWhoseMapsDoNotAnswerHoldsThePassOnlyForTheBoun
     EXPECT_EQ(files.NotScanned(),
               (std::vector<CorvaneScannerHistory::PathNotScanned>{{std::wstring(), NotScannedReason::NotAnswered, 1}}));
     EXPECT_EQ(ProcessReader::UnreapedForTesting(), 0u);
+
+    // The same for the links through which removed libraries are reached: the first that does not answer leaves the
+    // rest of that process, which would hold the pass as long each.
+    std::vector<std::pair<fs::path, int>> removed;
+    for (int i = 0; i < 3; ++i)
+        removed.emplace_back(SmallFile(base / ("removed-" + std::to_string(i))), PROT_READ | PROT_EXEC);
+    const MappingChild third(removed);
+    ASSERT_TRUE(third.Ready());
+    for (const auto& [path, protection] : removed) fs::remove(path);
+    ProcessReader::StallForTesting((base / "more" / std::to_string(third.Pid()) / "map_files").string() + "/");
+    ListedFiles more;
+    ListProcesses(more, base / "more", {third.Pid(), second.Pid()}, std::chrono::milliseconds(300));
+    ProcessReader::StallForTesting(std::string());
+    const std::vector<std::string> found = Paths(more);
+    EXPECT_NE(std::find(found.begin(), found.end(), answered.string()), found.end());
+    EXPECT_EQ(more.NotScanned(),
+              (std::vector<CorvaneScannerHistory::PathNotScanned>{{std::wstring(), NotScannedReason::NotAnswered, 1}}));
+    EXPECT_EQ(ProcessReader::UnreapedForTesting(), 0u);
 }
 
 // The distinct files a process maps executable, as its maps name them.

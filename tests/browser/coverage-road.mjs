@@ -27,11 +27,13 @@
 //                 with the files scanned and no table of empty rows.
 //   quick-scan    the quick scan from the home page: it names the program a planted start-up entry runs, which
 //                 carries the test signature, as a threat, and once that is quarantined it counts the files it
-//                 scanned.
+//                 scanned and lists the FIFO another planted entry runs as no file, not opened; the scan page says
+//                 what the quick scan covers and that what is left at its minute is listed.
 //
 //   node coverage-road.mjs <address file> <part> <request folder> <screenshot folder> [<folder> [<folder>]]
 //
-// The large-program parts take the folder and the program's name; the quick-scan part the planted program's path.
+// The large-program parts take the folder and the program's name; the quick-scan part the planted program's path
+// and the FIFO's.
 //
 // The token of the view's address is never printed. Exit code 0 when every step did what it should, 1 with one line
 // naming the step that failed, 2 for a wrong command line.
@@ -503,8 +505,12 @@ async function largeProgramFileManagerRoad() {
 }
 
 async function quickScanRoad() {
-    const planted = firstFolder;
-    if (!planted) throw new StepFailure('the part needs the planted program\'s path');
+    const [planted, fifo] = [firstFolder, secondFolder];
+    if (!planted || !fifo) throw new StepFailure('the part needs the planted program\'s path and the FIFO\'s');
+    await scanSection();
+    await textHolds('#scan-computer-quick-kind .scan-computer-kind-note',
+                    'Takes under a minute; what is left then is listed in its report.', 'the quick scan\'s note');
+    await snap('quick-scan-note');
     step = 'the quick scan from the home page';
     await at('#features-show-home').click();
     await shown('#home-scan-now', 'the home page');
@@ -526,6 +532,10 @@ async function quickScanRoad() {
                 async () => `files scanned "${await text('#scan-complete-files-scanned')}"`);
     if (Number(await text('#scan-complete-quarantined')) < 1)
         throw new StepFailure(`the quarantined count reads "${await text('#scan-complete-quarantined')}"`);
+    await shown('#scan-complete-not-scanned', 'the complete page\'s paths not scanned');
+    await textHolds('#scan-complete-not-scanned-list',
+                    `${fifo}: no file or folder (a pipe, socket or device): it was not opened`,
+                    'the paths not scanned');
     console.log(`coverage road, quick-scan: ${await text('#scan-complete-files-scanned')} files scanned`);
     await snap('quick-scan-complete');
 }

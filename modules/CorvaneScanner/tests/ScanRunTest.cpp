@@ -167,6 +167,7 @@ TEST_F(ScanRunTest, AskedPathsThatAreNotScannedAreToldAndAScanOfOnlySuchPathsIsN
     using CorvaneScannerHistory::PathNotScanned;
     Write(tree_ / "excluded" / "inner" / "eicar.com", "x");
     Write(tree_ / "kept" / "a.txt", "x");
+    ASSERT_EQ(::mkfifo((tree_ / "pipe").c_str(), 0600), 0);
     parameters_->IgnoreList(MakeFakeIgnoreList({}, {(tree_ / "excluded").wstring()}));
     MakeDirector();
     const std::vector<PathNotScanned> notScanned{
@@ -175,9 +176,12 @@ TEST_F(ScanRunTest, AskedPathsThatAreNotScannedAreToldAndAScanOfOnlySuchPathsIsN
         {(tree_ / "missing").wstring(), NotScannedReason::Missing},
         {(tree_ / "kept" / "a.txt" / "below-a-file").wstring(), NotScannedReason::Missing},
         // A name longer than a folder may hold names nothing there.
-        {(tree_ / std::string(3001, 'n')).wstring(), NotScannedReason::Missing}};
+        {(tree_ / std::string(3001, 'n')).wstring(), NotScannedReason::Missing},
+        // A FIFO is looked at, never opened.
+        {(tree_ / "pipe").wstring(), NotScannedReason::NotAFile}};
     SetCustomPaths({tree_ / "excluded", tree_ / "excluded" / "inner", tree_ / "missing",
-                    tree_ / "kept" / "a.txt" / "below-a-file", tree_ / std::string(3001, 'n'), tree_ / "kept"});
+                    tree_ / "kept" / "a.txt" / "below-a-file", tree_ / std::string(3001, 'n'), tree_ / "pipe",
+                    tree_ / "kept"});
 
     EXPECT_EQ(RunCustomScan().back(), "ScanDone");
     EXPECT_EQ(engine_->Scanned(), std::vector<std::wstring>{(tree_ / "kept" / "a.txt").wstring()});
@@ -188,7 +192,7 @@ TEST_F(ScanRunTest, AskedPathsThatAreNotScannedAreToldAndAScanOfOnlySuchPathsIsN
     EXPECT_EQ(report->End(), CorvaneScannerHistory::ScanEnd::Whole);
     modules_.history->Reports()->DeleteAll();
 
-    SetCustomPaths({tree_ / "excluded" / "inner", tree_ / "missing"});
+    SetCustomPaths({tree_ / "excluded" / "inner", tree_ / "missing", tree_ / "pipe"});
     const std::size_t before = recorder_->Names().size();
     try {
         director_->Scanner()->Start(ScanMode::Manual, ScanType::Custom, 7);
@@ -196,7 +200,8 @@ TEST_F(ScanRunTest, AskedPathsThatAreNotScannedAreToldAndAScanOfOnlySuchPathsIsN
     } catch (const ExceptionHelper::Exception& refusal) {
         EXPECT_EQ(std::string(refusal.what()),
                   "nothing of what it was asked to scan can be scanned: " + (tree_ / "excluded" / "inner").string() +
-                      " is excluded from scanning; " + (tree_ / "missing").string() + " is not there");
+                      " is excluded from scanning; " + (tree_ / "missing").string() + " is not there; " +
+                      (tree_ / "pipe").string() + " is no file or folder");
     }
     director_->Scanner()->Join();
     EXPECT_EQ(recorder_->Names().size(), before) << "no run was announced, none ended";
@@ -480,6 +485,74 @@ TEST_F(ScanRunTest, PassesRunWithoutPathsAndBootSectorsCountEveryDrive) {
                           {CorvaneAntiMalwareEngine::ObjectType::BootSector, sector}}));
     EXPECT_EQ(total_, 5u);
     EXPECT_EQ(scanned_, 5u);
+}
+
+// What the system pass lists is whatever the machine's users run: past ListedRowsLimit of its files the engine
+// could not judge whole, the rest are counted in one line of the report, not written as rows; every detection is
+// recorded, and every file counts as scanned.
+TEST_F(ScanRunTest, ThePassFilesNotJudgedWholeAreWrittenUpToABoundAndCountedPastIt) {
+    using Impl = CorvaneScanner::Detail::ScannerImpl<CorvaneScanner::IScanner>;
+    const fs::path startup = fs::canonical(folder_.Path()) / "startup";
+    const std::uint64_t past = 20;
+    for (std::uint64_t i = 0; i < Impl::ListedRowsLimit + past; ++i)
+        Write(startup / "etc" / "xdg" / "autostart" / ("big-" + std::to_string(i) + ".desktop"), "[Desktop Entry]\n");
+    for (int i = 0; i < 3; ++i)
+        Write(startup / "etc" / "xdg" / "autostart" / ("bad-" + std::to_string(i) + ".desktop"), "[Desktop Entry]\n");
+    const CorvaneTestSupport::ScopedEnvironment entries("CORVANE_STARTUP_ROOT", startup.string());
+    engine_->verdict = [](const std::wstring& path) {
+        const std::wstring name = fs::path(path).filename().wstring();
+        return name.rfind(L"big-", 0) == 0   ? ObjectStatus::ScanFailed
+               : name.rfind(L"bad-", 0) == 0 ? ObjectStatus::Infected
+                                             : ObjectStatus::Clean;
+    };
+    MakeDirector();
+    Scanner().Options(ScanType::Custom)->ScanRegistry(true);
+    SetCustomPaths({});
+    EXPECT_EQ(RunCustomScan().back(), "ScanDone");
+    const auto report = OnlyReport();
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->FilesScanned(), Impl::ListedRowsLimit + past + 3);
+    CorvaneScannerHistory::IInfectedObjects::Objects objects;
+    report->InfectedObjects()->QueryTotal(0, 10000, objects);
+    EXPECT_EQ(std::count_if(objects.begin(), objects.end(),
+                            [](const auto& object) { return object->ObjectStatus() == ObjectStatus::ScanFailed; }),
+              static_cast<std::ptrdiff_t>(Impl::ListedRowsLimit));
+    EXPECT_EQ(std::count_if(objects.begin(), objects.end(),
+                            [](const auto& object) { return object->ObjectStatus() == ObjectStatus::Infected; }),
+              3);
+    EXPECT_EQ(report->PathsNotScanned(),
+              (std::vector<CorvaneScannerHistory::PathNotScanned>{
+                  {std::wstring(), CorvaneScannerHistory::NotScannedReason::NotListed, past}}));
+}
+
+// A quick scan ends at its time bound whatever it has left (here its system pass held in the engine, its folder's
+// files counted and not yet scanned): nobody stopped it, so it is no stopped scan and ends done, and its report
+// says it ended early and how many of the files it found it left.
+TEST_F(ScanRunTest, AQuickScanEndsAtItsTimeBoundAndTellsWhatItLeft) {
+    for (int i = 0; i < 20; ++i) Write(tree_ / ("f" + std::to_string(i)), "x");
+    const CorvaneTestSupport::ScopedEnvironment entries("CORVANE_STARTUP_ROOT", (folder_.Path() / "none").string());
+    MakeDirector();
+    Scanner().QuickScanSecondsForTesting(1.5);
+    const auto quick = director_->Scanner()->Options(ScanType::Quick)->ScanPaths();
+    quick->Clear();
+    quick->Add({tree_.wstring()});
+    engine_->Hold();
+    director_->Scanner()->Start(ScanMode::Manual, ScanType::Quick, 7);
+    ASSERT_TRUE(engine_->WaitHeld(1));
+    ASSERT_TRUE(WaitFor([&] { return logger_->Count(Logger::LevelWarning, L"reached its time bound") == 1; }));
+    engine_->Release();
+    ASSERT_TRUE(recorder_->WaitForEnd());
+    director_->Scanner()->Join();
+    EXPECT_EQ(recorder_->Names().back(), "ScanDone");
+    const auto report = OnlyReport();
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->End(), CorvaneScannerHistory::ScanEnd::EndedEarly);
+    EXPECT_LT(report->FilesScanned(), 20u);
+    EXPECT_EQ(report->PathsNotScanned(),
+              (std::vector<CorvaneScannerHistory::PathNotScanned>{
+                  {std::wstring(), CorvaneScannerHistory::NotScannedReason::TimeBound, 20 - report->FilesScanned()}}));
+    ASSERT_TRUE(modules_.history->Reports()->Newest());
+    EXPECT_EQ(modules_.history->Reports()->Newest()->Id(), report->Id()) << "no stopped scan";
 }
 
 TEST_F(ScanRunTest, AutoCleanedDetectionsOfThePassesRaiseNoThreatDetected) {

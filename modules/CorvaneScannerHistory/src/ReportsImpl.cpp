@@ -26,32 +26,35 @@ void ReportsImpl<Interface>::CreateTable(sqlitepp::session& session) {
             "create table if not exists reports(id integer primary key, scan_mode integer, scan_type integer, "
             "start_time text, end_time text, locked integer, owner integer, not_readable integer)");
         session.exec("create table if not exists canceled_scans(id integer primary key)");
-        session.exec("create table if not exists paths_not_scanned(report_id integer, path text, reason integer)");
+        session.exec(
+            "create table if not exists paths_not_scanned(report_id integer, path text, reason integer, "
+            "count integer)");
     } catch (const std::exception& error) {
         REPORTS_LOG("CreateTable", Logger::LevelError, StringHelper::ToWide(error.what()));
     }
 }
 
 // Databases written before reports had a scan mode, an owner, the count of objects the scan's user could not read,
-// how the scan ended, the count of files it scanned or of the archives it left closed lack those columns; their rows
-// read them as empty.
+// how the scan ended, the count of files it scanned or of the archives it left closed, or before a path not scanned
+// could stand for many files, lack those columns; their rows read them as empty.
 template <class Interface>
 void ReportsImpl<Interface>::UpdateTable(sqlitepp::session& session) {
-    static const char* const columns[][2] = {
-        {"scan_mode", "alter table reports add scan_mode integer"},
-        {"owner", "alter table reports add owner integer"},
-        {"not_readable", "alter table reports add not_readable integer"},
-        {"ended", "alter table reports add ended integer"},
-        {"files_scanned", "alter table reports add files_scanned integer"},
-        {"archives_not_opened", "alter table reports add archives_not_opened integer"}};
+    static const char* const columns[][3] = {
+        {"reports", "scan_mode", "alter table reports add scan_mode integer"},
+        {"reports", "owner", "alter table reports add owner integer"},
+        {"reports", "not_readable", "alter table reports add not_readable integer"},
+        {"reports", "ended", "alter table reports add ended integer"},
+        {"reports", "files_scanned", "alter table reports add files_scanned integer"},
+        {"reports", "archives_not_opened", "alter table reports add archives_not_opened integer"},
+        {"paths_not_scanned", "count", "alter table paths_not_scanned add count integer"}};
     for (const auto& column : columns) {
         try {
             sqlitepp::statement statement(session);
-            statement << std::string("select ") + column[0] + " from reports";
+            statement << std::string("select ") + column[1] + " from " + column[0];
             statement.exec();
         } catch (const std::exception&) {
             try {
-                session.exec(column[1]);
+                session.exec(column[2]);
             } catch (const std::exception& error) {
                 REPORTS_LOG("UpdateTable", Logger::LevelError, StringHelper::ToWide(error.what()));
             }

@@ -368,6 +368,36 @@ TEST_F(ReportsTest, OldDatabaseReadsItsStoppedScansAsStopped) {
     EXPECT_THAT(Logged(Logger::LevelError, L""), IsEmpty());
 }
 
+// A database from before a path not scanned could stand for many files gains the count: its lines read 0, and a
+// line of files past a bound or left at the time bound keeps its count, beside a path of its own.
+TEST_F(ReportsTest, OldDatabaseGainsTheCountOfPathsNotScanned) {
+    using CorvaneScannerHistory::NotScannedReason;
+    using CorvaneScannerHistory::PathNotScanned;
+    boost::filesystem::create_directories(DatabasePath().parent_path());
+    {
+        sqlitepp::session old(DatabasePath().string());
+        old.exec(
+            "create table reports(id integer primary key, scan_mode integer, scan_type integer, start_time text, "
+            "end_time text, locked integer, owner integer, not_readable integer);"
+            "create table paths_not_scanned(report_id integer, path text, reason integer);"
+            "insert into reports values(7, 0, 1, '20150101T000000', '20150101T001000', 0, 0, 0);"
+            "insert into paths_not_scanned values(7, '/srv/gone', 2)");
+    }
+    auto director = MakeDirector();
+    const auto report = director->Reports()->Find(7);
+    ASSERT_TRUE(report);
+    report->AddPathNotScanned({L"65534", NotScannedReason::PastTheBound, 1949});
+    report->AddPathNotScanned({L"", NotScannedReason::TimeBound, 0xFFFFFFFFFFull});
+    report->AddPathNotScanned({L"/run/fifo", NotScannedReason::NotAFile, 0});
+    EXPECT_FALSE(report->WriteFailed());
+    EXPECT_EQ(report->PathsNotScanned(),
+              (std::vector<PathNotScanned>{{L"/srv/gone", NotScannedReason::Missing, 0},
+                                           {L"65534", NotScannedReason::PastTheBound, 1949},
+                                           {L"", NotScannedReason::TimeBound, 0xFFFFFFFFFFull},
+                                           {L"/run/fifo", NotScannedReason::NotAFile, 0}}));
+    EXPECT_THAT(Logged(Logger::LevelError, L""), IsEmpty());
+}
+
 // A database from before detections kept their file's identity opens, its detections read an unknown identity
 // and take one, and new detections are written as before.
 TEST_F(ReportsTest, OldDatabaseGainsTheIdentityColumns) {

@@ -336,7 +336,9 @@ Kernel::ScannerProgress Sample() {
     r.Estimated = 0x1122334455667788ull;
     r.FilesScanned = 70000;
     r.ThreatsFound = 3;
-    r.PathsNotScanned = {{L"/srv/excluded", L"Excluded"}, {L"/home/j\u00f6rg/gone", L"Missing"}};
+    r.PathsNotScanned = {{L"/srv/excluded", L"Excluded"},
+                         {L"/home/j\u00f6rg/gone", L"Missing"},
+                         {L"65534", L"PastTheBound", 0x4142434445464748ull}};
     return r;
 }
 
@@ -351,7 +353,7 @@ Kernel::ScannerHistoryReport Sample() {
     r.NotReadableByCaller = 0x0102030405060708ull;
     r.End = Kernel::ScannerHistoryReport::Stopped;
     r.FilesScanned = 0x1112131415161718ull;
-    r.PathsNotScanned = {{L"/root", L"NotReadable"}};
+    r.PathsNotScanned = {{L"/root", L"NotReadable"}, {L"", L"TimeBound", 0x5152535455565758ull}};
     r.ThreatsNotShown = 0x2122232425262728ull;
     r.PathsNotShown = 0x3132333435363738ull;
     r.ArchivesNotOpened = 0x4142434445464748ull;

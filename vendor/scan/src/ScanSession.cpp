@@ -148,7 +148,8 @@ struct ScanSession::Layer {
     std::int32_t threatStatus = THREAT_SCANNER_STATUS_CLEAN;
     bool passwordProtected = false;
     bool limitExceeded = false;
-    // The scanned object read only up to the size limit (the layer libclamav saw is a cut copy).
+    // The scanned object read only up to the size limit (the layer libclamav saw is a cut copy), or an object inside
+    // one, which may run past the cut.
     bool cut = false;
     // The first broken-object finding, judged when the layer ends: it becomes the layer's threat only when the
     // layer was read whole and nothing else was found in it.
@@ -276,6 +277,9 @@ cl_error_t ScanSession::OnFileInspection(int fd, const char* type, const char**,
         layer.type = type ? type : "";
         layer.normalized = (attributes & LAYER_ATTRIBUTES_NORMALIZED) != 0;
         layer.depth = parent.depth + (layer.normalized ? 0 : 1);
+        // What lies in a container read only up to a limit may run past the cut, and libclamav tells no offsets to
+        // say which: every inner object of a cut container is judged as cut too, never from what may be its part.
+        layer.cut = parent.cut;
         if (!layer.normalized) ++parent.innerCount;
         layer.name = name && *name ? FromUtf8(name) : u"#" + FromUtf8(std::to_string(parent.innerCount));
 

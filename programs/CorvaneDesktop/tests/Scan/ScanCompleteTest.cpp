@@ -303,6 +303,28 @@ TEST_F(ScanCompleteTest, AStoppedScanSaysSoWithWhatItCoveredAndNeverTheGreenVerd
                   L": Your quarantine is full: delete quarantined files you no longer need, or choose Delete");
 }
 
+// A quick scan's lines of what it did not take: a FIFO an entry names, a user's files past the bound (by the
+// account's name where the machine knows the id), what the time bound left, rows not listed and processes that did
+// not answer, each in words and with its count, in the order the report gives them.
+TEST_F(ScanCompleteTest, TheLinesOfWhatAQuickScanDidNotTakeSayWhatAndHowMany) {
+    const std::uint64_t id = 60;
+    reports_[id].End = ScannerHistoryReport::EndedEarly;
+    reports_[id].FilesScanned = 18;
+    reports_[id].PathsNotScanned = {
+        {L"/home/u/pipe", L"NotAFile", 0}, {L"0", L"PastTheBound", 1949}, {L"4294967000", L"PastTheBound", 1},
+        {L"", L"TimeBound", 340},          {L"", L"NotListed", 12},       {L"", L"NotAnswered", 2}};
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanDone>(id);
+    EXPECT_EQ(Text(L"not-scanned-list"),
+              L"/home/u/pipe: no file or folder (a pipe, socket or device): it was not opened\n"
+              L"1949 files of the programs and start-up entries of user root (uid 0) were not scanned: past what a "
+              L"scan takes of one user\n"
+              L"1 file of the programs and start-up entries of user uid 4294967000 was not scanned: past what a scan "
+              L"takes of one user\n"
+              L"340 files were not scanned: the quick scan reached its time bound\n"
+              L"12 more files were not scanned in full: not listed\n"
+              L"2 running programs did not answer in time: their files were not scanned");
+}
+
 TEST_F(ScanCompleteTest, TheDurationIsEndMinusStartInWholeSecondsAPartOfOneIsNoneAndAnEmptyTimeKeepsItsText) {
     struct Case {
         const wchar_t* start;

@@ -86,8 +86,8 @@ ScannerProgress MakeScannerProgress(const CorvaneScanner::IProgress& progress) {
     record.FilesScanned = progress.FilesScanned();
     record.ThreatsFound = progress.ThreatsFound();
     for (const CorvaneScannerHistory::PathNotScanned& path : progress.PathsNotScanned())
-        record.PathsNotScanned.push_back(
-            ScannerHistoryPathNotScanned{path.path, CorvaneScannerHistory::NotScannedReason::ToString(path.reason)});
+        record.PathsNotScanned.push_back(ScannerHistoryPathNotScanned{
+            path.path, CorvaneScannerHistory::NotScannedReason::ToString(path.reason), path.count});
     return record;
 }
 
@@ -96,7 +96,7 @@ ScannerProgress MakeScannerProgress(const CorvaneScanner::IProgress& progress) {
 const ScannerProgress& ProgressFor(const Detail::Viewer& viewer, const ScannerProgress& record,
                                    ScannerProgress& withoutPath) {
     const auto hidden = [&viewer](const ScannerHistoryPathNotScanned& path) {
-        return !viewer.MaySeePath(StringHelper::ToNarrow(path.Path));
+        return !viewer.MaySeeNotScanned(StringHelper::ToNarrow(path.Path), path.Reason);
     };
     const bool pathSeen = record.ObjectPath.empty() || viewer.MaySeePath(StringHelper::ToNarrow(record.ObjectPath));
     if (pathSeen && std::none_of(record.PathsNotScanned.begin(), record.PathsNotScanned.end(), hidden)) return record;

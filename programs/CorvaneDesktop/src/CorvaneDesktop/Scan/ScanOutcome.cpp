@@ -200,7 +200,7 @@ std::vector<std::wstring> ScanOutcome::NotScannedLines(
     const std::vector<CorvaneServiceKernel::ScannerHistoryPathNotScanned>& paths) {
     std::vector<std::wstring> lines;
     for (const CorvaneServiceKernel::ScannerHistoryPathNotScanned& path : paths)
-        lines.push_back(ScanTexts::ShownPath(path.Path) + L": " + NotScannedWords(path.Reason, path.Path));
+        lines.push_back(CorvaneCommon::ScanEndWords::NotScannedLine(path, ScanTexts::ShownPath(path.Path)));
     return lines;
 }
 

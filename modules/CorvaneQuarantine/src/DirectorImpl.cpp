@@ -13,6 +13,7 @@
 #include <boost/filesystem/operations.hpp>
 #include <boost/make_shared.hpp>
 
+#include <stdexcept>
 #include <utility>
 
 namespace CorvaneQuarantine {
@@ -191,14 +192,18 @@ void DirectorImpl::QueryRecords(std::uint32_t offset, std::uint32_t count,
     }
 }
 
+void DirectorImpl::Busy() {
+    CORVANE_LOG(Component, Logger::LevelInfo, L"Quarantine busy");
+    // Dropped, never queued: whoever asked hears it was not done, rather than wait for records that never go.
+    throw std::runtime_error("the quarantine is busy with an earlier request: try again once it is done");
+}
+
 void DirectorImpl::RestoreRecords(const RestoreRequests& requests) {
-    if (!StartJob(worker1_, [this, requests] { RestoreRecordsJob(requests, boost::none); }))
-        CORVANE_LOG(Component, Logger::LevelInfo, L"Quarantine busy");
+    if (!StartJob(worker1_, [this, requests] { RestoreRecordsJob(requests, boost::none); })) Busy();
 }
 
 void DirectorImpl::RestoreRecordsAsCaller(const RestoreRequests& requests, const Caller& caller) {
-    if (!StartJob(worker1_, [this, requests, caller] { RestoreRecordsJob(requests, caller); }))
-        CORVANE_LOG(Component, Logger::LevelInfo, L"Quarantine busy");
+    if (!StartJob(worker1_, [this, requests, caller] { RestoreRecordsJob(requests, caller); })) Busy();
 }
 
 std::int32_t DirectorImpl::CheckRestore(const std::wstring& id, const std::wstring& destination, const Caller& caller) {
@@ -215,14 +220,12 @@ std::int32_t DirectorImpl::CheckRestore(const std::wstring& id, const std::wstri
 }
 
 void DirectorImpl::DeleteRecords(const std::vector<std::wstring>& ids) {
-    if (!StartJob(worker1_, [this, ids] { DeleteRecordsJob(ids); }))
-        CORVANE_LOG(Component, Logger::LevelInfo, L"Quarantine busy");
+    if (!StartJob(worker1_, [this, ids] { DeleteRecordsJob(ids); })) Busy();
 }
 
 void DirectorImpl::DeleteAllRecords(std::uint32_t requester) {
     CORVANE_LOG(Component, Logger::LevelInfo, L"Delete all records");
-    if (!StartJob(worker1_, [this, requester] { DeleteAllRecordsJob(requester); }))
-        CORVANE_LOG(Component, Logger::LevelInfo, L"Quarantine busy");
+    if (!StartJob(worker1_, [this, requester] { DeleteAllRecordsJob(requester); })) Busy();
 }
 
 void* DirectorImpl::Handle() {

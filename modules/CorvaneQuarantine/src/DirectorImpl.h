@@ -70,6 +70,8 @@ class DirectorImpl : public IDirector {
 
     // False when the worker is busy. Throws (with the flag cleared again) when the thread cannot be started.
     bool StartJob(Worker& worker, std::function<void()> job);
+    // A request the busy worker cannot take: logged and thrown.
+    [[noreturn]] static void Busy();
     // The frame of every job: whatever happens, the worker's flag is cleared last.
     static void RunJob(Worker& worker, const std::function<void()>& job);
 

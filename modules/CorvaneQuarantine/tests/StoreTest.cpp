@@ -2,6 +2,7 @@
 // correctly, jobs tell what left the store, and a busy worker drops requests.
 
 #include "CorvaneQuarantine/Error.h"
+#include "CorvaneTestSupport/Thrown.h"
 #include "DllHelper/Dll.h"
 #include "Folders.h"
 #include "QuarantineTestSupport.h"
@@ -20,6 +21,7 @@
 #include <algorithm>
 #include <atomic>
 #include <ctime>
+#include <functional>
 #include <optional>
 
 namespace QuarantineTests {
@@ -261,9 +263,15 @@ TEST_F(StoreTest, ABusyWorkerDropsRequestsAndTheOtherWorkerGoesOn) {
     // The delete job holds in its slot after its record left the store.
     director->DeleteRecords({ids[0]});
     deleting.WaitUntilReached();
-    director->RestoreRecords({{ids[1], Wide(folder_.Path() / "restored")}});
-    director->DeleteRecords({ids[1]});
-    director->DeleteAllRecords(0);
+    const std::function<void()> dropped[] = {
+        [&] {
+            director->RestoreRecords({{ids[1], Wide(folder_.Path() / "restored")}});
+        },
+        [&] { director->DeleteRecords({ids[1]}); }, [&] { director->DeleteAllRecords(0); }};
+    for (const auto& request : dropped) {
+        EXPECT_EQ(CorvaneTestSupport::Thrown(request),
+                  "the quarantine is busy with an earlier request: try again once it is done");
+    }
     EXPECT_EQ(logger_->Find(Logger::LevelInfo, L"Quarantine busy").size(), 3u);
 
     // Counting has a worker of its own; while it holds in its slot, a second count is refused.

@@ -12,7 +12,9 @@
 namespace CorvaneEmailProtection {
 
 // The senders whose mail is never treated as spam. The list guards itself: queries and changes may come from
-// different threads. Database failures are logged inside and never raised.
+// different threads. Failures of the reads are logged inside and answer nothing; a change the database refuses (a
+// full disk) is logged, changes nothing, raises no signal and throws CorvaneCommon::StoreWriteFailed with the
+// reason, so whoever asked hears it.
 class CORVANE_VISIBLE IWhiteList : public DllHelper::IDllObject {
   public:
     // The element with that row id, or an empty pointer when there is none.
@@ -30,7 +32,8 @@ class CORVANE_VISIBLE IWhiteList : public DllHelper::IDllObject {
     // Writes the element's e-mail and description to the row of its Id and raises WhiteListElementUpdated; no
     // test for a duplicate e-mail.
     virtual void Update(const boost::intrusive_ptr<IWhiteListElement>& element) = 0;
-    // Deletes each id in turn and raises WhiteListElementsRemoved once with every id handled, when there was any.
+    // Deletes every id in one transaction and raises WhiteListElementsRemoved once with every id handled, when there
+    // was any.
     virtual void Remove(const std::vector<std::uint64_t>& ids) = 0;
     // Whether an element with exactly that e-mail (case-sensitive) is listed; the Id and description play no part.
     virtual bool Exists(const boost::intrusive_ptr<IWhiteListElement>& element) = 0;

@@ -23,13 +23,14 @@ typedef std::vector<std::pair<std::wstring, std::wstring>> RestoreRequests;
 // before the quarantine director is destroyed.
 //
 // Restores, deletes and the delete-all share one worker: while one of them runs, the others are dropped (logged
-// "Quarantine busy"), never queued. The count has a worker of its own. Those operations return at once; their
-// outcome arrives only through Signals. QueryRecords and Add run on the caller's thread, at any time, also while
-// a job runs.
+// "Quarantine busy", and thrown to the caller as std::runtime_error), never queued. The count has a worker of its own.
+// Those operations return at once; their outcome arrives only through Signals. QueryRecords and Add run on the caller's
+// thread, at any time, also while a job runs.
 class CORVANE_VISIBLE IDirector : public DllHelper::IDllObject {
   public:
     // Deletes every record on a worker and returns at once; the argument (the asking program's process id, or 0)
-    // goes to the store unchanged. Does nothing while another quarantine job runs. Never raises for the store.
+    // goes to the store unchanged. Throws, doing nothing, while another quarantine job runs; never raises for the
+    // store.
     virtual void DeleteAllRecords(std::uint32_t requester) = 0;
     // The opened store, still owned by this director; null (and logged) when there is none.
     virtual void* Handle() = 0;

@@ -1,10 +1,14 @@
 #include "ReportsImpl.h"
 
 #include "Log.h"
+#include "PlatformHelpers/CorvaneCommon/StoreFailure.h"
 #include "ReportExport.h"
 #include "ReportImpl.h"
 #include "StringHelper/StringHelper.h"
 #include "sqlitepp/sqlitepp.h"
+
+#include <optional>
+#include <stdexcept>
 
 namespace CorvaneScannerHistory {
 namespace Detail {
@@ -152,33 +156,49 @@ void ReportsImpl<Interface>::Delete(const std::vector<std::uint64_t>& ids) {
     const boost::shared_ptr<sqlitepp::session> session = session_.lock();
     if (!session) {
         REPORTS_LOG("Delete", Logger::LevelError, L"No session");
-        return;
+        throw std::runtime_error("the reports could not be deleted: the scan history is not open");
     }
     std::vector<std::uint64_t> deleted;
-    for (const std::uint64_t id : ids)
-        if (DeleteReport(session, id)) deleted.push_back(id);
-    if (deleted.empty()) return;
-    try {
-        signals_->RaiseReportsDeleted(deleted);
-    } catch (const std::exception& error) {
-        REPORTS_LOG("Delete", Logger::LevelError, StringHelper::ToWide(error.what()));
+    std::optional<CorvaneCommon::StoreWriteFailed> failure;
+    for (const std::uint64_t id : ids) {
+        try {
+            DeleteReport(session, id);
+            deleted.push_back(id);
+        } catch (const std::exception& error) {
+            // The reports deleted so far are gone and are told so; the rest stay, and the caller hears why.
+            failure.emplace("the reports could not be deleted", error);
+            break;
+        }
     }
+    if (!deleted.empty()) {
+        try {
+            signals_->RaiseReportsDeleted(deleted);
+        } catch (const std::exception& error) {
+            REPORTS_LOG("Delete", Logger::LevelError, StringHelper::ToWide(error.what()));
+        }
+    }
+    if (failure) throw *failure;
 }
 
 // No transaction: the session is shared, and a transaction would take in every other thread's statements.
-// A failure leaves the statements that already ran in effect.
+// A failure leaves the statements that already ran in effect. The report's row goes first: once it is gone the
+// report is deleted for every reader, and what its other tables keep of it is left for no one to list.
 template <class Interface>
-bool ReportsImpl<Interface>::DeleteReport(const boost::shared_ptr<sqlitepp::session>& session, std::uint64_t id) {
-    bool deleted = false;
+void ReportsImpl<Interface>::DeleteReport(const boost::shared_ptr<sqlitepp::session>& session, std::uint64_t id) {
     try {
         sqlitepp::statement statement(*session);
         statement << "delete from reports where id = :report_id", sqlitepp::use(id);
         statement.exec();
+    } catch (const std::exception& error) {
+        REPORTS_LOG("DeleteReport", Logger::LevelError, StringHelper::ToWide(error.what()));
+        throw;
+    }
+    try {
+        sqlitepp::statement statement(*session);
         statement << "delete from canceled_scans where id = :report_id", sqlitepp::use(id);
         statement.exec();
         statement << "delete from paths_not_scanned where report_id = :report_id", sqlitepp::use(id);
         statement.exec();
-        deleted = true;
     } catch (const std::exception& error) {
         REPORTS_LOG("DeleteReport", Logger::LevelError, StringHelper::ToWide(error.what()));
     }
@@ -189,7 +209,6 @@ bool ReportsImpl<Interface>::DeleteReport(const boost::shared_ptr<sqlitepp::sess
     } catch (const std::exception& error) {
         REPORTS_LOG("DeleteReport", Logger::LevelInfo, StringHelper::ToWide(error.what()));
     }
-    return deleted;
 }
 
 template <class Interface>
@@ -197,18 +216,22 @@ void ReportsImpl<Interface>::DeleteAll() {
     const boost::shared_ptr<sqlitepp::session> session = session_.lock();
     if (!session) {
         REPORTS_LOG("DeleteAll", Logger::LevelError, L"No session");
-        return;
+        throw std::runtime_error("the reports could not be deleted: the scan history is not open");
     }
-    bool deleted = false;
     try {
         sqlitepp::statement statement(*session);
         statement << "delete from reports";
         statement.exec();
+    } catch (const std::exception& error) {
+        REPORTS_LOG("DeleteAll", Logger::LevelError, StringHelper::ToWide(error.what()));
+        throw CorvaneCommon::StoreWriteFailed("the reports could not be deleted", error);
+    }
+    try {
+        sqlitepp::statement statement(*session);
         statement << "delete from canceled_scans";
         statement.exec();
         statement << "delete from paths_not_scanned";
         statement.exec();
-        deleted = true;
     } catch (const std::exception& error) {
         REPORTS_LOG("DeleteAll", Logger::LevelError, StringHelper::ToWide(error.what()));
     }
@@ -219,7 +242,6 @@ void ReportsImpl<Interface>::DeleteAll() {
     } catch (const std::exception& error) {
         REPORTS_LOG("DeleteAll", Logger::LevelInfo, StringHelper::ToWide(error.what()));
     }
-    if (!deleted) return;
     try {
         signals_->RaiseAllReportsDeleted();
     } catch (const std::exception& error) {

@@ -44,9 +44,9 @@ class ReportsImpl : public Interface {
   private:
     void CreateTable(sqlitepp::session& session);
     void UpdateTable(sqlitepp::session& session);
-    // Deletes one report and its stopped mark, then its detections; true when the report and the mark could be
-    // deleted, whatever became of the detections.
-    bool DeleteReport(const boost::shared_ptr<sqlitepp::session>& session, std::uint64_t id);
+    // Deletes one report, then its stopped mark, its paths not scanned and its detections; throws when the report
+    // itself could not be deleted, whatever becomes of the rest (logged).
+    void DeleteReport(const boost::shared_ptr<sqlitepp::session>& session, std::uint64_t id);
     boost::intrusive_ptr<IReport> Existing(const boost::shared_ptr<sqlitepp::session>& session, std::uint64_t id);
     // The newest report among those the statement's max(id) selects.
     boost::intrusive_ptr<IReport> NewestOf(const boost::shared_ptr<sqlitepp::session>& session, const char* text,

@@ -70,6 +70,9 @@ class CORVANE_VISIBLE IReport : public DllHelper::IDllObject {
     // none.
     virtual std::vector<PathNotScanned> PathsNotScanned() = 0;
     virtual void AddPathNotScanned(const PathNotScanned& path) = 0;
+    // Why the first write that WriteFailed counts failed, in the words a user is told ("the service's data disk is
+    // full"); empty while none did.
+    virtual std::string WriteFailure() = 0;
 };
 
 }  // namespace CorvaneScannerHistory

@@ -16,12 +16,12 @@ namespace CorvaneScannerHistory {
 
 // The scan reports of the scan history. Listed reports are those whose scan ended (or whose cleaning ended):
 // a report being written by a running scan, or locked by the cleaner, is found by id but not counted or
-// listed. Every look-up makes a new report object. Database failures are logged and give the empty result;
-// only Add lets an exception through.
+// listed. Every look-up makes a new report object. Database failures of the reads are logged and give the empty
+// result; Add, Delete and DeleteAll let the failure through, with its reason in the words a user is told.
 class CORVANE_VISIBLE IReports : public DllHelper::IDllObject {
   public:
     // Deletes every report with its stopped mark and its detections; raises AllReportsDeleted when the reports
-    // could be deleted.
+    // could be deleted, and throws CorvaneCommon::StoreWriteFailed when they could not.
     virtual void DeleteAll() = 0;
 
     // The number of listed reports.
@@ -29,15 +29,17 @@ class CORVANE_VISIBLE IReports : public DllHelper::IDllObject {
     // Appends up to limit listed reports after skipping offset of them, in ascending id; never clears reports.
     virtual void Query(std::uint64_t offset, std::uint64_t limit,
                        std::vector<boost::intrusive_ptr<IReport>>& reports) = 0;
-    // A new, empty report that is not listed until it is unlocked. Throws ExceptionHelper::Exception when the
-    // row cannot be created; empty when the database is gone.
+    // A new, empty report that is not listed until it is unlocked. Throws ExceptionHelper::Exception ("the scan's
+    // report could not be stored: " and the reason) when the row cannot be created; empty when the database is
+    // gone.
     virtual boost::intrusive_ptr<IReport> Add() = 0;
     // The report with that id, listed or not; empty when there is none.
     virtual boost::intrusive_ptr<IReport> Find(std::uint64_t id) = 0;
     // The report that holds the detection with that id; empty when there is no such detection.
     virtual boost::intrusive_ptr<IReport> FindByInfectedObjectId(std::uint64_t id) = 0;
     // Deletes each report with its stopped mark and its detections, then raises ReportsDeleted once with the
-    // ids that could be deleted, when there is at least one.
+    // ids that could be deleted, when there is at least one. A report the database will not delete ends the
+    // deletion, the reports before it deleted and told, and throws CorvaneCommon::StoreWriteFailed.
     virtual void Delete(const std::vector<std::uint64_t>& ids) = 0;
     // The newest finished scan that was not stopped; empty when there is none.
     virtual boost::intrusive_ptr<IReport> Newest() = 0;

@@ -10,6 +10,7 @@
 #include "Rpc/CallerFileCopy.h"
 #include "Rpc/CallerIdentity.h"
 #include "Rpc/CallerView.h"
+#include "Rpc/ModuleRequired.h"
 #include "Rpc/ProtectedChange.h"
 #include "StringHelper/StringHelper.h"
 
@@ -20,6 +21,7 @@
 #include <cstring>
 #include <exception>
 #include <limits>
+#include <stdexcept>
 #include <string>
 #include <utility>
 
@@ -432,15 +434,14 @@ bool RpcScannerHistory::MayChooseForReport(const Detail::CallerIdentity& caller,
 
 void RpcScannerHistory::InfectedObjectScanAction(std::uint64_t infectedObjectId,
                                                  CorvaneAntiMalwareEngine::ScanAction::Enum action) {
-    const boost::intrusive_ptr<CorvaneScannerHistory::IReports> reports = Reports();
-    if (!reports) return;
+    const auto reports = Detail::Required(Reports(), "the scan history");
     const boost::intrusive_ptr<CorvaneScannerHistory::IReport> report =
         reports->FindByInfectedObjectId(infectedObjectId);
-    if (!report) return;
-    const boost::intrusive_ptr<CorvaneScannerHistory::IInfectedObjects> objects = report->InfectedObjects();
+    const boost::intrusive_ptr<CorvaneScannerHistory::IInfectedObjects> objects =
+        report ? report->InfectedObjects() : nullptr;
     const boost::intrusive_ptr<CorvaneScannerHistory::IInfectedObject> object =
         objects ? objects->Find(infectedObjectId) : nullptr;
-    if (!object) return;
+    if (!object) throw std::invalid_argument("the scan history holds no such detection");
     // An object the engine could not judge is no threat: it takes no action, so nothing ever reads it as one.
     const CorvaneAntiMalwareEngine::ObjectStatus::Enum status = object->ObjectStatus();
     if ((status == CorvaneAntiMalwareEngine::ObjectStatus::ScanFailed ||
@@ -451,6 +452,9 @@ void RpcScannerHistory::InfectedObjectScanAction(std::uint64_t infectedObjectId,
         return;
     }
     object->ScanAction(action);
+    // The object tells no failure by itself: an action that is not stored is the caller's error, and no program
+    // hears of it.
+    if (object->WriteFailed()) throw std::runtime_error("the action could not be stored: " + object->WriteFailure());
     // The module raises nothing for one detection's change: this callback is the programs' only notice of it.
     EmitSignalIf([infectedObjectId, action](Client& client) {
         client.InfectedObjectScanActionChanged(RCF::Oneway, infectedObjectId, action);
@@ -461,17 +465,19 @@ void RpcScannerHistory::InfectedObjectScanAction(std::uint64_t infectedObjectId,
 // administrator.
 void RpcScannerHistory::NonProcessedInfectedObjectsScanAction(std::uint64_t reportId,
                                                               CorvaneAntiMalwareEngine::ScanAction::Enum action) {
-    const boost::intrusive_ptr<CorvaneScannerHistory::IReports> reports = Reports();
-    if (!reports) return;
+    const auto reports = Detail::Required(Reports(), "the scan history");
     const boost::intrusive_ptr<CorvaneScannerHistory::IReport> report = reports->Find(reportId);
-    if (!report) return;
-    const boost::intrusive_ptr<CorvaneScannerHistory::IInfectedObjects> objects = report->InfectedObjects();
-    if (!objects) return;
+    const boost::intrusive_ptr<CorvaneScannerHistory::IInfectedObjects> objects =
+        report ? report->InfectedObjects() : nullptr;
+    if (!objects) throw std::invalid_argument("the scan history holds no such report");
     const Detail::Viewer viewer = Detail::CurrentViewer();
     if (viewer.SeesEverything()) return objects->NonProcessedAction(action);
     for (const boost::intrusive_ptr<CorvaneScannerHistory::IInfectedObject>& object :
-         Visible(viewer, report->Owner(), *objects, &CorvaneScannerHistory::IInfectedObjects::QueryNonProcessed))
+         Visible(viewer, report->Owner(), *objects, &CorvaneScannerHistory::IInfectedObjects::QueryNonProcessed)) {
         object->ScanAction(action);
+        if (object->WriteFailed())
+            throw std::runtime_error("the actions could not be stored: " + object->WriteFailure());
+    }
 }
 
 bool RpcScannerHistory::RebootNeeded(std::uint64_t reportId) {
@@ -551,11 +557,9 @@ void RpcScannerHistory::ExportReport(std::uint64_t reportId, const std::wstring&
 }
 
 void RpcScannerHistory::DeleteReports(const std::vector<std::uint64_t>& reportIds) {
-    if (const auto reports = Reports()) reports->Delete(reportIds);
+    Detail::Required(Reports(), "the scan history")->Delete(reportIds);
 }
 
-void RpcScannerHistory::DeleteAllReports() {
-    if (const auto reports = Reports()) reports->DeleteAll();
-}
+void RpcScannerHistory::DeleteAllReports() { Detail::Required(Reports(), "the scan history")->DeleteAll(); }
 
 }  // namespace CorvaneServiceKernel

@@ -170,23 +170,23 @@ bool RpcIgnoreList::IsExcludePathExists(const std::wstring& path) {
 }
 
 void RpcIgnoreList::AddExcludeExtensions(const std::vector<std::wstring>& extensions) {
-    Detail::Required(ExcludeExtensions(), "the exclusions")->Add(extensions);
+    Detail::Required(ExcludeExtensions(), "the exclusion list")->Add(extensions);
 }
 
 void RpcIgnoreList::DeleteExcludeExtensions(const std::vector<std::uint64_t>& ids) {
-    Detail::Required(ExcludeExtensions(), "the exclusions")->Delete(ids);
+    Detail::Required(ExcludeExtensions(), "the exclusion list")->Delete(ids);
 }
 
-void RpcIgnoreList::ClearExcludeExtensions() { Detail::Required(ExcludeExtensions(), "the exclusions")->Clear(); }
+void RpcIgnoreList::ClearExcludeExtensions() { Detail::Required(ExcludeExtensions(), "the exclusion list")->Clear(); }
 
 void RpcIgnoreList::AddExcludePaths(const std::vector<std::wstring>& paths) {
-    Detail::Required(ExcludePaths(), "the exclusions")->Add(paths);
+    Detail::Required(ExcludePaths(), "the exclusion list")->Add(paths);
 }
 
 void RpcIgnoreList::DeleteExcludePaths(const std::vector<std::uint64_t>& ids) {
-    Detail::Required(ExcludePaths(), "the exclusions")->Delete(ids);
+    Detail::Required(ExcludePaths(), "the exclusion list")->Delete(ids);
 }
 
-void RpcIgnoreList::ClearExcludePaths() { Detail::Required(ExcludePaths(), "the exclusions")->Clear(); }
+void RpcIgnoreList::ClearExcludePaths() { Detail::Required(ExcludePaths(), "the exclusion list")->Clear(); }
 
 }  // namespace CorvaneServiceKernel

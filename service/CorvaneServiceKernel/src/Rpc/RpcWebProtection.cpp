@@ -339,19 +339,19 @@ void RpcWebProtection::MalwareUrlsDetectionEnable(bool enable) {
 }
 
 void RpcWebProtection::ScanArchivesEnable(bool enable) {
-    Detail::Required(ScannerOptions(), "web protection\'s scanner")->ScanArchives(enable);
+    Detail::Required(ScannerOptions(), "web protection's scanner")->ScanArchives(enable);
 }
 
 void RpcWebProtection::ScanPackedEnable(bool enable) {
-    Detail::Required(ScannerOptions(), "web protection\'s scanner")->ScanPacked(enable);
+    Detail::Required(ScannerOptions(), "web protection's scanner")->ScanPacked(enable);
 }
 
 void RpcWebProtection::SmartScanEnable(bool enable) {
-    Detail::Required(ScannerOptions(), "web protection\'s scanner")->SmartScan(enable);
+    Detail::Required(ScannerOptions(), "web protection's scanner")->SmartScan(enable);
 }
 
 void RpcWebProtection::DeepScanEnable(bool enable) {
-    Detail::Required(ScannerOptions(), "web protection\'s scanner")->DeepScan(enable);
+    Detail::Required(ScannerOptions(), "web protection's scanner")->DeepScan(enable);
 }
 
 // Parental control holds for every user it restricts, and its presets are chosen by name: every change of the

@@ -3,6 +3,7 @@
 #include "ExceptionHelper/Exception.h"
 #include "Log.h"
 #include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
+#include "PlatformHelpers/CorvaneCommon/StoreFailure.h"
 #include "StringHelper/StringHelper.h"
 #include "sqlitepp/sqlitepp.h"
 
@@ -434,36 +435,42 @@ bool DirectorImpl<Interface>::QueryObject(std::uint64_t id, RTPInfectedObject& o
 }
 
 // ---------------------------------------------------------------------------------------------------------------
-// Deletions. Separate statements without a transaction: an interrupted batch leaves the records handled before it
-// deleted.
+// Deletions. Each call is one transaction under the module's lock (the only user of the session): a deletion the
+// store refuses leaves every record as it was, and the caller hears why instead of a RecordsDeleted.
+
+namespace {
+
+const char* const NotDeleted = "the records could not be deleted from real-time protection's history";
+
+}  // namespace
 
 template <class Interface>
 void DirectorImpl<Interface>::DeleteRecords(const std::vector<std::int32_t>& ids) {
     const Lock lock(mutex_);
     CORVANE_RTP_HISTORY_LOG("DeleteRecords", Logger::LevelDebug, L"Delete records. Count = " << ids.size());
+    std::vector<std::int32_t> deleted;
     try {
-        std::vector<std::int32_t> deleted;
+        sqlitepp::transaction transaction(session_, sqlitepp::transaction::mode::immediate);
         for (const std::int32_t id : ids) {
             Record record;
             if (!QueryRecord(static_cast<std::uint64_t>(static_cast<std::int64_t>(id)), record)) {
                 CORVANE_RTP_HISTORY_LOG("DeleteRecords", Logger::LevelError, L"Couldn't get record. Id = " << id);
                 continue;
             }
-            {
-                sqlitepp::statement statement(session_);
-                statement << "DELETE FROM all_detected_objects WHERE id=:id", sqlitepp::use(id);
-                statement.exec();
-            }
-            // The index row is gone, so the record counts as deleted even if its details row stays.
+            sqlitepp::statement statement(session_);
+            statement << "DELETE FROM all_detected_objects WHERE id=:id", sqlitepp::use(id);
+            statement.exec();
             RemoveObject(record.Type, record.ObjectId);
             deleted.push_back(id);
-            CORVANE_RTP_HISTORY_LOG("DeleteRecords", Logger::LevelDebug,
-                                    L"Deleted record id = " << id << L" type = " << RecordType::ToString(record.Type));
         }
-        signals_->RaiseRecordsDeleted(deleted);
+        transaction.commit();
     } catch (const std::exception& error) {
         CORVANE_RTP_HISTORY_LOG("DeleteRecords", Logger::LevelError, Wide(error.what()));
+        throw CorvaneCommon::StoreWriteFailed(NotDeleted, error);
     }
+    for (const std::int32_t id : deleted)
+        CORVANE_RTP_HISTORY_LOG("DeleteRecords", Logger::LevelDebug, L"Deleted record id = " << id);
+    signals_->RaiseRecordsDeleted(deleted);
 }
 
 template <class Interface>
@@ -489,39 +496,35 @@ template <class Interface>
 void DirectorImpl<Interface>::DeleteFromTable(const char* table, std::int32_t id) {
     CORVANE_RTP_HISTORY_LOG("DeleteFromTable", Logger::LevelDebug,
                             L"Delete object from " << Wide(table) << L". Id = " << id);
-    try {
-        sqlitepp::statement statement(session_);
-        statement << std::string("DELETE FROM ") + table + " WHERE id=:id", sqlitepp::use(id);
-        statement.exec();
-    } catch (const std::exception& error) {
-        CORVANE_RTP_HISTORY_LOG("DeleteFromTable", Logger::LevelError, Wide(error.what()));
-    }
+    sqlitepp::statement statement(session_);
+    statement << std::string("DELETE FROM ") + table + " WHERE id=:id", sqlitepp::use(id);
+    statement.exec();
 }
 
 template <class Interface>
 void DirectorImpl<Interface>::DeleteAllRecords() {
     const Lock lock(mutex_);
     CORVANE_RTP_HISTORY_LOG("DeleteAllRecords", Logger::LevelDebug, L"Delete all records");
-    if (!DeleteAllFromTable("all_detected_objects")) return;
-    // Details rows without a record go too: nothing else can reach them.
-    DeleteAllFromTable("avc_exploit");
-    DeleteAllFromTable("avc_infected_process");
-    DeleteAllFromTable("rtp_infected_objects");
+    try {
+        sqlitepp::transaction transaction(session_, sqlitepp::transaction::mode::immediate);
+        // Details rows without a record go too: nothing else can reach them.
+        for (const char* table :
+             {"all_detected_objects", "avc_exploit", "avc_infected_process", "rtp_infected_objects"})
+            DeleteAllFromTable(table);
+        transaction.commit();
+    } catch (const std::exception& error) {
+        CORVANE_RTP_HISTORY_LOG("DeleteAllRecords", Logger::LevelError, Wide(error.what()));
+        throw CorvaneCommon::StoreWriteFailed(NotDeleted, error);
+    }
     signals_->RaiseRecordsCleared();
 }
 
 template <class Interface>
-bool DirectorImpl<Interface>::DeleteAllFromTable(const char* table) {
+void DirectorImpl<Interface>::DeleteAllFromTable(const char* table) {
     CORVANE_RTP_HISTORY_LOG("DeleteAllFromTable", Logger::LevelDebug, L"Delete all from " << Wide(table));
-    try {
-        sqlitepp::statement statement(session_);
-        statement << std::string("DELETE FROM ") + table;
-        statement.exec();
-        return true;
-    } catch (const std::exception& error) {
-        CORVANE_RTP_HISTORY_LOG("DeleteAllFromTable", Logger::LevelError, Wide(error.what()));
-        return false;
-    }
+    sqlitepp::statement statement(session_);
+    statement << std::string("DELETE FROM ") + table;
+    statement.exec();
 }
 
 template class DirectorImpl<IDirector>;

@@ -67,7 +67,7 @@ class DirectorImpl : public Interface {
 
     void RemoveObject(RecordType::Enum type, std::int32_t objectId);
     void DeleteFromTable(const char* table, std::int32_t id);
-    bool DeleteAllFromTable(const char* table);
+    void DeleteAllFromTable(const char* table);
 
     // Declaration order is destruction order reversed: the lock, the session, the signals, the parameters.
     boost::intrusive_ptr<IParameters> parameters_;

@@ -307,6 +307,7 @@ void ReportsImpl<Interface>::Export(std::uint64_t id, const boost::filesystem::p
         ExportReport(*report, file, shown);
     } catch (const std::exception& error) {
         REPORTS_LOG("Export", Logger::LevelError, StringHelper::ToWide(error.what()));
+        throw;
     }
 }
 

@@ -49,7 +49,8 @@ class CORVANE_VISIBLE IReports : public DllHelper::IDllObject {
     // counted in the export (`NotShown` of the detections' element), never named.
     typedef std::function<bool(IInfectedObject&)> Shown;
     // Writes the report and its detections as an XML file, replacing the file only once it is written in whole.
-    // Failures are only logged; the file is then as it was.
+    // No such report: logged, nothing written. A failed write is logged and thrown (its errno attached); the file
+    // is then as it was.
     virtual void Export(std::uint64_t id, const boost::filesystem::path& file, const Shown& shown = Shown()) = 0;
     // Appends every locked report, in ascending id: those a scan or a clean holds, or left behind when it was cut
     // short (a crash of the service); never clears reports.

@@ -6,6 +6,7 @@
 #include "Logger/Log.h"
 #include "Modules.h"
 #include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
+#include "PlatformHelpers/CorvaneCommon/StoreFailure.h"
 #include "RCF/Exception.h"
 #include "Rpc/CallerFileCopy.h"
 #include "Rpc/CallerIdentity.h"
@@ -21,6 +22,7 @@
 #include <cstring>
 #include <exception>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -88,8 +90,8 @@ class PrivateExportFolder {
     PrivateExportFolder() {
         std::string pattern = (CorvaneCommon::DataFolder() / "ReportExport.XXXXXX").string();
         if (!::mkdtemp(pattern.data()))
-            BOOST_THROW_EXCEPTION(ExceptionHelper::Exception("Couldn't create folder. Path: " + pattern +
-                                                             ". Error: " + std::strerror(errno)));
+            BOOST_THROW_EXCEPTION(ExceptionHelper::Windows("Couldn't create folder. Path: " + pattern +
+                                                           ". Error: " + std::strerror(errno)));
         folder_ = pattern;
     }
     ~PrivateExportFolder() {
@@ -538,13 +540,18 @@ void RpcScannerHistory::ExportReport(std::uint64_t reportId, const std::wstring&
     std::string failure;
     try {
         // The module writes the file as the service; it does so only inside the service's own folder, and puts
-        // it there only once it is written in whole.
-        const PrivateExportFolder folder;
-        reports->Export(reportId, folder.File(), shown);
-        const Descriptor report(::open(folder.File().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-        // No file: the module had nothing to write (no such report) or could not write it, and logged why.
+        // it there only once it is written in whole. What fails there is the data folder's, told as such.
+        std::optional<PrivateExportFolder> folder;
+        try {
+            folder.emplace();
+            reports->Export(reportId, folder->File(), shown);
+        } catch (const std::exception& error) {
+            throw CorvaneCommon::StoreWriteFailed("the report could not be exported", error);
+        }
+        const Descriptor report(::open(folder->File().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+        // No file: the module had nothing to write (no such report), and logged so.
         if (report.Get() < 0)
-            failure = "Couldn't export report " + std::to_string(reportId);
+            failure = "the report could not be exported: there is no such report";
         else
             Detail::CopyFileAsCaller(caller, report.Get(), destination);
     } catch (const std::exception& error) {

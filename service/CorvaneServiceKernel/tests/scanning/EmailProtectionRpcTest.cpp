@@ -160,14 +160,27 @@ TEST_F(EmailProtectionRpcTest, WithoutTheModuleEveryMethodGivesItsDefaultAndLeav
     program.client.QueryWhiteListElement(8, element);
     EXPECT_EQ(Fields(element), "8|kept|as sent");
 
-    // Every change is still queued; run without the module, it writes its execute line and does nothing else.
-    for (const Setter& setter : Setters()) setter.call(program);
-    ASSERT_TRUE(pinCode->WaitForQueued(Setters().size()));
-    const std::size_t before = Lines().size();
+    // A sender cannot be counted against its user's quota without the module: refused at the call. Every other
+    // change is queued; run without the module, it writes its execute line, changes nothing and is told failed.
+    std::size_t queued = 0;
+    for (const Setter& setter : Setters()) {
+        SCOPED_TRACE(Narrow(setter.name));
+        try {
+            setter.call(program);
+            ++queued;
+        } catch (const RCF::RemoteException& error) {
+            EXPECT_EQ(std::wstring(setter.name), L"AddToWhiteList");
+            EXPECT_EQ(error.getErrorId(), RCF::RcfError_FeatureNotAvailable);
+            EXPECT_EQ(error.getErrorString(), "e-mail protection is not running");
+        }
+    }
+    ASSERT_EQ(queued, Setters().size() - 1);
+    ASSERT_TRUE(pinCode->WaitForQueued(queued));
     pinCode->Confirm();
-    EXPECT_EQ(Lines().size(), before + Setters().size());
     for (const Setter& setter : Setters())
-        EXPECT_EQ(CountLines(L"PinCode::Execute - " + std::wstring(setter.name), Logger::LevelDebug), 1u);
+        EXPECT_EQ(CountLines(L"PinCode::Execute - " + std::wstring(setter.name), Logger::LevelDebug),
+                  std::wstring(setter.name) == L"AddToWhiteList" ? 0u : 1u);
+    EXPECT_EQ(pinCode->Failures(), std::vector<std::string>(queued, "e-mail protection is not running"));
     EXPECT_TRUE(antiSpamJournal.Entries().empty()) << "the level is not set without e-mail protection";
     antiSpam->signals->levelChanged(Level::Low);
     program.client.Enabled();

@@ -11,6 +11,7 @@
 #include "CorvaneServiceKernel/IRpcWebProtection.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "DllHelper/DllObject.h"
+#include "FakeService/ScannerHistoryReplies.h"
 #include "StringHelper/StringHelper.h"
 
 #include <gtest/gtest.h>
@@ -83,6 +84,15 @@ class SkinWithGerman : public CorvaneDesktopTest::MemoryStorage {
         return MemoryStorage::Exists(path) ? MemoryStorage::Read(path) : CorvaneDesktopTest::DefaultSkin()->Read(path);
     }
 };
+
+// Whether the call reads rows of a report: home judges and sums up from counts alone, whatever a report holds.
+bool ReadsReportRows(const FakeService::Record& record) {
+    using Method = IRpcScannerHistory::Method;
+    return record.Is<Method::QueryTotalInfectedObjects>() || record.Is<Method::QueryNonProcessedInfectedObjects>() ||
+           record.Is<Method::QueryIgnoredInfectedObjects>() || record.Is<Method::QueryQuarantinedInfectedObjects>() ||
+           record.Is<Method::QueryFailedInfectedObjects>() || record.Is<Method::QueryDeletedInfectedObjects>() ||
+           record.Is<Method::QueryDisinfectedObjects>() || record.Is<Method::QueryInfectedObjectsByFate>();
+}
 
 class HomeTest : public PageTree {
   protected:
@@ -310,7 +320,8 @@ TEST_F(HomeTest, AnEmptyLastScanAndNoSignaturesShowNotAvailable) {
 
     endTime = L"2024-03-02 08:00:00";
     // The service's newest scan is another's: the time shown is the shown report's.
-    fake_->Reply<IRpcScannerHistory::Method::LastScan::Of<std::wstring()>>(std::wstring(L"2024-01-01 00:00:00"));
+    fake_->Reply<IRpcScannerHistory::Method::LastScan::Of<std::wstring(CorvaneCommon::ScanType::Enum)>>(
+        std::wstring(L"2024-01-01 00:00:00"));
     fake_->On<IRpcScanner::Method::DatabaseInfo>([](std::uint32_t& count, std::wstring&) { count = 1234567; });
     Emit<IRpcScannerSignal::Method::Initialized>(true);
     EXPECT_EQ(Text(L"#home-last-scan"), StringHelper::TimeTextToUnixSeconds(L"2024-03-02 08:00:00"));
@@ -696,7 +707,8 @@ TEST_F(HomeTest, TheHeadlineTellsTheMostImportantConcernAndItsButtonFixesIt) {
         [&] { return static_cast<CorvaneScanner::State::Enum>(scannerState); });
     fake_->Reply<IRpcScanner::Method::Initialized>(true);
     fake_->On<IRpcScanner::Method::DatabaseInfo>([](std::uint32_t& count, std::wstring&) { count = 4711; });
-    fake_->Reply<IRpcScannerHistory::Method::LastScan::Of<std::wstring()>>(std::wstring(L"2024-03-02 08:00:00"));
+    fake_->Reply<IRpcScannerHistory::Method::LastScan::Of<std::wstring(CorvaneCommon::ScanType::Enum)>>(
+        std::wstring(L"2024-03-02 08:00:00"));
     fake_->Reply<IRpcNotificationCenter::Method::ProtectionStatus>(ProtectionStatus::Active);
     fake_->Reply<IRpcRealTimeProtection::Method::Installed>(true);
     fake_->Reply<IRpcRealTimeProtection::Method::Initialized>(true);
@@ -767,12 +779,9 @@ TEST_F(HomeTest, TheStatusAreaSaysEachStateOfTheJudgementAndOffersTheButtonThatF
         bool installed[4] = {true, true, true, true}, initialized[4] = {true, true, true, true},
              enabled[4] = {true, true, true, true};
         bool lastReportStopped = false;
-        // The file of a detection an earlier report holds, its clean failed; none when empty.
-        std::string leftThreat;
+        // The threats earlier reports hold that remain, as the service counts them.
+        std::uint64_t remaining = 0;
     } facts;
-    const CorvaneTestSupport::TemporaryFolder folder;
-    const boost::filesystem::path leftThreat = folder.Path() / "left-threat.com";
-    std::ofstream(leftThreat.string()) << "x";
     fake_->On<IRpcScannerHistory::Method::LastReportId>([&](std::uint64_t& report) {
         report = 4;
         return facts.lastReportStopped;
@@ -782,9 +791,7 @@ TEST_F(HomeTest, TheStatusAreaSaysEachStateOfTheJudgementAndOffersTheButtonThatF
         report.End = facts.lastReportStopped ? ScannerHistoryReport::Stopped : ScannerHistoryReport::Whole;
     });
     // The stopped scan's report is listed, as the service lists it, though its last scan leaves it out.
-    const auto listed = [&]() -> std::uint64_t {
-        return facts.leftThreat.empty() ? (facts.lastReportStopped ? 1 : 0) : 2;
-    };
+    const auto listed = [&]() -> std::uint64_t { return facts.remaining == 0 ? (facts.lastReportStopped ? 1 : 0) : 2; };
     fake_->On<IRpcScannerHistory::Method::ReportsCount>(listed);
     fake_->On<IRpcScannerHistory::Method::QueryReports>(
         [&](std::uint64_t& offset, std::uint64_t&, std::vector<ScannerHistoryReport>& reports) {
@@ -794,26 +801,14 @@ TEST_F(HomeTest, TheStatusAreaSaysEachStateOfTheJudgementAndOffersTheButtonThatF
                 reports.push_back(report);
             }
         });
-    fake_->On<IRpcScannerHistory::Method::FailedInfectedObjectsCount>(
-        [&](std::uint64_t& report) -> std::uint64_t { return report == 1 ? 2 : 0; });
-    fake_->On<IRpcScannerHistory::Method::QueryFailedInfectedObjects>(
-        [&](std::uint64_t& report, std::uint64_t&, std::uint64_t&, std::vector<ScannerHistoryInfectedObject>& read) {
-            if (report != 1) return;
-            // A clean that failed on the threat; a file the engine could not judge is no threat.
-            ScannerHistoryInfectedObject failed;
-            failed.ObjectPath = StringHelper::ToWide(facts.leftThreat);
-            failed.ObjectStatus = CorvaneAntiMalwareEngine::ObjectStatus::ScanFailed;
-            failed.ScanAction = CorvaneAntiMalwareEngine::ScanAction::Delete;
-            ScannerHistoryInfectedObject notJudged = failed;
-            notJudged.ScanAction = CorvaneAntiMalwareEngine::ScanAction::None;
-            read = {failed, notJudged};
-        });
+    fake_->On<IRpcScannerHistory::Method::RemainingThreatsCount>([&] { return facts.remaining; });
     fake_->On<IRpcScanner::Method::CurrentState>(
         [&] { return static_cast<CorvaneScanner::State::Enum>(facts.scannerState); });
     fake_->Reply<IRpcScanner::Method::Initialized>(true);
     fake_->On<IRpcScanner::Method::DatabaseInfo>(
         [&](std::uint32_t& count, std::wstring&) { count = facts.signatures; });
-    fake_->On<IRpcScannerHistory::Method::LastScan::Of<std::wstring()>>([&] { return facts.lastScan; });
+    fake_->On<IRpcScannerHistory::Method::LastScan::Of<std::wstring(CorvaneCommon::ScanType::Enum)>>(
+        [&](CorvaneCommon::ScanType::Enum&) { return facts.lastScan; });
     fake_->On<IRpcNotificationCenter::Method::ProtectionStatus>([&] { return facts.status; });
     fake_->On<IRpcNotificationCenter::Method::Actual>([&](NotificationType::Enum& type) { return facts.actual[type]; });
     fake_->Reply<IRpcDefinitionsUpdater::Method::State>(CorvaneDefinitionsUpdater::State::Checking);
@@ -896,11 +891,9 @@ TEST_F(HomeTest, TheStatusAreaSaysEachStateOfTheJudgementAndOffersTheButtonThatF
                     1;
          }},
         // A later scan that did not look there does not forget a threat an earlier one left.
-        {"threats left from an earlier report", [&](Facts& f) { f.leftThreat = leftThreat.string(); },
+        {"threats left from an earlier report", [](Facts& f) { f.remaining = 1; },
          L"Threats found by an earlier scan are still on your computer", L"View reports",
          [this] { return IsShown(L"ScanReportList") && IsShown(L"ScanCoordinator"); }},
-        {"that threat's file gone", [&](Facts& f) { f.leftThreat = (leftThreat.parent_path() / "gone").string(); },
-         L"Your computer is protected", L"", nullptr},
         // Two concerns at once: the area names the more important one only.
         {"threats waiting and real-time off",
          [](Facts& f) {
@@ -926,6 +919,7 @@ TEST_F(HomeTest, TheStatusAreaSaysEachStateOfTheJudgementAndOffersTheButtonThatF
         EXPECT_EQ(Text(L"#home-protection-headline"), row.headline);
         EXPECT_EQ(Element(L"Home", L"#home-protection-summary")->GetAttribute("state"),
                   std::wstring(row.headline) == L"Your computer is protected" ? L"protected" : L"attention");
+        for (const FakeService::Record& record : fake_->Records()) EXPECT_FALSE(ReadsReportRows(record));
         ASSERT_EQ(Drawn(L"#home-protection-fix"), !std::wstring(row.fix).empty());
         if (!row.fixed) continue;
         EXPECT_EQ(Text(L"#home-protection-fix"), row.fix);
@@ -941,6 +935,7 @@ TEST_F(HomeTest, TheLastScansResultSaysWhatTheScanFoundAndWhatBecameOfIt) {
     using CorvaneAntiMalwareEngine::ScanAction;
     bool hasReport = false;
     bool stopped = false;
+    std::uint64_t archivesNotOpened = 0;
     std::vector<ScannerHistoryInfectedObject> objects;
     fake_->On<IRpcScannerHistory::Method::LastReportId>([&](std::uint64_t& report) {
         report = 9;
@@ -950,16 +945,11 @@ TEST_F(HomeTest, TheLastScansResultSaysWhatTheScanFoundAndWhatBecameOfIt) {
         report.Id = id;
         report.End = stopped ? ScannerHistoryReport::Stopped : ScannerHistoryReport::Whole;
         report.EndTime = L"2024-03-02 08:00:00";
+        report.ArchivesNotOpened = archivesNotOpened;
+        if (id == 9) FakeService::CountByFate(report, objects);
     });
-    fake_->On<IRpcScannerHistory::Method::TotalInfectedObjectsCount>(
-        [&](std::uint64_t& report) -> std::uint64_t { return report == 9 ? objects.size() : 0; });
-    fake_->On<IRpcScannerHistory::Method::QueryTotalInfectedObjects>(
-        [&](std::uint64_t& report, std::uint64_t& offset, std::uint64_t& limit,
-            std::vector<ScannerHistoryInfectedObject>& read) {
-            for (std::uint64_t i = offset; report == 9 && i < objects.size() && i < offset + limit; ++i)
-                read.push_back(objects[i]);
-        });
-    fake_->Reply<IRpcScannerHistory::Method::LastScan::Of<std::wstring()>>(std::wstring(L"2024-03-02 08:00:00"));
+    fake_->Reply<IRpcScannerHistory::Method::LastScan::Of<std::wstring(CorvaneCommon::ScanType::Enum)>>(
+        std::wstring(L"2024-03-02 08:00:00"));
     Ping();
     Open();
     const auto object = [](ObjectStatus::Enum status, ScanAction::Enum action) {
@@ -983,6 +973,7 @@ TEST_F(HomeTest, TheLastScansResultSaysWhatTheScanFoundAndWhatBecameOfIt) {
         {"no scan yet", false, {}, L"", L""},
         {"clean", true, {}, L"No threats found", L"clean"},
         {"clean with a file not judged", true, {notJudged}, L"No threats found; 1 file not judged", L"clean"},
+        {"archives left closed", true, {}, L"No threats in what was scanned; 2 archives not opened", L"partial"},
         {"two threats waiting", true, {waiting, deleted}, L"2 threats found", L"threats"},
         {"one threat deleted", true, {deleted, notJudged}, L"1 threat found and dealt with", L"dealt-with"},
         {"stopped", true, {}, L"Scan stopped: No threats in what was scanned", L"partial"},
@@ -993,6 +984,7 @@ TEST_F(HomeTest, TheLastScansResultSaysWhatTheScanFoundAndWhatBecameOfIt) {
         hasReport = row.report;
         objects = row.objects;
         stopped = std::string(row.name).rfind("stopped", 0) == 0;
+        archivesNotOpened = std::string(row.name).rfind("archives", 0) == 0 ? 2 : 0;
         // A scan's end reads the result again.
         Emit<IRpcScannerSignal::Method::ScanDone>(std::uint64_t{9});
         EXPECT_EQ(Text(L"#home-last-scan-result"), row.text);
@@ -1020,31 +1012,60 @@ TEST_F(HomeTest, TheLastScansResultSaysWhatTheScanFoundAndWhatBecameOfIt) {
     }
 }
 
-// The service keeps its notice of an old scan when nothing was ever scanned: the notice's words say what is so.
+// The service keeps its notice of an old scan when its computer was never scanned: the notice's words say what is
+// so. The computer is scanned by a quick or a full scan that ran to its end, whoever ran it; a custom scan of a folder
+// or a stopped quick scan is no scan of the computer.
 TEST_F(HomeTest, TheOldScanNoticeNeverSaysForAWhileOfAComputerNeverScanned) {
-    std::wstring lastScan;
-    std::uint64_t reports = 0;
+    std::wstring lastQuickScan;
+    std::vector<ScannerHistoryReport> reports;
     fake_->On<IRpcNotificationCenter::Method::Actual>(
         [](NotificationType::Enum& type) { return type == NotificationType::SystemScanOld; });
     fake_->Reply<IRpcNotificationCenter::Method::ActualNotificationsCount>(std::uint64_t{1});
-    fake_->On<IRpcScannerHistory::Method::LastScan::Of<std::wstring()>>([&] { return lastScan; });
-    fake_->On<IRpcScannerHistory::Method::ReportsCount>([&] { return reports; });
+    fake_->On<IRpcScannerHistory::Method::LastScan::Of<std::wstring()>>(
+        [&] { return reports.empty() ? std::wstring() : std::wstring(L"2024-03-09 08:00:00"); });
+    fake_->On<IRpcScannerHistory::Method::LastScan::Of<std::wstring(CorvaneCommon::ScanType::Enum)>>(
+        [&](CorvaneCommon::ScanType::Enum& type) {
+            return type == CorvaneCommon::ScanType::Quick ? lastQuickScan : std::wstring();
+        });
+    fake_->On<IRpcScannerHistory::Method::ReportsCount>([&] { return std::uint64_t(reports.size()); });
+    fake_->On<IRpcScannerHistory::Method::QueryReports>(
+        [&](std::uint64_t& offset, std::uint64_t& limit, std::vector<ScannerHistoryReport>& read) {
+            for (std::uint64_t i = offset; i < reports.size() && i < offset + limit; ++i) read.push_back(reports[i]);
+        });
     Ping();
     Open();
     ASSERT_TRUE(Drawn(L"#home-system-scan-old"));
+    const auto report = [](CorvaneCommon::ScanType::Enum type, std::int32_t end) {
+        ScannerHistoryReport made;
+        made.Id = 4;
+        made.ScanType = type;
+        made.End = end;
+        return made;
+    };
     const struct {
         const char* name;
-        const wchar_t* lastScan;
-        std::uint64_t reports;
+        const wchar_t* lastQuickScan;
+        std::vector<ScannerHistoryReport> reports;
         const wchar_t* notice;
     } rows[] = {
-        {"never scanned", L"", 0, L"Your computer has not been scanned yet"},
-        {"only a stopped scan", L"", 1, L"No scan of your computer has run to its end yet"},
-        {"scanned long ago", L"2024-03-02 08:00:00", 1, L"Your computer has not been scanned for a while"},
+        {"never scanned", L"", {}, L"Your computer has not been scanned yet"},
+        {"only a custom scan of a folder",
+         L"",
+         {report(CorvaneCommon::ScanType::Custom, ScannerHistoryReport::Whole)},
+         L"Your computer has not been scanned yet"},
+        {"only a stopped quick scan",
+         L"",
+         {report(CorvaneCommon::ScanType::Custom, ScannerHistoryReport::Whole),
+          report(CorvaneCommon::ScanType::Quick, ScannerHistoryReport::Stopped)},
+         L"No scan of your computer has run to its end yet"},
+        {"scanned long ago",
+         L"2024-03-02 08:00:00",
+         {report(CorvaneCommon::ScanType::Quick, ScannerHistoryReport::Whole)},
+         L"Your computer has not been scanned for a while"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        lastScan = row.lastScan;
+        lastQuickScan = row.lastQuickScan;
         reports = row.reports;
         Emit<IRpcNotificationCenterSignal::Method::Changed>();
         EXPECT_EQ(Text(L"#home-system-scan-old-text"), row.notice);

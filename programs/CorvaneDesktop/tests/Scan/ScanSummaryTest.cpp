@@ -2,6 +2,7 @@
 
 #include "CorvaneServiceKernel/IRpcScanner.h"
 #include "CorvaneServiceKernel/IRpcScannerHistory.h"
+#include "FakeService/ScannerHistoryReplies.h"
 #include "MarkupFrame/ISelectElement.h"
 #include "MarkupFrame/ITableElement.h"
 #include "MarkupFrame/TableRequest.h"
@@ -11,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+
+#include <tuple>
 
 namespace CorvaneDesktopTests {
 namespace {
@@ -25,20 +28,22 @@ using CorvaneServiceKernel::ScannerHistoryInfectedObject;
 using CorvaneServiceKernel::ScannerHistoryReport;
 
 const std::uint64_t SummaryReport = 41;
+using Fate = CorvaneServiceKernel::ScannerHistoryFate;
 
 class ScanSummaryTest : public ScanPageTest {
   protected:
     void SetUp() override {
         ScanPageTest::SetUp();
-        fake_->On<IRpcScannerHistory::Method::TotalInfectedObjectsCount>(
-            [this](std::uint64_t& report) -> std::uint64_t { return report == SummaryReport ? objects_.size() : 0; });
-        fake_->On<IRpcScannerHistory::Method::QueryTotalInfectedObjects>(
-            [this](std::uint64_t& report, std::uint64_t& offset, std::uint64_t& limit,
+        fake_->On<IRpcScannerHistory::Method::QueryReport>([this](std::uint64_t& id, ScannerHistoryReport& report) {
+            report = record_;
+            report.Id = id;
+            if (id == SummaryReport) FakeService::CountByFate(report, objects_);
+        });
+        fake_->On<IRpcScannerHistory::Method::QueryInfectedObjectsByFate>(
+            [this](std::uint64_t& report, std::uint32_t& fates, std::uint64_t& offset, std::uint64_t& limit,
                    std::vector<ScannerHistoryInfectedObject>& objects) {
-                asked_.emplace_back(offset, limit);
-                for (std::uint64_t i = offset; report == SummaryReport && i < objects_.size() && i < offset + limit;
-                     ++i)
-                    objects.push_back(objects_[i]);
+                asked_.emplace_back(fates, offset, limit);
+                if (report == SummaryReport) FakeService::PageByFate(objects_, fates, offset, limit, objects);
             });
         // Ended scans have objects to process: the coordinator shows this page.
         fake_->Reply<IRpcScannerHistory::Method::NonProcessedInfectedObjectsCount>(std::uint64_t(1));
@@ -123,8 +128,11 @@ class ScanSummaryTest : public ScanPageTest {
         return calls;
     }
 
+    // The report's record as the service keeps it, its counts made from objects_.
+    ScannerHistoryReport record_;
     std::vector<ScannerHistoryInfectedObject> objects_;
-    std::vector<std::pair<std::uint64_t, std::uint64_t>> asked_;
+    // The windows asked for: fates, offset, limit.
+    std::vector<std::tuple<std::uint32_t, std::uint64_t, std::uint64_t>> asked_;
 };
 
 TEST_F(ScanSummaryTest, BeforeAnyReportTheRowsAreEmptyAndTheChoicesRaiseNothing) {
@@ -188,15 +196,22 @@ TEST_F(ScanSummaryTest, AnEndedScanListsOnlyTheObjectsStillWaitingForTheUser) {
             Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanStopped>(SummaryReport);  // ScanStopped
         else
             Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanDone>(SummaryReport);  // ScanDone
+        // In the service's order (by path, which the service's own test shows).
         std::vector<std::string> expected = {"100 Virus Threat-0 /s/file-0 | select 9",
                                              "102 Suspicious Threat-2 C:\\a.exe | select 11",
                                              "105 Virus Threat-5 /s/file-5 | text Action failed"};
         expected.resize(Rows().size(), "-");
         EXPECT_EQ(Rows(), expected) << stopped;
         EXPECT_EQ(driver_->RequestRows(Find(L"#scan-summary-result-table")).total, 3u);
-        // The report is read whole (by this page and by the complete page), so that its lists can be drawn apart.
-        ASSERT_FALSE(asked_.empty());
-        for (const auto& asked : asked_) EXPECT_EQ(asked, (std::pair<std::uint64_t, std::uint64_t>{0, 7})) << stopped;
+        // Only the window in view is read, of what still waits; the counts are the service's.
+        std::size_t windows = 0;
+        for (const auto& [fates, offset, limit] : asked_) {
+            if (fates != (Fate::Waiting | Fate::Failed | Fate::Ignored)) continue;
+            ++windows;
+            EXPECT_EQ(offset, 0u) << stopped;
+            EXPECT_LE(limit, Rows().size()) << stopped;
+        }
+        EXPECT_NE(windows, 0u) << stopped;
     }
     // A clean's end reads the rows again: the first threat, quarantined by it, goes from the list. The end of a
     // clean of another report reads nothing.
@@ -217,11 +232,6 @@ TEST_F(ScanSummaryTest, AnEndedScanListsOnlyTheObjectsStillWaitingForTheUser) {
 }
 
 TEST_F(ScanSummaryTest, TheVerdictCountsTheThreatsAndTheFilesTheUserCouldNotReadHaveALineWhenThereAreAny) {
-    std::uint64_t notReadable = 0;
-    fake_->On<IRpcScannerHistory::Method::QueryReport>([&notReadable](std::uint64_t& id, ScannerHistoryReport& report) {
-        report.Id = id;
-        report.NotReadableByCaller = notReadable;
-    });
     struct Case {
         std::size_t threats;
         std::uint64_t notReadable;
@@ -235,7 +245,7 @@ TEST_F(ScanSummaryTest, TheVerdictCountsTheThreatsAndTheFilesTheUserCouldNotRead
     };
     for (const Case& c : cases) {
         Fill(c.threats);
-        notReadable = c.notReadable;
+        record_.NotReadableByCaller = c.notReadable;
         Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanDone>(SummaryReport);  // ScanDone
         EXPECT_EQ(Find(L"#scan-summary-verdict")->GetText(), c.verdict) << c.threats;
         const auto line = Find(L"#scan-summary-not-readable");
@@ -249,13 +259,7 @@ TEST_F(ScanSummaryTest, TheVerdictCountsTheThreatsAndTheFilesTheUserCouldNotRead
 // The results of a scan stopped or ended early, shown before any clean, say so and what the scan covered, with the
 // paths it did not scan, as its complete page does; a whole scan's keep the page's own title and no note.
 TEST_F(ScanSummaryTest, TheResultsOfAStoppedScanSayItStoppedAndWhatItCovered) {
-    std::int32_t end = ScannerHistoryReport::Stopped;
-    fake_->On<IRpcScannerHistory::Method::QueryReport>([&end](std::uint64_t& id, ScannerHistoryReport& report) {
-        report.Id = id;
-        report.End = end;
-        report.FilesScanned = 2000;
-        if (end != ScannerHistoryReport::Whole) report.PathsNotScanned = {{L"/srv/gone", L"Missing"}};
-    });
+    record_.FilesScanned = 2000;
     const struct {
         std::int32_t end;
         const wchar_t* title;
@@ -269,7 +273,9 @@ TEST_F(ScanSummaryTest, TheResultsOfAStoppedScanSayItStoppedAndWhatItCovered) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.end);
-        end = row.end;
+        record_.End = row.end;
+        record_.PathsNotScanned.clear();
+        if (row.end != ScannerHistoryReport::Whole) record_.PathsNotScanned = {{L"/srv/gone", L"Missing"}};
         Fill(1);
         Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanStopped>(SummaryReport);
         EXPECT_EQ(Find(L"#scan-summary-title")->GetText(), row.title);
@@ -281,6 +287,24 @@ TEST_F(ScanSummaryTest, TheResultsOfAStoppedScanSayItStoppedAndWhatItCovered) {
         if (partial) {
             EXPECT_EQ(Find(L"#scan-summary-not-scanned-list")->GetText(), L"/srv/gone: not there: nothing was scanned");
         }
+    }
+}
+
+// The threats of a scan that left archives closed are not all there may be: the page counts those archives and says
+// why, as the complete page does; a scan that opened every archive says nothing of them.
+TEST_F(ScanSummaryTest, TheResultsOfAScanThatLeftArchivesClosedCountThemWithWhy) {
+    std::uint64_t archives = 0;
+    fake_->On<IRpcScannerHistory::Method::QueryReport>([&archives](std::uint64_t& id, ScannerHistoryReport& report) {
+        report.Id = id;
+        report.ArchivesNotOpened = archives;
+    });
+    for (const auto& [count, words] : std::vector<std::pair<std::uint64_t, std::wstring>>{
+             {3, L"3 archives were not opened: Archives is off in the scan options"}, {0, L""}}) {
+        archives = count;
+        Fill(1);
+        Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanDone>(SummaryReport);
+        EXPECT_EQ(Find(L"#scan-summary-archives-not-opened")->GetText(), words) << count;
+        EXPECT_EQ(Find(L"#scan-summary-archives-not-opened")->HasAttribute("hidden"), count == 0) << count;
     }
 }
 
@@ -316,15 +340,19 @@ TEST_F(ScanSummaryTest, RecommendedIsSentAsQuarantineAndStaysTheCaptionWithNoEnt
 
     const auto all = Find(L"#scan-summary-set-action-to-all");
     Select(all, 3);
-    EXPECT_EQ(all->QuerySelector(L"caption")->GetText(), L"Disinfect");
+    EXPECT_EQ(all->QuerySelector(L"caption")->GetText(), L"For all: Disinfect");
     EXPECT_EQ(all->AsSelect()->SelectedValue(), -1);
     Select(all, 0);
     std::vector<std::pair<std::uint64_t, std::int32_t>> forAll;
     for (const auto& call : CallsOf<IRpcScannerHistory::Method::NonProcessedInfectedObjectsScanAction>())
         forAll.emplace_back(std::get<0>(call), std::get<1>(call));
     EXPECT_EQ(forAll, (std::vector<std::pair<std::uint64_t, std::int32_t>>{{SummaryReport, 3}, {SummaryReport, 9}}));
-    EXPECT_EQ(all->QuerySelector(L"caption")->GetText(), L"Recommended");
+    EXPECT_EQ(all->QuerySelector(L"caption")->GetText(), L"For all: Recommended");
     EXPECT_EQ(all->AsSelect()->SelectedValue(), -1);
+    // The next report starts with no choice for all, and the caption says so in words no entry has.
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanDone>(SummaryReport);
+    EXPECT_EQ(all->QuerySelector(L"caption")->GetText(), L"Choose an action for all");
+    fake_->ClearRecords();
 
     // The service's answer reloads the table.
     objects_[1].ScanAction = ScanAction::Delete;
@@ -493,6 +521,39 @@ TEST_F(ScanSummaryTest, AnActionTheListDoesNotOfferLeavesNoEarlierChoiceOnShow) 
     objects_[0].ScanAction = ScanAction::QuarMove;
     Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanDone>(SummaryReport);
     EXPECT_EQ(Shows(1), "100 Virus Threat-0 /s/file-0 | select -1");
+}
+
+// A threat whose Disinfect the engine could not carry out waits for another action: its list no longer offers
+// Disinfect nor shows it chosen, and the row says why; the row drawn again for another threat offers everything.
+TEST_F(ScanSummaryTest, ARowWhoseDisinfectFailedOffersAnotherActionAndSaysWhy) {
+    Fill(2);
+    objects_[0].ScanAction = ScanAction::Disinfect;
+    objects_[0].ExtraText = L"EngineFailed";
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanDone>(SummaryReport);
+    const auto disinfect = [this](std::size_t row) {
+        return Row(row)->Child(3)->QuerySelector(L"select option[value=\"3\"]");
+    };
+    EXPECT_EQ(Shows(1), "100 Virus Threat-0 /s/file-0 | select -1");
+    EXPECT_TRUE(disinfect(1)->IsDisabled());
+    EXPECT_EQ(Row(1)->Child(3)->QuerySelector(L"p")->GetText(),
+              L"The engine could not disinfect this file: choose Quarantine or Delete");
+    EXPECT_EQ(Shows(2), "101 Virus Threat-1 /s/file-1 | select 9");
+    EXPECT_FALSE(disinfect(2)->IsDisabled());
+    EXPECT_EQ(Row(2)->Child(3)->QuerySelector(L"p")->GetText(), L"");
+
+    // Quarantine chosen since, the record keeping why the clean failed: the choice shows, Disinfect stays away.
+    objects_[0].ScanAction = ScanAction::QuarMoveArch;
+    Emit<CorvaneServiceKernel::IRpcScannerHistorySignal::Method::InfectedObjectScanActionChanged>(
+        std::uint64_t(100), ScanAction::QuarMoveArch);
+    EXPECT_EQ(Shows(1), "100 Virus Threat-0 /s/file-0 | select 9");
+    EXPECT_TRUE(disinfect(1)->IsDisabled());
+    EXPECT_EQ(Row(1)->Child(3)->QuerySelector(L"p")->GetText(), L"");
+
+    objects_[0] = objects_[1];
+    objects_[0].Id = 100;
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::CleanDone>(SummaryReport);
+    EXPECT_FALSE(disinfect(1)->IsDisabled());
+    EXPECT_EQ(Shows(1), "100 Virus Threat-1 /s/file-1 | select 9");
 }
 
 // As the program starts while a finished scan's threats wait for the user: the service is there before the pages

@@ -33,6 +33,7 @@
 //     ScanningTestClient scan-option <scan type number> ScanArchives [<0|1>]   (without a value, writes 0 or 1)
 //     ScanningTestClient scan CurrentState            (writes the number)
 //     ScanningTestClient scan LastReportId            (writes the id, 0 when there is none)
+//     ScanningTestClient scan LastScan [<scan type number>]   (writes the end time, "-" when there is none)
 //     ScanningTestClient firewall <Enable|EnableIsc|EnableBlockPortScans|EnableMonitorProcessChanges> <0|1>
 //     ScanningTestClient firewall <DefaultAction|EditRule|RemoveRule> <number>
 //     ScanningTestClient firewall <SetProfile|AddRule|Enabled>
@@ -66,8 +67,11 @@
 //     ScanningTestClient reading realtime-history        ("record <path>|<threat>", by the records' details)
 //     ScanningTestClient reading realtime-object <detail id>   ("record <path>|<threat>" or nothing, "count" 0|1)
 //     ScanningTestClient reading scan-report <report id>       ("object <path>|<threat>" of every detection)
-//     ScanningTestClient reading scan-record <report id>       ("not-shown <threats> <not readable> <paths>" and
-//                                                               "path-not-scanned <path>" of each, "count" 0|1)
+//     ScanningTestClient reading scan-record <report id>       ("not-shown <threats> <not readable> <paths>",
+//                                                               "fates <waiting failed deleted quarantined
+//                                                               disinfected ignored> not-judged <n> not-shown <the
+//                                                               same six>" and "path-not-scanned <path>" of each,
+//                                                               "count" 0|1)
 //     ScanningTestClient reading exclude-paths           ("exclude <path>"; the count ExcludePathsCount gives)
 //     ScanningTestClient reading exclude-path-has <path> ("count" 0|1: IsExcludePathExists)
 //     ScanningTestClient reading safe-list               ("element <id>|<e-mail>")
@@ -358,6 +362,13 @@ int Reading(const std::vector<std::string>& words) {
         if (report.Id != 0) {
             std::cout << "not-shown " << report.ThreatsNotShown << ' ' << report.NotReadableByCaller << ' '
                       << report.PathsNotShown << '\n';
+            const auto fates = [](const Kernel::ScannerHistoryFates& of) {
+                return std::to_string(of.Waiting) + ' ' + std::to_string(of.Failed) + ' ' + std::to_string(of.Deleted) +
+                       ' ' + std::to_string(of.Quarantined) + ' ' + std::to_string(of.Disinfected) + ' ' +
+                       std::to_string(of.Ignored);
+            };
+            std::cout << "fates " << fates(report.Fates) << " not-judged " << report.NotJudged << " not-shown "
+                      << fates(report.NotShownFates) << '\n';
             for (const Kernel::ScannerHistoryPathNotScanned& path : report.PathsNotScanned)
                 std::cout << "path-not-scanned " << Text(path.Path) << '\n';
             count = 1;
@@ -450,6 +461,12 @@ int Run(const std::vector<std::string>& words) {
             std::uint64_t id = 0;
             Client<Kernel::IRpcScannerHistory>().LastReportId(id);
             std::cout << id << '\n';
+        } else if (operation == "LastScan") {
+            auto history = Client<Kernel::IRpcScannerHistory>();
+            const std::wstring end = word(2).empty()
+                                         ? history.LastScan()
+                                         : history.LastScan(static_cast<CorvaneCommon::ScanType::Enum>(number(2)));
+            std::cout << (end.empty() ? std::string("-") : StringHelper::ToNarrow(end)) << '\n';
         } else {
             return UnknownCommand;
         }

@@ -479,6 +479,16 @@ TEST_F(AdministratorRightsTest, AScanReportShowsAUserOnlyTheDetectionsOfFilesItC
         EXPECT_EQ(exported.str().find(secret.string()), std::string::npos) << exported.str();
         EXPECT_NE(exported.str().find("NotShown=\"2\""), std::string::npos) << exported.str();
     }
+    // What became of the threats nobody is not shown is counted, as what became of those it is shown: root's two
+    // wait, nobody's own too; once one of root's is deleted, the count says so.
+    output.clear();
+    ASSERT_EQ(RunAsNobody({"reading", "scan-record", report}, {}, &output), 0);
+    EXPECT_NE(output.find("fates 1 0 0 0 0 0 not-judged 0 not-shown 2 0 0 0 0 0\n"), std::string::npos) << output;
+    report_->InfectedObjects()->Find(detection_)->ObjectStatus(CorvaneAntiMalwareEngine::ObjectStatus::Deleted);
+    output.clear();
+    ASSERT_EQ(RunAsNobody({"reading", "scan-record", report}, {}, &output), 0);
+    EXPECT_NE(output.find("not-shown 2 0 0\nfates 1 0 0 0 0 0 not-judged 0 not-shown 1 0 1 0 0 0\n"), std::string::npos)
+        << output;
     // A file of the same name in place of the recorded one is another file. It is made beside the recorded one and
     // renamed over it: made after the recorded one was removed, it would often get that inode number back, and a
     // device and inode cannot tell such a file from the one recorded.
@@ -493,6 +503,36 @@ TEST_F(AdministratorRightsTest, AScanReportShowsAUserOnlyTheDetectionsOfFilesItC
     ASSERT_EQ(RunAsNobody({"reading", "scan-report", report}, {administrators_.second}, &output), 0);
     EXPECT_NE(output.find(secret.string()), std::string::npos) << output;
     EXPECT_NE(output.find("count 3\n"), std::string::npos) << output;
+}
+
+// A quick or full scan of root's that ran to its end looked at the whole computer: it is nobody's last scan too, of
+// its type and of all; root's custom scan and a stopped full scan are not. The report nobody's summary shows stays
+// one of nobody's own or the service's.
+TEST_F(AdministratorRightsTest, AComputerScanOfAnyUserIsEveryUsersLastScanAndAnotherUsersCustomScanIsNot) {
+    report_->Owner(0);
+    report_->ScanType(CorvaneCommon::ScanType::Custom);
+    report_->EndTime(L"20240109T090000");
+    const auto add = [this](CorvaneCommon::ScanType::Enum type, const wchar_t* end, bool stopped) {
+        const auto report = history_->Reports()->Add();
+        report->Owner(0);
+        report->ScanType(type);
+        report->StartTime(L"20240101T000000");
+        report->EndTime(end);
+        if (stopped) report->ScanStopped();
+        report->Locked(false);
+    };
+    add(CorvaneCommon::ScanType::Quick, L"20240105T080000", false);
+    add(CorvaneCommon::ScanType::Full, L"20240107T080000", true);
+    const auto nobodyReads = [this](const std::vector<std::string>& arguments) {
+        std::string output;
+        EXPECT_EQ(RunAsNobody(arguments, {}, &output), 0);
+        return output;
+    };
+    EXPECT_EQ(nobodyReads({"scan", "LastScan"}), "20240105T080000\n");
+    EXPECT_EQ(nobodyReads({"scan", "LastScan", "0"}), "20240105T080000\n");
+    EXPECT_EQ(nobodyReads({"scan", "LastScan", "1"}), "-\n") << "a stopped full scan";
+    EXPECT_EQ(nobodyReads({"scan", "LastScan", "2"}), "-\n") << "root's custom scan";
+    EXPECT_EQ(nobodyReads({"scan", "LastReportId"}), "0\n");
 }
 
 // The real-time scan action: a user may choose only what takes a detected file away with this engine (moving it

@@ -73,7 +73,7 @@ HomeScanResult HomeLastScanResult(std::wstring& time) {
     CorvaneServiceKernel::ScannerHistoryReport report;
     history->QueryReport(id, report);
     time = report.EndTime;
-    const View::ScanOutcome::Counts counts = View::ScanOutcome::Count(report, LoadReportObjects(id));
+    const View::ScanOutcome::Counts counts = View::ScanOutcome::Count(report);
     const std::uint64_t threats = counts.Threats();
     const std::uint64_t dealtWith = counts.Deleted + counts.Quarantined + counts.Disinfected;
     // A scan that did not run to its end never reads as a clean result.
@@ -81,11 +81,15 @@ HomeScanResult HomeLastScanResult(std::wstring& time) {
         return {View::ScanOutcome::EndTitle(counts) + L": " + View::ScanOutcome::Verdict(counts),
                 threats != 0 && dealtWith != threats ? L"threats" : L"partial"};
     if (threats == 0) {
-        std::wstring text = Translate("No threats found");
-        // Files the engine could not judge are not known to be clean: the result says so beside its words.
+        std::wstring text = View::ScanOutcome::Verdict(counts);
+        // Files the engine could not judge, and archives it did not open, are not known to be clean: the result says
+        // so beside its words.
         if (counts.NotJudged != 0)
             text += L"; " + TranslatePlural("{1} file not judged", "{1} files not judged", counts.NotJudged);
-        return {text, L"clean"};
+        if (counts.ArchivesNotOpened != 0)
+            text +=
+                L"; " + TranslatePlural("{1} archive not opened", "{1} archives not opened", counts.ArchivesNotOpened);
+        return {text, counts.ArchivesNotOpened != 0 ? L"partial" : L"clean"};
     }
     if (dealtWith == threats)
         return {TranslatePlural("{1} threat found and dealt with", "{1} threats found and dealt with", threats),

@@ -5,12 +5,8 @@
 #include "CorvaneClient/CorvaneCommon/ServiceConnections.h"
 #include "CorvaneDesktop/Scan/ScanTexts.h"
 #include "CorvaneDesktop/Shell/Translation.h"
-#include "StringHelper/StringHelper.h"
 
-#include <algorithm>
 #include <utility>
-
-#include <sys/stat.h>
 
 namespace CorvaneDesktop {
 namespace View {
@@ -20,6 +16,7 @@ namespace {
 using CorvaneAntiMalwareEngine::ObjectStatus;
 using CorvaneAntiMalwareEngine::ScanAction;
 using CorvaneServiceKernel::ScannerHistoryInfectedObject;
+
 
 }  // namespace
 
@@ -37,26 +34,26 @@ bool ScanOutcome::IsActionable(const ScannerHistoryInfectedObject& object) {
     return object.ObjectStatus == ObjectStatus::Infected || object.ObjectStatus == ObjectStatus::Suspicious;
 }
 
+// The service's rule, so a row reads as the counts count it.
 ScanOutcome::Kind ScanOutcome::KindOf(const ScannerHistoryInfectedObject& object) {
-    if (IsNotJudged(object)) return NotJudged;
-    switch (object.ObjectStatus) {
-        case ObjectStatus::Deleted:
-        case ObjectStatus::DeletedReboot:
+    using CorvaneServiceKernel::ScannerHistoryFate;
+    switch (ScannerHistoryFate::Of(object.ObjectStatus, object.ScanAction, IsRestored(object))) {
+        case ScannerHistoryFate::Waiting:
+            return Waiting;
+        case ScannerHistoryFate::Failed:
+            return Failed;
+        case ScannerHistoryFate::Deleted:
             return Deleted;
-        case ObjectStatus::Moved:
-            return IsRestored(object) ? Ignored : Quarantined;
-        case ObjectStatus::MovedReboot:
+        case ScannerHistoryFate::Quarantined:
             return Quarantined;
-        case ObjectStatus::Disinfected:
-        case ObjectStatus::Clean:
+        case ScannerHistoryFate::Disinfected:
             return Disinfected;
-        case ObjectStatus::Infected:
-        case ObjectStatus::Suspicious:
-            return object.ScanAction == ScanAction::Skip ? Ignored : Waiting;
-        default:
-            // A detection the cleaner could not act on (gone, changed, unreadable) or an action that failed.
-            return object.ScanAction == ScanAction::Skip ? Ignored : Failed;
+        case ScannerHistoryFate::Ignored:
+            return Ignored;
+        case ScannerHistoryFate::NotJudged:
+            return NotJudged;
     }
+    return Failed;
 }
 
 std::wstring ScanOutcome::NotJudgedReason(const ScannerHistoryInfectedObject& object) {
@@ -139,48 +136,30 @@ std::wstring ScanOutcome::StatusWords(const ScannerHistoryInfectedObject& object
     return Presenter::Translate("Unknown");
 }
 
-ScanOutcome::Counts ScanOutcome::Count(const std::vector<ScannerHistoryInfectedObject>& objects) {
+ScanOutcome::Counts ScanOutcome::Count(const CorvaneServiceKernel::ScannerHistoryReport& report) {
+    const CorvaneServiceKernel::ScannerHistoryFates& shown = report.Fates;
+    const CorvaneServiceKernel::ScannerHistoryFates& hidden = report.NotShownFates;
     Counts counts;
-    counts.Total = objects.size();
-    for (const ScannerHistoryInfectedObject& object : objects) {
-        switch (KindOf(object)) {
-            case Deleted:
-                ++counts.Deleted;
-                break;
-            case Quarantined:
-                ++counts.Quarantined;
-                break;
-            case Disinfected:
-                ++counts.Disinfected;
-                break;
-            case Ignored:
-                ++counts.Ignored;
-                break;
-            case Waiting:
-            case Failed:
-                ++counts.Failed;
-                break;
-            case NotJudged:
-                ++counts.NotJudged;
-                break;
-        }
-    }
-    return counts;
-}
-
-ScanOutcome::Counts ScanOutcome::Count(const CorvaneServiceKernel::ScannerHistoryReport& report,
-                                       const std::vector<ScannerHistoryInfectedObject>& objects) {
-    Counts counts = Count(objects);
-    counts.AddNotReadableByCaller(report.NotReadableByCaller);
-    counts.AddNotShown(report.ThreatsNotShown);
+    counts.Deleted = shown.Deleted + hidden.Deleted;
+    counts.Quarantined = shown.Quarantined + hidden.Quarantined;
+    counts.Disinfected = shown.Disinfected + hidden.Disinfected;
+    counts.Ignored = shown.Ignored + hidden.Ignored;
+    // A threat still there counts as failed whether its action was tried or not.
+    counts.Failed = shown.Waiting + shown.Failed + hidden.Waiting + hidden.Failed;
+    counts.NotReadableByCaller = report.NotReadableByCaller;
+    counts.NotJudged = report.NotJudged + report.NotReadableByCaller;
+    counts.NotShown = hidden.Total();
+    counts.Total = shown.Total() + counts.NotShown + counts.NotJudged;
     counts.End = report.End;
     counts.FilesScanned = report.FilesScanned;
+    counts.ArchivesNotOpened = report.ArchivesNotOpened;
     return counts;
 }
 
 std::wstring ScanOutcome::Verdict(const Counts& counts) {
     if (counts.Threats() == 0)
-        return Presenter::Translate(counts.Whole() ? "No threats found" : "No threats in what was scanned");
+        return Presenter::Translate(counts.Whole() && counts.ArchivesNotOpened == 0 ? "No threats found"
+                                                                                    : "No threats in what was scanned");
     const std::wstring found = Presenter::TranslatePlural("{1} threat found", "{1} threats found", counts.Threats());
     if (counts.NotShown == 0) return found;
     if (counts.NotShown == counts.Threats())
@@ -191,10 +170,18 @@ std::wstring ScanOutcome::Verdict(const Counts& counts) {
            L")";
 }
 
-// Threats the caller is not shown are never handled as far as the caller can tell.
+// The threats the caller is not shown count by what became of them, as the others do.
 const wchar_t* ScanOutcome::VerdictState(const Counts& counts) {
-    if (counts.Threats() == 0) return counts.Whole() ? L"clean" : L"partial";
-    return counts.Failed == 0 && counts.NotShown == 0 ? L"handled" : L"threats";
+    if (counts.Threats() == 0) return counts.Whole() && counts.ArchivesNotOpened == 0 ? L"clean" : L"partial";
+    return counts.Failed == 0 ? L"handled" : L"threats";
+}
+
+// Only the custom scan can leave archives closed: its Archives option is the one switch that does.
+std::wstring ScanOutcome::ArchivesNotOpenedWords(const Counts& counts) {
+    if (counts.ArchivesNotOpened == 0) return std::wstring();
+    return Presenter::TranslatePlural("{1} archive was not opened: Archives is off in the scan options",
+                                      "{1} archives were not opened: Archives is off in the scan options",
+                                      counts.ArchivesNotOpened);
 }
 
 std::wstring ScanOutcome::EndTitle(const Counts& counts) { return CorvaneCommon::ScanEndWords::Title(counts.End); }
@@ -227,27 +214,20 @@ namespace Presenter {
 
 const wchar_t* const RestoredNote = L"Restored";
 
-std::vector<CorvaneServiceKernel::ScannerHistoryInfectedObject> LoadReportObjects(std::uint64_t report) {
-    const std::uint64_t batch = 500;
+std::vector<CorvaneServiceKernel::ScannerHistoryInfectedObject> LoadReportPage(std::uint64_t report,
+                                                                               std::uint32_t fates,
+                                                                               std::uint64_t offset,
+                                                                               std::uint64_t limit) {
     std::vector<CorvaneServiceKernel::ScannerHistoryInfectedObject> objects;
     const auto client = CorvaneCommon::ScannerHistoryServer::Instance()->Client();
     if (!client) return objects;
-    const std::uint64_t total = client->TotalInfectedObjectsCount(report);
-    while (objects.size() < total) {
-        std::vector<CorvaneServiceKernel::ScannerHistoryInfectedObject> read;
-        client->QueryTotalInfectedObjects(report, objects.size(), std::min(batch, total - objects.size()), read);
-        // Objects deleted meanwhile: the list ends where the service's does.
-        if (read.empty()) break;
-        for (CorvaneServiceKernel::ScannerHistoryInfectedObject& object : read) {
-            // Nothing tells the report of a restore; a file at the path is what the quarantine gave back. A file
-            // waiting for a restart to go (MovedReboot) is still there and was never restored.
-            struct stat status {};
-            if (object.ObjectStatus == CorvaneAntiMalwareEngine::ObjectStatus::Moved &&
-                ::lstat(StringHelper::ToNarrow(object.ObjectPath).c_str(), &status) == 0)
-                object.ExtraText = RestoredNote;
-        }
-        objects.insert(objects.end(), read.begin(), read.end());
+    while (objects.size() < limit) {
+        const std::size_t before = objects.size();
+        client->QueryInfectedObjectsByFate(report, fates, offset + before, limit - before, objects);
+        // The list ends where the service's does (objects deleted meanwhile, or no more of those fates).
+        if (objects.size() == before) break;
     }
+    if (objects.size() > limit) objects.resize(limit);
     return objects;
 }
 

@@ -117,7 +117,7 @@ const std::map<std::string, std::string> StoresNothing = {
     {KeyOf<Kernel::IRpcDefinitionsUpdater::Method::Start>(),
      "an update tells its own end (Failed: the walk's network has no update server), and stores only once its "
      "download is in"},
-    {KeyOf<Kernel::IRpcDefinitionsUpdater::Method::Stop>(), "no update runs"},
+    {KeyOf<Kernel::IRpcDefinitionsUpdater::Method::Stop>(), "it stops the update Start began, before it stores"},
     {KeyOf<Kernel::IRpcEmailProtection::Method::CurrentLocale>(), "the language of the notes is kept in memory"},
     {KeyOf<Kernel::IRpcWebProtection::Method::CurrentLocale>(), "the language of the block page is kept in memory"},
     {KeyOf<Kernel::IRpcFeedback::Method::Send>(), "the form goes to the feedback service, and tells its own end"},
@@ -485,8 +485,12 @@ const std::set<std::string> NoAnnouncement = {
     "IRpcScannerSignal::ScanStarted",
     "IRpcScannerSignal::ScanProgressChanged",
     "IRpcScannerSignal::ScanFailed",
+    // An update's own course, whatever the row that started or stopped it.
     "IRpcDefinitionsUpdaterSignal::Started",
+    "IRpcDefinitionsUpdaterSignal::Busy",
+    "IRpcDefinitionsUpdaterSignal::Stopped",
     "IRpcDefinitionsUpdaterSignal::Failed",
+    "IRpcDefinitionsUpdaterSignal::NoUpdate",
     "IRpcFeedbackSignal::Started",
     "IRpcFeedbackSignal::Stoped",
     "IRpcFeedbackSignal::Failed",

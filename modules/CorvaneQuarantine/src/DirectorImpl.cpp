@@ -298,17 +298,18 @@ void DirectorImpl::Join() {
     ThreadReaper::Instance().JoinAdopted();
 }
 
-bool DirectorImpl::StartJob(Worker& worker, std::function<void()> job) {
+bool DirectorImpl::StartJob(Worker& worker, std::function<void()> job, std::function<void()> ended) {
     if (worker.busy.test_and_set()) return false;
     boost::thread previous;
     try {
         // The pass holds the director, so a slot that lets go of it on this worker cannot free it under the job;
         // the reference goes when the pass ends, after the worker's flag was cleared.
         boost::intrusive_ptr<DirectorImpl> self(this);
-        boost::thread started = startThread_([&worker, job = std::move(job), self]() mutable {
-            const boost::intrusive_ptr<DirectorImpl> pass = std::move(self);
-            RunJob(worker, job);
-        });
+        boost::thread started =
+            startThread_([&worker, job = std::move(job), ended = std::move(ended), self]() mutable {
+                const boost::intrusive_ptr<DirectorImpl> pass = std::move(self);
+                RunJob(worker, job, ended);
+            });
         std::lock_guard<std::mutex> lock(workersMutex_);
         previous = std::move(worker.thread);
         worker.thread = std::move(started);
@@ -322,42 +323,50 @@ bool DirectorImpl::StartJob(Worker& worker, std::function<void()> job) {
     return true;
 }
 
-void DirectorImpl::RunJob(Worker& worker, const std::function<void()>& job) {
-    struct ClearWhenDone {
-        std::atomic_flag& busy;
-        ~ClearWhenDone() { busy.clear(); }
-    } clearWhenDone{worker.busy};
-    try {
-        job();
-    } catch (const boost::thread_interrupted&) {
-        // Stop reached a slot that waited; the job simply ends.
-    } catch (...) {
-        CORVANE_LOG(Component, Logger::LevelError, DiagnosticText());
+void DirectorImpl::RunJob(Worker& worker, const std::function<void()>& job, const std::function<void()>& ended) {
+    {
+        struct ClearWhenDone {
+            std::atomic_flag& busy;
+            ~ClearWhenDone() { busy.clear(); }
+        } clearWhenDone{worker.busy};
+        try {
+            job();
+        } catch (const boost::thread_interrupted&) {
+            // Stop reached a slot that waited; the job simply ends.
+        } catch (...) {
+            CORVANE_LOG(Component, Logger::LevelError, DiagnosticText());
+        }
     }
+    // Only once the flag is clear: a caller told the job ended may ask for the next one at once.
+    if (ended) ended();
 }
 
 void DirectorImpl::RunToEnd(const char* what, std::function<std::string()> job) {
-    // The promise is answered however the job ends, so the wait below always ends: an interruption (Stop) and a
-    // failure the job did not catch go on to RunJob after.
+    // The job's word is kept however it ends (an interruption by Stop and a failure the job did not catch go on to
+    // RunJob after), and the caller is answered once the worker is free again.
+    const auto why = std::make_shared<std::string>();
     const auto outcome = std::make_shared<std::promise<std::string>>();
     std::future<std::string> ended = outcome->get_future();
-    const bool started = StartJob(worker1_, [job = std::move(job), outcome] {
-        try {
-            outcome->set_value(job());
-        } catch (const boost::thread_interrupted&) {
-            outcome->set_value(Stopped);
-            throw;
-        } catch (const std::exception& failure) {
-            outcome->set_value(failure.what());
-            throw;
-        } catch (...) {
-            outcome->set_value("the quarantine failed");
-            throw;
-        }
-    });
+    const bool started = StartJob(
+        worker1_,
+        [job = std::move(job), why] {
+            try {
+                *why = job();
+            } catch (const boost::thread_interrupted&) {
+                *why = Stopped;
+                throw;
+            } catch (const std::exception& failure) {
+                *why = failure.what();
+                throw;
+            } catch (...) {
+                *why = "the quarantine failed";
+                throw;
+            }
+        },
+        [why, outcome] { outcome->set_value(*why); });
     if (!started) Busy();
-    const std::string why = ended.get();
-    if (!why.empty()) throw std::runtime_error(std::string(what) + ": " + why);
+    const std::string failure = ended.get();
+    if (!failure.empty()) throw std::runtime_error(std::string(what) + ": " + failure);
 }
 
 std::string DirectorImpl::DeleteAllRecordsJob(std::uint32_t requester) {

@@ -70,11 +70,12 @@ class DirectorImpl : public IDirector {
     void SetQuarantinePath();
 
     // False when the worker is busy. Throws (with the flag cleared again) when the thread cannot be started.
-    bool StartJob(Worker& worker, std::function<void()> job);
+    // `ended`, when given, runs on the worker after the job, once the flag is clear.
+    bool StartJob(Worker& worker, std::function<void()> job, std::function<void()> ended = {});
     // A request the busy worker cannot take: logged and thrown.
     [[noreturn]] static void Busy();
-    // The frame of every job: whatever happens, the worker's flag is cleared last.
-    static void RunJob(Worker& worker, const std::function<void()>& job);
+    // The frame of every job: whatever happens, the worker's flag is cleared, then `ended` runs.
+    static void RunJob(Worker& worker, const std::function<void()>& job, const std::function<void()>& ended);
     // Runs the job on worker 1 and waits for its end: Busy while another job runs; throws "<what>: <why>" when the
     // job gives why it did not do everything it was asked.
     void RunToEnd(const char* what, std::function<std::string()> job);

@@ -12,6 +12,8 @@
 //   refusals      (a desktop of nobody) the reset refused and told in front; a clean of a file nobody may not remove
 //                 ends with why it failed; a folder and an extension excluded, and nobody's report deleted, each
 //                 refused and told where it was asked for, the list left as it was.
+//   names         a folder named with a right-to-left override and a control character reads on the exclusions
+//                 page as on the custom scan page; a folder excluded with a detour is listed without it
 //   file-manager  a file manager's scan of the excluded folder, which the service turns down, shows its reason in
 //                 the desktop.
 //   large-program a deep custom scan of a folder holding the test file and a program larger than the engine scans
@@ -40,7 +42,7 @@ import { StepFailure, actAndAwaitSnapshot, firstVisible, launchBrowser, masked, 
          recordWhileShown, recorded, requestOfTheTest, roadPage, timeFromClick, timed, until } from './view.mjs';
 
 const parts = ['stopped', 'stopped-threat', 'excluded', 'pause', 'refusals', 'file-manager', 'large-program',
-               'large-program-file-manager', 'quick-scan', 'others-report'];
+               'large-program-file-manager', 'quick-scan', 'others-report', 'names'];
 // The files the stopped full scan has scanned when it is stopped: a tenth of the 20,000 its drive holds, so that it
 // covered part and not the whole.
 const partOfTheDrive = 2000;
@@ -222,6 +224,40 @@ async function excludedRoad() {
     await textIs('#scan-complete-title', 'Scan complete', 'the complete page\'s title');
     await textIs('#scan-complete-not-scanned-list', told, 'the complete page\'s paths not scanned');
     await snap('complete-tells-the-exclusion');
+}
+
+// A folder named with a right-to-left override and a control character, excluded and a custom scan path (both by the
+// test): the exclusions page reads its name as the custom scan page does, escaped, never turned round. A folder
+// excluded through the prompt with a detour ("plain/../plain") is listed as it reads without it.
+async function namesRoad() {
+    const [shownName, plain] = [firstFolder, secondFolder];
+    if (!shownName || !plain) throw new StepFailure('the part needs the shown name and the plain folder');
+    await customPage();
+    step = 'the custom scan page reads the folder\'s name escaped';
+    const customCells = at('#scan-custom-path-table tr[id] td:first-child');
+    await until(`the scan paths do not read ${shownName}`, async () => (await customCells.allTextContents())
+                    .some((cell) => cell.trim() === shownName),
+                async () => JSON.stringify(await customCells.allTextContents()));
+    await snap('scan-paths-read-the-name-escaped');
+    await scanSection();
+    await at('#scan-computer-show-manage-exclusions').click();
+    await shown('#scan-computer-manage-exclusions', 'the exclusions page');
+    step = 'the exclusions page reads the folder\'s name as the scan paths do';
+    const excludedCells = at('#scan-computer-manage-exclusions-path-table tr[id] td');
+    await until(`the exclusions do not read ${shownName}`, async () => (await excludedCells.allTextContents())
+                    .some((cell) => cell.trim() === shownName),
+                async () => JSON.stringify(await excludedCells.allTextContents()));
+    await snap('exclusions-read-the-name-as-the-scan-paths');
+    step = 'a folder excluded with a detour';
+    const detoured = `${plain.slice(0, plain.lastIndexOf('/'))}/./${plain.slice(plain.lastIndexOf('/') + 1)}/../` +
+                     plain.slice(plain.lastIndexOf('/') + 1);
+    await chooseFolder('#scan-computer-manage-exclusions-add-path', detoured);
+    await until(`the exclusions do not list ${plain}`, async () => (await excludedCells.allTextContents())
+                    .some((cell) => cell.trim() === plain),
+                async () => JSON.stringify(await excludedCells.allTextContents()));
+    if ((await excludedCells.allTextContents()).some((cell) => cell.includes('..')))
+        throw new StepFailure('a path with its detour is listed');
+    await snap('exclusion-listed-plain');
 }
 
 async function pauseRoad() {
@@ -506,7 +542,7 @@ try {
     const roads = { stopped: stoppedRoad, 'stopped-threat': stoppedThreatRoad, excluded: excludedRoad, pause: pauseRoad,
                     refusals: refusalsRoad, 'file-manager': fileManagerRoad, 'large-program': largeProgramRoad,
                     'large-program-file-manager': largeProgramFileManagerRoad, 'quick-scan': quickScanRoad,
-                    'others-report': othersReportRoad };
+                    'others-report': othersReportRoad, names: namesRoad };
     await roads[part]();
     if (problems.length) throw new StepFailure(problems.join('; '));
 } catch (error) {

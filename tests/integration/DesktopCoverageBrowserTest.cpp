@@ -195,6 +195,24 @@ TEST(DesktopCoverageBrowserTest,
     EXPECT_TRUE(fs::exists(excluded / "eicar.com")) << "nothing touched the excluded folder";
 }
 
+// A folder named "photo" U+202E "gnp.exe" BEL "bell", excluded and one of root's custom scan paths: both pages read
+// it escaped ("photo\u202Egnp.exe\x07bell"), as it is named; a folder excluded through the prompt with a detour is
+// listed plainly.
+TEST(DesktopCoverageBrowserTest, AnExcludedFolderNamedWithAnOverrideAndAControlCharacterReadsAsTheScanPathsDo) {
+    const CorvaneTestSupport::TemporaryFolder temporary;
+    const fs::path base = fs::canonical(temporary.Path());
+    const fs::path named = base /
+                           "photo\xe2\x80\xaegnp.exe\x07"
+                           "bell";
+    fs::create_directories(named);
+    fs::create_directories(base / "plain");
+    RunPart(temporary.Path(), base / "drive", {named}, [&](const fs::path&) {
+        EXPECT_NO_THROW(Direct<CorvaneServiceKernel::IRpcScanner>().AddScanPaths(
+            CorvaneCommon::ScanType::Custom, std::vector<std::wstring>{StringHelper::ToWide(named.string())}));
+        return Road{"names", {base.string() + "/photo\\u202Egnp.exe\\x07bell", (base / "plain").string()}, false, {}};
+    });
+}
+
 TEST(DesktopCoverageBrowserTest, APauseDuringASlowObjectSaysPausingAtOnceAndStopEndsTheScanWithinSeconds) {
     const CorvaneTestSupport::TemporaryFolder temporary;
     const fs::path base = fs::canonical(temporary.Path());

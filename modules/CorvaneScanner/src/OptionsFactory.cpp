@@ -3,6 +3,7 @@
 #include "CustomScanOptionsImpl.h"
 #include "ExceptionHelper/Exception.h"
 #include "Log.h"
+#include "PathHelper/PlainPath.h"
 #include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
 #include "PlatformHelpers/CorvaneCommon/StoreFailure.h"
 #include "ScanPathsImpl.h"
@@ -303,7 +304,9 @@ void ScanPathsImpl<Interface>::Add(const std::vector<std::wstring>& paths) {
             std::lock_guard<std::mutex> writing(StoreWrites());
             CreateTable(*session);
             sqlitepp::transaction transaction(*session, sqlitepp::transaction::mode::immediate);
-            for (const std::wstring& path : paths) {
+            for (const std::wstring& given : paths) {
+                // Kept and compared as it reads without its detours: "a/../a" is "a", not a second entry.
+                const std::wstring path = PathHelper::PlainPath(given);
                 if (Exists(*session, path)) {
                     CORVANE_SCANNER_LOG(ScanPathsFunction, "Add", Logger::LevelInfo,
                                         L"Scan path already exists. Path: " << path);

@@ -199,10 +199,13 @@ TEST_F(OptionsTest, PathsAreStoredOncePerTypeAndSignalledWithTheirIds) {
     EXPECT_LT(added_[0].second[1].Id, added_[0].second[2].Id);
     EXPECT_EQ(added_[0].second[2].Path, L"/DATA/a");
 
-    custom->Add({L"/data/b"});
-    EXPECT_EQ(added_.size(), 1u);  // nothing new, nothing signalled
-    factory_->Query(ScanType::ContextMenu)->ScanPaths()->Add({L"/data/b"});
+    // Nothing new, nothing signalled: a path is kept and compared as it reads without its detours.
+    custom->Add({L"/data/b", L"/data/a/../b/", L"/data/./a"});
+    EXPECT_EQ(added_.size(), 1u);
+    factory_->Query(ScanType::ContextMenu)->ScanPaths()->Add({L"/data/x/../b"});
     EXPECT_EQ(added_.size(), 2u);
+    ASSERT_EQ(added_[1].second.size(), 1u);
+    EXPECT_EQ(added_[1].second[0].Path, L"/data/b");
     EXPECT_EQ(Stored(ScanType::Custom), (std::vector<std::wstring>{L"/data/a", L"/data/b", L"/DATA/a"}));
     EXPECT_EQ(Stored(ScanType::ContextMenu), std::vector<std::wstring>{L"/data/b"});
 

@@ -1,6 +1,7 @@
 #include "ExcludeListImpl.h"
 
 #include "Logger/Log.h"
+#include "PathHelper/PlainPath.h"
 #include "PlatformHelpers/CorvaneCommon/StoreFailure.h"
 #include "StringHelper/StringHelper.h"
 #include "sqlitepp/sqlitepp.h"
@@ -48,9 +49,11 @@ const char* const PathList::Insert = "insert into exclude_paths(path) values(:pa
 const char* const PathList::Delete = "delete from exclude_paths where id=:id returning path";
 const char* const PathList::Clear = "delete from exclude_paths";
 
+// Kept and compared as the path reads without its detours: "excl/../excl" is "excl", never a second entry beside it
+// that no scanned path could ever match.
 boost::optional<std::wstring> PathList::Stored(const std::wstring& text) {
     if (text.empty()) return boost::none;
-    return text;
+    return PathHelper::PlainPath(text);
 }
 
 template <class List>

@@ -57,15 +57,17 @@ RCF_END(IRpcEmailProtection)
 namespace MethodRules {
 // A safe-list sender as one request may store it.
 struct WhiteListElementBounds {
+    static constexpr std::size_t AddressBytes = EmailBytes;
+    static constexpr std::size_t DescriptionBytes = NameBytes;
     static std::string Describe() {
-        return "an address of at most " + std::to_string(EmailBytes) + " bytes and a description of at most " +
-               std::to_string(NameBytes);
+        return "an address of at most " + std::to_string(AddressBytes) + " bytes and a description of at most " +
+               std::to_string(DescriptionBytes);
     }
     static std::string Fault(const WhiteListElement& element) {
-        if (WireBytes(element.Email) > EmailBytes)
-            return "an address of more than " + std::to_string(EmailBytes) + " bytes";
-        if (WireBytes(element.Description) > NameBytes)
-            return "a description of more than " + std::to_string(NameBytes) + " bytes";
+        if (WireBytes(element.Email) > AddressBytes)
+            return "an address of more than " + std::to_string(AddressBytes) + " bytes";
+        if (WireBytes(element.Description) > DescriptionBytes)
+            return "a description of more than " + std::to_string(DescriptionBytes) + " bytes";
         return std::string();
     }
 };

@@ -29,10 +29,15 @@ RCF_END(IRpcFeedback)
 
 namespace MethodRules {
 // A support form as one request may send it: each text far above what the form takes, so that only a program that
-// is not the suite's meets the bound.
+// is not the suite's meets the bound. What goes on to the maker is less: the kernel cuts each text to its Kept...
+// characters (the programs' forms take no more, so nothing typed is cut unseen).
 struct FeedbackBounds {
     static constexpr std::size_t DescriptionBytes = 256 * 1024;
     static constexpr std::size_t ExtraBytes = 64 * 1024;
+    static constexpr std::size_t KeptNameCharacters = 256;
+    static constexpr std::size_t KeptEmailCharacters = 256;
+    static constexpr std::size_t KeptDescriptionCharacters = 64 * 1024;
+    static constexpr std::size_t KeptVersionCharacters = 64;
     static std::string Describe() {
         return "a name, an address and a version of at most " + std::to_string(EmailBytes) +
                " bytes each, a description of at most " + std::to_string(DescriptionBytes) +

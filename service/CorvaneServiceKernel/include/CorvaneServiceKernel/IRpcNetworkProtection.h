@@ -73,6 +73,7 @@ RCF_END(IRpcNetworkProtection)
 namespace MethodRules {
 // A profile and a rule as one request may store them.
 struct ProfileBounds {
+    static constexpr std::size_t ZoneNetworkBytes = NameBytes;
     static std::string Describe() {
         return "an adapter name of at most " + std::to_string(NameBytes) + " bytes, at most " +
                std::to_string(ListItems) + " zones";
@@ -82,27 +83,29 @@ struct ProfileBounds {
             return "an adapter name of more than " + std::to_string(NameBytes) + " bytes";
         if (profile.Zones.size() > ListItems) return "more than " + std::to_string(ListItems) + " zones";
         for (const Zone& zone : profile.Zones)
-            if (WireBytes(zone.Network.Ip) > NameBytes)
-                return "a zone's network of more than " + std::to_string(NameBytes) + " bytes";
+            if (WireBytes(zone.Network.Ip) > ZoneNetworkBytes)
+                return "a zone's network of more than " + std::to_string(ZoneNetworkBytes) + " bytes";
         return std::string();
     }
 };
 struct RuleBounds {
+    static constexpr std::size_t ProgramPathBytes = PathBytes;
+    static constexpr std::size_t NetworkBytes = NameBytes;
     static std::string Describe() {
-        return "a program path of at most " + std::to_string(PathBytes) + " bytes, at most " +
+        return "a program path of at most " + std::to_string(ProgramPathBytes) + " bytes, at most " +
                std::to_string(ListItems) + " networks and port ranges each";
     }
     static std::string Fault(const Rule& rule) {
-        if (WireBytes(rule.Process.Path) > PathBytes)
-            return "a program path of more than " + std::to_string(PathBytes) + " bytes";
+        if (WireBytes(rule.Process.Path) > ProgramPathBytes)
+            return "a program path of more than " + std::to_string(ProgramPathBytes) + " bytes";
         if (rule.RemoteNetworks.size() > ListItems || rule.LocalPorts.size() > ListItems ||
             rule.RemotePorts.size() > ListItems)
             return "more than " + std::to_string(ListItems) + " networks or port ranges";
-        if (WireBytes(rule.LocalNetwork.Ip) > NameBytes)
-            return "a network of more than " + std::to_string(NameBytes) + " bytes";
+        if (WireBytes(rule.LocalNetwork.Ip) > NetworkBytes)
+            return "a network of more than " + std::to_string(NetworkBytes) + " bytes";
         for (const Network& network : rule.RemoteNetworks)
-            if (WireBytes(network.Ip) > NameBytes)
-                return "a network of more than " + std::to_string(NameBytes) + " bytes";
+            if (WireBytes(network.Ip) > NetworkBytes)
+                return "a network of more than " + std::to_string(NetworkBytes) + " bytes";
         return std::string();
     }
 };

@@ -100,6 +100,7 @@ struct Any {
 
 template <std::size_t Bytes>
 struct Text {
+    static constexpr std::size_t bytes = Bytes;
     static std::string Describe() { return "at most " + std::to_string(Bytes) + " bytes"; }
     template <class T>
     static std::string Fault(const T& text) {
@@ -109,6 +110,8 @@ struct Text {
 
 template <std::size_t Count, class Element = Any>
 struct List {
+    static constexpr std::size_t count = Count;
+    using Item = Element;
     static std::string Describe() {
         const std::string element = Element::Describe();
         return "at most " + std::to_string(Count) + " items" + (element.empty() ? "" : ", each " + element);
@@ -153,6 +156,7 @@ struct IsoTime {
 // A record, judged by `Checker::Fault(record)`, described by `Checker::Describe()`.
 template <class Checker>
 struct Checked {
+    using Record = Checker;
     static std::string Describe() { return Checker::Describe(); }
     template <class T>
     static std::string Fault(const T& record) {
@@ -191,6 +195,11 @@ constexpr std::size_t PinBytes = 256;       // a PIN as typed
 constexpr std::size_t ListItems = 1000;     // paths, extensions or addresses added by one request
 constexpr std::size_t IdItems = 100000;     // ids named by one request
 
+// The sub-system error of the kernel's error 38 for a value out of its row's bound, so that a program can tell it from
+// a module's own failure and say it in its own words (the kernel's text names the method and the argument, for the
+// log).
+constexpr int ValueOutOfBoundsError = 38001;
+
 // The scan types there are.
 using ScanTypes = Range<CorvaneCommon::ScanType::Quick, CorvaneCommon::ScanType::ContextMenu>;
 
@@ -200,6 +209,28 @@ template <class I>
 struct RulesOf;
 template <class I>
 struct FactsOf;
+
+// The bounds of one row's arguments in their order, as BoundsOf gives them.
+template <class... B>
+struct BoundList {};
+template <class I>
+struct BoundsOf;
+
+template <std::size_t Index, class Bounds>
+struct NthBound;
+template <class First, class... Rest>
+struct NthBound<0, BoundList<First, Rest...>> {
+    using Type = First;
+};
+template <std::size_t Index, class First, class... Rest>
+struct NthBound<Index, BoundList<First, Rest...>> : NthBound<Index - 1, BoundList<Rest...>> {};
+
+// The bound the row of `Method` (I::Method::<Name>, or its Of<...>) gives its argument `Argument`, counted from 1 as
+// the kernel's refusals count them: Text<bytes>, List<count, item>, Checked<record> ... A program's form reads its
+// limits from here, so the form and the service's refusal can never disagree.
+template <class Method, std::size_t Argument>
+using BoundOf = typename NthBound<Argument - 1, decltype(BoundsOf<typename Method::Interface>::Of(
+                                                    std::integral_constant<int, Method::id>()))>::Type;
 
 // What the walk, the README's table and the kernel know of one row without the server object.
 struct RowFacts {
@@ -255,6 +286,20 @@ std::string DescribeBounds() {
         &::CorvaneServiceKernel::MethodRules::DescribeBounds<CORVANE_DETAIL_RULE_EXPAND bounds>, \
         CORVANE_DETAIL_RULE_QUOTA_FACTS_##quota},
 #define CORVANE_DETAIL_RULE_EXPAND(...) __VA_ARGS__
+
+// BoundsOf<IRpc<Name>>, the bounds of every row of `CORVANE_METHOD_RULES_<Name>` as types, for the programs whose
+// forms take what the service takes (BoundOf); placed once per interface, where IRpc<Name>.h is included.
+#define CORVANE_METHOD_RULE_BOUNDS_OF(Name)                     \
+    namespace CorvaneServiceKernel {                            \
+    namespace MethodRules {                                     \
+    template <>                                                 \
+    struct BoundsOf<IRpc##Name> {                               \
+        CORVANE_METHOD_RULES_##Name(CORVANE_DETAIL_RULE_BOUNDS) \
+    };                                                          \
+    }                                                           \
+    }
+#define CORVANE_DETAIL_RULE_BOUNDS(id, name, state, who, lock, bounds, quota, words) \
+    static BoundList<CORVANE_DETAIL_RULE_EXPAND bounds> Of(std::integral_constant<int, id>);
 
 #define CORVANE_DETAIL_RULE_WHO_KIND_Everyone ::CorvaneServiceKernel::MethodRules::Who::Everyone
 #define CORVANE_DETAIL_RULE_WHO_KIND_Harmless ::CorvaneServiceKernel::MethodRules::Who::Harmless

@@ -14,7 +14,8 @@ void RefuseValue(const char* method, std::size_t argument, const std::string& fa
     CORVANE_LOG_FUNCTION(GuardComponent, "CorvaneServiceKernel::Detail::RefuseValue", Logger::LevelInfo,
                          L"Refused " << method << L": argument " << argument << L": " << StringHelper::ToWide(fault));
     throw RCF::Exception(RCF::RcfError_UserException,
-                         std::string(method) + ": argument " + std::to_string(argument) + ": " + fault);
+                         std::string(method) + ": argument " + std::to_string(argument) + ": " + fault,
+                         MethodRules::ValueOutOfBoundsError);
 }
 
 void RequireAdministratorFor(const char* method, const char* condition) {

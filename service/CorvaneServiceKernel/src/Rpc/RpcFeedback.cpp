@@ -56,12 +56,13 @@ void RpcFeedback::Send(const Feedback& feedback) {
     // The caller as the request arrived: the logs attachment is gathered for this user.
     const Detail::CallerIdentity caller = Detail::CurrentCaller();
     const auto form = director->CreateFeedback();
-    form->UserName(Bounded(feedback.UserName, 256, L"user name"));
-    form->Email(Bounded(feedback.Email, 256, L"e-mail address"));
+    using Kept = MethodRules::FeedbackBounds;
+    form->UserName(Bounded(feedback.UserName, Kept::KeptNameCharacters, L"user name"));
+    form->Email(Bounded(feedback.Email, Kept::KeptEmailCharacters, L"e-mail address"));
     form->ProblemType(feedback.ProblemType);
-    form->Description(Bounded(feedback.Description, 64 * 1024, L"description"));
+    form->Description(Bounded(feedback.Description, Kept::KeptDescriptionCharacters, L"description"));
     form->Product(feedback.Product);
-    form->ProductVersion(Bounded(feedback.ProductVersion, 64, L"product version"));
+    form->ProductVersion(Bounded(feedback.ProductVersion, Kept::KeptVersionCharacters, L"product version"));
     form->AttachLogs(feedback.AttachLogs);
     form->Sender({caller.uid, Detail::IsAdministrator(caller)});
     std::lock_guard<std::mutex> lock(senderMutex_);

@@ -317,6 +317,8 @@ TEST_F(ScannerRpcTest, AModuleFailureReachesTheProgramAsARemoteErrorAndTheObject
             ADD_FAILURE() << "a scan type the module does not know was accepted";
         } catch (const RCF::RemoteException& e) {
             EXPECT_EQ(e.getErrorId(), RCF::RcfError_UserException);
+            // Marked as the kernel's own refusal of a value, which a program tells in its words.
+            EXPECT_EQ(e.getSubSystemError(), CorvaneServiceKernel::MethodRules::ValueOutOfBoundsError);
             EXPECT_THAT(e.getErrorString(), HasSubstr(": argument 1: 4 is not within 0 to 3"));
         }
     }

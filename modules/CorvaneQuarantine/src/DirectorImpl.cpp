@@ -14,7 +14,9 @@
 #include <boost/make_shared.hpp>
 
 #include <future>
+#include <limits>
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <utility>
 
@@ -386,15 +388,29 @@ void DirectorImpl::Collect(std::vector<std::wstring>& batch, const std::wstring&
     batch.clear();
 }
 
-// A record that is not there (gone since it was listed) has nothing left to delete; any other failure is the first
-// the caller hears of, and the job goes on with the other records.
+// A record that is not there (gone since it was listed, or never there) has nothing left to delete; any other
+// failure is the first the caller hears of, and the job goes on with the other records.
 std::string DirectorImpl::DeleteRecordsJob(const std::vector<std::wstring>& ids) {
+    // The store is asked once for what it holds, and only for those records one at a time: a request names up to
+    // 100,000 ids, mostly of records long gone or never there, and each would be a look-up and a log line.
+    std::set<std::wstring> stored;
+    {
+        std::vector<boost::intrusive_ptr<IRecord>> records;
+        QueryRecords(0, std::numeric_limits<std::uint32_t>::max(), records);
+        for (const boost::intrusive_ptr<IRecord>& record : records)
+            if (record) stored.insert(record->Id());
+    }
     std::string why;
     std::vector<std::wstring> batch;
+    std::size_t unknown = 0;
     for (const std::wstring& id : ids) {
         if (boost::this_thread::interruption_requested()) {
             why = Stopped;
             break;
+        }
+        if (stored.erase(id) == 0) {
+            ++unknown;
+            continue;
         }
         const std::u16string idText = StringHelper::ToUtf16(id);
         const std::int32_t result = (*restoreFile_)(store_.get(), idText.c_str(), u"", QUAR_RESTORE_DELETE, nullptr);
@@ -405,6 +421,8 @@ std::string DirectorImpl::DeleteRecordsJob(const std::vector<std::wstring>& ids)
         CORVANE_LOG(Component, Logger::LevelError, L"Couldn't restore quarantine record. Quarantine id: " << id);
         if (result != Error::NotFound && why.empty()) why = Why(result, "the service's data disk is full");
     }
+    if (unknown != 0)
+        CORVANE_LOG(Component, Logger::LevelInfo, L"Quarantine records not found (or named twice): " << unknown);
     if (!batch.empty()) signals_->RaiseRecordsDeleted(batch);
     return why;
 }

@@ -14,6 +14,7 @@
 #include <boost/make_shared.hpp>
 #include <boost/thread/lock_guard.hpp>
 
+#include <algorithm>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -350,24 +351,25 @@ void ScanPathsImpl<Interface>::Delete(const std::vector<std::uint64_t>& ids) {
     if (ids.empty()) return;
     std::vector<std::uint64_t> deleted;
     try {
-        // All the ids or none, as Add: a deletion the store refuses half-way leaves the list as every program shows
-        // it.
+        // One statement over the whole list (a hundred thousand ids were a hundred thousand commits), all of it or
+        // none: a deletion the store refuses leaves the list as every program shows it. The signal names the paths
+        // that were there, in id order.
         std::lock_guard<std::mutex> writing(StoreWrites());
         // A store no path was ever added to has no table: nothing in it to remove.
         if (!HasTable(*session, "scan_paths")) return;
-        sqlitepp::transaction transaction(*session, sqlitepp::transaction::mode::immediate);
-        for (const std::uint64_t id : ids) {
-            sqlitepp::statement statement(*session);
-            statement << "delete from scan_paths where scan_type=:scan_type and owner=:owner and id=:id",
-                sqlitepp::use(static_cast<std::int32_t>(scanType_)), sqlitepp::use(owner_), sqlitepp::use(id);
-            statement.exec();
-            deleted.push_back(id);
-        }
-        transaction.commit();
+        std::uint64_t id = 0;
+        sqlitepp::statement statement(*session);
+        statement << "delete from scan_paths where scan_type=:scan_type and owner=:owner and id in (select value "
+                     "from json_each(:ids)) returning id",
+            sqlitepp::into(id), sqlitepp::use(static_cast<std::int32_t>(scanType_)), sqlitepp::use(owner_),
+            sqlitepp::use_set(ids);
+        while (statement.exec()) deleted.push_back(id);
     } catch (const std::exception& error) {
         CORVANE_SCANNER_LOG(ScanPathsFunction, "Delete", Logger::LevelError, StringHelper::ToWide(error.what()));
         NotStored("the scan paths could not be removed", error);
     }
+    if (deleted.empty()) return;
+    std::sort(deleted.begin(), deleted.end());
     if (user_)
         signals_->userScanPathsDeleted(scanType_, *user_, deleted);
     else

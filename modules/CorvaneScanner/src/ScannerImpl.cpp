@@ -13,6 +13,7 @@
 #include "ListedFiles.h"
 #include "Log.h"
 #include "PathHelpers.h"
+#include "PlatformHelpers/CorvaneCommon/DataFolderReserve.h"
 #include "PlatformHelpers/DigitalSignatureHelper/MakerSignature.h"
 #include "RunningPrograms.h"
 #include "StartupEntries.h"
@@ -367,7 +368,9 @@ void ScannerImpl<Interface>::StartInternal(CorvaneCommon::ScanMode::Enum scanMod
         } else {
             ShareDetections(run);
             const bool stopped = stopped_;
-            SaveReport(run, stopped ? CorvaneScannerHistory::ScanEnd::Stopped : CorvaneScannerHistory::ScanEnd::Whole);
+            SaveReport(run, run.history_full_ ? CorvaneScannerHistory::ScanEnd::EndedEarly
+                            : stopped         ? CorvaneScannerHistory::ScanEnd::Stopped
+                                              : CorvaneScannerHistory::ScanEnd::Whole);
             if (stopped) {
                 CORVANE_SCANNER_LOG(ScannerFunction, "StartInternal", Logger::LevelInfo, L"Scan stopped");
                 run.report_->ScanStopped();
@@ -612,6 +615,26 @@ template <class Interface>
 void ScannerImpl<Interface>::InitReport(Context& context) {
     const auto history = parameters_->ScannerHistory();
     const auto reports = history ? history->Reports() : nullptr;
+    // The owner's oldest reports without waiting threats make room first. A user whose every report still waits to
+    // be cleaned starts no scan: the history keeps a bounded share for each user. The machine's own runs (the
+    // service's, root's) always run whole.
+    const CorvaneScannerHistory::IReports::Room room =
+        reports ? reports->MakeRoomFor(owner_) : CorvaneScannerHistory::IReports::Room();
+    const bool machines = owner_ == ServiceOwner || CorvaneCommon::OwnerMayUseDataFolderReserve(owner_);
+    if (reports && !machines && (!room.report || room.detections == 0 || room.bytes == 0)) {
+        const std::string reason =
+            "your scan history is full: the threats your earlier scans found wait to be cleaned, and the history "
+            "keeps at most " +
+            std::to_string(CorvaneScannerHistory::IReports::ReportsPerOwner) + " reports and " +
+            std::to_string(CorvaneScannerHistory::IReports::DetectionsPerOwner) + " detections a user";
+        CORVANE_SCANNER_LOG(ScannerFunction, "Start", Logger::LevelInfo, L"Scan not started: " << Wide(reason));
+        BOOST_THROW_EXCEPTION(ExceptionHelper::Exception(reason));
+    }
+    {
+        const std::lock_guard<std::mutex> lock(context.history_room_mutex_);
+        context.history_detections_left_ = machines ? UINT64_MAX : room.detections;
+        context.history_bytes_left_ = machines ? UINT64_MAX : room.bytes;
+    }
     context.report_ = reports ? reports->Add() : nullptr;
     if (!context.report_)
         BOOST_THROW_EXCEPTION(

@@ -121,6 +121,12 @@ class ScannerImpl : public Interface {
         // Set when the history refused a write of the run: its report is not what the scan found, so the run
         // ends failed.
         std::atomic<bool> history_failed_{false};
+        // What the history keeps for the run's owner that the run may still fill (detections and bytes of their
+        // texts), and whether the run stopped because it was filled: it then ends early, its report kept whole.
+        std::mutex history_room_mutex_;
+        std::uint64_t history_detections_left_ = 0;
+        std::uint64_t history_bytes_left_ = 0;
+        std::atomic<bool> history_full_{false};
         // The user the run's opens are made for (StartAsCaller); none for an administrator's or the service's run.
         std::optional<Caller> caller_;
         // What the caller could not open: counted, never listed.
@@ -248,6 +254,10 @@ class ScannerImpl : public Interface {
         Context& context, const boost::intrusive_ptr<CorvaneAntiMalwareEngine::IScanner>& engine);
     // The detection's record with the identity of the file open as `descriptor`. A record the history could not
     // write fails the run (HistoryFailed) and throws.
+    // Takes one detection's room of what the history keeps for the run's owner; false, and the run stopped to end
+    // early, once it is full.
+    bool TakeHistoryRoom(Context& context, const std::wstring& path, const std::wstring& parents,
+                         const std::wstring& inner, const std::wstring& threatName);
     boost::intrusive_ptr<CorvaneScannerHistory::IInfectedObject> AddInfectedObject(
         Context& context, const std::wstring& file, CorvaneAntiMalwareEngine::ObjectStatus::Enum status,
         CorvaneAntiMalwareEngine::ThreatType::Enum threatType, const std::wstring& threatName, int descriptor);

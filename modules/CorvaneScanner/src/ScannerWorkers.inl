@@ -120,9 +120,34 @@ void ScannerImpl<Interface>::CheckRecorded(Context& context,
 }
 
 template <class Interface>
+bool ScannerImpl<Interface>::TakeHistoryRoom(Context& context, const std::wstring& path, const std::wstring& parents,
+                                             const std::wstring& inner, const std::wstring& threatName) {
+    const std::uint64_t bytes =
+        Narrow(path).size() + Narrow(parents).size() + Narrow(inner).size() + Narrow(threatName).size();
+    {
+        const std::lock_guard<std::mutex> lock(context.history_room_mutex_);
+        if (context.history_detections_left_ > 0 && context.history_bytes_left_ >= bytes) {
+            --context.history_detections_left_;
+            context.history_bytes_left_ -= bytes;
+            return true;
+        }
+    }
+    // What the history keeps for the run's owner is full: the run ends early with what it recorded, which stays
+    // whole and cleanable, instead of growing the user's share without bound.
+    if (!context.history_full_.exchange(true)) {
+        CORVANE_SCANNER_LOG(ScannerFunction, "AddInfectedObject", Logger::LevelWarning,
+                            L"The scan ended early: the scan history holds all it keeps for user "
+                                << owner_.load() << L". Path not recorded: " << path);
+        Stop();
+    }
+    return false;
+}
+
+template <class Interface>
 boost::intrusive_ptr<CorvaneScannerHistory::IInfectedObject> ScannerImpl<Interface>::AddInfectedObject(
     Context& context, const std::wstring& file, ObjectStatus::Enum status, ThreatType::Enum threatType,
     const std::wstring& threatName, int descriptor) {
+    if (!TakeHistoryRoom(context, file, std::wstring(), std::wstring(), threatName)) return nullptr;
     const auto record = context.report_->InfectedObjects()->Add();
     if (!record || record->Id() == 0) CheckRecorded(context, record);
     // The file the engine read, so the cleaner acts on it and on no other file that takes its path later.
@@ -143,6 +168,9 @@ boost::intrusive_ptr<CorvaneScannerHistory::IInfectedObject> ScannerImpl<Interfa
 template <class Interface>
 boost::intrusive_ptr<CorvaneScannerHistory::IInfectedObject> ScannerImpl<Interface>::AddDetectedObject(
     Context& context, const boost::intrusive_ptr<CorvaneAntiMalwareEngine::IObjectDetails>& details, int descriptor) {
+    if (!TakeHistoryRoom(context, details->ObjectPath(), details->ParentContainers(), details->InnerObject(),
+                         details->ThreatName()))
+        return nullptr;
     const auto record = context.report_->InfectedObjects()->Add();
     if (!record || record->Id() == 0) CheckRecorded(context, record);
     record->Identity(FileIdentityOf(descriptor));

@@ -3,8 +3,10 @@
 #include "CorvaneScannerHistory/IInfectedObjects.h"
 #include "CorvaneTestSupport/SmallFileSystem.h"
 #include "ExceptionHelper/Exception.h"
+#include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
 #include "ScannerFixture.h"
 #include "SigningAuthority.h"
+#include "sqlitepp/sqlitepp.h"
 
 #include <gtest/gtest.h>
 
@@ -671,6 +673,70 @@ TEST_F(ScanRunTest, WaitingThreatsAreTheirScansOwnersAndEachRunKnowsWhoStartedIt
     EXPECT_EQ(director_->CurrentStateFor(1000, false), State::Idle);
     EXPECT_TRUE(director_->WaitingReportsOf(1000).empty());
     EXPECT_EQ(director_->CurrentState(), State::Idle);
+}
+
+// What the scan history keeps for one user bounds that user's scans: a scan that fills the user's share ends early
+// with what it recorded (a whole report, cleanable), and while every report of the user still waits to be cleaned
+// the next scan is refused with the reason; another user's scans run as before.
+TEST_F(ScanRunTest, AScanThatFillsItsUsersHistoryEndsEarlyAndTheNextIsRefusedWithTheReason) {
+    using CorvaneScannerHistory::IReports;
+    for (int i = 0; i < 10; ++i) Write(tree_ / ("bad-" + std::to_string(i) + ".bin"), "x");
+    MakeDirector();
+    engine_->verdict = InfectedWhenNamed(L"bad");
+    SetCustomPaths({tree_}, 2000);
+    SetCustomPaths({tree_}, 1000);
+    // User 2000 holds all but three detections of its share already (the empty row made the table), every one
+    // waiting to be cleaned.
+    {
+        const auto earlier = modules_.history->Reports()->Add();
+        earlier->Owner(2000);
+        earlier->InfectedObjects()->Add();
+        earlier->Locked(false);
+        sqlitepp::session database((CorvaneCommon::DataFolder() / "History" / "Scanner.db").string());
+        database.exec("begin");
+        for (std::uint64_t index = 0; index < IReports::DetectionsPerOwner - 4; ++index) {
+            sqlitepp::statement insert(database);
+            insert << "insert into infected_objects(report_id, object_path, object_status, scan_action) values "
+                      "(:report, '/home/user/f', :infected, 7)",
+                sqlitepp::use(earlier->Id()), sqlitepp::use(static_cast<std::int32_t>(ObjectStatus::Infected));
+            insert.exec();
+        }
+        database.exec("commit");
+    }
+    ASSERT_TRUE(director_->Scanner()->StartFor(ScanMode::Manual, ScanType::Custom, 42, 2000));
+    EXPECT_TRUE(WaitFor([&] { return recorder_->Count("ScanStopped") == 1; }));
+    director_->Scanner()->Join();
+    std::vector<boost::intrusive_ptr<CorvaneScannerHistory::IReport>> reports = ListedReports(modules_.history);
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_EQ(reports[1]->Owner(), 2000u);
+    EXPECT_EQ(reports[1]->InfectedObjects()->TotalCount(), 3u);
+    EXPECT_EQ(reports[1]->End(), CorvaneScannerHistory::ScanEnd::EndedEarly);
+    EXPECT_EQ(logger_->Count(Logger::LevelWarning,
+                             L"The scan ended early: the scan history holds all it keeps for "
+                             L"user 2000"),
+              1u);
+
+    try {
+        director_->Scanner()->StartFor(ScanMode::Manual, ScanType::Custom, 42, 2000);
+        ADD_FAILURE() << "a scan of a user whose history is full started";
+    } catch (const ExceptionHelper::Exception& refusal) {
+        EXPECT_EQ(std::string(refusal.what())
+                      .rfind("your scan history is full: the threats your earlier scans found "
+                             "wait to be cleaned, and the history keeps at most 100 reports "
+                             "and 10000 detections a user",
+                             0),
+                  0u)
+            << refusal.what();
+    }
+    director_->Scanner()->Join();
+    EXPECT_EQ(ListedReports(modules_.history).size(), 2u);
+
+    ASSERT_TRUE(director_->Scanner()->StartFor(ScanMode::Manual, ScanType::Custom, 42, 1000));
+    EXPECT_TRUE(WaitFor([&] { return recorder_->Count("ScanDone") == 1; }));
+    director_->Scanner()->Join();
+    reports = ListedReports(modules_.history);
+    ASSERT_EQ(reports.size(), 3u);
+    EXPECT_EQ(reports[2]->InfectedObjects()->TotalCount(), 10u);
 }
 
 // A mount below a scanned folder is not entered, and each is named once per scan at the default level, however

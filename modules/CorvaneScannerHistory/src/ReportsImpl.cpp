@@ -161,36 +161,31 @@ void ReportsImpl<Interface>::Delete(const std::vector<std::uint64_t>& ids) {
         REPORTS_LOG("Delete", Logger::LevelError, L"No session");
         throw std::runtime_error("the reports could not be deleted: the scan history is not open");
     }
-    std::vector<std::uint64_t> deleted;
-    std::optional<CorvaneCommon::StoreWriteFailed> failure;
-    for (const std::uint64_t id : ids) {
-        try {
-            DeleteReport(session, id);
-            deleted.push_back(id);
-        } catch (const std::exception& error) {
-            // The reports deleted so far are gone and are told so; the rest stay, and the caller hears why.
-            failure.emplace("the reports could not be deleted", error);
-            break;
-        }
+    if (ids.empty()) return;
+    try {
+        DeleteReports(session, ids);
+    } catch (const std::exception& error) {
+        throw CorvaneCommon::StoreWriteFailed("the reports could not be deleted", error);
     }
-    if (!deleted.empty()) {
-        try {
-            signals_->RaiseReportsDeleted(deleted);
-        } catch (const std::exception& error) {
-            REPORTS_LOG("Delete", Logger::LevelError, StringHelper::ToWide(error.what()));
-        }
+    try {
+        signals_->RaiseReportsDeleted(ids);
+    } catch (const std::exception& error) {
+        REPORTS_LOG("Delete", Logger::LevelError, StringHelper::ToWide(error.what()));
     }
-    if (failure) throw *failure;
 }
 
-// No transaction: the session is shared, and a transaction would take in every other thread's statements.
-// A failure leaves the statements that already ran in effect. The report's row goes first: once it is gone the
-// report is deleted for every reader, and what its other tables keep of it is left for no one to list.
+// No transaction: the session is shared, and a transaction would take in every other thread's statements. Each
+// statement takes the whole list as one set, so a list of any length is four statements, not four an id; each
+// statement is whole or not at all. A failure leaves the statements that already ran in effect. The reports' rows go
+// first: once they are gone the reports are deleted for every reader, and what the other tables keep of them is left
+// for no one to list.
 template <class Interface>
-void ReportsImpl<Interface>::DeleteReport(const boost::shared_ptr<sqlitepp::session>& session, std::uint64_t id) {
+void ReportsImpl<Interface>::DeleteReports(const boost::shared_ptr<sqlitepp::session>& session,
+                                           const std::vector<std::uint64_t>& ids) {
     try {
         sqlitepp::statement statement(*session);
-        statement << "delete from reports where id = :report_id", sqlitepp::use(id);
+        statement << "delete from reports where id in (select value from json_each(:report_ids))",
+            sqlitepp::use_set(ids);
         statement.exec();
     } catch (const std::exception& error) {
         REPORTS_LOG("DeleteReport", Logger::LevelError, StringHelper::ToWide(error.what()));
@@ -198,16 +193,19 @@ void ReportsImpl<Interface>::DeleteReport(const boost::shared_ptr<sqlitepp::sess
     }
     try {
         sqlitepp::statement statement(*session);
-        statement << "delete from canceled_scans where id = :report_id", sqlitepp::use(id);
+        statement << "delete from canceled_scans where id in (select value from json_each(:report_ids))",
+            sqlitepp::use_set(ids);
         statement.exec();
-        statement << "delete from paths_not_scanned where report_id = :report_id", sqlitepp::use(id);
+        statement << "delete from paths_not_scanned where report_id in (select value from json_each(:report_ids))",
+            sqlitepp::use_set(ids);
         statement.exec();
     } catch (const std::exception& error) {
         REPORTS_LOG("DeleteReport", Logger::LevelError, StringHelper::ToWide(error.what()));
     }
     try {
         sqlitepp::statement statement(*session);
-        statement << "delete from infected_objects where report_id = :report_id", sqlitepp::use(id);
+        statement << "delete from infected_objects where report_id in (select value from json_each(:report_ids))",
+            sqlitepp::use_set(ids);
         statement.exec();
     } catch (const std::exception& error) {
         REPORTS_LOG("DeleteReport", Logger::LevelInfo, StringHelper::ToWide(error.what()));
@@ -333,6 +331,115 @@ void ReportsImpl<Interface>::QueryLocked(std::vector<boost::intrusive_ptr<IRepor
         REPORTS_LOG("QueryLocked", Logger::LevelError, StringHelper::ToWide(error.what()));
     }
     for (const std::uint64_t id : ids) reports.push_back(Existing(session, id));
+}
+
+// The bytes of a detection's texts as the file stores them.
+constexpr char DetectionBytes[] =
+    "coalesce(sum(length(cast(coalesce(object_path, '') as blob)) + length(cast(coalesce(parent_containers, '') as "
+    "blob)) + length(cast(coalesce(inner_object, '') as blob)) + length(cast(coalesce(threat_name, '') as blob))), "
+    "0)";
+
+template <class Interface>
+IReports::Room ReportsImpl<Interface>::MakeRoomFor(std::uint32_t owner) {
+    const boost::shared_ptr<sqlitepp::session> session = session_.lock();
+    if (!session) {
+        REPORTS_LOG("MakeRoomFor", Logger::LevelError, L"No session");
+        return IReports::Room();
+    }
+    struct Held {
+        std::uint64_t id = 0;
+        bool locked = false;
+        std::uint64_t detections = 0;
+        std::uint64_t bytes = 0;
+        bool waiting = false;
+    };
+    std::vector<Held> held;
+    try {
+        {
+            Held report;
+            std::int64_t locked = 0;
+            sqlitepp::statement statement(*session);
+            // A new row's mark is empty until its writer unlocks it: it counts as locked.
+            statement << "select id, coalesce(locked, 1) from reports where owner = :owner order by id",
+                sqlitepp::into(report.id), sqlitepp::into(locked), sqlitepp::use(static_cast<std::int64_t>(owner));
+            while (statement.exec()) {
+                report.locked = locked != 0;
+                held.push_back(report);
+            }
+        }
+        for (Held& report : held) {
+            try {
+                std::int64_t waiting = 0;
+                sqlitepp::statement statement(*session);
+                statement << std::string("select count(*), ") + DetectionBytes +
+                                 ", coalesce(sum(object_status in (:suspicious, :infected) and scan_action != :skip), "
+                                 "0) from infected_objects where report_id = :id",
+                    sqlitepp::into(report.detections), sqlitepp::into(report.bytes), sqlitepp::into(waiting),
+                    sqlitepp::use(static_cast<std::int32_t>(CorvaneAntiMalwareEngine::ObjectStatus::Suspicious)),
+                    sqlitepp::use(static_cast<std::int32_t>(CorvaneAntiMalwareEngine::ObjectStatus::Infected)),
+                    sqlitepp::use(static_cast<std::int32_t>(CorvaneAntiMalwareEngine::ScanAction::Skip)),
+                    sqlitepp::use(report.id);
+                statement.exec();
+                report.waiting = waiting != 0;
+            } catch (const sqlitepp::exception&) {
+                // No detection table yet: no report holds a detection.
+            }
+        }
+    } catch (const std::exception& error) {
+        REPORTS_LOG("MakeRoomFor", Logger::LevelError, StringHelper::ToWide(error.what()));
+        return IReports::Room();
+    }
+    std::uint64_t reports = held.size();
+    std::uint64_t detections = 0;
+    std::uint64_t bytes = 0;
+    for (const Held& report : held) {
+        detections += report.detections;
+        bytes += report.bytes;
+    }
+    const auto full = [&] {
+        return reports >= IReports::ReportsPerOwner || detections >= IReports::DetectionsPerOwner ||
+               bytes >= IReports::DetectionBytesPerOwner;
+    };
+    // The oldest first, until the new report fits, then deleted together: one statement a table for the whole set.
+    std::vector<std::uint64_t> deleted;
+    std::uint64_t keptReports = reports, keptDetections = detections, keptBytes = bytes;
+    for (const Held& report : held) {
+        if (!full()) break;
+        if (report.locked || report.waiting) continue;
+        deleted.push_back(report.id);
+        --reports;
+        detections -= report.detections;
+        bytes -= report.bytes;
+    }
+    bool stored = true;
+    if (!deleted.empty()) {
+        try {
+            DeleteReports(session, deleted);
+        } catch (const std::exception&) {
+            stored = false;
+        }
+    }
+    if (!stored) {
+        deleted.clear();
+        reports = keptReports;
+        detections = keptDetections;
+        bytes = keptBytes;
+    }
+    if (!deleted.empty()) {
+        REPORTS_LOG("MakeRoomFor", Logger::LevelInfo,
+                    L"The oldest " << deleted.size() << L" reports of user " << owner
+                                   << L" without threats waiting made room for a new one. Last id: " << deleted.back());
+        try {
+            signals_->RaiseReportsDeleted(deleted);
+        } catch (const std::exception& error) {
+            REPORTS_LOG("MakeRoomFor", Logger::LevelError, StringHelper::ToWide(error.what()));
+        }
+    }
+    IReports::Room room;
+    room.report = reports < IReports::ReportsPerOwner;
+    room.detections = detections < IReports::DetectionsPerOwner ? IReports::DetectionsPerOwner - detections : 0;
+    room.bytes = bytes < IReports::DetectionBytesPerOwner ? IReports::DetectionBytesPerOwner - bytes : 0;
+    return room;
 }
 
 template <class Interface>

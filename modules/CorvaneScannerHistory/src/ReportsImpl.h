@@ -40,13 +40,14 @@ class ReportsImpl : public Interface {
     boost::intrusive_ptr<IReport> Newest(CorvaneCommon::ScanType::Enum scanType) override;
     void Export(std::uint64_t id, const boost::filesystem::path& file, const IReports::Shown& shown) override;
     void QueryLocked(std::vector<boost::intrusive_ptr<IReport>>& reports) override;
+    IReports::Room MakeRoomFor(std::uint32_t owner) override;
 
   private:
     void CreateTable(sqlitepp::session& session);
     void UpdateTable(sqlitepp::session& session);
-    // Deletes one report, then its stopped mark, its paths not scanned and its detections; throws when the report
-    // itself could not be deleted, whatever becomes of the rest (logged).
-    void DeleteReport(const boost::shared_ptr<sqlitepp::session>& session, std::uint64_t id);
+    // Deletes the reports, then their stopped marks, their paths not scanned and their detections; throws when the
+    // reports themselves could not be deleted, whatever becomes of the rest (logged).
+    void DeleteReports(const boost::shared_ptr<sqlitepp::session>& session, const std::vector<std::uint64_t>& ids);
     boost::intrusive_ptr<IReport> Existing(const boost::shared_ptr<sqlitepp::session>& session, std::uint64_t id);
     // The newest report among those the statement's max(id) selects.
     boost::intrusive_ptr<IReport> NewestOf(const boost::shared_ptr<sqlitepp::session>& session, const char* text,

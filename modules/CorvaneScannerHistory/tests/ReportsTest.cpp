@@ -10,6 +10,7 @@
 #include <boost/filesystem/operations.hpp>
 #include <boost/signals2/connection.hpp>
 
+#include <algorithm>
 #include <set>
 
 namespace ScannerHistoryTests {
@@ -142,6 +143,124 @@ TEST_F(ReportsTest, DeleteSignalsTheIdsItCouldDelete) {
     reports->DeleteAll();
     EXPECT_EQ(2, allDeleted);
     EXPECT_EQ(0u, reports->Count());
+}
+
+// What the history keeps for each owner: at ReportsPerOwner reports the owner's oldest finished report without a
+// waiting threat goes for the new one (a report whose threats were ignored, cleaned or never there), never one whose
+// threat still waits, a locked one or another owner's; when every one left waits there is no room.
+TEST_F(ReportsTest, AnOwnersOldestReportsWithoutWaitingThreatsMakeRoomAndNoOtherReportGoes) {
+    using CorvaneScannerHistory::IReports;
+    auto director = MakeDirector();
+    auto reports = director->Reports();
+    std::vector<std::vector<std::uint64_t>> deleted;
+    const boost::signals2::scoped_connection connection =
+        director->Signals()->ReportsDeleted([&](const std::vector<std::uint64_t>& ids) { deleted.push_back(ids); });
+    const auto owned = [&](std::uint32_t owner) {
+        const auto report = FinishedReport(*reports);
+        report->Owner(owner);
+        return report->Id();
+    };
+    const auto detection = [&](std::uint64_t report, ObjectStatus::Enum status,
+                               CorvaneAntiMalwareEngine::ScanAction::Enum action) {
+        const auto object = reports->Find(report)->InfectedObjects()->Add();
+        object->ObjectPath(L"/home/nobody/eicar.com");
+        object->ObjectStatus(status);
+        object->ScanAction(action);
+    };
+    const std::uint64_t another = owned(1000);
+    const std::uint64_t waiting = owned(65534);
+    detection(waiting, ObjectStatus::Infected, CorvaneAntiMalwareEngine::ScanAction::QuarMoveArch);
+    const std::uint64_t ignored = owned(65534);
+    detection(ignored, ObjectStatus::Infected, CorvaneAntiMalwareEngine::ScanAction::Skip);
+    const std::uint64_t cleaned = owned(65534);
+    detection(cleaned, ObjectStatus::Moved, CorvaneAntiMalwareEngine::ScanAction::QuarMoveArch);
+    const auto running = reports->Add();
+    running->Owner(65534);
+    for (std::uint64_t index = 4; index < IReports::ReportsPerOwner - 1; ++index) owned(65534);
+
+    // Below the bound nothing goes.
+    IReports::Room room = reports->MakeRoomFor(65534);
+    EXPECT_TRUE(room.report);
+    EXPECT_EQ(IReports::DetectionsPerOwner - 3, room.detections);
+    EXPECT_THAT(deleted, IsEmpty());
+
+    owned(65534);  // the 100th
+    room = reports->MakeRoomFor(65534);
+    EXPECT_TRUE(room.report);
+    ASSERT_EQ(1u, deleted.size());
+    EXPECT_THAT(deleted[0], ElementsAre(ignored)) << "the oldest without a waiting threat";
+    EXPECT_TRUE(reports->Find(waiting));
+    EXPECT_TRUE(reports->Find(running->Id()));
+    EXPECT_TRUE(reports->Find(another));
+
+    // The cleaned report goes next; once every report left of the owner's waits there is no room, and nothing
+    // more goes.
+    for (std::uint64_t id = 1; id <= 2 * IReports::ReportsPerOwner; ++id)
+        if (const auto report = reports->Find(id);
+            report && report->Owner() == 65534 && id != waiting && id != running->Id() && id != cleaned)
+            detection(id, ObjectStatus::Suspicious, CorvaneAntiMalwareEngine::ScanAction::Disinfect);
+    for (int more = 0; more < 2; ++more)
+        detection(owned(65534), ObjectStatus::Infected, CorvaneAntiMalwareEngine::ScanAction::Delete);
+    deleted.clear();
+    room = reports->MakeRoomFor(65534);
+    EXPECT_THAT(deleted, ElementsAre(ElementsAre(cleaned)));
+    EXPECT_FALSE(room.report);
+    EXPECT_EQ(IReports::ReportsPerOwner, [&] {
+        std::vector<boost::intrusive_ptr<CorvaneScannerHistory::IReport>> listed;
+        reports->Query(0, UINT64_MAX, listed);
+        return static_cast<std::uint64_t>(std::count_if(listed.begin(), listed.end(),
+                                                        [](const auto& report) { return report->Owner() == 65534; })) +
+               1;  // the running one, not listed
+    }());
+    EXPECT_TRUE(reports->MakeRoomFor(1000).report) << "another owner's share is its own";
+}
+
+// The detections of an owner's reports count as well, by number and by the bytes of their texts: an owner at its
+// detections' bound gets room only by its oldest reports without waiting threats going.
+TEST_F(ReportsTest, AnOwnersDetectionsCountInItsShareByNumberAndBytes) {
+    using CorvaneScannerHistory::IReports;
+    auto director = MakeDirector();
+    auto reports = director->Reports();
+    const auto first = FinishedReport(*reports);
+    first->Owner(65534);
+    const auto second = FinishedReport(*reports);
+    second->Owner(65534);
+    second->InfectedObjects()->Add();
+    // Rows written straight into the file (quarantined detections): ten thousand through the objects take long.
+    {
+        sqlitepp::session database(DatabasePath().string());
+        database.exec("begin");
+        for (std::uint64_t index = 0; index < IReports::DetectionsPerOwner - 2; ++index) {
+            sqlitepp::statement insert(database);
+            insert << "insert into infected_objects(report_id, object_path, object_status, scan_action) values "
+                      "(:report, '/home/nobody/f', :moved, 7)",
+                sqlitepp::use(first->Id()), sqlitepp::use(static_cast<std::int32_t>(ObjectStatus::Moved));
+            insert.exec();
+        }
+        database.exec("commit");
+    }
+    IReports::Room room = reports->MakeRoomFor(65534);
+    EXPECT_TRUE(reports->Find(first->Id()));
+    EXPECT_TRUE(room.report);
+    EXPECT_EQ(1u, room.detections);
+
+    second->InfectedObjects()->Add();
+    room = reports->MakeRoomFor(65534);
+    EXPECT_FALSE(reports->Find(first->Id())) << "the oldest report went for the detections' room";
+    EXPECT_TRUE(reports->Find(second->Id()));
+    EXPECT_EQ(IReports::DetectionsPerOwner - 2, room.detections);
+
+    // By bytes: a waiting detection of a path as long as the owner's whole share leaves no room for more.
+    const auto wide = FinishedReport(*reports);
+    wide->Owner(1000);
+    const auto object = wide->InfectedObjects()->Add();
+    object->ObjectPath(L"/srv/" + std::wstring(IReports::DetectionBytesPerOwner, L'p'));
+    object->ObjectStatus(ObjectStatus::Infected);
+    object->ScanAction(CorvaneAntiMalwareEngine::ScanAction::QuarMoveArch);
+    room = reports->MakeRoomFor(1000);
+    EXPECT_TRUE(room.report);
+    EXPECT_EQ(0u, room.bytes);
+    EXPECT_TRUE(reports->Find(wide->Id())) << "a waiting threat's report never goes";
 }
 
 // On a new database the detections table appears with the first report object; deleting before then still

@@ -66,6 +66,10 @@ struct ActionFailedReason {
         NotOpened = 4,
         // The engine could not carry out the action.
         EngineFailed = 5,
+        // The quarantine holds all it keeps for the file's owner: the file stays where it is.
+        QuarantineFull = 6,
+        // The service's data disk has no room for the file (beyond what it keeps for administrators and detections).
+        DataDiskFull = 7,
     };
 
     // The programs read the reason by these names; empty for Unknown and for a number outside the table.
@@ -83,6 +87,10 @@ struct ActionFailedReason {
                 return L"NotOpened";
             case EngineFailed:
                 return L"EngineFailed";
+            case QuarantineFull:
+                return L"QuarantineFull";
+            case DataDiskFull:
+                return L"DataDiskFull";
         }
         return {};
     }

@@ -286,6 +286,8 @@ TEST_F(ScanCompleteTest, AStoppedScanSaysSoWithWhatItCoveredAndNeverTheGreenVerd
     Add(id, 1, ObjectStatus::ScanFailed, ScanAction::QuarMoveArch);
     objects_[id].back().ExtraText = L"NotPermitted";
     Add(id, 1, ObjectStatus::ScanFailed, ScanAction::Delete);
+    Add(id, 1, ObjectStatus::ScanFailed, ScanAction::QuarMoveArch);
+    objects_[id].back().ExtraText = L"QuarantineFull";
     Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::CleanDone>(id);
     EXPECT_EQ(Text(L"title"), L"Threats remain");
     EXPECT_FALSE(hidden(L"#scan-complete-not-scanned"));
@@ -296,7 +298,9 @@ TEST_F(ScanCompleteTest, AStoppedScanSaysSoWithWhatItCoveredAndNeverTheGreenVerd
     // Only the failure the service said why of is listed with its reason.
     EXPECT_FALSE(hidden(L"#scan-complete-failures"));
     EXPECT_EQ(Text(L"failures-list"),
-              L"/s/" + std::to_wstring(1000 * id) + L": You may not remove this file: ask an administrator");
+              L"/s/" + std::to_wstring(1000 * id) + L": You may not remove this file: ask an administrator\n/s/" +
+                  std::to_wstring(1000 * id + 2) +
+                  L": Your quarantine is full: delete quarantined files you no longer need, or choose Delete");
 }
 
 TEST_F(ScanCompleteTest, TheDurationIsEndMinusStartInWholeSecondsAPartOfOneIsNoneAndAnEmptyTimeKeepsItsText) {

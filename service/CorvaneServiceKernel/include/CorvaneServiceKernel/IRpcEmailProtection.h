@@ -44,7 +44,7 @@ RCF_END(IRpcEmailProtection)
     R(4, Enabled, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
     R(5, AggresivityLevel, ChangesMachineWide, AdministratorIf(LowersLevel), PinLock, (Range<CorvaneAntiSpam::ProtectionLevel::Low, CorvaneAntiSpam::ProtectionLevel::High>), NoQuota, "administrator to lower it") \
     R(6, AggresivityLevel, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
-    R(7, CurrentLocale, ChangesMachineWide, Harmless, Direct, (), NoQuota, "everyone: only the language the module writes its notes in") \
+    R(7, CurrentLocale, ChangesMachineWide, Harmless, Direct, (Languages), NoQuota, "everyone: only the language the module writes its notes in") \
     R(8, QueryWhiteList, ReadsPerUser, Everyone, Direct, (), NoQuota, "everyone, filtered: only their own senders") \
     R(9, WhiteListElementsCount, ReadsPerUser, Everyone, Direct, (), NoQuota, "everyone, filtered: counts their own senders") \
     R(10, QueryWhiteListElement, ReadsPerUser, Everyone, Direct, (), NoQuota, "everyone, filtered: another's element reads empty") \

@@ -60,13 +60,13 @@ RCF_END(IRpcNetworkProtection)
     R(11, DefaultAction, ChangesMachineWide, Administrator, PinLock, (Range<CorvaneNetworkProtection::Action::Allow, CorvaneNetworkProtection::Action::Report>), NoQuota, "administrator (every default opens or closes connections of every user)") \
     R(12, DefaultAction, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
     R(13, QueryAdapters, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
-    R(14, SetProfile, ChangesMachineWide, Administrator, PinLock, (Checked<ProfileBounds>), ModuleCheck(CheckProfile), "administrator") \
+    R(14, SetProfile, ChangesMachineWide, Administrator, PinLock, (Checked<ProfileBounds>), ModuleCheck(CheckProfile, "the unknown stealth value|a zone address that is no IPv4 address|the zone action|the network protection module gave no"), "administrator") \
     R(15, GetProfile, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
     R(16, QueryRules, ReadsPerUser, Everyone, Direct, (), NoQuota, "everyone, filtered: a rule's program is named only to who could read it") \
-    R(17, AddRule, ChangesMachineWide, Administrator, PinLock, (Checked<RuleBounds>), ModuleCheck(CheckRule), "administrator") \
+    R(17, AddRule, ChangesMachineWide, Administrator, PinLock, (Checked<RuleBounds>), ModuleCheck(CheckRule, "a port bound above 65535|a port range from|the unknown action|the unknown direction|the unknown IP version|ports for the protocol|a local network that is no IPv4 address|an IPv4 local address in a rule for IPv6 alone|no remote network is an IPv4 address|the network protection module gave no"), "administrator") \
     R(18, GetPendingRule, ReadsPerUser, Everyone, Direct, (), NoQuota, "everyone, filtered: the program asked about is named only to who could read it") \
     R(19, SetPendingRuleAction, ChangesMachineWide, Administrator, PinLock, (Text<PathBytes>, Any), NoQuota, "administrator") \
-    R(20, EditRule, ChangesMachineWide, Administrator, PinLock, (Any, Checked<RuleBounds>), ModuleCheck(CheckEditedRule), "administrator") \
+    R(20, EditRule, ChangesMachineWide, Administrator, PinLock, (Any, Checked<RuleBounds>), ModuleCheck(CheckEditedRule, "a port bound above 65535|a port range from|the unknown action|the unknown direction|the unknown IP version|ports for the protocol|a local network that is no IPv4 address|an IPv4 local address in a rule for IPv6 alone|no remote network is an IPv4 address|the network protection module gave no"), "administrator") \
     R(21, RemoveRule, ChangesMachineWide, Administrator, PinLock, (), NoQuota, "administrator")
 // clang-format on
 

@@ -81,7 +81,7 @@ RCF_END(IRpcWebProtection)
     R(7, AdultContentDetectionEnable, ChangesMachineWide, AdministratorIf(SwitchesOff), PinLockQuiet, (), NoQuota, "administrator to switch it off") \
     R(8, AdultContentDetectionEnabled, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
     R(9, AdultContentDetectionIgnoreWebProtectionEnabled, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
-    R(10, CurrentLocale, ChangesMachineWide, Harmless, Direct, (), NoQuota, "everyone: only the language of the pages the filter shows in place of a blocked one") \
+    R(10, CurrentLocale, ChangesMachineWide, Harmless, Direct, (Languages), NoQuota, "everyone: only the language of the pages the filter shows in place of a blocked one") \
     R(11, CurrentPreset, ChangesMachineWide, Administrator, PinLockQuiet, (Text<NameBytes>), NoQuota, "administrator (the preset decides every user's pages)") \
     R(12, CurrentPreset, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
     R(13, QueryPreset, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \

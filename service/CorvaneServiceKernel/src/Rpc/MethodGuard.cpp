@@ -3,6 +3,10 @@
 #include "Logger/Log.h"
 #include "StringHelper/StringHelper.h"
 
+#include <map>
+#include <memory>
+#include <utility>
+
 namespace CorvaneServiceKernel {
 namespace Detail {
 
@@ -38,6 +42,17 @@ void CheckQuota(const char* method, const char* store, std::uint64_t count, std:
     CORVANE_LOG_FUNCTION(GuardComponent, "CorvaneServiceKernel::Detail::CheckQuota", Logger::LevelWarning,
                          L"Refused " << method << L": " << StringHelper::ToWide(fault));
     throw RCF::Exception(RCF::RcfError_UserException, std::string(method) + ": " + fault);
+}
+
+std::mutex& QuotaWrites(const char* interface, std::uint32_t uid) {
+    // One lock a user and interface, made at its first use and kept: there are as many as users who ever added to
+    // a store with a quota, and a lock that a waiting call holds must not go.
+    static std::mutex guard;
+    static std::map<std::pair<std::string, std::uint32_t>, std::unique_ptr<std::mutex>> locks;
+    const std::lock_guard<std::mutex> lock(guard);
+    std::unique_ptr<std::mutex>& found = locks[{interface, uid}];
+    if (!found) found = std::make_unique<std::mutex>();
+    return *found;
 }
 
 }  // namespace Detail

@@ -428,6 +428,9 @@ void RpcScanner::QueryScanPaths(CorvaneCommon::ScanType::Enum scanType, std::uin
 }
 
 void RpcScanner::AddScanPaths(CorvaneCommon::ScanType::Enum scanType, const std::vector<std::wstring>& paths) {
+    std::uint64_t bytes = 0;
+    for (const std::wstring& path : paths) bytes += MethodRules::WireBytes(path);
+    Detail::RequireDataFolderRoom("IRpcScanner::AddScanPaths", Detail::CurrentCaller(), bytes);
     Detail::Required(ScanPaths(scanType).scanPaths, "the scanner")->Add(paths);
 }
 
@@ -496,6 +499,8 @@ void RpcScanner::StartWhenIdle(CorvaneCommon::ScanMode::Enum scanMode, CorvaneCo
                              Logger::LevelInfo, L"Scan not started: " << StringHelper::ToWide(reason));
         throw RCF::Exception(RCF::RcfError_UserException, reason);
     }
+    // A user's scan writes a report of the user's: none is started once only the data folder's reserve is left.
+    Detail::RequireDataFolderRoom("", identity, ReportRoom);
     const boost::intrusive_ptr<CorvaneScanner::IScanner> scanner = Detail::Required(director->Scanner(), "the scanner");
     // The custom and context-menu sets hold whatever paths the program that starts such a scan put there; a run of
     // them for a user who is no administrator reads only what that user could read.

@@ -690,6 +690,10 @@ void RpcScannerHistory::ExportReport(std::uint64_t reportId, const std::wstring&
             return Shown(viewer, owner, object);
         };
     const std::string destination = StringHelper::ToNarrow(path);
+    // The export is written in the data folder first: a user's is not once only its reserve is left. A report holds
+    // at most what the history keeps for one user, written out.
+    Detail::RequireDataFolderRoom("IRpcScannerHistory::ExportReport", caller,
+                                  2 * CorvaneScannerHistory::IReports::DetectionBytesPerOwner);
     std::string failure;
     try {
         // The module writes the file as the service; it does so only inside the service's own folder, and puts

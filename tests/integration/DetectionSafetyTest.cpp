@@ -498,7 +498,8 @@ TEST_F(DetectionSafety, AScanWhoseReportCannotBeWrittenIsRefusedAndTheCommandLin
 
     const CorvaneCommandLineTests::ConsoleRun scan = CommandLine({"--custom", shared_.string()});
     EXPECT_EQ(scan.exitCode, 4);
-    EXPECT_EQ(scan.output.rfind("The scan was not started: ", 0), 0u) << scan.output;
+    EXPECT_EQ(scan.output,
+              "The scan was not started: the scan's report could not be stored: the service's data disk is full\n");
     Program program;
     EXPECT_TRUE(program.WaitForState(State::Idle));
     EXPECT_EQ(program.history.ReportsCount(), 0u);
@@ -540,8 +541,8 @@ TEST_F(DetectionSafety, OnAFullDataFolderAProtectedChangeIsToldFailedToItsReques
 
     CorvaneTestSupport::SmallFileSystem::Fill(seen / "filler");
     exclusions.AddExcludeExtensions({L"full"});
-    const std::string failed = received.WaitForStart("AddExcludeExtensions: the exclusions could not be stored: ");
-    EXPECT_NE(failed.find("full"), std::string::npos) << "\"" << failed << "\"";
+    EXPECT_EQ(received.WaitForStart("AddExcludeExtensions: "),
+              "AddExcludeExtensions: the exclusions could not be stored: the service's data disk is full");
     EXPECT_FALSE(exclusions.IsExcludeExtensionExists(L"full"));
 }
 

@@ -456,7 +456,8 @@ TEST(ScanFromTheConsole, APathUnderAnExclusionIsToldAtTheStartAndTheOtherPathSca
                                                   {StringHelper::ToWide(below.string()), L"Excluded"}}));
 }
 
-TEST(ScanFromTheConsole, WithoutDefinitionsTheServiceTakesTheScanAndStartsNothing) {
+// Without definitions the service runs no scanner: a scan is refused with that reason, and nothing starts.
+TEST(ScanFromTheConsole, WithoutDefinitionsAScanIsRefusedWithTheReasonAndStartsNothing) {
     const CorvaneTestSupport::TemporaryFolder folder;
     // A data folder of its own, so no location row of another test leads the service to definitions.
     const CorvaneTestSupport::ScopedEnvironment appData("CORVANE_COMMON_APPDATA", (folder.Path() / "appdata").string());
@@ -485,12 +486,9 @@ TEST(ScanFromTheConsole, WithoutDefinitionsTheServiceTakesTheScanAndStartsNothin
     for (const std::vector<std::string>& arguments :
          {std::vector<std::string>{"--quick"}, {"--custom", (folder.Path() / "nothing here").string()}}) {
         const CorvaneCommandLineTests::ConsoleRun scan = RunCommandLine(installFolder, arguments);
-        // The path of the custom scan is not there: the command line says so.
-        EXPECT_EQ(scan.output, arguments.size() == 1
-                                   ? std::string()
-                                   : "Not scanned: " + arguments[1] + ": not there: nothing was scanned\n");
+        EXPECT_EQ(scan.output, "The scan was not started: the scanner is not running\n");
         EXPECT_EQ(scan.errors, "");
-        EXPECT_EQ(scan.exitCode, 0);
+        EXPECT_EQ(scan.exitCode, 4);
     }
     EXPECT_EQ(CorvaneDemoClient::LastReportId(), 0u);
 

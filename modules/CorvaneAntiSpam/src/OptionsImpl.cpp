@@ -4,10 +4,13 @@
 #include "FileSystemHelper/Folder.h"
 #include "Log.h"
 #include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
+#include "PlatformHelpers/CorvaneCommon/StoreFailure.h"
 #include "StringHelper/StringHelper.h"
 #include "sqlitepp/sqlitepp.h"
 
 #include <boost/exception/diagnostic_information.hpp>
+
+#include <stdexcept>
 
 namespace CorvaneAntiSpam {
 namespace Detail {
@@ -28,9 +31,14 @@ OptionsImpl::OptionsImpl(const LibraryWeakPtr& library, const boost::intrusive_p
     CreateOptionsDb();
     CreateTable();
     NormalizeTable();
-    // Through the interface, as any caller would: the engine gets the stored level and the row is written.
+    // Through the interface, as any caller would: the engine gets the stored level and the row is written. A start
+    // on a full disk still starts: the failure is logged, and the engine works with the level read.
     IOptions& self = *this;
-    self.AggresivityLevel(self.AggresivityLevel());
+    try {
+        self.AggresivityLevel(self.AggresivityLevel());
+    } catch (const std::exception& error) {
+        CORVANE_ANTISPAM_LOG(Logger::LevelError, What(error));
+    }
 }
 
 OptionsImpl::~OptionsImpl() {
@@ -124,6 +132,7 @@ void OptionsImpl::SaveAgresivityLevelOption(std::int32_t engineValue) {
         insert.exec();
     } catch (const std::exception& error) {
         CORVANE_ANTISPAM_LOG(Logger::LevelError, What(error));
+        throw CorvaneCommon::StoreWriteFailed("the anti-spam level could not be stored", error);
     }
 }
 
@@ -143,14 +152,31 @@ ProtectionLevel::Enum OptionsImpl::AggresivityLevel() { return Level(LoadIntOpti
 void OptionsImpl::AggresivityLevel(ProtectionLevel::Enum level) {
     std::lock_guard<std::recursive_mutex> lock(setterMutex_);
     const std::int32_t engineValue = EngineValue(level);
+    // Engine first: a refused level is neither stored nor announced.
     try {
-        // Engine first: a refused level is neither stored nor announced.
         SetSessionSetting(LevelSetting, std::to_wstring(engineValue));
-        SaveAgresivityLevelOption(engineValue);
-        signals_->FireAggresivityLevelChanged(level);
-    } catch (const boost::exception&) {
+    } catch (const std::exception&) {
         CORVANE_ANTISPAM_LOG(Logger::LevelError,
                              StringHelper::ToWide(boost::current_exception_diagnostic_information()));
+        throw std::runtime_error("the anti-spam engine did not take the level");
+    }
+    try {
+        SaveAgresivityLevelOption(engineValue);
+    } catch (const std::exception&) {
+        // The engine goes back to the stored level: the mail is filtered as the settings every program reads say.
+        try {
+            SetSessionSetting(LevelSetting, std::to_wstring(LoadIntOption(LevelColumn)));
+        } catch (const std::exception&) {
+            CORVANE_ANTISPAM_LOG(Logger::LevelError,
+                                 StringHelper::ToWide(boost::current_exception_diagnostic_information()));
+        }
+        throw;
+    }
+    // A slot that throws must not undo the stored change, nor reach the caller that only asked for it.
+    try {
+        signals_->FireAggresivityLevelChanged(level);
+    } catch (const std::exception& error) {
+        CORVANE_ANTISPAM_LOG(Logger::LevelError, What(error));
     }
 }
 

@@ -2,6 +2,9 @@
 
 #include "AntiSpamTestSupport.h"
 
+#include "CorvaneTestSupport/SmallFileSystem.h"
+#include "CorvaneTestSupport/Thrown.h"
+
 #include "VendorSdk/Antispam.h"
 #include "sqlitepp/sqlitepp.h"
 
@@ -122,7 +125,8 @@ TEST_F(AntiSpamOptionsTest, ARefusedLevelChangesNothing) {
     const auto fired = Record(*director);
     engine_->setSettingsResult = BDANTISPAM_ERROR_FILE_ACCESS;
     logger_->Clear();
-    director->Options()->AggresivityLevel(ProtectionLevel::High);
+    EXPECT_EQ(CorvaneTestSupport::Thrown([&] { director->Options()->AggresivityLevel(ProtectionLevel::High); }),
+              "the anti-spam engine did not take the level");
     EXPECT_EQ(StoredLevel(), 4);
     EXPECT_TRUE(fired->empty());
     EXPECT_EQ(logger_
@@ -133,10 +137,35 @@ TEST_F(AntiSpamOptionsTest, ARefusedLevelChangesNothing) {
               1u);
 }
 
+// With the disk of the settings full, a new level is thrown with what happened: the engine goes back to the stored
+// level, which stays, and nothing is announced. A start on the full disk still starts, with the stored level.
+// Root-only: the settings' folder is a small file system of the test's own.
+TEST_F(AntiSpamOptionsTest, ALevelThatCannotBeStoredIsThrownAndTheEngineKeepsTheStoredOne) {
+    boost::filesystem::create_directories(OptionsDatabase().parent_path());
+    const CorvaneTestSupport::SmallFileSystem small(OptionsDatabase().parent_path(), 256 * 1024);
+    if (!small.Mounted()) GTEST_SKIP() << small.Why();
+    small.Run([&](const boost::filesystem::path& options) {
+        {
+            const auto director = NewDirector();
+            director->Options()->AggresivityLevel(ProtectionLevel::High);
+            const auto fired = Record(*director);
+            CorvaneTestSupport::SmallFileSystem::Fill(options / "filler");
+            EXPECT_EQ(CorvaneTestSupport::Thrown([&] { director->Options()->AggresivityLevel(ProtectionLevel::Low); }),
+                      "the anti-spam level could not be stored: the service's data disk is full");
+            EXPECT_EQ(director->Options()->AggresivityLevel(), ProtectionLevel::High);
+            EXPECT_EQ(Settings().back(), Setting + "9") << "the engine filters as the stored level says";
+            EXPECT_TRUE(fired->empty());
+        }
+        const auto restarted = NewDirector();
+        EXPECT_EQ(restarted->Options()->AggresivityLevel(), ProtectionLevel::High);
+        EXPECT_EQ(Settings().back(), Setting + "9");
+    });
+}
+
 TEST_F(AntiSpamOptionsTest, OptionsThatOutliveTheDirectorNeverCallTheEngine) {
     boost::intrusive_ptr<CorvaneAntiSpam::IOptions> options = NewDirector()->Options();
     logger_->Clear();
-    options->AggresivityLevel(ProtectionLevel::High);
+    EXPECT_THROW(options->AggresivityLevel(ProtectionLevel::High), std::runtime_error);
     EXPECT_EQ(Settings(), std::vector<std::string>{Setting + "4"});
     EXPECT_EQ(StoredLevel(), 4);
     EXPECT_EQ(logger_->Find(Logger::LevelError, L"Couldn't create dll shared ptr from weak ptr").size(), 1u);

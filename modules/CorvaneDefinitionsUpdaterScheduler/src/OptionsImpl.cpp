@@ -3,6 +3,7 @@
 #include "FileSystemHelper/Folder.h"
 #include "Logger/Log.h"
 #include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
+#include "PlatformHelpers/CorvaneCommon/StoreFailure.h"
 #include "StringHelper/StringHelper.h"
 #include "sqlitepp/sqlitepp.h"
 
@@ -61,7 +62,7 @@ void OptionsImpl::Load() {
     }
 }
 
-void OptionsImpl::Save() {
+void OptionsImpl::Save(bool enabledValue, std::uint64_t intervalValue) {
     try {
         sqlitepp::session session(DatabasePath().string());
         std::int64_t storedEnabled = 0;
@@ -69,26 +70,25 @@ void OptionsImpl::Save() {
         sqlitepp::statement select(session);
         select << Select, sqlitepp::into(storedEnabled), sqlitepp::into(storedInterval);
         const bool exists = select.exec();
-        const std::int64_t enabled = enabled_ ? 1 : 0;
-        const std::int64_t interval = static_cast<std::int64_t>(interval_);
+        const std::int64_t enabled = enabledValue ? 1 : 0;
+        const std::int64_t interval = static_cast<std::int64_t>(intervalValue);
         sqlitepp::statement write(session);
         write << (exists ? Update : Insert), sqlitepp::use(enabled), sqlitepp::use(interval);
         write.exec();
-    } catch (const boost::exception&) {
-        CORVANE_LOG(Component, Logger::LevelError,
-                    StringHelper::ToWide(boost::current_exception_diagnostic_information()));
-    } catch (const std::exception&) {
-        CORVANE_LOG(Component, Logger::LevelError, L"Couldn't save settings");
+    } catch (const std::exception& error) {
+        CORVANE_LOG(Component, Logger::LevelError, L"Couldn't save settings. " << StringHelper::ToWide(error.what()));
+        throw CorvaneCommon::StoreWriteFailed("the definitions update schedule could not be stored", error);
     }
 }
 
+// Stored before it is kept: a value the store refuses leaves the schedule in force and is announced to no one.
 void OptionsImpl::Enable(bool enable) {
     CORVANE_LOG(Component, Logger::LevelInfo, L"Definitions updater scheduler enable. Value: " << (enable ? 1 : 0));
     {
         boost::lock_guard<boost::mutex> lock(mutex_);
         if (enabled_ == enable) return;
+        Save(enable, interval_);
         enabled_ = enable;
-        Save();
     }
     signals_->enabled(enable);
 }
@@ -98,8 +98,8 @@ void OptionsImpl::Interval(std::uint64_t hours) {
     {
         boost::lock_guard<boost::mutex> lock(mutex_);
         if (interval_ == hours) return;
+        Save(enabled_, hours);
         interval_ = hours;
-        Save();
     }
     signals_->intervalChanged(hours);
 }

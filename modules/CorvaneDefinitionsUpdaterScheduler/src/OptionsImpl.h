@@ -30,8 +30,8 @@ class OptionsImpl : public IOptions {
 
   private:
     void Load();
-    // With `mutex_` held.
-    void Save();
+    // Writes the two values, with `mutex_` held; throws CorvaneCommon::StoreWriteFailed when they cannot be stored.
+    void Save(bool enabled, std::uint64_t interval);
 
     const boost::intrusive_ptr<SignalsImpl> signals_;
     boost::mutex mutex_;

@@ -4,6 +4,7 @@
 #include "CorvaneDefinitionsUpdater/IDirector.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
+#include "CorvaneTestSupport/Thrown.h"
 #include "CorvaneTestSupport/Wait.h"
 #include "DirectorImpl.h"
 #include "DllHelper/DllObject.h"
@@ -284,18 +285,28 @@ TEST_F(DefinitionsSchedulerTest, UnreadableDatabaseKeepsTheDefaults) {
     EXPECT_EQ(1u, director_->Options()->Interval());
 }
 
-TEST_F(DefinitionsSchedulerTest, UnwritableDatabaseKeepsTheChangeInMemoryAndSignals) {
+// A change the database refuses is thrown with the reason and changes nothing: the schedule in force stays, and no
+// program hears of it.
+TEST_F(DefinitionsSchedulerTest, AChangeTheDatabaseRefusesIsThrownAndKeepsTheScheduleInForce) {
     Open();
+    const std::uint64_t before = director_->Options()->Interval();
+    const bool enabled = director_->Options()->Enabled();
     // A folder where the file belongs cannot be opened, whoever runs the test.
     boost::filesystem::remove(OptionsImpl::DatabasePath());
     boost::filesystem::create_directory(OptionsImpl::DatabasePath());
-    std::uint64_t raised = 0;
-    const boost::signals2::scoped_connection interval =
-        director_->Signals()->IntervalChanged([&](std::uint64_t hours) { raised = hours; });
-    Woken([&] { director_->Options()->Interval(2); });
-    EXPECT_EQ(1u, Logged(L"Couldn't save settings", Logger::LevelError));
-    EXPECT_EQ(2u, director_->Options()->Interval());
-    EXPECT_EQ(2u, raised);
+    int raised = 0;
+    const boost::signals2::scoped_connection connections[] = {
+        director_->Signals()->IntervalChanged([&](std::uint64_t) { ++raised; }),
+        director_->Signals()->Enabled([&](bool) { ++raised; })};
+    const std::string refused = "the definitions update schedule could not be stored: unable to open database file";
+    CorvaneTestSupport::ExpectEachRefused({
+        {"the interval", [&] { director_->Options()->Interval(before + 1); }, refused},
+        {"the switch", [&] { director_->Options()->Enable(!enabled); }, refused},
+    });
+    EXPECT_EQ(2u, Logged(L"Couldn't save settings", Logger::LevelError));
+    EXPECT_EQ(before, director_->Options()->Interval());
+    EXPECT_EQ(enabled, director_->Options()->Enabled());
+    EXPECT_EQ(0, raised);
 }
 
 // Zero would ask the server after every run: the worker waits the default hour, and says so once.

@@ -1,10 +1,12 @@
 #include "OptionsImpl.h"
 
 #include "Log.h"
+#include "PlatformHelpers/CorvaneCommon/StoreFailure.h"
 #include "StringHelper/StringHelper.h"
 #include "sqlitepp/sqlitepp.h"
 
 #include <exception>
+#include <stdexcept>
 
 namespace CorvaneEmailProtection {
 namespace Detail {
@@ -37,26 +39,27 @@ void OptionsImpl::EmailProtectionEnable(bool enable) {
                                  L"Email protection enabled, value: " << (enable ? 1 : 0));
     // Announced only once stored: the director's copy follows the signal, and a copy that differs from what the
     // getter reads would have the interface say one thing while the module does the other.
-    if (SaveEmailProtectionEnable(enable)) signals_->enabled(enable);
+    SaveEmailProtectionEnable(enable);
+    signals_->enabled(enable);
 }
 
-bool OptionsImpl::SaveEmailProtectionEnable(bool enable) {
+void OptionsImpl::SaveEmailProtectionEnable(bool enable) {
     const boost::shared_ptr<sqlitepp::session> session = session_.lock();
     if (!session) {
         CORVANE_EMAIL_PROTECTION_LOG(std::string(OptionsFunction) + "SaveEmailProtectionEnable", Logger::LevelError,
                                      L"No database: the switch was not changed");
-        return false;
+        throw std::runtime_error(
+            "e-mail protection's switch could not be stored: e-mail protection's store is not open");
     }
     try {
         sqlitepp::statement st(*session);
         st << "INSERT OR REPLACE INTO pop3_interceptor VALUES(1, :email_protection_enabled)", sqlitepp::use(enable);
         st.exec();
-        return true;
     } catch (const std::exception& e) {
         CORVANE_EMAIL_PROTECTION_LOG(std::string(OptionsFunction) + "SaveEmailProtectionEnable", Logger::LevelError,
                                      StringHelper::ToWide(e.what()));
+        throw CorvaneCommon::StoreWriteFailed("e-mail protection's switch could not be stored", e);
     }
-    return false;
 }
 
 bool OptionsImpl::EmailProtectionEnabled() { return LoadBoolOption("email_protection_enabled"); }

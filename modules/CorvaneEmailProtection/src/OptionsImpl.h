@@ -36,8 +36,8 @@ class OptionsImpl : public IOptions {
 
   private:
     void CreateTable();
-    // False when the row could not be written (no database, or its error, logged).
-    bool SaveEmailProtectionEnable(bool enable);
+    // Throws, logged, when the row could not be written (no database, or its error).
+    void SaveEmailProtectionEnable(bool enable);
     bool LoadBoolOption(const std::string& column);
 
     boost::intrusive_ptr<SignalsImpl> signals_;

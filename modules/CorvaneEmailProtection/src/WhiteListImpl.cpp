@@ -2,12 +2,14 @@
 
 #include "DllHelper/DllObject.h"
 #include "Log.h"
+#include "PlatformHelpers/CorvaneCommon/StoreFailure.h"
 #include "StringHelper/StringHelper.h"
 #include "WhiteListElementImpl.h"
 #include "sqlitepp/sqlitepp.h"
 
 #include <algorithm>
 #include <exception>
+#include <stdexcept>
 
 namespace CorvaneEmailProtection {
 namespace Detail {
@@ -50,6 +52,12 @@ void WhiteListImpl::DetachSession() {
     boost::lock_guard<boost::recursive_mutex> lock(mutex_);
     exists_.reset();
     detached_ = true;
+}
+
+boost::shared_ptr<sqlitepp::session> WhiteListImpl::Session() const {
+    boost::shared_ptr<sqlitepp::session> session = session_.lock();
+    if (!session) throw std::runtime_error("the safe list could not be stored: e-mail protection's store is not open");
+    return session;
 }
 
 void WhiteListImpl::CreateTable() {
@@ -179,8 +187,7 @@ void WhiteListImpl::Add(const boost::intrusive_ptr<IWhiteListElement>& element) 
 
 bool WhiteListImpl::AddInternal(const boost::intrusive_ptr<IWhiteListElement>& element) {
     boost::lock_guard<boost::recursive_mutex> lock(mutex_);
-    const boost::shared_ptr<sqlitepp::session> session = session_.lock();
-    if (!session) return false;
+    const boost::shared_ptr<sqlitepp::session> session = Session();
     try {
         sqlitepp::statement insert(*session);
         insert << "INSERT INTO white_list (email, description, owner) VALUES(:email, :description, :owner)",
@@ -196,8 +203,8 @@ bool WhiteListImpl::AddInternal(const boost::intrusive_ptr<IWhiteListElement>& e
         return true;
     } catch (const std::exception& e) {
         LogError("AddInternal", e);
+        throw CorvaneCommon::StoreWriteFailed("the safe list could not be stored", e);
     }
-    return false;
 }
 
 void WhiteListImpl::Update(const boost::intrusive_ptr<IWhiteListElement>& element) {
@@ -205,8 +212,7 @@ void WhiteListImpl::Update(const boost::intrusive_ptr<IWhiteListElement>& elemen
     if (!element) return;
     CORVANE_EMAIL_PROTECTION_LOG(WhiteListFunction("Update"), Logger::LevelInfo,
                                  L"Update element id = " << element->Id());
-    const boost::shared_ptr<sqlitepp::session> session = session_.lock();
-    if (!session) return;
+    const boost::shared_ptr<sqlitepp::session> session = Session();
     try {
         sqlitepp::statement st(*session);
         st << "UPDATE white_list SET email=:email, description=:description WHERE id=:id",
@@ -214,7 +220,7 @@ void WhiteListImpl::Update(const boost::intrusive_ptr<IWhiteListElement>& elemen
         st.exec();
     } catch (const std::exception& e) {
         LogError("Update", e);
-        return;
+        throw CorvaneCommon::StoreWriteFailed("the safe list could not be stored", e);
     }
     signals_->whiteListElementUpdated(element->Id());
 }
@@ -230,8 +236,8 @@ void WhiteListImpl::RemoveWhere(const std::vector<std::uint64_t>& ids, const std
     boost::lock_guard<boost::recursive_mutex> lock(mutex_);
     CORVANE_EMAIL_PROTECTION_LOG(WhiteListFunction("Remove"), Logger::LevelInfo,
                                  L"Remove elements count = " << ids.size());
-    const boost::shared_ptr<sqlitepp::session> session = session_.lock();
-    if (!session || ids.empty()) return;
+    if (ids.empty()) return;
+    const boost::shared_ptr<sqlitepp::session> session = Session();
     std::vector<std::uint64_t> removed;
     try {
         // One statement over the whole list, whatever its length.
@@ -247,7 +253,7 @@ void WhiteListImpl::RemoveWhere(const std::vector<std::uint64_t>& ids, const std
         while (st.exec()) removed.push_back(id);
     } catch (const std::exception& e) {
         LogError("Remove", e);
-        return;
+        throw CorvaneCommon::StoreWriteFailed("the senders could not be removed from the safe list", e);
     }
     std::sort(removed.begin(), removed.end());
     CORVANE_EMAIL_PROTECTION_LOG(WhiteListFunction("Remove"), Logger::LevelInfo,
@@ -277,13 +283,12 @@ bool WhiteListImpl::ListedByOthers(const std::vector<std::uint64_t>& ids, std::u
 void WhiteListImpl::Clear() {
     boost::lock_guard<boost::recursive_mutex> lock(mutex_);
     CORVANE_EMAIL_PROTECTION_LOG(WhiteListFunction("Clear"), Logger::LevelInfo, L"Clear white list");
-    const boost::shared_ptr<sqlitepp::session> session = session_.lock();
-    if (!session) return;
+    const boost::shared_ptr<sqlitepp::session> session = Session();
     try {
         session->exec("DELETE FROM white_list");
     } catch (const std::exception& e) {
         LogError("Clear", e);
-        return;
+        throw CorvaneCommon::StoreWriteFailed("the safe list could not be cleared", e);
     }
     signals_->whiteListCleared();
 }

@@ -55,9 +55,13 @@ class WhiteListImpl : public IWhiteList {
     void DetachSession();
 
   private:
+    // Stores the element and gives it its new id; throws CorvaneCommon::StoreWriteFailed when it cannot be stored.
     bool AddInternal(const boost::intrusive_ptr<IWhiteListElement>& element);
     void RemoveWhere(const std::vector<std::uint64_t>& ids, const std::int64_t* owner);
     void CreateTable();
+    // The session a change is written through; without one (the store could not be opened, or the module is going
+    // away) the change throws rather than be taken for made.
+    boost::shared_ptr<sqlitepp::session> Session() const;
 
     boost::weak_ptr<sqlitepp::session> session_;
     boost::intrusive_ptr<SignalsImpl> signals_;

@@ -2,6 +2,7 @@
 // a fake engine that reports marked objects and a fake anti-spam engine that judges a mark as spam.
 
 #include "CorvaneEmailProtection/IWhiteList.h"
+#include "CorvaneTestSupport/Thrown.h"
 #include "Error.h"
 #include "MailTestSupport.h"
 #include "MessageFactory.h"
@@ -116,7 +117,8 @@ TEST_F(FrameTest, WithoutADatabaseAChangeIsNeitherAnnouncedNorActedOn) {
     const auto options = director_->Options();
     int announced = 0;
     const boost::signals2::scoped_connection connection = director_->Signals()->Enabled([&](bool) { ++announced; });
-    options->EmailProtectionEnable(false);
+    EXPECT_EQ(CorvaneTestSupport::Thrown([&] { options->EmailProtectionEnable(false); }),
+              "e-mail protection's switch could not be stored: e-mail protection's store is not open");
     EXPECT_EQ(announced, 0);
     EXPECT_TRUE(options->EmailProtectionEnabled());
     // The module goes on scanning, as the getter says.

@@ -1,6 +1,8 @@
 // The safe list over a database of its own.
 
+#include "CorvaneTestSupport/SmallFileSystem.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
+#include "CorvaneTestSupport/Thrown.h"
 #include "DllHelper/DllObject.h"
 #include "Logger/LoggerHolder.h"
 #include "OptionsImpl.h"
@@ -12,7 +14,11 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <boost/filesystem/path.hpp>
 #include <boost/make_shared.hpp>
+
+#include <functional>
+#include <string>
 
 namespace EmailProtectionTests {
 namespace {
@@ -249,23 +255,67 @@ TEST_F(WhiteListTest, ClearAnnouncesEvenWhenEmpty) {
     EXPECT_EQ(list_->TotalCount(), 0u);
 }
 
-TEST_F(WhiteListTest, WithoutASessionEveryOperationAnswersItsDefault) {
+// Without a session the reads answer their defaults, and a change is thrown rather than taken for made.
+TEST_F(WhiteListTest, WithoutASessionEveryReadAnswersItsDefaultAndEveryChangeThrows) {
     session_.reset();
-    const std::uint64_t id = Add(L"a@example.test");
-    EXPECT_EQ(id, 0u);
     EXPECT_FALSE(Exists(L"a@example.test"));
     EXPECT_EQ(list_->TotalCount(), 0u);
     EXPECT_FALSE(list_->Query(1));
     std::vector<boost::intrusive_ptr<IWhiteListElement>> elements;
     list_->Query(0, 10, elements);
     EXPECT_TRUE(elements.empty());
-    list_->Remove({1});
-    list_->RemoveOwn({1}, 0);
+    const std::function<void()> changes[] = {[&] { Add(L"a@example.test"); }, [&] { list_->Remove({1}); },
+                                             [&] { list_->RemoveOwn({1}, 0); },
+                                             [&] { list_->Clear(); }};
+    for (const auto& change : changes) {
+        try {
+            change();
+            ADD_FAILURE() << "a change without a store was taken for made";
+        } catch (const std::exception& e) {
+            EXPECT_NE(std::string(e.what()).find("e-mail protection's store is not open"), std::string::npos)
+                << e.what();
+        }
+    }
     EXPECT_FALSE(list_->ListedByOthers({1}, 0));
-    list_->Clear();
     EXPECT_TRUE(added_.empty());
     EXPECT_TRUE(removed_.empty());
     EXPECT_EQ(cleared_, 0);
+}
+
+// With the store's disk full, every change is thrown with the full disk, the list stays as it was and nothing is
+// announced. Root-only: the store lies on a small file system of the test's own.
+TEST_F(WhiteListTest, OnAFullDiskEveryChangeIsThrownWithItsReasonAndAnnouncedNowhere) {
+    const CorvaneTestSupport::SmallFileSystem small(folder_.Path() / "small", 256 * 1024);
+    if (!small.Mounted()) GTEST_SKIP() << small.Why();
+    small.Run([&](const boost::filesystem::path& root) {
+        session_ = boost::make_shared<sqlitepp::session>((root / "EmailProtection.db").string());
+        list_ = DllHelper::Create<WhiteListImpl>(session_, signals_, nullptr);
+        const std::uint64_t kept = Add(L"kept@example.test");
+        added_.clear();
+        CorvaneTestSupport::SmallFileSystem::Fill(root / "filler");
+        const std::string full = ": the service's data disk is full";
+        CorvaneTestSupport::ExpectEachRefused({
+            {"add", [&] { Add(L"new@example.test"); }, "the safe list could not be stored" + full},
+            {"update",
+             [&] {
+                 const auto element = list_->Query(kept);
+                 element->Description(L"changed");
+                 list_->Update(element);
+             },
+             "the safe list could not be stored" + full},
+            {"remove", [&] { list_->Remove({kept}); }, "the senders could not be removed from the safe list" + full},
+            {"clear", [&] { list_->Clear(); }, "the safe list could not be cleared" + full},
+        });
+        EXPECT_TRUE(added_.empty());
+        EXPECT_TRUE(updated_.empty());
+        EXPECT_TRUE(removed_.empty());
+        EXPECT_EQ(cleared_, 0);
+        EXPECT_EQ(list_->TotalCount(), 1u);
+        EXPECT_EQ(list_->Query(kept)->Description(), L"");
+        list_->DetachSession();
+        list_.reset();
+        session_.reset();
+    });
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include <boost/throw_exception.hpp>
 
 #include <atomic>
+#include <stdexcept>
 #include <vector>
 
 namespace CorvaneNetworkProtection {
@@ -238,10 +239,62 @@ void DirectorImpl<Interface>::TearDown() {
 }
 
 template <class Interface>
-void DirectorImpl<Interface>::Stored(bool stored) {
-    // The core keeps the change and is the source of every read, so the signal still fires; the store is what the
-    // next start rebuilds the core from.
-    if (!stored) CORVANE_NP_LOG(Logger::LevelError, L"Couldn't store the change: it is in force until the next start");
+template <class Save, class Revert>
+void DirectorImpl<Interface>::Keep(Save save, Revert revert) {
+    try {
+        save();
+    } catch (const std::exception&) {
+        // The core is the source of every read and the store what the next start rebuilds it from: a change only one
+        // of them holds would be in force now and gone after a restart, shown as made all the while.
+        CORVANE_NP_LOG(Logger::LevelError, L"Couldn't store the change: the firewall goes back to the stored one");
+        try {
+            revert();
+            UpdateCore();
+        } catch (...) {
+            CORVANE_NP_LOG(Logger::LevelError, CurrentExceptionText());
+        }
+        throw;
+    }
+}
+
+template <class Interface>
+void DirectorImpl<Interface>::NotTaken(const wchar_t* what) {
+    if (what) CORVANE_NP_LOG(Logger::LevelError, what);
+    throw std::runtime_error("the firewall did not take the change");
+}
+
+template <class Interface>
+void DirectorImpl<Interface>::ReloadRules() {
+    RulesLock lock(core_, functions_);
+    if (void* rules = (*functions_->FwCore_getRuleList)(core_.get())) (*functions_->FwIContainer_FwIRule_Clear)(rules);
+    CreateRules();
+}
+
+template <class Interface>
+void DirectorImpl<Interface>::RestoreProfile(const std::string& adapterName) {
+    ProfilesLock lock(core_, functions_);
+    void* list = (*functions_->FwCore_getProfileList)(core_.get());
+    if (!list) return;
+    const std::int32_t index = FindProfileIndex(adapterName, list);
+    if (index >= 0) (*functions_->FwIContainer_FwIProfile_Delete)(list, index);
+    boost::intrusive_ptr<IProfile> stored = options_.FindProfile(adapterName);
+    if (!stored) stored = MakeProfile(adapterName);
+    AddCoreProfile(list, stored);
+}
+
+template <class Interface>
+boost::shared_ptr<void> DirectorImpl<Interface>::AddCoreProfile(void* list,
+                                                                const boost::intrusive_ptr<IProfile>& profile) {
+    void* coreProfile = (*functions_->FwCore_CreateProfile)(core_.get(), nullptr);
+    if (!coreProfile) {
+        CORVANE_NP_LOG(Logger::LevelError, L"Couldn't create profile");
+        return nullptr;
+    }
+    const boost::shared_ptr<FwFunctions> functions = functions_;
+    boost::shared_ptr<void> owned(coreProfile, [functions](void* handle) { (*functions->FwIProfile_Destroy)(handle); });
+    conversion_->Convert(profile, coreProfile);
+    (*functions_->FwIContainer_FwIProfile_Add)(list, coreProfile);
+    return owned;
 }
 
 template <class Interface>
@@ -261,13 +314,18 @@ boost::intrusive_ptr<ISignals> DirectorImpl<Interface>::Signals() {
 }
 
 template <class Interface>
-template <class Field, class Value, class Signal>
-void DirectorImpl<Interface>::KeepAndSignal(Field Settings::*field, Value value, Signal& signal) {
-    if (!UpdateCore()) return;
+template <class Field, class Value, class Signal, class Apply>
+void DirectorImpl<Interface>::KeepAndSignal(Field Settings::*field, Value value, Signal& signal, Apply apply) {
     Settings settings;
     options_.ReadSettings(settings);
+    const Value stored = static_cast<Value>(settings.*field);
+    apply(value);
+    if (!UpdateCore()) {
+        apply(stored);
+        throw std::runtime_error("the firewall did not take the change");
+    }
     settings.*field = value;
-    Stored(options_.SaveSettings(settings));
+    Keep([&] { options_.SaveSettings(settings); }, [&] { apply(stored); });
     signal(value);
 }
 
@@ -275,8 +333,8 @@ template <class Interface>
 void DirectorImpl<Interface>::Enable(bool enable) {
     CORVANE_NP_LOG(Logger::LevelInfo, L"enable = " << (enable ? 1 : 0));
     SettingsLock lock(core_, functions_);
-    (*functions_->FwCore_setEnabled)(core_.get(), enable ? 1 : 0);
-    KeepAndSignal(&Settings::enabled, enable, signals_->enabled);
+    KeepAndSignal(&Settings::enabled, enable, signals_->enabled,
+                  [this](bool value) { (*functions_->FwCore_setEnabled)(core_.get(), value ? 1 : 0); });
 }
 
 template <class Interface>
@@ -294,15 +352,15 @@ Action::Enum DirectorImpl<Interface>::DefaultAction() {
 template <class Interface>
 void DirectorImpl<Interface>::DefaultAction(Action::Enum action) {
     SettingsLock lock(core_, functions_);
-    (*functions_->FwCore_setDefaultAction)(core_.get(), action);
-    KeepAndSignal(&Settings::default_action, action, signals_->defaultActionChanged);
+    KeepAndSignal(&Settings::default_action, action, signals_->defaultActionChanged,
+                  [this](Action::Enum value) { (*functions_->FwCore_setDefaultAction)(core_.get(), value); });
 }
 
 template <class Interface>
 void DirectorImpl<Interface>::EnableMonitorProcessChanges(bool enable) {
     SettingsLock lock(core_, functions_);
-    (*functions_->FwCore_setMonitorProcessChanges)(core_.get(), enable ? 1 : 0);
-    KeepAndSignal(&Settings::enabled_monitor_process_changes, enable, signals_->monitorProcessChangesEnabled);
+    KeepAndSignal(&Settings::enabled_monitor_process_changes, enable, signals_->monitorProcessChangesEnabled,
+                  [this](bool value) { (*functions_->FwCore_setMonitorProcessChanges)(core_.get(), value ? 1 : 0); });
 }
 
 template <class Interface>
@@ -314,8 +372,8 @@ bool DirectorImpl<Interface>::EnabledMonitorProcessChanges() {
 template <class Interface>
 void DirectorImpl<Interface>::EnableIsc(bool enable) {
     SettingsLock lock(core_, functions_);
-    (*functions_->FwCore_setIcsEnabled)(core_.get(), enable ? 1 : 0);
-    KeepAndSignal(&Settings::enabled_isc, enable, signals_->iscEnabled);
+    KeepAndSignal(&Settings::enabled_isc, enable, signals_->iscEnabled,
+                  [this](bool value) { (*functions_->FwCore_setIcsEnabled)(core_.get(), value ? 1 : 0); });
 }
 
 template <class Interface>
@@ -327,8 +385,8 @@ bool DirectorImpl<Interface>::EnabledIsc() {
 template <class Interface>
 void DirectorImpl<Interface>::EnableBlockPortScans(bool enable) {
     SettingsLock lock(core_, functions_);
-    (*functions_->FwCore_setBlockPortScans)(core_.get(), enable ? 1 : 0);
-    KeepAndSignal(&Settings::enabled_block_port_scans, enable, signals_->blockPortScansEnabled);
+    KeepAndSignal(&Settings::enabled_block_port_scans, enable, signals_->blockPortScansEnabled,
+                  [this](bool value) { (*functions_->FwCore_setBlockPortScans)(core_.get(), value ? 1 : 0); });
 }
 
 template <class Interface>
@@ -470,28 +528,14 @@ template <class Interface>
 void DirectorImpl<Interface>::Profile(const boost::intrusive_ptr<IProfile>& profile) {
     ProfilesLock lock(core_, functions_);
     void* list = (*functions_->FwCore_getProfileList)(core_.get());
-    if (!list) {
-        CORVANE_NP_LOG(Logger::LevelError, L"Couldn't get profiles");
-        return;
-    }
+    if (!list) NotTaken(L"Couldn't get profiles");
     const std::string adapterName = profile->AdapterName();
     const std::int32_t index = FindProfileIndex(adapterName, list);
     if (index >= 0) (*functions_->FwIContainer_FwIProfile_Delete)(list, index);
-    void* coreProfile = (*functions_->FwCore_CreateProfile)(core_.get(), nullptr);
-    if (!coreProfile) {
-        CORVANE_NP_LOG(Logger::LevelError, L"Couldn't create profile");
-        return;
-    }
-    const boost::shared_ptr<FwFunctions> functions = functions_;
-    const boost::shared_ptr<void> owned(coreProfile,
-                                        [functions](void* handle) { (*functions->FwIProfile_Destroy)(handle); });
-    conversion_->Convert(profile, coreProfile);
-    (*functions_->FwIContainer_FwIProfile_Add)(list, coreProfile);
-    if (!UpdateCore()) {
-        CORVANE_NP_LOG(Logger::LevelError, L"Couldn't update core");
-        return;
-    }
-    Stored(options_.SaveProfile(profile));
+    const boost::shared_ptr<void> owned = AddCoreProfile(list, profile);
+    if (!owned) NotTaken(nullptr);
+    if (!UpdateCore()) NotTaken(nullptr);
+    Keep([&] { options_.SaveProfile(profile); }, [&] { RestoreProfile(adapterName); });
     signals_->profileChanged(adapterName);
 }
 
@@ -506,24 +550,25 @@ void DirectorImpl<Interface>::CreateAdapterProfile(const void* adapter) {
         return;
     }
     if (FindProfile(adapterName, list)) return;
-    void* coreProfile = (*functions_->FwCore_CreateProfile)(core_.get(), nullptr);
-    if (!coreProfile) {
-        CORVANE_NP_LOG(Logger::LevelError, L"Couldn't create profile");
-        return;
-    }
-    const boost::shared_ptr<FwFunctions> functions = functions_;
-    const boost::shared_ptr<void> owned(coreProfile,
-                                        [functions](void* handle) { (*functions->FwIProfile_Destroy)(handle); });
     boost::intrusive_ptr<IProfile> profile = options_.FindProfile(adapterName);
     const bool stored = !!profile;
     if (!stored) profile = MakeProfile(adapterName);
-    conversion_->Convert(profile, coreProfile);
-    (*functions_->FwIContainer_FwIProfile_Add)(list, coreProfile);
+    const boost::shared_ptr<void> owned = AddCoreProfile(list, profile);
+    if (!owned) return;
     if (!UpdateCore()) {
         CORVANE_NP_LOG(Logger::LevelError, L"Couldn't update core");
         return;
     }
-    if (!stored) Stored(options_.SaveProfile(profile));
+    // A new adapter's profile is the library's report, no user's change: one the store refuses stays in force
+    // until the next start makes it again.
+    if (stored) return;
+    try {
+        options_.SaveProfile(profile);
+    } catch (const std::exception&) {
+        CORVANE_NP_LOG(Logger::LevelError,
+                       L"Couldn't store the profile of a new adapter: it is in force until the next "
+                       L"start");
+    }
 }
 
 // ---- Rules ----
@@ -556,28 +601,19 @@ void DirectorImpl<Interface>::AddRule(const boost::intrusive_ptr<IRule>& rule) {
     MakeProgramPathPlain(rule);
     RulesLock lock(core_, functions_);
     void* list = (*functions_->FwCore_getRuleList)(core_.get());
-    if (!list) {
-        CORVANE_NP_LOG(Logger::LevelError, L"Couldn't get rules list");
-        return;
-    }
+    if (!list) NotTaken(L"Couldn't get rules list");
     const std::wstring refusal = conversion_->Refusal(rule);
     if (!refusal.empty()) {
         CORVANE_NP_LOG(Logger::LevelError, L"Rule refused: " << refusal);
-        return;
+        throw std::invalid_argument("the firewall cannot take the rule: " + StringHelper::ToNarrow(refusal));
     }
     void* coreRule = (*functions_->FwCore_CreateRule)(core_.get(), nullptr);
-    if (!coreRule) {
-        CORVANE_NP_LOG(Logger::LevelError, L"Couldn't create rule");
-        return;
-    }
+    if (!coreRule) NotTaken(L"Couldn't create rule");
     const boost::shared_ptr<void> owned(coreRule, [this](void* handle) { DestroyRule(handle); });
     conversion_->Convert(rule, coreRule);
     (*functions_->FwIContainer_FwIRule_Add)(list, coreRule);
-    if (!UpdateCore()) {
-        CORVANE_NP_LOG(Logger::LevelError, L"Couldn't update core");
-        return;
-    }
-    Stored(options_.SaveRule(rule));
+    if (!UpdateCore()) NotTaken(nullptr);
+    Keep([&] { options_.SaveRule(rule); }, [this] { ReloadRules(); });
     signals_->rulesChanged();
 }
 
@@ -586,35 +622,26 @@ void DirectorImpl<Interface>::EditRule(std::int32_t index, const boost::intrusiv
     MakeProgramPathPlain(rule);
     RulesLock lock(core_, functions_);
     void* list = (*functions_->FwCore_getRuleList)(core_.get());
-    if (!list) {
-        CORVANE_NP_LOG(Logger::LevelError, L"Couldn't get rules list");
-        return;
-    }
+    if (!list) NotTaken(L"Couldn't get rules list");
     const std::int32_t count = (*functions_->FwIContainer_FwIRule_GetCount)(list);
     if (index < 0 || index >= count) {
         CORVANE_NP_LOG(Logger::LevelError, L"Wrong rule index. Index: " << index << L". Count: " << count);
-        return;
+        throw std::out_of_range("the firewall has no rule " + std::to_string(index + 1));
     }
     // Refused before anything changes: the rule in force stays as it is.
     const std::wstring refusal = conversion_->Refusal(rule);
     if (!refusal.empty()) {
         CORVANE_NP_LOG(Logger::LevelError, L"Rule refused: " << refusal);
-        return;
+        throw std::invalid_argument("the firewall cannot take the rule: " + StringHelper::ToNarrow(refusal));
     }
     (*functions_->FwIContainer_FwIRule_Delete)(list, index);
     void* coreRule = (*functions_->FwCore_CreateRule)(core_.get(), nullptr);
-    if (!coreRule) {
-        CORVANE_NP_LOG(Logger::LevelError, L"Couldn't create rule");
-        return;
-    }
+    if (!coreRule) NotTaken(L"Couldn't create rule");
     const boost::shared_ptr<void> owned(coreRule, [this](void* handle) { DestroyRule(handle); });
     conversion_->Convert(rule, coreRule);
     (*functions_->FwIContainer_FwIRule_Insert)(list, coreRule, index);
-    if (!UpdateCore()) {
-        CORVANE_NP_LOG(Logger::LevelError, L"Couldn't update core");
-        return;
-    }
-    Stored(options_.SaveRule(index, rule));
+    if (!UpdateCore()) NotTaken(nullptr);
+    Keep([&] { options_.SaveRule(index, rule); }, [this] { ReloadRules(); });
     signals_->rulesChanged();
 }
 
@@ -622,21 +649,15 @@ template <class Interface>
 void DirectorImpl<Interface>::RemoveRule(std::int32_t index) {
     RulesLock lock(core_, functions_);
     void* list = (*functions_->FwCore_getRuleList)(core_.get());
-    if (!list) {
-        CORVANE_NP_LOG(Logger::LevelError, L"Couldn't get rules list");
-        return;
-    }
+    if (!list) NotTaken(L"Couldn't get rules list");
     const std::int32_t count = (*functions_->FwIContainer_FwIRule_GetCount)(list);
     if (index < 0 || index >= count) {
         CORVANE_NP_LOG(Logger::LevelError, L"Wrong rule index. Index: " << index << L". Count: " << count);
-        return;
+        throw std::out_of_range("the firewall has no rule " + std::to_string(index + 1));
     }
     (*functions_->FwIContainer_FwIRule_Delete)(list, index);
-    if (!UpdateCore()) {
-        CORVANE_NP_LOG(Logger::LevelError, L"Couldn't update core");
-        return;
-    }
-    Stored(options_.RemoveRule(index));
+    if (!UpdateCore()) NotTaken(nullptr);
+    Keep([&] { options_.RemoveRule(index); }, [this] { ReloadRules(); });
     signals_->rulesChanged();
 }
 

@@ -100,11 +100,26 @@ class DirectorImpl : public Interface {
     // The index of the adapter's profile in the list, or -1.
     std::int32_t FindProfileIndex(const std::string& adapterName, void* list);
     void DestroyRule(void* coreRule);
-    // Logs a change the core took but the store did not.
-    void Stored(bool stored);
-    // After a switch was handed to the core: once the core applied it, the store keeps it and the signal tells.
-    template <class Field, class Value, class Signal>
-    void KeepAndSignal(Field Settings::*field, Value value, Signal& signal);
+    // Runs `save`; when the store refuses the change (a full disk), `revert` puts the core back to what is stored,
+    // so what is in force is what the next start rebuilds, and the failure is thrown on to the caller, the signal
+    // never raised.
+    template <class Save, class Revert>
+    void Keep(Save save, Revert revert);
+    // A change the core did not take (its update failed, or it gave no object): logged (`what`, unless it was
+    // already), then thrown to the caller.
+    [[noreturn]] void NotTaken(const wchar_t* what);
+    // Makes the record's profile in the core and adds it to the list: the owner of the core's object, which goes
+    // with it, or empty (logged) when the core made none.
+    boost::shared_ptr<void> AddCoreProfile(void* list, const boost::intrusive_ptr<IProfile>& profile);
+    // The core's rules again from the store, after a rule change the store refused.
+    void ReloadRules();
+    // The adapter's profile in the core again from the store (or the default one where none is stored), after a
+    // profile the store refused.
+    void RestoreProfile(const std::string& adapterName);
+    // Hands a switch to the core through `apply`; once the core applied it, the store keeps it and the signal
+    // tells. A switch the core or the store refuses goes back to its stored value and is thrown.
+    template <class Field, class Value, class Signal, class Apply>
+    void KeepAndSignal(Field Settings::*field, Value value, Signal& signal, Apply apply);
 
     boost::intrusive_ptr<IParameters> parameters_;
     boost::intrusive_ptr<SignalsImpl> signals_;

@@ -4,10 +4,13 @@
 #include "Log.h"
 #include "ObjectModel.h"
 #include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
+#include "PlatformHelpers/CorvaneCommon/StoreFailure.h"
 #include "StringHelper/StringHelper.h"
 #include "sqlitepp/sqlitepp.h"
 
 #include <optional>
+#include <stdexcept>
+#include <string>
 
 namespace CorvaneNetworkProtection {
 namespace Detail {
@@ -152,7 +155,7 @@ void Options::ReadSettings(Settings& settings) {
     }
 }
 
-bool Options::SaveSettings(const Settings& settings) {
+void Options::SaveSettings(const Settings& settings) {
     try {
         OptionsLock lock(mutex_);
         sqlitepp::statement statement(session_);
@@ -164,10 +167,9 @@ bool Options::SaveSettings(const Settings& settings) {
             sqlitepp::use(std::int32_t(settings.enabled_isc)),
             sqlitepp::use(std::int32_t(settings.enabled_block_port_scans));
         statement.exec();
-        return true;
     } catch (const std::exception& error) {
         CORVANE_NP_LOG(Logger::LevelError, ErrorText(error));
-        return false;
+        throw CorvaneCommon::StoreWriteFailed("the firewall settings could not be stored", error);
     }
 }
 
@@ -203,7 +205,7 @@ boost::intrusive_ptr<IProfile> Options::FindProfile(const std::string& adapterNa
     }
 }
 
-bool Options::SaveProfile(boost::intrusive_ptr<IProfile> profile) {
+void Options::SaveProfile(boost::intrusive_ptr<IProfile> profile) {
     try {
         OptionsLock lock(mutex_);
         const std::optional<std::wstring> name = NarrowText(profile->AdapterName());
@@ -225,10 +227,9 @@ bool Options::SaveProfile(boost::intrusive_ptr<IProfile> profile) {
             }
         }
         transaction.commit();
-        return true;
     } catch (const std::exception& error) {
         CORVANE_NP_LOG(Logger::LevelError, ErrorText(error));
-        return false;
+        throw CorvaneCommon::StoreWriteFailed("the network profile could not be stored", error);
     }
 }
 
@@ -289,7 +290,7 @@ void Options::SaveRuleChildren(std::int32_t id, const boost::intrusive_ptr<IRule
                      id, rule->RemotePorts());
 }
 
-bool Options::SaveRule(boost::intrusive_ptr<IRule> rule) {
+void Options::SaveRule(boost::intrusive_ptr<IRule> rule) {
     try {
         OptionsLock lock(mutex_);
         sqlitepp::transaction transaction(session_);
@@ -303,26 +304,25 @@ bool Options::SaveRule(boost::intrusive_ptr<IRule> rule) {
                 sqlitepp::into(id), sqlitepp::use(std::int32_t(rule->Action())), sqlitepp::use(rule->Protocol()),
                 sqlitepp::use(std::int32_t(rule->IpVersion())), sqlitepp::use(std::int32_t(rule->Direction())),
                 sqlitepp::use(NarrowText(rule->LocalNetwork()->Address())), sqlitepp::use(Text(rule->Process()->Path()));
-            if (!statement.exec()) return false;
+            if (!statement.exec()) throw std::runtime_error("the new rule was given no id");
             statement.reset();
         }
         SaveRuleChildren(id, rule);
         transaction.commit();
-        return true;
     } catch (const std::exception& error) {
         CORVANE_NP_LOG(Logger::LevelError, ErrorText(error));
-        return false;
+        throw CorvaneCommon::StoreWriteFailed("the firewall rules could not be stored", error);
     }
 }
 
-bool Options::SaveRule(int index, boost::intrusive_ptr<IRule> rule) {
+void Options::SaveRule(int index, boost::intrusive_ptr<IRule> rule) {
     try {
         OptionsLock lock(mutex_);
         sqlitepp::transaction transaction(session_);
         std::int32_t id = 0;
         if (!RuleId(index, id)) {
             CORVANE_NP_LOG(Logger::LevelError, L"Couldn't get rule id. Index: " << index);
-            return false;
+            throw std::runtime_error("no stored rule has the index " + std::to_string(index));
         }
         {
             sqlitepp::statement statement(session_);
@@ -342,21 +342,20 @@ bool Options::SaveRule(int index, boost::intrusive_ptr<IRule> rule) {
         }
         SaveRuleChildren(id, rule);
         transaction.commit();
-        return true;
     } catch (const std::exception& error) {
         CORVANE_NP_LOG(Logger::LevelError, ErrorText(error));
-        return false;
+        throw CorvaneCommon::StoreWriteFailed("the firewall rules could not be stored", error);
     }
 }
 
-bool Options::RemoveRule(int index) {
+void Options::RemoveRule(int index) {
     try {
         OptionsLock lock(mutex_);
         sqlitepp::transaction transaction(session_);
         std::int32_t id = 0;
         if (!RuleId(index, id)) {
             CORVANE_NP_LOG(Logger::LevelError, L"Couldn't get rule id. Index: " << index);
-            return false;
+            throw std::runtime_error("no stored rule has the index " + std::to_string(index));
         }
         {
             sqlitepp::statement statement(session_);
@@ -369,10 +368,9 @@ bool Options::RemoveRule(int index) {
             }
         }
         transaction.commit();
-        return true;
     } catch (const std::exception& error) {
         CORVANE_NP_LOG(Logger::LevelError, ErrorText(error));
-        return false;
+        throw CorvaneCommon::StoreWriteFailed("the firewall rules could not be stored", error);
     }
 }
 

@@ -20,8 +20,9 @@ namespace Detail {
 // every start, so later versions read this file: its tables and rows keep their layout.
 //
 // A stored rule has no identity the callers see: it is named by its index among the rules in id order.
-// No operation reports a failure: each logs it and leaves its result as far as it got. Every write runs in one
-// transaction, so a failure leaves the store as it was before the operation.
+// A read that fails logs it and leaves its result as far as it got. Every write runs in one transaction, so a
+// failure leaves the store as it was before the operation; the write logs it and throws
+// CorvaneCommon::StoreWriteFailed with the reason.
 //
 // Threads: any. mutex_ serialises the operations, since a transaction on the one connection would otherwise take
 // in another thread's statements.
@@ -44,18 +45,17 @@ class Options {
 
     // Overwrites the record only when the settings row exists.
     void ReadSettings(Settings& settings);
-    // The writes answer whether the change was stored.
-    bool SaveSettings(const Settings& settings);
+    void SaveSettings(const Settings& settings);
     // Empty when the adapter has no stored profile (zones without a profile row count as none).
     boost::intrusive_ptr<IProfile> FindProfile(const std::string& adapterName);
-    bool SaveProfile(boost::intrusive_ptr<IProfile> profile);
+    void SaveProfile(boost::intrusive_ptr<IProfile> profile);
     // Appends the stored rules in index order to what the list holds.
     void QueryRules(std::vector<boost::intrusive_ptr<IRule>>& rules);
     // Stores a new rule after every other one.
-    bool SaveRule(boost::intrusive_ptr<IRule> rule);
+    void SaveRule(boost::intrusive_ptr<IRule> rule);
     // Replaces the rule at the index; its id, and so its place, stays.
-    bool SaveRule(int index, boost::intrusive_ptr<IRule> rule);
-    bool RemoveRule(int index);
+    void SaveRule(int index, boost::intrusive_ptr<IRule> rule);
+    void RemoveRule(int index);
 
   private:
     void CreateSession();

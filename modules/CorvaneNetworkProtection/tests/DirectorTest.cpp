@@ -1,6 +1,7 @@
 // The director over the real firewall library in its in-memory mode: switches, adapters and profiles, rules and
 // the conversions on the way into the core, and the start from an earlier run's store.
 
+#include "CorvaneTestSupport/Thrown.h"
 #include "DirectorImpl.h"
 #include "Logger/LoggerHolder.h"
 #include "ObjectModel.h"
@@ -14,6 +15,10 @@
 
 #include <boost/filesystem.hpp>
 #include <boost/make_shared.hpp>
+
+#include <functional>
+#include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -131,7 +136,15 @@ TEST_F(FirewallDirector, RulesThatTheCoreCouldOnlyTakeNarrowedAreRefused) {
     };
     for (const auto& test : refused) {
         SCOPED_TRACE(test.what);
-        director->AddRule(Rule(test.port, test.remote, test.local));
+        const auto rule = Rule(test.port, test.remote, test.local);
+        const std::wstring refusal = director->RuleRefusal(rule);
+        try {
+            director->AddRule(rule);
+            ADD_FAILURE() << "the rule was taken";
+        } catch (const std::invalid_argument& error) {
+            EXPECT_EQ(error.what(),
+                      "the firewall cannot take the rule: " + std::string(refusal.begin(), refusal.end()));
+        }
         EXPECT_TRUE(Rules().empty());
         EXPECT_EQ(0, rulesChanged);
         EXPECT_EQ("", Rows("select id from rules"));
@@ -153,8 +166,8 @@ TEST_F(FirewallDirector, RulesThatTheCoreCouldOnlyTakeNarrowedAreRefused) {
     // The store keeps the rule as it was given.
     EXPECT_EQ("10.0.0.2;host.example;0.0.0.0;10.0.0.3", Rows("select ip from remote_networks order by id"));
 
-    // An edit the core could only take narrowed leaves the rule in force and the store as they were.
-    director->EditRule(0, Rule(70000));
+    // An edit the core could only take narrowed leaves the rule in force and the store as they were, and says why.
+    EXPECT_THROW(director->EditRule(0, Rule(70000)), std::invalid_argument);
     ASSERT_EQ(1u, Rules().size());
     EXPECT_EQ(8000u, Rules()[0]->RemotePorts()[0]->MinValue());
     EXPECT_EQ(1, rulesChanged);
@@ -203,21 +216,55 @@ TEST_F(FirewallDirector, RuleIndexesNameTheSameRuleInCoreAndStore) {
     EXPECT_EQ("20;3;4;5", Rows("select min_value from remote_ports_ranges order by rule_id"));
 
     log->Clear();
-    director->EditRule(4, Rule(30));
-    director->RemoveRule(-1);
+    EXPECT_THROW(director->EditRule(4, Rule(30)), std::out_of_range);
+    EXPECT_THROW(director->RemoveRule(-1), std::out_of_range);
     EXPECT_EQ(1u, log->Count(Logger::LevelError, L"Wrong rule index. Index: 4. Count: 4"));
     EXPECT_EQ(1u, log->Count(Logger::LevelError, L"Wrong rule index. Index: -1. Count: 4"));
     EXPECT_EQ(7, rulesChanged);
 }
 
-TEST_F(FirewallDirector, AChangeTheStoreFailsIsInForceSignalledAndLogged) {
+// A change the store refuses is thrown with the reason and the firewall goes back to what is stored: what is in force
+// is what the next start rebuilds, and no program is told of a change that is not there.
+TEST_F(FirewallDirector, AChangeTheStoreRefusesIsThrownAndTheFirewallKeepsWhatIsStored) {
     Start();
-    Store("create trigger fail_rules before insert on rules begin select raise(abort, 'injected'); end");
     director->AddRule(Rule(8000));
-    EXPECT_EQ(1u, Rules().size()) << "the core is the source of every read";
-    EXPECT_EQ(1, rulesChanged);
-    EXPECT_EQ("", Rows("select id from rules"));
-    EXPECT_EQ(1u, log->Count(Logger::LevelError, L"Couldn't store the change: it is in force until the next start"));
+    director->AddRule(Rule(8001));
+    auto profile = director->NewProfile("eth9");
+    profile->Flags(5);
+    director->Profile(profile);
+    rulesChanged = 0;
+    profilesChanged.clear();
+    enabledSignals.clear();
+    defaultActions.clear();
+    Store(
+        "create trigger refuse_rules before insert on rules begin select raise(abort, 'refused'); end;"
+        "create trigger refuse_rule_deletes before delete on rules begin select raise(abort, 'refused'); end;"
+        "create trigger refuse_settings before insert on settings begin select raise(abort, 'refused'); end;"
+        "create trigger refuse_profiles before insert on profiles begin select raise(abort, 'refused'); end");
+
+    auto changed = director->NewProfile("eth9");
+    changed->Flags(9);
+    CorvaneTestSupport::ExpectEachRefused({
+        {"a new rule", [&] { director->AddRule(Rule(9000)); }, "the firewall rules could not be stored: refused"},
+        {"an edited rule", [&] { director->EditRule(0, Rule(9001)); },
+         "the firewall rules could not be stored: refused"},
+        {"a removed rule", [&] { director->RemoveRule(1); }, "the firewall rules could not be stored: refused"},
+        {"the switch", [&] { director->Enable(false); }, "the firewall settings could not be stored: refused"},
+        {"the default action", [&] { director->DefaultAction(Action::Allow); },
+         "the firewall settings could not be stored: refused"},
+        {"a profile", [&] { director->Profile(changed); }, "the network profile could not be stored: refused"},
+    });
+    const auto rules = Rules();
+    ASSERT_EQ(2u, rules.size());
+    EXPECT_EQ(8000u, rules[0]->RemotePorts()[0]->MinValue());
+    EXPECT_EQ(8001u, rules[1]->RemotePorts()[0]->MinValue());
+    EXPECT_TRUE(director->Enabled());
+    EXPECT_EQ(Action::Enum(0), director->DefaultAction());
+    EXPECT_EQ(5u, director->Profile("eth9")->Flags());
+    EXPECT_EQ(0, rulesChanged);
+    EXPECT_TRUE(profilesChanged.empty());
+    EXPECT_TRUE(enabledSignals.empty());
+    EXPECT_TRUE(defaultActions.empty());
 }
 
 TEST_F(FirewallDirector, StartLoadsTheStoredRulesAndSkipsOnesItWouldNarrow) {

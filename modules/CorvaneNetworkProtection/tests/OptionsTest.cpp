@@ -1,10 +1,12 @@
 // The firewall's store: its tables and migration, the rule indexes, NULL for empty texts, every write all or
 // nothing, and a store that cannot be opened.
 
+#include "CorvaneTestSupport/Thrown.h"
 #include "Logger/LoggerHolder.h"
 #include "ObjectModel.h"
 #include "Options.h"
 #include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
+#include "PlatformHelpers/CorvaneCommon/StoreFailure.h"
 #include "RecordingLogger.h"
 #include "sqlitepp/sqlitepp.h"
 
@@ -13,7 +15,9 @@
 #include <boost/filesystem.hpp>
 #include <boost/make_shared.hpp>
 
+#include <functional>
 #include <optional>
+#include <string>
 
 namespace {
 
@@ -209,7 +213,16 @@ TEST_F(FirewallStore, RuleIndexesCountInIdOrder) {
         StoreRules(test.ids);
         {
             Options options;
-            test.change(options);
+            // An index the store does not hold changes nothing and is thrown, as a write that cannot be made.
+            try {
+                test.change(options);
+                EXPECT_FALSE(test.logged) << "the change was taken as stored";
+            } catch (const std::exception& error) {
+                ASSERT_TRUE(test.logged) << error.what();
+                const std::wstring index = std::wstring(test.logged).substr(std::wstring(test.logged).rfind(L' ') + 1);
+                EXPECT_EQ(error.what(), "the firewall rules could not be stored: no stored rule has the index " +
+                                            std::string(index.begin(), index.end()));
+            }
         }
         EXPECT_EQ(test.rules, Texts("select id from rules order by id"));
         EXPECT_EQ(test.remoteRuleIds, Texts("select rule_id from remote_networks order by rule_id"));
@@ -280,10 +293,10 @@ TEST_F(FirewallStore, AWriteThatFailsHalfwayLeavesNothingOfIt) {
         "'injected'); end");
     Database().exec("create trigger fail_zones before insert on zones begin select raise(abort, 'injected'); end");
 
-    options.SaveRule(Rule("/new", 80, "10.1.1.1"));
-    options.SaveRule(1, Rule("/edit", 81, "10.1.1.2"));
+    EXPECT_THROW(options.SaveRule(Rule("/new", 80, "10.1.1.1")), CorvaneCommon::StoreWriteFailed);
+    EXPECT_THROW(options.SaveRule(1, Rule("/edit", 81, "10.1.1.2")), CorvaneCommon::StoreWriteFailed);
     profile->Zones({profile->NewZone(), profile->NewZone()});
-    options.SaveProfile(profile);
+    EXPECT_THROW(options.SaveProfile(profile), CorvaneCommon::StoreWriteFailed);
     EXPECT_EQ(3u, log->Count(Logger::LevelError, L"injected"));
 
     EXPECT_EQ("1,2", Texts("select id from rules order by id"));
@@ -296,12 +309,13 @@ TEST_F(FirewallStore, AWriteThatFailsHalfwayLeavesNothingOfIt) {
     Database().exec(
         "create trigger fail_removal before delete on remote_ports_ranges begin select raise(abort, "
         "'injected'); end");
-    options.RemoveRule(0);
+    EXPECT_THROW(options.RemoveRule(0), CorvaneCommon::StoreWriteFailed);
     EXPECT_EQ("1,2", Texts("select id from rules order by id"));
     EXPECT_EQ("1,2", Texts("select rule_id from remote_networks order by rule_id"));
 }
 
-TEST_F(FirewallStore, AStoreThatCannotBeOpenedAnswersDefaults) {
+// A store that cannot be opened answers the reads' defaults, and every write throws, naming what was not stored.
+TEST_F(FirewallStore, AStoreThatCannotBeOpenedAnswersDefaultsAndRefusesEveryWrite) {
     boost::filesystem::create_directories(Options::DatabasePath());
     Options options;
     EXPECT_GE(log->Lines().size(), 8u);
@@ -311,15 +325,24 @@ TEST_F(FirewallStore, AStoreThatCannotBeOpenedAnswersDefaults) {
     settings.default_action = 2;
     options.ReadSettings(settings);
     EXPECT_EQ(2, settings.default_action);
-    options.SaveSettings(settings);
     EXPECT_FALSE(options.FindProfile("eth0"));
-    options.SaveProfile(Detail::MakeProfile("eth0"));
     std::vector<boost::intrusive_ptr<IRule>> rules;
     options.QueryRules(rules);
     EXPECT_TRUE(rules.empty());
-    options.SaveRule(Rule("/x", 1, "10.0.0.1"));
-    options.SaveRule(0, Rule("/x", 1, "10.0.0.1"));
-    options.RemoveRule(0);
+    const std::string closed = " could not be stored: the database session is not open";
+    const struct {
+        std::function<void()> write;
+        std::string reason;
+    } writes[] = {
+        {[&] { options.SaveSettings(settings); }, "the firewall settings" + closed},
+        {[&] { options.SaveProfile(Detail::MakeProfile("eth0")); }, "the network profile" + closed},
+        {[&] { options.SaveRule(Rule("/x", 1, "10.0.0.1")); }, "the firewall rules" + closed},
+        {[&] { options.SaveRule(0, Rule("/x", 1, "10.0.0.1")); }, "the firewall rules" + closed},
+        {[&] { options.RemoveRule(0); }, "the firewall rules" + closed},
+    };
+    for (const auto& write : writes) {
+        EXPECT_EQ(CorvaneTestSupport::Thrown(write.write), write.reason);
+    }
     for (const auto& line : log->Lines()) EXPECT_EQ(Logger::LevelError, line.level);
     EXPECT_EQ(8u, log->Lines().size()) << "every operation logs its failure once";
 }

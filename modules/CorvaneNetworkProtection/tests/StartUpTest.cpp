@@ -3,6 +3,7 @@
 // tear-down, the pending rules, and callbacks that must not let anything reach the library.
 
 #include "CorvaneTestSupport/ScopedEnvironment.h"
+#include "CorvaneTestSupport/Thrown.h"
 #include "DirectorImpl.h"
 #include "DllHelper/Dll.h"
 #include "Logger/LoggerHolder.h"
@@ -246,11 +247,11 @@ TEST_F(FirewallStartUp, SwitchesFollowTheCoreUpdate) {
     std::vector<bool> signalled;
     director->Signals()->IscEnabled([&](bool value) { signalled.push_back(value); });
     fake.Call<void(int)>("RecordingFirewallFailUpdate")(1);
-    director->EnableIsc(false);
+    EXPECT_EQ(CorvaneTestSupport::Thrown([&] { director->EnableIsc(false); }), "the firewall did not take the change");
     EXPECT_EQ(1u, log->Count(Logger::LevelError, L"Couldn't update core"));
     EXPECT_TRUE(signalled.empty());
     EXPECT_EQ("1", Rows("select enabled_isc from settings"));
-    EXPECT_FALSE(director->EnabledIsc()) << "reads come from the core";
+    EXPECT_TRUE(director->EnabledIsc()) << "the core goes back to the stored switch";
 
     fake.Call<void(int)>("RecordingFirewallSetEnabledValue")(2);
     EXPECT_TRUE(director->Enabled());
@@ -266,10 +267,10 @@ TEST_F(FirewallStartUp, ChangesTheCoreRefusesAreNeitherStoredNorSignalled) {
     director->Signals()->ProfileChanged([&](const std::string&) { ++profilesChanged; });
 
     fake.Call<void(int)>("RecordingFirewallFailUpdate")(1);
-    director->AddRule(director->NewRule());
+    EXPECT_THROW(director->AddRule(director->NewRule()), std::runtime_error);
     auto profile = director->NewProfile("fake0");
     profile->Flags(9);
-    director->Profile(profile);
+    EXPECT_THROW(director->Profile(profile), std::runtime_error);
     EXPECT_EQ(0, rulesChanged);
     EXPECT_EQ(0, profilesChanged);
     EXPECT_EQ("", Rows("select id from rules"));
@@ -279,7 +280,7 @@ TEST_F(FirewallStartUp, ChangesTheCoreRefusesAreNeitherStoredNorSignalled) {
     fake.Call<void(int)>("RecordingFirewallFailUpdate")(0);
     fake.Call<void(int, int)>("RecordingFirewallNullObjects")(1, 0);
     const int profiles = fake.Call<int()>("RecordingFirewallProfileCount")();
-    director->Profile(profile);
+    EXPECT_THROW(director->Profile(profile), std::runtime_error);
     EXPECT_EQ(profiles - 1, fake.Call<int()>("RecordingFirewallProfileCount")());
     EXPECT_EQ(0, profilesChanged);
     EXPECT_EQ("1", Rows("select flags from profiles"));

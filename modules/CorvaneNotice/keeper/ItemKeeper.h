@@ -3,6 +3,7 @@
 #include "DllHelper/DllObject.h"
 #include "ItemRules.h"
 #include "Logger/Log.h"
+#include "PlatformHelpers/CorvaneCommon/StoreFailure.h"
 #include "PlatformSoap/Soap.h"
 #include "StateDatabase.h"
 #include "StringHelper/StringHelper.h"
@@ -107,7 +108,8 @@ class ItemKeeper {
     }
 
     void SetShowed() {
-        if (const auto item = CurrentOrLog()) Record(&StateDatabase::AddShown, item->Id());
+        if (const auto item = CurrentOrLog())
+            Record(&StateDatabase::AddShown, item->Id(), " could not be marked shown");
     }
 
     bool GetShowed() {
@@ -118,7 +120,8 @@ class ItemKeeper {
     void SetDismissed() {
         const auto item = CurrentOrLog();
         if (!item) return;
-        Record(&StateDatabase::AddDismissed, item->Id());
+        // Only a dismissal that is stored takes the item away: one that is not would be back after the next start.
+        Record(&StateDatabase::AddDismissed, item->Id(), " could not be dismissed");
         Replace(nullptr);
         signals_->none();
     }
@@ -192,11 +195,13 @@ class ItemKeeper {
         return item;
     }
 
-    void Record(void (StateDatabase::*step)(const std::wstring&), const std::wstring& id) {
+    // Stores the step for the item; a step the store refuses is logged and thrown, "<the item><what>: <reason>".
+    void Record(void (StateDatabase::*step)(const std::wstring&), const std::wstring& id, const char* what) {
         try {
             (database_.*step)(id);
         } catch (const std::exception& error) {
             CORVANE_LOG(Kind::Component, Logger::LevelError, StringHelper::ToWide(error.what()));
+            throw CorvaneCommon::StoreWriteFailed(std::string(Kind::Words) + what, error);
         }
     }
 

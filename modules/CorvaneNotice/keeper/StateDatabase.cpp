@@ -47,9 +47,12 @@ bool StateDatabase::Lookup(const char* text, const std::wstring& id) {
     }
 }
 
-void StateDatabase::AddShown(const std::wstring& id) { Insert("insert into showed(id) values(:id)", id); }
+// A second mark of the same item changes nothing and is no failure.
+void StateDatabase::AddShown(const std::wstring& id) { Insert("insert or ignore into showed(id) values(:id)", id); }
 
-void StateDatabase::AddDismissed(const std::wstring& id) { Insert("insert into dismissed(id) values(:id)", id); }
+void StateDatabase::AddDismissed(const std::wstring& id) {
+    Insert("insert or ignore into dismissed(id) values(:id)", id);
+}
 
 bool StateDatabase::IsShown(const std::wstring& id) { return Lookup("select 1 from showed where id=:id", id); }
 

@@ -31,6 +31,8 @@ struct NoticeKind {
     typedef SignalsImpl Signals;
     static constexpr const wchar_t* Component = L"CorvaneNotice";
     static constexpr const wchar_t* Name = L"notice";
+    // The item in the words its user is told of a change that could not be stored.
+    static constexpr const char* Words = "the maker's notice";
     static constexpr const char* Database = "Notice.db";
     static constexpr const char* CreateSession = "CorvaneNotice::Detail::DirectorImpl::CreateSession";
     static constexpr long long Period = 7200000;

@@ -3,11 +3,13 @@
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/SoapTestServer.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
+#include "CorvaneTestSupport/Thrown.h"
 #include "CorvaneTestSupport/Wait.h"
 #include "DirectorImpl.h"
 #include "KeeperTestSupport.h"
 #include "Logger/LoggerHolder.h"
 #include "ParametersImpl.h"
+#include "PlatformHelpers/CorvaneCommon/StoreFailure.h"
 #include "RecordingLogger.h"
 
 #include <gtest/gtest.h>
@@ -162,18 +164,41 @@ TEST_F(NoticeDirectorTest, AFailedCheckClearsTheCurrentNotice) {
     EXPECT_EQ(logger_->Count(Logger::LevelError, L"Notice store unavailable"), 1u);
 }
 
-TEST_F(NoticeDirectorTest, AShownNoticeIsStillAnnouncedAndMarkingItTwiceLogsTheKeyError) {
+TEST_F(NoticeDirectorTest, AShownNoticeIsStillAnnouncedAndMarkingItTwiceIsNoFailure) {
     Make();
     EXPECT_EQ(Check(Notice("N-1")), "available:N-1");
     EXPECT_FALSE(director_->GetCurrentNoticeShowed());
     director_->SetCurrentNoticeShowed();
     EXPECT_TRUE(director_->GetCurrentNoticeShowed());
-    EXPECT_EQ(logger_->Find(Logger::LevelError, L"").size(), 0u);
     director_->SetCurrentNoticeShowed();
-    EXPECT_EQ(logger_->Count(Logger::LevelError, L"UNIQUE"), 1u);
+    EXPECT_EQ(logger_->Find(Logger::LevelError, L"").size(), 0u);
     EXPECT_TRUE(director_->GetCurrentNoticeShowed());
     EXPECT_EQ(Check(Notice("N-1")), "available:N-1");
     EXPECT_TRUE(director_->GetCurrentNoticeShowed());
+}
+
+// A mark the store refuses is thrown with the reason: a notice whose dismissal is not stored stays current, as it
+// would be after the next start, and no program is told it is gone.
+TEST_F(NoticeDirectorTest, AMarkTheStoreRefusesIsThrownAndADismissalLeavesTheNoticeCurrent) {
+    Make();
+    EXPECT_EQ(Check(Notice("N-1")), "available:N-1");
+    {
+        sqlitepp::session store(Database().string());
+        store.exec(
+            "create trigger refuse_dismissed before insert on dismissed begin select raise(abort, 'refused'); end");
+        store.exec("create trigger refuse_showed before insert on showed begin select raise(abort, 'refused'); end");
+    }
+    const std::size_t events = events_.All().size();
+    CorvaneTestSupport::ExpectEachRefused({
+        {"dismissed", [&] { director_->SetCurrentNoticeDismissed(); },
+         "the maker's notice could not be dismissed: refused"},
+        {"shown", [&] { director_->SetCurrentNoticeShowed(); },
+         "the maker's notice could not be marked shown: refused"},
+    });
+    EXPECT_TRUE(director_->CurrentNotice());
+    EXPECT_FALSE(director_->GetCurrentNoticeDismissed());
+    EXPECT_FALSE(director_->GetCurrentNoticeShowed());
+    EXPECT_EQ(events_.All().size(), events);
 }
 
 TEST_F(NoticeDirectorTest, StateOperationsWithoutACurrentNotice) {
@@ -215,13 +240,13 @@ TEST_F(NoticeDirectorTest, OptionsAsAPlainFile) {
     EXPECT_EQ(logger_->Find(Logger::LevelError, L"").size(), 1u);  // from preparing the database
     EXPECT_EQ(Check(Notice("N-1")), "available:N-1");
     EXPECT_FALSE(director_->GetCurrentNoticeShowed());
-    director_->SetCurrentNoticeShowed();
+    EXPECT_THROW(director_->SetCurrentNoticeShowed(), CorvaneCommon::StoreWriteFailed);
     EXPECT_EQ(logger_->Find(Logger::LevelError, L"").size(), 2u);
-    // Dismissing still ends the notice and says so, though nothing could be written.
-    director_->SetCurrentNoticeDismissed();
+    // A dismissal that cannot be written is refused: the notice stays, as it would after the next start.
+    EXPECT_THROW(director_->SetCurrentNoticeDismissed(), CorvaneCommon::StoreWriteFailed);
     EXPECT_EQ(logger_->Find(Logger::LevelError, L"").size(), 3u);
-    EXPECT_EQ(events_.Last(), "none");
-    EXPECT_FALSE(director_->CurrentNotice());
+    EXPECT_EQ(events_.Last(), "available:N-1");
+    EXPECT_TRUE(director_->CurrentNotice());
 }
 
 TEST_F(NoticeDirectorTest, TheRecheckSignalComesEveryTwoHoursNeverAtOnce) {

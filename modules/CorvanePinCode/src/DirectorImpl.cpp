@@ -482,10 +482,12 @@ std::optional<std::wstring> DirectorImpl::Core::RunLogged(const boost::function<
         if (!action) throw std::invalid_argument("empty action");
         action();
         return std::nullopt;
-    } catch (const boost::exception&) {
-        reason = StringHelper::ToWide(boost::current_exception_diagnostic_information());
     } catch (const std::exception& e) {
+        // The requester is told the failure's own words; the log keeps where it was thrown as well.
         reason = StringHelper::ToWide(e.what());
+        CORVANE_LOG(Component, Logger::LevelError,
+                    StringHelper::ToWide(boost::current_exception_diagnostic_information()));
+        return reason;
     } catch (...) {
         // Whatever else an action throws (a thread interruption above all) ends only that action.
         reason = StringHelper::ToWide(boost::current_exception_diagnostic_information());

@@ -2,6 +2,7 @@
 
 #include "Logger/Log.h"
 #include "Migration.h"
+#include "PlatformHelpers/CorvaneCommon/StoreFailure.h"
 #include "StringHelper/StringHelper.h"
 
 #include <algorithm>
@@ -13,6 +14,9 @@ namespace Detail {
 namespace {
 
 const wchar_t* const Component = L"CorvanePinCode";
+
+// What a setter throws, with why, when the store refuses the change: nothing of it is in effect or announced.
+const char* const NotStored = "the PIN lock's settings could not be stored";
 
 constexpr std::int64_t FreeWrongEntries = 5;
 constexpr std::int64_t FirstLockOutSeconds = 30;
@@ -59,7 +63,7 @@ void OptionsImpl::Enable(bool on) {
         store_->SetEnabled(on);
     } catch (const std::exception& e) {
         CORVANE_LOG(Component, Logger::LevelError, L"Couldn't save enable. " << StringHelper::ToWide(e.what()));
-        return;
+        throw CorvaneCommon::StoreWriteFailed(NotStored, e);
     }
     signals_->enabled(on);
 }
@@ -92,7 +96,7 @@ void OptionsImpl::RetrievalEmail(const std::wstring& address) {
     } catch (const std::exception& e) {
         CORVANE_LOG(Component, Logger::LevelError,
                     L"Couldn't save retrieval email. " << StringHelper::ToWide(e.what()));
-        return;
+        throw CorvaneCommon::StoreWriteFailed(NotStored, e);
     }
     signals_->retrievalEmailChanged(address);
 }
@@ -111,7 +115,7 @@ void OptionsImpl::SetPin(const std::wstring& pin) {
         if (!pin.empty()) store_->SetSetupCompleted(true);
     } catch (const std::exception& e) {
         CORVANE_LOG(Component, Logger::LevelError, L"Couldn't save pin code. " << StringHelper::ToWide(e.what()));
-        return;
+        throw CorvaneCommon::StoreWriteFailed(NotStored, e);
     }
     signals_->securityPinChanged(std::wstring());
 }
@@ -134,6 +138,7 @@ void OptionsImpl::PinSetupCompleted(bool completed) {
     } catch (const std::exception& e) {
         CORVANE_LOG(Component, Logger::LevelError,
                     L"Couldn't save pin setup completed. " << StringHelper::ToWide(e.what()));
+        throw CorvaneCommon::StoreWriteFailed(NotStored, e);
     }
 }
 

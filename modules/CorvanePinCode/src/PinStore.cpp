@@ -70,7 +70,7 @@ PinStore::PinStore(const boost::filesystem::path& optionsFolder) {
 PinStore::~PinStore() = default;
 
 void PinStore::Require() {
-    if (!problem_.empty()) throw std::runtime_error("The PIN store is unreadable");
+    if (!problem_.empty()) throw std::runtime_error("the PIN store cannot be read");
 }
 
 bool PinStore::Enabled() {

@@ -1,5 +1,6 @@
 // The lock's queue and sessions over a real store, with time moved by the test: when a protected change runs,
 // whom a session confirms, what drops the queue, the wrong-entry lock-out and the set-up requests.
+#include "ExceptionHelper/Exception.h"
 #include "PinCodeTestSupport.h"
 
 #include <gmock/gmock.h>
@@ -223,6 +224,12 @@ TEST_F(DirectorTest, AFailedOrOverdueChangeIsRaisedForItsRequester) {
                           [] { throw std::runtime_error("database or disk is full"); });
     EXPECT_TRUE(
         events_->WaitFor("failed " + std::to_string(UserB) + " AddExcludeExtensions: database or disk is full"));
+    // A failure of the suite's own kind reaches its requester in its own words, without where it was thrown.
+    director_->ExecuteFor(UserA, false, L"Period", [] {
+        BOOST_THROW_EXCEPTION(ExceptionHelper::Exception("the scan schedule could not be stored: the disk is full"));
+    });
+    EXPECT_TRUE(events_->WaitFor("failed " + std::to_string(UserA) +
+                                 " Period: the scan schedule could not be stored: the disk is full"));
 }
 
 TEST_F(DirectorTest, TheQueueHoldsAHundredActions) {

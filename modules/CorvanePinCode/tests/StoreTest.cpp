@@ -1,6 +1,8 @@
 // The lock's store: what a fresh one reads as, that the PIN is never in it in any form, which files it refuses
 // and that a store it cannot read keeps the lock shut; and the one-time migration of an older PIN.
 #include "CorvaneTestSupport/ScopedEnvironment.h"
+#include "CorvaneTestSupport/SmallFileSystem.h"
+#include "CorvaneTestSupport/Thrown.h"
 #include "CryptHelper/Cipher.h"
 #include "PinCodeTestSupport.h"
 #include "PlatformHelpers/CorvaneCommon/ModuleKeys.h"
@@ -81,6 +83,33 @@ TEST_F(StoreTest, ThePinIsNeverKeptOrToldInAnyForm) {
     }
 }
 
+// On a full disk every setting stays as stored: each setter throws why, and no signal announces the change.
+TEST_F(StoreTest, OnAFullDiskEverySettingIsRefusedWithTheReasonAndNothingIsAnnounced) {
+    const CorvaneTestSupport::SmallFileSystem small(folder_.Path() / "small", 512 * 1024);
+    if (!small.Mounted()) GTEST_SKIP() << small.Why();
+    small.Run([&](const boost::filesystem::path& root) {
+        StartLock(root / "Options");
+        options_->RetrievalEmail(L"owner@example.org");
+        CorvaneTestSupport::SmallFileSystem::Fill(root / "filler");
+        events_ = std::make_unique<Events>();
+        events_->Connect(*director_->Signals());
+
+        const std::string refused = "the PIN lock's settings could not be stored: the service's data disk is full";
+        CorvaneTestSupport::ExpectEachRefused({
+            {"switch", [&] { options_->Enable(false); }, refused},
+            {"address", [&] { options_->RetrievalEmail(L"other@example.org"); }, refused},
+            {"PIN", [&] { options_->SetPin(L"2468"); }, refused},
+            {"set-up", [&] { options_->PinSetupCompleted(true); }, refused},
+        });
+        EXPECT_TRUE(options_->Enabled());
+        EXPECT_EQ(options_->RetrievalEmail(), L"owner@example.org");
+        EXPECT_FALSE(options_->PinCodeExists());
+        EXPECT_FALSE(options_->PinSetupCompleted());
+        EXPECT_TRUE(events_->All().empty()) << events_->All().front();
+        StopLock();
+    });
+}
+
 TEST_F(StoreTest, AStoreThatIsNotTheServicesAloneKeepsTheLockShut) {
     const struct {
         const char* what;
@@ -136,8 +165,9 @@ TEST_F(StoreTest, AStoreThatIsNotTheServicesAloneKeepsTheLockShut) {
         director_->ForcePinFor(UserA, L"");
         director_->ForcePinFor(UserA, L"1234");
         EXPECT_FALSE(director_->PinConfirmedFor(UserA)) << c.what << ": nothing confirms";
-        options_->SetPin(L"1234");
-        options_->Enable(false);
+        const std::string refused = "the PIN lock's settings could not be stored: the PIN store cannot be read";
+        EXPECT_EQ(CorvaneTestSupport::Thrown([&] { options_->SetPin(L"1234"); }), refused) << c.what;
+        EXPECT_EQ(CorvaneTestSupport::Thrown([&] { options_->Enable(false); }), refused) << c.what;
         EXPECT_TRUE(options_->Enabled()) << c.what << ": no change is made";
         EXPECT_EQ(events_->Count("pin "), 0u) << c.what;
         Change(UserA, "held");

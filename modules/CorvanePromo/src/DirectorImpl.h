@@ -31,6 +31,8 @@ struct PromoKind {
     typedef SignalsImpl Signals;
     static constexpr const wchar_t* Component = L"CorvanePromo";
     static constexpr const wchar_t* Name = L"promo";
+    // The item in the words its user is told of a change that could not be stored.
+    static constexpr const char* Words = "the maker's offer";
     static constexpr const char* Database = "Promo.db";
     static constexpr const char* CreateSession = "CorvanePromo::Detail::DirectorImpl::CreateSession";
     static constexpr long long Period = 14400000;

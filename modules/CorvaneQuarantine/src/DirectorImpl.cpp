@@ -13,8 +13,11 @@
 #include <boost/filesystem/operations.hpp>
 #include <boost/make_shared.hpp>
 
+#include <future>
 #include <limits>
+#include <memory>
 #include <set>
+#include <stdexcept>
 #include <utility>
 
 namespace CorvaneQuarantine {
@@ -37,6 +40,34 @@ std::wstring Text(const boost::filesystem::path& path) { return StringHelper::To
 std::u16string Utf16(const boost::filesystem::path& path) { return StringHelper::ToUtf16(Text(path)); }
 
 boost::thread StartBoostThread(std::function<void()> job) { return boost::thread(std::move(job)); }
+
+// Why the store did not do what it was asked, in the words the programs show after their own. `fullDisk` is what a
+// want of space means for the job: a restore writes to the destination's disk too.
+std::string Why(std::int32_t result, const char* fullDisk) {
+    switch (result) {
+        case Error::NotEnoughSpace:
+            return fullDisk;
+        case Error::Io:
+            return "the disk could not be read or written";
+        case Error::CacheDb:
+            return "the quarantine's index could not be read or written";
+        case Error::AlreadyExists:
+            return "a file of that name is already there";
+        case Error::AccessDenied:
+            return "the caller may not have that file back, or not there";
+        case Error::DestinationRefused:
+            return "the caller may not write the file there";
+        case Error::InvalidParameter:
+            return "no such record";
+        case Error::FolderNotSet:
+            return "the quarantine is not open";
+        default:
+            return "the quarantine store answered " + StringHelper::ToNarrow(Error::ToString(result));
+    }
+}
+
+// What a job interrupted between two records left undone.
+const char* const Stopped = "the service stopped before it was done";
 
 // The store's view of a caller; it points into the caller, which must outlive it.
 QuarCaller StoreCaller(const Caller& caller) {
@@ -193,14 +224,20 @@ void DirectorImpl::QueryRecords(std::uint32_t offset, std::uint32_t count,
     }
 }
 
+void DirectorImpl::Busy() {
+    CORVANE_LOG(Component, Logger::LevelInfo, L"Quarantine busy");
+    // Dropped, never queued: whoever asked hears it was not done, rather than wait for records that never go.
+    throw std::runtime_error("the quarantine is busy with an earlier request: try again once it is done");
+}
+
 void DirectorImpl::RestoreRecords(const RestoreRequests& requests) {
-    if (!StartJob(worker1_, [this, requests] { RestoreRecordsJob(requests, boost::none); }))
-        CORVANE_LOG(Component, Logger::LevelInfo, L"Quarantine busy");
+    RunToEnd("the files could not be restored from the quarantine",
+             [this, requests] { return RestoreRecordsJob(requests, boost::none); });
 }
 
 void DirectorImpl::RestoreRecordsAsCaller(const RestoreRequests& requests, const Caller& caller) {
-    if (!StartJob(worker1_, [this, requests, caller] { RestoreRecordsJob(requests, caller); }))
-        CORVANE_LOG(Component, Logger::LevelInfo, L"Quarantine busy");
+    RunToEnd("the files could not be restored from the quarantine",
+             [this, requests, caller] { return RestoreRecordsJob(requests, caller); });
 }
 
 std::int32_t DirectorImpl::CheckRestore(const std::wstring& id, const std::wstring& destination, const Caller& caller) {
@@ -217,14 +254,12 @@ std::int32_t DirectorImpl::CheckRestore(const std::wstring& id, const std::wstri
 }
 
 void DirectorImpl::DeleteRecords(const std::vector<std::wstring>& ids) {
-    if (!StartJob(worker1_, [this, ids] { DeleteRecordsJob(ids); }))
-        CORVANE_LOG(Component, Logger::LevelInfo, L"Quarantine busy");
+    RunToEnd("the files could not be deleted from the quarantine", [this, ids] { return DeleteRecordsJob(ids); });
 }
 
 void DirectorImpl::DeleteAllRecords(std::uint32_t requester) {
     CORVANE_LOG(Component, Logger::LevelInfo, L"Delete all records");
-    if (!StartJob(worker1_, [this, requester] { DeleteAllRecordsJob(requester); }))
-        CORVANE_LOG(Component, Logger::LevelInfo, L"Quarantine busy");
+    RunToEnd("the quarantine could not be emptied", [this, requester] { return DeleteAllRecordsJob(requester); });
 }
 
 void* DirectorImpl::Handle() {
@@ -265,17 +300,18 @@ void DirectorImpl::Join() {
     ThreadReaper::Instance().JoinAdopted();
 }
 
-bool DirectorImpl::StartJob(Worker& worker, std::function<void()> job) {
+bool DirectorImpl::StartJob(Worker& worker, std::function<void()> job, std::function<void()> ended) {
     if (worker.busy.test_and_set()) return false;
     boost::thread previous;
     try {
         // The pass holds the director, so a slot that lets go of it on this worker cannot free it under the job;
         // the reference goes when the pass ends, after the worker's flag was cleared.
         boost::intrusive_ptr<DirectorImpl> self(this);
-        boost::thread started = startThread_([&worker, job = std::move(job), self]() mutable {
-            const boost::intrusive_ptr<DirectorImpl> pass = std::move(self);
-            RunJob(worker, job);
-        });
+        boost::thread started =
+            startThread_([&worker, job = std::move(job), ended = std::move(ended), self]() mutable {
+                const boost::intrusive_ptr<DirectorImpl> pass = std::move(self);
+                RunJob(worker, job, ended);
+            });
         std::lock_guard<std::mutex> lock(workersMutex_);
         previous = std::move(worker.thread);
         worker.thread = std::move(started);
@@ -289,31 +325,60 @@ bool DirectorImpl::StartJob(Worker& worker, std::function<void()> job) {
     return true;
 }
 
-void DirectorImpl::RunJob(Worker& worker, const std::function<void()>& job) {
-    struct ClearWhenDone {
-        std::atomic_flag& busy;
-        ~ClearWhenDone() { busy.clear(); }
-    } clearWhenDone{worker.busy};
-    try {
-        job();
-    } catch (const boost::thread_interrupted&) {
-        // Stop reached a slot that waited; the job simply ends.
-    } catch (...) {
-        CORVANE_LOG(Component, Logger::LevelError, DiagnosticText());
+void DirectorImpl::RunJob(Worker& worker, const std::function<void()>& job, const std::function<void()>& ended) {
+    {
+        struct ClearWhenDone {
+            std::atomic_flag& busy;
+            ~ClearWhenDone() { busy.clear(); }
+        } clearWhenDone{worker.busy};
+        try {
+            job();
+        } catch (const boost::thread_interrupted&) {
+            // Stop reached a slot that waited; the job simply ends.
+        } catch (...) {
+            CORVANE_LOG(Component, Logger::LevelError, DiagnosticText());
+        }
     }
+    // Only once the flag is clear: a caller told the job ended may ask for the next one at once.
+    if (ended) ended();
 }
 
-void DirectorImpl::DeleteAllRecordsJob(std::uint32_t requester) {
-    try {
-        const std::int32_t result =
-            (*deleteAllItems_)(store_.get(), reinterpret_cast<void*>(static_cast<std::uintptr_t>(requester)));
-        if (result == Error::None)
-            signals_->RaiseAllRecordsDeleted();
-        else if (result != Error::NoMoreFiles)
-            CORVANE_LOG(Component, Logger::LevelError, L"Couldn't delete all quarantine records. result=" << result);
-    } catch (const std::exception&) {
-        CORVANE_LOG(Component, Logger::LevelError, DiagnosticText());
-    }
+void DirectorImpl::RunToEnd(const char* what, std::function<std::string()> job) {
+    // The job's word is kept however it ends (an interruption by Stop and a failure the job did not catch go on to
+    // RunJob after), and the caller is answered once the worker is free again.
+    const auto why = std::make_shared<std::string>();
+    const auto outcome = std::make_shared<std::promise<std::string>>();
+    std::future<std::string> ended = outcome->get_future();
+    const bool started = StartJob(
+        worker1_,
+        [job = std::move(job), why] {
+            try {
+                *why = job();
+            } catch (const boost::thread_interrupted&) {
+                *why = Stopped;
+                throw;
+            } catch (const std::exception& failure) {
+                *why = failure.what();
+                throw;
+            } catch (...) {
+                *why = "the quarantine failed";
+                throw;
+            }
+        },
+        [why, outcome] { outcome->set_value(*why); });
+    if (!started) Busy();
+    const std::string failure = ended.get();
+    if (!failure.empty()) throw std::runtime_error(std::string(what) + ": " + failure);
+}
+
+std::string DirectorImpl::DeleteAllRecordsJob(std::uint32_t requester) {
+    const std::int32_t result =
+        (*deleteAllItems_)(store_.get(), reinterpret_cast<void*>(static_cast<std::uintptr_t>(requester)));
+    if (result == Error::None) signals_->RaiseAllRecordsDeleted();
+    // An empty store had nothing to delete: neither announced nor an error.
+    if (result == Error::None || result == Error::NoMoreFiles) return std::string();
+    CORVANE_LOG(Component, Logger::LevelError, L"Couldn't delete all quarantine records. result=" << result);
+    return Why(result, "the service's data disk is full");
 }
 
 void DirectorImpl::Collect(std::vector<std::wstring>& batch, const std::wstring& id) {
@@ -323,63 +388,71 @@ void DirectorImpl::Collect(std::vector<std::wstring>& batch, const std::wstring&
     batch.clear();
 }
 
-void DirectorImpl::DeleteRecordsJob(const std::vector<std::wstring>& ids) {
-    try {
-        // The store is asked once for what it holds, and only for those records one at a time: a request names up
-        // to 100,000 ids, mostly of records long gone or never there, and each would be a look-up and a log line.
-        std::set<std::wstring> stored;
-        {
-            std::vector<boost::intrusive_ptr<IRecord>> records;
-            QueryRecords(0, std::numeric_limits<std::uint32_t>::max(), records);
-            for (const boost::intrusive_ptr<IRecord>& record : records)
-                if (record) stored.insert(record->Id());
-        }
-        std::vector<std::wstring> batch;
-        std::size_t unknown = 0;
-        for (const std::wstring& id : ids) {
-            if (boost::this_thread::interruption_requested()) break;
-            if (stored.erase(id) == 0) {
-                ++unknown;
-                continue;
-            }
-            const std::u16string idText = StringHelper::ToUtf16(id);
-            if ((*restoreFile_)(store_.get(), idText.c_str(), u"", QUAR_RESTORE_DELETE, nullptr) == Error::None)
-                Collect(batch, id);
-            else
-                CORVANE_LOG(Component, Logger::LevelError,
-                            L"Couldn't restore quarantine record. Quarantine id: " << id);
-        }
-        if (unknown != 0)
-            CORVANE_LOG(Component, Logger::LevelInfo, L"Quarantine records not found (or named twice): " << unknown);
-        if (!batch.empty()) signals_->RaiseRecordsDeleted(batch);
-    } catch (const std::exception&) {
-        CORVANE_LOG(Component, Logger::LevelError, DiagnosticText());
+// A record that is not there (gone since it was listed, or never there) has nothing left to delete; any other
+// failure is the first the caller hears of, and the job goes on with the other records.
+std::string DirectorImpl::DeleteRecordsJob(const std::vector<std::wstring>& ids) {
+    // The store is asked once for what it holds, and only for those records one at a time: a request names up to
+    // 100,000 ids, mostly of records long gone or never there, and each would be a look-up and a log line.
+    std::set<std::wstring> stored;
+    {
+        std::vector<boost::intrusive_ptr<IRecord>> records;
+        QueryRecords(0, std::numeric_limits<std::uint32_t>::max(), records);
+        for (const boost::intrusive_ptr<IRecord>& record : records)
+            if (record) stored.insert(record->Id());
     }
+    std::string why;
+    std::vector<std::wstring> batch;
+    std::size_t unknown = 0;
+    for (const std::wstring& id : ids) {
+        if (boost::this_thread::interruption_requested()) {
+            why = Stopped;
+            break;
+        }
+        if (stored.erase(id) == 0) {
+            ++unknown;
+            continue;
+        }
+        const std::u16string idText = StringHelper::ToUtf16(id);
+        const std::int32_t result = (*restoreFile_)(store_.get(), idText.c_str(), u"", QUAR_RESTORE_DELETE, nullptr);
+        if (result == Error::None) {
+            Collect(batch, id);
+            continue;
+        }
+        CORVANE_LOG(Component, Logger::LevelError, L"Couldn't restore quarantine record. Quarantine id: " << id);
+        if (result != Error::NotFound && why.empty()) why = Why(result, "the service's data disk is full");
+    }
+    if (unknown != 0)
+        CORVANE_LOG(Component, Logger::LevelInfo, L"Quarantine records not found (or named twice): " << unknown);
+    if (!batch.empty()) signals_->RaiseRecordsDeleted(batch);
+    return why;
 }
 
-void DirectorImpl::RestoreRecordsJob(const RestoreRequests& requests, const boost::optional<Caller>& caller) {
-    try {
-        // The missing folders above a destination are the store's to make: for a caller it makes them as that
-        // caller, so nothing is created here, where it would be made as the service.
-        QuarCaller identity{};
-        if (caller) identity = StoreCaller(*caller);
-        std::vector<std::wstring> batch;
-        for (const auto& [id, destination] : requests) {
-            if (boost::this_thread::interruption_requested()) break;
-            const std::u16string idText = StringHelper::ToUtf16(id);
-            const std::u16string destinationText = StringHelper::ToUtf16(destination);
-            const std::int32_t result = (*restoreFile_)(store_.get(), idText.c_str(), destinationText.c_str(),
-                                                        QUAR_RESTORE_TO_PATH, caller ? &identity : nullptr);
-            if (result == Error::None)
-                Collect(batch, id);
-            else
-                CORVANE_LOG(Component, Logger::LevelError,
-                            L"Couldn't restore quarantine record. Quarantine id: " << id);
+std::string DirectorImpl::RestoreRecordsJob(const RestoreRequests& requests, const boost::optional<Caller>& caller) {
+    // The missing folders above a destination are the store's to make: for a caller it makes them as that
+    // caller, so nothing is created here, where it would be made as the service.
+    QuarCaller identity{};
+    if (caller) identity = StoreCaller(*caller);
+    std::string why;
+    std::vector<std::wstring> batch;
+    for (const auto& [id, destination] : requests) {
+        if (boost::this_thread::interruption_requested()) {
+            why = Stopped;
+            break;
         }
-        if (!batch.empty()) signals_->RaiseRecordsDeleted(batch);
-    } catch (const std::exception&) {
-        CORVANE_LOG(Component, Logger::LevelError, DiagnosticText());
+        const std::u16string idText = StringHelper::ToUtf16(id);
+        const std::u16string destinationText = StringHelper::ToUtf16(destination);
+        const std::int32_t result = (*restoreFile_)(store_.get(), idText.c_str(), destinationText.c_str(),
+                                                    QUAR_RESTORE_TO_PATH, caller ? &identity : nullptr);
+        if (result == Error::None) {
+            Collect(batch, id);
+            continue;
+        }
+        CORVANE_LOG(Component, Logger::LevelError, L"Couldn't restore quarantine record. Quarantine id: " << id);
+        // The file may be back while its record could not go: the record stays, and a second restore loses nothing.
+        if (why.empty()) why = result == Error::NotFound ? "no such record" : Why(result, "a disk is full");
     }
+    if (!batch.empty()) signals_->RaiseRecordsDeleted(batch);
+    return why;
 }
 
 void DirectorImpl::TotalRecordsCountJob() {

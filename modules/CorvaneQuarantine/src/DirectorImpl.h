@@ -21,10 +21,11 @@ namespace Detail {
 // The quarantine: opens the store in the quarantine folder and runs its long jobs on two workers.
 //
 // Threads: the kernel's remote-call threads, the scanner's cleaning threads and the kernel's reset call it at
-// once. The store members are written only while the constructor runs; the store accepts calls from any thread,
-// so QueryRecords and Add need no lock. Worker 1 runs restores, deletes and the delete-all, worker 2 the count;
-// each is guarded by its busy flag, set by the operation that starts a job and cleared by the job itself as its
-// last step. workersMutex_ guards the two thread objects only and is never held while a thread is joined.
+// once; a restore or a delete waits on its caller's thread for its job on worker 1. The store members are written only
+// while the constructor runs; the store accepts calls from any thread, so QueryRecords and Add need no lock. Worker 1
+// runs restores, deletes and the delete-all, worker 2 the count; each is guarded by its busy flag, set by the operation
+// that starts a job and cleared by the job itself as its last step. workersMutex_ guards the two thread objects only
+// and is never held while a thread is joined.
 //
 // Who stops the workers: Stop interrupts them, Join (and the destructor) joins them. Starting a job joins the
 // thread of the previous job on that worker, which has already cleared its flag and is ending, so no thread of
@@ -69,14 +70,21 @@ class DirectorImpl : public IDirector {
     void SetQuarantinePath();
 
     // False when the worker is busy. Throws (with the flag cleared again) when the thread cannot be started.
-    bool StartJob(Worker& worker, std::function<void()> job);
-    // The frame of every job: whatever happens, the worker's flag is cleared last.
-    static void RunJob(Worker& worker, const std::function<void()>& job);
+    // `ended`, when given, runs on the worker after the job, once the flag is clear.
+    bool StartJob(Worker& worker, std::function<void()> job, std::function<void()> ended = {});
+    // A request the busy worker cannot take: logged and thrown.
+    [[noreturn]] static void Busy();
+    // The frame of every job: whatever happens, the worker's flag is cleared, then `ended` runs.
+    static void RunJob(Worker& worker, const std::function<void()>& job, const std::function<void()>& ended);
+    // Runs the job on worker 1 and waits for its end: Busy while another job runs; throws "<what>: <why>" when the
+    // job gives why it did not do everything it was asked.
+    void RunToEnd(const char* what, std::function<std::string()> job);
 
-    void DeleteAllRecordsJob(std::uint32_t requester);
-    void DeleteRecordsJob(const std::vector<std::wstring>& ids);
+    // Each gives why it left something undone, or nothing.
+    std::string DeleteAllRecordsJob(std::uint32_t requester);
+    std::string DeleteRecordsJob(const std::vector<std::wstring>& ids);
     // The caller is null for the service's own restores.
-    void RestoreRecordsJob(const RestoreRequests& requests, const boost::optional<Caller>& caller);
+    std::string RestoreRecordsJob(const RestoreRequests& requests, const boost::optional<Caller>& caller);
     void TotalRecordsCountJob();
     // Adds the id to the batch; a full batch is raised and emptied.
     void Collect(std::vector<std::wstring>& batch, const std::wstring& id);

@@ -1,6 +1,7 @@
 // Restores for a client act as that client: the store makes the file, and the folders it lacks, as the caller,
 // and only for a record whose original the caller could have read. Needs root to act for `nobody`.
 
+#include "CorvaneTestSupport/Thrown.h"
 #include "QuarantineTestSupport.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -36,11 +37,16 @@ TEST_F(CallerTest, RestoresOnlyWhereAndWhatTheCallerMay) {
         mode_t mode;  // of the original, which root owns
         bool callersFolder;
         bool restored;
+        const char* thrown;
     };
     for (const Case& example : {
-             Case{"readable-into-own-folder", 0644, true, true},
-             Case{"readable-into-roots-folder", 0644, false, false},
-             Case{"unreadable-original", 0600, true, false},
+             Case{"readable-into-own-folder", 0644, true, true, "nothing thrown"},
+             Case{"readable-into-roots-folder", 0644, false, false,
+                  "the files could not be restored from the quarantine: the caller may not have that file back, or "
+                  "not there"},
+             Case{"unreadable-original", 0600, true, false,
+                  "the files could not be restored from the quarantine: the caller may not have that file back, or not "
+                  "there"},
          }) {
         SCOPED_TRACE(example.name);
         const boost::intrusive_ptr<IDirector> director = NewDirector();
@@ -58,8 +64,10 @@ TEST_F(CallerTest, RestoresOnlyWhereAndWhatTheCallerMay) {
         }
         const boost::filesystem::path destination = target / "made" / "by" / "caller" / "file";
 
-        director->RestoreRecordsAsCaller({{ids[0], Wide(destination)}}, caller_);
-        director->Join();
+        EXPECT_EQ(CorvaneTestSupport::Thrown([&] {
+                      director->RestoreRecordsAsCaller({{ids[0], Wide(destination)}}, caller_);
+                  }),
+                  example.thrown);
 
         if (example.restored) {
             EXPECT_EQ(CorvaneTestSupport::ReadFile(destination), "content");
@@ -80,7 +88,6 @@ TEST_F(CallerTest, RestoresOnlyWhereAndWhatTheCallerMay) {
                       1u);
         }
         director->DeleteAllRecords(0);
-        director->Join();
     }
 }
 

@@ -1,6 +1,7 @@
 // The module over a fake store: the calls and values it hands the store, and what it does when the store
 // refuses, hands out damaged records or lacks entry points.
 
+#include "CorvaneTestSupport/Thrown.h"
 #include "CorvaneTestSupport/Wait.h"
 #include "FakeQuarantineStoreControl.h"
 #include "Folders.h"
@@ -212,10 +213,13 @@ TEST_F(FakeStoreTest, HandsTheStoreWhatItWasGiven) {
     EXPECT_EQ(restores[2].groups, (std::vector<std::uint32_t>{4, 27, 1001}));
     EXPECT_EQ(listener.DeletedBatches(), (std::vector<std::vector<std::wstring>>{{L"d1"}, {L"r1"}, {L"r2"}}));
 
-    for (const std::int32_t result : {0, 6, 19}) {
+    // Done, nothing to do (an empty store), and refused: only the refusal is thrown.
+    for (const auto& [result, thrown] : std::vector<std::pair<std::int32_t, std::string>>{
+             {0, "nothing thrown"},
+             {6, "nothing thrown"},
+             {19, "the quarantine could not be emptied: the quarantine's index could not be read or written"}}) {
         TheControl().deleteAllResult = result;
-        director->DeleteAllRecords(4242);
-        director->Join();
+        EXPECT_EQ(CorvaneTestSupport::Thrown([&] { director->DeleteAllRecords(4242); }), thrown) << result;
         EXPECT_EQ(Control([](auto& control) { return control.deleteAllRequester; }), 4242u);
     }
     EXPECT_EQ(listener.AllDeleted(), 1);
@@ -228,7 +232,12 @@ TEST_F(FakeStoreTest, StopEndsAJobBeforeItsNextRecord) {
     Listener listener(director);
     TheControl().holdRestoreAt = 2;
 
-    director->RestoreRecords({{L"r1", L"/to/r1"}, {L"r2", L"/to/r2"}, {L"r3", L"/to/r3"}, {L"r4", L"/to/r4"}});
+    // The restore's caller waits for the job, and hears that it was cut short.
+    std::future<std::string> restoring = std::async(std::launch::async, [&] {
+        return CorvaneTestSupport::Thrown([&] {
+            director->RestoreRecords({{L"r1", L"/to/r1"}, {L"r2", L"/to/r2"}, {L"r3", L"/to/r3"}, {L"r4", L"/to/r4"}});
+        });
+    });
     {
         std::unique_lock<std::mutex> lock(TheControl().mutex);
         ASSERT_TRUE(
@@ -242,6 +251,8 @@ TEST_F(FakeStoreTest, StopEndsAJobBeforeItsNextRecord) {
     }
     director->Join();
 
+    EXPECT_EQ(restoring.get(),
+              "the files could not be restored from the quarantine: the service stopped before it was done");
     EXPECT_EQ(Control([](auto& control) { return control.restoreCalls.size(); }), 2u);
     EXPECT_EQ(listener.DeletedBatches(), (std::vector<std::vector<std::wstring>>{{L"r1", L"r2"}}));
 }

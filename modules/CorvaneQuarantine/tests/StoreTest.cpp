@@ -2,6 +2,8 @@
 // correctly, jobs tell what left the store, and a busy worker drops requests.
 
 #include "CorvaneQuarantine/Error.h"
+#include "CorvaneTestSupport/SmallFileSystem.h"
+#include "CorvaneTestSupport/Thrown.h"
 #include "DllHelper/Dll.h"
 #include "Folders.h"
 #include "QuarantineTestSupport.h"
@@ -20,7 +22,9 @@
 #include <algorithm>
 #include <atomic>
 #include <ctime>
+#include <functional>
 #include <optional>
+#include <thread>
 
 namespace QuarantineTests {
 
@@ -146,10 +150,13 @@ TEST_F(StoreTest, ARestoreThatFailsKeepsItsRecordAndTheJobGoesOn) {
     const std::vector<std::wstring> ids = AddFiles(director, 2);
     const boost::filesystem::path occupied = WriteFile("occupied", "someone else's file");
 
-    director->RestoreRecords({{ids[0], Wide(occupied)},
-                              {L"../not-an-id", Wide(folder_.Path() / "x")},
-                              {ids[1], Wide(folder_.Path() / "free")}});
-    director->Join();
+    // The first refusal is the one told; the job went on with the rest.
+    EXPECT_EQ(CorvaneTestSupport::Thrown([&] {
+                  director->RestoreRecords({{ids[0], Wide(occupied)},
+                                            {L"../not-an-id", Wide(folder_.Path() / "x")},
+                                            {ids[1], Wide(folder_.Path() / "free")}});
+              }),
+              "the files could not be restored from the quarantine: a file of that name is already there");
 
     EXPECT_EQ(listener.DeletedIds(), std::vector<std::wstring>{ids[1]});
     EXPECT_EQ(CorvaneTestSupport::ReadFile(occupied), "someone else's file");
@@ -157,6 +164,38 @@ TEST_F(StoreTest, ARestoreThatFailsKeepsItsRecordAndTheJobGoesOn) {
     for (const std::wstring& id : {ids[0], std::wstring(L"../not-an-id")})
         EXPECT_EQ(logger_->Find(Logger::LevelError, L"Couldn't restore quarantine record. Quarantine id: " + id).size(),
                   1u);
+}
+
+// On a full data disk the index cannot change: every record stays, each request is told why, and nothing is
+// announced; a restore's file may be back already (on another disk), but its record stays for a second restore.
+TEST_F(StoreTest, OnAFullDiskEveryRecordStaysAndEachRequestIsToldTheDiskIsFull) {
+    const CorvaneTestSupport::SmallFileSystem small(folder_.Path() / "small", 2 * 1024 * 1024);
+    if (!small.Mounted()) GTEST_SKIP() << small.Why();
+    small.Run([&](const boost::filesystem::path& root) {
+        dataFolder_.emplace("CORVANE_COMMON_APPDATA", (root / "appdata").string());
+        const boost::intrusive_ptr<IDirector> director = NewDirector();
+        Listener listener(director);
+        const std::vector<std::wstring> ids = AddFiles(director, 2, root);
+        ASSERT_EQ(ids.size(), 2u);
+        CorvaneTestSupport::SmallFileSystem::Fill(root / "filler");
+
+        CorvaneTestSupport::ExpectEachRefused({
+            {"delete", [&] { director->DeleteRecords({ids[0]}); },
+             "the files could not be deleted from the quarantine: the service's data disk is full"},
+            {"delete all", [&] { director->DeleteAllRecords(0); },
+             "the quarantine could not be emptied: the service's data disk is full"},
+            {"restore",
+             [&] {
+                 director->RestoreRecords({{ids[1], Wide(folder_.Path() / "restored")}});
+             },
+             "the files could not be restored from the quarantine: a disk is full"},
+        });
+        EXPECT_EQ(Ids(Records(director)), ids);
+        EXPECT_TRUE(listener.DeletedIds().empty());
+        EXPECT_EQ(listener.AllDeleted(), 0);
+        director->Stop();
+        director->Join();
+    });
 }
 
 TEST_F(StoreTest, ListsPageByPage) {
@@ -259,12 +298,18 @@ TEST_F(StoreTest, ABusyWorkerDropsRequestsAndTheOtherWorkerGoesOn) {
     Gate counting;
     listener.beforeDeleted = [&] { deleting.Pass(); };
 
-    // The delete job holds in its slot after its record left the store.
-    director->DeleteRecords({ids[0]});
+    // The delete job holds in its slot after its record left the store; its caller waits for it.
+    std::thread first([&] { director->DeleteRecords({ids[0]}); });
     deleting.WaitUntilReached();
-    director->RestoreRecords({{ids[1], Wide(folder_.Path() / "restored")}});
-    director->DeleteRecords({ids[1]});
-    director->DeleteAllRecords(0);
+    const std::function<void()> dropped[] = {
+        [&] {
+            director->RestoreRecords({{ids[1], Wide(folder_.Path() / "restored")}});
+        },
+        [&] { director->DeleteRecords({ids[1]}); }, [&] { director->DeleteAllRecords(0); }};
+    for (const auto& request : dropped) {
+        EXPECT_EQ(CorvaneTestSupport::Thrown(request),
+                  "the quarantine is busy with an earlier request: try again once it is done");
+    }
     EXPECT_EQ(logger_->Find(Logger::LevelInfo, L"Quarantine busy").size(), 3u);
 
     // Counting has a worker of its own; while it holds in its slot, a second count is refused.
@@ -275,6 +320,7 @@ TEST_F(StoreTest, ABusyWorkerDropsRequestsAndTheOtherWorkerGoesOn) {
     EXPECT_EQ(logger_->Find(Logger::LevelError, L"TotalRecordsCount busy").size(), 1u);
     counting.Open();
     deleting.Open();
+    first.join();
     director->Join();
 
     EXPECT_EQ(listener.Counts(), std::vector<std::uint64_t>{2});

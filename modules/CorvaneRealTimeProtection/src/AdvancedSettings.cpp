@@ -29,9 +29,10 @@ bool AdvancedSettings::Get(Option option, bool preset) {
     return value;
 }
 
+// Stored first: a value the store refuses (thrown) changes no scan.
 void AdvancedSettings::Set(std::atomic<bool>& copy, Option option, bool value) {
-    copy.exchange(value);
     if (options_) options_->SaveAdvancedOption(option, value);
+    copy.exchange(value);
 }
 
 bool AdvancedSettings::ScanArchivedFiles() { return Get(ScanArchivedFilesOption, false); }
@@ -51,8 +52,8 @@ Engine::ScanAction::Enum AdvancedSettings::ScanAction() {
 }
 
 void AdvancedSettings::ScanAction(Engine::ScanAction::Enum action) {
-    scan_action_.exchange(action);
     if (options_) options_->ScanAction(action);
+    scan_action_.exchange(action);
 }
 
 Engine::ScanAction::Enum AdvancedSettings::CurrentScanAction() const {

@@ -14,8 +14,8 @@ namespace Detail {
 
 // The advanced scan options and the scan action: the director's get/set pairs over the options object, and the
 // copies the scan paths read without touching the database. The flag getters read the database on every call;
-// only the setters change the copies, so a value that could not be stored still acts on scans until the module is
-// made again. The scan action's getter answers the copy: the action in force, as the cleaning uses it.
+// only the setters change the copies, once the value is stored: a value that could not be stored is thrown and acts
+// on no scan. The scan action's getter answers the copy: the action in force, as the cleaning uses it.
 //
 // Threads: the kernel's remote-call threads get and set, the minifilter's workers and the cleaning threads read
 // the copies. Each copy is read and written atomically on its own; a scanner may receive flags from before and

@@ -4,6 +4,7 @@
 #include "FileSystemHelper/Folder.h"
 #include "Log.h"
 #include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
+#include "PlatformHelpers/CorvaneCommon/StoreFailure.h"
 #include "StringHelper/StringHelper.h"
 #include "sqlitepp/sqlitepp.h"
 
@@ -247,6 +248,7 @@ void OptionsImpl::WriteOptionsRow(std::int64_t enabled, std::int64_t scanFiles, 
         write.exec();
     } catch (const std::exception& error) {
         CORVANE_RTP_LOG(Logger::LevelError, Text(error));
+        throw CorvaneCommon::StoreWriteFailed("real-time protection's settings could not be stored", error);
     }
 }
 
@@ -294,8 +296,9 @@ bool OptionsImpl::ScanNetworkFiles() {
 void OptionsImpl::ScanNetworkFiles(bool scan) {
     Lock lock(mutex_);
     try {
-        SetOption(GZFLT_OPTION_SCAN_NETWORK_FILES, scan);
+        // Stored first: a switch the store refuses reaches neither the minifilter nor any program.
         SaveScanNetworkFiles(scan);
+        SetOption(GZFLT_OPTION_SCAN_NETWORK_FILES, scan);
         signals_->scanNetworkFiles(scan);
     } catch (const boost::exception&) {
         CORVANE_RTP_LOG(Logger::LevelError, StringHelper::ToWide(boost::current_exception_diagnostic_information()));
@@ -325,21 +328,23 @@ void OptionsImpl::WriteScanOptionsRow(bool sizeLimitEnabled, std::uint64_t maxFi
         write.exec();
     } catch (const std::exception& error) {
         CORVANE_RTP_LOG(Logger::LevelError, Text(error));
+        throw CorvaneCommon::StoreWriteFailed("real-time protection's settings could not be stored", error);
     }
 }
 
 void OptionsImpl::SaveMaxFileSize(std::uint64_t bytes) {
     Lock lock(mutex_);
+    // An unreadable row keeps its other value's default: the write then tells whether anything can be stored.
     bool sizeLimitEnabled = false;
-    if (ReadRow("select size_limit_enabled from scan_options where id=1", Logger::LevelError, sizeLimitEnabled))
-        WriteScanOptionsRow(sizeLimitEnabled, bytes);
+    ReadRow("select size_limit_enabled from scan_options where id=1", Logger::LevelError, sizeLimitEnabled);
+    WriteScanOptionsRow(sizeLimitEnabled, bytes);
 }
 
 void OptionsImpl::SaveFileSizeLimitEnabled(bool enabled) {
     Lock lock(mutex_);
     std::int64_t bytes = 0;
-    if (ReadRow("select max_file_size from scan_options where id=1", Logger::LevelError, bytes))
-        WriteScanOptionsRow(enabled, static_cast<std::uint64_t>(bytes));
+    ReadRow("select max_file_size from scan_options where id=1", Logger::LevelError, bytes);
+    WriteScanOptionsRow(enabled, static_cast<std::uint64_t>(bytes));
 }
 
 std::uint64_t OptionsImpl::MaxFileSize() { return std::min(LoadMaxFileSize(), MaxFileSizeCap); }
@@ -449,6 +454,7 @@ void OptionsImpl::SaveAdvancedOption(std::int32_t option, bool value) {
             write.exec();
         } catch (const std::exception& error) {
             CORVANE_RTP_LOG(Logger::LevelError, Text(error));
+            throw CorvaneCommon::StoreWriteFailed("real-time protection's settings could not be stored", error);
         }
     }
     FireAdvancedOptionEnabledSignal(option, value);
@@ -505,6 +511,7 @@ void OptionsImpl::ScanAction(CorvaneAntiMalwareEngine::ScanAction::Enum action) 
             write.exec();
         } catch (const std::exception& error) {
             CORVANE_RTP_LOG(Logger::LevelError, Text(error));
+            throw CorvaneCommon::StoreWriteFailed("real-time protection's settings could not be stored", error);
         }
     }
     signals_->scanActionChanged(action);

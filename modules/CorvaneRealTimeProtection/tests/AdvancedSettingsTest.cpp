@@ -4,6 +4,7 @@
 #include "AdvancedSettings.h"
 #include "CorvaneEngineFakes/FakeScanner.h"
 #include "CorvaneEngineFakes/RecordingOptions.h"
+#include "CorvaneTestSupport/Thrown.h"
 #include "InjectorTable.h"
 #include "RealTimeProtectionTestSupport.h"
 #include "sqlitepp/sqlitepp.h"
@@ -132,20 +133,21 @@ TEST_F(AdvancedSettingsTest, EachSetterStoresItsOptionAndSignalsAfterTheOptionsL
     EXPECT_EQ(settings_.ScanAction(), ScanAction::QuarMove);
 }
 
-TEST_F(AdvancedSettingsTest, AValueThatCannotBeStoredStillActsAndIsSignalledUntilTheModuleIsMadeAgain) {
+// A value that cannot be stored is thrown with the reason: it acts on no scan and no program hears of it.
+TEST_F(AdvancedSettingsTest, AValueThatCannotBeStoredIsThrownAndActsNowhere) {
     // A file where the Options folder belongs: nothing can be stored.
     CorvaneTestSupport::WriteFile(OptionsImpl::DatabasePath().parent_path(), "not a folder");
     Load();
     EXPECT_EQ(settings_.ScanAction(), ScanAction::QuarMove);
+    const std::string closed = "real-time protection's settings could not be stored: the database session is not open";
+    CorvaneTestSupport::ExpectEachRefused({
+        {"smart scan", [&] { settings_.SmartScan(false); }, closed},
+        {"boot sectors", [&] { settings_.ScanBootSectors(true); }, closed},
+        {"the action", [&] { settings_.ScanAction(ScanAction::Delete); }, closed},
+    });
+    EXPECT_TRUE(heard_.empty());
+    EXPECT_FALSE(settings_.CurrentScanBootSectors());
     EXPECT_EQ(settings_.CurrentScanAction(), ScanAction::QuarMove);
-    settings_.SmartScan(false);
-    settings_.ScanBootSectors(true);
-    EXPECT_EQ(heard_, (Strings{"SmartScan=0", "ScanBootSectors=1"}));
-    EXPECT_TRUE(settings_.CurrentScanBootSectors());
-    EXPECT_TRUE(settings_.SmartScan());
-    AdvancedSettings again;
-    again.Load(options_);
-    EXPECT_FALSE(again.CurrentScanBootSectors());
 }
 
 TEST_F(AdvancedSettingsTest, AnUnknownOptionFiresNothingAndIsLogged) {

@@ -1,6 +1,7 @@
 // The settings database and its pushes into the minifilter, against the injector build of the minifilter library
 // (one library per test) and a database in the test's own data folder.
 
+#include "CorvaneTestSupport/Thrown.h"
 #include "FakeIgnoreList.h"
 #include "InjectorTable.h"
 #include "OptionsImpl.h"
@@ -240,20 +241,26 @@ TEST_F(OptionsTest, AfterTheTableIsGoneEveryPushFailsWhileSavesAndSignalsStillHa
     EXPECT_EQ(Heard(), (Strings{"Enabled=0", "ScanNetworkFiles=0", "MaxFileSize=4096", "FileSizeLimit=0"}));
 }
 
-TEST_F(OptionsTest, ADatabaseThatCannotBeOpenedAnswersTheFailureValuesAndLosesTheSaves) {
+// A database that cannot be opened answers the reads' failure values, and refuses every change with the reason:
+// nothing reaches the minifilter and no program hears of it.
+TEST_F(OptionsTest, ADatabaseThatCannotBeOpenedAnswersTheFailureValuesAndRefusesEveryChange) {
     // A file where the Options folder belongs.
     CorvaneTestSupport::WriteFile(OptionsImpl::DatabasePath().parent_path(), "not a folder");
     Make(false);
     EXPECT_GE(logger_->Count(Logger::LevelError, L""), 1u);
     EXPECT_EQ(Calls(), (Strings{"14=1", "15=1", "70=0"}));
-    options_->Enable(false);
-    options_->MaxFileSize(1048576);
+    const std::string closed = "real-time protection's settings could not be stored: the database session is not open";
+    CorvaneTestSupport::ExpectEachRefused({
+        {"the switch", [&] { options_->Enable(false); }, closed},
+        {"network files", [&] { options_->ScanNetworkFiles(false); }, closed},
+        {"the size limit", [&] { options_->MaxFileSize(1048576); }, closed},
+    });
     EXPECT_TRUE(options_->Enabled());
     EXPECT_TRUE(options_->ScanNetworkFiles());
     EXPECT_FALSE(options_->FileSizeLimitEnabled());
     EXPECT_EQ(options_->MaxFileSize(), 0u);
-    EXPECT_EQ(Calls(), (Strings{"14=0", "4=0", "34=0", "15=0", "70=0"}));
-    EXPECT_EQ(Heard(), (Strings{"Enabled=0", "ScanNetworkFiles=0", "MaxFileSize=1048576", "FileSizeLimit=0"}));
+    EXPECT_TRUE(Calls().empty());
+    EXPECT_TRUE(Heard().empty());
     bool smartScan = true;
     EXPECT_FALSE(options_->LoadAdvancedOption(3, smartScan));
     EXPECT_TRUE(smartScan);

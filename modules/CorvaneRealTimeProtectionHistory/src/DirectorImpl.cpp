@@ -3,6 +3,7 @@
 #include "ExceptionHelper/Exception.h"
 #include "Log.h"
 #include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
+#include "PlatformHelpers/CorvaneCommon/StoreFailure.h"
 #include "StringHelper/StringHelper.h"
 #include "sqlitepp/sqlitepp.h"
 #include "sqlitepp/transaction.h"
@@ -660,15 +661,22 @@ std::uint32_t DirectorImpl<Interface>::SummaryOwner(std::uint64_t id) {
 // ---------------------------------------------------------------------------------------------------------------
 // Deletions. One transaction of one statement a table, each over the whole list of ids (the session is the
 // module's own and every statement runs under its lock): a list at the rows' bound of 100,000 ids is five
-// statements, not three an id.
+// statements, not three an id. A deletion the store refuses leaves every record as it was, and the caller hears why
+// instead of a RecordsDeleted.
+
+namespace {
+
+const char* const NotDeleted = "the records could not be deleted from real-time protection's history";
+
+}  // namespace
 
 template <class Interface>
 void DirectorImpl<Interface>::DeleteRecords(const std::vector<std::int32_t>& ids) {
     const Lock lock(mutex_);
     shares_.clear();
     CORVANE_RTP_HISTORY_LOG("DeleteRecords", Logger::LevelDebug, L"Delete records. Count = " << ids.size());
+    std::vector<std::int32_t> deleted;
     try {
-        std::vector<std::int32_t> deleted;
         if (!ids.empty()) {
             sqlitepp::transaction transaction(session_, sqlitepp::transaction::mode::immediate);
             {
@@ -706,15 +714,16 @@ void DirectorImpl<Interface>::DeleteRecords(const std::vector<std::int32_t>& ids
                 sqlitepp::into(id), sqlitepp::use_set(ids);
             while (statement.exec()) deleted.push_back(id);
             transaction.commit();
-            std::sort(deleted.begin(), deleted.end());
-            if (deleted.size() < ids.size())
-                CORVANE_RTP_HISTORY_LOG("DeleteRecords", Logger::LevelError,
-                                        L"Couldn't get records. Count = " << ids.size() - deleted.size());
         }
-        signals_->RaiseRecordsDeleted(deleted);
     } catch (const std::exception& error) {
         CORVANE_RTP_HISTORY_LOG("DeleteRecords", Logger::LevelError, Wide(error.what()));
+        throw CorvaneCommon::StoreWriteFailed(NotDeleted, error);
     }
+    std::sort(deleted.begin(), deleted.end());
+    if (deleted.size() < ids.size())
+        CORVANE_RTP_HISTORY_LOG("DeleteRecords", Logger::LevelError,
+                                L"Couldn't get records. Count = " << ids.size() - deleted.size());
+    signals_->RaiseRecordsDeleted(deleted);
 }
 
 template <class Interface>
@@ -722,26 +731,26 @@ void DirectorImpl<Interface>::DeleteAllRecords() {
     const Lock lock(mutex_);
     shares_.clear();
     CORVANE_RTP_HISTORY_LOG("DeleteAllRecords", Logger::LevelDebug, L"Delete all records");
-    if (!DeleteAllFromTable("all_detected_objects")) return;
-    // Details rows without a record go too: nothing else can reach them.
-    DeleteAllFromTable("avc_exploit");
-    DeleteAllFromTable("avc_infected_process");
-    DeleteAllFromTable("rtp_infected_objects");
+    try {
+        sqlitepp::transaction transaction(session_, sqlitepp::transaction::mode::immediate);
+        // Details rows without a record go too: nothing else can reach them.
+        for (const char* table :
+             {"all_detected_objects", "avc_exploit", "avc_infected_process", "rtp_infected_objects"})
+            DeleteAllFromTable(table);
+        transaction.commit();
+    } catch (const std::exception& error) {
+        CORVANE_RTP_HISTORY_LOG("DeleteAllRecords", Logger::LevelError, Wide(error.what()));
+        throw CorvaneCommon::StoreWriteFailed(NotDeleted, error);
+    }
     signals_->RaiseRecordsCleared();
 }
 
 template <class Interface>
-bool DirectorImpl<Interface>::DeleteAllFromTable(const char* table) {
+void DirectorImpl<Interface>::DeleteAllFromTable(const char* table) {
     CORVANE_RTP_HISTORY_LOG("DeleteAllFromTable", Logger::LevelDebug, L"Delete all from " << Wide(table));
-    try {
-        sqlitepp::statement statement(session_);
-        statement << std::string("DELETE FROM ") + table;
-        statement.exec();
-        return true;
-    } catch (const std::exception& error) {
-        CORVANE_RTP_HISTORY_LOG("DeleteAllFromTable", Logger::LevelError, Wide(error.what()));
-        return false;
-    }
+    sqlitepp::statement statement(session_);
+    statement << std::string("DELETE FROM ") + table;
+    statement.exec();
 }
 
 template class DirectorImpl<IDirector>;

@@ -96,7 +96,7 @@ class DirectorImpl : public Interface {
     // Raises RecordAdded with the index row as stored.
     void AnnounceRecord(std::int32_t id, RecordType::Enum type);
 
-    bool DeleteAllFromTable(const char* table);
+    void DeleteAllFromTable(const char* table);
 
     // Declaration order is destruction order reversed: the lock, the session, the signals, the parameters.
     boost::intrusive_ptr<IParameters> parameters_;

@@ -3,13 +3,16 @@
 
 #include "CorvaneEngineFakes/FakeObjectDetails.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"
+#include "CorvaneTestSupport/SmallFileSystem.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "CorvaneTestSupport/TestClock.h"
+#include "CorvaneTestSupport/Thrown.h"
 #include "DirectorImpl.h"
 #include "DllHelper/Dll.h"
 #include "DllHelper/Module.h"
 #include "Logger/LoggerHolder.h"
 #include "ParametersImpl.h"
+#include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
 #include "RecordingLogger.h"
 #include "StringHelper/StringHelper.h"
 #include "sqlitepp/sqlitepp.h"
@@ -623,6 +626,40 @@ TEST_F(DeletionTest, DeleteAllEmptiesEverythingAndSignals) {
     EXPECT_THAT(countsSeenBySlot, ElementsAre(0u, 0u));
     for (const char* table : {"all_detected_objects", "avc_exploit", "avc_infected_process", "rtp_infected_objects"})
         EXPECT_EQ(0, Stored(std::string("select count(*) from ") + table)) << table;
+}
+
+// On a full disk a deletion changes nothing: every record and its details stay, the caller is told why and no
+// signal announces it.
+TEST_F(DeletionTest, ADeletionTheFullDiskRefusesIsThrownAndLeavesEveryRecord) {
+    const CorvaneTestSupport::SmallFileSystem small(folder_.Path() / "small", 1024 * 1024);
+    if (!small.Mounted()) GTEST_SKIP() << small.Why();
+    small.Run([&](const boost::filesystem::path& root) {
+        const CorvaneTestSupport::ScopedEnvironment appdata("CORVANE_COMMON_APPDATA", (root / "appdata").string());
+        CorvaneCommon::CreateDataFolderTree();
+        auto director = DirectorWith25Records();
+        int announced = 0;
+        const boost::signals2::scoped_connection deleted =
+            director->Signals()->RecordsDeleted([&](const std::vector<std::int32_t>&) { ++announced; });
+        const boost::signals2::scoped_connection cleared = director->Signals()->RecordsCleared([&] { ++announced; });
+        CorvaneTestSupport::SmallFileSystem::Fill(root / "filler");
+
+        const std::string refused =
+            "the records could not be deleted from real-time protection's history: the service's data disk is full";
+        CorvaneTestSupport::ExpectEachRefused({
+            {"some",
+             [&] {
+                 director->DeleteRecords({3, 4, 5});
+             },
+             refused},
+            {"all", [&] { director->DeleteAllRecords(); }, refused},
+        });
+        EXPECT_EQ(announced, 0);
+        EXPECT_EQ(25u, director->TotalRecordsCount());
+        for (const char* table : {"avc_exploit", "avc_infected_process", "rtp_infected_objects"})
+            EXPECT_GT(Stored(std::string("select count(*) from ") + table), 0) << table;
+        Record third;
+        EXPECT_TRUE(director->QueryRecord(3, third));
+    });
 }
 
 // The module library as the kernel loads it, by the file name the kernel's library name maps to.

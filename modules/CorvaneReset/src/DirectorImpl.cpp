@@ -7,6 +7,8 @@
 #include <boost/scope_exit.hpp>
 
 #include <exception>
+#include <stdexcept>
+#include <string>
 #include <utility>
 
 namespace CorvaneReset {
@@ -52,6 +54,20 @@ void DirectorImpl::Start() {
     }
 }
 
+void DirectorImpl::ResetNow() {
+    CORVANE_LOG(Component, Logger::LevelInfo, L"Reset started");
+    if (busy_.exchange(true)) {
+        CORVANE_LOG(Component, Logger::LevelInfo, L"Reset is already in progress");
+        throw std::runtime_error("a reset is already in progress");
+    }
+    std::string failure;
+    {
+        BOOST_SCOPE_EXIT_ALL(this) { busy_.store(false); };
+        failure = Stages();
+    }
+    if (!failure.empty()) throw std::runtime_error("the reset could not be made in full: " + failure);
+}
+
 void DirectorImpl::Stop() {
     if (worker_.joinable()) worker_.interrupt();
 }
@@ -64,23 +80,31 @@ void DirectorImpl::Run() {
     // The flag is cleared however the run ends.
     BOOST_SCOPE_EXIT_ALL(this) { busy_.store(false); };
     try {
-        Raise(signals_->resetStarted, L"ResetStarted");
-        Raise(signals_->resetting, L"Resetting");
-        Raise(signals_->resetFinished, L"ResetFinished");
+        Stages();
     } catch (const boost::thread_interrupted&) {
         // Shut-down: the service goes, and with it the programs' wait for the end of the reset.
     }
 }
 
-void DirectorImpl::Raise(boost::signals2::signal<void()>& stage, const wchar_t* name) {
+std::string DirectorImpl::Stages() {
+    Raise(signals_->resetStarted, L"ResetStarted");
+    const std::string failure = Raise(signals_->resetting, L"Resetting");
+    Raise(signals_->resetFinished, L"ResetFinished");
+    return failure;
+}
+
+std::string DirectorImpl::Raise(boost::signals2::signal<void()>& stage, const wchar_t* name) {
     try {
         stage();
+        return std::string();
     } catch (const boost::thread_interrupted&) {
         throw;
     } catch (const std::exception& error) {
         CORVANE_LOG(Component, Logger::LevelError, name << L" handler failed: " << StringHelper::ToWide(error.what()));
+        return error.what();
     } catch (...) {
         CORVANE_LOG(Component, Logger::LevelError, name << L" handler failed");
+        return "a part of the service failed";
     }
 }
 

@@ -9,6 +9,7 @@
 #include <boost/thread/thread.hpp>
 
 #include <atomic>
+#include <string>
 
 namespace CorvaneReset {
 namespace Detail {
@@ -16,10 +17,11 @@ namespace Detail {
 // The reset coordinator: one run at a time on a worker thread of its own, raising ResetStarted, Resetting and
 // ResetFinished in that order.
 //
-// Threads: Start runs on the caller's thread (in the service, the PIN lock's action worker) and only starts the
-// worker; the signals' handlers run on the worker. Stop, Join and the destructor run on the kernel's shut-down
-// thread and act on the newest worker. The busy flag is the only state Start and the worker share; `worker_` is
-// touched by Start, Stop, Join and the destructor, which the kernel never runs at once.
+// Threads: Start runs on the caller's thread and only starts the worker; the signals' handlers run on the worker.
+// ResetNow runs the stages on the caller's thread (in the service, the PIN lock's action runner). Stop, Join and the
+// destructor run on the kernel's shut-down thread and act on the newest worker. The busy flag is the only state Start
+// and the worker share; `worker_` is touched by Start, Stop, Join and the destructor, which the kernel never runs at
+// once.
 class DirectorImpl : public IDirector {
   public:
     explicit DirectorImpl(boost::intrusive_ptr<IParameters> parameters);
@@ -27,14 +29,18 @@ class DirectorImpl : public IDirector {
 
     boost::intrusive_ptr<ISignals> Signals() override;
     void Start() override;
+    void ResetNow() override;
     void Stop() override;
     void Join() override;
 
   private:
     void Run();
-    // Raises one stage. What a handler throws is logged and ends only that stage: the programs wait for
-    // ResetFinished, so a failing handler must not keep it from them. An interruption (shut-down) passes on.
-    void Raise(boost::signals2::signal<void()>& stage, const wchar_t* name);
+    // The three stages; what the first Resetting handler threw, or nothing.
+    std::string Stages();
+    // Raises one stage. What a handler throws is logged, ends only that stage and is given back: the programs
+    // wait for ResetFinished, so a failing handler must not keep it from them. An interruption (shut-down) passes
+    // on.
+    std::string Raise(boost::signals2::signal<void()>& stage, const wchar_t* name);
 
     const boost::intrusive_ptr<IParameters> parameters_;
     const boost::intrusive_ptr<SignalsImpl> signals_;

@@ -1,6 +1,7 @@
 // The reset coordinator's runs: the three stages in order on the worker, one run at a time, and a run that always
 // ends with ResetFinished, also when a handler fails, so that a program waiting for the end of a reset is told.
 
+#include "CorvaneTestSupport/Thrown.h"
 #include "DirectorImpl.h"
 #include "Logger/LoggerHolder.h"
 #include "ParametersImpl.h"
@@ -155,6 +156,30 @@ TEST_F(ResetTest, AThrowingHandlerIsLoggedAndResetFinishedStillComes) {
         coordinator.director->Join();
         EXPECT_EQ(logger_->Count(Logger::LevelInfo, L"Reset is already in progress"), 0u);
     }
+}
+
+// A reset run on the caller's thread ends with ResetFinished before it returns, and tells its caller what the first
+// Resetting handler could not do; one asked while a run is in progress is refused.
+TEST_F(ResetTest, AResetRunNowTellsTheFirstFailureOfTheResetOnceItEnded) {
+    EXPECT_EQ(CorvaneTestSupport::Thrown([&] { director_->ResetNow(); }), "nothing thrown");
+    EXPECT_THAT(journal_.Entries(), ElementsAre("ResetStarted", "Resetting", "ResetFinished"));
+
+    connections_.push_back(
+        director_->Signals()->Resetting([] { throw std::runtime_error("the exclusions could not be cleared"); }));
+    EXPECT_EQ(CorvaneTestSupport::Thrown([&] { director_->ResetNow(); }),
+              "the reset could not be made in full: the exclusions could not be cleared");
+    EXPECT_EQ(journal_.Entries().back(), "ResetFinished");
+
+    Gate gate;
+    connections_.push_back(director_->Signals()->ResetStarted([&] {
+        journal_.Add("blocked");
+        gate.Wait();
+    }));
+    director_->Start();
+    ASSERT_TRUE(journal_.WaitFor("blocked"));
+    EXPECT_EQ(CorvaneTestSupport::Thrown([&] { director_->ResetNow(); }), "a reset is already in progress");
+    gate.Open();
+    director_->Join();
 }
 
 TEST_F(ResetTest, StopAndJoinWithoutARunDoNothingAndSignalsIsAlwaysTheSameObject) {

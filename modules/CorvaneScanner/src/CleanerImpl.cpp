@@ -98,12 +98,19 @@ bool CleanerImpl<Interface>::StartRun(std::uint64_t reportId, std::uint32_t proc
         return false;
     }
     owner_ = owner;
+    boost::intrusive_ptr<CorvaneScannerHistory::IReport> report;
     try {
+        CORVANE_SCANNER_LOG(CleanerFunction, "Start", Logger::LevelInfo,
+                            L"Emails clean confirmed = " << (emailCleanConfirmed_ ? 1 : 0));
+        if (!EmailsWillBeLost(reportId) || emailCleanConfirmed_) report = LockReport(reportId);
         std::lock_guard<std::mutex> lock(threadMutex_);
         if (cleanThread_.joinable()) cleanThread_.join();
-        cleanThread_ = boost::thread(
-            [this, reportId, processId, caller = std::move(caller)] { StartInternal(reportId, processId, caller); });
+        cleanThread_ = boost::thread([this, reportId, report, processId, caller = std::move(caller)] {
+            StartInternal(reportId, report, processId, caller);
+        });
     } catch (...) {
+        CORVANE_SCANNER_LOG(CleanerFunction, "Start", Logger::LevelError, Diagnostic());
+        if (report) report->Locked(false);
         busy_ = false;
         throw;
     }
@@ -133,16 +140,15 @@ void CleanerImpl<Interface>::ConfirmEmailClean(bool confirmed) {
 // ---- The run ----------------------------------------------------------------------------------------------------
 
 template <class Interface>
-void CleanerImpl<Interface>::StartInternal(std::uint64_t reportId, std::uint32_t processId,
-                                           const std::optional<Caller>& caller) {
+void CleanerImpl<Interface>::StartInternal(std::uint64_t reportId,
+                                           boost::intrusive_ptr<CorvaneScannerHistory::IReport> report,
+                                           std::uint32_t processId, const std::optional<Caller>& caller) {
     enum class End { Confirmation, Stopped, Done, Failed };
     End end = End::Failed;
     std::uint64_t endedReportId = 0;
     std::unique_ptr<Context> context;
     try {
-        CORVANE_SCANNER_LOG(CleanerFunction, "StartInternal", Logger::LevelInfo,
-                            L"Emails clean confirmed = " << (emailCleanConfirmed_ ? 1 : 0));
-        if (EmailsWillBeLost(reportId) && !emailCleanConfirmed_) {
+        if (!report) {
             CORVANE_SCANNER_LOG(CleanerFunction, "StartInternal", Logger::LevelInfo, L"Requesting user confirmation.");
             end = End::Confirmation;
         } else {
@@ -157,7 +163,8 @@ void CleanerImpl<Interface>::StartInternal(std::uint64_t reportId, std::uint32_t
             run.report_id_ = reportId;
             run.process_id_ = processId;
             run.caller_ = caller;
-            InitReport(run);
+            run.report_ = report;
+            run.report_locked_ = true;
             run.total_files_count_ = run.report_->InfectedObjects()->NonProcessedCount();
             InitProgress(run);
             // Counted before it runs, so a pause asked for at once is announced when the thread gets there.
@@ -248,15 +255,19 @@ bool CleanerImpl<Interface>::EmailsWillBeLost(std::uint64_t reportId) {
 }
 
 template <class Interface>
-void CleanerImpl<Interface>::InitReport(Context& context) {
+boost::intrusive_ptr<CorvaneScannerHistory::IReport> CleanerImpl<Interface>::LockReport(std::uint64_t reportId) {
     const auto history = parameters_->ScannerHistory();
     const auto reports = history ? history->Reports() : nullptr;
-    const auto report = reports ? reports->Find(context.report_id_) : nullptr;
-    if (!report) BOOST_THROW_EXCEPTION(ExceptionHelper::Exception("Couldn't find report"));
+    const auto report = reports ? reports->Find(reportId) : nullptr;
+    if (!report)
+        BOOST_THROW_EXCEPTION(
+            ExceptionHelper::Exception("the clean could not start: the scan history holds no such report"));
     // A locked report is left out of the clients' lists while it is cleaned.
     report->Locked(true);
-    context.report_ = report;
-    context.report_locked_ = true;
+    if (report->WriteFailed())
+        BOOST_THROW_EXCEPTION(ExceptionHelper::Exception(
+            "the clean could not start: the scan's report could not be stored: " + report->WriteFailure()));
+    return report;
 }
 
 template <class Interface>

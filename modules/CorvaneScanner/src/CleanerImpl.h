@@ -106,7 +106,9 @@ class CleanerImpl : public Interface {
     typedef boost::intrusive_ptr<CorvaneScannerHistory::IInfectedObject> InfectedObjectPtr;
 
     bool StartRun(std::uint64_t reportId, std::uint32_t processId, std::uint32_t owner, std::optional<Caller> caller);
-    void StartInternal(std::uint64_t reportId, std::uint32_t processId, const std::optional<Caller>& caller);
+    // `report` is the report StartRun locked, or null for a clean that waits for the user's word on e-mail.
+    void StartInternal(std::uint64_t reportId, boost::intrusive_ptr<CorvaneScannerHistory::IReport> report,
+                       std::uint32_t processId, const std::optional<Caller>& caller);
     // For a caller's clean, the action the engine is handed for a detection of the held file: a delete is left to
     // the caller's own child (RemoveCallersFile), a move to the quarantine is handed on only where the caller could
     // remove the file, and refused (ScanFailed) otherwise.
@@ -114,7 +116,9 @@ class CleanerImpl : public Interface {
                        const InfectedObjectPtr& object, CorvaneAntiMalwareEngine::ScanAction::Enum& action);
     void RemoveCallersFile(Context& context, const HeldObject& held);
     bool EmailsWillBeLost(std::uint64_t reportId);
-    void InitReport(Context& context);
+    // Locks the report for the run, on the caller's thread: throws, with the reason, when there is no such report or
+    // the lock cannot be stored, so that nothing is touched by a clean its history cannot follow.
+    boost::intrusive_ptr<CorvaneScannerHistory::IReport> LockReport(std::uint64_t reportId);
     void InitProgress(Context& context);
     void EndFailedRun(Context& context);
 

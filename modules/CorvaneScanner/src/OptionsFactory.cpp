@@ -5,6 +5,7 @@
 #include "Log.h"
 #include "PathHelper/PlainPath.h"
 #include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
+#include "PlatformHelpers/CorvaneCommon/StoreFailure.h"
 #include "ScanPathsImpl.h"
 #include "StringHelper/StringHelper.h"
 #include "sqlitepp/sqlitepp.h"
@@ -15,6 +16,8 @@
 
 #include <algorithm>
 #include <mutex>
+#include <stdexcept>
+#include <string>
 
 namespace CorvaneScanner {
 namespace Detail {
@@ -51,6 +54,15 @@ namespace {
 std::mutex& StoreWrites() {
     static std::mutex writes;
     return writes;
+}
+
+// A change the scanner's store could not take: what was not done and why, never taken for made.
+[[noreturn]] void NotStored(const char* what, const std::exception& error) {
+    throw CorvaneCommon::StoreWriteFailed(what, error);
+}
+// The store could not even be opened at the start (a full disk then, or a folder in its place).
+[[noreturn]] void NoStore(const char* what) {
+    throw std::runtime_error(std::string(what) + ": the scanner's store could not be opened");
 }
 
 constexpr const char* OptionColumns[] = {"scan_archives", "scan_cookies",   "scan_email",
@@ -167,7 +179,7 @@ void CustomScanOptionsImpl<Base>::SaveOption(const char* column, bool value) {
     const boost::shared_ptr<sqlitepp::session> session = this->session_.lock();
     if (!session) {
         CORVANE_SCANNER_LOG(CustomOptionsFunction, "SaveOption", Logger::LevelError, L"No session");
-        return;
+        NoStore("the scan options could not be stored");
     }
     try {
         std::map<std::string, bool> options;
@@ -189,11 +201,12 @@ void CustomScanOptionsImpl<Base>::SaveOption(const char* column, bool value) {
         statement.exec();
         statement.finalize();
         writing.unlock();
-        this->signals_->userConfigurationChanged(CorvaneCommon::ScanType::Custom, static_cast<std::uint32_t>(owner_));
     } catch (const std::exception& error) {
         CORVANE_SCANNER_LOG(CustomOptionsFunction, "SaveOption", Logger::LevelError,
                             StringHelper::ToWide(error.what()));
+        NotStored("the scan options could not be stored", error);
     }
+    this->signals_->userConfigurationChanged(CorvaneCommon::ScanType::Custom, static_cast<std::uint32_t>(owner_));
 }
 
 // ---- The path lists ---------------------------------------------------------------------------------------------
@@ -266,24 +279,25 @@ bool ScanPathsImpl<Interface>::Exists(sqlitepp::session& session, const std::wst
     }
 }
 
+// A table that cannot be made is the add's failure, with its own reason (a full disk): the statements after it would
+// only say the table is missing.
 template <class Interface>
 void ScanPathsImpl<Interface>::CreateTable(sqlitepp::session& session) {
-    try {
-        session.exec(
-            "create table if not exists scan_paths(id integer primary key, scan_type integer, path text, owner "
-            "integer not null default 0)");
-    } catch (const std::exception& error) {
-        CORVANE_SCANNER_LOG(ScanPathsFunction, "CreateTable", Logger::LevelError, StringHelper::ToWide(error.what()));
-    }
+    session.exec(
+        "create table if not exists scan_paths(id integer primary key, scan_type integer, path text, owner "
+        "integer not null default 0)");
 }
 
 template <class Interface>
 void ScanPathsImpl<Interface>::Add(const std::vector<std::wstring>& paths) {
     boost::lock_guard<boost::recursive_mutex> lock(mutex_);
-    try {
-        const boost::shared_ptr<sqlitepp::session> session = session_.lock();
-        if (!session) BOOST_THROW_EXCEPTION(ExceptionHelper::Exception("No session"));
-        if (paths.empty()) return;
+    const boost::shared_ptr<sqlitepp::session> session = session_.lock();
+    if (!session) {
+        CORVANE_SCANNER_LOG(ScanPathsFunction, "Add", Logger::LevelError, L"No session");
+        NoStore("the scan paths could not be stored");
+    }
+    if (paths.empty()) return;
+    {
         std::vector<ScanPath> added;
         try {
             // All the paths or none, in one commit: a list of a thousand paths was a thousand commits, each
@@ -315,7 +329,7 @@ void ScanPathsImpl<Interface>::Add(const std::vector<std::wstring>& paths) {
         } catch (const std::exception& error) {
             CORVANE_SCANNER_LOG(ScanPathsFunction, "Add", Logger::LevelError, StringHelper::ToWide(error.what()));
             // Nothing was stored: the caller hears of the refusal and no program is told of paths that are not there.
-            BOOST_THROW_EXCEPTION(ExceptionHelper::Exception(std::string("Couldn't add scan path: ") + error.what()));
+            NotStored("the scan paths could not be stored", error);
         }
         if (!added.empty()) {
             if (user_)
@@ -323,10 +337,6 @@ void ScanPathsImpl<Interface>::Add(const std::vector<std::wstring>& paths) {
             else
                 signals_->scanPathsAdded(scanType_, added);
         }
-    } catch (const ExceptionHelper::Exception&) {
-        throw;
-    } catch (const std::exception& error) {
-        BOOST_THROW_EXCEPTION(ExceptionHelper::Exception(error.what()));
     }
 }
 
@@ -336,35 +346,34 @@ void ScanPathsImpl<Interface>::Delete(const std::vector<std::uint64_t>& ids) {
     const boost::shared_ptr<sqlitepp::session> session = session_.lock();
     if (!session) {
         CORVANE_SCANNER_LOG(ScanPathsFunction, "Delete", Logger::LevelError, L"No session");
-        return;
+        NoStore("the scan paths could not be removed");
     }
     if (ids.empty()) return;
+    std::vector<std::uint64_t> deleted;
     try {
-        std::vector<std::uint64_t> deleted;
-        try {
-            // One statement over the whole list (a hundred thousand ids were a hundred thousand commits); the
-            // signal names the paths that were there, in id order.
-            std::lock_guard<std::mutex> writing(StoreWrites());
-            std::uint64_t id = 0;
-            sqlitepp::statement statement(*session);
-            statement << "delete from scan_paths where scan_type=:scan_type and owner=:owner and id in (select value "
-                         "from json_each(:ids)) returning id",
-                sqlitepp::into(id), sqlitepp::use(static_cast<std::int32_t>(scanType_)), sqlitepp::use(owner_),
-                sqlitepp::use_set(ids);
-            while (statement.exec()) deleted.push_back(id);
-        } catch (const std::exception& error) {
-            CORVANE_SCANNER_LOG(ScanPathsFunction, "Delete", Logger::LevelError, StringHelper::ToWide(error.what()));
-        }
-        if (!deleted.empty()) {
-            std::sort(deleted.begin(), deleted.end());
-            if (user_)
-                signals_->userScanPathsDeleted(scanType_, *user_, deleted);
-            else
-                signals_->scanPathsDeleted(scanType_, deleted);
-        }
+        // One statement over the whole list (a hundred thousand ids were a hundred thousand commits), all of it or
+        // none: a deletion the store refuses leaves the list as every program shows it. The signal names the paths
+        // that were there, in id order.
+        std::lock_guard<std::mutex> writing(StoreWrites());
+        // A store no path was ever added to has no table: nothing in it to remove.
+        if (!HasTable(*session, "scan_paths")) return;
+        std::uint64_t id = 0;
+        sqlitepp::statement statement(*session);
+        statement << "delete from scan_paths where scan_type=:scan_type and owner=:owner and id in (select value "
+                     "from json_each(:ids)) returning id",
+            sqlitepp::into(id), sqlitepp::use(static_cast<std::int32_t>(scanType_)), sqlitepp::use(owner_),
+            sqlitepp::use_set(ids);
+        while (statement.exec()) deleted.push_back(id);
     } catch (const std::exception& error) {
         CORVANE_SCANNER_LOG(ScanPathsFunction, "Delete", Logger::LevelError, StringHelper::ToWide(error.what()));
+        NotStored("the scan paths could not be removed", error);
     }
+    if (deleted.empty()) return;
+    std::sort(deleted.begin(), deleted.end());
+    if (user_)
+        signals_->userScanPathsDeleted(scanType_, *user_, deleted);
+    else
+        signals_->scanPathsDeleted(scanType_, deleted);
 }
 
 template <class Interface>
@@ -373,24 +382,26 @@ void ScanPathsImpl<Interface>::Clear() {
     const boost::shared_ptr<sqlitepp::session> session = session_.lock();
     if (!session) {
         CORVANE_SCANNER_LOG(ScanPathsFunction, "Clear", Logger::LevelError, L"No session");
-        return;
+        NoStore("the scan paths could not be removed");
     }
     try {
-        {
-            std::lock_guard<std::mutex> writing(StoreWrites());
+        std::lock_guard<std::mutex> writing(StoreWrites());
+        // A store no path was ever added to has no table: the list is empty as asked.
+        if (HasTable(*session, "scan_paths")) {
             sqlitepp::statement statement(*session);
             statement << "delete from scan_paths where scan_type=:scan_type and owner=:owner",
                 sqlitepp::use(static_cast<std::int32_t>(scanType_)), sqlitepp::use(owner_);
             statement.exec();
             statement.finalize();
         }
-        if (user_)
-            signals_->userScanPathsCleared(scanType_, *user_);
-        else
-            signals_->scanPathsCleared(scanType_);
     } catch (const std::exception& error) {
-        CORVANE_SCANNER_LOG(ScanPathsFunction, "Clear", Logger::LevelInfo, StringHelper::ToWide(error.what()));
+        CORVANE_SCANNER_LOG(ScanPathsFunction, "Clear", Logger::LevelError, StringHelper::ToWide(error.what()));
+        NotStored("the scan paths could not be removed", error);
     }
+    if (user_)
+        signals_->userScanPathsCleared(scanType_, *user_);
+    else
+        signals_->scanPathsCleared(scanType_);
 }
 
 // ---- The factory ------------------------------------------------------------------------------------------------

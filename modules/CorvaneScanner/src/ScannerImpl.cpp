@@ -646,7 +646,10 @@ void ScannerImpl<Interface>::InitReport(Context& context) {
         context.history_bytes_left_ = machines ? UINT64_MAX : room.bytes;
     }
     context.report_ = reports ? reports->Add() : nullptr;
-    if (!context.report_) BOOST_THROW_EXCEPTION(ExceptionHelper::Exception("Couldn't add report"));
+    if (!context.report_)
+        BOOST_THROW_EXCEPTION(
+            ExceptionHelper::Exception("the scan's report could not be stored: the scan history is "
+                                       "not running"));
     context.report_->ScanMode(context.scan_mode_);
     context.report_->ScanType(context.scan_type_);
     context.report_->StartTime(CurrentTime());
@@ -655,7 +658,8 @@ void ScannerImpl<Interface>::InitReport(Context& context) {
         context.report_->AddPathNotScanned(path);
     if (context.report_->WriteFailed()) {
         context.history_failed_ = true;
-        BOOST_THROW_EXCEPTION(ExceptionHelper::Exception("Couldn't write report"));
+        BOOST_THROW_EXCEPTION(
+            ExceptionHelper::Exception("the scan's report could not be stored: " + context.report_->WriteFailure()));
     }
 }
 

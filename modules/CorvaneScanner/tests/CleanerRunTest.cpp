@@ -5,6 +5,8 @@
 #include "CorvaneScanner/IParameters.h"
 #include "CorvaneScanner/IProgress.h"
 #include "CorvaneScannerHistory/IInfectedObjects.h"
+#include "CorvaneTestSupport/SmallFileSystem.h"
+#include "CorvaneTestSupport/Thrown.h"
 #include "DllHelper/Dll.h"
 #include "DllHelper/Module.h"
 #include "PendingDeletions.h"
@@ -113,9 +115,39 @@ TEST_F(CleanerRunTest, ASecondStartWhileOneRunsIsDroppedAndAMissingReportFails) 
     EXPECT_EQ(ListedReports(modules_.history).size(), 1u);
     EXPECT_EQ(scripted_->Scans().size(), 1u);
 
-    EXPECT_EQ(RunClean(report.Id() + 100).back(), "CleanFailed");
-    EXPECT_EQ(logger_->Find(Logger::LevelError, L"Couldn't find report").size(), 1u);
+    // A report that is not there is refused to the caller, and no run begins.
+    EXPECT_EQ(CorvaneTestSupport::Thrown([&] { director_->Cleaner()->Start(report.Id() + 100, 77); }),
+              "the clean could not start: the scan history holds no such report");
+    EXPECT_EQ(cleanerRecorder_->Names(), (std::vector<std::string>{"CleanStarted", "CleanDone"}));
     EXPECT_EQ(director_->CurrentState(), State::Idle);
+}
+
+// A report whose lock cannot be stored (a full disk) is refused to the caller with the reason before anything is
+// touched: its history could not follow the clean. The cleaner is free for the next request.
+TEST_F(CleanerRunTest, AReportTheFullDiskCannotLockIsRefusedBeforeAnyFileIsTouched) {
+    CorvaneTestSupport::SmallFileSystem small(folder_.Path() / "small", 1024 * 1024);
+    if (!small.Mounted()) GTEST_SKIP() << small.Why();
+    Write(tree_ / "a.bin", "x");
+    small.Run([&](const fs::path& root) {
+        const CorvaneTestSupport::ScopedEnvironment appdata("CORVANE_COMMON_APPDATA", (root / "appdata").string());
+        LoadedModules modules;
+        parameters_->ScannerHistory(LoadScannerHistory(modules, logger_));
+        MakeDirector();
+        const MadeReport report = MakeReport(modules.history, {{tree_ / "a.bin", ScanAction::Delete}});
+        small.Fill(root / "filler");
+
+        for (int attempt = 0; attempt < 2; ++attempt)
+            EXPECT_EQ(CorvaneTestSupport::Thrown([&] { director_->Cleaner()->Start(report.Id(), 77); }),
+                      "the clean could not start: the scan's report could not be stored: the service's data disk "
+                      "is full");
+        EXPECT_TRUE(cleanerRecorder_->Names().empty());
+        EXPECT_TRUE(scripted_->Scans().empty());
+        EXPECT_TRUE(fs::exists(tree_ / "a.bin"));
+        EXPECT_EQ(report.objects[0]->ObjectStatus(), ObjectStatus::Infected);
+        EXPECT_EQ(director_->CurrentState(), State::Idle);
+        director_.reset();
+        parameters_->ScannerHistory(nullptr);
+    });
 }
 
 TEST_F(CleanerRunTest, PauseHoldsTheRunAtTheNextReportAndStopEndsItThere) {

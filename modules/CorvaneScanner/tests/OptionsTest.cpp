@@ -1,7 +1,9 @@
 // The option sets and scan paths of the four scan types, stored in Options/Scanner.db.
 
 #include "CorvaneTestSupport/ScopedEnvironment.h"
+#include "CorvaneTestSupport/SmallFileSystem.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
+#include "CorvaneTestSupport/Thrown.h"
 #include "ExceptionHelper/Exception.h"
 #include "OptionsFactory.h"
 #include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
@@ -14,6 +16,9 @@
 
 #include <functional>
 #include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace ScannerTests {
 namespace {
@@ -250,7 +255,10 @@ TEST_F(OptionsTest, AListIsAddedWholeOrNotAtAll) {
             "create trigger refuse before insert on scan_paths when new.path = '/data/refused' "
             "begin select raise(abort, 'refused by the store'); end");
     }
-    EXPECT_THROW(custom->Add({L"/data/a", L"/data/b", L"/data/refused", L"/data/c"}), ExceptionHelper::Exception);
+    EXPECT_EQ(CorvaneTestSupport::Thrown([&] {
+                  custom->Add({L"/data/a", L"/data/b", L"/data/refused", L"/data/c"});
+              }),
+              "the scan paths could not be stored: refused by the store");
     EXPECT_EQ(added_.size(), 1u) << "no program is told of paths that are not stored";
     EXPECT_EQ(Stored(ScanType::Custom), std::vector<std::wstring>{L"/data/before"});
 
@@ -421,7 +429,7 @@ TEST(OptionsMigrationTest, AMigrationThatFailsLeavesTheStoreAsItWasAndTheNextSta
             EXPECT_EQ(StoreContent(path), before) << sample.name;
             const auto custom = factory.Query(ScanType::Custom);
             EXPECT_EQ(custom->ScanPaths()->Count(), 0u) << sample.name;
-            EXPECT_THROW(custom->ScanPaths()->Add({L"/srv/new"}), ExceptionHelper::Exception) << sample.name;
+            EXPECT_THROW(custom->ScanPaths()->Add({L"/srv/new"}), std::runtime_error) << sample.name;
             EXPECT_TRUE(factory.Query(ScanType::Full)->ScanBootSectors()) << sample.name;
             EXPECT_EQ(StoreContent(path), before) << sample.name;
         }
@@ -436,30 +444,74 @@ TEST(OptionsMigrationTest, AMigrationThatFailsLeavesTheStoreAsItWasAndTheNextSta
     }
 }
 
-TEST(OptionsWithoutDatabaseTest, EveryOperationFailsQuietlyButAdd) {
+// Without a store the reads answer their defaults and every change is refused with the reason, announcing nothing.
+TEST(OptionsWithoutDatabaseTest, EveryReadAnswersItsDefaultAndEveryChangeIsRefused) {
     // The data folder is a file: the options folder cannot be made, and the database cannot be opened.
     const CorvaneTestSupport::TemporaryFolder folder;
     CorvaneTestSupport::WriteFile(folder.Path() / "appdata", "not a folder");
     const CorvaneTestSupport::ScopedEnvironment appdata("CORVANE_COMMON_APPDATA", (folder.Path() / "appdata").string());
     const auto signals = DllHelper::Create<Signals>();
     int signalled = 0;
-    const boost::signals2::scoped_connection connection(
-        signals->ScanPathsCleared([&](ScanType::Enum) { ++signalled; }));
+    const boost::signals2::scoped_connection connections[] = {
+        signals->ScanPathsCleared([&](ScanType::Enum) { ++signalled; }),
+        signals->UserScanPathsCleared([&](ScanType::Enum, std::uint32_t) { ++signalled; }),
+        signals->UserConfigurationChanged([&](ScanType::Enum, std::uint32_t) { ++signalled; })};
     const CorvaneScanner::Detail::OptionsFactory factory(signals);
 
     const auto custom = factory.Query(ScanType::Custom);
-    custom->DeepScan(true);
+    const std::string closed = ": the scanner's store could not be opened";
+    CorvaneTestSupport::ExpectEachRefused({
+        {"a switch", [&] { custom->DeepScan(true); }, "the scan options could not be stored" + closed},
+        {"an add", [&] { custom->ScanPaths()->Add({L"/data"}); }, "the scan paths could not be stored" + closed},
+        {"a delete", [&] { custom->ScanPaths()->Delete({1}); }, "the scan paths could not be removed" + closed},
+        {"a clear", [&] { custom->ScanPaths()->Clear(); }, "the scan paths could not be removed" + closed},
+    });
     EXPECT_FALSE(custom->DeepScan());
     EXPECT_TRUE(factory.Query(ScanType::Full)->ScanBootSectors());
     EXPECT_EQ(custom->ScanPaths()->Count(), 0u);
-    custom->ScanPaths()->Clear();
     EXPECT_EQ(signalled, 0);
-    try {
-        custom->ScanPaths()->Add({L"/data"});
-        FAIL();
-    } catch (const ExceptionHelper::Exception& error) {
-        EXPECT_STREQ(error.what(), "No session");
-    }
+}
+
+// With the store's disk full, a switch, an add, a delete and a clear of a user's set are refused with the full disk:
+// the set stays as stored and no program is told of a change. Root-only: the data folder lies on a small file
+// system of the test's own.
+TEST(OptionsOnAFullDiskTest, EveryChangeIsRefusedWithTheFullDiskAndTheSetStaysAsStored) {
+    const CorvaneTestSupport::TemporaryFolder folder;
+    const CorvaneTestSupport::SmallFileSystem small(folder.Path() / "small", 512 * 1024);
+    if (!small.Mounted()) GTEST_SKIP() << small.Why();
+    small.Run([&](const boost::filesystem::path& root) {
+        const CorvaneTestSupport::ScopedEnvironment appdata("CORVANE_COMMON_APPDATA", (root / "appdata").string());
+        const auto signals = DllHelper::Create<Signals>();
+        int signalled = 0;
+        const boost::signals2::scoped_connection connections[] = {
+            signals->UserScanPathsAdded(
+                [&](ScanType::Enum, std::uint32_t, const std::vector<ScanPath>&) { ++signalled; }),
+            signals->UserScanPathsDeleted(
+                [&](ScanType::Enum, std::uint32_t, const std::vector<std::uint64_t>&) { ++signalled; }),
+            signals->UserScanPathsCleared([&](ScanType::Enum, std::uint32_t) { ++signalled; }),
+            signals->UserConfigurationChanged([&](ScanType::Enum, std::uint32_t) { ++signalled; })};
+        CorvaneScanner::Detail::OptionsFactory factory(signals);
+        const auto custom = factory.Query(ScanType::Custom, 65534);
+        custom->ScanPaths()->Add({L"/srv/kept"});
+        custom->ScanArchives(true);
+        signalled = 0;
+        CorvaneTestSupport::SmallFileSystem::Fill(root / "filler");
+
+        std::vector<ScanPath> kept;
+        custom->ScanPaths()->Query(0, 10, kept);
+        ASSERT_EQ(kept.size(), 1u);
+        const std::string full = ": the service's data disk is full";
+        CorvaneTestSupport::ExpectEachRefused({
+            {"a switch", [&] { custom->ScanArchives(false); }, "the scan options could not be stored" + full},
+            {"an add", [&] { custom->ScanPaths()->Add({L"/srv/new"}); }, "the scan paths could not be stored" + full},
+            {"a delete", [&] { custom->ScanPaths()->Delete({kept[0].Id}); },
+             "the scan paths could not be removed" + full},
+            {"a clear", [&] { custom->ScanPaths()->Clear(); }, "the scan paths could not be removed" + full},
+        });
+        EXPECT_EQ(signalled, 0);
+        EXPECT_TRUE(custom->ScanArchives());
+        EXPECT_EQ(custom->ScanPaths()->Count(), 1u);
+    });
 }
 
 }  // namespace

@@ -29,14 +29,21 @@ InfectedObjectImpl<Interface>::InfectedObjectImpl(const boost::shared_ptr<sqlite
 template <class Interface>
 InfectedObjectImpl<Interface>::InfectedObjectImpl(const boost::shared_ptr<sqlitepp::session>& session,
                                                   std::uint64_t reportId)
-    : InfectedObjectImpl(session, reportId, CreateInfectedObject(*session, reportId)) {
-    if (objectId_ == 0) writeFailed_ = true;
+    : InfectedObjectImpl(session, reportId, CreateInfectedObject(*session, reportId)) {}
+
+template <class Interface>
+InfectedObjectImpl<Interface>::InfectedObjectImpl(const boost::shared_ptr<sqlitepp::session>& session,
+                                                  std::uint64_t reportId, const Created& created)
+    : InfectedObjectImpl(session, reportId, created.id) {
+    if (objectId_ == 0) writeFailures_.Failed(created.failure);
 }
 
 // The id comes back from the insert itself: the scanning workers and the kernel's threads insert through the
 // same connection, so a separate read of the connection's last row id could see another thread's row.
 template <class Interface>
-std::uint64_t InfectedObjectImpl<Interface>::CreateInfectedObject(sqlitepp::session& session, std::uint64_t reportId) {
+typename InfectedObjectImpl<Interface>::Created InfectedObjectImpl<Interface>::CreateInfectedObject(
+    sqlitepp::session& session, std::uint64_t reportId) {
+    Created created;
     try {
         std::uint64_t id = 0;
         sqlitepp::statement statement(session);
@@ -44,16 +51,18 @@ std::uint64_t InfectedObjectImpl<Interface>::CreateInfectedObject(sqlitepp::sess
             sqlitepp::use(reportId);
         if (!statement.exec()) {
             OBJECT_LOG("CreateInfectedObject", Logger::LevelError, L"Couldn't get last insert row id");
-            return 0;
+            created.failure = "the scan history gave the detection no id";
+            return created;
         }
         // The row is committed only when the statement runs to its end, after the id came back: a full disk
         // fails there, and the id would name a row that was never written.
         statement.exec();
-        return id;
+        created.id = id;
     } catch (const std::exception& error) {
         OBJECT_LOG("CreateInfectedObject", Logger::LevelError, StringHelper::ToWide(error.what()));
-        return 0;
+        created.failure = CorvaneCommon::StoreFailureReason(error);
     }
+    return created;
 }
 
 template <class Interface>
@@ -86,7 +95,7 @@ void InfectedObjectImpl<Interface>::Write(const char* operation, const char* tex
     const boost::shared_ptr<sqlitepp::session> session = session_.lock();
     if (!session) {
         OBJECT_LOG(operation, Logger::LevelError, L"No session");
-        writeFailed_ = true;
+        writeFailures_.Failed("the scan history is not open");
         return;
     }
     try {
@@ -96,10 +105,10 @@ void InfectedObjectImpl<Interface>::Write(const char* operation, const char* tex
         statement, sqlitepp::use(objectId_);
         statement.exec();
         // A row that is not there takes no write: the detection is not recorded as it was told.
-        if (statement.changes() == 0) writeFailed_ = true;
+        if (statement.changes() == 0) writeFailures_.Failed("the detection is no longer in the scan history");
     } catch (const std::exception& error) {
         OBJECT_LOG(operation, Logger::LevelError, StringHelper::ToWide(error.what()));
-        writeFailed_ = true;
+        writeFailures_.Failed(error);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CorvaneScannerHistory/IInfectedObject.h"
+#include "WriteFailures.h"
 
 #include <boost/shared_ptr.hpp>
 #include <boost/thread/recursive_mutex.hpp>
@@ -55,10 +56,18 @@ class InfectedObjectImpl : public Interface {
     void NotJudged(NotJudgedReason::Enum value) override;
     ActionFailedReason::Enum ActionFailed() override;
     void ActionFailed(ActionFailedReason::Enum value) override;
-    bool WriteFailed() override { return writeFailed_; }
+    bool WriteFailed() override { return writeFailures_.Any(); }
+    std::string WriteFailure() override { return writeFailures_.Reason(); }
 
   private:
-    static std::uint64_t CreateInfectedObject(sqlitepp::session& session, std::uint64_t reportId);
+    // A new row's id, or 0 and why it could not be made.
+    struct Created {
+        std::uint64_t id = 0;
+        std::string failure;
+    };
+    InfectedObjectImpl(const boost::shared_ptr<sqlitepp::session>& session, std::uint64_t reportId,
+                       const Created& created);
+    static Created CreateInfectedObject(sqlitepp::session& session, std::uint64_t reportId);
 
     // One column of the row. A missing row logs noRow; the failure value comes back on every failure.
     template <class Value>
@@ -71,7 +80,7 @@ class InfectedObjectImpl : public Interface {
     const std::uint64_t reportId_;
     const std::uint64_t objectId_;
     boost::recursive_mutex mutex_;
-    std::atomic<bool> writeFailed_{false};
+    WriteFailures writeFailures_;
 };
 
 }  // namespace Detail

@@ -2,11 +2,13 @@
 
 #include "InfectedObjectImpl.h"
 #include "Log.h"
+#include "PlatformHelpers/CorvaneCommon/StoreFailure.h"
 #include "StringHelper/StringHelper.h"
 #include "sqlitepp/sqlitepp.h"
 
 #include <boost/thread/lock_guard.hpp>
 
+#include <stdexcept>
 #include <utility>
 
 namespace CorvaneScannerHistory {
@@ -227,16 +229,20 @@ void InfectedObjectsImpl<Interface>::NonProcessedAction(CorvaneAntiMalwareEngine
     const boost::shared_ptr<sqlitepp::session> session = session_.lock();
     if (!session) {
         OBJECTS_LOG("NonProcessedAction", Logger::LevelError, L"No session");
-        return;
+        throw std::runtime_error("the actions could not be stored: the scan history is not open");
     }
     try {
-        {
-            sqlitepp::statement statement(*session);
-            statement << "update infected_objects set scan_action=:scan_action where report_id=:report_id and "
-                         "object_status in (:object_status1, :object_status2)",
-                Use(action), sqlitepp::use(reportId_), Use(ObjectStatus::Suspicious), Use(ObjectStatus::Infected);
-            statement.exec();
-        }
+        sqlitepp::statement statement(*session);
+        statement << "update infected_objects set scan_action=:scan_action where report_id=:report_id and "
+                     "object_status in (:object_status1, :object_status2)",
+            Use(action), sqlitepp::use(reportId_), Use(ObjectStatus::Suspicious), Use(ObjectStatus::Infected);
+        statement.exec();
+    } catch (const std::exception& error) {
+        OBJECTS_LOG("NonProcessedAction", Logger::LevelError, StringHelper::ToWide(error.what()));
+        // No program hears of actions that are not stored; whoever chose them hears why.
+        throw CorvaneCommon::StoreWriteFailed("the actions could not be stored", error);
+    }
+    try {
         signals_->RaiseNonProcessedInfectedObjectsScanActionChanged(reportId_, action);
     } catch (const std::exception& error) {
         OBJECTS_LOG("NonProcessedAction", Logger::LevelError, StringHelper::ToWide(error.what()));

@@ -3,6 +3,7 @@
 #include "ExceptionHelper/Exception.h"
 #include "InfectedObjectsImpl.h"
 #include "Log.h"
+#include "PlatformHelpers/CorvaneCommon/StoreFailure.h"
 #include "StringHelper/StringHelper.h"
 #include "sqlitepp/sqlitepp.h"
 
@@ -43,9 +44,12 @@ std::uint64_t ReportImpl<Interface>::CreateReport(sqlitepp::session& session) {
         // fails there, and the id would name a row that was never written.
         if (created) statement.exec();
     } catch (const std::exception& error) {
-        BOOST_THROW_EXCEPTION(ExceptionHelper::Exception(error.what()));
+        BOOST_THROW_EXCEPTION(ExceptionHelper::Exception("the scan's report could not be stored: " +
+                                                         CorvaneCommon::StoreFailureReason(error)));
     }
-    if (!created) BOOST_THROW_EXCEPTION(ExceptionHelper::Exception("Couldn't get last insert row id"));
+    if (!created)
+        BOOST_THROW_EXCEPTION(
+            ExceptionHelper::Exception("the scan's report could not be stored: the scan history gave it no id"));
     return id;
 }
 
@@ -75,7 +79,7 @@ bool ReportImpl<Interface>::Write(const char* operation, const char* text, const
     const boost::shared_ptr<sqlitepp::session> session = session_.lock();
     if (!session) {
         REPORT_LOG(operation, Logger::LevelError, L"No session");
-        writeFailed_ = true;
+        writeFailures_.Failed("the scan history is not open");
         return false;
     }
     try {
@@ -85,11 +89,11 @@ bool ReportImpl<Interface>::Write(const char* operation, const char* text, const
         statement, sqlitepp::use(id_);
         statement.exec();
         // A row that is not there takes no write: the report is not what its writer told it.
-        if (statement.changes() == 0) writeFailed_ = true;
+        if (statement.changes() == 0) writeFailures_.Failed("the report is no longer in the scan history");
         return true;
     } catch (const std::exception& error) {
         REPORT_LOG(operation, Logger::LevelError, StringHelper::ToWide(error.what()));
-        writeFailed_ = true;
+        writeFailures_.Failed(error);
         return false;
     }
 }
@@ -315,7 +319,7 @@ void ReportImpl<Interface>::AddPathNotScanned(const PathNotScanned& path) {
     const boost::shared_ptr<sqlitepp::session> session = session_.lock();
     if (!session) {
         REPORT_LOG("AddPathNotScanned", Logger::LevelError, L"No session");
-        writeFailed_ = true;
+        writeFailures_.Failed("the scan history is not open");
         return;
     }
     try {
@@ -327,7 +331,7 @@ void ReportImpl<Interface>::AddPathNotScanned(const PathNotScanned& path) {
         statement.exec();
     } catch (const std::exception& error) {
         REPORT_LOG("AddPathNotScanned", Logger::LevelError, StringHelper::ToWide(error.what()));
-        writeFailed_ = true;
+        writeFailures_.Failed(error);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "CorvaneScannerHistory/IReport.h"
 #include "SignalsImpl.h"
+#include "WriteFailures.h"
 
 #include <boost/intrusive_ptr.hpp>
 #include <boost/shared_ptr.hpp>
@@ -48,7 +49,8 @@ class ReportImpl : public Interface {
     boost::intrusive_ptr<IInfectedObjects> InfectedObjects() override;
     bool RebootNeeded() override;
     void ScanStopped() override;
-    bool WriteFailed() override { return writeFailed_; }
+    bool WriteFailed() override { return writeFailures_.Any(); }
+    std::string WriteFailure() override { return writeFailures_.Reason(); }
     std::uint32_t Owner() override;
     void Owner(std::uint32_t value) override;
     std::uint64_t NotReadableByCaller() override;
@@ -77,7 +79,7 @@ class ReportImpl : public Interface {
     const boost::intrusive_ptr<IInfectedObjects> infectedObjects_;
     const boost::intrusive_ptr<SignalsImpl<ISignals>> signals_;
     boost::recursive_mutex mutex_;
-    std::atomic<bool> writeFailed_{false};
+    WriteFailures writeFailures_;
 };
 
 }  // namespace Detail

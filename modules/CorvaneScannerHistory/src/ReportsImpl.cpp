@@ -1,10 +1,14 @@
 #include "ReportsImpl.h"
 
 #include "Log.h"
+#include "PlatformHelpers/CorvaneCommon/StoreFailure.h"
 #include "ReportExport.h"
 #include "ReportImpl.h"
 #include "StringHelper/StringHelper.h"
 #include "sqlitepp/sqlitepp.h"
+
+#include <optional>
+#include <stdexcept>
 
 namespace CorvaneScannerHistory {
 namespace Detail {
@@ -158,9 +162,14 @@ void ReportsImpl<Interface>::Delete(const std::vector<std::uint64_t>& ids) {
     const boost::shared_ptr<sqlitepp::session> session = session_.lock();
     if (!session) {
         REPORTS_LOG("Delete", Logger::LevelError, L"No session");
-        return;
+        throw std::runtime_error("the reports could not be deleted: the scan history is not open");
     }
-    if (ids.empty() || !DeleteReports(session, ids)) return;
+    if (ids.empty()) return;
+    try {
+        DeleteReports(session, ids);
+    } catch (const std::exception& error) {
+        throw CorvaneCommon::StoreWriteFailed("the reports could not be deleted", error);
+    }
     try {
         signals_->RaiseReportsDeleted(ids);
     } catch (const std::exception& error) {
@@ -170,23 +179,29 @@ void ReportsImpl<Interface>::Delete(const std::vector<std::uint64_t>& ids) {
 
 // No transaction: the session is shared, and a transaction would take in every other thread's statements. Each
 // statement takes the whole list as one set, so a list of any length is four statements, not four an id; each
-// statement is whole or not at all. A failure leaves the statements that already ran in effect.
+// statement is whole or not at all. A failure leaves the statements that already ran in effect. The reports' rows go
+// first: once they are gone the reports are deleted for every reader, and what the other tables keep of them is left
+// for no one to list.
 template <class Interface>
-bool ReportsImpl<Interface>::DeleteReports(const boost::shared_ptr<sqlitepp::session>& session,
+void ReportsImpl<Interface>::DeleteReports(const boost::shared_ptr<sqlitepp::session>& session,
                                            const std::vector<std::uint64_t>& ids) {
-    bool deleted = false;
     try {
         sqlitepp::statement statement(*session);
         statement << "delete from reports where id in (select value from json_each(:report_ids))",
             sqlitepp::use_set(ids);
         statement.exec();
+    } catch (const std::exception& error) {
+        REPORTS_LOG("DeleteReport", Logger::LevelError, StringHelper::ToWide(error.what()));
+        throw;
+    }
+    try {
+        sqlitepp::statement statement(*session);
         statement << "delete from canceled_scans where id in (select value from json_each(:report_ids))",
             sqlitepp::use_set(ids);
         statement.exec();
         statement << "delete from paths_not_scanned where report_id in (select value from json_each(:report_ids))",
             sqlitepp::use_set(ids);
         statement.exec();
-        deleted = true;
     } catch (const std::exception& error) {
         REPORTS_LOG("DeleteReport", Logger::LevelError, StringHelper::ToWide(error.what()));
     }
@@ -198,7 +213,6 @@ bool ReportsImpl<Interface>::DeleteReports(const boost::shared_ptr<sqlitepp::ses
     } catch (const std::exception& error) {
         REPORTS_LOG("DeleteReport", Logger::LevelInfo, StringHelper::ToWide(error.what()));
     }
-    return deleted;
 }
 
 template <class Interface>
@@ -206,18 +220,22 @@ void ReportsImpl<Interface>::DeleteAll() {
     const boost::shared_ptr<sqlitepp::session> session = session_.lock();
     if (!session) {
         REPORTS_LOG("DeleteAll", Logger::LevelError, L"No session");
-        return;
+        throw std::runtime_error("the reports could not be deleted: the scan history is not open");
     }
-    bool deleted = false;
     try {
         sqlitepp::statement statement(*session);
         statement << "delete from reports";
         statement.exec();
+    } catch (const std::exception& error) {
+        REPORTS_LOG("DeleteAll", Logger::LevelError, StringHelper::ToWide(error.what()));
+        throw CorvaneCommon::StoreWriteFailed("the reports could not be deleted", error);
+    }
+    try {
+        sqlitepp::statement statement(*session);
         statement << "delete from canceled_scans";
         statement.exec();
         statement << "delete from paths_not_scanned";
         statement.exec();
-        deleted = true;
     } catch (const std::exception& error) {
         REPORTS_LOG("DeleteAll", Logger::LevelError, StringHelper::ToWide(error.what()));
     }
@@ -228,7 +246,6 @@ void ReportsImpl<Interface>::DeleteAll() {
     } catch (const std::exception& error) {
         REPORTS_LOG("DeleteAll", Logger::LevelInfo, StringHelper::ToWide(error.what()));
     }
-    if (!deleted) return;
     try {
         signals_->RaiseAllReportsDeleted();
     } catch (const std::exception& error) {
@@ -294,6 +311,7 @@ void ReportsImpl<Interface>::Export(std::uint64_t id, const boost::filesystem::p
         ExportReport(*report, file, shown);
     } catch (const std::exception& error) {
         REPORTS_LOG("Export", Logger::LevelError, StringHelper::ToWide(error.what()));
+        throw;
     }
 }
 
@@ -396,7 +414,15 @@ IReports::Room ReportsImpl<Interface>::MakeRoomFor(std::uint32_t owner) {
         detections -= report.detections;
         bytes -= report.bytes;
     }
-    if (!deleted.empty() && !DeleteReports(session, deleted)) {
+    bool stored = true;
+    if (!deleted.empty()) {
+        try {
+            DeleteReports(session, deleted);
+        } catch (const std::exception&) {
+            stored = false;
+        }
+    }
+    if (!stored) {
         deleted.clear();
         reports = keptReports;
         detections = keptDetections;

@@ -45,9 +45,9 @@ class ReportsImpl : public Interface {
   private:
     void CreateTable(sqlitepp::session& session);
     void UpdateTable(sqlitepp::session& session);
-    // Deletes one report and its stopped mark, then its detections; true when the report and the mark could be
-    // deleted, whatever became of the detections.
-    bool DeleteReports(const boost::shared_ptr<sqlitepp::session>& session, const std::vector<std::uint64_t>& ids);
+    // Deletes the reports, then their stopped marks, their paths not scanned and their detections; throws when the
+    // reports themselves could not be deleted, whatever becomes of the rest (logged).
+    void DeleteReports(const boost::shared_ptr<sqlitepp::session>& session, const std::vector<std::uint64_t>& ids);
     boost::intrusive_ptr<IReport> Existing(const boost::shared_ptr<sqlitepp::session>& session, std::uint64_t id);
     // The newest report among those the statement's max(id) selects.
     boost::intrusive_ptr<IReport> NewestOf(const boost::shared_ptr<sqlitepp::session>& session, const char* text,

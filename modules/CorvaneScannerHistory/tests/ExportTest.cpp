@@ -3,6 +3,8 @@
 #include "HistoryTestSupport.h"
 
 #include "CorvaneTestSupport/SmallFileSystem.h"
+#include "CorvaneTestSupport/Thrown.h"
+#include "PlatformHelpers/CorvaneCommon/StoreFailure.h"
 #include "StringHelper/StringHelper.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -105,8 +107,12 @@ TEST_F(ExportTest, FileThatCannotBeWrittenIsLoggedAndNothingIsFollowed) {
     const boost::filesystem::path link = folder_.Path() / "link.xml";
     boost::filesystem::create_symlink(target, link);
 
-    reports_->Export(report->Id(), link);
-    reports_->Export(report->Id(), folder_.Path() / "missing" / "report.xml");
+    // Each is thrown to the caller, who must not tell its user the report was saved.
+    EXPECT_EQ(CorvaneTestSupport::Thrown([&] { reports_->Export(report->Id(), link); }),
+              "Couldn't open file. Path: " + link.string());
+    EXPECT_EQ(
+        CorvaneTestSupport::Thrown([&] { reports_->Export(report->Id(), folder_.Path() / "missing" / "report.xml"); }),
+        "Couldn't open file. Path: " + (folder_.Path() / "missing" / "report.xml").string());
 
     EXPECT_EQ("keep me", ReadFile(target));
     EXPECT_FALSE(boost::filesystem::exists(folder_.Path() / "missing"));
@@ -207,7 +213,13 @@ TEST_F(ExportTest, AnExportThatCannotBeWrittenLeavesTheFileThatWasThere) {
         WriteFile(file, "the previous export");
         // Fill what is left, so the new document cannot be written.
         small.Fill(root / "filler");
-        reports_->Export(report->Id(), file);
+        // Thrown with its errno, so whoever asked is told the disk is full.
+        try {
+            reports_->Export(report->Id(), file);
+            ADD_FAILURE() << "a failed export was not thrown";
+        } catch (const std::exception& error) {
+            EXPECT_EQ(CorvaneCommon::StoreFailureReason(error), "the service's data disk is full") << error.what();
+        }
         EXPECT_EQ(ReadFile(file), "the previous export");
         EXPECT_EQ(1u, Logged(Logger::LevelError, L"Couldn't write file. Path: ").size() +
                           Logged(Logger::LevelError, L"Couldn't open file. Path: ").size());

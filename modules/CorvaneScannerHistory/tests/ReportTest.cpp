@@ -2,6 +2,8 @@
 // once its row or the whole database is gone.
 
 #include "HistoryTestSupport.h"
+
+#include "CorvaneTestSupport/Thrown.h"
 #include "sqlitepp/sqlitepp.h"
 
 #include <boost/signals2/connection.hpp>
@@ -250,7 +252,8 @@ TEST_F(ReportTest, ObjectsHeldAfterTheDirectorIsGoneFailWithNoSession) {
     EXPECT_THAT(signals.events, IsEmpty());
     EXPECT_EQ(0u, objects->TotalCount());
     EXPECT_FALSE(objects->Add());
-    objects->NonProcessedAction(ScanAction::Skip);
+    EXPECT_EQ(CorvaneTestSupport::Thrown([&] { objects->NonProcessedAction(ScanAction::Skip); }),
+              "the actions could not be stored: the scan history is not open");
     EXPECT_EQ(detectionId, detection->Id());
     EXPECT_EQ(L"", detection->ObjectPath());
     EXPECT_EQ(ObjectStatus::ScanFailed, detection->ObjectStatus());

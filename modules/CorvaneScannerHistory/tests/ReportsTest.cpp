@@ -2,6 +2,9 @@
 // migration.
 
 #include "HistoryTestSupport.h"
+
+#include "CorvaneTestSupport/SmallFileSystem.h"
+#include "CorvaneTestSupport/Thrown.h"
 #include "sqlitepp/sqlitepp.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -500,6 +503,48 @@ TEST_F(ReportsTest, AWriteThatFailedIsKept) {
     report->EndTime(L"20240102T030410");
     EXPECT_TRUE(object->WriteFailed());
     EXPECT_TRUE(report->WriteFailed());
+}
+
+// With the history's disk full, a deletion, the deletion of all, a report's actions and a new report are refused with
+// the full disk and announce nothing; one detection's action counts as a failed write with that reason, for its
+// caller to tell. Root-only: the data folder lies on a small file system of the test's own.
+TEST_F(ReportsTest, OnAFullDiskEveryChangeIsRefusedWithTheFullDiskAndAnnouncesNothing) {
+    const CorvaneTestSupport::SmallFileSystem small(folder_.Path() / "small", 1024 * 1024);
+    if (!small.Mounted()) GTEST_SKIP() << small.Why();
+    small.Run([&](const boost::filesystem::path& root) {
+        {
+            const CorvaneTestSupport::ScopedEnvironment appdata("CORVANE_COMMON_APPDATA", (root / "filled").string());
+            auto director = MakeDirector();
+            const auto reports = director->Reports();
+            const auto report = FinishedReport(*reports);
+            const auto object = report->InfectedObjects()->Add();
+            object->ObjectStatus(ObjectStatus::Infected);
+            const CorvaneAntiMalwareEngine::ScanAction::Enum action = object->ScanAction();
+            int announced = 0;
+            const boost::signals2::scoped_connection connections[] = {
+                director->Signals()->ReportsDeleted([&](const std::vector<std::uint64_t>&) { ++announced; }),
+                director->Signals()->AllReportsDeleted([&] { ++announced; }),
+                director->Signals()->NonProcessedInfectedObjectsScanActionChanged(
+                    [&](std::uint64_t, CorvaneAntiMalwareEngine::ScanAction::Enum) { ++announced; })};
+            CorvaneTestSupport::SmallFileSystem::Fill(root / "filler");
+
+            const std::string full = ": the service's data disk is full";
+            CorvaneTestSupport::ExpectEachRefused({
+                {"a deletion", [&] { reports->Delete({report->Id()}); }, "the reports could not be deleted" + full},
+                {"all reports", [&] { reports->DeleteAll(); }, "the reports could not be deleted" + full},
+                {"the report's actions",
+                 [&] { report->InfectedObjects()->NonProcessedAction(CorvaneAntiMalwareEngine::ScanAction::Delete); },
+                 "the actions could not be stored" + full},
+                {"a new report", [&] { reports->Add(); }, "the scan's report could not be stored" + full},
+            });
+            object->ScanAction(CorvaneAntiMalwareEngine::ScanAction::Delete);
+            EXPECT_TRUE(object->WriteFailed());
+            EXPECT_EQ(object->WriteFailure(), "the service's data disk is full");
+            EXPECT_EQ(announced, 0);
+            EXPECT_EQ(reports->Count(), 1u);
+            EXPECT_EQ(reports->Find(report->Id())->InfectedObjects()->Find(object->Id())->ScanAction(), action);
+        }
+    });
 }
 
 }  // namespace

@@ -29,8 +29,7 @@ OptionsImpl<Interface>::OptionsImpl(const boost::intrusive_ptr<Signals>& signals
     blockPage_.Prepare(currentLocale_);
     CreateSession();
     CreateTables();
-    ReadOldOptions();
-    DropOldTable();
+    if (ReadOldOptions()) DropOldTable();
 }
 
 template <class Interface>
@@ -61,15 +60,16 @@ void OptionsImpl<Interface>::CreateSession() {
 template <class Interface>
 void OptionsImpl<Interface>::CreateTables() {
     CORVANE_WEB_PROTECTION_LOG(Function + "CreateTables", Logger::LevelInfo, L"Create tables");
-    webProtection_ = boost::make_shared<OptionsTable>(session_, L"web_protection");
-    phishingDetection_ = boost::make_shared<OptionsTable>(session_, L"phishing_detection");
-    parentalControl_ = boost::make_shared<OptionsTable>(session_, L"parental_control");
-    malwareScanner_ = boost::make_shared<OptionsTable>(session_, L"malware_scanner");
-    malwareUrls_ = boost::make_shared<OptionsTable>(session_, L"malware_urls");
+    webProtection_ = boost::make_shared<OptionsTable>(session_, L"web_protection", "the web protection setting");
+    phishingDetection_ =
+        boost::make_shared<OptionsTable>(session_, L"phishing_detection", "the phishing filter setting");
+    parentalControl_ = boost::make_shared<OptionsTable>(session_, L"parental_control", "the parental control setting");
+    malwareScanner_ = boost::make_shared<OptionsTable>(session_, L"malware_scanner", "the web scan setting");
+    malwareUrls_ = boost::make_shared<OptionsTable>(session_, L"malware_urls", "the malicious sites setting");
 }
 
 template <class Interface>
-void OptionsImpl<Interface>::ReadOldOptions() {
+bool OptionsImpl<Interface>::ReadOldOptions() {
     CORVANE_WEB_PROTECTION_LOG(Function + "ReadOldOptions", Logger::LevelInfo, L"Reading old options");
     bool webProtection = true;
     bool phishingDetection = true;
@@ -83,11 +83,18 @@ void OptionsImpl<Interface>::ReadOldOptions() {
     } catch (const std::exception& e) {
         // The normal case once the old table is gone.
         CORVANE_WEB_PROTECTION_LOG(Function + "ReadOldOptions", Logger::LevelInfo, e.what());
-        return;
+        return true;
     }
-    WebProtectionEnable(webProtection);
-    PhishingDetectionEnable(phishingDetection);
-    AdultContentDetectionEnable(adultContentDetection);
+    try {
+        WebProtectionEnable(webProtection);
+        PhishingDetectionEnable(phishingDetection);
+        AdultContentDetectionEnable(adultContentDetection);
+    } catch (const std::exception& e) {
+        // The old table stays for the next start: the module starts with the defaults meanwhile.
+        CORVANE_WEB_PROTECTION_LOG(Function + "ReadOldOptions", Logger::LevelError, e.what());
+        return false;
+    }
+    return true;
 }
 
 template <class Interface>
@@ -110,7 +117,8 @@ template <class Interface>
 void OptionsImpl<Interface>::WebProtectionEnable(bool value) {
     CORVANE_WEB_PROTECTION_LOG(Function + "WebProtectionEnable", Logger::LevelInfo,
                                L"Web protection enable, value: " << value);
-    if (webProtection_->SetOptionValue(EnabledName, value)) signals_->enabled(value);
+    webProtection_->SetOptionValue(EnabledName, value);
+    signals_->enabled(value);
 }
 
 template <class Interface>
@@ -122,7 +130,8 @@ template <class Interface>
 void OptionsImpl<Interface>::PhishingDetectionEnable(bool value) {
     CORVANE_WEB_PROTECTION_LOG(Function + "PhishingDetectionEnable", Logger::LevelInfo,
                                L"Phishing filtering enable, value: " << value);
-    if (phishingDetection_->SetOptionValue(EnabledName, value)) signals_->phishingDetectionEnabled(value);
+    phishingDetection_->SetOptionValue(EnabledName, value);
+    signals_->phishingDetectionEnabled(value);
 }
 
 template <class Interface>
@@ -134,7 +143,8 @@ template <class Interface>
 void OptionsImpl<Interface>::AdultContentDetectionEnable(bool value) {
     CORVANE_WEB_PROTECTION_LOG(Function + "AdultContentDetectionEnable", Logger::LevelInfo,
                                L"Adult content filtering enable, value: " << value);
-    if (parentalControl_->SetOptionValue(EnabledName, value)) signals_->adultContentDetectionEnabled(value);
+    parentalControl_->SetOptionValue(EnabledName, value);
+    signals_->adultContentDetectionEnabled(value);
 }
 
 template <class Interface>
@@ -151,7 +161,8 @@ template <class Interface>
 void OptionsImpl<Interface>::MalwareUrlsDetectionEnable(bool value) {
     CORVANE_WEB_PROTECTION_LOG(Function + "MalwareUrlsDetectionEnable", Logger::LevelInfo,
                                L"MalwareUrls detection. Enable : " << value);
-    if (malwareUrls_->SetOptionValue(EnabledName, value)) signals_->malwareUrlsDetectionEnabled(value);
+    malwareUrls_->SetOptionValue(EnabledName, value);
+    signals_->malwareUrlsDetectionEnabled(value);
 }
 
 template <class Interface>
@@ -163,7 +174,8 @@ template <class Interface>
 void OptionsImpl<Interface>::MalwareScannerEnable(bool value) {
     CORVANE_WEB_PROTECTION_LOG(Function + "MalwareScannerEnable", Logger::LevelInfo,
                                L"MalwareScanner. Enable : " << value);
-    if (malwareScanner_->SetOptionValue(EnabledName, value)) signals_->malwareScannerEnabled(value);
+    malwareScanner_->SetOptionValue(EnabledName, value);
+    signals_->malwareScannerEnabled(value);
 }
 
 template <class Interface>

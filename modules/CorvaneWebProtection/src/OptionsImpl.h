@@ -56,7 +56,8 @@ class OptionsImpl : public Interface {
   private:
     void CreateSession();
     void CreateTables();
-    void ReadOldOptions();
+    // False when the old table's options could not be stored anew, which then keeps it.
+    bool ReadOldOptions();
     void DropOldTable();
     static bool Read(OptionsTable& table, bool defaultValue);
 

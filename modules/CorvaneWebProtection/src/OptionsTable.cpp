@@ -2,11 +2,13 @@
 
 #include "ExceptionHelper/Exception.h"
 #include "Log.h"
+#include "PlatformHelpers/CorvaneCommon/StoreFailure.h"
 #include "StringHelper/StringHelper.h"
 #include "sqlitepp/sqlitepp.h"
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 namespace CorvaneWebProtection {
 
@@ -19,8 +21,9 @@ bool IsTableName(const std::wstring& name) {
 
 }  // namespace
 
-OptionsTable::OptionsTable(const boost::shared_ptr<sqlitepp::session>& session, const std::wstring& table)
-    : session_(session) {
+OptionsTable::OptionsTable(const boost::shared_ptr<sqlitepp::session>& session, const std::wstring& table,
+                           std::string setting)
+    : session_(session), setting_(std::move(setting)) {
     try {
         if (!IsTableName(table))
             throw std::invalid_argument("not a table name of the module: \"" + StringHelper::ToNarrow(table) + "\"");
@@ -32,17 +35,16 @@ OptionsTable::OptionsTable(const boost::shared_ptr<sqlitepp::session>& session, 
     }
 }
 
-bool OptionsTable::SetOptionValue(const std::wstring& name, bool value) {
+void OptionsTable::SetOptionValue(const std::wstring& name, bool value) {
     try {
         // Bound as an integer, the text column stores "1" or "0".
         sqlitepp::statement st(*session_);
         st << "INSERT OR REPLACE INTO " + table_ + " VALUES(:option_name, :option_value)", sqlitepp::use(name),
             sqlitepp::use(std::int32_t{value ? 1 : 0});
         st.exec();
-        return true;
     } catch (const std::exception& e) {
         CORVANE_WEB_PROTECTION_LOG("CorvaneWebProtection::OptionsTable::SetOptionValue", Logger::LevelError, e.what());
-        return false;
+        throw CorvaneCommon::StoreWriteFailed(setting_ + " could not be stored", e);
     }
 }
 

@@ -18,11 +18,14 @@ class OptionsTable {
     // Creates the table when it is missing; existing rows stay. The name is the one text put into the statements
     // (SQL cannot bind a table name), so it comes from the module's own constants and only lower-case letters and
     // '_' are accepted. Throws ExceptionHelper::Exception, with the database's message when the table cannot be
-    // created.
-    OptionsTable(const boost::shared_ptr<sqlitepp::session>& session, const std::wstring& table);
+    // created. `setting` names the table's options in the words a user is told when they cannot be stored ("the
+    // parental control setting").
+    OptionsTable(const boost::shared_ptr<sqlitepp::session>& session, const std::wstring& table, std::string setting);
 
-    // Inserts or replaces the row; false (logged) when the statement failed, and then nothing is stored.
-    bool SetOptionValue(const std::wstring& name, bool value);
+    // Inserts or replaces the row. When the statement fails nothing is stored: logged, and thrown as
+    // CorvaneCommon::StoreWriteFailed ("<setting> could not be stored: " and the reason), so the change is never
+    // taken for made.
+    void SetOptionValue(const std::wstring& name, bool value);
     // True with the stored value when the row exists; false, with `value` as the caller set it, when it does not
     // or the statement failed (logged). Any non-zero integer reads true; NULL or text that is not a number false.
     bool GetOptionValue(const std::wstring& name, bool& value);
@@ -30,6 +33,7 @@ class OptionsTable {
   private:
     boost::shared_ptr<sqlitepp::session> session_;
     std::string table_;
+    std::string setting_;
 };
 
 }  // namespace CorvaneWebProtection

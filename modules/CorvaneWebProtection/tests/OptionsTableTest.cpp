@@ -1,5 +1,6 @@
 // The option table over a real settings database file.
 
+#include "CorvaneTestSupport/Thrown.h"
 #include "ExceptionHelper/Exception.h"
 #include "OptionsTable.h"
 #include "WebProtectionTestSupport.h"
@@ -17,7 +18,7 @@ using CorvaneWebProtection::OptionsTable;
 class OptionsTableTest : public DatabaseTest {};
 
 TEST_F(OptionsTableTest, ANewTableKeepsEachWrittenValueAsOneAndZeroAndADefaultForMissingRows) {
-    OptionsTable table(session_, L"malware_scanner");
+    OptionsTable table(session_, L"malware_scanner", "the setting");
     EXPECT_TRUE(TableExists("malware_scanner"));
 
     bool value = true;
@@ -27,14 +28,14 @@ TEST_F(OptionsTableTest, ANewTableKeepsEachWrittenValueAsOneAndZeroAndADefaultFo
     EXPECT_FALSE(table.GetOptionValue(L"scan_packed", value));
     EXPECT_FALSE(value);
 
-    EXPECT_TRUE(table.SetOptionValue(L"scan_packed", true));
-    EXPECT_TRUE(table.SetOptionValue(L"scan_packed", true));
+    table.SetOptionValue(L"scan_packed", true);
+    table.SetOptionValue(L"scan_packed", true);
     EXPECT_EQ(StoredText("malware_scanner", "scan_packed"), "1");
     EXPECT_EQ(RowCount("malware_scanner"), 1);
     EXPECT_TRUE(table.GetOptionValue(L"scan_packed", value));
     EXPECT_TRUE(value);
 
-    EXPECT_TRUE(table.SetOptionValue(L"scan_packed", false));
+    table.SetOptionValue(L"scan_packed", false);
     EXPECT_EQ(StoredText("malware_scanner", "scan_packed"), "0");
     value = true;
     EXPECT_TRUE(table.GetOptionValue(L"scan_packed", value));
@@ -43,8 +44,8 @@ TEST_F(OptionsTableTest, ANewTableKeepsEachWrittenValueAsOneAndZeroAndADefaultFo
 }
 
 TEST_F(OptionsTableTest, ASecondTableOnTheSameNameKeepsTheRows) {
-    OptionsTable(session_, L"web_protection").SetOptionValue(L"enabled", true);
-    OptionsTable again(session_, L"web_protection");
+    OptionsTable(session_, L"web_protection", "the setting").SetOptionValue(L"enabled", true);
+    OptionsTable again(session_, L"web_protection", "the setting");
     bool value = false;
     EXPECT_TRUE(again.GetOptionValue(L"enabled", value));
     EXPECT_TRUE(value);
@@ -52,7 +53,7 @@ TEST_F(OptionsTableTest, ASecondTableOnTheSameNameKeepsTheRows) {
 }
 
 TEST_F(OptionsTableTest, StoredTextOtherThanANonZeroNumberReadsFalse) {
-    OptionsTable table(session_, L"parental_control");
+    OptionsTable table(session_, L"parental_control", "the setting");
     Exec("INSERT INTO parental_control VALUES('text', 'true'), ('null', NULL), ('two', '2')");
     const struct {
         const wchar_t* name;
@@ -65,10 +66,12 @@ TEST_F(OptionsTableTest, StoredTextOtherThanANonZeroNumberReadsFalse) {
     }
 }
 
-TEST_F(OptionsTableTest, StatementsOnADroppedTableLogAndReturnFalse) {
-    OptionsTable table(session_, L"malware_urls");
+// A value that cannot be stored is thrown, naming the setting and the reason; a read gives the caller's default.
+TEST_F(OptionsTableTest, StatementsOnADroppedTableLogAndAWriteThrows) {
+    OptionsTable table(session_, L"malware_urls", "the malicious sites setting");
     Exec("DROP TABLE malware_urls");
-    EXPECT_FALSE(table.SetOptionValue(L"enabled", false));
+    EXPECT_EQ(CorvaneTestSupport::Thrown([&] { table.SetOptionValue(L"enabled", false); }),
+              "the malicious sites setting could not be stored: no such table: malware_urls");
     bool value = true;
     EXPECT_FALSE(table.GetOptionValue(L"enabled", value));
     EXPECT_TRUE(value);
@@ -81,17 +84,19 @@ TEST_F(OptionsTableTest, StatementsOnADroppedTableLogAndReturnFalse) {
 
 TEST_F(OptionsTableTest, ANameThatIsNotOneOfTheModulesOrAClosedSessionIsRefused) {
     for (const wchar_t* name : {L"", L"Web", L"t; DROP TABLE x", L"a1", L"web protection"}) {
-        EXPECT_THROW(OptionsTable(session_, name), ExceptionHelper::Exception) << name;
+        EXPECT_THROW(OptionsTable(session_, name, "the setting"), ExceptionHelper::Exception) << name;
     }
     EXPECT_FALSE(TableExists("x"));
-    EXPECT_THROW(OptionsTable(boost::make_shared<sqlitepp::session>(), L"web_protection"), ExceptionHelper::Exception);
-    EXPECT_THROW(OptionsTable(boost::shared_ptr<sqlitepp::session>(), L"web_protection"), ExceptionHelper::Exception);
+    EXPECT_THROW(OptionsTable(boost::make_shared<sqlitepp::session>(), L"web_protection", "the setting"),
+                 ExceptionHelper::Exception);
+    EXPECT_THROW(OptionsTable(boost::shared_ptr<sqlitepp::session>(), L"web_protection", "the setting"),
+                 ExceptionHelper::Exception);
 }
 
 TEST_F(OptionsTableTest, ATableThatCannotBeCreatedFailsWithTheDatabasesMessage) {
     session_ = boost::make_shared<sqlitepp::session>(path_, sqlitepp::open_flags::read_only);
     try {
-        OptionsTable table(session_, L"web_protection");
+        OptionsTable table(session_, L"web_protection", "the setting");
         FAIL() << "made a table in a read-only database";
     } catch (const ExceptionHelper::Exception& e) {
         EXPECT_NE(std::string(e.what()).find("readonly"), std::string::npos) << e.what();

@@ -1,6 +1,8 @@
 // The web protection switches in the data folder's WebProtection.db, their signals and the block page they hold.
 
 #include "CorvaneTestSupport/ScopedEnvironment.h"
+#include "CorvaneTestSupport/SmallFileSystem.h"
+#include "CorvaneTestSupport/Thrown.h"
 #include "DllHelper/DllObject.h"
 #include "ExceptionHelper/Exception.h"
 #include "OptionsImpl.h"
@@ -10,6 +12,7 @@
 
 #include <boost/filesystem/operations.hpp>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -103,12 +106,40 @@ TEST_F(OptionsTest, EveryWriteIsStoredAndAnnouncedEvenWhenTheValueIsTheSame) {
     EXPECT_EQ(logger_->Count(Logger::LevelInfo, L"MalwareUrls detection. Enable : 0"), 1u);
 }
 
-TEST_F(OptionsTest, AFailingWriteAnnouncesNothing) {
+// A write the store refuses is thrown with the setting and the reason, and announces nothing.
+TEST_F(OptionsTest, AFailingWriteIsThrownAndAnnouncesNothing) {
     Create();
     Exec("CREATE TRIGGER refuse BEFORE INSERT ON web_protection BEGIN SELECT RAISE(ABORT, 'refused'); END");
-    options_->WebProtectionEnable(false);
+    EXPECT_EQ(CorvaneTestSupport::Thrown([&] { options_->WebProtectionEnable(false); }),
+              "the web protection setting could not be stored: refused");
     EXPECT_TRUE(heard_.empty());
     EXPECT_TRUE(options_->WebProtectionEnabled());
+}
+
+// With the disk of the settings full, parental control's switch and the others are thrown with the full disk; a
+// start on it keeps an earlier version's table to carry over at a later start. Root-only: the settings' folder is
+// a small file system of the test's own.
+TEST_F(OptionsTest, OnAFullDiskEverySwitchIsThrownWithTheFullDiskAndAnOldTableIsKept) {
+    fs::create_directories(fs::path(path_).parent_path());
+    const CorvaneTestSupport::SmallFileSystem small(fs::path(path_).parent_path(), 256 * 1024);
+    if (!small.Mounted()) GTEST_SKIP() << small.Why();
+    small.Run([&](const fs::path& folder) {
+        Create();
+        options_.reset();
+        WriteOldTable("INSERT INTO http_interceptor VALUES (1, 0, 1, 0);");
+        CorvaneTestSupport::SmallFileSystem::Fill(folder / "filler");
+        Create();
+        EXPECT_TRUE(TableExists("http_interceptor")) << "what it holds could not be carried over yet";
+        const std::string full = " could not be stored: the service's data disk is full";
+        CorvaneTestSupport::ExpectEachRefused({
+            {"parental control", [&] { options_->AdultContentDetectionEnable(true); },
+             "the parental control setting" + full},
+            {"web protection", [&] { options_->WebProtectionEnable(false); }, "the web protection setting" + full},
+            {"phishing", [&] { options_->PhishingDetectionEnable(false); }, "the phishing filter setting" + full},
+        });
+        EXPECT_TRUE(heard_.empty());
+        options_.reset();
+    });
 }
 
 TEST_F(OptionsTest, TheEarlierSingleTableIsCarriedOverAndDropped) {

@@ -1,6 +1,7 @@
 #include "DirectorImpl.h"
 
 #include "Logger/Log.h"
+#include "PlatformHelpers/CorvaneCommon/StoreFailure.h"
 #include "StringHelper/StringHelper.h"
 
 #include <boost/thread/lock_guard.hpp>
@@ -34,7 +35,8 @@ bool OptionsImpl::Store(const std::string& key, bool value) {
         });
     } catch (const std::exception& error) {
         CORVANE_LOG(Component, Logger::LevelError, StringHelper::ToWide(error.what()));
-        return false;
+        // Nothing changed and nothing is announced: whoever asked hears why.
+        throw CorvaneCommon::StoreWriteFailed("gaming mode could not be stored", error);
     }
     return changed;
 }

@@ -2,6 +2,7 @@
 
 #include "Logger/Log.h"
 #include "PathHelper/PlainPath.h"
+#include "PlatformHelpers/CorvaneCommon/StoreFailure.h"
 #include "StringHelper/StringHelper.h"
 #include "sqlitepp/sqlitepp.h"
 
@@ -157,7 +158,7 @@ void ExcludeListImpl<List>::Add(const std::vector<std::wstring>& texts) {
         CORVANE_LOG(Component, Logger::LevelError,
                     L"Couldn't add. List: " << List::Name << L". Error: " << StringHelper::ToWide(error.what()));
         // Nothing was stored (the transaction rolled back): whoever asked must hear it, not take it for done.
-        throw std::runtime_error(std::string("the exclusions could not be stored: ") + error.what());
+        throw CorvaneCommon::StoreWriteFailed("the exclusions could not be stored", error);
     }
     if (!added.empty()) RaiseAdded(added);
 }
@@ -176,7 +177,7 @@ void ExcludeListImpl<List>::Delete(const std::vector<std::uint64_t>& ids) {
     } catch (const std::exception& error) {
         CORVANE_LOG(Component, Logger::LevelError,
                     L"Couldn't delete. List: " << List::Name << L". Error: " << StringHelper::ToWide(error.what()));
-        throw std::runtime_error(std::string("the exclusions could not be deleted: ") + error.what());
+        throw CorvaneCommon::StoreWriteFailed("the exclusions could not be deleted", error);
     }
     if (deleted.empty()) return;
     // Announced in the order asked, each once.
@@ -201,7 +202,7 @@ void ExcludeListImpl<List>::Clear() {
     } catch (const std::exception& error) {
         CORVANE_LOG(Component, Logger::LevelError,
                     L"Couldn't clear. List: " << List::Name << L". Error: " << StringHelper::ToWide(error.what()));
-        throw std::runtime_error(std::string("the exclusions could not be cleared: ") + error.what());
+        throw CorvaneCommon::StoreWriteFailed("the exclusions could not be cleared", error);
     }
     RaiseCleared();
 }

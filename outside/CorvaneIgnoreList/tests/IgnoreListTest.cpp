@@ -3,7 +3,9 @@
 
 #include "CorvaneIgnoreList/IParameters.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"
+#include "CorvaneTestSupport/SmallFileSystem.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
+#include "CorvaneTestSupport/Thrown.h"
 #include "DirectorImpl.h"
 #include "DllHelper/Dll.h"
 #include "DllHelper/Module.h"
@@ -24,6 +26,7 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <string>
 #include <utility>
@@ -294,6 +297,42 @@ TEST_F(IgnoreListTest, AnExcludedPathKeepsTheIdentityOfWhatItNamedWhenAdded) {
     EXPECT_FALSE(director_->ExcludePaths()->RecordedIdentity(1, device, inode));
     director_->ExcludePaths()->Add({folder.wstring()});
     EXPECT_TRUE(director_->ExcludePaths()->RecordedIdentity(2, device, inode));
+}
+
+// With the data folder's disk full, a change throws with what happened and changes nothing, and no program hears of
+// it as made. Root-only: the data folder lies on a small file system of the test's own.
+TEST(IgnoreListOnAFullDisk, AChangeThatCannotBeStoredIsThrownWithItsReasonAndAnnouncedNowhere) {
+    const CorvaneTestSupport::TemporaryFolder folder;
+    const CorvaneTestSupport::SmallFileSystem small(folder.Path() / "small", 512 * 1024);
+    if (!small.Mounted()) GTEST_SKIP() << small.Why();
+    small.Run([&](const boost::filesystem::path& root) {
+        const CorvaneTestSupport::ScopedEnvironment appdata("CORVANE_COMMON_APPDATA", (root / "appdata").string());
+        CorvaneCommon::CreateDataFolderTree();
+        const auto director = DllHelper::Create<CorvaneIgnoreList::Detail::DirectorImpl>(
+            DllHelper::Create<CorvaneIgnoreList::Detail::ParametersImpl>());
+        director->ExcludePaths()->Add({L"/srv/kept"});
+        director->ExcludeExtensions()->Add({L"iso"});
+        Events events(*director->Signals());
+        CorvaneTestSupport::SmallFileSystem::Fill(root / "filler");
+
+        const std::string full = ": the service's data disk is full";
+        CorvaneTestSupport::ExpectEachRefused({
+            {"add a path", [&] { director->ExcludePaths()->Add({L"/srv/new"}); },
+             "the exclusions could not be stored" + full},
+            {"add an extension", [&] { director->ExcludeExtensions()->Add({L"vmdk"}); },
+             "the exclusions could not be stored" + full},
+            {"delete", [&] { director->ExcludePaths()->Delete({1}); }, "the exclusions could not be deleted" + full},
+            {"clear", [&] { director->ExcludeExtensions()->Clear(); }, "the exclusions could not be cleared" + full},
+        });
+        std::vector<ExcludePath> paths;
+        director->ExcludePaths()->Query(0, 10, paths);
+        EXPECT_THAT(paths, ElementsAre(ExcludePath{1, L"/srv/kept"}));
+        EXPECT_EQ(director->ExcludeExtensions()->Count(), 1u);
+        EXPECT_THAT(events.pathsAdded, IsEmpty());
+        EXPECT_THAT(events.extensionsAdded, IsEmpty());
+        EXPECT_THAT(events.pathsDeleted, IsEmpty());
+        EXPECT_EQ(events.extensionsCleared, 0);
+    });
 }
 
 class IgnoreListModule : public ::testing::Test, private PrivateDataFolder {};

@@ -62,6 +62,8 @@ void DirectorImpl::Reset() {
     } catch (const std::exception&) {
         CORVANE_LOG(L"CorvaneParentalControl", Logger::LevelError,
                     StringHelper::ToWide(boost::current_exception_diagnostic_information()));
+        // The presets stay as they were: the reset's caller hears it was not made.
+        throw;
     }
 }
 

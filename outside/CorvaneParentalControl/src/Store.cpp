@@ -3,6 +3,7 @@
 #include "ExceptionHelper/Exception.h"
 #include "FileSystemHelper/Folder.h"
 #include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
+#include "PlatformHelpers/CorvaneCommon/StoreFailure.h"
 #include "StringHelper/StringHelper.h"
 #include "sqlitepp/sqlitepp.h"
 
@@ -41,6 +42,17 @@ Categories FromText(const std::string& text) {
 }
 
 void Throw(const std::string& message) { BOOST_THROW_EXCEPTION(ExceptionHelper::Exception(message)); }
+
+// Runs the statements of one change; a failure of the database (a full disk above all) changes nothing, its
+// transaction rolled back, and is told in the words the user reads, never as done.
+template <class Write>
+void Stored(Write write) {
+    try {
+        write();
+    } catch (const sqlitepp::exception& error) {
+        throw CorvaneCommon::StoreWriteFailed("the parental control settings could not be stored", error);
+    }
+}
 
 }  // namespace
 
@@ -99,6 +111,11 @@ void Store::CreateTables() {
 
 void Store::StoreDefaults() {
     sqlitepp::transaction transaction(*session_);
+    InsertDefaults();
+    transaction.commit();
+}
+
+void Store::InsertDefaults() {
     for (const DefaultPreset& preset : Defaults()) {
         sqlitepp::statement insert(*session_);
         insert << "INSERT INTO presets(id, name, categories) VALUES(:id, :name, :categories)", sqlitepp::use(preset.id),
@@ -109,7 +126,6 @@ void Store::StoreDefaults() {
     current << "INSERT OR REPLACE INTO settings(name, value) VALUES(:name, :value)", sqlitepp::use(CurrentPresetName),
         sqlitepp::use(DefaultCurrentPreset());
     current.exec();
-    transaction.commit();
 }
 
 void Store::RequirePreset(const std::wstring& id) {
@@ -129,10 +145,12 @@ void Store::CurrentPreset(const std::wstring& id) {
     {
         Lock lock(mutex_);
         RequirePreset(id);
-        sqlitepp::statement st(*session_);
-        st << "INSERT OR REPLACE INTO settings(name, value) VALUES(:name, :value)", sqlitepp::use(CurrentPresetName),
-            sqlitepp::use(id);
-        st.exec();
+        Stored([&] {
+            sqlitepp::statement st(*session_);
+            st << "INSERT OR REPLACE INTO settings(name, value) VALUES(:name, :value)",
+                sqlitepp::use(CurrentPresetName), sqlitepp::use(id);
+            st.exec();
+        });
     }
     signals_->currentPresetChanged(id);
 }
@@ -159,10 +177,12 @@ void Store::AddPreset(const std::wstring& id, const std::wstring& name, const Ca
     {
         Lock lock(mutex_);
         if (Exists(id)) Throw("The parental control preset " + StringHelper::ToNarrow(id) + " exists already");
-        sqlitepp::statement st(*session_);
-        st << "INSERT INTO presets(id, name, categories) VALUES(:id, :name, :categories)", sqlitepp::use(id),
-            sqlitepp::use(name), sqlitepp::use(Text(categories));
-        st.exec();
+        Stored([&] {
+            sqlitepp::statement st(*session_);
+            st << "INSERT INTO presets(id, name, categories) VALUES(:id, :name, :categories)", sqlitepp::use(id),
+                sqlitepp::use(name), sqlitepp::use(Text(categories));
+            st.exec();
+        });
     }
     signals_->presetAdded(id);
 }
@@ -176,20 +196,22 @@ void Store::RemovePreset(const std::wstring& id) {
         // The desktop can only ever name the current preset for removal: the first-start preset takes its place,
         // in the same transaction, so that no moment has a current preset that is gone.
         wasCurrent = CurrentPreset() == id;
-        sqlitepp::transaction transaction(*session_);
-        if (wasCurrent) {
-            sqlitepp::statement current(*session_);
-            current << "INSERT OR REPLACE INTO settings(name, value) VALUES(:name, :value)",
-                sqlitepp::use(CurrentPresetName), sqlitepp::use(DefaultCurrentPreset());
-            current.exec();
-        }
-        sqlitepp::statement urls(*session_);
-        urls << "DELETE FROM exclude_urls WHERE preset_id = :id", sqlitepp::use(id);
-        urls.exec();
-        sqlitepp::statement preset(*session_);
-        preset << "DELETE FROM presets WHERE id = :id", sqlitepp::use(id);
-        preset.exec();
-        transaction.commit();
+        Stored([&] {
+            sqlitepp::transaction transaction(*session_);
+            if (wasCurrent) {
+                sqlitepp::statement current(*session_);
+                current << "INSERT OR REPLACE INTO settings(name, value) VALUES(:name, :value)",
+                    sqlitepp::use(CurrentPresetName), sqlitepp::use(DefaultCurrentPreset());
+                current.exec();
+            }
+            sqlitepp::statement urls(*session_);
+            urls << "DELETE FROM exclude_urls WHERE preset_id = :id", sqlitepp::use(id);
+            urls.exec();
+            sqlitepp::statement preset(*session_);
+            preset << "DELETE FROM presets WHERE id = :id", sqlitepp::use(id);
+            preset.exec();
+            transaction.commit();
+        });
     }
     if (wasCurrent) signals_->currentPresetChanged(DefaultCurrentPreset());
     signals_->presetRemoved(id);
@@ -208,9 +230,11 @@ void Store::Name(const std::wstring& id, const std::wstring& name) {
     {
         Lock lock(mutex_);
         RequirePreset(id);
-        sqlitepp::statement st(*session_);
-        st << "UPDATE presets SET name = :name WHERE id = :id", sqlitepp::use(name), sqlitepp::use(id);
-        st.exec();
+        Stored([&] {
+            sqlitepp::statement st(*session_);
+            st << "UPDATE presets SET name = :name WHERE id = :id", sqlitepp::use(name), sqlitepp::use(id);
+            st.exec();
+        });
     }
     signals_->presetUpdated(id);
 }
@@ -230,10 +254,12 @@ void Store::ChangeCategories(const std::wstring& id, const std::function<void(Ca
         RequirePreset(id);
         Categories categories = CategoriesOf(id);
         change(categories);
-        sqlitepp::statement st(*session_);
-        st << "UPDATE presets SET categories = :categories WHERE id = :id", sqlitepp::use(Text(categories)),
-            sqlitepp::use(id);
-        st.exec();
+        Stored([&] {
+            sqlitepp::statement st(*session_);
+            st << "UPDATE presets SET categories = :categories WHERE id = :id", sqlitepp::use(Text(categories)),
+                sqlitepp::use(id);
+            st.exec();
+        });
     }
     signals_->presetUpdated(id);
 }
@@ -269,16 +295,18 @@ void Store::ExcludeAdd(const std::wstring& id, const std::vector<std::wstring>& 
         RequirePreset(id);
         for (const std::wstring& url : urls)
             if (url.empty()) Throw("An excluded address cannot be empty");
-        sqlitepp::transaction transaction(*session_);
-        for (const std::wstring& url : urls) {
-            sqlitepp::statement st(*session_);
-            st << "INSERT OR IGNORE INTO exclude_urls(preset_id, url) VALUES(:id, :url)", sqlitepp::use(id),
-                sqlitepp::use(url);
-            st.exec();
-            if (st.changes() == 1)
-                added.push_back(ExcludeUrl{static_cast<std::uint64_t>(session_->last_insert_rowid()), url});
-        }
-        transaction.commit();
+        Stored([&] {
+            sqlitepp::transaction transaction(*session_);
+            for (const std::wstring& url : urls) {
+                sqlitepp::statement st(*session_);
+                st << "INSERT OR IGNORE INTO exclude_urls(preset_id, url) VALUES(:id, :url)", sqlitepp::use(id),
+                    sqlitepp::use(url);
+                st.exec();
+                if (st.changes() == 1)
+                    added.push_back(ExcludeUrl{static_cast<std::uint64_t>(session_->last_insert_rowid()), url});
+            }
+            transaction.commit();
+        });
     }
     if (!added.empty()) signals_->excludeUrlsAdded(id, added);
 }
@@ -287,13 +315,15 @@ void Store::ExcludeDelete(const std::wstring& id, const std::vector<std::uint64_
     std::vector<std::uint64_t> deleted;
     {
         Lock lock(mutex_);
-        // One statement over the whole list, however long.
-        std::uint64_t url = 0;
-        sqlitepp::statement st(*session_);
-        st << "DELETE FROM exclude_urls WHERE preset_id = :preset AND id IN (SELECT value FROM json_each(:ids)) "
-              "RETURNING id",
-            sqlitepp::into(url), sqlitepp::use(id), sqlitepp::use_set(ids);
-        while (st.exec()) deleted.push_back(url);
+        Stored([&] {
+            // One statement over the whole list, however long.
+            std::uint64_t url = 0;
+            sqlitepp::statement st(*session_);
+            st << "DELETE FROM exclude_urls WHERE preset_id = :preset AND id IN (SELECT value FROM json_each(:ids)) "
+                  "RETURNING id",
+                sqlitepp::into(url), sqlitepp::use(id), sqlitepp::use_set(ids);
+            while (st.exec()) deleted.push_back(url);
+        });
     }
     if (deleted.empty()) return;
     // Announced in the order asked, each once.
@@ -316,9 +346,11 @@ bool Store::ExcludeExists(const std::wstring& id, const std::wstring& url) {
 void Store::ExcludeClear(const std::wstring& id) {
     {
         Lock lock(mutex_);
-        sqlitepp::statement st(*session_);
-        st << "DELETE FROM exclude_urls WHERE preset_id = :id", sqlitepp::use(id);
-        st.exec();
+        Stored([&] {
+            sqlitepp::statement st(*session_);
+            st << "DELETE FROM exclude_urls WHERE preset_id = :id", sqlitepp::use(id);
+            st.exec();
+        });
     }
     signals_->excludeUrlsCleared(id);
 }
@@ -326,12 +358,15 @@ void Store::ExcludeClear(const std::wstring& id) {
 void Store::Reset() {
     {
         Lock lock(mutex_);
-        sqlitepp::transaction transaction(*session_);
-        session_->exec("DELETE FROM exclude_urls");
-        session_->exec("DELETE FROM presets");
-        session_->exec("DELETE FROM settings");
-        transaction.commit();
-        StoreDefaults();
+        // One transaction: a reset that cannot be stored leaves the presets as they were, never none.
+        Stored([&] {
+            sqlitepp::transaction transaction(*session_);
+            session_->exec("DELETE FROM exclude_urls");
+            session_->exec("DELETE FROM presets");
+            session_->exec("DELETE FROM settings");
+            InsertDefaults();
+            transaction.commit();
+        });
     }
     signals_->currentPresetChanged(DefaultCurrentPreset());
 }

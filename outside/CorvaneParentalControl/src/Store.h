@@ -23,7 +23,8 @@ namespace Detail {
 
 // The presets, their exclusions and the current preset in Options/ParentalControl.db, in tables of this module's
 // own (presets, exclude_urls, settings). Every value is bound. Each change raises its signal once it is stored, after
-// the lock is released, on the caller's thread.
+// the lock is released, on the caller's thread; a change the database refuses (a full disk) is one transaction
+// rolled back, raises nothing and throws CorvaneCommon::StoreWriteFailed with the reason.
 //
 // Threads: every operation takes the one recursive mutex for its statements, so any thread may call any operation.
 class Store {
@@ -72,7 +73,9 @@ class Store {
 
   private:
     void CreateTables();
+    // The default presets and current preset, in a transaction of their own; InsertDefaults inside the caller's.
     void StoreDefaults();
+    void InsertDefaults();
     void RequirePreset(const std::wstring& id);
 
     boost::recursive_mutex mutex_;

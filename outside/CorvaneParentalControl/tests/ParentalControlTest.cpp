@@ -1,5 +1,7 @@
 // The parental-control module over its own database and host file in the run's data folder.
+#include "CorvaneTestSupport/SmallFileSystem.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
+#include "CorvaneTestSupport/Thrown.h"
 #include "DirectorImpl.h"
 #include "DllHelper/DllObject.h"
 #include "HostCategories.h"
@@ -273,6 +275,64 @@ TEST_F(ParentalControlTest, AResetRestoresTheDefaultsAndTheCurrentPreset) {
     EXPECT_EQ(director_->Presets()->Find(Adults)->Name(), L"Adults (21 and over)");
     EXPECT_EQ(director_->Presets()->Find(Adults)->ExcludeUrls()->Count(), 0u);
     EXPECT_EQ(director_->Options()->CurrentPreset(), Teen);
+}
+
+// With the disk of the settings full, every change is thrown with the full disk and raises nothing, and the presets
+// read as they were: a reset leaves them, never none. Root-only: the settings' folder is a small file system of the
+// test's own.
+TEST_F(ParentalControlTest, OnAFullDiskEveryChangeIsThrownWithItsReasonAndNothingChanges) {
+    director_.reset();
+    const fs::path options = CorvaneCommon::DataFolder() / "Options";
+    fs::create_directories(options);
+    const CorvaneTestSupport::SmallFileSystem small(options, 512 * 1024);
+    if (!small.Mounted()) GTEST_SKIP() << small.Why();
+    small.Run([&](const fs::path&) {
+        const auto director = Make();
+        const auto presets = director->Presets();
+        const auto evenings = presets->Create();
+        evenings->Name(L"Evenings");
+        presets->Add(evenings);
+        presets->Find(Teen)->ExcludeUrls()->Add({L"kept.example"});
+        int raised = 0;
+        const auto count = [&](const auto&...) { ++raised; };
+        const boost::signals2::scoped_connection connections[] = {
+            director->Signals()->CurrentPresetChanged(count), director->Signals()->PresetAdded(count),
+            director->Signals()->PresetRemoved(count),        director->Signals()->PresetUpdated(count),
+            director->Signals()->ExcludeUrlsAdded(count),     director->Signals()->ExcludeUrlsDeleted(count),
+            director->Signals()->ExcludeUrlsCleared(count)};
+        CorvaneTestSupport::SmallFileSystem::Fill(options / "filler");
+
+        const auto added = presets->Create();
+        added->Name(L"Weekends");
+        const struct {
+            const char* name;
+            std::function<void()> change;
+        } changes[] = {
+            {"current preset", [&] { director->Options()->CurrentPreset(Adults); }},
+            {"add a preset", [&] { presets->Add(added); }},
+            {"rename", [&] { presets->Find(Teen)->Name(L"Renamed"); }},
+            {"categories",
+             [&] {
+                 presets->Find(Teen)->UpdateCategories({{Category::Enum(3), false}});
+             }},
+            {"exclude", [&] { presets->Find(Teen)->ExcludeUrls()->Add({L"new.example"}); }},
+            {"delete an exclusion", [&] { presets->Find(Teen)->ExcludeUrls()->Delete({1}); }},
+            {"clear the exclusions", [&] { presets->Find(Teen)->ExcludeUrls()->Clear(); }},
+            {"remove a preset", [&] { presets->Remove(evenings->Id()); }},
+            {"reset", [&] { director->Reset(); }},
+        };
+        for (const auto& c : changes)
+            EXPECT_EQ(CorvaneTestSupport::Thrown(c.change),
+                      "the parental control settings could not be stored: the service's data disk is full")
+                << c.name;
+        EXPECT_EQ(raised, 0);
+        EXPECT_EQ(director->Options()->CurrentPreset(), Teen);
+        EXPECT_TRUE(presets->Find(evenings->Id()));
+        EXPECT_FALSE(presets->Find(added->Id()));
+        EXPECT_EQ(presets->Find(Teen)->Name(), L"Teen (under 18)");
+        EXPECT_TRUE(presets->Find(Teen)->Categories().test(3));
+        EXPECT_EQ(presets->Find(Teen)->ExcludeUrls()->Count(), 1u);
+    });
 }
 
 TEST_F(ParentalControlTest, EightThreadsChangeAndReadAtOnce) {

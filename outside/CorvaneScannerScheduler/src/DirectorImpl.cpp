@@ -4,6 +4,7 @@
 #include "CorvaneScanner/State.h"
 #include "CorvaneScannerScheduler/ScanTimeRange.h"
 #include "Logger/Log.h"
+#include "PlatformHelpers/CorvaneCommon/StoreFailure.h"
 #include "StringHelper/StringHelper.h"
 
 #include <boost/date_time/posix_time/posix_time.hpp>
@@ -88,7 +89,8 @@ void DirectorImpl::Update(const boost::function<void(Schedule&)>& change) {
         } catch (const std::exception& error) {
             CORVANE_LOG(Component, Logger::LevelError,
                         L"Couldn't save schedule. " << StringHelper::ToWide(error.what()));
-            return;
+            // The schedule stays as stored and nothing is announced: whoever asked hears why.
+            throw CorvaneCommon::StoreWriteFailed("the scan schedule could not be stored", error);
         }
         schedule_ = after;
         after_ = LocalNow(*clock_);

@@ -3,7 +3,9 @@
 
 #include "CorvaneScannerScheduler/IParameters.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"
+#include "CorvaneTestSupport/SmallFileSystem.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
+#include "CorvaneTestSupport/Thrown.h"
 #include "DirectorImpl.h"
 #include "DllHelper/Dll.h"
 #include "DllHelper/Module.h"
@@ -24,6 +26,7 @@
 #include <boost/make_shared.hpp>
 #include <boost/signals2/connection.hpp>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -187,6 +190,61 @@ TEST_F(SchedulerTest, AChangeIsStoredAnnouncedOnceAndKeptAcrossStarts) {
     EXPECT_EQ(monthDays[0], 1);
     EXPECT_EQ(monthDays[30], 1);
     EXPECT_EQ(std::count(monthDays.begin(), monthDays.end(), 1), 2);
+}
+
+// With the store's disk full, every change throws with what happened, and the schedule, what is announced and what
+// the worker starts stay as they were. Root-only: the store lies on a small file system of the test's own.
+TEST_F(SchedulerTest, AChangeThatCannotBeStoredIsThrownWithItsReasonAndChangesNothing) {
+    const CorvaneTestSupport::SmallFileSystem small(folder_.Path() / "small", 256 * 1024);
+    if (!small.Mounted()) GTEST_SKIP() << small.Why();
+    small.Run([&](const boost::filesystem::path& root) {
+        const auto parameters = DllHelper::Create<CorvaneScannerScheduler::Detail::ParametersImpl>();
+        parameters->Scanner(scanner_.Director());
+        std::size_t waits = clock_->Waits();
+        auto director =
+            DllHelper::Create<CorvaneScannerScheduler::Detail::DirectorImpl>(parameters, clock_, root / "Schedule.db");
+        ASSERT_TRUE(clock_->WaitedSince(waits));
+        director->Period(Period::Daily);
+        director->ScanTime(Time("20020131T120000"));
+        int announced = 0;
+        const auto signals = director->Signals();
+        std::vector<boost::signals2::scoped_connection> connections;
+        connections.emplace_back(signals->Enabled([&](bool) { ++announced; }));
+        connections.emplace_back(signals->PeriodChanged([&](Period::Enum) { ++announced; }));
+        connections.emplace_back(signals->ScanTypeChanged([&](CorvaneCommon::ScanType::Enum) { ++announced; }));
+        connections.emplace_back(signals->ScanTimeChanged([&](const boost::posix_time::ptime&) { ++announced; }));
+        connections.emplace_back(signals->WeekDayEnabled([&](std::uint64_t, bool) { ++announced; }));
+        connections.emplace_back(signals->MonthDayEnabled([&](std::uint64_t, bool) { ++announced; }));
+        CorvaneTestSupport::SmallFileSystem::Fill(root / "filler");
+
+        const struct {
+            const char* name;
+            std::function<void()> change;
+        } changes[] = {
+            {"Enable", [&] { director->Enable(true); }},
+            {"Period", [&] { director->Period(Period::Monthly); }},
+            {"ScanType", [&] { director->ScanType(CorvaneCommon::ScanType::Full); }},
+            {"ScanTime", [&] { director->ScanTime(Time("20240505T090000")); }},
+            {"EnableWeekDay", [&] { director->EnableWeekDay(3, true); }},
+            {"EnableMonthDay", [&] { director->EnableMonthDay(3, true); }},
+            {"Reset", [&] { director->Reset(); }},
+        };
+        for (const auto& c : changes)
+            EXPECT_EQ(CorvaneTestSupport::Thrown(c.change),
+                      "the scan schedule could not be stored: the service's data disk is full")
+                << c.name;
+        EXPECT_EQ(announced, 0);
+        EXPECT_FALSE(director->Enabled());
+        EXPECT_EQ(director->Period(), Period::Daily);
+        EXPECT_EQ(director->ScanType(), CorvaneCommon::ScanType::Quick);
+        EXPECT_EQ(director->ScanTime(), Time("20020131T120000"));
+        // The schedule the worker keeps is the stored one: off, so its time passes without a scan.
+        waits = clock_->Waits();
+        clock_->Set(Time("20240505T120000"));
+        ASSERT_TRUE(clock_->WaitedSince(waits));
+        EXPECT_TRUE(scanner_.Starts().empty());
+        director.reset();
+    });
 }
 
 TEST_F(SchedulerTest, ResetGoesBackToTheFirstRunScheduleAndAnnouncesWhatChanged) {

@@ -1,6 +1,7 @@
 #include "RecordedState/RecordedSwitch.h"
 
 #include "Logger/Log.h"
+#include "PlatformHelpers/CorvaneCommon/StoreFailure.h"
 #include "StringHelper/StringHelper.h"
 
 #include <boost/thread/lock_guard.hpp>
@@ -37,7 +38,7 @@ void RecordedSwitch::Set(bool value, const std::function<void(bool)>& changed) {
         });
     } catch (const std::exception& error) {
         CORVANE_LOG(component_, Logger::LevelError, StringHelper::ToWide(error.what()));
-        return;
+        throw CorvaneCommon::StoreWriteFailed("the switch could not be stored", error);
     }
     if (before != value) changed(value);
 }

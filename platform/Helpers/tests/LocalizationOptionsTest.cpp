@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <exception>
+#include <string>
+
 #include <boost/filesystem/operations.hpp>
 #include <boost/make_shared.hpp>
 
@@ -100,9 +103,9 @@ TEST_F(LanguageStore, TheReaderReportsAMissingFileTableOrRowAndGivesBackWhatIsSt
     EXPECT_TRUE(logger_->Lines().empty());
 }
 
-// A save that cannot write keeps the old value and says why, once, at 4000. Written by `nobody` over a root-owned
-// file, as a user program that is not the service would find it.
-TEST_F(LanguageStore, ASaveThatCannotWriteKeepsTheOldValueWithOneErrorLine) {
+// A save that cannot write keeps the old value and says why, once, at 4000, and to its caller. Written by `nobody`
+// over a root-owned file, as a user program that is not the service would find it.
+TEST_F(LanguageStore, ASaveThatCannotWriteKeepsTheOldValueAndTellsWhy) {
     if (::geteuid() != 0) GTEST_SKIP() << "only root can save as another user";
     const struct passwd* nobody = ::getpwnam("nobody");
     if (!nobody) GTEST_SKIP() << "no user nobody";
@@ -112,7 +115,14 @@ TEST_F(LanguageStore, ASaveThatCannotWriteKeepsTheOldValueWithOneErrorLine) {
     const pid_t child = ::fork();
     if (child == 0) {
         if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) ::_exit(2);
-        Options::SaveLocale(9);
+        bool told = false;
+        try {
+            Options::SaveLocale(9);
+        } catch (const std::exception& error) {
+            told =
+                std::string(error.what()) == "the language could not be stored: attempt to write a readonly database";
+        }
+        if (!told) ::_exit(3);
         const auto lines = logger_->Find(Logger::LevelError, L"");
         const bool one = lines.size() == 1 && lines[0].function == "CorvaneCommon::LocalizationOptions::SaveLocale" &&
                          lines[0].component == L"CorvaneServiceKernel" && !lines[0].message.empty();
@@ -121,6 +131,7 @@ TEST_F(LanguageStore, ASaveThatCannotWriteKeepsTheOldValueWithOneErrorLine) {
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_NE(WEXITSTATUS(status), 3) << "the save as nobody did not tell why";
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the save as nobody did not log exactly one error line";
     EXPECT_EQ(Options::ReadLocale(), 4);
 }

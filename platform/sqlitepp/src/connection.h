@@ -26,6 +26,10 @@ class connection_lock {
 // to that failure. Call it under connection_lock.
 std::string error_message(sqlite3* connection, int result);
 
+// The errno of the connection's last failed file operation (0 without a connection). Call it under
+// connection_lock, with the failure still the connection's last.
+int system_error(sqlite3* connection);
+
 // Throws the failure `result` of the last call on the connection, with the connection's message when it
 // belongs to that failure. Call it under connection_lock.
 [[noreturn]] void throw_error(sqlite3* connection, int result);

@@ -2,10 +2,17 @@
 
 #include "connection.h"
 
+#include <cerrno>
+
 namespace sqlitepp {
 
-exception::exception(int code, const std::string& message) : std::runtime_error(message), code_(code) {}
+exception::exception(int code, const std::string& message, int system_error)
+    : std::runtime_error(message), code_(code), system_error_(system_error) {}
 exception::~exception() noexcept = default;
+
+bool exception::disk_full() const noexcept {
+    return (code_ & 0xff) == SQLITE_FULL || system_error_ == ENOSPC || system_error_ == EDQUOT;
+}
 
 namespace detail {
 
@@ -17,7 +24,11 @@ std::string error_message(sqlite3* connection, int result) {
     return sqlite3_errstr(result);
 }
 
-void throw_error(sqlite3* connection, int result) { throw exception(result, error_message(connection, result)); }
+int system_error(sqlite3* connection) { return connection ? sqlite3_system_errno(connection) : 0; }
+
+void throw_error(sqlite3* connection, int result) {
+    throw exception(result, error_message(connection, result), system_error(connection));
+}
 
 void throw_not_open() { throw exception(SQLITE_MISUSE, "the database session is not open"); }
 

@@ -200,9 +200,10 @@ bool statement::exec() {
             changes_ = run_changed_rows_ ? sqlite3_changes64(connection) : 0;
         } else if (result != SQLITE_ROW) {
             const std::string message = detail::error_message(connection, result);
+            const int system_error = detail::system_error(connection);
             running_ = false;
             sqlite3_reset(handle_);
-            throw exception(result, message);
+            throw exception(result, message, system_error);
         }
     }
 

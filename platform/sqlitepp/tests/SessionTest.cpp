@@ -1,5 +1,6 @@
 #include "sqlitepp/sqlitepp.h"
 
+#include "CorvaneTestSupport/SmallFileSystem.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "StringHelper/StringHelper.h"
 
@@ -148,6 +149,45 @@ TEST(Session, ReadOnlySessionRefusesWrites) {
     } catch (const sqlitepp::exception& error) {
         EXPECT_EQ(error.code() & 0xff, SQLITE_READONLY);
         EXPECT_STREQ(error.what(), "attempt to write a readonly database");
+    }
+}
+
+// A disk that is full fails a write under several of SQLite's codes (the rollback journal's SQLITE_FULL, the
+// write-ahead log's "disk I/O error" for its shared memory file): each failure still says it was the full disk.
+TEST(Session, AWriteOnAFullDiskSaysTheDiskIsFullWhateverSQLitesCode) {
+    TemporaryFolder folder;
+    const CorvaneTestSupport::SmallFileSystem small(folder.Path() / "small", 256 * 1024);
+    if (!small.Mounted()) GTEST_SKIP() << small.Why();
+    small.Run([&](const boost::filesystem::path& root) {
+        for (const char* journal : {"delete", "wal"}) {
+            const std::string path = (root / (std::string(journal) + ".db")).string();
+            {
+                sqlitepp::session db(path);
+                db.exec(std::string("pragma journal_mode=") + journal);
+                db.exec("create table t(a text)");
+            }
+            const boost::filesystem::path filler = root / (std::string(journal) + ".filler");
+            CorvaneTestSupport::SmallFileSystem::Fill(filler);
+            sqlitepp::session db(path);
+            try {
+                db.exec("insert into t values('a row the disk has no room for')");
+                ADD_FAILURE() << journal << ": the write was taken";
+            } catch (const sqlitepp::exception& error) {
+                EXPECT_TRUE(error.disk_full()) << journal << ": " << error.what() << " (" << error.code() << ", errno "
+                                               << error.system_error() << ")";
+            }
+            db.close();
+            boost::filesystem::remove(filler);
+        }
+    });
+    // Another failure is no full disk.
+    sqlitepp::session db(":memory:");
+    try {
+        db.exec("select * from missing");
+        ADD_FAILURE();
+    } catch (const sqlitepp::exception& error) {
+        EXPECT_FALSE(error.disk_full());
+        EXPECT_EQ(error.system_error(), 0);
     }
 }
 

@@ -161,27 +161,30 @@ Delivery Scan(Console& console, CorvaneCommon::ScanType::Enum scanType, const st
         console, "CorvaneCommandLine::Slave::Scan",
         [&](CorvaneServiceKernel::RcfClient<CorvaneServiceKernel::IRpcScanner>& scanner) {
             std::optional<ServiceWord> word;
-            if (scanType == ScanType::Custom) {
-                // The service keeps these three for later custom scans too; a command-line scan of files never
-                // wants the system areas.
-                scanner.ScanRegistry(ScanType::Custom, false);
-                scanner.ScanProcesses(ScanType::Custom, false);
-                scanner.ScanCookies(ScanType::Custom, false);
-                scanner.ClearScanPaths(ScanType::Custom);
-                scanner.AddScanPaths(ScanType::Custom, paths);
-                word.emplace();
-                if (!word->Attach(scanner)) word.reset();
-            }
             try {
+                if (scanType == ScanType::Custom) {
+                    // The service keeps these three for later custom scans too; a command-line scan of files never
+                    // wants the system areas.
+                    scanner.ScanRegistry(ScanType::Custom, false);
+                    scanner.ScanProcesses(ScanType::Custom, false);
+                    scanner.ScanCookies(ScanType::Custom, false);
+                    scanner.ClearScanPaths(ScanType::Custom);
+                    scanner.AddScanPaths(ScanType::Custom, paths);
+                    word.emplace();
+                    if (!word->Attach(scanner)) word.reset();
+                }
                 scanner.StartScanner(scanType, static_cast<std::uint32_t>(::getpid()));
                 if (scanType == ScanType::Custom)
                     TellPathsNotScanned(
                         console, paths,
                         word ? word->Wait() : std::optional<std::vector<ScannerHistoryPathNotScanned>>());
             } catch (const RCF::RemoteException& answer) {
-                // The service was reached and said why it starts no scan (one is running, or the last one's
-                // threats wait to be cleaned, or the scan could not be recorded): that is no missing service.
-                if (answer.getErrorId() != RCF::RcfError_UserException) throw;
+                // The service was reached and said why it starts no scan (one is running, the last one's threats
+                // wait to be cleaned, the scan or its list could not be stored, its scanner is not running, for
+                // want of definitions say): that is no missing service, nor a build without scans.
+                if (answer.getErrorId() != RCF::RcfError_UserException &&
+                    answer.getErrorId() != RCF::RcfError_FeatureNotAvailable)
+                    throw;
                 CORVANE_LOG_FUNCTION(L"CorvaneCommandLine", "CorvaneCommandLine::Slave::Scan", Logger::LevelError,
                                      L"Scan not started: " << StringHelper::ToWide(answer.getErrorString()));
                 console.Narrow("The scan was not started: ").Narrow(answer.getErrorString()).EndLine();

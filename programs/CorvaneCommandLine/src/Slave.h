@@ -27,8 +27,9 @@ enum class Delivery {
 
 // Configures and starts one scan; writes nothing when the scan was started. A custom scan first switches the
 // custom set's registry, process and cookie scanning off and replaces its path list; every scan is then started
-// for the command line's own process. A start the service turns down (its scanner is not idle, or the scan could
-// not be recorded) is answered with an error whose text is written after "The scan was not started: ". The
+// for the command line's own process. A start or a custom set-up the service turns down (its scanner is not idle or
+// not running, or the scan or its list could not be stored) is answered with an error whose text is written after
+// "The scan was not started: ". The
 // scan's progress and result belong to the desktop and the scan history.
 Delivery Scan(Console& console, CorvaneCommon::ScanType::Enum scanType, const std::vector<std::wstring>& paths);
 

@@ -281,13 +281,14 @@ TEST_F(CommandsTest, AFailedCallEndsTheCommandAfterWhatItWroteAndTheRunIsNotDeli
     EXPECT_EQ(info.output, "Definitions Info:\n\tSignatures Count: N/A\n\tRelease Date: N/A\n" + NotAvailable);
     EXPECT_EQ(info.exitCode, ExitCode::ServiceNotAvailable);
 
-    // The calls after the failed one are not made; those before it stay made.
+    // The calls after the failed one are not made; those before it stay made. A custom scan's set-up the service
+    // turns down is its refusal of the scan, with its reason.
     service_.TakeCalls();
     service_.scanner.fail<CorvaneServiceKernel::IRpcScanner::Method::ClearScanPaths>(RCF::RcfError_UserException,
                                                                                      "database locked");
     const Outcome scan = Dispatch({"--custom", "/srv/a"});
-    EXPECT_EQ(scan.output, NotAvailable);
-    EXPECT_EQ(scan.exitCode, ExitCode::ServiceNotAvailable);
+    EXPECT_EQ(scan.output, "The scan was not started: database locked\n");
+    EXPECT_EQ(scan.exitCode, ExitCode::Refused);
     EXPECT_EQ(service_.TakeCalls(),
               (std::vector<std::string>{"Scanner.ScanRegistry Custom false", "Scanner.ScanProcesses Custom false",
                                         "Scanner.ScanCookies Custom false"}));
@@ -329,6 +330,15 @@ TEST_F(CommandsTest, AStartTheServiceTurnsDownIsShownWithItsReasonAndFails) {
               1u);
     const Outcome quick = Dispatch({"--quick"});
     EXPECT_EQ(quick.exitCode, ExitCode::Refused);
+
+    // A service whose scanner is not running (no definitions yet) refuses the scan with that reason: no build lacks
+    // scans.
+    service_.scanner.fail<CorvaneServiceKernel::IRpcScanner::Method::StartScanner::Of<void(
+        CorvaneCommon::ScanType::Enum, std::uint32_t)>>(RCF::RcfError_FeatureNotAvailable,
+                                                        "the scanner is not running");
+    const Outcome notRunning = Dispatch({"--quick"});
+    EXPECT_EQ(notRunning.output, "The scan was not started: the scanner is not running\n");
+    EXPECT_EQ(notRunning.exitCode, ExitCode::Refused);
 
     // A call the service refuses to this caller says so, and nothing was delivered.
     service_.scanner.fail<CorvaneServiceKernel::IRpcScanner::Method::StartScanner::Of<void(

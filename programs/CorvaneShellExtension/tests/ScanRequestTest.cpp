@@ -188,6 +188,13 @@ TEST_F(ScanRequestTest, ARefusedStartExitsFourWithTheServicesTextAfterTheThreeCa
                                                  "ShowPage 1"}));
     // The desktop it opens tells the reason too: the file manager shows no window of its own.
     EXPECT_EQ(DesktopStarts(1), (std::vector<std::string>{"start:--show-scan --scan-not-started=The scanner is busy"}));
+
+    // A service whose scanner is not running (no definitions yet) refuses it the same way, in its own words.
+    fake_->Fail<IRpcScanner::Method::StartScanner::Of<void(CorvaneCommon::ScanType::Enum, std::uint32_t)>>(
+        RCF::RcfError_FeatureNotAvailable, "the scanner is not running");
+    const Outcome notRunning = Scan({"/a"});
+    EXPECT_EQ(notRunning.exitCode, CorvaneShellExtension::ExitCode::Refused);
+    EXPECT_EQ(notRunning.errors, "The scan was not started: the scanner is not running\n");
 }
 
 // A refusal must reach the person even where no desktop can show it: no display for it, or a desktop whose start

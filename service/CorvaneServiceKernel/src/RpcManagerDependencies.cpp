@@ -20,6 +20,8 @@
 
 #include <boost/thread/thread.hpp>
 
+#include <exception>
+
 namespace CorvaneServiceKernel {
 
 namespace {
@@ -119,8 +121,17 @@ void RpcManager::OnNoUpdate(std::int32_t componentType, std::int32_t location) {
 void RpcManager::OnResetting() {
     const HandlerGate::Pass pass(handlers_);
     if (!pass) return;
-    ResetFeatures();
+    // The set-up offer comes after a reset whatever part of it failed: the PIN lock's settings may be gone.
+    std::exception_ptr failure;
+    try {
+        ResetFeatures();
+    } catch (const boost::thread_interrupted&) {
+        throw;
+    } catch (...) {
+        failure = std::current_exception();
+    }
     if (const auto pinCode = modules_->PinCode()) pinCode->RequestPinCodeSetup();
+    if (failure) std::rethrow_exception(failure);
 }
 
 void RpcManager::OnSecurityCenterChange(bool firewall) {

@@ -1,5 +1,6 @@
 // The feature reset: every feature module back to its first-run state while the reset coordinator resets. A
-// module that does not exist is skipped, never created for the reset; a module reports its own failures.
+// module that does not exist is skipped, never created for the reset. A module whose reset fails is logged, the
+// others are reset all the same, and the first failure's words are thrown at the end, for the requester.
 
 #include "CorvaneAntiSpam/IOptions.h"
 #include "CorvaneAvcEngine/IOptions.h"
@@ -25,6 +26,8 @@
 #include <boost/exception/diagnostic_information.hpp>
 #include <boost/thread/exceptions.hpp>
 
+#include <stdexcept>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -51,6 +54,7 @@ void RpcManager::ResetFeatures() {
         {L"EmailProtection", &RpcManager::ResetEmailProtection},
         {L"AvcEngine", &RpcManager::ResetAvcEngine},
     };
+    std::string first;
     for (const auto& reset : resets) {
         try {
             (this->*reset.second)();
@@ -60,8 +64,17 @@ void RpcManager::ResetFeatures() {
             CORVANE_KERNEL_LOG("ResetFeatures", Logger::LevelError,
                                L"Reset " << reset.first << L" failed: "
                                          << StringHelper::ToWide(boost::current_exception_diagnostic_information()));
+            if (!first.empty()) continue;
+            try {
+                throw;
+            } catch (const std::exception& error) {
+                first = error.what();
+            } catch (...) {
+                first = "a part of the service could not be reset";
+            }
         }
     }
+    if (!first.empty()) throw std::runtime_error(first);
 }
 
 void RpcManager::ResetPinCode() {

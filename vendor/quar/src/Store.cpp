@@ -157,14 +157,15 @@ bool CouldHaveRead(const QuarCaller& caller, const std::vector<gid_t>& groups, c
     return true;
 }
 
-// Runs an index call; a database failure becomes QUAR_ERROR_CACHE_DB.
+// Runs an index call; a database failure becomes QUAR_ERROR_CACHE_DB, one for want of space
+// QUAR_ERROR_NOT_ENOUGH_SPACE, as a content file's does, so the caller can say the disk is full.
 template <class Call>
 std::int32_t IndexCall(Call call) {
     try {
         call();
         return QUAR_ERROR_NONE;
-    } catch (const sqlitepp::exception&) {
-        return QUAR_ERROR_CACHE_DB;
+    } catch (const sqlitepp::exception& failure) {
+        return failure.disk_full() ? QUAR_ERROR_NOT_ENOUGH_SPACE : QUAR_ERROR_CACHE_DB;
     }
 }
 

@@ -7,7 +7,8 @@
 
 namespace CorvaneDefinitionsUpdaterScheduler {
 
-// The automatic update schedule. Each setter stores the value and raises its signal when it changed.
+// The automatic update schedule. Each setter stores the value and raises its signal when it changed; a value the
+// store refuses changes nothing, raises nothing and throws CorvaneCommon::StoreWriteFailed with the reason.
 class CORVANE_VISIBLE IOptions : public DllHelper::IDllObject {
   public:
     virtual void Enable(bool enable) = 0;

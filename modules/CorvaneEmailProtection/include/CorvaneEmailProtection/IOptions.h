@@ -11,7 +11,7 @@ namespace CorvaneEmailProtection {
 class CORVANE_VISIBLE IOptions : public DllHelper::IDllObject {
   public:
     // Stores the switch and raises Enabled with it; when it cannot be stored nothing is announced, so the
-    // switch the module acts on and the stored one never part.
+    // switch the module acts on and the stored one never part, and CorvaneCommon::StoreWriteFailed tells the caller.
     virtual void EmailProtectionEnable(bool enable) = 0;
     // The stored switch; on when nothing is stored.
     virtual bool EmailProtectionEnabled() = 0;

@@ -12,7 +12,9 @@
 namespace CorvaneEmailProtection {
 
 // The senders whose mail is never treated as spam. The list guards itself: queries and changes may come from
-// different threads. Database failures are logged inside and never raised.
+// different threads. Failures of the reads are logged inside and answer nothing; a change the database refuses (a
+// full disk) is logged, changes nothing, raises no signal and throws CorvaneCommon::StoreWriteFailed with the
+// reason, so whoever asked hears it.
 class CORVANE_VISIBLE IWhiteList : public DllHelper::IDllObject {
   public:
     // The element with that row id, or an empty pointer when there is none.

@@ -17,8 +17,10 @@
 
 namespace CorvaneNetworkProtection {
 
-// The firewall. Every setting below is stored and applied; failures are logged inside, never raised, and a
-// change that fails fires no signal.
+// The firewall. Every setting below is stored and applied. A change that fails fires no signal and is thrown to the
+// caller with the reason: one the core does not take ("the firewall did not take the change"), one the store
+// refuses (CorvaneCommon::StoreWriteFailed; the core then goes back to what is stored, so what is in force is what
+// the next start rebuilds), a rule the firewall cannot take as it means it, a position with no rule.
 class CORVANE_VISIBLE IDirector : public DllHelper::IDllObject {
   public:
     virtual boost::intrusive_ptr<ISignals> Signals() = 0;
@@ -54,15 +56,15 @@ class CORVANE_VISIBLE IDirector : public DllHelper::IDllObject {
     // Gives the first pending rule of exactly that program path the action Allow or Deny, adds it as AddRule
     // does and stops it waiting; a path with no pending rule changes nothing.
     virtual void SetPendingRuleAction(const std::wstring& path, bool allow) = 0;
-    // Replaces the rule at that position; an index at or past the number of rules changes nothing.
+    // Replaces the rule at that position; an index at or past the number of rules changes nothing and is thrown.
     virtual void EditRule(std::int32_t index, const boost::intrusive_ptr<IRule>& rule) = 0;
-    // An index at or past the number of rules changes nothing.
+    // An index at or past the number of rules changes nothing and is thrown.
     virtual void RemoveRule(std::int32_t index) = 0;
     // A new network object with no address, and a new port range with both bounds 0, for a rule's lists.
     virtual boost::intrusive_ptr<INetwork> NewNetwork() = 0;
     virtual boost::intrusive_ptr<IPortRange> NewPortRange() = 0;
     // Why the firewall cannot take the rule or the profile as it means it, or empty when it can; nothing changes.
-    // AddRule and EditRule refuse such a rule (logged, no signal); the profile setter leaves such a zone out.
+    // AddRule and EditRule refuse such a rule (logged, no signal, thrown); the profile setter leaves such a zone out.
     virtual std::wstring RuleRefusal(const boost::intrusive_ptr<IRule>& rule) = 0;
     virtual std::wstring ProfileRefusal(const boost::intrusive_ptr<IProfile>& profile) = 0;
 };

@@ -10,7 +10,10 @@ namespace CorvanePinCode {
 // The lock's settings: its switch, the PIN, the retrieval address and the set-up flag, kept by the module in its
 // root-only store. The PIN is kept only as a salted slow hash: it is never given back. Each setter raises its
 // signal once the value is stored; a value out of bounds (a PIN of more than 64 characters, an address of more
-// than 254 characters or without exactly one "@") is refused, logged without the value, and changes nothing.
+// than 254 characters or without exactly one "@") is refused, logged without the value, and changes nothing. A
+// value the store refuses (a full disk, an unreadable store) is thrown as CorvaneCommon::StoreWriteFailed ("the PIN
+// lock's settings could not be stored: the service's data disk is full"), in effect nowhere and announced by no
+// signal.
 class CORVANE_VISIBLE IOptions : public DllHelper::IDllObject {
   public:
     virtual bool Enabled() = 0;

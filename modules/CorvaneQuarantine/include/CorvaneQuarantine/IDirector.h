@@ -23,13 +23,17 @@ typedef std::vector<std::pair<std::wstring, std::wstring>> RestoreRequests;
 // before the quarantine director is destroyed.
 //
 // Restores, deletes and the delete-all share one worker: while one of them runs, the others are dropped (logged
-// "Quarantine busy"), never queued. The count has a worker of its own. Those operations return at once; their
-// outcome arrives only through Signals. QueryRecords and Add run on the caller's thread, at any time, also while
-// a job runs.
+// "Quarantine busy", and thrown to the caller as std::runtime_error), never queued. Each runs on that worker and
+// waits for its end, so that its caller hears what it left undone: what is done is raised through Signals as it
+// goes, and a record the store refused (the first refusal; the job goes on with the others) or a job cut short by
+// Stop is thrown as std::runtime_error ("the files could not be deleted from the quarantine: the service's data
+// disk is full"). The count has a worker of its own and returns at once. QueryRecords and Add run on the caller's
+// thread, at any time, also while a job runs.
 class CORVANE_VISIBLE IDirector : public DllHelper::IDllObject {
   public:
-    // Deletes every record on a worker and returns at once; the argument (the asking program's process id, or 0)
-    // goes to the store unchanged. Does nothing while another quarantine job runs. Never raises for the store.
+    // Deletes every record on a worker and waits; the argument (the asking program's process id, or 0) goes to the
+    // store unchanged. Throws, doing nothing, while another quarantine job runs; throws the store's refusal ("the
+    // quarantine could not be emptied: ..."); an empty store is no refusal and raises nothing.
     virtual void DeleteAllRecords(std::uint32_t requester) = 0;
     // The opened store, still owned by this director; null (and logged) when there is none.
     virtual void* Handle() = 0;
@@ -44,9 +48,12 @@ class CORVANE_VISIBLE IDirector : public DllHelper::IDllObject {
     // Appends up to count records that follow the first offset records of the store's order.
     virtual void QueryRecords(std::uint32_t offset, std::uint32_t count,
                               std::vector<boost::intrusive_ptr<IRecord>>& records) = 0;
-    // Restores each record to its path, as the service itself. Restored ids arrive as RecordsDeleted.
+    // Restores each record to its path, as the service itself. Restored ids arrive as RecordsDeleted; a record
+    // that could not be restored is thrown once the job ended ("the files could not be restored from the
+    // quarantine: a file of that name is already there"), the record kept.
     virtual void RestoreRecords(const RestoreRequests& requests) = 0;
-    // Deletes the records; deleted ids arrive as RecordsDeleted.
+    // Deletes the records; deleted ids arrive as RecordsDeleted. A record that is no longer there is skipped; one
+    // the store refused is thrown once the job ended, the record kept.
     virtual void DeleteRecords(const std::vector<std::wstring>& ids) = 0;
     // Moves the file into the store under the threat name and the detection's object status; false (logged) when
     // the store refused it, and the file then stays where it was. The path holds the file name's bytes (make it

@@ -17,8 +17,8 @@ class CORVANE_VISIBLE IDirector : public DllHelper::IDllObject {
   public:
     virtual boost::intrusive_ptr<ISignals> Signals() = 0;
     virtual boost::intrusive_ptr<IOptions> Options() = 0;
-    // Each setter applies the value to the next object scanned on access, stores it and raises its signal (also
-    // when the value could not be stored).
+    // Each setter stores the value, applies it to the next object scanned on access and raises its signal; a value
+    // that cannot be stored changes nothing, raises nothing and throws CorvaneCommon::StoreWriteFailed.
     virtual void SmartScan(bool enable) = 0;
     virtual void DeepScan(bool enable) = 0;
     virtual void ScanEmails(bool enable) = 0;

@@ -9,8 +9,9 @@
 
 namespace CorvaneRealTimeProtection {
 
-// Real-time protection's stored settings. Each setter stores the value and applies it to the minifilter; the
-// getters read the settings database on every call.
+// Real-time protection's stored settings. Each setter stores the value and applies it to the minifilter; a value the
+// store refuses is thrown (CorvaneCommon::StoreWriteFailed), applied nowhere and announced to no one. The getters
+// read the settings database on every call.
 //
 // The operations the kernel called first keep their places; the others follow them.
 class CORVANE_VISIBLE IOptions : public DllHelper::IDllObject {

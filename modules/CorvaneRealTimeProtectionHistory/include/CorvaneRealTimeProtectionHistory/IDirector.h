@@ -20,12 +20,13 @@ namespace CorvaneRealTimeProtectionHistory {
 // The history of real-time detections and of the behaviour engine's findings, in
 // History/RealTimeProtectionHistory.db: one record per event in a time-ordered index, its details in the table of
 // its kind. Every operation but Signals() runs under one lock, signals included, so a page, a count or a deletion
-// never sees half of an addition. Nothing reaches the caller on a database failure: it is logged and the
-// operation gives its empty result.
+// never sees half of an addition. A read or an addition the database fails is logged and gives its empty result;
+// a deletion it refuses throws CorvaneCommon::StoreWriteFailed ("the records could not be deleted from real-time
+// protection's history: the service's data disk is full"), leaves every record as it was and announces nothing.
 class CORVANE_VISIBLE IDirector : public DllHelper::IDllObject {
   public:
-    // Empties the history, details without a record included; raises RecordsCleared when the index could be
-    // emptied. An exception of a RecordsCleared slot leaves the call.
+    // Empties the history, details without a record included, in one transaction; then raises RecordsCleared.
+    // An exception of a RecordsCleared slot leaves the call.
     virtual void DeleteAllRecords() = 0;
 
     // The one signals object, the same on every call.

@@ -17,7 +17,8 @@ namespace CorvaneScannerHistory {
 
 // One detection of a scan report. Every getter reads its column anew; an empty column reads as 0 or empty
 // text. When the row or the database is gone, or the statement fails, a getter answers its failure value and
-// logs; a setter changes nothing. Nothing is thrown and nothing is signalled.
+// logs; a setter changes nothing and counts in WriteFailed, with WriteFailure's reason. Nothing is thrown and
+// nothing is signalled: a caller that tells a user checks WriteFailed after the setter.
 class CORVANE_VISIBLE IInfectedObject : public DllHelper::IDllObject {
   public:
     // 0 when the row could not be created.
@@ -60,6 +61,9 @@ class CORVANE_VISIBLE IInfectedObject : public DllHelper::IDllObject {
     // Whether a write through this object (its creation included) failed since the object was made: the
     // database refused it (a full disk, say) and the detection is not recorded as it was told.
     virtual bool WriteFailed() = 0;
+    // Why the first of those writes failed, in the words a user is told ("the service's data disk is full"); empty
+    // while none did.
+    virtual std::string WriteFailure() = 0;
 };
 
 }  // namespace CorvaneScannerHistory

@@ -47,7 +47,8 @@ class CORVANE_VISIBLE IInfectedObjects : public DllHelper::IDllObject {
     virtual std::uint64_t NonProcessedCount() = 0;
     virtual void QueryNonProcessed(std::uint64_t offset, std::uint64_t limit, Objects& objects) = 0;
     // Gives every Suspicious and Infected detection of the report this action, ignored ones included, then
-    // raises NonProcessedInfectedObjectsScanActionChanged.
+    // raises NonProcessedInfectedObjectsScanActionChanged; an action the database does not take raises nothing and
+    // throws CorvaneCommon::StoreWriteFailed with the reason.
     virtual void NonProcessedAction(CorvaneAntiMalwareEngine::ScanAction::Enum action) = 0;
     virtual std::uint64_t IgnoredCount() = 0;
     virtual void QueryIgnored(std::uint64_t offset, std::uint64_t limit, Objects& objects) = 0;

@@ -75,6 +75,9 @@ class CORVANE_VISIBLE IReport : public DllHelper::IDllObject {
     // was kept).
     virtual std::uint64_t ArchivesNotOpened() = 0;
     virtual void ArchivesNotOpened(std::uint64_t value) = 0;
+    // Why the first write that WriteFailed counts failed, in the words a user is told ("the service's data disk is
+    // full"); empty while none did.
+    virtual std::string WriteFailure() = 0;
 };
 
 }  // namespace CorvaneScannerHistory

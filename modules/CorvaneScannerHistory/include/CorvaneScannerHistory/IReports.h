@@ -16,12 +16,12 @@ namespace CorvaneScannerHistory {
 
 // The scan reports of the scan history. Listed reports are those whose scan ended (or whose cleaning ended):
 // a report being written by a running scan, or locked by the cleaner, is found by id but not counted or
-// listed. Every look-up makes a new report object. Database failures are logged and give the empty result;
-// only Add lets an exception through.
+// listed. Every look-up makes a new report object. Database failures of the reads are logged and give the empty
+// result; Add, Delete and DeleteAll let the failure through, with its reason in the words a user is told.
 class CORVANE_VISIBLE IReports : public DllHelper::IDllObject {
   public:
     // Deletes every report with its stopped mark and its detections; raises AllReportsDeleted when the reports
-    // could be deleted.
+    // could be deleted, and throws CorvaneCommon::StoreWriteFailed when they could not.
     virtual void DeleteAll() = 0;
 
     // The number of listed reports.
@@ -29,16 +29,18 @@ class CORVANE_VISIBLE IReports : public DllHelper::IDllObject {
     // Appends up to limit listed reports after skipping offset of them, in ascending id; never clears reports.
     virtual void Query(std::uint64_t offset, std::uint64_t limit,
                        std::vector<boost::intrusive_ptr<IReport>>& reports) = 0;
-    // A new, empty report that is not listed until it is unlocked. Throws ExceptionHelper::Exception when the
-    // row cannot be created; empty when the database is gone.
+    // A new, empty report that is not listed until it is unlocked. Throws ExceptionHelper::Exception ("the scan's
+    // report could not be stored: " and the reason) when the row cannot be created; empty when the database is
+    // gone.
     virtual boost::intrusive_ptr<IReport> Add() = 0;
     // The report with that id, listed or not; empty when there is none.
     virtual boost::intrusive_ptr<IReport> Find(std::uint64_t id) = 0;
     // The report that holds the detection with that id; empty when there is no such detection.
     virtual boost::intrusive_ptr<IReport> FindByInfectedObjectId(std::uint64_t id) = 0;
     // Deletes the reports with their stopped marks and their detections (one statement a table for the whole list,
-    // however long), then raises ReportsDeleted once with the ids, when there is at least one and the reports'
-    // statements ran; an id without a row counts as deleted, as it is gone either way.
+    // however long), then raises ReportsDeleted once with the ids, when there is at least one; an id without a row
+    // counts as deleted, as it is gone either way. Reports the database will not delete stay, nothing is raised, and
+    // CorvaneCommon::StoreWriteFailed is thrown.
     virtual void Delete(const std::vector<std::uint64_t>& ids) = 0;
     // The newest finished scan that was not stopped; empty when there is none.
     virtual boost::intrusive_ptr<IReport> Newest() = 0;
@@ -48,7 +50,8 @@ class CORVANE_VISIBLE IReports : public DllHelper::IDllObject {
     // counted in the export (`NotShown` of the detections' element), never named.
     typedef std::function<bool(IInfectedObject&)> Shown;
     // Writes the report and its detections as an XML file, replacing the file only once it is written in whole.
-    // Failures are only logged; the file is then as it was.
+    // No such report: logged, nothing written. A failed write is logged and thrown (its errno attached); the file
+    // is then as it was.
     virtual void Export(std::uint64_t id, const boost::filesystem::path& file, const Shown& shown = Shown()) = 0;
     // Appends every locked report, in ascending id: those a scan or a clean holds, or left behind when it was cut
     // short (a crash of the service); never clears reports.

@@ -11,8 +11,9 @@ namespace CorvaneWebProtection {
 
 // The module's feature switches, kept in WebProtection.db and read from it on every call. Every successful write
 // raises the switch's signal on ISignals with the written value, also when the value did not change; a failed
-// write raises nothing. While web protection as a whole is off, every feature reads false without its stored
-// value changing. Any thread.
+// write raises nothing and throws CorvaneCommon::StoreWriteFailed, naming the setting and the reason (the resets
+// stop at the first). While web protection as a whole is off, every feature reads false without its stored value
+// changing. Any thread.
 class CORVANE_VISIBLE IOptions : public DllHelper::IDllObject {
   public:
     virtual void WebProtectionEnable(bool value) = 0;

@@ -5,7 +5,8 @@
 
 namespace CorvaneGamingMode {
 
-// Gaming mode's settings. Every setter keeps its value across restarts and never raises.
+// Gaming mode's settings. Every setter keeps its value across restarts; a value that cannot be stored changes
+// nothing, raises no signal and throws CorvaneCommon::StoreWriteFailed with the reason.
 class CORVANE_VISIBLE IOptions : public DllHelper::IDllObject {
   public:
     // Whether the suite's notifications stay quiet while gaming mode is on (on by default).

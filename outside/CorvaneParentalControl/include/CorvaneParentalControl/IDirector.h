@@ -23,7 +23,7 @@ class CORVANE_VISIBLE IDirector : public DllHelper::IDllObject {
     // thread, many at once.
     virtual bool IsHostBlocked(const std::wstring& host) = 0;
 
-    // Back to the module's own first-run presets; never raises.
+    // Back to the module's own first-run presets; a reset the store cannot take leaves them as they were and throws.
     virtual void Reset() = 0;
     // Stop asks the module's work to end and returns at once; Join waits until it has ended.
     virtual void Stop() = 0;

@@ -24,11 +24,12 @@ namespace CorvaneScannerScheduler {
 // the service was not running is not made up.
 //
 // Every operation may be called from any thread. The setters store the value and raise its signal only when
-// it changed.
+// it changed; a value that cannot be stored (a full disk) changes nothing, raises nothing and throws
+// CorvaneCommon::StoreWriteFailed with the reason, so whoever asked hears it.
 class CORVANE_VISIBLE IDirector : public DllHelper::IDllObject {
   public:
-    // Back to the module's own first-run schedule (off, weekly on Sunday and on the 1st, quick scan, 12:00);
-    // never raises.
+    // Back to the module's own first-run schedule (off, weekly on Sunday and on the 1st, quick scan, 12:00); throws
+    // as the setters do when it cannot be stored.
     virtual void Reset() = 0;
     // Stop asks the worker to end and returns at once; Join waits until it has ended.
     virtual void Stop() = 0;

@@ -23,7 +23,8 @@ class RecordedSwitch {
     bool Value() const;
 
     // Stores the value and, when it differs from the value before, runs `changed` with it. A value that cannot be
-    // stored is logged and changes nothing: `changed` does not run.
+    // stored is logged and changes nothing: `changed` does not run, and CorvaneCommon::StoreWriteFailed ("the switch
+    // could not be stored: " and the reason) tells whoever asked.
     void Set(bool value, const std::function<void(bool)>& changed);
 
   private:

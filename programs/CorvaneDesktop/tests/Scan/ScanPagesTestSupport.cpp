@@ -13,6 +13,8 @@
 
 #include <boost/make_shared.hpp>
 
+#include <algorithm>
+
 #include <chrono>
 
 namespace CorvaneDesktopTests {
@@ -253,6 +255,16 @@ void ScanPageTest::ExpectTurnedDownStartsSayWhy(const std::function<void()>& sta
               (std::vector<std::string>{"SetActionType 0", "SetTitle The scan was not started",
                                         "SetText The scan was not started: a scan is running", "HideButton 0",
                                         "HideButton 2", "SetButtonText 1 OK", "ShowButton 1"}));
+    EXPECT_EQ(LightBox(), "MessageBox");
+
+    // A service without a running scanner (no definitions yet) turns it down the same way, in its own words.
+    application_->HideMessageBox();
+    fake_->Fail<IRpcScanner::Method::StartScanner::Of<void(CorvaneCommon::ScanType::Enum, std::uint32_t)>>(
+        RCF::RcfError_FeatureNotAvailable, "the scanner is not running");
+    start();
+    const std::vector<std::string> told = Box().Calls();
+    EXPECT_NE(std::find(told.begin(), told.end(), "SetText The scan was not started: the scanner is not running"),
+              told.end());
     EXPECT_EQ(LightBox(), "MessageBox");
 }
 

@@ -62,8 +62,11 @@ ScanRequestOutcome StartContextMenuScan(const std::vector<std::wstring>& paths) 
             });
         outcome.request = ScanRequest::Started;
     } catch (const RCF::RemoteException& answer) {
-        // The service's own "no": a scan that runs or results that wait keep the scanner from starting another.
-        if (answer.getErrorId() != RCF::RcfError_UserException) return outcome;
+        // The service's own "no": a scan that runs or results that wait keep the scanner from starting another, and
+        // a scanner that is not running (no definitions yet) starts none.
+        if (answer.getErrorId() != RCF::RcfError_UserException &&
+            answer.getErrorId() != RCF::RcfError_FeatureNotAvailable)
+            return outcome;
         outcome.request = ScanRequest::Refused;
         outcome.serviceText = answer.getErrorString();
     } catch (const RCF::Exception&) {

@@ -2,6 +2,7 @@
 
 #include "Logger/Log.h"
 #include "Notifications/NotificationTime.h"
+#include "PlatformHelpers/CorvaneCommon/StoreFailure.h"
 
 #include <sqlitepp/sqlitepp.h>
 #include <boost/thread/lock_guard.hpp>
@@ -54,6 +55,7 @@ void NotificationBaseImpl::Save() {
         statement.exec();
     } catch (const std::exception& e) {
         CORVANE_LOG_FUNCTION(L"CorvaneServiceKernel", "NotificationBaseImpl::Save", Logger::LevelError, e.what());
+        throw CorvaneCommon::StoreWriteFailed("the answer to the notification could not be stored", e);
     }
 }
 
@@ -64,9 +66,19 @@ void NotificationBaseImpl::NotifyChanged() {
 void NotificationBaseImpl::Action(NotificationAction::Enum action) {
     {
         boost::lock_guard<boost::recursive_mutex> lock(lock_);
+        const std::int32_t before = action_.load();
+        const boost::posix_time::ptime postponed = time_;
         action_.store(action);
         if (action == NotificationAction::Postponed) time_ = TimeHelper::ToUniversalTime(clock_->Now());
-        Save();
+        try {
+            Save();
+        } catch (const std::exception&) {
+            // An answer that is not stored is not in force: every user's programs would show it gone until the next
+            // start brought the warning back.
+            action_.store(before);
+            time_ = postponed;
+            throw;
+        }
         if (action == NotificationAction::Resolved) Resolve();
     }
     NotifyChanged();

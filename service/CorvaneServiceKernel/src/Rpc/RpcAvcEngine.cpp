@@ -3,6 +3,7 @@
 #include "InstalledComponents.h"
 #include "Modules.h"
 #include "Rpc/CallerIdentity.h"
+#include "Rpc/ModuleRequired.h"
 #include "Rpc/ProtectedChange.h"
 #include "StringHelper/StringHelper.h"
 
@@ -75,8 +76,8 @@ bool RpcAvcEngine::Enabled() {
 }
 
 void RpcAvcEngine::Enable(bool enable) {
-    const auto director = Director();
-    if (const auto options = director ? director->Options() : nullptr) options->Enable(enable);
+    const auto director = Detail::Required(Director(), "behaviour monitoring");
+    Detail::Required(director->Options(), "behaviour monitoring")->Enable(enable);
 }
 
 }  // namespace CorvaneServiceKernel

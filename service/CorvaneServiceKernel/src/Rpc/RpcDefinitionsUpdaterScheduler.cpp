@@ -2,6 +2,7 @@
 
 #include "Modules.h"
 #include "Rpc/CallerIdentity.h"
+#include "Rpc/ModuleRequired.h"
 #include "Rpc/ProtectedChange.h"
 
 namespace CorvaneServiceKernel {
@@ -50,14 +51,14 @@ std::uint64_t RpcDefinitionsUpdaterScheduler::Interval() {
 }
 
 void RpcDefinitionsUpdaterScheduler::Enable(bool enable) {
-    if (const auto options = Options()) options->Enable(enable);
+    Detail::Required(Options(), "the definitions update schedule")->Enable(enable);
 }
 
 // A longer interval updates less often.
 bool RpcDefinitionsUpdaterScheduler::LengthensInterval(std::uint64_t hours) { return hours > Interval(); }
 
 void RpcDefinitionsUpdaterScheduler::Interval(std::uint64_t hours) {
-    if (const auto options = Options()) options->Interval(hours);
+    Detail::Required(Options(), "the definitions update schedule")->Interval(hours);
 }
 
 }  // namespace CorvaneServiceKernel

@@ -4,11 +4,13 @@
 #include "Modules.h"
 #include "Rpc/CallerIdentity.h"
 #include "Rpc/CallerView.h"
+#include "Rpc/ModuleRequired.h"
 #include "Rpc/ProtectedChange.h"
 #include "StringHelper/StringHelper.h"
 
 #include <algorithm>
 #include <limits>
+#include <stdexcept>
 #include <utility>
 
 namespace CorvaneServiceKernel {
@@ -144,8 +146,8 @@ Detail::QuotaUse RpcEmailProtection::OwnSenders(const Detail::CallerIdentity& ca
     Detail::QuotaUse use;
     use.addedCount = 1;
     use.addedBytes = MethodRules::WireBytes(element.Email) + MethodRules::WireBytes(element.Description);
-    const auto list = WhiteList();
-    if (!list) return use;
+    // Without the module the sender could never be stored: the call is refused now, not answered as queued.
+    const auto list = Detail::Required(WhiteList(), "e-mail protection");
     std::vector<ModuleElement> all;
     list->Query(0, std::numeric_limits<std::uint64_t>::max(), all);
     for (const ModuleElement& held : all) {
@@ -224,22 +226,23 @@ bool RpcEmailProtection::ElementInWhiteList(const WhiteListElement& element) {
 }
 
 void RpcEmailProtection::Enable(bool enable) {
-    if (const auto options = Options()) options->EmailProtectionEnable(enable);
+    Detail::Required(Options(), "e-mail protection")->EmailProtectionEnable(enable);
 }
 
 // A lower level lets more spam through.
 bool RpcEmailProtection::LowersLevel(SpamLevel level) { return level < AggresivityLevel(); }
 
 void RpcEmailProtection::AggresivityLevel(SpamLevel level) {
-    if (const auto options = AntiSpamOptions()) options->AggresivityLevel(level);
+    Detail::Required(AntiSpamOptions(), "e-mail protection")->AggresivityLevel(level);
 }
 
 void RpcEmailProtection::UpdateWhiteListElement(const WhiteListElement& element) {
-    const auto list = WhiteList();
+    const auto list = Detail::Required(WhiteList(), "e-mail protection");
     // Only an element that exists is changed; it keeps its id and its owner, and one that became another user's
     // while the change waited stays as it is.
-    const ModuleElement found = list ? list->Query(element.Id) : nullptr;
-    if (!found || !Detail::CurrentViewer().MaySeeOwn(found->Owner())) return;
+    const ModuleElement found = list->Query(element.Id);
+    if (!found || !Detail::CurrentViewer().MaySeeOwn(found->Owner()))
+        throw std::invalid_argument("the safe list holds no such sender");
     FillIn(*found, element);
     list->Update(found);
 }
@@ -247,17 +250,15 @@ void RpcEmailProtection::UpdateWhiteListElement(const WhiteListElement& element)
 void RpcEmailProtection::AddToWhiteList(const WhiteListElement& element) {
     Detail::RequireDataFolderRoom("IRpcEmailProtection::AddToWhiteList", Detail::CurrentCaller(),
                                   MethodRules::WireBytes(element.Email) + MethodRules::WireBytes(element.Description));
-    const auto list = WhiteList();
-    const ModuleElement added = list ? list->CreateElement() : nullptr;
-    if (!added) return;
+    const auto list = Detail::Required(WhiteList(), "e-mail protection");
+    const ModuleElement added = Detail::Required(list->CreateElement(), "e-mail protection");
     FillIn(*added, element);
     added->Owner(Detail::CurrentCaller().uid);
     list->Add(added);
 }
 
 void RpcEmailProtection::RemoveFromWhiteList(const std::vector<std::uint64_t>& ids) {
-    const auto list = WhiteList();
-    if (!list) return;
+    const auto list = Detail::Required(WhiteList(), "e-mail protection");
     const Detail::Viewer viewer = Detail::CurrentViewer();
     if (viewer.SeesEverything()) return list->Remove(ids);
     // What became another user's while the change waited stays.

@@ -2,6 +2,7 @@
 
 #include "Modules.h"
 #include "Rpc/CallerIdentity.h"
+#include "Rpc/ModuleRequired.h"
 #include "Rpc/ProtectedChange.h"
 
 namespace CorvaneServiceKernel {
@@ -37,9 +38,8 @@ bool RpcGamingMode::Enabled() {
 
 // Gaming mode holds back every user's notifications, threat warnings included: only an administrator switches it on.
 void RpcGamingMode::Enable(bool enable) {
-    const boost::intrusive_ptr<CorvaneGamingMode::IDirector> gamingMode = GamingMode();
-    if (!gamingMode) return;
-    if (const auto options = gamingMode->Options()) options->Enable(enable);
+    const auto gamingMode = Detail::Required(GamingMode(), "gaming mode");
+    Detail::Required(gamingMode->Options(), "gaming mode")->Enable(enable);
 }
 
 }  // namespace CorvaneServiceKernel

@@ -2,6 +2,7 @@
 
 #include "Modules.h"
 #include "Rpc/CallerIdentity.h"
+#include "Rpc/ModuleRequired.h"
 #include "Rpc/ProtectedChange.h"
 
 namespace CorvaneServiceKernel {
@@ -32,8 +33,6 @@ bool RpcHalvenet::Enabled() {
     return options && options->Enabled();
 }
 
-void RpcHalvenet::Enable(bool enable) {
-    if (const auto options = Options()) options->Enable(enable);
-}
+void RpcHalvenet::Enable(bool enable) { Detail::Required(Options(), "threat sharing")->Enable(enable); }
 
 }  // namespace CorvaneServiceKernel

@@ -4,6 +4,7 @@
 #include "PathHelper/PlainPath.h"
 #include "Rpc/CallerIdentity.h"
 #include "Rpc/CallerView.h"
+#include "Rpc/ModuleRequired.h"
 #include "Rpc/ProtectedChange.h"
 #include "StringHelper/StringHelper.h"
 
@@ -172,27 +173,23 @@ bool RpcIgnoreList::IsExcludePathExists(const std::wstring& path) {
 }
 
 void RpcIgnoreList::AddExcludeExtensions(const std::vector<std::wstring>& extensions) {
-    if (const auto list = ExcludeExtensions()) list->Add(extensions);
+    Detail::Required(ExcludeExtensions(), "the exclusion list")->Add(extensions);
 }
 
 void RpcIgnoreList::DeleteExcludeExtensions(const std::vector<std::uint64_t>& ids) {
-    if (const auto list = ExcludeExtensions()) list->Delete(ids);
+    Detail::Required(ExcludeExtensions(), "the exclusion list")->Delete(ids);
 }
 
-void RpcIgnoreList::ClearExcludeExtensions() {
-    if (const auto list = ExcludeExtensions()) list->Clear();
-}
+void RpcIgnoreList::ClearExcludeExtensions() { Detail::Required(ExcludeExtensions(), "the exclusion list")->Clear(); }
 
 void RpcIgnoreList::AddExcludePaths(const std::vector<std::wstring>& paths) {
-    if (const auto list = ExcludePaths()) list->Add(paths);
+    Detail::Required(ExcludePaths(), "the exclusion list")->Add(paths);
 }
 
 void RpcIgnoreList::DeleteExcludePaths(const std::vector<std::uint64_t>& ids) {
-    if (const auto list = ExcludePaths()) list->Delete(ids);
+    Detail::Required(ExcludePaths(), "the exclusion list")->Delete(ids);
 }
 
-void RpcIgnoreList::ClearExcludePaths() {
-    if (const auto list = ExcludePaths()) list->Clear();
-}
+void RpcIgnoreList::ClearExcludePaths() { Detail::Required(ExcludePaths(), "the exclusion list")->Clear(); }
 
 }  // namespace CorvaneServiceKernel

@@ -6,6 +6,7 @@
 #include "PlatformHelpers/MsiHelper/Product.h"
 #include "RCF/Exception.h"
 #include "Rpc/CallerIdentity.h"
+#include "Rpc/ModuleRequired.h"
 #include "Rpc/ProtectedChange.h"
 #include "StringHelper/StringHelper.h"
 
@@ -256,26 +257,24 @@ bool RpcNetworkProtection::GetPendingRule(std::wstring& path) {
     return true;
 }
 
-void RpcNetworkProtection::Enable(bool enable) {
-    if (const auto director = Director()) director->Enable(enable);
-}
+void RpcNetworkProtection::Enable(bool enable) { Detail::Required(Director(), "network protection")->Enable(enable); }
 
 void RpcNetworkProtection::EnableIsc(bool enable) {
-    if (const auto director = Director()) director->EnableIsc(enable);
+    Detail::Required(Director(), "network protection")->EnableIsc(enable);
 }
 
 void RpcNetworkProtection::EnableBlockPortScans(bool enable) {
-    if (const auto director = Director()) director->EnableBlockPortScans(enable);
+    Detail::Required(Director(), "network protection")->EnableBlockPortScans(enable);
 }
 
 void RpcNetworkProtection::EnableMonitorProcessChanges(bool enable) {
-    if (const auto director = Director()) director->EnableMonitorProcessChanges(enable);
+    Detail::Required(Director(), "network protection")->EnableMonitorProcessChanges(enable);
 }
 
 // Every change of the default action, the profiles and the rules can open or close the firewall for every user, so
 // all of them are kept to administrators, whatever they change to (the rows).
 void RpcNetworkProtection::DefaultAction(CorvaneNetworkProtection::Action::Enum action) {
-    if (const auto director = Director()) director->DefaultAction(action);
+    Detail::Required(Director(), "network protection")->DefaultAction(action);
 }
 
 boost::intrusive_ptr<Firewall::IProfile> RpcNetworkProtection::ProfileObject(const Profile& profile) const {
@@ -286,43 +285,47 @@ boost::intrusive_ptr<Firewall::IProfile> RpcNetworkProtection::ProfileObject(con
     return object;
 }
 
+// Without the module the change is refused at once, as it could never be made.
 void RpcNetworkProtection::CheckProfile(const Profile& profile) {
+    Detail::Required(Director(), "network protection");
     if (const auto object = ProfileObject(profile))
         RefuseWhatTheFirewallCannotTake("CorvaneServiceKernel::RpcNetworkProtection::SetProfile",
                                         Director()->ProfileRefusal(object));
 }
 
 void RpcNetworkProtection::SetProfile(const Profile& profile) {
-    const auto director = Director();
-    if (const auto object = ProfileObject(profile); director && object) director->Profile(object);
+    const auto director = Detail::Required(Director(), "network protection");
+    director->Profile(Detail::Required(ProfileObject(profile), "network protection"));
 }
 
 void RpcNetworkProtection::CheckRule(const Rule& rule) {
+    Detail::Required(Director(), "network protection");
     CheckRuleFor(Director().get(), rule, "CorvaneServiceKernel::RpcNetworkProtection::AddRule");
 }
 
 void RpcNetworkProtection::CheckEditedRule(std::int32_t, const Rule& rule) {
+    Detail::Required(Director(), "network protection");
     CheckRuleFor(Director().get(), rule, "CorvaneServiceKernel::RpcNetworkProtection::EditRule");
 }
 
 // The record was checked when the change was asked for; the object is made again from it here.
 void RpcNetworkProtection::AddRule(const Rule& rule) {
-    const auto director = Director();
-    if (const auto object = RuleObject(director.get(), rule)) director->AddRule(object);
+    const auto director = Detail::Required(Director(), "network protection");
+    director->AddRule(Detail::Required(RuleObject(director.get(), rule), "network protection"));
 }
 
 // The answer to a pending-rule question stores a rule, so it is kept to administrators as AddRule is.
 void RpcNetworkProtection::SetPendingRuleAction(const std::wstring& path, bool allow) {
-    if (const auto director = Director()) director->SetPendingRuleAction(path, allow);
+    Detail::Required(Director(), "network protection")->SetPendingRuleAction(path, allow);
 }
 
 void RpcNetworkProtection::EditRule(std::int32_t index, const Rule& rule) {
-    const auto director = Director();
-    if (const auto object = RuleObject(director.get(), rule)) director->EditRule(index, object);
+    const auto director = Detail::Required(Director(), "network protection");
+    director->EditRule(index, Detail::Required(RuleObject(director.get(), rule), "network protection"));
 }
 
 void RpcNetworkProtection::RemoveRule(std::int32_t index) {
-    if (const auto director = Director()) director->RemoveRule(index);
+    Detail::Required(Director(), "network protection")->RemoveRule(index);
 }
 
 }  // namespace CorvaneServiceKernel

@@ -4,6 +4,7 @@
 #include "Modules.h"
 #include "ProductEdition.h"
 #include "Rpc/AnnouncedItem.h"
+#include "Rpc/ModuleRequired.h"
 #include "Rpc/ProtectedChange.h"
 
 #include <algorithm>
@@ -55,7 +56,7 @@ bool RpcNotice::CurrentNotice(Notice& notice) {
 }
 
 void RpcNotice::SetCurrentNoticeDismissed() {
-    if (const auto director = modules ? modules->Notice() : nullptr) director->SetCurrentNoticeDismissed();
+    Detail::Required(modules ? modules->Notice() : nullptr, "the notice service")->SetCurrentNoticeDismissed();
 }
 
 bool RpcNotice::GetCurrentNoticeDismissed() {
@@ -64,7 +65,7 @@ bool RpcNotice::GetCurrentNoticeDismissed() {
 }
 
 void RpcNotice::SetCurrentNoticeShowed() {
-    if (const auto director = modules ? modules->Notice() : nullptr) director->SetCurrentNoticeShowed();
+    Detail::Required(modules ? modules->Notice() : nullptr, "the notice service")->SetCurrentNoticeShowed();
 }
 
 bool RpcNotice::GetCurrentNoticeShowed() {

@@ -3,6 +3,7 @@
 #include "Modules.h"
 #include "ProductEdition.h"
 #include "Rpc/AnnouncedItem.h"
+#include "Rpc/ModuleRequired.h"
 #include "Rpc/ProtectedChange.h"
 #include "Rpc/RpcNotice.h"
 
@@ -43,7 +44,7 @@ bool RpcPromo::CurrentPromo(Promo& promo) {
 }
 
 void RpcPromo::SetCurrentPromoDismissed() {
-    if (const auto director = modules ? modules->Promo() : nullptr) director->SetCurrentPromoDismissed();
+    Detail::Required(modules ? modules->Promo() : nullptr, "the offer service")->SetCurrentPromoDismissed();
 }
 
 bool RpcPromo::GetCurrentPromoDismissed() {
@@ -52,7 +53,7 @@ bool RpcPromo::GetCurrentPromoDismissed() {
 }
 
 void RpcPromo::SetCurrentPromoShowed() {
-    if (const auto director = modules ? modules->Promo() : nullptr) director->SetCurrentPromoShowed();
+    Detail::Required(modules ? modules->Promo() : nullptr, "the offer service")->SetCurrentPromoShowed();
 }
 
 bool RpcPromo::GetCurrentPromoShowed() {

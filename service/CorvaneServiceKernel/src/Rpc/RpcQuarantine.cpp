@@ -6,6 +6,7 @@
 #include "RCF/Exception.h"
 #include "Rpc/CallerIdentity.h"
 #include "Rpc/CallerView.h"
+#include "Rpc/ModuleRequired.h"
 #include "Rpc/ProtectedChange.h"
 #include "StringHelper/StringHelper.h"
 
@@ -157,8 +158,8 @@ void RpcQuarantine::CheckRestores(const QuarantineRestoreRequests& requests) {
 // clean quarantined it (or an administrator), as the deletion of a record is (the row). It runs on the PIN lock's
 // worker, as that user.
 void RpcQuarantine::RestoreRecords(const QuarantineRestoreRequests& requests) {
-    if (const auto quarantine = Quarantine())
-        quarantine->RestoreRecordsAsCaller(requests, RestoringCaller(Detail::CurrentCaller()));
+    Detail::Required(Quarantine(), "the quarantine")
+        ->RestoreRecordsAsCaller(requests, RestoringCaller(Detail::CurrentCaller()));
 }
 
 void RpcQuarantine::CheckRestore(CorvaneQuarantine::IDirector& quarantine, const std::wstring& id,
@@ -189,13 +190,13 @@ void RpcQuarantine::CheckRestore(CorvaneQuarantine::IDirector& quarantine, const
 }
 
 void RpcQuarantine::DeleteRecords(const std::vector<std::wstring>& ids) {
-    if (const auto quarantine = Quarantine()) quarantine->DeleteRecords(ids);
+    Detail::Required(Quarantine(), "the quarantine")->DeleteRecords(ids);
 }
 
 // An administrator's also when every record is the caller's now: the deletion runs later, and takes what is
 // quarantined by then.
 void RpcQuarantine::DeleteAllRecords(std::uint32_t processId) {
-    if (const auto quarantine = Quarantine()) quarantine->DeleteAllRecords(processId);
+    Detail::Required(Quarantine(), "the quarantine")->DeleteAllRecords(processId);
 }
 
 }  // namespace CorvaneServiceKernel

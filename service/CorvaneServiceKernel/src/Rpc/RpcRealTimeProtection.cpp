@@ -4,6 +4,7 @@
 #include "Modules.h"
 #include "RCF/Exception.h"
 #include "Rpc/CallerIdentity.h"
+#include "Rpc/ModuleRequired.h"
 #include "Rpc/ProtectedChange.h"
 #include "StringHelper/StringHelper.h"
 
@@ -165,12 +166,10 @@ bool RpcRealTimeProtection::ScanBootSectors() {
     return director && director->ScanBootSectors();
 }
 
-void RpcRealTimeProtection::Enable(bool enable) {
-    if (const auto options = Options()) options->Enable(enable);
-}
+void RpcRealTimeProtection::Enable(bool enable) { Detail::Required(Options(), "real-time protection")->Enable(enable); }
 
 void RpcRealTimeProtection::ScanNetworkFiles(bool scan) {
-    if (const auto options = Options()) options->ScanNetworkFiles(scan);
+    Detail::Required(Options(), "real-time protection")->ScanNetworkFiles(scan);
 }
 
 // Only moving into the quarantine and deleting take a detected file away with this engine: with any other action
@@ -182,38 +181,38 @@ bool RpcRealTimeProtection::LeavesDetections(CorvaneAntiMalwareEngine::ScanActio
 }
 
 void RpcRealTimeProtection::ScanAction(CorvaneAntiMalwareEngine::ScanAction::Enum action) {
-    if (const auto director = Director()) director->ScanAction(action);
+    Detail::Required(Director(), "real-time protection")->ScanAction(action);
 }
 
 void RpcRealTimeProtection::ScanArchivedFiles(bool scan) {
-    if (const auto director = Director()) director->ScanArchivedFiles(scan);
+    Detail::Required(Director(), "real-time protection")->ScanArchivedFiles(scan);
 }
 
 void RpcRealTimeProtection::ScanEmails(bool scan) {
-    if (const auto director = Director()) director->ScanEmails(scan);
+    Detail::Required(Director(), "real-time protection")->ScanEmails(scan);
 }
 
 void RpcRealTimeProtection::DeepScan(bool scan) {
-    if (const auto director = Director()) director->DeepScan(scan);
+    Detail::Required(Director(), "real-time protection")->DeepScan(scan);
 }
 
 void RpcRealTimeProtection::SmartScan(bool scan) {
-    if (const auto director = Director()) director->SmartScan(scan);
+    Detail::Required(Director(), "real-time protection")->SmartScan(scan);
 }
 
 void RpcRealTimeProtection::ScanBootSectors(bool scan) {
-    if (const auto director = Director()) director->ScanBootSectors(scan);
+    Detail::Required(Director(), "real-time protection")->ScanBootSectors(scan);
 }
 
 // A size limit leaves larger files unscanned.
 void RpcRealTimeProtection::EnableFileSizeLimit(bool enable) {
-    if (const auto options = Options()) options->EnableFileSizeLimit(enable);
+    Detail::Required(Options(), "real-time protection")->EnableFileSizeLimit(enable);
 }
 
 bool RpcRealTimeProtection::SetsLimit(std::uint64_t size) { return size != 0; }
 
 void RpcRealTimeProtection::MaxFileSize(std::uint64_t size) {
-    if (const auto options = Options()) options->MaxFileSize(size);
+    Detail::Required(Options(), "real-time protection")->MaxFileSize(size);
 }
 
 }  // namespace CorvaneServiceKernel

@@ -3,6 +3,7 @@
 #include "Modules.h"
 #include "Rpc/CallerIdentity.h"
 #include "Rpc/CallerView.h"
+#include "Rpc/ModuleRequired.h"
 #include "Rpc/ProtectedChange.h"
 #include "StringHelper/StringHelper.h"
 
@@ -196,11 +197,11 @@ bool RpcRealTimeProtectionHistory::QueryObject(std::int32_t id,
 }
 
 void RpcRealTimeProtectionHistory::DeleteRecords(const std::vector<std::int32_t>& ids) {
-    if (const auto director = Director()) director->DeleteRecords(ids);
+    Detail::Required(Director(), "the real-time protection history")->DeleteRecords(ids);
 }
 
 void RpcRealTimeProtectionHistory::DeleteAllRecords() {
-    if (const auto director = Director()) director->DeleteAllRecords();
+    Detail::Required(Director(), "the real-time protection history")->DeleteAllRecords();
 }
 
 }  // namespace CorvaneServiceKernel

@@ -2,6 +2,7 @@
 
 #include "Modules.h"
 #include "Rpc/CallerIdentity.h"
+#include "Rpc/ModuleRequired.h"
 #include "Rpc/ProtectedChange.h"
 
 namespace CorvaneServiceKernel {
@@ -33,9 +34,9 @@ void RpcReset::AttachSignals() {
         *this, [](RpcReset& self) { self.EmitSignalIf([](Client& client) { client.ResetFinished(RCF::Oneway); }); }));
 }
 
-// The reset clears every protection setting, the quarantine and the reports, the PIN lock's own included.
-void RpcReset::Reset() {
-    if (const auto coordinator = Coordinator()) coordinator->Start();
-}
+// The reset clears every protection setting, the quarantine and the reports, the PIN lock's own included. It runs
+// here, on the PIN lock's action runner, so that a part that could not be reset (a full disk) reaches the
+// requester as a failed change.
+void RpcReset::Reset() { Detail::Required(Coordinator(), "the reset")->ResetNow(); }
 
 }  // namespace CorvaneServiceKernel

@@ -18,8 +18,8 @@ extern template class Detail::SignalsEmiterImpl<RpcResetImplData>;
 // coordinator's three stages go to every recorded program. The kernel connects its own reset of the features to
 // Resetting after this object did, so the programs hear of it before any setting is restored.
 //
-// Threads: Reset runs on the interface server's threads, the queued start on the PIN lock's action worker, the
-// relays on the coordinator's worker. AttachSignals runs once, before the object serves.
+// Threads: Reset runs on the interface server's threads, the queued reset and its relays on the PIN lock's action
+// runner, which waits for the whole reset. AttachSignals runs once, before the object serves.
 class RpcReset final : public Detail::SignalsEmiterImpl<RpcResetImplData>,
                        public RpcResetImplData,
                        public boost::enable_shared_from_this<RpcReset> {

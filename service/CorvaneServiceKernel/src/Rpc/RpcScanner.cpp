@@ -19,6 +19,7 @@
 #include "RCF/Exception.h"
 #include "Rpc/CallerIdentity.h"
 #include "Rpc/CallerView.h"
+#include "Rpc/ModuleRequired.h"
 #include "Rpc/ProtectedChange.h"
 #include "Rpc/RpcScannerHistory.h"
 #include "StringHelper/StringHelper.h"
@@ -164,6 +165,14 @@ void RpcScanner::OnScanner(Operation operation) {
     const boost::intrusive_ptr<CorvaneScanner::IDirector> director = Director();
     if (!director) return;
     if (const boost::intrusive_ptr<CorvaneScanner::IScanner> scanner = director->Scanner()) operation(*scanner);
+}
+
+boost::intrusive_ptr<CorvaneScanner::IScanner> RpcScanner::RunningScanner() const {
+    return Detail::Required(Detail::Required(Director(), "the scanner")->Scanner(), "the scanner");
+}
+
+boost::intrusive_ptr<CorvaneScanner::ICleaner> RpcScanner::RunningCleaner() const {
+    return Detail::Required(Detail::Required(Director(), "the scanner")->Cleaner(), "the scanner");
 }
 
 template <class Operation>
@@ -332,7 +341,7 @@ bool RpcScanner::ReadOption(CorvaneCommon::ScanType::Enum scanType, bool (Corvan
 void RpcScanner::WriteOption(CorvaneCommon::ScanType::Enum scanType, void (CorvaneScanner::IOptions::*setter)(bool),
                              bool value) {
     const Chain chain = Options(scanType);
-    if (chain.options) (chain.options.get()->*setter)(value);
+    (Detail::Required(chain.options, "the scanner").get()->*setter)(value);
 }
 
 void RpcScanner::ScanArchives(CorvaneCommon::ScanType::Enum scanType, bool value) {
@@ -422,8 +431,7 @@ void RpcScanner::AddScanPaths(CorvaneCommon::ScanType::Enum scanType, const std:
     std::uint64_t bytes = 0;
     for (const std::wstring& path : paths) bytes += MethodRules::WireBytes(path);
     Detail::RequireDataFolderRoom("IRpcScanner::AddScanPaths", Detail::CurrentCaller(), bytes);
-    const Chain chain = ScanPaths(scanType);
-    if (chain.scanPaths) chain.scanPaths->Add(paths);
+    Detail::Required(ScanPaths(scanType).scanPaths, "the scanner")->Add(paths);
 }
 
 Detail::QuotaUse RpcScanner::OwnScanPaths(const Detail::CallerIdentity&, CorvaneCommon::ScanType::Enum scanType,
@@ -442,13 +450,11 @@ Detail::QuotaUse RpcScanner::OwnScanPaths(const Detail::CallerIdentity&, Corvane
 }
 
 void RpcScanner::DeleteScanPaths(CorvaneCommon::ScanType::Enum scanType, const std::vector<std::uint64_t>& ids) {
-    const Chain chain = ScanPaths(scanType);
-    if (chain.scanPaths) chain.scanPaths->Delete(ids);
+    Detail::Required(ScanPaths(scanType).scanPaths, "the scanner")->Delete(ids);
 }
 
 void RpcScanner::ClearScanPaths(CorvaneCommon::ScanType::Enum scanType) {
-    const Chain chain = ScanPaths(scanType);
-    if (chain.scanPaths) chain.scanPaths->Clear();
+    Detail::Required(ScanPaths(scanType).scanPaths, "the scanner")->Clear();
 }
 
 // As the caller sees it: threats wait for it when a report of its own scan holds them (an administrator also sees the
@@ -477,8 +483,7 @@ CorvaneScanner::State::Enum RpcScanner::CurrentState() {
 
 void RpcScanner::StartWhenIdle(CorvaneCommon::ScanMode::Enum scanMode, CorvaneCommon::ScanType::Enum scanType,
                                std::uint32_t processId) {
-    const boost::intrusive_ptr<CorvaneScanner::IDirector> director = Director();
-    if (!director) return;
+    const boost::intrusive_ptr<CorvaneScanner::IDirector> director = Detail::Required(Director(), "the scanner");
     // A running or paused scan, the caller's own results waiting to be cleaned, or a clean under way: the program
     // turns to those instead. Another user's waiting results hold nobody else's scans: the threats stay listed and
     // cleanable, and one user cannot stop everyone's scans by leaving them. The refusal is an error that says why,
@@ -496,8 +501,7 @@ void RpcScanner::StartWhenIdle(CorvaneCommon::ScanMode::Enum scanMode, CorvaneCo
     }
     // A user's scan writes a report of the user's: none is started once only the data folder's reserve is left.
     Detail::RequireDataFolderRoom("", identity, ReportRoom);
-    const boost::intrusive_ptr<CorvaneScanner::IScanner> scanner = director->Scanner();
-    if (!scanner) return;
+    const boost::intrusive_ptr<CorvaneScanner::IScanner> scanner = Detail::Required(director->Scanner(), "the scanner");
     // The custom and context-menu sets hold whatever paths the program that starts such a scan put there; a run of
     // them for a user who is no administrator reads only what that user could read.
     if (!SharedScanType(scanType) && !Detail::IsAdministrator(identity))
@@ -529,17 +533,11 @@ void RpcScanner::StartScanner(CorvaneCommon::ScanMode::Enum scanMode, CorvaneCom
     StartWhenIdle(scanMode, scanType, processId);
 }
 
-void RpcScanner::StopScanner() {
-    OnScanner([](CorvaneScanner::IScanner& scanner) { scanner.Stop(); });
-}
+void RpcScanner::StopScanner() { RunningScanner()->Stop(); }
 
-void RpcScanner::PauseScanner() {
-    OnScanner([](CorvaneScanner::IScanner& scanner) { scanner.Pause(); });
-}
+void RpcScanner::PauseScanner() { RunningScanner()->Pause(); }
 
-void RpcScanner::ResumeScanner() {
-    OnScanner([](CorvaneScanner::IScanner& scanner) { scanner.Resume(); });
-}
+void RpcScanner::ResumeScanner() { RunningScanner()->Resume(); }
 
 // A report of another user's scan (or of a scan from before owners were kept, or an id the history does not hold)
 // names files the caller may not touch.
@@ -551,19 +549,12 @@ bool RpcScanner::OwnsReport(const Detail::CallerIdentity& caller, std::uint64_t 
 // row), and the clean then acts with their access alone.
 void RpcScanner::StartCleaner(std::uint64_t reportId, std::uint32_t processId) {
     const Detail::CallerIdentity caller = Detail::CurrentCaller();
-    if (Detail::IsAdministrator(caller)) {
-        const bool confirmed = EmailCleanConfirmedBy(caller.uid);
-        OnCleaner([reportId, processId, confirmed, &caller](CorvaneScanner::ICleaner& cleaner) {
-            cleaner.ConfirmEmailClean(confirmed);
-            cleaner.StartFor(reportId, processId, caller.uid);
-        });
-        return;
-    }
-    const bool confirmed = EmailCleanConfirmedBy(caller.uid);
-    OnCleaner([reportId, processId, confirmed, &caller](CorvaneScanner::ICleaner& cleaner) {
-        cleaner.ConfirmEmailClean(confirmed);
-        cleaner.StartAsCaller(reportId, processId, RunCaller(caller));
-    });
+    const boost::intrusive_ptr<CorvaneScanner::ICleaner> cleaner = RunningCleaner();
+    cleaner->ConfirmEmailClean(EmailCleanConfirmedBy(caller.uid));
+    if (Detail::IsAdministrator(caller))
+        cleaner->StartFor(reportId, processId, caller.uid);
+    else
+        cleaner->StartAsCaller(reportId, processId, RunCaller(caller));
 }
 
 bool RpcScanner::EmailCleanConfirmedBy(std::uint32_t uid) {
@@ -580,17 +571,11 @@ std::uint32_t RpcScanner::ReportOwner(std::uint64_t reportId) const {
     return report ? report->Owner() : CorvaneScannerHistory::IReport::UnknownOwner;
 }
 
-void RpcScanner::StopCleaner() {
-    OnCleaner([](CorvaneScanner::ICleaner& cleaner) { cleaner.Stop(); });
-}
+void RpcScanner::StopCleaner() { RunningCleaner()->Stop(); }
 
-void RpcScanner::PauseCleaner() {
-    OnCleaner([](CorvaneScanner::ICleaner& cleaner) { cleaner.Pause(); });
-}
+void RpcScanner::PauseCleaner() { RunningCleaner()->Pause(); }
 
-void RpcScanner::ResumeCleaner() {
-    OnCleaner([](CorvaneScanner::ICleaner& cleaner) { cleaner.Resume(); });
-}
+void RpcScanner::ResumeCleaner() { RunningCleaner()->Resume(); }
 
 // The cleaner keeps one answer for the machine, which the next clean reads: a user's own answer is given to it only
 // by that user's start, so no other user's answer decides whether e-mails may be lost to a clean (the desktop

@@ -136,6 +136,10 @@ class RpcScanner final : public Detail::SignalsEmiterImpl<RpcScannerImplData>,
     };
 
     boost::intrusive_ptr<CorvaneScanner::IDirector> Director() const;
+    // The scanner's or the cleaner's run a call acts on; without the module the call answers "feature not
+    // available" (39) rather than be taken for done.
+    boost::intrusive_ptr<CorvaneScanner::IScanner> RunningScanner() const;
+    boost::intrusive_ptr<CorvaneScanner::ICleaner> RunningCleaner() const;
     // Empty members from the first missing object on. The set is the calling user's own for a type kept per user
     // (custom, context menu), the machine's otherwise.
     Chain Options(CorvaneCommon::ScanType::Enum scanType) const;

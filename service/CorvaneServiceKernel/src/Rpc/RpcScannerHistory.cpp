@@ -6,10 +6,12 @@
 #include "Logger/Log.h"
 #include "Modules.h"
 #include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
+#include "PlatformHelpers/CorvaneCommon/StoreFailure.h"
 #include "RCF/Exception.h"
 #include "Rpc/CallerFileCopy.h"
 #include "Rpc/CallerIdentity.h"
 #include "Rpc/CallerView.h"
+#include "Rpc/ModuleRequired.h"
 #include "Rpc/ProtectedChange.h"
 #include "StringHelper/StringHelper.h"
 #include "TimeHelper/Clock.h"
@@ -21,7 +23,9 @@
 #include <cstring>
 #include <exception>
 #include <limits>
+#include <optional>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <utility>
 
@@ -134,8 +138,8 @@ class PrivateExportFolder {
     PrivateExportFolder() {
         std::string pattern = (CorvaneCommon::DataFolder() / "ReportExport.XXXXXX").string();
         if (!::mkdtemp(pattern.data()))
-            BOOST_THROW_EXCEPTION(ExceptionHelper::Exception("Couldn't create folder. Path: " + pattern +
-                                                             ". Error: " + std::strerror(errno)));
+            BOOST_THROW_EXCEPTION(ExceptionHelper::Windows("Couldn't create folder. Path: " + pattern +
+                                                           ". Error: " + std::strerror(errno)));
         folder_ = pattern;
     }
     ~PrivateExportFolder() {
@@ -585,15 +589,14 @@ bool RpcScannerHistory::MayChooseForReport(const Detail::CallerIdentity& caller,
 
 void RpcScannerHistory::InfectedObjectScanAction(std::uint64_t infectedObjectId,
                                                  CorvaneAntiMalwareEngine::ScanAction::Enum action) {
-    const boost::intrusive_ptr<CorvaneScannerHistory::IReports> reports = Reports();
-    if (!reports) return;
+    const auto reports = Detail::Required(Reports(), "the scan history");
     const boost::intrusive_ptr<CorvaneScannerHistory::IReport> report =
         reports->FindByInfectedObjectId(infectedObjectId);
-    if (!report) return;
-    const boost::intrusive_ptr<CorvaneScannerHistory::IInfectedObjects> objects = report->InfectedObjects();
+    const boost::intrusive_ptr<CorvaneScannerHistory::IInfectedObjects> objects =
+        report ? report->InfectedObjects() : nullptr;
     const boost::intrusive_ptr<CorvaneScannerHistory::IInfectedObject> object =
         objects ? objects->Find(infectedObjectId) : nullptr;
-    if (!object) return;
+    if (!object) throw std::invalid_argument("the scan history holds no such detection");
     // An object the engine could not judge is no threat: it takes no action, so nothing ever reads it as one.
     const CorvaneAntiMalwareEngine::ObjectStatus::Enum status = object->ObjectStatus();
     if ((status == CorvaneAntiMalwareEngine::ObjectStatus::ScanFailed ||
@@ -604,6 +607,9 @@ void RpcScannerHistory::InfectedObjectScanAction(std::uint64_t infectedObjectId,
         return;
     }
     object->ScanAction(action);
+    // The object tells no failure by itself: an action that is not stored is the caller's error, and no program
+    // hears of it.
+    if (object->WriteFailed()) throw std::runtime_error("the action could not be stored: " + object->WriteFailure());
     // The module raises nothing for one detection's change: this callback is the programs' only notice of it.
     EmitSignalIf([infectedObjectId, action](Client& client) {
         client.InfectedObjectScanActionChanged(RCF::Oneway, infectedObjectId, action);
@@ -614,17 +620,19 @@ void RpcScannerHistory::InfectedObjectScanAction(std::uint64_t infectedObjectId,
 // administrator.
 void RpcScannerHistory::NonProcessedInfectedObjectsScanAction(std::uint64_t reportId,
                                                               CorvaneAntiMalwareEngine::ScanAction::Enum action) {
-    const boost::intrusive_ptr<CorvaneScannerHistory::IReports> reports = Reports();
-    if (!reports) return;
+    const auto reports = Detail::Required(Reports(), "the scan history");
     const boost::intrusive_ptr<CorvaneScannerHistory::IReport> report = reports->Find(reportId);
-    if (!report) return;
-    const boost::intrusive_ptr<CorvaneScannerHistory::IInfectedObjects> objects = report->InfectedObjects();
-    if (!objects) return;
+    const boost::intrusive_ptr<CorvaneScannerHistory::IInfectedObjects> objects =
+        report ? report->InfectedObjects() : nullptr;
+    if (!objects) throw std::invalid_argument("the scan history holds no such report");
     const Detail::Viewer viewer = Detail::CurrentViewer();
     if (viewer.SeesEverything()) return objects->NonProcessedAction(action);
     for (const boost::intrusive_ptr<CorvaneScannerHistory::IInfectedObject>& object :
-         Visible(viewer, report->Owner(), *objects, &CorvaneScannerHistory::IInfectedObjects::QueryNonProcessed))
+         Visible(viewer, report->Owner(), *objects, &CorvaneScannerHistory::IInfectedObjects::QueryNonProcessed)) {
         object->ScanAction(action);
+        if (object->WriteFailed())
+            throw std::runtime_error("the actions could not be stored: " + object->WriteFailure());
+    }
 }
 
 bool RpcScannerHistory::RebootNeeded(std::uint64_t reportId) {
@@ -690,13 +698,18 @@ void RpcScannerHistory::ExportReport(std::uint64_t reportId, const std::wstring&
     std::string failure;
     try {
         // The module writes the file as the service; it does so only inside the service's own folder, and puts
-        // it there only once it is written in whole.
-        const PrivateExportFolder folder;
-        reports->Export(reportId, folder.File(), shown);
-        const Descriptor report(::open(folder.File().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-        // No file: the module had nothing to write (no such report) or could not write it, and logged why.
+        // it there only once it is written in whole. What fails there is the data folder's, told as such.
+        std::optional<PrivateExportFolder> folder;
+        try {
+            folder.emplace();
+            reports->Export(reportId, folder->File(), shown);
+        } catch (const std::exception& error) {
+            throw CorvaneCommon::StoreWriteFailed("the report could not be exported", error);
+        }
+        const Descriptor report(::open(folder->File().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+        // No file: the module had nothing to write (no such report), and logged so.
         if (report.Get() < 0)
-            failure = "Couldn't export report " + std::to_string(reportId);
+            failure = "the report could not be exported: there is no such report";
         else
             Detail::CopyFileAsCaller(caller, report.Get(), destination);
     } catch (const std::exception& error) {
@@ -709,11 +722,9 @@ void RpcScannerHistory::ExportReport(std::uint64_t reportId, const std::wstring&
 }
 
 void RpcScannerHistory::DeleteReports(const std::vector<std::uint64_t>& reportIds) {
-    if (const auto reports = Reports()) reports->Delete(reportIds);
+    Detail::Required(Reports(), "the scan history")->Delete(reportIds);
 }
 
-void RpcScannerHistory::DeleteAllReports() {
-    if (const auto reports = Reports()) reports->DeleteAll();
-}
+void RpcScannerHistory::DeleteAllReports() { Detail::Required(Reports(), "the scan history")->DeleteAll(); }
 
 }  // namespace CorvaneServiceKernel

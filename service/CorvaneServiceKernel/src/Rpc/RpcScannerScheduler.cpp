@@ -3,6 +3,7 @@
 #include "Logger/Log.h"
 #include "Modules.h"
 #include "Rpc/CallerIdentity.h"
+#include "Rpc/ModuleRequired.h"
 #include "Rpc/ProtectedChange.h"
 #include "StringHelper/StringHelper.h"
 
@@ -114,15 +115,13 @@ void RpcScannerScheduler::QueryMonthDays(std::vector<std::int32_t>& days) {
         scheduler->QueryMonthDays(days);
 }
 
-void RpcScannerScheduler::Enable(bool enable) {
-    if (const auto scheduler = Scheduler()) scheduler->Enable(enable);
-}
+void RpcScannerScheduler::Enable(bool enable) { Detail::Required(Scheduler(), "the scan scheduler")->Enable(enable); }
 
 // A longer period (daily, weekly, monthly) scans less often.
 bool RpcScannerScheduler::LengthensPeriod(CorvaneScannerScheduler::Period::Enum period) { return period > Period(); }
 
 void RpcScannerScheduler::Period(CorvaneScannerScheduler::Period::Enum period) {
-    if (const auto scheduler = Scheduler()) scheduler->Period(period);
+    Detail::Required(Scheduler(), "the scan scheduler")->Period(period);
 }
 
 // Every other scan type covers less than the full scan, and the custom set is any user's to change.
@@ -131,24 +130,24 @@ bool RpcScannerScheduler::ScansLess(CorvaneCommon::ScanType::Enum scanType) {
 }
 
 void RpcScannerScheduler::ScanType(CorvaneCommon::ScanType::Enum scanType) {
-    if (const auto scheduler = Scheduler()) scheduler->ScanType(scanType);
+    Detail::Required(Scheduler(), "the scan scheduler")->ScanType(scanType);
 }
 
 // Any other time can put the next scan off or skip one: moving it on a day, or back past today's (the row). The row
 // refuses a text that names no real instant of 1970 to 2199, so the schedule keeps what it is given.
 void RpcScannerScheduler::ScanTime(const std::string& scanTime) {
     const boost::posix_time::ptime time = boost::posix_time::from_iso_string(scanTime);
-    if (const auto scheduler = Scheduler()) scheduler->ScanTime(time);
+    Detail::Required(Scheduler(), "the scan scheduler")->ScanTime(time);
 }
 
 bool RpcScannerScheduler::SwitchesDayOff(std::uint64_t, bool enable) { return !enable; }
 
 void RpcScannerScheduler::EnableWeekDay(std::uint64_t day, bool enable) {
-    if (const auto scheduler = Scheduler()) scheduler->EnableWeekDay(day, enable);
+    Detail::Required(Scheduler(), "the scan scheduler")->EnableWeekDay(day, enable);
 }
 
 void RpcScannerScheduler::EnableMonthDay(std::uint64_t day, bool enable) {
-    if (const auto scheduler = Scheduler()) scheduler->EnableMonthDay(day, enable);
+    Detail::Required(Scheduler(), "the scan scheduler")->EnableMonthDay(day, enable);
 }
 
 }  // namespace CorvaneServiceKernel

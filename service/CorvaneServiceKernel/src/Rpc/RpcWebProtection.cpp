@@ -4,6 +4,7 @@
 #include "Modules.h"
 #include "PlatformHelpers/MsiHelper/Product.h"
 #include "Rpc/CallerIdentity.h"
+#include "Rpc/ModuleRequired.h"
 #include "Rpc/ProtectedChange.h"
 
 #include <algorithm>
@@ -107,6 +108,22 @@ boost::intrusive_ptr<CorvaneParentalControl::IExcludeUrls> RpcWebProtection::Fin
     const std::wstring& id) const {
     const auto preset = FindPreset(id);
     return preset ? preset->ExcludeUrls() : nullptr;
+}
+
+boost::intrusive_ptr<CorvaneParentalControl::IPresets> RpcWebProtection::Presets() const {
+    return Detail::Required(Detail::Required(ParentalControl(), "parental control")->Presets(), "parental control");
+}
+
+boost::intrusive_ptr<CorvaneParentalControl::IPreset> RpcWebProtection::PresetToChange(const std::wstring& id) const {
+    const auto preset = Presets()->Find(id);
+    // A preset removed while the change waited (or one no program was shown) is no change to make.
+    if (!preset) throw std::invalid_argument("parental control has no such preset");
+    return preset;
+}
+
+boost::intrusive_ptr<CorvaneParentalControl::IExcludeUrls> RpcWebProtection::ExcludeUrlsToChange(
+    const std::wstring& id) const {
+    return Detail::Required(PresetToChange(id)->ExcludeUrls(), "parental control");
 }
 
 void RpcWebProtection::SetModules(boost::shared_ptr<Modules> modules) {
@@ -247,6 +264,8 @@ bool RpcWebProtection::DeepScanEnabled() {
     return options && options->DeepScan();
 }
 
+// The language of the block page only: without the module there is no page to write in it, and the programs hand
+// it to every feature at their start, so its absence is no failure.
 void RpcWebProtection::CurrentLocale(std::int32_t locale) {
     if (const auto options = Options()) options->CurrentLocale(locale);
 }
@@ -294,15 +313,15 @@ void RpcWebProtection::QueryExcludeUrls(const std::wstring& id, std::uint64_t of
 
 // Switching web protection or one of its checks off lowers protection: administrators only.
 void RpcWebProtection::Enable(bool enable) {
-    if (const auto options = Options()) options->WebProtectionEnable(enable);
+    Detail::Required(Options(), "web protection")->WebProtectionEnable(enable);
 }
 
 void RpcWebProtection::PhishingDetectionEnable(bool enable) {
-    if (const auto options = Options()) options->PhishingDetectionEnable(enable);
+    Detail::Required(Options(), "web protection")->PhishingDetectionEnable(enable);
 }
 
 void RpcWebProtection::AdultContentDetectionEnable(bool enable) {
-    if (const auto options = Options()) options->AdultContentDetectionEnable(enable);
+    Detail::Required(Options(), "web protection")->AdultContentDetectionEnable(enable);
 }
 
 std::wstring RpcWebProtection::LoggedPresetName(const std::wstring& name) { return LoggedName(name); }
@@ -312,39 +331,38 @@ Detail::ProtectedChangeLog RpcWebProtection::EnableLog(bool enable) {
 }
 
 void RpcWebProtection::MalwareScannerEnable(bool enable) {
-    if (const auto options = Options()) options->MalwareScannerEnable(enable);
+    Detail::Required(Options(), "web protection")->MalwareScannerEnable(enable);
 }
 
 void RpcWebProtection::MalwareUrlsDetectionEnable(bool enable) {
-    if (const auto options = Options()) options->MalwareUrlsDetectionEnable(enable);
+    Detail::Required(Options(), "web protection")->MalwareUrlsDetectionEnable(enable);
 }
 
 void RpcWebProtection::ScanArchivesEnable(bool enable) {
-    if (const auto options = ScannerOptions()) options->ScanArchives(enable);
+    Detail::Required(ScannerOptions(), "web protection's scanner")->ScanArchives(enable);
 }
 
 void RpcWebProtection::ScanPackedEnable(bool enable) {
-    if (const auto options = ScannerOptions()) options->ScanPacked(enable);
+    Detail::Required(ScannerOptions(), "web protection's scanner")->ScanPacked(enable);
 }
 
 void RpcWebProtection::SmartScanEnable(bool enable) {
-    if (const auto options = ScannerOptions()) options->SmartScan(enable);
+    Detail::Required(ScannerOptions(), "web protection's scanner")->SmartScan(enable);
 }
 
 void RpcWebProtection::DeepScanEnable(bool enable) {
-    if (const auto options = ScannerOptions()) options->DeepScan(enable);
+    Detail::Required(ScannerOptions(), "web protection's scanner")->DeepScan(enable);
 }
 
 // Parental control holds for every user it restricts, and its presets are chosen by name: every change of the
 // presets, the current one and the addresses let through is an administrator's (the rows), behind the PIN lock.
 void RpcWebProtection::CurrentPreset(const std::wstring& id) {
-    const auto director = ParentalControl();
-    const auto options = director ? director->Options() : nullptr;
-    if (options) options->CurrentPreset(id);
+    Detail::Required(Detail::Required(ParentalControl(), "parental control")->Options(), "parental control")
+        ->CurrentPreset(id);
 }
 
 void RpcWebProtection::UpdatePreset(const std::wstring& id, const ParentalControlPreset& preset) {
-    if (const auto found = FindPreset(id)) FillIn(*found, preset);
+    FillIn(*PresetToChange(id), preset);
 }
 
 Detail::ProtectedChangeLog RpcWebProtection::PresetNameLog(const std::wstring& id, const std::wstring& name) {
@@ -357,40 +375,31 @@ Detail::ProtectedChangeLog RpcWebProtection::NewPresetLog(const ParentalControlP
 }
 
 void RpcWebProtection::UpdatePresetCategories(const std::wstring& id, const CategoryMap& categories) {
-    if (const auto found = FindPreset(id)) found->UpdateCategories(categories);
+    PresetToChange(id)->UpdateCategories(categories);
 }
 
 void RpcWebProtection::UpdatePresetName(const std::wstring& id, const std::wstring& name) {
-    if (const auto found = FindPreset(id)) found->Name(name);
+    PresetToChange(id)->Name(name);
 }
 
 void RpcWebProtection::AddPreset(const ParentalControlPreset& preset) {
-    const auto director = ParentalControl();
-    const auto set = director ? director->Presets() : nullptr;
-    if (!set) return;
-    const PresetObject created = set->Create();
-    if (!created) return;
+    const auto set = Presets();
+    const PresetObject created = Detail::Required(set->Create(), "parental control");
     FillIn(*created, preset);
     set->Add(created);
 }
 
 // Removing the current preset makes the first-start preset current, whichever it was.
-void RpcWebProtection::RemovePreset(const std::wstring& id) {
-    const auto director = ParentalControl();
-    const auto set = director ? director->Presets() : nullptr;
-    if (set) set->Remove(id);
-}
+void RpcWebProtection::RemovePreset(const std::wstring& id) { Presets()->Remove(id); }
 
 void RpcWebProtection::AddExcludeUrls(const std::wstring& id, const std::vector<std::wstring>& urls) {
-    if (const auto list = FindExcludeUrls(id)) list->Add(urls);
+    ExcludeUrlsToChange(id)->Add(urls);
 }
 
 void RpcWebProtection::DeleteExcludeUrls(const std::wstring& id, const std::vector<std::uint64_t>& ids) {
-    if (const auto list = FindExcludeUrls(id)) list->Delete(ids);
+    ExcludeUrlsToChange(id)->Delete(ids);
 }
 
-void RpcWebProtection::ClearExcludeUrls(const std::wstring& id) {
-    if (const auto list = FindExcludeUrls(id)) list->Clear();
-}
+void RpcWebProtection::ClearExcludeUrls(const std::wstring& id) { ExcludeUrlsToChange(id)->Clear(); }
 
 }  // namespace CorvaneServiceKernel

@@ -112,6 +112,11 @@ class RpcWebProtection final : public Detail::SignalsEmiterImpl<RpcWebProtection
     boost::intrusive_ptr<CorvaneParentalControl::IDirector> ParentalControl() const;
     boost::intrusive_ptr<CorvaneParentalControl::IPreset> FindPreset(const std::wstring& id) const;
     boost::intrusive_ptr<CorvaneParentalControl::IExcludeUrls> FindExcludeUrls(const std::wstring& id) const;
+    // What a change of the presets is made through; a module that is not there (39) or a preset that is not there
+    // is thrown, never answered as made.
+    boost::intrusive_ptr<CorvaneParentalControl::IPresets> Presets() const;
+    boost::intrusive_ptr<CorvaneParentalControl::IPreset> PresetToChange(const std::wstring& id) const;
+    boost::intrusive_ptr<CorvaneParentalControl::IExcludeUrls> ExcludeUrlsToChange(const std::wstring& id) const;
 
     boost::signals2::scoped_connection enabled_;
     boost::signals2::scoped_connection phishingDetectionEnabled_;

@@ -75,7 +75,9 @@ class FakeNotice : public CorvaneNotice::IDirector {
 
 class NoticeRpcTest : public ScanningTests::ScanningFixture {};
 
-TEST_F(NoticeRpcTest, WithoutTheModuleEveryCallAnswersNothingAndSendsTheRecordBack) {
+// Without the module a check finds nothing and the record goes back as it came; marking a notice that is not there
+// is refused as a feature not available.
+TEST_F(NoticeRpcTest, WithoutTheModuleEveryReadAnswersNothingAndEveryMarkIsRefused) {
     Serve();
     NoticeProgram program;
     Connect(program, handles_->noticeRpc);
@@ -85,8 +87,17 @@ TEST_F(NoticeRpcTest, WithoutTheModuleEveryCallAnswersNothingAndSendsTheRecordBa
     EXPECT_EQ(record.Title, L"kept title");
     EXPECT_EQ(record.Short, L"kept short");
     EXPECT_EQ(record.DetailUrl, L"kept url");
-    EXPECT_NO_THROW(program.client.SetCurrentNoticeDismissed());
-    EXPECT_NO_THROW(program.client.SetCurrentNoticeShowed());
+    for (const std::function<void()>& mark :
+         {std::function<void()>([&] { program.client.SetCurrentNoticeDismissed(); }),
+          std::function<void()>([&] { program.client.SetCurrentNoticeShowed(); })}) {
+        try {
+            mark();
+            ADD_FAILURE() << "a mark without the module was answered as stored";
+        } catch (const RCF::RemoteException& error) {
+            EXPECT_EQ(error.getErrorId(), RCF::RcfError_FeatureNotAvailable);
+            EXPECT_EQ(error.getErrorString(), "the notice service is not running");
+        }
+    }
     EXPECT_FALSE(program.client.GetCurrentNoticeDismissed());
     EXPECT_FALSE(program.client.GetCurrentNoticeShowed());
 }

@@ -76,6 +76,8 @@ class PromoModule : public CorvanePromo::IDirector {
 
 class PromoRpcTest : public ScanningTests::ScanningFixture {};
 
+// Without the module a check finds nothing and the record goes back as it came; marking an offer that is not there
+// is refused as a feature not available.
 TEST_F(PromoRpcTest, WithoutTheModuleNothingHappensAndTheRecordGoesBackAsItCame) {
     Serve();
     ClientProgram<Kernel::RpcPromoData> program;
@@ -84,8 +86,16 @@ TEST_F(PromoRpcTest, WithoutTheModuleNothingHappensAndTheRecordGoesBackAsItCame)
     Kernel::Promo record{L"kept title", L"kept short", L"kept url"};
     EXPECT_FALSE(program.client.CurrentPromo(record));
     EXPECT_EQ(record.Title + record.Short + record.DetailUrl, L"kept titlekept shortkept url");
-    EXPECT_NO_THROW(program.client.SetCurrentPromoDismissed());
-    EXPECT_NO_THROW(program.client.SetCurrentPromoShowed());
+    for (const std::function<void()>& mark : {std::function<void()>([&] { program.client.SetCurrentPromoDismissed(); }),
+                                              std::function<void()>([&] { program.client.SetCurrentPromoShowed(); })}) {
+        try {
+            mark();
+            ADD_FAILURE() << "a mark without the module was answered as stored";
+        } catch (const RCF::RemoteException& error) {
+            EXPECT_EQ(error.getErrorId(), RCF::RcfError_FeatureNotAvailable);
+            EXPECT_EQ(error.getErrorString(), "the offer service is not running");
+        }
+    }
     EXPECT_FALSE(program.client.GetCurrentPromoDismissed());
     EXPECT_FALSE(program.client.GetCurrentPromoShowed());
 }

@@ -1,6 +1,7 @@
 // The feature reset that the reset coordinator's signal sets off.
 
 #include "CorvaneNetworkProtection/IRule.h"
+#include "CorvaneTestSupport/Thrown.h"
 #include "KernelTestSupport.h"
 
 #include <gmock/gmock.h>
@@ -29,11 +30,12 @@ const std::vector<std::wstring> ResetTexts = {L"ResetFeatures",
 
 class FeatureReset : public KernelFixture {
   protected:
-    // Resets through the coordinator's signal; the journal lines it caused.
+    // Resets through the coordinator's signal; the journal lines it caused. What the reset threw, for the
+    // requester, is kept in `thrown`.
     std::vector<std::string> Reset(const Kernel::RpcManager& kernel) {
         EXPECT_TRUE(WaitForMessage(L"Wsc successfuly updated"));
         const std::size_t before = modules_.Journal().size();
-        Fire(kernel.ModulesForTesting()->Reset(), "Resetting");
+        thrown = CorvaneTestSupport::Thrown([&] { Fire(kernel.ModulesForTesting()->Reset(), "Resetting"); });
         const auto journal = modules_.Journal();
         return std::vector<std::string>(journal.begin() + static_cast<std::ptrdiff_t>(before), journal.end());
     }
@@ -43,6 +45,8 @@ class FeatureReset : public KernelFixture {
         for (const auto& line : AllLines()) logged.push_back(line.message);
         return Only(logged, ResetTexts);
     }
+
+    std::string thrown;
 };
 
 TEST_F(FeatureReset, ReturnsEveryModuleToItsFirstRunStateInTheFixedOrderThenAsksForANewPin) {
@@ -82,6 +86,7 @@ TEST_F(FeatureReset, ReturnsEveryModuleToItsFirstRunStateInTheFixedOrderThenAsks
         expected.push_back(line);
 
     EXPECT_THAT(Reset(*kernel), ElementsAreArray(expected));
+    EXPECT_EQ(thrown, "nothing thrown");
     EXPECT_THAT(LoggedResetTexts(), ElementsAreArray(ResetTexts));
 
     std::vector<boost::intrusive_ptr<CorvaneNetworkProtection::IRule>> left;
@@ -111,7 +116,7 @@ TEST_F(FeatureReset, SkipsAMissingModuleAfterItsLineAndGoesOn) {
 }
 
 // A module whose reset throws: logged with the module's name, and every module after it is still reset, with the
-// PIN set-up request last.
+// PIN set-up request last; the module's words are thrown at the end, for whoever asked for the reset.
 TEST_F(FeatureReset, GoesOnPastAModuleWhoseResetThrows) {
     CorvaneTestSupport::ScopedEnvironment throwing("CORVANE_FAKE_THROW_ScannerScheduler", "Reset");
     auto kernel = Start();
@@ -121,6 +126,7 @@ TEST_F(FeatureReset, GoesOnPastAModuleWhoseResetThrows) {
                                              "GamingMode: Options.Enable false", "AvcEngine: Options.Enable true",
                                              "PinCode: RequestPinCodeSetup"};
     EXPECT_THAT(Only(journal, around), ElementsAreArray(around));
+    EXPECT_EQ(thrown, "ScannerScheduler Reset failed as asked");
     EXPECT_THAT(LoggedResetTexts(), ElementsAreArray(ResetTexts));
     std::vector<std::wstring> failures;
     for (const auto& line : AllLines())

@@ -1,8 +1,14 @@
 // The kernel driving the outside modules' stand-ins themselves, as they are installed.
 
+#include "CorvaneTestSupport/ScopedEnvironment.h"
+#include "CorvaneTestSupport/SmallFileSystem.h"
+#include "CorvaneTestSupport/Thrown.h"
 #include "ModuleTestSupport.h"
 #include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
 #include "RecordedState/StateFile.h"
+
+#include <functional>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -125,6 +131,48 @@ TEST_F(OutsideModulesTest, BehaviourMonitoringSignalsEachChangeOfItsSwitchAndKee
 
 TEST_F(OutsideModulesTest, ThreatSharingSignalsEachChangeOfItsSwitchAndKeepsItAcrossARestart) {
     CheckSwitch(&CorvaneServiceKernel::Modules::Halvenet, "Halvenet.json");
+}
+
+// With the data folder's disk full, the switches of gaming mode, behaviour monitoring and threat sharing throw with
+// what happened: nothing is signalled and each reads as it was. Root-only: the data folder lies on a small file
+// system of the test's own.
+TEST_F(OutsideModulesTest, OnAFullDiskEverySwitchThrowsItsReasonAndSignalsNothing) {
+    const CorvaneTestSupport::TemporaryFolder folder;
+    const CorvaneTestSupport::SmallFileSystem small(folder.Path() / "small", 512 * 1024);
+    if (!small.Mounted()) GTEST_SKIP() << small.Why();
+    small.Run([&](const boost::filesystem::path& root) {
+        const CorvaneTestSupport::ScopedEnvironment appdata("CORVANE_COMMON_APPDATA", (root / "appdata").string());
+        CorvaneCommon::CreateDataFolderTree();
+        CorvaneServiceKernel::Modules modules;
+        modules.GamingMode()->Options()->Enable(false);
+        modules.Halvenet()->Options()->Enable(true);
+        modules.AvcEngine()->Options()->Enable(true);
+        int signalled = 0;
+        const boost::signals2::scoped_connection connections[] = {
+            modules.GamingMode()->Signals()->Enabled([&](bool) { ++signalled; }),
+            modules.GamingMode()->Signals()->OptionsChanged([&] { ++signalled; }),
+            modules.Halvenet()->Signals()->Enabled([&](bool) { ++signalled; }),
+            modules.AvcEngine()->Signals()->Enabled([&](bool) { ++signalled; }),
+        };
+        CorvaneTestSupport::SmallFileSystem::Fill(root / "filler");
+
+        const std::string full = ": the service's data disk is full";
+        CorvaneTestSupport::ExpectEachRefused({
+            {"gaming mode", [&] { modules.GamingMode()->Options()->Enable(true); },
+             "gaming mode could not be stored" + full},
+            {"gaming mode's notifications", [&] { modules.GamingMode()->Options()->SuppressNotifications(false); },
+             "gaming mode could not be stored" + full},
+            {"threat sharing", [&] { modules.Halvenet()->Options()->Enable(false); },
+             "the switch could not be stored" + full},
+            {"behaviour monitoring", [&] { modules.AvcEngine()->Options()->Enable(false); },
+             "the switch could not be stored" + full},
+        });
+        EXPECT_EQ(signalled, 0);
+        EXPECT_FALSE(modules.GamingMode()->Options()->Enabled());
+        EXPECT_TRUE(modules.GamingMode()->Options()->SuppressNotifications());
+        EXPECT_TRUE(modules.Halvenet()->Options()->Enabled());
+        EXPECT_TRUE(modules.AvcEngine()->Options()->Enabled());
+    });
 }
 
 TEST_F(OutsideModulesTest, TheBridgeRecordsTheStateTheKernelReportsUnderTheNamesItGave) {

@@ -381,7 +381,9 @@ TEST_F(ScannerRpcTest, AModuleFailureReachesTheProgramAsARemoteErrorAndTheObject
     EXPECT_THAT(fake_.Journal(), IsEmpty());
 }
 
-TEST_F(ScannerRpcTest, WithoutTheModuleEveryMethodAnswersItsFixedAnswerUntilTheKernelCreatesIt) {
+// Without the module every read answers its fixed answer, and every change and run a program asks for is refused as
+// a feature not available, never answered as done.
+TEST_F(ScannerRpcTest, WithoutTheModuleEveryReadAnswersItsFixedAnswerAndEveryChangeIsRefusedUntilTheKernelCreatesIt) {
     Serve();
     ScannerProgram program;
     Connect(program);
@@ -410,20 +412,31 @@ TEST_F(ScannerRpcTest, WithoutTheModuleEveryMethodAnswersItsFixedAnswerUntilTheK
     client.DatabaseInfo(signatures, releaseTime);
     EXPECT_EQ(signatures, 7u);
     EXPECT_EQ(releaseTime, L"as sent");
-    // Nothing to act on; each returns normally.
-    client.ScanArchives(ScanType::Custom, true);
-    client.AddScanPaths(ScanType::Custom, {L"/a"});
-    client.DeleteScanPaths(ScanType::Custom, {1});
-    client.ClearScanPaths(ScanType::Custom);
-    client.StartScanner(ScanType::Quick, OwnProcessId());
-    client.StartScanner(ScanMode::Automatic, ScanType::Quick, OwnProcessId());
-    client.StopScanner();
-    client.PauseScanner();
-    client.ResumeScanner();
-    client.StartCleaner(1, OwnProcessId());
-    client.StopCleaner();
-    client.PauseCleaner();
-    client.ResumeCleaner();
+    const std::function<void()> changes[] = {
+        [&] { client.ScanArchives(ScanType::Custom, true); },
+        [&] { client.AddScanPaths(ScanType::Custom, {L"/a"}); },
+        [&] { client.DeleteScanPaths(ScanType::Custom, {1}); },
+        [&] { client.ClearScanPaths(ScanType::Custom); },
+        [&] { client.StartScanner(ScanType::Quick, OwnProcessId()); },
+        [&] { client.StartScanner(ScanMode::Automatic, ScanType::Quick, OwnProcessId()); },
+        [&] { client.StopScanner(); },
+        [&] { client.PauseScanner(); },
+        [&] { client.ResumeScanner(); },
+        [&] { client.StartCleaner(1, OwnProcessId()); },
+        [&] { client.StopCleaner(); },
+        [&] { client.PauseCleaner(); },
+        [&] { client.ResumeCleaner(); },
+    };
+    for (const auto& change : changes) {
+        try {
+            change();
+            ADD_FAILURE() << "a change without the module was answered as done";
+        } catch (const RCF::RemoteException& e) {
+            EXPECT_EQ(e.getErrorId(), RCF::RcfError_FeatureNotAvailable);
+            EXPECT_EQ(e.getErrorString(), "the scanner is not running");
+        }
+    }
+    // The caller's own answer is kept by the kernel itself.
     client.ConfirmEmailClean(true);
     EXPECT_THAT(callbacks_.Texts(), IsEmpty());
     EXPECT_EQ(Lines().size(), linesBefore) << "a missing module is no failure";

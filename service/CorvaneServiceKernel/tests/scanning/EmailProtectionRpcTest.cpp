@@ -172,14 +172,27 @@ TEST_F(EmailProtectionRpcTest, WithoutTheModuleEveryMethodGivesItsDefaultAndLeav
     program.client.QueryWhiteListElement(8, element);
     EXPECT_EQ(Fields(element), "8|kept|as sent");
 
-    // Every change is still queued; run without the module, it writes its execute line and does nothing else.
-    for (const Setter& setter : Setters()) setter.call(program);
-    ASSERT_TRUE(pinCode->WaitForQueued(Setters().size()));
-    const std::size_t before = Lines().size();
+    // A sender cannot be counted against its user's quota without the module: refused at the call. Every other
+    // change is queued; run without the module, it writes its execute line, changes nothing and is told failed.
+    std::size_t queued = 0;
+    for (const Setter& setter : Setters()) {
+        SCOPED_TRACE(Narrow(setter.name));
+        try {
+            setter.call(program);
+            ++queued;
+        } catch (const RCF::RemoteException& error) {
+            EXPECT_EQ(std::wstring(setter.name), L"AddToWhiteList");
+            EXPECT_EQ(error.getErrorId(), RCF::RcfError_FeatureNotAvailable);
+            EXPECT_EQ(error.getErrorString(), "e-mail protection is not running");
+        }
+    }
+    ASSERT_EQ(queued, Setters().size() - 1);
+    ASSERT_TRUE(pinCode->WaitForQueued(queued));
     pinCode->Confirm();
-    EXPECT_EQ(Lines().size(), before + Setters().size());
     for (const Setter& setter : Setters())
-        EXPECT_EQ(CountLines(L"PinCode::Execute - " + std::wstring(setter.name), Logger::LevelDebug), 1u);
+        EXPECT_EQ(CountLines(L"PinCode::Execute - " + std::wstring(setter.name), Logger::LevelDebug),
+                  std::wstring(setter.name) == L"AddToWhiteList" ? 0u : 1u);
+    EXPECT_EQ(pinCode->Failures(), std::vector<std::string>(queued, "e-mail protection is not running"));
     EXPECT_TRUE(antiSpamJournal.Entries().empty()) << "the level is not set without e-mail protection";
     antiSpam->signals->levelChanged(Level::Low);
     program.client.Enabled();
@@ -241,15 +254,11 @@ TEST_F(EmailProtectionRpcTest, AddsQueuedWhileTheyFitTheQuotaAreCheckedAgainWhen
     program.client.AddToWhiteList(Record(0, L"first@example.org", L""));
     program.client.AddToWhiteList(Record(0, L"second@example.org", L""));
     ASSERT_TRUE(pinCode->WaitForQueued(2));
-    try {
-        pinCode->Confirm();
-        ADD_FAILURE() << "the second add ran";
-    } catch (const RCF::Exception& error) {
-        EXPECT_EQ(error.getErrorId(), RCF::RcfError_UserException);
-        EXPECT_THAT(error.getErrorString(),
-                    ::testing::StartsWith("IRpcEmailProtection::AddToWhiteList: the caller's OwnSenders would hold "
-                                          "more than 1000 entries (it holds 1000 entries"));
-    }
+    pinCode->Confirm();
+    const std::vector<std::string> failures = pinCode->Failures();
+    ASSERT_EQ(failures.size(), 1u) << "the second add ran";
+    EXPECT_THAT(failures[0], ::testing::StartsWith("IRpcEmailProtection::AddToWhiteList: the caller's OwnSenders would "
+                                                   "hold more than 1000 entries (it holds 1000 entries"));
     std::vector<std::string> adds;
     for (const std::string& entry : protection->journal.Entries())
         if (entry.rfind("Add ", 0) == 0) adds.push_back(entry);

@@ -207,7 +207,9 @@ TEST_F(NetworkProtectionRpcTest, GettersAskTheModuleAndEverySetterReachesItThrou
     }
 }
 
-TEST_F(NetworkProtectionRpcTest, WithoutTheModuleEveryAnswerIsAsSentAndQueuedChangesOnlyLogTheirExecution) {
+// Without the module every answer is as sent; a rule or a profile, which the module would check, is refused at once,
+// and every other change fails once the PIN lock runs it: its requester hears that the firewall is not running.
+TEST_F(NetworkProtectionRpcTest, WithoutTheModuleEveryAnswerIsAsSentAndEveryChangeFailsNamingIt) {
     const auto pinCode = UseGatedPinCode();
     Serve();
     FirewallProgram program;
@@ -234,13 +236,30 @@ TEST_F(NetworkProtectionRpcTest, WithoutTheModuleEveryAnswerIsAsSentAndQueuedCha
     EXPECT_FALSE(program.client.GetPendingRule(path));
     EXPECT_EQ(path, L"/as/sent");
 
-    for (const Setter& setter : Setters()) setter.call(program);
-    ASSERT_TRUE(pinCode->WaitForQueued(Setters().size())) << "a change is queued also without the module";
+    std::size_t queued = 0;
+    for (const Setter& setter : Setters()) {
+        if (setter.checked.empty()) {
+            setter.call(program);
+            ++queued;
+            continue;
+        }
+        try {
+            setter.call(program);
+            ADD_FAILURE() << setter.method << " was queued without the module";
+        } catch (const RCF::RemoteException& e) {
+            EXPECT_EQ(e.getErrorId(), RCF::RcfError_FeatureNotAvailable) << setter.method;
+            EXPECT_EQ(e.getErrorString(), "network protection is not running") << setter.method;
+        }
+    }
+    ASSERT_TRUE(pinCode->WaitForQueued(queued)) << "a change is queued also without the module";
     const std::size_t lines = Lines().size();
     pinCode->Confirm();
-    for (const Setter& setter : Setters())
+    for (const Setter& setter : Setters()) {
+        if (!setter.checked.empty()) continue;
         EXPECT_EQ(CountLines(L"PinCode::Execute - " + Wide(setter.method), Logger::LevelDebug), 1u) << setter.method;
-    EXPECT_EQ(Lines().size(), lines + Setters().size()) << "the execute lines and nothing else";
+    }
+    EXPECT_EQ(Lines().size(), lines + queued) << "the execute lines and nothing else";
+    EXPECT_EQ(pinCode->Failures(), std::vector<std::string>(queued, "network protection is not running"));
     EXPECT_TRUE(callbacks_.Texts().empty());
 }
 

@@ -458,9 +458,20 @@ TEST_F(ScannerHistoryRpcTest, ScanActionChangesReachEveryProgramTheCallerInclude
 
     program.client.InfectedObjectScanAction(notJudged, ScanAction::Delete);
     program.client.InfectedObjectScanAction(infected, ScanAction::Delete);
-    program.client.InfectedObjectScanAction(424242, ScanAction::Delete);
     program.client.NonProcessedInfectedObjectsScanAction(report->Id(), ScanAction::Disinfect);
-    program.client.NonProcessedInfectedObjectsScanAction(424242, ScanAction::Disinfect);
+    // An id the history does not hold is answered as such, and announces nothing.
+    const auto answer = [](const std::function<void()>& call) {
+        try {
+            call();
+        } catch (const RCF::RemoteException& error) {
+            return std::to_string(error.getErrorId()) + " " + error.getErrorString();
+        }
+        return std::string("answered");
+    };
+    EXPECT_EQ(answer([&] { program.client.InfectedObjectScanAction(424242, ScanAction::Delete); }),
+              "38 the scan history holds no such detection");
+    EXPECT_EQ(answer([&] { program.client.NonProcessedInfectedObjectsScanAction(424242, ScanAction::Disinfect); }),
+              "38 the scan history holds no such report");
     ASSERT_TRUE(callbacks_.WaitFor(2));
     EXPECT_THAT(callbacks_.Texts(),
                 ElementsAre("InfectedObjectScanActionChanged " + std::to_string(infected) + " 5",
@@ -588,6 +599,9 @@ TEST_F(ScannerHistoryRpcTest, AnExportIsWrittenWhereTheProgramAskedAndNowhereEls
             ADD_FAILURE() << "a failed export answered success";
         } catch (const RCF::RemoteException& error) {
             EXPECT_EQ(error.getErrorId(), RCF::RcfError_UserException);
+            if (request.first == 424242) {
+                EXPECT_EQ(error.getErrorString(), "the report could not be exported: there is no such report");
+            }
         }
     }
     EXPECT_EQ(Names(target.Path()), before);

@@ -323,7 +323,8 @@ class FakeUpdateScheduler : public CorvaneDefinitionsUpdaterScheduler::IDirector
 };
 
 // A PIN lock whose check the test passes or fails by hand: queued changes wait until Confirm runs them on the
-// calling thread, or Cancel drops them.
+// calling thread, or Cancel drops them. What a change throws is kept, in the order they ran, as the real lock
+// raises it for the change's requester.
 class GatedPinCode : public CorvanePinCode::IDirector {
   public:
     boost::intrusive_ptr<CorvanePinCode::IOptions> Options() override { return nullptr; }
@@ -373,7 +374,19 @@ class GatedPinCode : public CorvanePinCode::IDirector {
             std::lock_guard<std::mutex> lock(mutex_);
             queue.swap(queue_);
         }
-        for (const auto& action : queue) action();
+        for (const auto& action : queue) {
+            try {
+                action();
+            } catch (const std::exception& failure) {
+                std::lock_guard<std::mutex> lock(mutex_);
+                failures_.push_back(failure.what());
+            }
+        }
+    }
+    // The reasons of the changes that failed when they ran.
+    std::vector<std::string> Failures() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return failures_;
     }
     void Drop() {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -385,6 +398,7 @@ class GatedPinCode : public CorvanePinCode::IDirector {
     std::condition_variable changed_;
     std::deque<boost::function<void()>> queue_;
     std::vector<std::pair<std::uint32_t, bool>> requesters_;
+    std::vector<std::string> failures_;
 };
 
 }  // namespace ScanningTests

@@ -427,6 +427,12 @@ class AdministratorRightsTest : public UnprivilegedCallerTest {
         return state;
     }
 
+    // What a request the rules let through answers: done (0), or, for the scan lists, which this fixture serves
+    // without a scanner, "feature not available" (the change is not answered as made when nothing can make it).
+    static int LetThrough(const std::vector<std::string>& request) {
+        return request[0] == "clear-scan-paths" ? RCF::RcfError_FeatureNotAvailable : 0;
+    }
+
     CorvaneAntiMalwareEngine::ScanAction::Enum Action() const {
         return report_->InfectedObjects()->Find(detection_)->ScanAction();
     }
@@ -464,7 +470,7 @@ TEST_F(AdministratorRightsTest, AUserIsRefusedWhatLowersProtectionAndAMemberOfTh
 
     for (const std::vector<std::string>& request : Lowering()) {
         SCOPED_TRACE(request[0] + (request.size() > 1 ? " " + request[1] : std::string()));
-        EXPECT_EQ(RunAsNobody(request, {administrators_.second}), 0);
+        EXPECT_EQ(RunAsNobody(request, {administrators_.second}), LetThrough(request));
         if (request[0] == "report-scan-action") {
             EXPECT_EQ(Action(), CorvaneAntiMalwareEngine::ScanAction::Skip);
         }
@@ -495,7 +501,7 @@ TEST_F(AdministratorRightsTest, RaisingProtectionAndTheUsersOwnQuarantinedFilesS
     };
     for (const std::vector<std::string>& request : open) {
         SCOPED_TRACE(request[0] + (request.size() > 1 ? " " + request[1] : std::string()));
-        EXPECT_EQ(RunAsNobody(request), 0);
+        EXPECT_EQ(RunAsNobody(request), LetThrough(request));
     }
     ASSERT_TRUE(WaitUntil([&] { return quarantine_->journal.Entries().size() == 2; }));
     EXPECT_THAT(quarantine_->journal.Entries(), ElementsAre("DeleteRecords 1", "DeleteRecords 1"));

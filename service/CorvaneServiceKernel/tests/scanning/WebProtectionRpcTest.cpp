@@ -215,7 +215,9 @@ class WebProtectionRpcTest : public ScanningFixture {
     Callbacks callbacks_;
 };
 
-TEST_F(WebProtectionRpcTest, WithoutTheModulesEveryReadGivesItsEmptyAnswerAndEveryChangeQueuesWithoutEffect) {
+// Without the modules every read gives its empty answer, and every change, once the PIN lock runs it, fails with
+// the feature that is not there: its requester hears it was not made.
+TEST_F(WebProtectionRpcTest, WithoutTheModulesEveryReadGivesItsEmptyAnswerAndEveryChangeFailsNamingWhatIsMissing) {
     const auto pinCode = UseGatedPinCode();
     Serve();
     WebProgram program;
@@ -265,11 +267,23 @@ TEST_F(WebProtectionRpcTest, WithoutTheModulesEveryReadGivesItsEmptyAnswerAndEve
     EXPECT_EQ(urls[0].Id, 5u);
     EXPECT_EQ(urls[0].Url, L"kept.example");
 
-    // Every change is queued; once run, without a module, it writes its execute line (if it has one) and no more.
+    // Every change is queued; once run, without a module, it writes its execute line (if it has one) and fails.
     for (const Change& change : Changes()) change.call(program);
     ASSERT_TRUE(pinCode->WaitForQueued(Changes().size()));
     const std::size_t lines = Lines().size();
     pinCode->Confirm();
+    std::vector<std::string> missing;
+    for (const Change& change : Changes()) {
+        const std::string method = change.method;
+        const bool scanner = method == "ScanArchivesEnable" || method == "ScanPackedEnable" ||
+                             method == "SmartScanEnable" || method == "DeepScanEnable";
+        const bool web =
+            method == "Enable" || method.find("Detection") != std::string::npos || method == "MalwareScannerEnable";
+        missing.push_back(scanner ? "web protection's scanner is not running"
+                          : web   ? "web protection is not running"
+                                  : "parental control is not running");
+    }
+    EXPECT_EQ(pinCode->Failures(), missing);
     std::size_t logged = 0;
     for (const Change& change : Changes()) {
         logged += change.logged ? 1 : 0;
@@ -382,7 +396,7 @@ TEST_F(WebProtectionRpcTest, EachChangeWritesItsLogLinesOrNoneAndReachesItsModul
     EXPECT_EQ(CountLines(L"PinCode::Execute - RemovePreset. Id = " + Unknown, Logger::LevelDebug), 1u);
 }
 
-TEST_F(WebProtectionRpcTest, WithoutAScannerItsReadsAreFalseAndItsSwitchesDoNothing) {
+TEST_F(WebProtectionRpcTest, WithoutAScannerItsReadsAreFalseAndItsSwitchesFail) {
     const auto web = UseWebProtection(false);
     const auto pinCode = UseGatedPinCode();
     Serve();
@@ -398,6 +412,7 @@ TEST_F(WebProtectionRpcTest, WithoutAScannerItsReadsAreFalseAndItsSwitchesDoNoth
     program.client.PhishingDetectionEnable(true);
     RunQueued(*pinCode, 2);
     EXPECT_THAT(web->journal.Entries(), ElementsAre("PhishingDetectionEnable 1"));
+    EXPECT_THAT(pinCode->Failures(), ElementsAre("web protection's scanner is not running"));
 }
 
 TEST_F(WebProtectionRpcTest, WithoutThePinLockEveryChangeIsDroppedWithOneLine) {
@@ -428,6 +443,7 @@ TEST_F(WebProtectionRpcTest, AChangeQueuedBeforeTheServerObjectWentRunsWithoutEf
     handles_.reset();
     pinCode->Confirm();
     EXPECT_TRUE(web->journal.Entries().empty());
+    EXPECT_TRUE(pinCode->Failures().empty()) << "no object, no change, no requester to tell";
     EXPECT_EQ(CountLines(L"PinCode::Execute - ScanArchivesEnable. Enable = 1", Logger::LevelDebug), 1u);
 }
 
@@ -483,17 +499,21 @@ TEST_F(WebProtectionRpcTest, PresetsConvertBothWaysAndTheirReadsFollowTheModule)
         SCOPED_TRACE(wrong);
         update.Categories = wrong;
         update.Name = L"not taken";
+        const std::size_t failed = pinCode->Failures().size();
         program.client.UpdatePreset(added.Id, update);
         ASSERT_TRUE(pinCode->WaitForQueued(1));
-        EXPECT_THROW(pinCode->Confirm(), std::invalid_argument);
+        pinCode->Confirm();
+        EXPECT_EQ(pinCode->Failures().size(), failed + 1) << "the requester hears the change was not made";
         program.client.QueryPreset(added.Id, read);
         EXPECT_EQ(read.Categories, "1" + std::string(98, '0') + "1");
         EXPECT_EQ(read.Name, added.Name);
     }
     record.Categories = "10x";
+    const std::size_t failed = pinCode->Failures().size();
     program.client.AddPreset(record);
     ASSERT_TRUE(pinCode->WaitForQueued(1));
-    EXPECT_THROW(pinCode->Confirm(), std::invalid_argument);
+    pinCode->Confirm();
+    EXPECT_EQ(pinCode->Failures().size(), failed + 1);
     std::vector<Kernel::ParentalControlPreset> unchanged;
     program.client.QueryPresets(unchanged);
     EXPECT_EQ(unchanged.size(), 6u) << "the created preset is not added";

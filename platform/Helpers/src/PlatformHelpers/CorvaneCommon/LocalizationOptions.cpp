@@ -5,6 +5,7 @@
 #include "FileSystemHelper/Folder.h"
 #include "Logger/Log.h"
 #include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
+#include "PlatformHelpers/CorvaneCommon/StoreFailure.h"
 #include "StringHelper/StringHelper.h"
 #include "sqlitepp/session.h"
 #include "sqlitepp/statement.h"
@@ -63,6 +64,7 @@ void SaveLocale(std::uint64_t localeId) {
     } catch (const std::exception& error) {
         CORVANE_LOG_FUNCTION(L"CorvaneServiceKernel", "CorvaneCommon::LocalizationOptions::SaveLocale",
                              Logger::LevelError, StringHelper::ToWide(error.what()));
+        throw StoreWriteFailed("the language could not be stored", error);
     }
 }
 

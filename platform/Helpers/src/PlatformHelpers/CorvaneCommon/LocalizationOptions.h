@@ -15,8 +15,9 @@ namespace LocalizationOptions {
 boost::filesystem::path LanguageFile();
 
 // Stores `localeId` as row 1, replacing the row that was there. Makes the Options folder when it is missing, and
-// the file, readable by everyone (0644) and without a write-ahead log, since user programs read it. Never
-// throws: a failure is logged (level 4000) and the row keeps its old value.
+// the file, readable by everyone (0644) and without a write-ahead log, since user programs read it. A failure is
+// logged (level 4000), the row keeps its old value and CorvaneCommon::StoreWriteFailed ("the language could not be
+// stored: " and the reason) tells the caller.
 void SaveLocale(std::uint64_t localeId);
 
 // Row 1's locale_id as stored. Opens the file read-only and never creates it. Throws, without a log line, when the

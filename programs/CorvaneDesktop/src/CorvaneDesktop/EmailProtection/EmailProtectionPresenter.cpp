@@ -44,6 +44,10 @@ void EmailProtection::AttachEvents(const boost::shared_ptr<View::IEmailProtectio
         Keep(callBack->ConnectEnabled([update](bool) { update(); }));
         Keep(callBack->ConnectAggresivityLevelChanged([update](CorvaneAntiSpam::ProtectionLevel::Enum) { update(); }));
     }
+    // A change the service let through and could not store (a full disk) is told by the PIN prompt's presenter;
+    // the list goes back to the level in force.
+    if (const auto callBack = CorvaneCommon::PinCodeServer::Instance()->CallBack())
+        Keep(callBack->ConnectProtectedChangeFailed([update](const std::wstring&, const std::wstring&) { update(); }));
     // Until the first update finds the service.
     view->ShowEmailProtectionState(View::FeatureState::NotInitialized);
 }

@@ -107,6 +107,10 @@ void ScanAutomated::AttachEvents(const boost::shared_ptr<View::IScanAutomated>& 
     }
     if (const auto callBack = CorvaneCommon::ResetServer::Instance()->CallBack())
         keep(callBack->ConnectResetFinished(load));
+    // A change the service let through and could not store (a full disk) is told by the PIN prompt's presenter;
+    // the page shows the schedule the service kept, not the choice it was shown.
+    if (const auto callBack = CorvaneCommon::PinCodeServer::Instance()->CallBack())
+        keep(callBack->ConnectProtectedChangeFailed([load](const std::wstring&, const std::wstring&) { load(); }));
 }
 
 void ScanAutomated::LoadSettings() {

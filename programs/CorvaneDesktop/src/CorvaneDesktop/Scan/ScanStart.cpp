@@ -114,8 +114,11 @@ bool StartScanOrTell(const char* function, CorvaneCommon::ScanType::Enum type,
             client->StartScanner(type, static_cast<std::uint32_t>(getpid()));
             started = true;
         } catch (const RCF::RemoteException& answer) {
-            // The service was reached and said why it starts no scan; any other failure is no answer.
-            if (answer.getErrorId() != RCF::RcfError_UserException) throw;
+            // The service was reached and said why it starts no scan (its scanner busy, waiting or not running);
+            // any other failure is no answer.
+            if (answer.getErrorId() != RCF::RcfError_UserException &&
+                answer.getErrorId() != RCF::RcfError_FeatureNotAvailable)
+                throw;
             Tell(answer.getErrorString(), coordinator);
         }
     });

@@ -20,6 +20,7 @@
 #include "Rpc/CallerIdentity.h"
 #include "Rpc/CallerView.h"
 #include "Rpc/ProtectedChange.h"
+#include "Rpc/RefusalLog.h"
 #include "Rpc/RpcScannerHistory.h"
 #include "StringHelper/StringHelper.h"
 #include "sqlitepp/sqlitepp.h"
@@ -487,8 +488,9 @@ void RpcScanner::StartWhenIdle(CorvaneCommon::ScanMode::Enum scanMode, CorvaneCo
     const CorvaneScanner::State::Enum state = StateFor(*director, identity, false);
     if (state != CorvaneScanner::State::Idle) {
         const std::string reason = RefusedStartReason(state);
-        CORVANE_LOG_FUNCTION(L"CorvaneServiceKernel", "CorvaneServiceKernel::RpcScanner::StartScanner",
-                             Logger::LevelInfo, L"Scan not started: " << StringHelper::ToWide(reason));
+        Detail::RefusalLog::Kernel().Refused(identity.uid, identity.pid, "IRpcScanner::StartScanner", Logger::LevelInfo,
+                                             "CorvaneServiceKernel::RpcScanner::StartScanner",
+                                             L"Scan not started: " + StringHelper::ToWide(reason));
         throw RCF::Exception(RCF::RcfError_UserException, reason);
     }
     const boost::intrusive_ptr<CorvaneScanner::IScanner> scanner = director->Scanner();

@@ -200,8 +200,7 @@ TEST_F(UnprivilegedCallerTest, ARefusedRestoreAnswersWhyAndQueuesNothing) {
         EXPECT_EQ(RunAsNobody(c.words), c.expected);
     }
     EXPECT_TRUE(quarantine->journal.Entries().empty()) << "nothing queued";
-    EXPECT_EQ(CountLinesContaining(L"Refused IRpcQuarantine::RestoreRecords", Logger::LevelWarning), 1u)
-        << "the refusal of the caller is logged once";
+    EXPECT_EQ(RefusalsOf(L"IRpcQuarantine::RestoreRecords"), 1u) << "the refusal of the caller is logged once";
     for (const CorvaneQuarantine::Caller& caller : quarantine->CheckedCallers()) {
         EXPECT_EQ(caller.uid, uid_);
         EXPECT_FALSE(caller.administrator);
@@ -231,8 +230,7 @@ TEST_F(UnprivilegedCallerTest, OnlyAnAdministratorMayHideAWarningThatProtectionI
     EXPECT_EQ(center->ProtectionStatus(), Kernel::ProtectionStatus::Inactive);
     EXPECT_FALSE(center->Ignored(Kernel::NotificationType::NoDefinitions));
     EXPECT_FALSE(center->Postponed(Kernel::NotificationType::RealTimeProtectionDisabled));
-    EXPECT_EQ(CountLinesContaining(L"Refused IRpcNotificationCenter::Action from process ", Logger::LevelWarning),
-              hidden.size() * 3);
+    EXPECT_EQ(RefusalsOf(L"IRpcNotificationCenter::Action"), hidden.size() * 3);
 
     // Open to every user: the undoing action, resolving (it starts an update), and hiding the other kinds.
     EXPECT_EQ(RunAsNobody({"notification", "1", "0"}), 0);
@@ -383,10 +381,9 @@ TEST_F(AdministratorRightsTest, AUserIsRefusedWhatLowersProtectionAndAMemberOfTh
     ASSERT_TRUE(WaitUntil([&] { return CountLinesContaining(L"PinCode::Execute - Enable", Logger::LevelDebug) == 1; }));
     EXPECT_EQ(State(), before) << "nothing a refused request asked for was done";
     EXPECT_EQ(Action(), CorvaneAntiMalwareEngine::ScanAction::QuarMove);
-    EXPECT_EQ(CountLinesContaining(L"Refused IRpc", Logger::LevelWarning), Lowering().size() + 1) << "one line each";
-    EXPECT_EQ(CountLinesContaining(L"Refused IRpcIgnoreList::AddExcludePaths from process ", Logger::LevelWarning), 1u);
-    EXPECT_EQ(CountLinesContaining(L" of user " + std::to_wstring(uid_) + L":", Logger::LevelWarning),
-              Lowering().size() + 1);
+    EXPECT_EQ(RefusalsLogged(L"Refused IRpc", Logger::LevelWarning), Lowering().size() + 1) << "one line each";
+    EXPECT_EQ(RefusalsOf(L"IRpcIgnoreList::AddExcludePaths"), 1u);
+    EXPECT_EQ(RefusalsLogged(L" of user " + std::to_wstring(uid_), Logger::LevelWarning), Lowering().size() + 1);
 
     for (const std::vector<std::string>& request : Lowering()) {
         SCOPED_TRACE(request[0] + (request.size() > 1 ? " " + request[1] : std::string()));
@@ -400,7 +397,7 @@ TEST_F(AdministratorRightsTest, AUserIsRefusedWhatLowersProtectionAndAMemberOfTh
     const std::map<std::string, std::string> after = State();
     for (const auto& [part, value] : before) EXPECT_NE(after.at(part), value) << part << " is as it was";
     EXPECT_EQ(after.at("quarantine"), "DeleteRecords;DeleteAllRecords;");
-    EXPECT_EQ(CountLinesContaining(L"Refused IRpc", Logger::LevelWarning), Lowering().size() + 1);
+    EXPECT_EQ(RefusalsLogged(L"Refused IRpc", Logger::LevelWarning), Lowering().size() + 1);
 }
 
 TEST_F(AdministratorRightsTest, RaisingProtectionAndTheUsersOwnQuarantinedFilesStayOpenToEveryUser) {
@@ -427,7 +424,7 @@ TEST_F(AdministratorRightsTest, RaisingProtectionAndTheUsersOwnQuarantinedFilesS
     EXPECT_THAT(quarantine_->journal.Entries(), ElementsAre("DeleteRecords 1", "DeleteRecords 1"));
     ASSERT_TRUE(WaitUntil([&] { return updateScheduler_->options->Interval() == 12; }));
     EXPECT_EQ(Action(), CorvaneAntiMalwareEngine::ScanAction::QuarMove);
-    EXPECT_EQ(CountLinesContaining(L"Refused IRpc", Logger::LevelWarning), 0u);
+    EXPECT_EQ(RefusalsLogged(L"Refused IRpc", Logger::LevelWarning), 0u);
 }
 
 // The detections of another user's scan report name files: a user outside the administrators' group is shown, and
@@ -508,8 +505,7 @@ TEST_F(UnprivilegedCallerTest, OnlyActionsThatTakeADetectionAwayAreOpenToEveryUs
         SCOPED_TRACE(action);
         EXPECT_EQ(RunAsNobody({"realtime", "ScanAction", action}), RCF::RcfError_UserException);
     }
-    EXPECT_EQ(CountLinesContaining(L"Refused IRpcRealTimeProtection::ScanAction from process ", Logger::LevelWarning),
-              10u);
+    EXPECT_EQ(RefusalsOf(L"IRpcRealTimeProtection::ScanAction"), 10u);
     EXPECT_EQ(RunAsNobody({"realtime", "ScanAction", "5"}), 0);
     ASSERT_TRUE(protection->journal.WaitFor(1));
     EXPECT_EQ(protection->ScanAction(), CorvaneAntiMalwareEngine::ScanAction::Delete);
@@ -532,7 +528,7 @@ TEST_F(UnprivilegedCallerTest, OnlyAnAdministratorMayStopADefinitionsUpdate) {
     Serve();
     EXPECT_EQ(RunAsNobody({"definitions", "Start"}), 0);
     for (int attempt = 0; attempt < 3; ++attempt) EXPECT_EQ(RunAsNobody({"definitions", "Stop"}), 13);
-    EXPECT_EQ(CountLinesContaining(L"Refused IRpcDefinitionsUpdater::Stop from process ", Logger::LevelWarning), 3u);
+    EXPECT_EQ(RefusalsOf(L"IRpcDefinitionsUpdater::Stop"), 3u);
     EXPECT_EQ(RunAsNobody({"definitions", "Stop"}, {group->second}), 0);
     EXPECT_THAT(updater->journal.Entries(), ElementsAre("Start 0", "Stop")) << "the refused stops reached nothing";
 }
@@ -565,8 +561,7 @@ TEST_F(UnprivilegedCallerTest, OnlyAnAdministratorMaySwitchOffEmailProtectionBeh
     EXPECT_THAT(avc->journal.Entries(), ElementsAre("Enable 1", "Enable 0"));
     EXPECT_THAT(sharing->journal.Entries(), ElementsAre("Enable 1", "Enable 0"));
     for (const wchar_t* method : {L"IRpcEmailProtection::Enable", L"IRpcAvcEngine::Enable", L"IRpcHalvenet::Enable"})
-        EXPECT_EQ(CountLinesContaining(std::wstring(L"Refused ") + method + L" from process ", Logger::LevelWarning),
-                  1u);
+        EXPECT_EQ(RefusalsOf(method), 1u);
 }
 
 // Web protection: switching it or one of its checks off is kept to administrators; switching on and adding a
@@ -600,10 +595,7 @@ TEST_F(UnprivilegedCallerTest, OnlyAnAdministratorMaySwitchOffWebProtectionOrOne
         for (const std::string& method : lowering) {
             SCOPED_TRACE(method);
             EXPECT_EQ(RunAsNobody({"web", method, "0"}), RCF::RcfError_AccessDenied);
-            EXPECT_EQ(
-                CountLinesContaining(L"Refused IRpcWebProtection::" + StringHelper::ToWide(method) + L" from process ",
-                                     Logger::LevelWarning),
-                1u);
+            EXPECT_EQ(RefusalsOf(L"IRpcWebProtection::" + StringHelper::ToWide(method)), 1u);
         }
         EXPECT_EQ(CountLinesContaining(L"PinCode::Request - ", Logger::LevelDebug), 0u) << "nothing was queued";
         EXPECT_EQ(RunAsNobody({"web", "ScanArchivesEnable", "1"}), 0);
@@ -615,7 +607,7 @@ TEST_F(UnprivilegedCallerTest, OnlyAnAdministratorMaySwitchOffWebProtectionOrOne
     ASSERT_TRUE(web->journal.WaitFor(2));
     EXPECT_THAT(web->journal.Entries(), ElementsAre("ScanArchives 1", "PhishingDetectionEnable 0"))
         << "the refused requests queued nothing";
-    EXPECT_EQ(CountLinesContaining(L"Refused IRpc", Logger::LevelWarning), lowering.size());
+    EXPECT_EQ(RefusalsLogged(L"Refused IRpc", Logger::LevelWarning), lowering.size());
 }
 
 // The anti-spam level: a lower one is an administrator's, and a number no level has is refused to everyone (38).
@@ -640,8 +632,7 @@ TEST_F(UnprivilegedCallerTest, OnlyAnAdministratorMayLowerTheAntiSpamLevel) {
     EXPECT_EQ(RunAsNobody({"email", "AggresivityLevel", "0"}, {group->second}), 0);
     ASSERT_TRUE(email->journal.WaitFor(2));
     EXPECT_THAT(email->journal.Entries(), ElementsAre("AntiSpam.AggresivityLevel 2", "AntiSpam.AggresivityLevel 0"));
-    EXPECT_EQ(
-        CountLinesContaining(L"Refused IRpcEmailProtection::AggresivityLevel from process ", Logger::LevelWarning), 2u);
+    EXPECT_EQ(RefusalsOf(L"IRpcEmailProtection::AggresivityLevel"), 2u);
 }
 
 // Parental control on the real module: it decides every user's pages and its presets are chosen by name, so every
@@ -690,7 +681,7 @@ TEST_F(UnprivilegedCallerTest, EveryChangeOfParentalControlIsAnAdministrators) {
         EXPECT_EQ(RunAsNobody(words), RCF::RcfError_AccessDenied);
     }
     EXPECT_EQ(CountLinesContaining(L"PinCode::Request - ", Logger::LevelDebug), 0u) << "nothing was queued";
-    EXPECT_EQ(CountLinesContaining(L"Refused IRpcWebProtection::", Logger::LevelWarning), changes.size());
+    EXPECT_EQ(RefusalsLogged(L"Refused IRpcWebProtection::", Logger::LevelWarning), changes.size());
     EXPECT_EQ(options->CurrentPreset(), teen);
     EXPECT_EQ(presets->Find(teen)->Categories(), teenCategories);
     EXPECT_EQ(presets->Find(teen)->Name(), teenName);
@@ -710,7 +701,7 @@ TEST_F(UnprivilegedCallerTest, EveryChangeOfParentalControlIsAnAdministrators) {
     EXPECT_TRUE(WaitUntil([&] { return presets->Find(teen)->ExcludeUrls()->Count() == 0; }));
     EXPECT_EQ(RunAsNobody({"web", "UpdatePresetName", narrow(teen), "Renamed"}, administrator), 0);
     EXPECT_TRUE(WaitUntil([&] { return presets->Find(teen)->Name() == L"Renamed"; }));
-    EXPECT_EQ(CountLinesContaining(L"Refused IRpcWebProtection::", Logger::LevelWarning), changes.size());
+    EXPECT_EQ(RefusalsLogged(L"Refused IRpcWebProtection::", Logger::LevelWarning), changes.size());
 }
 
 TEST_F(AdministratorRightsTest, OnlyTheGroupTheSettingNamesCountsAndAnUnknownNameMakesNoOneAMember) {
@@ -781,11 +772,9 @@ TEST_F(FirewallAdministratorRightsTest, AUserMayOnlyRaiseTheFirewallAndAMemberOf
         SCOPED_TRACE(request[1] + (request.size() > 2 ? " " + request[2] : std::string()));
         EXPECT_EQ(RunAsNobody(request), RCF::RcfError_AccessDenied);
     }
-    EXPECT_EQ(CountLinesContaining(L"Refused IRpcNetworkProtection::", Logger::LevelWarning), Lowering().size())
+    EXPECT_EQ(RefusalsLogged(L"Refused IRpcNetworkProtection::", Logger::LevelWarning), Lowering().size())
         << "one line each";
-    EXPECT_EQ(CountLinesContaining(L"Refused IRpcNetworkProtection::SetPendingRuleAction from process ",
-                                   Logger::LevelWarning),
-              1u);
+    EXPECT_EQ(RefusalsOf(L"IRpcNetworkProtection::SetPendingRuleAction"), 1u);
     EXPECT_EQ(CountLinesContaining(L"PinCode::Request - ", Logger::LevelDebug), 0u) << "nothing was queued";
 
     for (const std::vector<std::string>& request :
@@ -808,7 +797,7 @@ TEST_F(FirewallAdministratorRightsTest, AUserMayOnlyRaiseTheFirewallAndAMemberOf
         "EnableMonitorProcessChanges;EnableIsc;DefaultAction;DefaultAction;CreateProfile;ProfileRefusal;CreateProfile;"
         "Profile;CreateRule;RuleRefusal;CreateRule;AddRule;CreateRule;RuleRefusal;CreateRule;EditRule;RemoveRule;"
         "SetPendingRuleAction");
-    EXPECT_EQ(CountLinesContaining(L"Refused IRpc", Logger::LevelWarning), Lowering().size());
+    EXPECT_EQ(RefusalsLogged(L"Refused IRpc", Logger::LevelWarning), Lowering().size());
 }
 
 // A rule and a pending question name the program they are for: a user who is no administrator is shown every rule,

@@ -16,6 +16,7 @@
 #include "outside/CorvaneParentalControl/src/ParametersImpl.h"
 
 #include "CorvaneQuarantine/Error.h"
+#include "CorvaneServiceKernel/IRpcScanner.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
 #include "StringHelper/StringHelper.h"
@@ -151,6 +152,43 @@ TEST_F(UnprivilegedCallerTest, AnExportIsWrittenAsTheCallerOnlyWhereTheCallerMay
     EXPECT_EQ(status.st_uid, uid_) << "the caller's file";
     EXPECT_EQ(status.st_gid, gid_);
     EXPECT_THAT(CorvaneTestSupport::ReadFile(written), HasSubstr("20240103T101010"));
+}
+
+// No user holds the scanner: every scan of a user who is no administrator gives way, and an administrator's start
+// takes the scanner from such a run; a run that does not give way (an administrator's, the scheduler's) holds, and
+// a start it holds back, or one the module turned down, answers why. A user takes the scanner from no one.
+TEST_F(UnprivilegedCallerTest, AnAdministratorsScanTakesTheScannerFromAUsersScanAndAUserFromNoOne) {
+    modules_->SetScanner(scanner_.Director());
+    Serve();
+    EXPECT_EQ(RunAsNobody({"scan", "Start", "1"}), 0);
+    ASSERT_EQ(scanner_.Starts().size(), 1u);
+    EXPECT_EQ(scanner_.Starts()[0].how, "StartGivingWay");
+    EXPECT_EQ(scanner_.Starts()[0].owner, uid_);
+
+    scanner_.SetState(CorvaneScanner::State::Scanning);
+    scanner_.SetGivesWay(true);
+    EXPECT_EQ(RunAsNobody({"scan", "Start", "1"}), RCF::RcfError_UserException) << "a user takes it from no one";
+    HostingTests::ClientProgram<Kernel::RpcScannerData> root;
+    root.Identify();
+    root.client.StartScanner(CorvaneCommon::ScanType::Quick, OwnProcessId());
+    ASSERT_EQ(scanner_.Starts().size(), 2u);
+    EXPECT_EQ(scanner_.Starts()[1].how, "TakeOver");
+    EXPECT_EQ(scanner_.Starts()[1].owner, 0u);
+
+    const auto refusal = [&] {
+        try {
+            root.client.StartScanner(CorvaneCommon::ScanType::Quick, OwnProcessId());
+        } catch (const RCF::RemoteException& error) {
+            return std::to_string(error.getErrorId()) + " " + error.getErrorString();
+        }
+        return std::string("started");
+    };
+    scanner_.SetGivesWay(false);
+    EXPECT_EQ(refusal(), "38 a scan is running");
+    scanner_.SetState(CorvaneScanner::State::Idle);
+    scanner_.SetTakesStarts(false);
+    EXPECT_EQ(refusal(), "38 a scan is running") << "a start the module turned down is no start";
+    EXPECT_EQ(scanner_.Starts().size(), 2u);
 }
 
 TEST_F(UnprivilegedCallerTest, ARestoreGoesToTheModuleWithTheCallersIdentity) {

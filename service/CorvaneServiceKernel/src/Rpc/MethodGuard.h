@@ -98,6 +98,9 @@ struct MethodGuard {
         constexpr MethodRules::Lock lock = Rules::LockOf(Tag());
         if constexpr (lock == MethodRules::Lock::Direct) {
             return body(servant, arguments...);
+        } else if constexpr (lock == MethodRules::Lock::PinConfirmed) {
+            RequirePinConfirmed(servant, method.c_str());
+            return body(servant, arguments...);
         } else {
             if constexpr (lock == MethodRules::Lock::PinLockWhen)
                 if (!Rules::LockWhen(Tag(), servant, std::as_const(arguments)...)) return body(servant, arguments...);
@@ -203,6 +206,7 @@ struct MethodGuard {
 #define CORVANE_DETAIL_GUARD_LOG_PinLockLogged(L) servant.L(arguments...)
 #define CORVANE_DETAIL_GUARD_LOG_PinLockSetting ::CorvaneServiceKernel::Detail::ProtectedChangeLog::Lines()
 #define CORVANE_DETAIL_GUARD_LOG_PinLockWhen(P) ::CorvaneServiceKernel::Detail::ProtectedChangeLog::Lines()
+#define CORVANE_DETAIL_GUARD_LOG_PinConfirmed ::CorvaneServiceKernel::Detail::ProtectedChangeLog::NoLines()
 
 #define CORVANE_DETAIL_GUARD_LOCK_WHEN_Direct false
 #define CORVANE_DETAIL_GUARD_LOCK_WHEN_PinLock true
@@ -210,3 +214,4 @@ struct MethodGuard {
 #define CORVANE_DETAIL_GUARD_LOCK_WHEN_PinLockLogged(L) true
 #define CORVANE_DETAIL_GUARD_LOCK_WHEN_PinLockSetting true
 #define CORVANE_DETAIL_GUARD_LOCK_WHEN_PinLockWhen(P) servant.P(arguments...)
+#define CORVANE_DETAIL_GUARD_LOCK_WHEN_PinConfirmed false

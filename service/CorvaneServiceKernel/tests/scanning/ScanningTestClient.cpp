@@ -57,6 +57,11 @@
 //     ScanningTestClient gaming Enable <0|1>
 //     ScanningTestClient email AggresivityLevel <number>
 //     ScanningTestClient notification <type number> <action number>
+//     ScanningTestClient pin <EnterPinCode|ForcePinCode|CurrentPinCode|SetPinWithoutPinRequest> <pin>
+//     ScanningTestClient pin <RetrievalEmail|RetrievalEmailWithoutPinRequest> <address>
+//     ScanningTestClient pin <EnableWithoutPinRequest|PinSetupCompleted> <0|1>
+//     ScanningTestClient pin <ResetEnteredPin|RequestPinCodeSetup>
+//     ScanningTestClient pin PinCodeConfirmed        (writes 0 or 1)
 //     ScanningTestClient web-listen      (opens its callback connection, writes "ready", then each Enabled callback
 //                                         as "Enabled <0|1>", until its input ends)
 //
@@ -91,6 +96,7 @@
 #include "CorvaneServiceKernel/IRpcIgnoreList.h"
 #include "CorvaneServiceKernel/IRpcNetworkProtection.h"
 #include "CorvaneServiceKernel/IRpcNotificationCenter.h"
+#include "CorvaneServiceKernel/IRpcPinCode.h"
 #include "CorvaneServiceKernel/IRpcQuarantine.h"
 #include "CorvaneServiceKernel/IRpcRealTimeProtection.h"
 #include "CorvaneServiceKernel/IRpcRealTimeProtectionHistory.h"
@@ -638,6 +644,34 @@ int Run(const std::vector<std::string>& words) {
             client.UpdatePreset(StringHelper::ToWide(word(2)), preset);
         } else if (method == "AddExcludeUrls")
             client.AddExcludeUrls(StringHelper::ToWide(word(2)), {StringHelper::ToWide(word(3))});
+        else
+            return UnknownCommand;
+    } else if (what == "pin") {
+        auto client = Client<Kernel::IRpcPinCode>();
+        const std::string method = word(1);
+        const std::wstring text = StringHelper::ToWide(word(2));
+        if (method == "EnterPinCode")
+            client.EnterPinCode(text);
+        else if (method == "ForcePinCode")
+            client.ForcePinCode(text);
+        else if (method == "CurrentPinCode")
+            client.CurrentPinCode(text);
+        else if (method == "SetPinWithoutPinRequest")
+            client.SetPinWithoutPinRequest(text);
+        else if (method == "RetrievalEmail")
+            client.RetrievalEmail(text);
+        else if (method == "RetrievalEmailWithoutPinRequest")
+            client.RetrievalEmailWithoutPinRequest(text);
+        else if (method == "EnableWithoutPinRequest")
+            client.EnableWithoutPinRequest(word(2) == "1");
+        else if (method == "PinSetupCompleted")
+            client.PinSetupCompleted(word(2) == "1");
+        else if (method == "ResetEnteredPin")
+            client.ResetEnteredPin();
+        else if (method == "RequestPinCodeSetup")
+            client.RequestPinCodeSetup();
+        else if (method == "PinCodeConfirmed")
+            std::cout << client.PinCodeConfirmed() << '\n';
         else
             return UnknownCommand;
     } else if (what == "gaming") {

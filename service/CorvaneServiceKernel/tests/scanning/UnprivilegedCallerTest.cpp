@@ -10,16 +10,20 @@
 #include "Rpc/RpcHandles.h"
 #include "Rpc/RpcNetworkProtection.h"
 #include "Rpc/RpcNotificationCenter.h"
+#include "Rpc/RpcPinCode.h"
 #include "Rpc/RpcWebProtection.h"
 #include "ScanningTestSupport.h"
 #include "outside/CorvaneParentalControl/src/DirectorImpl.h"
 #include "outside/CorvaneParentalControl/src/ParametersImpl.h"
 
 #include "CorvaneQuarantine/Error.h"
+#include "CorvaneServiceKernel/IRpcPinCode.h"
 #include "CorvaneServiceKernel/IRpcScanner.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"
+#include "CorvaneTestSupport/TestClock.h"
 #include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
 #include "StringHelper/StringHelper.h"
+#include "modules/CorvanePinCode/src/PinHash.h"
 
 #include <boost/filesystem/operations.hpp>
 
@@ -30,10 +34,13 @@
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <atomic>
+#include <chrono>
 #include <fstream>
 #include <map>
 #include <optional>
 #include <sstream>
+#include <thread>
 #include <utility>
 
 namespace ScanningTests {
@@ -557,6 +564,97 @@ TEST_F(UnprivilegedCallerTest, OnlyActionsThatTakeADetectionAwayAreOpenToEveryUs
 }
 
 // Stopping definitions updates keeps the machine on old definitions: an administrator's, as lowering protection.
+// The PIN stays the administrator's. A user who confirmed the PIN makes the changes it guards (here the lock switched
+// on directly), never the PIN, the recovery address or the set-up flag, directly or behind the lock; one who has not
+// confirmed it is refused a direct change the PIN guards (the rows' PinConfirmed). The administrator's PIN and
+// address stay as they were, and the administrator still changes them.
+TEST_F(UnprivilegedCallerTest, AUserWhoKnowsThePinChangesWhatItGuardsButNeitherThePinNorTheAddress) {
+    CorvanePinCode::Detail::PinHash::SetIterationsForTesting(1000);
+    UsePinCode();
+    Serve();
+    HostingTests::ClientProgram<Kernel::RpcPinCodeData> root;
+    root.Identify();
+    root.client.SetPinWithoutPinRequest(L"2468");
+    root.client.ForcePinCode(L"2468");
+    root.client.RetrievalEmailWithoutPinRequest(L"owner@example.org");
+    root.client.EnableWithoutPinRequest(false);
+    ASSERT_TRUE(root.client.PinCodeExists());
+    ASSERT_FALSE(root.client.Enabled());
+
+    EXPECT_EQ(RunAsNobody({"pin", "EnableWithoutPinRequest", "1"}), RCF::RcfError_AccessDenied) << "not confirmed";
+    EXPECT_EQ(RefusalsLogged(L"Refused IRpcPinCode::EnableWithoutPinRequest from process ", Logger::LevelWarning), 1u);
+    EXPECT_EQ(RefusalsLogged(L"a PIN is set and the caller has not confirmed it", Logger::LevelWarning), 1u);
+    ASSERT_EQ(RunAsNobody({"pin", "EnterPinCode", "2468"}), 0);
+    std::string confirmed;
+    ASSERT_EQ(RunAsNobody({"pin", "PinCodeConfirmed"}, {}, &confirmed), 0);
+    ASSERT_EQ(confirmed, "1\n");
+    EXPECT_EQ(RunAsNobody({"pin", "EnableWithoutPinRequest", "1"}), 0) << "a change the PIN guards";
+    EXPECT_TRUE(root.client.Enabled());
+
+    const std::vector<std::vector<std::string>> lock = {
+        {"pin", "CurrentPinCode", "5678"},
+        {"pin", "CurrentPinCode", ""},
+        {"pin", "SetPinWithoutPinRequest", "5678"},
+        {"pin", "RetrievalEmail", "mine@example.net"},
+        {"pin", "RetrievalEmailWithoutPinRequest", "mine@example.net"},
+        {"pin", "PinSetupCompleted", "0"},
+    };
+    for (const std::vector<std::string>& request : lock) {
+        SCOPED_TRACE(request[1] + " " + request[2]);
+        EXPECT_EQ(RunAsNobody(request), RCF::RcfError_AccessDenied);
+    }
+    EXPECT_EQ(CountLinesContaining(L"PinCode::Request - ", Logger::LevelDebug), 0u) << "nothing was queued";
+    EXPECT_EQ(RefusalsLogged(L"Refused IRpcPinCode::", Logger::LevelWarning), lock.size() + 1);
+
+    root.client.ResetEnteredPin();
+    root.client.EnterPinCode(L"5678");
+    EXPECT_FALSE(root.client.PinCodeConfirmed()) << "the PIN nobody chose was not stored";
+    root.client.EnterPinCode(L"2468");
+    EXPECT_TRUE(root.client.PinCodeConfirmed()) << "the administrator's PIN still works";
+    EXPECT_EQ(root.client.RetrievalEmail(), L"owner@example.org");
+    EXPECT_TRUE(root.client.PinSetupCompleted());
+    root.client.CurrentPinCode(L"1357");
+    ASSERT_TRUE(WaitUntil([&] { return CountLinesContaining(L"PinCode::Execute - CurrentPinCode", 1000) == 1; }));
+    root.client.ResetEnteredPin();
+    root.client.EnterPinCode(L"1357");
+    EXPECT_TRUE(root.client.PinCodeConfirmed()) << "the administrator replaces it";
+    CorvanePinCode::Detail::PinHash::SetIterationsForTesting(0);
+}
+
+// The set-up offer reaches the programs of the user who asked for it, not every user's; the one the kernel asks for
+// itself (after a reset) every program's.
+TEST_F(UnprivilegedCallerTest, TheSetUpOfferReachesOnlyTheProgramsOfTheUserWhoAskedForIt) {
+    using namespace std::chrono_literals;
+    const auto clock = boost::make_shared<CorvaneTestSupport::TestClock>();
+    const auto pinCode = DllHelper::Create<CorvanePinCode::Detail::DirectorImpl>(
+        DllHelper::Create<CorvanePinCode::Detail::ParametersImpl>(), clock);
+    modules_->SetPinCode(pinCode);
+    Serve();
+    HostingTests::ClientProgram<Kernel::RpcPinCodeData> root;
+    std::atomic<int> offers{0};
+    root.receiver.on<Kernel::IRpcPinCodeSignal::Method::PinCodeSetupRequested>([&offers] { ++offers; });
+    Connect(root, handles_->pinCodeRpc);
+    const auto raised = [this](std::size_t count) {
+        return WaitUntil([&] { return CountLinesContaining(L"Requesting pincode setup", Logger::LevelInfo) >= count; });
+    };
+
+    ASSERT_EQ(RunAsNobody({"pin", "RequestPinCodeSetup"}), 0);
+    clock->Advance(61s);
+    ASSERT_TRUE(raised(1));
+    // Nothing is to come: what would have come is sent as the module raises it.
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(offers.load(), 0) << "nobody's request reached root's program";
+
+    root.client.RequestPinCodeSetup();
+    clock->Advance(61s);
+    ASSERT_TRUE(raised(2));
+    EXPECT_TRUE(WaitUntil([&] { return offers.load() == 1; })) << "root's own request";
+
+    pinCode->RequestPinCodeSetup();
+    clock->Advance(61s);
+    EXPECT_TRUE(WaitUntil([&] { return offers.load() == 2; })) << "the kernel's request reaches every program";
+}
+
 TEST_F(UnprivilegedCallerTest, OnlyAnAdministratorMayStopADefinitionsUpdate) {
     const auto group = GroupNobodyLacks(gid_);
     if (!group) GTEST_SKIP() << "no group that user nobody lacks";

@@ -1,12 +1,16 @@
 #include "RuntimeFiles.h"
 
 #include "FileSystemHelper/Folder.h"
+#include "PlatformServiceManager/ServiceStatus.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -40,7 +44,67 @@ struct flock WholeFile(short type) {
     return lock;
 }
 
+// How long a start waits for the lock of a run that is ending: a killed service gives up a large address space, and
+// its threads their files, before the last of them lets the lock go.
+constexpr std::chrono::seconds EndingRunWait{10};
+constexpr int EndingRunLookMilliseconds = 20;
+
+// The value of a "<name>:\t<hex>" line of /proc/<pid>/status, 0 when there is none.
+unsigned long long StatusMask(const std::string& status, const char* name) {
+    const std::string key = std::string("\n") + name + ":";
+    const std::size_t at = status.find(key);
+    return at == std::string::npos ? 0 : std::strtoull(status.c_str() + at + key.size(), nullptr, 16);
+}
+
+std::string ReadProcFile(pid_t pid, const char* name) {
+    const std::string path = "/proc/" + std::to_string(pid) + "/" + name;
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) return std::string();
+    std::string text;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(descriptor, buffer, sizeof buffer)) != 0;) {
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(descriptor);
+    return text;
+}
+
+// The state file beside the pid file.
+std::string StateFileOf(const std::string& pidFile) {
+    const std::string extension = ".pid";
+    const bool named = pidFile.size() > extension.size() &&
+                       pidFile.compare(pidFile.size() - extension.size(), extension.size(), extension) == 0;
+    return (named ? pidFile.substr(0, pidFile.size() - extension.size()) : pidFile) + ".state";
+}
+
 }  // namespace
+
+bool RunIsEnding(pid_t holder, const std::string& stateFile) {
+    if (holder <= 0) return false;
+    pid_t reporter = 0;
+    std::uint32_t state = 0;
+    if (ReadStateFile(stateFile, reporter, state) && reporter == holder &&
+        (state == StateStopPending || state == StateStopped))
+        return true;
+    // A process that is exiting (PF_EXITING), a zombie whose threads still close their files, or one a fatal
+    // SIGKILL is on its way to.
+    const std::string stat = ReadProcFile(holder, "stat");
+    const std::size_t close = stat.rfind(')');
+    if (close != std::string::npos && close + 2 < stat.size()) {
+        const char state = stat[close + 2];
+        if (state == 'Z' || state == 'X') return true;
+        unsigned long long flags = 0;
+        if (std::sscanf(stat.c_str() + close + 2, "%*c %*d %*d %*d %*d %*d %llu", &flags) == 1 && (flags & 0x4))
+            return true;
+    }
+    const std::string status = ReadProcFile(holder, "status");
+    const unsigned long long kill = 1ull << (SIGKILL - 1);
+    return ((StatusMask(status, "SigPnd") | StatusMask(status, "ShdPnd")) & kill) != 0;
+}
 
 std::string PidFilePath(const std::string& runtimeFolder, const std::string& installedName) {
     return runtimeFolder + "/" + installedName + ".pid";
@@ -77,15 +141,25 @@ int LockHolder(const std::string& pidFile, pid_t& holder) {
 
 int LockPidFile(const std::string& pidFile, int& descriptor) {
     descriptor = -1;
+    const auto deadline = std::chrono::steady_clock::now() + EndingRunWait;
     // A stopping service removes its pid file while it still holds the lock; a start that opened the old file
     // just before would lock a file nobody else sees any more, so the lock only counts on the file that is
     // still at the path.
-    for (int attempt = 0; attempt < 16; ++attempt) {
+    for (int attempt = 0; attempt < 16;) {
         const int candidate = ::open(pidFile.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (candidate < 0) return errno;
         struct flock lock = WholeFile(F_WRLCK);
         if (::fcntl(candidate, F_SETLK, &lock) != 0) {
             const int error = (errno == EACCES || errno == EAGAIN) ? EWOULDBLOCK : errno;
+            // The previous run still exiting holds the lock for a moment yet: the start waits for it, a while.
+            struct flock holder = WholeFile(F_WRLCK);
+            if (error == EWOULDBLOCK && std::chrono::steady_clock::now() < deadline &&
+                ::fcntl(candidate, F_GETLK, &holder) == 0 && holder.l_type != F_UNLCK &&
+                RunIsEnding(holder.l_pid, StateFileOf(pidFile))) {
+                ::close(candidate);
+                ::poll(nullptr, 0, EndingRunLookMilliseconds);
+                continue;
+            }
             return CloseKeepingErrno(candidate, error);
         }
         struct stat opened {};
@@ -94,6 +168,7 @@ int LockPidFile(const std::string& pidFile, int& descriptor) {
         if (::lstat(pidFile.c_str(), &atPath) != 0 || opened.st_dev != atPath.st_dev ||
             opened.st_ino != atPath.st_ino) {
             ::close(candidate);
+            ++attempt;
             continue;
         }
         const std::string text = std::to_string(::getpid()) + "\n";

@@ -2,10 +2,10 @@
 
 #include "FileSystemHelper/Folder.h"
 #include "PlatformServiceManager/ServiceStatus.h"
+#include "ProcessHelper/Ending.h"
 
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -49,30 +49,6 @@ struct flock WholeFile(short type) {
 constexpr std::chrono::seconds EndingRunWait{10};
 constexpr int EndingRunLookMilliseconds = 20;
 
-// The value of a "<name>:\t<hex>" line of /proc/<pid>/status, 0 when there is none.
-unsigned long long StatusMask(const std::string& status, const char* name) {
-    const std::string key = std::string("\n") + name + ":";
-    const std::size_t at = status.find(key);
-    return at == std::string::npos ? 0 : std::strtoull(status.c_str() + at + key.size(), nullptr, 16);
-}
-
-std::string ReadProcFile(pid_t pid, const char* name) {
-    const std::string path = "/proc/" + std::to_string(pid) + "/" + name;
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0) return std::string();
-    std::string text;
-    char buffer[4096];
-    for (ssize_t got; (got = ::read(descriptor, buffer, sizeof buffer)) != 0;) {
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            break;
-        }
-        text.append(buffer, static_cast<std::size_t>(got));
-    }
-    ::close(descriptor);
-    return text;
-}
-
 // The state file beside the pid file.
 std::string StateFileOf(const std::string& pidFile) {
     const std::string extension = ".pid";
@@ -90,20 +66,7 @@ bool RunIsEnding(pid_t holder, const std::string& stateFile) {
     if (ReadStateFile(stateFile, reporter, state) && reporter == holder &&
         (state == StateStopPending || state == StateStopped))
         return true;
-    // A process that is exiting (PF_EXITING), a zombie whose threads still close their files, or one a fatal
-    // SIGKILL is on its way to.
-    const std::string stat = ReadProcFile(holder, "stat");
-    const std::size_t close = stat.rfind(')');
-    if (close != std::string::npos && close + 2 < stat.size()) {
-        const char state = stat[close + 2];
-        if (state == 'Z' || state == 'X') return true;
-        unsigned long long flags = 0;
-        if (std::sscanf(stat.c_str() + close + 2, "%*c %*d %*d %*d %*d %*d %llu", &flags) == 1 && (flags & 0x4))
-            return true;
-    }
-    const std::string status = ReadProcFile(holder, "status");
-    const unsigned long long kill = 1ull << (SIGKILL - 1);
-    return ((StatusMask(status, "SigPnd") | StatusMask(status, "ShdPnd")) & kill) != 0;
+    return ProcessHelper::IsEnding(holder);
 }
 
 std::string PidFilePath(const std::string& runtimeFolder, const std::string& installedName) {

@@ -84,12 +84,13 @@ endif()
 # read.
 option(CORVANE_THREAD_SANITIZER "Build the thread-sanitizer tests under ThreadSanitizer (GCC)" OFF)
 # The test programs the thread-sanitizer build runs: the unit and in-process tests of the modules, the kernel, the
-# programs' client library, the page model and the remote-call library, each folder a regular expression over its
-# path from the source root. Programs labelled integration (those that start the service and programs of the
-# install tree) are left out: what they start runs beside them unobserved.
+# programs' client library, the page model, the engine vendor's libraries (the on-access core, the proxies, the scan
+# engine's sessions), the platform layers and the helper libraries, each folder a regular expression over its path
+# from the source root. Programs labelled integration (those that start the service and programs of the install
+# tree) are left out: what they start runs beside them unobserved.
 set(CORVANE_THREAD_SANITIZER_TESTS
     "modules/[^/]+/tests" "service/CorvaneServiceKernel/tests" "programs/CorvaneClient/tests" "outside/MarkupFrame/tests"
-    "platform/rcf/tests")
+    "vendor/[^/]+/tests" "platform/[^/]+/tests" "common/base/tests")
 # Reports known to be benign, each with its reason (tests/thread-sanitizer.supp).
 set(CORVANE_THREAD_SANITIZER_SUPPRESSIONS "${CMAKE_CURRENT_LIST_DIR}/../tests/thread-sanitizer.supp")
 if(CORVANE_THREAD_SANITIZER)
@@ -99,7 +100,10 @@ if(CORVANE_THREAD_SANITIZER)
     # At -O1 the compiler keeps symbols -O2 folds away, some of them unique (std::piecewise_construct), and a
     # library with a unique symbol is never unloaded: without them, as at -O2, the module libraries the tests watch
     # go at dlclose. The normal build's tests watch the product's own.
-    add_compile_options(-fsanitize=thread $<$<COMPILE_LANGUAGE:CXX>:-fno-gnu-unique>)
+    # -Wno-tsan: GCC warns of each atomic_thread_fence, which the sanitizer does not model, at the line that makes
+    # it: the suite's code makes none, and boost.asio's fenced blocks (the proxies' and the test servers') would
+    # fail the build with warnings as errors for a line of boost's.
+    add_compile_options(-fsanitize=thread -Wno-tsan $<$<COMPILE_LANGUAGE:CXX>:-fno-gnu-unique>)
     add_link_options(-fsanitize=thread)
     set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O1 -g1 -gz=zlib -DNDEBUG")
     set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O1 -g1 -gz=zlib -DNDEBUG")

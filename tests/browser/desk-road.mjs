@@ -12,28 +12,35 @@
 //
 //   pin       the desktop started for the tray's PIN request: the PIN prompt alone, without the main window's header
 //             and feature list behind it.
-//   lock-out  with a PIN set and the lock on, five wrong PINs typed for Change PIN: the prompt says entries are
-//             refused and how long, and says so again for the right PIN typed during the lock-out.
+//   lock-out  with a PIN set and the lock on, five wrong PINs typed for Change PIN: the prompt says the fifth PIN was
+//             checked and wrong and how long entries are refused, that the right PIN typed during the lock-out was
+//             not checked, and the seconds left count down.
+//   archive   the custom scan's options in their cards, Archives left off as the options come; a custom scan of a
+//             folder holding the zipped test file: the complete page and the report say the archive was not
+//             opened and why, never "No threats found".
+//   next-scan the automated scan on, the test setting it to run in a few seconds: the scan page names that moment;
+//             once the scheduled scan has run, it names the next day's, without a reload.
 //   pin-refusal  a desktop of a user who is no administrator and knows the administrator's PIN: its Change PIN
 //             and Change e-mail, opened with the PIN, are told the PIN and the address are an administrator's, and
 //             the test then finds the administrator's PIN and address as they were ("pin-kept").
 //
-//   node desk-road.mjs <address file> <schedule|clean|pin|lock-out|pin-refusal> <request folder> <screenshot folder>
-//                      [sample folder | PIN]
+//   node desk-road.mjs <address file> <schedule|clean|pin|lock-out|archive|next-scan|pin-refusal> <request folder>
+//                      <screenshot folder> [sample folder | PIN]
 //
 // The token of the view's address is never printed. Exit code 0 when every step did what it should, 1 with one line
 // naming the step that failed, 2 for a wrong command line.
 
 import { mkdirSync } from 'node:fs';
 import { basename, join } from 'node:path';
-import { StepFailure, actAndAwaitSnapshot, launchBrowser, masked, readAddress, requestOfTheTest, roadPage,
-         until } from './view.mjs';
+import { StepFailure, actAndAwaitSnapshot, expectPageFitsWindow, launchBrowser, masked, readAddress,
+         requestOfTheTest, roadPage, until } from './view.mjs';
 
 const [target, part, requests, screenshots, samples] = process.argv.slice(2);
-if (!['schedule', 'clean', 'pin', 'lock-out', 'pin-refusal'].includes(part) || !target || !requests || !screenshots ||
-    (['clean', 'lock-out', 'pin-refusal'].includes(part) && !samples)) {
-    console.error('usage: node desk-road.mjs <address file> <schedule|clean|pin|lock-out|pin-refusal> ' +
-                  '<request folder> <screenshot folder> [sample folder | PIN]');
+const parts = ['schedule', 'clean', 'pin', 'lock-out', 'archive', 'next-scan', 'pin-refusal'];
+if (!parts.includes(part) || !target || !requests || !screenshots ||
+    (['clean', 'lock-out', 'archive', 'pin-refusal'].includes(part) && !samples)) {
+    console.error(`usage: node desk-road.mjs <address file> <${parts.join('|')}> <request folder> ` +
+                  '<screenshot folder> [sample folder | PIN]');
     process.exit(2);
 }
 let step = 'starting chromium';
@@ -130,18 +137,95 @@ async function schedule() {
     for (const other of page.context().pages()) if (other !== page) await other.close();
 }
 
-async function clean() {
+// The custom scan page from the scan page's "Choose what to scan", and a folder added through the dialog.
+async function customScanOf(folder) {
     await at('#features-show-scan').click();
     await shown('#scan-computer-start-custom-scan', 'the scan page');
     await at('#scan-computer-show-custom-scan').click();
     await shown('#scan-custom-add', 'the custom scan page from "Choose what to scan"');
     await at('#scan-custom-add').click();
     await page.locator('#corvane-dialog').waitFor({ state: 'visible' });
-    await page.locator('#corvane-dialog-path').fill(samples);
+    await page.locator('#corvane-dialog-path').fill(folder);
     await page.locator('#corvane-dialog-ok').click();
     await page.locator('#corvane-dialog').waitFor({ state: 'hidden' });
     const firstPath = at('#scan-custom-path-table tr').nth(1).locator('td').first();
-    await until(`the path table does not show ${samples}`, async () => (await firstPath.textContent())?.trim() === samples);
+    await until(`the path table does not show ${folder}`, async () => (await firstPath.textContent())?.trim() === folder);
+}
+
+async function archive() {
+    await customScanOf(samples);
+    step = 'the options in their cards, each saying what it does';
+    const cards = at('#scan-custom-options .scan-custom-option:visible');
+    await until('the custom scan does not show seven option cards', async () => (await cards.count()) === 7,
+                async () => `${await cards.count()} cards`);
+    for (let card = 0; card < 7; card += 1)
+        if (((await cards.nth(card).locator('p').textContent()) ?? '').trim() === '')
+            throw new StepFailure(`card ${card + 1} says nothing of what its option does`);
+    if (await at('#scan-custom-archives-option').isChecked()) throw new StepFailure('Archives is on as the options come');
+    await snap('custom-options-cards');
+    await expectPageFitsWindow(page, 'the custom scan page');
+
+    step = 'the custom scan with Archives off';
+    await at('#scan-custom-start-scan').click();
+    await shown('#scan-complete', 'the scan complete page');
+    const note = '1 archive was not opened: Archives is off in the scan options';
+    await until(`the complete page does not say "${note}"`,
+                async () => (await text('#scan-complete-archives-not-opened')) === note,
+                async () => `it says "${await text('#scan-complete-archives-not-opened')}"`);
+    const verdict = await text('#scan-complete-verdict');
+    if (verdict !== 'No threats in what was scanned') throw new StepFailure(`the verdict reads "${verdict}"`);
+    if ((await at('#scan-complete-verdict').getAttribute('state')) === 'clean')
+        throw new StepFailure('the verdict is the green one');
+    await snap('complete-archive-not-opened');
+
+    step = 'the report says it too';
+    await at('#scan-complete-view-report').click();
+    await shown('#scan-report-details', 'the report details');
+    await until(`the report does not say "${note}"`,
+                async () => (await text('#scan-report-details-archives-not-opened')) === note,
+                async () => `it says "${await text('#scan-report-details-archives-not-opened')}"`);
+    const reported = await text('#scan-report-details-verdict');
+    if (reported !== 'No threats in what was scanned') throw new StepFailure(`the report's verdict reads "${reported}"`);
+    await snap('report-archive-not-opened');
+}
+
+// "Next scan" as the scan page names it: "<weekday> <day> <month> <year>, <hh:mm>".
+const nextScanPattern = (day, time) => new RegExp(`^[A-Z][a-z]+ ${day} [A-Z][a-z]+ \\d{4}, ${time}$`);
+async function nextScanReads(pattern, what) {
+    await until(`the next scan does not read ${what}`,
+                async () => pattern.test(await text('#scan-computer-automated-scan-next-time')),
+                async () => `it reads "${await text('#scan-computer-automated-scan-next-time')}"`);
+}
+
+async function nextScan() {
+    await at('#features-show-scan').click();
+    await shown('#scan-computer-automated-scan', 'the scan page');
+    step = 'the test schedules a scan in a few seconds';
+    const answer = await requestOfTheTest(requests, 'schedule-soon');
+    const [, time, today, tomorrow] = /^ok (\d\d:\d\d) (\d+) (\d+)$/.exec(answer) ?? [];
+    if (!time) throw new StepFailure(`the test answered "${answer}"`);
+    await until('"on" does not show with the next scan', async () => (await automatedFace()) === 'on next enabled',
+                async () => `it shows "${await automatedFace()}"`);
+    step = 'the scan page names the moment set';
+    await nextScanReads(nextScanPattern(today, time), `day ${today} at ${time}`);
+    await snap('next-scan-soon');
+
+    step = 'the scheduled scan runs';
+    await shown('#scan-complete', 'the complete page of the scheduled scan');
+    await snap('scheduled-scan-complete');
+    step = 'the scan page names the next day\'s scan';
+    await at('#scan-complete-scan-computer').click();
+    await shown('#scan-computer-automated-scan', 'the scan page again');
+    await nextScanReads(nextScanPattern(tomorrow, time), `day ${tomorrow} at ${time}`);
+    await snap('next-scan-moved-on');
+    step = 'the automated scan switched off again';
+    await act(() => at('#scan-computer-automated-scan-enabled').click());
+    await until('the automated scan does not show as off', async () => (await automatedFace()) === 'off disabled',
+                async () => `it shows "${await automatedFace()}"`);
+}
+
+async function clean() {
+    await customScanOf(samples);
     await at('#scan-custom-start-scan').click();
     await shown('#scan-summary', 'the scan summary');
     const rows = at('#scan-summary-result-table tr[db-id]');
@@ -234,11 +318,20 @@ async function lockOut() {
     await typePin('invalid-pin', '0000');
     const first = await lockOutLeft('the lock-out after the fifth wrong PIN');
     if (first < 1 || first > 30) throw new StepFailure(`the first lock-out says ${first} seconds left, not up to 30`);
+    // That PIN was checked, and wrong: it began the lock-out.
+    const checked = await text('#pin-validation-locked-out-time');
+    if (!checked.startsWith('The PIN is wrong')) throw new StepFailure(`the fifth wrong PIN reads "${checked}"`);
     await snap('locked-out');
+    step = 'the seconds left count down';
+    await until('the lock-out\'s seconds do not count down', async () => (await lockOutLeft('the lock-out')) < first,
+                undefined, 10_000);
     step = 'the right PIN during the lock-out';
     await typePin('invalid-pin', rightPin);
     const then = await lockOutLeft('the lock-out after the right PIN');
     if (then > first) throw new StepFailure(`the lock-out went from ${first} to ${then} seconds left`);
+    const unchecked = await text('#pin-validation-locked-out-time');
+    if (!unchecked.startsWith('The PIN was not checked'))
+        throw new StepFailure(`the PIN typed during the lock-out reads "${unchecked}"`);
     await snap('right-pin-refused-while-locked-out');
     await at('#pin-validation-invalid-pin-close').click();
     await until('the PIN prompt is still shown', async () => !(await visible('#pin-validation-invalid-pin-pin-1')));
@@ -295,7 +388,8 @@ try {
         await pin();
     } else {
         await shown('#features-show-scan', 'the main window');
-        await ({ schedule, clean, 'lock-out': lockOut, 'pin-refusal': pinRefusal })[part]();
+        await ({ schedule, clean, 'lock-out': lockOut, archive, 'next-scan': nextScan, 'pin-refusal': pinRefusal })[
+            part]();
     }
     if (problems.length) throw new StepFailure(problems.join('; '));
     console.log(`desk road, ${part}: done; ${shot} screenshots in ${screenshots}`);

@@ -267,14 +267,16 @@ try {
     await snap('summary');
     await expectPageFitsWindow(page, 'the scan summary');
 
-    step = 'the action for all shows its caption as its first entry, which nobody can choose';
+    step = 'the action for all shows its caption as its first entry, which nobody can choose and no entry repeats';
     const forAll = await at('#scan-summary-set-action-to-all').evaluate((list) => ({
         shown: list.selectedIndex >= 0 ? list.options[list.selectedIndex].textContent.trim() : '',
         first: list.options[0].textContent.trim(),
         firstDisabled: list.options[0].disabled,
         caption: list.options[0].hasAttribute('data-caption-option'),
+        entries: Array.from(list.options).map((option) => option.textContent.trim()),
     }));
-    if (!forAll.caption || !forAll.firstDisabled || forAll.first !== 'Recommended' || forAll.shown === '')
+    if (!forAll.caption || !forAll.firstDisabled || forAll.first !== 'Choose an action for all' || forAll.shown === '' ||
+        new Set(forAll.entries).size !== forAll.entries.length)
         throw new StepFailure(`the list draws ${JSON.stringify(forAll)}`);
 
     step = 'quarantine for all';

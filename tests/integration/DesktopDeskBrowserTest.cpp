@@ -3,11 +3,14 @@
 // loopback port, and headless chromium driven by tests/browser/desk-road.mjs, one service for each part. A schedule
 // with no day or no start time is never stored; after a clean whose disinfection failed, the summary lists only the
 // detection still there; the tray's PIN request shows the PIN prompt alone; a PIN lock-out says how long it lasts;
+// a custom scan with Archives off says the archive it did not open; "Next scan" moves on after the scheduled scan;
 // a user who is no administrator and knows the PIN is told that the PIN and the address are an administrator's.
 
 #include "BrowserRoad.h"
 #include "CorvaneServiceKernel/IRpcPinCode.h"
+#include "CorvaneServiceKernel/IRpcScanner.h"
 #include "CorvaneServiceKernel/IRpcScannerScheduler.h"
+#include "CorvaneTestSupport/ArchiveSamples.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "DemoClient.h"
 #include "InstalledService.h"
@@ -19,7 +22,12 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/date_time/posix_time/posix_time.hpp>
 #include <boost/filesystem/operations.hpp>
+
+#include <ctime>
+#include <fstream>
+#include <iterator>
 
 #include <chrono>
 #include <cstdint>
@@ -195,6 +203,63 @@ TEST(DesktopDeskBrowserTest, AfterACleanWhoseDisinfectionFailedTheSummaryListsOn
             for (const char* file : {"eicar-1.com", "eicar-2.com"})
                 if (fs::exists(samples / file) != (kept == file)) wrong += std::string(" ") + file;
             return wrong.empty() ? "ok" : "these files are not as the clean left them:" + wrong;
+        });
+}
+
+// A custom scan of a folder holding the zipped test file, with the custom options as they come (Archives off).
+TEST(DesktopDeskBrowserTest, ACustomScanOfAZippedTestFileWithArchivesOffSaysTheArchiveWasNotOpened) {
+    RunPart(
+        "archive",
+        [](const fs::path& temporary) {
+            const fs::path folder = temporary / "zipped";
+            CorvaneDemoClient::WriteEicar(temporary / "eicar.com");
+            std::ifstream in((temporary / "eicar.com").string(), std::ios::binary);
+            const std::string eicar((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            fs::remove(temporary / "eicar.com");
+            fs::create_directories(folder);
+            std::ofstream((folder / "eicar.zip").string(), std::ios::binary)
+                << CorvaneTestSupport::ZipArchive({{"eicar.com", eicar}});
+            std::ofstream((folder / "notes.txt").string()) << "plain notes\n";
+            return std::vector<std::string>{folder.string()};
+        },
+        [](const std::string& request) { return "unknown request " + request; });
+}
+
+// The road asks for a scheduled scan a few seconds on, once it looks at the scan page: a daily custom scan of a small
+// folder of root's list. The answer gives the moment's "hh:mm" and the day of the month of that moment and of the
+// next day's, in local time as the scheduler and the page keep it.
+TEST(DesktopDeskBrowserTest, NextScanMovesOnOnceTheScheduledScanHasRun) {
+    fs::path folder;
+    RunPart(
+        "next-scan",
+        [&folder](const fs::path& temporary) {
+            folder = temporary / "scheduled";
+            fs::create_directories(folder);
+            std::ofstream((folder / "notes.txt").string()) << "plain notes\n";
+            return std::vector<std::string>{};
+        },
+        [&folder](const std::string& request) -> std::string {
+            if (request != "schedule-soon") return "unknown request " + request;
+            try {
+                auto scanner = Direct<Kernel::IRpcScanner>();
+                scanner.ClearScanPaths(CorvaneCommon::ScanType::Custom);
+                scanner.AddScanPaths(CorvaneCommon::ScanType::Custom, {StringHelper::ToWide(folder.string())});
+                const boost::posix_time::ptime moment =
+                    boost::posix_time::second_clock::local_time() + boost::posix_time::seconds(20);
+                auto scheduler = Direct<Kernel::IRpcScannerScheduler>();
+                scheduler.Period(CorvaneScannerScheduler::Period::Daily);
+                scheduler.ScanType(CorvaneCommon::ScanType::Custom);
+                scheduler.ScanTime(boost::posix_time::to_iso_string(moment));
+                scheduler.Enable(true);
+                char time[8];
+                std::snprintf(time, sizeof(time), "%02d:%02d", static_cast<int>(moment.time_of_day().hours()),
+                              static_cast<int>(moment.time_of_day().minutes()));
+                const boost::posix_time::ptime next = moment + boost::gregorian::days(1);
+                return "ok " + std::string(time) + " " + std::to_string(moment.date().day()) + " " +
+                       std::to_string(next.date().day());
+            } catch (const RCF::Exception& failure) {
+                return std::string("the service did not take the schedule: ") + failure.what();
+            }
         });
 }
 

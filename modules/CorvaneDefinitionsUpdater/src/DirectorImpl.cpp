@@ -288,7 +288,9 @@ void DirectorImpl::StartInternal(Mode::Enum mode) {
         if (boost::this_thread::interruption_requested()) break;
         try {
             Location current = DefinitionsLocationType::loc1;
-            if (!Locations::LoadDefsUpdaterDefsLocation(component, current)) current = AdoptInstalledSet(component);
+            const bool recorded = Locations::LoadDefsUpdaterDefsLocation(component, current);
+            if (!recorded || !WholeSetSequence(component, current))
+                current = AdoptInstalledSet(component, recorded ? std::optional<Location>(current) : std::nullopt);
             const Location target = GetFreeDefsLocations(component, current).front();
             CORVANE_LOG(Component, Logger::LevelDebug,
                         L"component=" << ComponentType::ToString(component) << L". defs updater current defs location="
@@ -351,37 +353,55 @@ std::vector<DirectorImpl::Location> DirectorImpl::GetFreeDefsLocations(Component
     return free;
 }
 
-DirectorImpl::Location DirectorImpl::AdoptInstalledSet(ComponentType::Enum component) {
+std::optional<std::uint64_t> DirectorImpl::WholeSetSequence(ComponentType::Enum component, Location location) {
+    const std::vector<DataBase> databases = GetDataBases(component);
+    if (databases.empty()) return std::nullopt;
+    // Whole only when every database of the component has its set there; its sequence is the first one's.
+    std::optional<std::uint64_t> sequence;
+    for (const DataBase& database : databases) {
+        const std::optional<std::uint64_t> installed = InstalledSequence(FolderOf(database.folders, location));
+        if (!installed) return std::nullopt;
+        if (!sequence) sequence = installed;
+    }
+    return sequence;
+}
+
+DirectorImpl::Location DirectorImpl::AdoptInstalledSet(ComponentType::Enum component,
+                                                       std::optional<Location> recorded) {
     Location engine = DefinitionsLocationType::loc1;
     const bool engineKnown = Locations::LoadBdEngineDefsLocation(component, engine);
-    const std::vector<DataBase> databases = GetDataBases(component);
     std::optional<Location> found;
     std::uint64_t newest = 0;
+    // The engine's own folder, when it holds a whole set, is the set in use; else the newest whole one.
+    if (const std::optional<std::uint64_t> sequence =
+            engineKnown ? WholeSetSequence(component, engine) : std::nullopt) {
+        found = engine;
+        newest = *sequence;
+    }
     for (const Location location :
          {DefinitionsLocationType::loc1, DefinitionsLocationType::loc2, DefinitionsLocationType::loc3}) {
-        // Whole only when every database of the component has its set there; its sequence is the first one's.
-        std::optional<std::uint64_t> sequence;
-        bool whole = !databases.empty();
-        for (const DataBase& database : databases) {
-            const std::optional<std::uint64_t> installed = InstalledSequence(FolderOf(database.folders, location));
-            if (!installed) whole = false;
-            if (!sequence) sequence = installed;
-        }
-        if (!whole || !sequence) continue;
-        // Of two sets of one sequence the engine's is taken, else the first.
-        if (!found || *sequence > newest || (*sequence == newest && engineKnown && location == engine)) {
+        if (found && engineKnown && *found == engine) break;
+        const std::optional<std::uint64_t> sequence = WholeSetSequence(component, location);
+        if (sequence && (!found || *sequence > newest)) {
             found = location;
             newest = *sequence;
         }
     }
-    if (!found) return DefinitionsLocationType::loc1;
+    if (!found) return recorded.value_or(DefinitionsLocationType::loc1);
     // Recorded before the run goes on: the clean-up after it would otherwise take the folder for a free one.
     if (!Locations::SaveDefsUpdaterDefsLocation(component, *found))
         BOOST_THROW_EXCEPTION(ExceptionHelper::Exception("couldn't store the location of the installed definitions"));
-    CORVANE_LOG(Component, Logger::LevelWarning,
-                L"no definitions location was recorded; the set installed in "
-                    << DefinitionsLocationType::ToString(*found) << L" (sequence " << newest
-                    << L") is taken as the one in use. component=" << ComponentType::ToString(component));
+    if (recorded)
+        CORVANE_LOG(Component, Logger::LevelWarning,
+                    L"the recorded definitions location "
+                        << DefinitionsLocationType::ToString(*recorded) << L" holds no whole set; the set installed in "
+                        << DefinitionsLocationType::ToString(*found) << L" (sequence " << newest
+                        << L") is taken as the one in use. component=" << ComponentType::ToString(component));
+    else
+        CORVANE_LOG(Component, Logger::LevelWarning,
+                    L"no definitions location was recorded; the set installed in "
+                        << DefinitionsLocationType::ToString(*found) << L" (sequence " << newest
+                        << L") is taken as the one in use. component=" << ComponentType::ToString(component));
     return *found;
 }
 

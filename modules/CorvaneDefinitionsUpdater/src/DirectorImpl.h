@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <exception>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -75,10 +76,15 @@ class DirectorImpl : public IDirector {
     std::vector<ComponentType::Enum> GetInstalledComponents();
     std::vector<Location> GetFreeDefsLocations(ComponentType::Enum component, Location updaterLocation);
     void ClearFreeDefsLocations(ComponentType::Enum component);
-    // With no location recorded for the component (a data folder that lost it, a reset), the folder that holds the
-    // newest whole installed set, recorded as the updater's: comparing the download with an empty folder would
-    // install the same set again and claim an update. loc1 when no folder holds one.
-    Location AdoptInstalledSet(ComponentType::Enum component);
+    // The sequence of the set installed whole in that folder of the component (every database's manifest there);
+    // none when a database has no set there.
+    std::optional<std::uint64_t> WholeSetSequence(ComponentType::Enum component, Location location);
+    // With no location recorded for the component (a data folder that lost it, a reset), or one naming a folder
+    // that holds no whole set (removed or broken under the record, while the engine runs from another), the set in
+    // use, recorded as the updater's: the engine's folder when it holds a whole set, else the folder with the newest
+    // whole set. Comparing the download with a folder without the set would install the same set again and claim
+    // an update. The recorded folder (loc1 when none) when no folder holds a set.
+    Location AdoptInstalledSet(ComponentType::Enum component, std::optional<Location> recorded);
     std::int32_t UpdateComponent(ComponentType::Enum component, Location current, Location target);
     std::vector<DataBase> GetDataBases(ComponentType::Enum component);
     std::int32_t UpdateComponentDataBase(ComponentType::Enum component, const DataBase& database, Location current,

@@ -270,6 +270,49 @@ TEST_F(UpdaterTest, NothingNewFiresNoUpdateKeepsTheRowAndRemovesThePreparedFolde
     EXPECT_TRUE(fs::exists(Folder(ComponentType::AntiMalware, DefinitionsLocationType::loc2) / "daily.hdb"));
 }
 
+// The recorded folder lost its set (emptied, or its manifest gone) while the engine runs from another folder that
+// holds the published set whole: that set is the one in use. The run downloads nothing, installs nothing, says there
+// is no update and records the engine's folder; a newer set published later is still an update.
+TEST_F(UpdaterTest, ARecordedFolderWithoutItsSetIsNotComparedTheSetInUseIs) {
+    Publish("av64bit", {{"daily.hdb", "the set"}, {"Plugins/update.txt", "Version: 1\n"}});
+    Run();
+    ASSERT_EQ(Stored(false), DefinitionsLocationType::loc2);
+    const fs::path inUse = Folder(ComponentType::AntiMalware, DefinitionsLocationType::loc3);
+    fs::create_directories(inUse / "Plugins");
+    for (const char* file : {"daily.hdb", "Plugins/update.txt", "manifest.json", "manifest.json.sig"})
+        fs::copy_file(Folder(ComponentType::AntiMalware, DefinitionsLocationType::loc2) / file, inUse / file);
+    Locations::SaveBdEngineDefsLocation(ComponentType::AntiMalware, DefinitionsLocationType::loc3);
+    for (const bool emptied : {true, false}) {
+        SCOPED_TRACE(emptied ? "the recorded folder emptied" : "the recorded folder without its manifest");
+        Locations::SaveDefsUpdaterDefsLocation(ComponentType::AntiMalware, DefinitionsLocationType::loc2);
+        const fs::path recorded = Folder(ComponentType::AntiMalware, DefinitionsLocationType::loc2);
+        fs::create_directories(recorded);
+        if (emptied) {
+            fs::remove_all(recorded);
+            fs::create_directories(recorded);
+        } else {
+            Write(recorded / "daily.hdb", "the set");
+            fs::remove(recorded / "manifest.json");
+        }
+        server_->ClearRequests();
+
+        const auto events = Run();
+
+        EXPECT_EQ(events, (std::vector<std::string>{"Started 0", "NoUpdate 0 0", "Done"}));
+        EXPECT_EQ(Requested("av64bit"), (std::vector<std::string>{"manifest.json", "manifest.json.sig"}));
+        EXPECT_EQ(Stored(false), DefinitionsLocationType::loc3);
+        EXPECT_EQ(Read(inUse / "daily.hdb"), "the set") << "the set in use stays";
+        EXPECT_EQ(logger_->Count(Logger::LevelWarning, L"the recorded definitions location loc2 holds no whole set"),
+                  emptied ? 1u : 2u);
+    }
+
+    Publish("av64bit", {{"daily.hdb", "the next set"}, {"Plugins/update.txt", "Version: 1\n"}}, 2);
+    server_->ClearRequests();
+    EXPECT_EQ(Run(),
+              (std::vector<std::string>{"Started 0", "Downloading", "Applying", "ComponentUpdated 0 0", "Done"}));
+    EXPECT_EQ(Requested("av64bit"), (std::vector<std::string>{"manifest.json", "manifest.json.sig", "daily.hdb"}));
+}
+
 TEST_F(UpdaterTest, AnAntiPhishingSetWithNewFilesOnlyInItsSecondDatabaseIsAnUpdate) {
     Install({ComponentType::AntiPhishing});
     Publish("ot-sdk-win-x86_64", {{"engine.dat", "engine"}});

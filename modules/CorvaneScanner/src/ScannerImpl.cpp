@@ -745,15 +745,18 @@ void ScannerImpl<Interface>::SaveReport(Context& context, CorvaneScannerHistory:
     try {
         const boost::posix_time::ptime start = StringHelper::ParseTimeText(Narrow(context.report_->StartTime()));
         if (start.is_special()) throw std::runtime_error("Couldn't read the report's start time");
-        // The timer stands still while the run is paused, so pauses do not lengthen the scan.
-        const auto seconds = static_cast<std::int64_t>(context.timer_.ElapsedSeconds());
-        context.report_->EndTime(Wide(StringHelper::ToIsoBasicText(start + boost::posix_time::seconds(seconds))));
+        // The timer stands still while the run is paused, so pauses do not lengthen the scan. Kept to the
+        // microsecond: a scan of less than a second has ended after its start, not at it.
+        const auto microseconds = context.timer_.ElapsedNanoseconds() / 1000;
+        context.report_->EndTime(
+            Wide(StringHelper::ToIsoBasicText(start + boost::posix_time::microseconds(microseconds))));
     } catch (const std::exception& error) {
         CORVANE_SCANNER_LOG(ScannerFunction, "SaveReport", Logger::LevelError, Wide(error.what()));
         context.report_->EndTime(std::wstring());
     }
     if (context.caller_) context.report_->NotReadableByCaller(context.not_readable_.load());
     context.report_->FilesScanned(context.scanned_files_count_.load());
+    context.report_->ArchivesNotOpened(context.archives_not_opened_.load());
     context.report_->End(end);
     context.report_->Locked(false);
     // A report the history did not take as the run wrote it (a detection lost, no end time, still locked) is

@@ -130,6 +130,8 @@ class ScannerImpl : public Interface {
         std::optional<Caller> caller_;
         // What the caller could not open: counted, never listed.
         std::atomic<std::uint64_t> not_readable_{0};
+        // The files scanned that are, or hold, an archive the run's options left closed: counted for the report.
+        std::atomic<std::uint64_t> archives_not_opened_{0};
         // The engine scanners the run's workers made, for Stop to reach the calls under way.
         std::mutex engines_mutex_;
         std::vector<boost::intrusive_ptr<CorvaneAntiMalwareEngine::IScanner>> engines_;

@@ -519,6 +519,8 @@ void ScannerImpl<Interface>::ScanOpenedFile(Context& context, const EnginePtr& e
     lastObjectFlags = 0;
     engine->ScanObjectByHandle(HandleOf(descriptor), path, 0, status, threatType, threatName,
                                static_cast<std::int32_t>(context.process_id_), true);
+    // Whatever the verdict, it says nothing of what the closed archive holds: the report counts it.
+    if (lastObjectFlags & THREAT_SCANNER_SCAN_FLAG_ARCHIVE_NOT_OPENED) ++context.archives_not_opened_;
     if (IsDetection(status)) {
         if (IsSignedByMaker(descriptor, file)) {
             CORVANE_SCANNER_LOG(ScannerFunction, "ScanFile", Logger::LevelDebug,

@@ -225,6 +225,36 @@ TEST_F(RealEngineTest, AnObjectNotScannedInFullIsRecordedWithWhy) {
     EXPECT_EQ(found, expected);
 }
 
+// With Archives off (the custom scan's default) an archive is scanned as plain bytes: the zipped test file is no
+// detection, so the report counts every archive the scan left closed, each file once whatever it holds, and nothing
+// else; with Archives on the same tree counts none and the zipped test file is found.
+TEST_F(RealEngineTest, ArchivesLeftClosedByTheOptionsAreCountedInTheReport) {
+    const std::string eicar = Eicar();
+    Write(tree_ / "eicar.com", eicar);
+    Write(tree_ / "zipped.zip", ZipArchive({{"eicar.com", eicar}}));
+    Write(tree_ / "more" / "clean.zip", ZipArchive({{"readme.txt", "hello"}}));
+    Write(tree_ / "more" / "nested.zip", ZipArchive({{"inner.zip", ZipArchive({{"eicar.com", eicar}})}}));
+    Write(tree_ / "notes.txt", "plain text\n");
+    MakeDirector();
+    SetCustomPaths({tree_});
+    ASSERT_FALSE(director_->Scanner()->Options(ScanType::Custom)->ScanArchives());
+
+    ASSERT_EQ(RunCustomScan().back(), "ScanDone");
+    auto report = OnlyReport();
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->ArchivesNotOpened(), 3u);
+    EXPECT_EQ(report->FilesScanned(), 5u);
+    EXPECT_EQ(DetectedPaths(report), std::vector<std::wstring>{(tree_ / "eicar.com").wstring()});
+
+    director_->Scanner()->Options(ScanType::Custom)->ScanArchives(true);
+    modules_.history->Reports()->DeleteAll();
+    ASSERT_EQ(RunCustomScan().back(), "ScanDone");
+    report = OnlyReport();
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->ArchivesNotOpened(), 0u);
+    EXPECT_EQ(DetectedPaths(report).size(), 3u);
+}
+
 // The quick scan scans, as files, what the running programs are made of and what the start-up entries run (here
 // the entries of a root the test planted): each is counted, a program carrying the test file is a detection by its
 // path, and one larger than the engine scans in full is listed as not judged, with no action, never judged from the

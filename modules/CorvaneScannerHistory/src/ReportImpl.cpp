@@ -268,6 +268,20 @@ void ReportImpl<Interface>::FilesScanned(std::uint64_t value) {
 }
 
 template <class Interface>
+std::uint64_t ReportImpl<Interface>::ArchivesNotOpened() {
+    const std::int64_t count =
+        Read<std::int64_t>("ArchivesNotOpened", "select ifnull(archives_not_opened, 0) from reports where id=:id", 0);
+    return count < 0 ? 0 : static_cast<std::uint64_t>(count);
+}
+
+template <class Interface>
+void ReportImpl<Interface>::ArchivesNotOpened(std::uint64_t value) {
+    const sqlitepp::use_binder bound =
+        sqlitepp::use(static_cast<std::int64_t>(std::min<std::uint64_t>(value, INT64_MAX)));
+    Write("ArchivesNotOpened", "update reports set archives_not_opened=:archives_not_opened where id=:id", &bound);
+}
+
+template <class Interface>
 std::vector<PathNotScanned> ReportImpl<Interface>::PathsNotScanned() {
     const boost::lock_guard<boost::recursive_mutex> lock(mutex_);
     std::vector<PathNotScanned> paths;

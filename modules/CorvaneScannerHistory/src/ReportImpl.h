@@ -59,6 +59,8 @@ class ReportImpl : public Interface {
     void FilesScanned(std::uint64_t value) override;
     std::vector<PathNotScanned> PathsNotScanned() override;
     void AddPathNotScanned(const PathNotScanned& path) override;
+    std::uint64_t ArchivesNotOpened() override;
+    void ArchivesNotOpened(std::uint64_t value) override;
 
   private:
     static std::uint64_t CreateReport(sqlitepp::session& session);

@@ -33,14 +33,17 @@ void ReportsImpl<Interface>::CreateTable(sqlitepp::session& session) {
 }
 
 // Databases written before reports had a scan mode, an owner, the count of objects the scan's user could not read,
-// how the scan ended or the count of files it scanned lack those columns; their rows read them as empty.
+// how the scan ended, the count of files it scanned or of the archives it left closed lack those columns; their rows
+// read them as empty.
 template <class Interface>
 void ReportsImpl<Interface>::UpdateTable(sqlitepp::session& session) {
-    static const char* const columns[][2] = {{"scan_mode", "alter table reports add scan_mode integer"},
-                                             {"owner", "alter table reports add owner integer"},
-                                             {"not_readable", "alter table reports add not_readable integer"},
-                                             {"ended", "alter table reports add ended integer"},
-                                             {"files_scanned", "alter table reports add files_scanned integer"}};
+    static const char* const columns[][2] = {
+        {"scan_mode", "alter table reports add scan_mode integer"},
+        {"owner", "alter table reports add owner integer"},
+        {"not_readable", "alter table reports add not_readable integer"},
+        {"ended", "alter table reports add ended integer"},
+        {"files_scanned", "alter table reports add files_scanned integer"},
+        {"archives_not_opened", "alter table reports add archives_not_opened integer"}};
     for (const auto& column : columns) {
         try {
             sqlitepp::statement statement(session);

@@ -130,7 +130,8 @@ TEST_F(ReportTest, ReportLivesFromScanThroughCleaningToDeletionAndSurvivesReopen
     EXPECT_EQ(again->Id(), reports->Newest()->Id());
 }
 
-// How a scan ended, the files it covered and the paths it was asked for and did not scan, in their order; a
+// How a scan ended, the files it covered, the archives it left closed and the paths it was asked for and did not
+// scan, in their order; a
 // reason number no reason has reads Unknown; deleting the report takes its paths with it.
 TEST_F(ReportTest, KeepsHowItsScanEndedWhatItCoveredAndWhatItDidNotScan) {
     using CorvaneScannerHistory::NotScannedReason;
@@ -141,7 +142,9 @@ TEST_F(ReportTest, KeepsHowItsScanEndedWhatItCoveredAndWhatItDidNotScan) {
     auto report = reports->Add();
     const std::uint64_t id = report->Id();
     EXPECT_EQ(ScanEnd::Whole, report->End()) << "nothing written yet: no stop";
+    EXPECT_EQ(0u, report->ArchivesNotOpened());
     report->FilesScanned(0x100000002ull);
+    report->ArchivesNotOpened(0x100000003ull);
     report->End(ScanEnd::Stopped);
     report->AddPathNotScanned({L"/srv/excluded", NotScannedReason::Excluded});
     report->AddPathNotScanned({L"/srv/gone \u00e9", NotScannedReason::Missing});
@@ -154,6 +157,7 @@ TEST_F(ReportTest, KeepsHowItsScanEndedWhatItCoveredAndWhatItDidNotScan) {
     ASSERT_TRUE(report);
     EXPECT_EQ(ScanEnd::Stopped, report->End());
     EXPECT_EQ(0x100000002ull, report->FilesScanned());
+    EXPECT_EQ(0x100000003ull, report->ArchivesNotOpened());
     EXPECT_THAT(report->PathsNotScanned(), ElementsAre(PathNotScanned{L"/srv/excluded", NotScannedReason::Excluded},
                                                        PathNotScanned{L"/srv/gone \u00e9", NotScannedReason::Missing},
                                                        PathNotScanned{L"/root", NotScannedReason::NotReadable},

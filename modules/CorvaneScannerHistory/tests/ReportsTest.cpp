@@ -212,7 +212,8 @@ TEST_F(ReportsTest, OldDatabaseGainsTheScanModeColumn) {
 }
 
 // A database from before reports kept how their scan ended, what it covered and what it did not scan gains them:
-// a row among the stopped scans reads Stopped, any other Whole; both read 0 files and no path left out. A stopped
+// a row among the stopped scans reads Stopped, any other Whole; both read 0 files, no archive left closed and no
+// path left out. A stopped
 // scan is never a whole one, whatever is written later, unless its end is written.
 TEST_F(ReportsTest, OldDatabaseReadsItsStoppedScansAsStopped) {
     boost::filesystem::create_directories(DatabasePath().parent_path());
@@ -233,14 +234,18 @@ TEST_F(ReportsTest, OldDatabaseReadsItsStoppedScansAsStopped) {
     EXPECT_EQ(CorvaneScannerHistory::ScanEnd::Whole, whole->End());
     EXPECT_EQ(CorvaneScannerHistory::ScanEnd::Stopped, stopped->End());
     EXPECT_EQ(0u, stopped->FilesScanned());
+    EXPECT_EQ(0u, whole->ArchivesNotOpened());
     EXPECT_THAT(stopped->PathsNotScanned(), IsEmpty());
 
     stopped->End(CorvaneScannerHistory::ScanEnd::EndedEarly);
     stopped->FilesScanned(18);
+    whole->ArchivesNotOpened(2);
     stopped->AddPathNotScanned({L"/srv/excluded", CorvaneScannerHistory::NotScannedReason::Excluded});
     EXPECT_EQ(CorvaneScannerHistory::ScanEnd::EndedEarly, stopped->End());
     EXPECT_EQ(18u, stopped->FilesScanned());
+    EXPECT_EQ(2u, whole->ArchivesNotOpened());
     EXPECT_FALSE(stopped->WriteFailed());
+    EXPECT_FALSE(whole->WriteFailed());
     EXPECT_THAT(Logged(Logger::LevelError, L""), IsEmpty());
 }
 

@@ -4,8 +4,8 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <deque>
@@ -13,6 +13,7 @@
 #include <mutex>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -56,6 +57,51 @@ std::size_t SequenceLength(std::string_view text) {
     if (codePoint < smallest[length] || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
         return 0;
     return length;
+}
+
+// The bus threads whose work released their own bus: such a thread cannot wait for itself, and ends on its own
+// right after. They are joined when this library's statics go (its unload, or the program's exit): a thread left
+// detached could still be running this library's code when a program unloads it (the page model's library holds
+// the tray's bus), and would run into unmapped code. Not before: whoever stops another bus may hold a lock the
+// ending thread's last work still takes.
+class EndingThreads {
+  public:
+    ~EndingThreads() {
+        JoinAll();
+        // The program ending on such a thread itself: it cannot be joined, and is past this library's last use.
+        for (std::thread& thread : threads_) thread.detach();
+    }
+
+    void Add(std::thread thread) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        threads_.push_back(std::move(thread));
+    }
+
+    // Joins every one but the calling thread's own, which stays for a later call.
+    void JoinAll() {
+        std::vector<std::thread> ending;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            for (auto at = threads_.begin(); at != threads_.end();) {
+                if (at->get_id() == std::this_thread::get_id()) {
+                    ++at;
+                    continue;
+                }
+                ending.push_back(std::move(*at));
+                at = threads_.erase(at);
+            }
+        }
+        for (std::thread& thread : ending) thread.join();
+    }
+
+  private:
+    std::mutex mutex_;
+    std::vector<std::thread> threads_;
+};
+
+EndingThreads& Ending() {
+    static EndingThreads threads;
+    return threads;
 }
 
 }  // namespace
@@ -278,11 +324,12 @@ void SessionBus::Stop() {
     [[maybe_unused]] const ssize_t written = ::write(state_->wake, &one, sizeof one);
     if (!state_->thread.joinable()) return;
     // Called on the bus thread itself (its work released the owner), the thread cannot wait for itself: it ends
-    // after this work on its own, and the state it holds outlives it.
-    if (state_->thread.get_id() == std::this_thread::get_id())
-        state_->thread.detach();
-    else
-        state_->thread.join();
+    // after this work on its own, and the state it holds outlives it; it is joined from another thread later.
+    if (state_->thread.get_id() == std::this_thread::get_id()) {
+        Ending().Add(std::move(state_->thread));
+        return;
+    }
+    state_->thread.join();
 }
 
 bool SessionBus::Ended() const {

@@ -104,9 +104,10 @@ TEST(NotificationsTest, TextsThatAreNotUtf8StillReachTheServer) {
 TEST(NotificationsTest, OnlyTheClientsOwnIdsAreReportedAndItsOwnCloseIsNot) {
     PrivateSessionBus bus;
     TestNotificationServer server(bus.Address(), {"body", "actions"});
+    // Before the clients: a client's bus thread may still be reporting while the test ends, until the client goes.
+    Reports reports;
     Notifications client(bus.Address(), "Corvane Antivirus", "");
     Notifications other(bus.Address(), "Another program", "");
-    Reports reports;
     reports.Attach(client);
     const std::uint32_t first = client.Notify(Request("one", ""));
     const std::uint32_t foreign = other.Notify(Request("two", ""));

@@ -243,6 +243,26 @@ TEST_F(PingTest, AServiceAwayForNStepsGivesNLinesAndOneDisconnectedThenItsReturn
     EXPECT_EQ(Starts(), 2u);
 }
 
+// Pages whose words follow the clock look at it again on every step that reaches the service, the one that connects
+// after its Started; none while the service is away, and a tick whose slot fails keeps the connection.
+TEST_F(PingTest, EveryStepThatReachesTheServiceTicksAfterStartedAndNoneWhileItIsAway) {
+    server_->OnTick([this] { journal_.push_back("tick"); });
+    server_->PingStepForTesting();
+    server_->PingStepForTesting();
+    EXPECT_EQ(journal_, (std::vector<std::string>{"connected", "started", "tick", "tick"}));
+    journal_.clear();
+    fake_->Stop();
+    server_->PingStepForTesting();
+    server_->PingStepForTesting();
+    EXPECT_EQ(journal_, (std::vector<std::string>{"disconnected"}));
+    fake_->Start();
+    server_->OnTick([] { throw RCF::RemoteException(RCF::RcfError_FeatureNotAvailable, "no module"); });
+    server_->PingStepForTesting();
+    server_->PingStepForTesting();
+    EXPECT_EQ(journal_, (std::vector<std::string>{"disconnected", "connected", "started", "tick", "tick"}));
+    EXPECT_TRUE(server_->Client());
+}
+
 // The stub the object was made with was seen as a reachable service, so the Start it fails on drops it and says so,
 // once. A stub a later step makes and drops again on a failing Start was seen by nobody: nothing is raised, and the
 // step after tries again.

@@ -138,7 +138,8 @@ class NamedPage : public MarkupFrame::FrameView,
     std::wstring GetPin(InputScenario::Enum) override { return std::wstring(); }
     void SetEmailText(InputScenario::Enum, const std::wstring&) override {}
     void ShowForgotKey(bool) override {}
-    void ShowLockOut(std::uint32_t) override {}
+    void ShowLockOut(std::uint32_t, bool) override {}
+    void ShowLockOutOver() override {}
 
     ValidationScenario::Enum scenario = ValidationScenario::None;
     // The user leaving the PIN entry, as a test raises it.

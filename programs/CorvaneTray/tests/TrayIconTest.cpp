@@ -144,7 +144,8 @@ TEST_F(TrayIconTest, AStoppedScanIsNoScanAndThreatsLeftFromAnEarlierReportCountU
     bool reportHoldsThreat = false;
     const boost::filesystem::path leftThreat = folder_.Path() / "left-threat.com";
     CorvaneTestSupport::WriteFile(leftThreat, "x");
-    fake_->On<IRpcScannerHistory::Method::LastScan::Of<std::wstring()>>([&] { return lastScan; });
+    fake_->On<IRpcScannerHistory::Method::LastScan::Of<std::wstring(CorvaneCommon::ScanType::Enum)>>(
+        [&](CorvaneCommon::ScanType::Enum&) { return lastScan; });
     fake_->On<IRpcScannerHistory::Method::ReportsCount>([&]() -> std::uint64_t { return reportHoldsThreat ? 1 : 0; });
     fake_->On<IRpcScannerHistory::Method::QueryReports>(
         [&](std::uint64_t& offset, std::uint64_t&, std::vector<ScannerHistoryReport>& reports) {
@@ -199,7 +200,8 @@ TEST_F(TrayIconTest, AStoppedScanIsNoScanAndThreatsLeftFromAnEarlierReportCountU
          CorvaneTray::View::ITray::ActiveIcon, L"Corvane Antivirus - Your computer is protected"},
     });
     // A history that cannot be read is no protected machine.
-    fake_->Fail<IRpcScannerHistory::Method::LastScan::Of<std::wstring()>>(RCF::RcfError_AccessDenied, "no");
+    fake_->Fail<IRpcScannerHistory::Method::LastScan::Of<std::wstring(CorvaneCommon::ScanType::Enum)>>(
+        RCF::RcfError_AccessDenied, "no");
     Emit<IRpcScannerSignal::Method::ScanDone>(std::uint64_t{5});
     EXPECT_EQ(Icon().toolTip, L"Corvane Antivirus - The protection state could not be read");
 }

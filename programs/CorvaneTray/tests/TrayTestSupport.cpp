@@ -42,7 +42,8 @@ void TrayTest::SetUp() {
                                   R"(<settings><value name="partner" data="corvane"/></settings>)");
     // A machine scanned once, as the judgement reads the history: a case about the protection state starts from
     // "protected" and scripts what it changes.
-    fake_->Reply<CorvaneServiceKernel::IRpcScannerHistory::Method::LastScan::Of<std::wstring()>>(
+    fake_->Reply<
+        CorvaneServiceKernel::IRpcScannerHistory::Method::LastScan::Of<std::wstring(CorvaneCommon::ScanType::Enum)>>(
         std::wstring(L"20240101T000000"));
     PageTest::SetUp();
     CorvaneTray::RegisterPages();

@@ -163,7 +163,7 @@ auto WireFields(const Kernel::ScannerProgress& r) {
 }
 auto WireFields(const Kernel::ScannerHistoryReport& r) {
     return std::tie(r.Id, r.ScanMode, r.ScanType, r.StartTime, r.EndTime, r.NotReadableByCaller, r.End, r.FilesScanned,
-                    r.PathsNotScanned, r.ThreatsNotShown, r.PathsNotShown);
+                    r.PathsNotScanned, r.ThreatsNotShown, r.PathsNotShown, r.ArchivesNotOpened);
 }
 auto WireFields(const Kernel::ScannerHistoryInfectedObject& r) {
     return std::tie(r.Id, r.ObjectType, r.ObjectPath, r.ExtraText, r.ObjectStatus, r.ThreatType, r.ThreatName,
@@ -348,6 +348,7 @@ Kernel::ScannerHistoryReport Sample() {
     r.PathsNotScanned = {{L"/root", L"NotReadable"}};
     r.ThreatsNotShown = 0x2122232425262728ull;
     r.PathsNotShown = 0x3132333435363738ull;
+    r.ArchivesNotOpened = 0x4142434445464748ull;
     return r;
 }
 
@@ -700,7 +701,7 @@ INSTANTIATE_TEST_SUITE_P(
         DefaultCase{"ScannerProgress", EncodeDefault<Kernel::ScannerProgress>(),
                     Bytes().I32(0).I32(0).Text("").U64(0).Double(0).U64(0).U64(0).U64(0).U32(0)},
         DefaultCase{"ScannerHistoryReport", EncodeDefault<Kernel::ScannerHistoryReport>(),
-                    Bytes().U64(0).I32(0).I32(0).Text("").Text("").U64(0).I32(0).U64(0).U32(0).U64(0).U64(0)},
+                    Bytes().U64(0).I32(0).I32(0).Text("").Text("").U64(0).I32(0).U64(0).U32(0).U64(0).U64(0).U64(0)},
         // A clean file with action None, not a virus with action Default.
         DefaultCase{"ScannerHistoryInfectedObject", EncodeDefault<Kernel::ScannerHistoryInfectedObject>(),
                     Bytes().U64(0).I32(0).Text("").Text("").I32(1).I32(0).Text("").I32(1)},

@@ -77,9 +77,8 @@ TEST_F(AdapterTest, NoCallbackComesAfterTheCoreIsDestroyed) {
     TestCore core;
     ASSERT_TRUE(core.Journal().WaitFor([](const Entries& entries) { return !entries.empty(); }, 10000));
     // The callback is slow on purpose, so that destroying the core meets it running.
-    core.Journal().onDifference = [](const void*, const void*) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    };
+    core.Journal().OnDifference(
+        [](const void*, const void*) { std::this_thread::sleep_for(std::chrono::milliseconds(50)); });
     std::thread changes([] { PeerNamespace peer("corvane-veth6", 6); });
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     core.Destroy();

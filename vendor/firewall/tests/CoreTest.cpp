@@ -172,13 +172,13 @@ TEST(FirewallCore, UpdateNeverWaitsForALockItsCallerDoesNotHold) {
     TestCore core(false);
     void* handle = core.Handle();
     std::atomic<bool> callbackHoldsAdapters{false};
-    core.Journal().onDifference = [&](const void*, const void*) {
+    core.Journal().OnDifference([&](const void*, const void*) {
         FwCore_LockAdapters(handle);
         callbackHoldsAdapters = true;
         FwCore_LockProfiles(handle);
         FwCore_UnlockProfiles(handle);
         FwCore_UnlockAdapters(handle);
-    };
+    });
     FwCore_LockProfiles(handle);
     ASSERT_EQ(FwCore_Initialize(handle), 1);
     while (!callbackHoldsAdapters) std::this_thread::yield();

@@ -29,6 +29,26 @@ void CallbackJournal::Add(const std::string& entry) {
     changed_.notify_all();
 }
 
+void CallbackJournal::OnDifference(std::function<void(const void* old, const void* now)> hook) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    onDifference_ = std::move(hook);
+}
+
+std::function<void(const void* old, const void* now)> CallbackJournal::DifferenceHook() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return onDifference_;
+}
+
+void CallbackJournal::OnUnmatched(std::function<void()> hook) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    onUnmatched_ = std::move(hook);
+}
+
+std::function<void()> CallbackJournal::UnmatchedHook() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return onUnmatched_;
+}
+
 void CallbackJournal::SetLastTraffic(const TrafficRecord& traffic) {
     std::lock_guard<std::mutex> lock(mutex_);
     lastTraffic_ = traffic;
@@ -54,7 +74,7 @@ void AdapterChanged(void* context) { static_cast<CallbackJournal*>(context)->Add
 
 void AdapterDifference(void* context, const void* old, const void* now) {
     auto* journal = static_cast<CallbackJournal*>(context);
-    if (journal->onDifference) journal->onDifference(old, now);
+    if (const auto hook = journal->DifferenceHook()) hook(old, now);
     if (!old)
         journal->Add("created " + AdapterName(now));
     else if (!now)
@@ -72,7 +92,7 @@ void Unmatched(void* context, const void* traffic) {
     record.localPort = info->localPort;
     record.remotePort = info->remotePort;
     auto* journal = static_cast<CallbackJournal*>(context);
-    if (journal->onUnmatched) journal->onUnmatched();
+    if (const auto hook = journal->UnmatchedHook()) hook();
     if (!journal->recordUnmatched) return;
     journal->SetLastTraffic(record);
     journal->Add("unmatched");

@@ -29,10 +29,13 @@ class CallbackJournal {
     void Add(const std::string& entry);
     void SetLastTraffic(const TrafficRecord& traffic);
     TrafficRecord LastTraffic() const;
-    // Called with every adapter-difference callback, on the engine's thread (for tests that call back in).
-    std::function<void(const void* old, const void* now)> onDifference;
-    // Called with every unmatched-traffic callback, on the engine's thread.
-    std::function<void()> onUnmatched;
+    // Called with every adapter-difference callback, on the engine's thread (for tests that call back in). Set
+    // while the engine runs, so kept under the journal's lock and called outside it.
+    void OnDifference(std::function<void(const void* old, const void* now)> hook);
+    std::function<void(const void* old, const void* now)> DifferenceHook() const;
+    // Called with every unmatched-traffic callback, on the engine's thread; kept the same way.
+    void OnUnmatched(std::function<void()> hook);
+    std::function<void()> UnmatchedHook() const;
     // Whether unmatched-traffic callbacks are entered (for tests that count the engine's own memory).
     std::atomic<bool> recordUnmatched{true};
 
@@ -41,6 +44,8 @@ class CallbackJournal {
     mutable std::condition_variable changed_;
     std::vector<std::string> entries_;
     TrafficRecord lastTraffic_;
+    std::function<void(const void* old, const void* now)> onDifference_;
+    std::function<void()> onUnmatched_;
 };
 
 // A core made with the journal's callbacks; destroyed with the object.

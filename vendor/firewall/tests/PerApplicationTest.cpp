@@ -252,7 +252,7 @@ TEST_P(PerApplicationTest, ReportTimesStayBoundedWhenEveryConnectionNamesAnother
     Firewall::QueuedPacket packet;
     packet.flow.local.family = packet.flow.remote.family = AF_INET;
     std::size_t reports = 0;
-    core_->Journal().onUnmatched = [&reports] { ++reports; };
+    core_->Journal().OnUnmatched([&reports] { ++reports; });
     const auto connect = [&](std::size_t first, std::size_t count) {
         NetfilterSupport::Owner owner;
         for (std::size_t number = first; number < first + count; ++number) {
@@ -704,7 +704,7 @@ TEST_P(PerApplicationTest, NoCallbackComesAfterTheCoreIsDestroyedWhileConnection
     Update();
     // A callback that updates the core, as the module's may, while the core is being destroyed.
     void* handle = core_->Handle();
-    core_->Journal().onUnmatched = [handle] { FwCore_Update(handle); };
+    core_->Journal().OnUnmatched([handle] { FwCore_Update(handle); });
     std::atomic<bool> running{true};
     std::thread connections([&] {
         for (unsigned step = 0; running; ++step) {

@@ -32,10 +32,13 @@ extern char** environ;
 namespace GzfltTests {
 namespace {
 
-_GZFLT_FUNCTIONS* table = nullptr;
+// Set once the watch has started, and read by its workers meanwhile: an event may come before it is set.
+std::atomic<_GZFLT_FUNCTIONS*> table{nullptr};
 
 std::int32_t DenyInfected(const GzScanRequest* request, std::uint32_t, std::int32_t, void*) {
-    const std::string name = DosName(table, request);
+    _GZFLT_FUNCTIONS* const functions = table.load();
+    if (!functions) return GZFLT_VERDICT_NONE;
+    const std::string name = DosName(functions, request);
     if (name.empty()) return GZFLT_VERDICT_NONE;
     return name.find("infected") != std::string::npos ? GZFLT_VERDICT_DENY : GZFLT_VERDICT_ALLOW;
 }
@@ -121,7 +124,7 @@ int InfectedFileCannotBeOpened(const std::string& folder) {
         result = 23;  // the service's own open
     else if (!RefusedOnceMounted(folder + "/later"))
         result = 26;
-    else if (table->SetOption(GZFLT_OPTION_SCAN_FILES, 0) != 0 || OpenElsewhere(infected) != 0)
+    else if (table.load()->SetOption(GZFLT_OPTION_SCAN_FILES, 0) != 0 || OpenElsewhere(infected) != 0)
         result = 24;
     else if (!FileSystemMarks().empty())
         result = 33;

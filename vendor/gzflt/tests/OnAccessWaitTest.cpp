@@ -102,7 +102,11 @@ int EveryWorkerOpensAFile(const std::string& folder) {
     folderInUse = folder;
     Watching watching(&OpenBesideOnceAllAreInside);
     if (!SetCounters(watching)) return 10;
-    wanted = watching.NormalThreads();
+    {
+        // Under the lock the calls read it with: the workers already run.
+        std::lock_guard<std::mutex> guard(lock);
+        wanted = watching.NormalThreads();
+    }
     if (wanted < 2) return 11;
     for (std::uint32_t id = 0; id < wanted; ++id) Write(folder + "/beside" + std::to_string(id), "signature");
     std::vector<pid_t> openers;

@@ -133,7 +133,8 @@ extern "C" {
  * default. An option id the engine does not know, or a text option given to the integer calls, is refused
  * with THREAT_SCANNER_NOT_SUPPORTED. What the engine does with them:
  * - SCAN_PACKED, SCAN_ARCHIVES, SCAN_EMAIL (default 1): unpack and parse executables, look inside archives, look
- *   inside e-mail messages.
+ *   inside e-mail messages. With SCAN_ARCHIVES 0 an archive is scanned as plain bytes only; the scanned object's
+ *   record then has THREAT_SCANNER_SCAN_FLAG_ARCHIVE_NOT_OPENED when it is an archive or holds one.
  * - DEEP_SCAN (default 0): also report broken executables as suspicious.
  * - MAX_ARCHIVE_DEPTH_LEVEL (default 0, no limit of the instance's own): inner objects nested deeper than this
  *   many containers are not scanned (the scanned object's record then has THREAT_SCANNER_SCAN_FLAG_LIMIT_EXCEEDED).
@@ -359,6 +360,9 @@ typedef struct _ScanCbkParams {
 #define THREAT_SCANNER_SCAN_FLAG_DEPTH_LIMIT 0x2000 /* MaxLevels: containers nested deeper than it opens */
 #define THREAT_SCANNER_SCAN_FLAG_COUNT_LIMIT 0x4000 /* MaxFiles: more inner objects than it looks at */
 #define THREAT_SCANNER_SCAN_FLAG_TIME_LIMIT 0x8000  /* MaxScanTime: longer than a scan call may take */
+/* On the scanned object's own record: it is, or holds, an archive that was not looked into because
+   THREAT_SCANNER_OPTION_SCAN_ARCHIVES is 0. Its verdict says nothing of what the archive holds. */
+#define THREAT_SCANNER_SCAN_FLAG_ARCHIVE_NOT_OPENED 0x10000
 
 /* The scan callback: the record, the action answered for it, the context given at registration. */
 typedef void (*ThreatScannerScanCallback2)(_ScanCbkParams* params, int32_t* action, void* context);

@@ -1011,9 +1011,11 @@ TEST(Pop3ProxyConcurrency, AtMostTheCallbackPlacesRunAtOnceOverAllSessions) {
 // The callback models messages, nested to the e-mail module's limit, on whichever thread runs it: a session's own or
 // a worker. Each has its own stack size, whatever the process's default (made small here) is.
 TEST(Pop3ProxyConcurrency, EveryThreadThatRunsTheCallbackHasTheCallbacksStack) {
+    // 1 MiB: an eighth of what the callback needs, and the least the thread sanitizer's runtime starts a thread
+    // with (below it every thread start fails with EINVAL there).
     pthread_attr_t small;
     ::pthread_attr_init(&small);
-    ::pthread_attr_setstacksize(&small, 256 * 1024);
+    ::pthread_attr_setstacksize(&small, 1024 * 1024);
     pthread_attr_t previous;
     ::pthread_getattr_default_np(&previous);
     ::pthread_setattr_default_np(&small);

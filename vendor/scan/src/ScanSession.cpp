@@ -223,6 +223,12 @@ void ScanSession::NoteLimit(const char* name) {
     if (limitName_.empty()) limitName_ = name;
 }
 
+void ScanSession::NoteArchiveLeftClosed(const std::string& type) {
+    if (!settings_.options.Flag(THREAT_SCANNER_OPTION_SCAN_ARCHIVES) &&
+        ContainerKind(type) == THREAT_SCANNER_ARCHIVE_FLAG_ARCHIVE)
+        archiveNotOpened_ = true;
+}
+
 void ScanSession::OnLibraryMessage(enum cl_msg severity, const char*, const char* message, void*) {
     try {
         std::string text = message ? message : "";
@@ -256,6 +262,7 @@ cl_error_t ScanSession::OnFileInspection(int fd, const char* type, const char**,
             Layer& root = session.layers_.front();
             root.fd = fd;
             root.type = type ? type : "";
+            session.NoteArchiveLeftClosed(root.type);
             return session.Stopped() ? CL_BREAK : CL_CLEAN;
         }
         // An open layer as deep as this one, or deeper, has ended without saying so.
@@ -285,6 +292,9 @@ cl_error_t ScanSession::OnFileInspection(int fd, const char* type, const char**,
         }
         const bool skipped = layer.skipped;
         session.skippedAny_ |= skipped;
+        // An attachment that is an archive lies closed inside its message as well; a normalised view is no archive.
+        if (!skipped && !layer.normalized && !session.HiddenByOptions(session.layers_.size()))
+            session.NoteArchiveLeftClosed(layer.type);
         session.layers_.push_back(std::move(layer));
         return skipped ? CL_BREAK : CL_CLEAN;
     } catch (...) {
@@ -835,6 +845,7 @@ std::int32_t ScanSession::Finish(cl_error_t scanResult) {
     }
     if (limitExceeded_ || root.limitExceeded)
         report.scanFlags |= THREAT_SCANNER_SCAN_FLAG_LIMIT_EXCEEDED | LimitFlag(limitName_);
+    if (archiveNotOpened_) report.scanFlags |= THREAT_SCANNER_SCAN_FLAG_ARCHIVE_NOT_OPENED;
     if (limitExceeded_ || root.limitExceeded || engineError_)
         EngineLog::Get().Write(EngineLog::Warning, "not fully scanned: " +
                                                        (!limitName_.empty()   ? limitName_

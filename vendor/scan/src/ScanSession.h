@@ -102,6 +102,8 @@ class ScanSession {
     // (every parser, no limit of the instance, nothing skipped, no stop, no error).
     bool TeachesCache() const;
     void NoteLimit(const char* name);
+    // Notes a layer of this type that is an archive the instance's options leave closed.
+    void NoteArchiveLeftClosed(const std::string& type);
     // Whether the layer at this index (or one about to be pushed there) lies inside an e-mail message that the
     // instance leaves closed: libclamav looked into it, the instance does not see it.
     bool HiddenByOptions(std::size_t index) const;
@@ -143,6 +145,8 @@ class ScanSession {
     std::string limitName_;  // the first limit reached, by its result name (MaxFiles, MaxLevels, MaxBytes ...)
     bool skippedAny_ = false;
     bool innerPasswordProtected_ = false;
+    // An archive met (the scanned object or one inside it) that the instance's options leave closed.
+    bool archiveNotOpened_ = false;
     bool engineError_ = false;  // libclamav reported an error, or could not have extracted: nothing says clean
     std::string errorName_;     // what the error was, by the engine's result names (TmpPath, Failed)
     bool failed_ = false;       // a callback broke down; the call reports a failure

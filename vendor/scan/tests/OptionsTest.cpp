@@ -117,7 +117,8 @@ INSTANTIATE_TEST_SUITE_P(
                                    [] {
                                        return ZipArchive({{"eicar.com", Eicar()}});
                                    },
-                                   THREAT_SCANNER_STATUS_INFECTED, THREAT_SCANNER_STATUS_CLEAN, 0},
+                                   THREAT_SCANNER_STATUS_INFECTED, THREAT_SCANNER_STATUS_CLEAN,
+                                   THREAT_SCANNER_SCAN_FLAG_ARCHIVE_NOT_OPENED},
                       OptionEffect{"ScanEmailOff", THREAT_SCANNER_OPTION_SCAN_EMAIL, 0,
                                    [] { return MailWithAttachment("eicar.com", Eicar()); },
                                    THREAT_SCANNER_STATUS_INFECTED, THREAT_SCANNER_STATUS_CLEAN, 0},
@@ -134,6 +135,37 @@ INSTANTIATE_TEST_SUITE_P(
                                    THREAT_SCANNER_STATUS_INFECTED, THREAT_SCANNER_STATUS_SCAN_FAILED,
                                    THREAT_SCANNER_SCAN_FLAG_LIMIT_EXCEEDED | THREAT_SCANNER_SCAN_FLAG_SIZE_LIMIT}),
     [](const ::testing::TestParamInfo<OptionEffect>& info) { return std::string(info.param.name); });
+
+// Only an archive the options leave closed is told as such, whether it is the scanned object or lies inside a message
+// that is opened: a file of another kind, or an archive looked into, carries no such flag.
+TEST_F(ScanEngineOptionsTest, AnArchiveLeftClosedIsToldOnTheScannedObjectsRecord) {
+    struct Case {
+        const char* name;
+        std::string content;
+        std::int32_t archives;
+        bool told;
+    };
+    const Case cases[] = {
+        {"a zip, archives off", ZipArchive({{"readme.txt", "hello"}}), 0, true},
+        {"a zip in a zip, archives off", ZipArchive({{"inner.zip", ZipArchive({{"a.txt", "a"}})}}), 0, true},
+        {"a zip attached to a message, archives off", MailWithAttachment("notes.zip", ZipArchive({{"a.txt", "a"}})), 0,
+         true},
+        {"plain text, archives off", "nothing but text\n", 0, false},
+        {"a message without archives, archives off", MailWithAttachment("note.txt", "just a note\n"), 0, false},
+        {"a zip, archives on", ZipArchive({{"readme.txt", "hello"}}), 1, false},
+    };
+    for (const Case& sample : cases) {
+        SCOPED_TRACE(sample.name);
+        SetOption(THREAT_SCANNER_OPTION_SCAN_ARCHIVES, sample.archives);
+        recorder_.records.clear();
+        const ScanResult scan = Scan(Write("sample", sample.content));
+        EXPECT_EQ(THREAT_SCANNER_SUCCESS, scan.result);
+        EXPECT_EQ(THREAT_SCANNER_STATUS_CLEAN, scan.status);
+        ASSERT_FALSE(recorder_.records.empty());
+        EXPECT_EQ(sample.told,
+                  (recorder_.records.back().scanStatusFlags & THREAT_SCANNER_SCAN_FLAG_ARCHIVE_NOT_OPENED) != 0);
+    }
+}
 
 using ScanEngineStopTest = ScanEngineTest;
 

@@ -70,6 +70,11 @@ class CORVANE_VISIBLE IReport : public DllHelper::IDllObject {
     // none.
     virtual std::vector<PathNotScanned> PathsNotScanned() = 0;
     virtual void AddPathNotScanned(const PathNotScanned& path) = 0;
+    // The files the scan met that are archives, or hold one, it did not look into because its options leave
+    // archives closed: what they hold was not scanned. Failure value 0 (and 0 for a report written before the count
+    // was kept).
+    virtual std::uint64_t ArchivesNotOpened() = 0;
+    virtual void ArchivesNotOpened(std::uint64_t value) = 0;
 };
 
 }  // namespace CorvaneScannerHistory

@@ -310,7 +310,8 @@ TEST_F(HomeTest, AnEmptyLastScanAndNoSignaturesShowNotAvailable) {
 
     endTime = L"2024-03-02 08:00:00";
     // The service's newest scan is another's: the time shown is the shown report's.
-    fake_->Reply<IRpcScannerHistory::Method::LastScan::Of<std::wstring()>>(std::wstring(L"2024-01-01 00:00:00"));
+    fake_->Reply<IRpcScannerHistory::Method::LastScan::Of<std::wstring(CorvaneCommon::ScanType::Enum)>>(
+        std::wstring(L"2024-01-01 00:00:00"));
     fake_->On<IRpcScanner::Method::DatabaseInfo>([](std::uint32_t& count, std::wstring&) { count = 1234567; });
     Emit<IRpcScannerSignal::Method::Initialized>(true);
     EXPECT_EQ(Text(L"#home-last-scan"), StringHelper::TimeTextToUnixSeconds(L"2024-03-02 08:00:00"));
@@ -696,7 +697,8 @@ TEST_F(HomeTest, TheHeadlineTellsTheMostImportantConcernAndItsButtonFixesIt) {
         [&] { return static_cast<CorvaneScanner::State::Enum>(scannerState); });
     fake_->Reply<IRpcScanner::Method::Initialized>(true);
     fake_->On<IRpcScanner::Method::DatabaseInfo>([](std::uint32_t& count, std::wstring&) { count = 4711; });
-    fake_->Reply<IRpcScannerHistory::Method::LastScan::Of<std::wstring()>>(std::wstring(L"2024-03-02 08:00:00"));
+    fake_->Reply<IRpcScannerHistory::Method::LastScan::Of<std::wstring(CorvaneCommon::ScanType::Enum)>>(
+        std::wstring(L"2024-03-02 08:00:00"));
     fake_->Reply<IRpcNotificationCenter::Method::ProtectionStatus>(ProtectionStatus::Active);
     fake_->Reply<IRpcRealTimeProtection::Method::Installed>(true);
     fake_->Reply<IRpcRealTimeProtection::Method::Initialized>(true);
@@ -813,7 +815,8 @@ TEST_F(HomeTest, TheStatusAreaSaysEachStateOfTheJudgementAndOffersTheButtonThatF
     fake_->Reply<IRpcScanner::Method::Initialized>(true);
     fake_->On<IRpcScanner::Method::DatabaseInfo>(
         [&](std::uint32_t& count, std::wstring&) { count = facts.signatures; });
-    fake_->On<IRpcScannerHistory::Method::LastScan::Of<std::wstring()>>([&] { return facts.lastScan; });
+    fake_->On<IRpcScannerHistory::Method::LastScan::Of<std::wstring(CorvaneCommon::ScanType::Enum)>>(
+        [&](CorvaneCommon::ScanType::Enum&) { return facts.lastScan; });
     fake_->On<IRpcNotificationCenter::Method::ProtectionStatus>([&] { return facts.status; });
     fake_->On<IRpcNotificationCenter::Method::Actual>([&](NotificationType::Enum& type) { return facts.actual[type]; });
     fake_->Reply<IRpcDefinitionsUpdater::Method::State>(CorvaneDefinitionsUpdater::State::Checking);
@@ -941,6 +944,7 @@ TEST_F(HomeTest, TheLastScansResultSaysWhatTheScanFoundAndWhatBecameOfIt) {
     using CorvaneAntiMalwareEngine::ScanAction;
     bool hasReport = false;
     bool stopped = false;
+    std::uint64_t archivesNotOpened = 0;
     std::vector<ScannerHistoryInfectedObject> objects;
     fake_->On<IRpcScannerHistory::Method::LastReportId>([&](std::uint64_t& report) {
         report = 9;
@@ -950,6 +954,7 @@ TEST_F(HomeTest, TheLastScansResultSaysWhatTheScanFoundAndWhatBecameOfIt) {
         report.Id = id;
         report.End = stopped ? ScannerHistoryReport::Stopped : ScannerHistoryReport::Whole;
         report.EndTime = L"2024-03-02 08:00:00";
+        report.ArchivesNotOpened = archivesNotOpened;
     });
     fake_->On<IRpcScannerHistory::Method::TotalInfectedObjectsCount>(
         [&](std::uint64_t& report) -> std::uint64_t { return report == 9 ? objects.size() : 0; });
@@ -959,7 +964,8 @@ TEST_F(HomeTest, TheLastScansResultSaysWhatTheScanFoundAndWhatBecameOfIt) {
             for (std::uint64_t i = offset; report == 9 && i < objects.size() && i < offset + limit; ++i)
                 read.push_back(objects[i]);
         });
-    fake_->Reply<IRpcScannerHistory::Method::LastScan::Of<std::wstring()>>(std::wstring(L"2024-03-02 08:00:00"));
+    fake_->Reply<IRpcScannerHistory::Method::LastScan::Of<std::wstring(CorvaneCommon::ScanType::Enum)>>(
+        std::wstring(L"2024-03-02 08:00:00"));
     Ping();
     Open();
     const auto object = [](ObjectStatus::Enum status, ScanAction::Enum action) {
@@ -983,6 +989,7 @@ TEST_F(HomeTest, TheLastScansResultSaysWhatTheScanFoundAndWhatBecameOfIt) {
         {"no scan yet", false, {}, L"", L""},
         {"clean", true, {}, L"No threats found", L"clean"},
         {"clean with a file not judged", true, {notJudged}, L"No threats found; 1 file not judged", L"clean"},
+        {"archives left closed", true, {}, L"No threats in what was scanned; 2 archives not opened", L"partial"},
         {"two threats waiting", true, {waiting, deleted}, L"2 threats found", L"threats"},
         {"one threat deleted", true, {deleted, notJudged}, L"1 threat found and dealt with", L"dealt-with"},
         {"stopped", true, {}, L"Scan stopped: No threats in what was scanned", L"partial"},
@@ -993,6 +1000,7 @@ TEST_F(HomeTest, TheLastScansResultSaysWhatTheScanFoundAndWhatBecameOfIt) {
         hasReport = row.report;
         objects = row.objects;
         stopped = std::string(row.name).rfind("stopped", 0) == 0;
+        archivesNotOpened = std::string(row.name).rfind("archives", 0) == 0 ? 2 : 0;
         // A scan's end reads the result again.
         Emit<IRpcScannerSignal::Method::ScanDone>(std::uint64_t{9});
         EXPECT_EQ(Text(L"#home-last-scan-result"), row.text);
@@ -1020,31 +1028,60 @@ TEST_F(HomeTest, TheLastScansResultSaysWhatTheScanFoundAndWhatBecameOfIt) {
     }
 }
 
-// The service keeps its notice of an old scan when nothing was ever scanned: the notice's words say what is so.
+// The service keeps its notice of an old scan when its computer was never scanned: the notice's words say what is
+// so. The computer is scanned by a quick or a full scan that ran to its end, whoever ran it; a custom scan of a folder
+// or a stopped quick scan is no scan of the computer.
 TEST_F(HomeTest, TheOldScanNoticeNeverSaysForAWhileOfAComputerNeverScanned) {
-    std::wstring lastScan;
-    std::uint64_t reports = 0;
+    std::wstring lastQuickScan;
+    std::vector<ScannerHistoryReport> reports;
     fake_->On<IRpcNotificationCenter::Method::Actual>(
         [](NotificationType::Enum& type) { return type == NotificationType::SystemScanOld; });
     fake_->Reply<IRpcNotificationCenter::Method::ActualNotificationsCount>(std::uint64_t{1});
-    fake_->On<IRpcScannerHistory::Method::LastScan::Of<std::wstring()>>([&] { return lastScan; });
-    fake_->On<IRpcScannerHistory::Method::ReportsCount>([&] { return reports; });
+    fake_->On<IRpcScannerHistory::Method::LastScan::Of<std::wstring()>>(
+        [&] { return reports.empty() ? std::wstring() : std::wstring(L"2024-03-09 08:00:00"); });
+    fake_->On<IRpcScannerHistory::Method::LastScan::Of<std::wstring(CorvaneCommon::ScanType::Enum)>>(
+        [&](CorvaneCommon::ScanType::Enum& type) {
+            return type == CorvaneCommon::ScanType::Quick ? lastQuickScan : std::wstring();
+        });
+    fake_->On<IRpcScannerHistory::Method::ReportsCount>([&] { return std::uint64_t(reports.size()); });
+    fake_->On<IRpcScannerHistory::Method::QueryReports>(
+        [&](std::uint64_t& offset, std::uint64_t& limit, std::vector<ScannerHistoryReport>& read) {
+            for (std::uint64_t i = offset; i < reports.size() && i < offset + limit; ++i) read.push_back(reports[i]);
+        });
     Ping();
     Open();
     ASSERT_TRUE(Drawn(L"#home-system-scan-old"));
+    const auto report = [](CorvaneCommon::ScanType::Enum type, std::int32_t end) {
+        ScannerHistoryReport made;
+        made.Id = 4;
+        made.ScanType = type;
+        made.End = end;
+        return made;
+    };
     const struct {
         const char* name;
-        const wchar_t* lastScan;
-        std::uint64_t reports;
+        const wchar_t* lastQuickScan;
+        std::vector<ScannerHistoryReport> reports;
         const wchar_t* notice;
     } rows[] = {
-        {"never scanned", L"", 0, L"Your computer has not been scanned yet"},
-        {"only a stopped scan", L"", 1, L"No scan of your computer has run to its end yet"},
-        {"scanned long ago", L"2024-03-02 08:00:00", 1, L"Your computer has not been scanned for a while"},
+        {"never scanned", L"", {}, L"Your computer has not been scanned yet"},
+        {"only a custom scan of a folder",
+         L"",
+         {report(CorvaneCommon::ScanType::Custom, ScannerHistoryReport::Whole)},
+         L"Your computer has not been scanned yet"},
+        {"only a stopped quick scan",
+         L"",
+         {report(CorvaneCommon::ScanType::Custom, ScannerHistoryReport::Whole),
+          report(CorvaneCommon::ScanType::Quick, ScannerHistoryReport::Stopped)},
+         L"No scan of your computer has run to its end yet"},
+        {"scanned long ago",
+         L"2024-03-02 08:00:00",
+         {report(CorvaneCommon::ScanType::Quick, ScannerHistoryReport::Whole)},
+         L"Your computer has not been scanned for a while"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        lastScan = row.lastScan;
+        lastQuickScan = row.lastQuickScan;
         reports = row.reports;
         Emit<IRpcNotificationCenterSignal::Method::Changed>();
         EXPECT_EQ(Text(L"#home-system-scan-old-text"), row.notice);

@@ -232,18 +232,24 @@ TEST_F(NetworkProtectionAdaptersTest, AddAndEditSendTheChangedProfileAndRefuseWh
     // Nothing shows before the service reports it.
     EXPECT_EQ(ZoneRow(3), "-|| disabled");
 
-    // Refused at the page, nothing sent: no address, another shape, IPv6, a listed address. The warning says what a
-    // zone takes, in front of the box, which stays with the text typed.
-    const wchar_t* const format =
-        L"A zone is one IPv4 address, for example 192.168.1.20. Networks such as 10.0.0.0/8 and ranges cannot be "
-        L"given here.";
+    // Refused at the page, nothing sent: no address, a number past 255, a network, a range, a list, IPv6, a listed
+    // address. The warning says what is wrong with what was typed, in front of the box, which stays with the text.
     const struct {
         const wchar_t* address;
         const wchar_t* warning;
     } refused[] = {
-        {L"192.168.1", format},
-        {L"10.0.0.0/8", format},
-        {L"10.0.0.1-10.0.0.9", format},
+        {L"192.168.1",
+         L"This is not an IP address: an IPv4 address is four numbers from 0 to 255 with dots between them, for "
+         L"example "
+         L"192.168.1.20."},
+        {L"300.1.1.1",
+         L"This is not an IP address: each of the four numbers of an IPv4 address goes from 0 to 255, for example "
+         L"192.168.1.20."},
+        {L"10.0.0.0/8",
+         L"Networks such as 10.0.0.0/8 cannot be given here: give one IPv4 address, for example 192.168.1.20."},
+        {L"10.0.0.1-10.0.0.9",
+         L"Ranges of addresses cannot be given here: give one IPv4 address, for example 192.168.1.20."},
+        {L"10.0.0.1,10.0.0.9", L"Only one address can be given here: give one IPv4 address, for example 192.168.1.20."},
         {L"fe80::1", L"Only IPv4 addresses can be given here."},
         {L"10.0.0.2", L"The rule for this zone has already been created."},
     };

@@ -248,7 +248,14 @@ TEST_F(NetworkProtectionRulesTest, EachInputProblemGivesItsOneWarningAndSendsNot
         {"IPv6 remote", [&] { ASSERT_TRUE(Type(FormPage, Form + L"remote-address-ip", L"fe80::1")); },
          L"Only IPv4 addresses can be given here."},
         {"two commas", [&] { ASSERT_TRUE(Type(FormPage, Form + L"remote-address-ip", L"10.0.0.1,,10.0.0.2")); },
-         L"Inputted IP address is invalid, please try again."},
+         L"An entry of the list is empty: give the addresses with one comma between them, for example "
+         L"10.0.0.1,10.0.0.2."},
+        {"a number past 255 in the list",
+         [&] { ASSERT_TRUE(Type(FormPage, Form + L"remote-address-ip", L"10.0.0.1, 300.1.1.1")); },
+         L"This is not an IP address: each of the four numbers of an IPv4 address goes from 0 to 255, for example "
+         L"192.168.1.20."},
+        {"a remote network", [&] { ASSERT_TRUE(Type(FormPage, Form + L"remote-address-ip", L"10.0.0.0/8")); },
+         L"Networks such as 10.0.0.0/8 cannot be given here: give one IPv4 address, for example 192.168.1.20."},
         {"no remote port", [&] { ASSERT_TRUE(Type(FormPage, Form + L"remote-address-port", L"")); },
          L"The Port field is empty. Please enter the port number for this IP address."},
         {"local list",
@@ -257,7 +264,7 @@ TEST_F(NetworkProtectionRulesTest, EachInputProblemGivesItsOneWarningAndSendsNot
              ASSERT_TRUE(Type(FormPage, Form + L"local-address-ip", L"10.0.0.1,10.0.0.2"));
              ASSERT_TRUE(Type(FormPage, Form + L"local-address-port", L"80"));
          },
-         L"Inputted IP address is invalid, please try again."},
+         L"Only one address can be given here: give one IPv4 address, for example 192.168.1.20."},
         {"local address under IPv6",
          [&] {
              ASSERT_TRUE(ClickForm(L"local-address-specific"));

@@ -406,6 +406,64 @@ TEST_F(PinValidationTest, ALockOutIsToldWithTheTimeLeftInPlaceOfAWrongPin) {
     EXPECT_FALSE(lockedOut());
 }
 
+// The fifth wrong PIN in a row is checked, and wrong: the lock-out it begins is told as such, never as a PIN not
+// checked; the seconds count down on the connection's ticks, from the service, until the wait is over. The service's
+// own prompt tells its answer the same way.
+TEST_F(PinValidationTest, ThePinThatBeginsALockOutWasCheckedAndTheWaitCountsDown) {
+    const auto left = [this] { return Element(L"PinValidation", L"#pin-validation-locked-out-time")->GetText(); };
+    const auto lockOutAsked = [this] { return CountCalls<IRpcPinCode::Method::LockOutSeconds>(); };
+    std::uint32_t afterEntry = 30;
+    bool entered = false;
+    fake_->On<IRpcPinCode::Method::ForcePinCode>([&entered](std::wstring&) { entered = true; });
+    fake_->On<IRpcPinCode::Method::EnterPinCode>([&entered](std::wstring&) { entered = true; });
+    fake_->On<IRpcPinCode::Method::LockOutSeconds>([&] { return entered ? afterEntry : 0u; });
+    Lock(true, false);
+    Guard();
+    TypePin(L"enter-pin", L"1111");
+    ASSERT_TRUE(Submit(L"enter-pin"));
+    EXPECT_TRUE(Drawn(L"PinValidation", L"#pin-validation-locked-out"));
+    EXPECT_EQ(left(),
+              L"The PIN is wrong, and too many wrong PINs were typed: entries are refused for a while. Try "
+              L"again in 30 seconds.");
+
+    for (const auto& [seconds, words] : std::vector<std::pair<std::uint32_t, std::wstring>>{
+             {28, L"Try again in 28 seconds."}, {1, L"Try again in 1 second."}}) {
+        afterEntry = seconds;
+        Ping();
+        EXPECT_EQ(left(),
+                  L"The PIN is wrong, and too many wrong PINs were typed: entries are refused for a while. " + words);
+    }
+    afterEntry = 0;
+    Ping();
+    EXPECT_TRUE(Drawn(L"PinValidation", L"#pin-validation-locked-out"));
+    EXPECT_EQ(left(), L"The wait is over: PINs are checked again. Type the PIN.");
+    const std::size_t asked = lockOutAsked();
+    Ping();
+    EXPECT_EQ(lockOutAsked(), asked) << "no lock-out shown: nothing to count";
+
+    // An entry while the lock-out holds was refused unchecked.
+    afterEntry = 45;
+    entered = true;
+    TypePin(L"invalid-pin", L"4821");
+    ASSERT_TRUE(Submit(L"invalid-pin"));
+    EXPECT_EQ(left(),
+              L"The PIN was not checked: after too many wrong PINs, entries are refused for a while. Try "
+              L"again in 45 seconds.");
+    EXPECT_EQ(runs_, 0);
+
+    // The service's prompt: the entry goes, the answer comes as a callback, told as the desktop's own.
+    Window().HidePinValidation();
+    entered = false;
+    Emit<IRpcPinCodeSignal::Method::PinCodeRequested>();
+    TypePin(L"enter-pin", L"1111");
+    ASSERT_TRUE(Submit(L"enter-pin"));
+    afterEntry = 60;
+    Emit<IRpcPinCodeSignal::Method::PinCodeConfirmed>(false);
+    EXPECT_EQ(left(),
+              L"The PIN is wrong, and too many wrong PINs were typed: entries are refused for a while. Try "
+              L"again in 60 seconds.");
+}
+
 TEST_F(PinValidationTest, ValuesOutsideTheTablesGiveEmptyTextsAndALine) {
     EXPECT_EQ(ValidationScenario::ToString(7), L"");
     EXPECT_EQ(logger_->Count(4000, L"Wrong scenario 7"), 1u);

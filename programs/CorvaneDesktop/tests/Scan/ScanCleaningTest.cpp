@@ -50,7 +50,7 @@ TEST_F(ScanCleaningTest, AStartedCleaningShowsAnEmptyProgressAndTheRecordsFollow
 
     Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::CleanStarted>();  // CleanStarted
     EXPECT_EQ(State(), L"normal");
-    EXPECT_EQ(Shows(), (std::vector<std::wstring>{L"", L"00:00:00", L"00:01:00"}));
+    EXPECT_EQ(Shows(), (std::vector<std::wstring>{L"", L"00:00:00", L"Less than a minute"}));
     EXPECT_EQ(Bar(), 0.0);
     EXPECT_EQ(Shown(), "ScanCleaning");
 
@@ -61,7 +61,11 @@ TEST_F(ScanCleaningTest, AStartedCleaningShowsAnEmptyProgressAndTheRecordsFollow
         std::vector<std::wstring> shown;
     };
     const Case cases[] = {
-        {L"\\\\?\\C:\\Windows\\notepad.exe", 59, 59, 12.5, {L"C:\\Windows\\notepad.exe", L"00:00:59", L"00:01:00"}},
+        {L"\\\\?\\C:\\Windows\\notepad.exe",
+         59,
+         59,
+         12.5,
+         {L"C:\\Windows\\notepad.exe", L"00:00:59", L"Less than a minute"}},
         {L"/home/user/a.zip", 90000, 5430, 99.9, {L"/home/user/a.zip", L"25:00:00", L"01:30:00"}},
         {L"", 3725, 120, 100, {L"", L"01:02:05", L"00:02:00"}},
     };

@@ -144,6 +144,7 @@ TEST_F(ScanCompleteTest, AfterAFailedDisinfectionTheCountsAddUpAndTheRemainingTh
     EXPECT_EQ(Element(ScanCoordinator::ScanComplete, L"#scan-complete")->GetAttribute("state"), L"attention");
     EXPECT_EQ(Text(L"title"), L"Threats remain");
     EXPECT_FALSE(Element(ScanCoordinator::ScanComplete, L"#scan-complete-attention")->HasAttribute("hidden"));
+    EXPECT_EQ(Text(L"attention"), L"2 threats are still there and need your attention.");
     EXPECT_EQ(Text(L"verdict"), L"5 threats found");
     EXPECT_EQ(Element(ScanCoordinator::ScanComplete, L"#scan-complete-verdict")->GetAttribute("state"), L"threats");
     // The clean left the threat it was to disinfect, and its record names no reason: the page says what failed.
@@ -159,6 +160,12 @@ TEST_F(ScanCompleteTest, AfterAFailedDisinfectionTheCountsAddUpAndTheRemainingTh
     objects_[12].pop_back();
     Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::CleanDone>(std::uint64_t(12));
     EXPECT_EQ(Text(L"failed"), L"0");
+    objects_[12].push_back(objects_[12][0]);
+    objects_[12].back().ObjectStatus = ObjectStatus::Infected;
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::CleanDone>(std::uint64_t(12));
+    EXPECT_EQ(Text(L"attention"), L"1 threat is still there and needs your attention.");
+    objects_[12].pop_back();
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::CleanDone>(std::uint64_t(12));
     EXPECT_EQ(Element(ScanCoordinator::ScanComplete, L"#scan-complete")->GetAttribute("state"), L"done");
     EXPECT_EQ(Text(L"title"), L"Scan complete");
     EXPECT_TRUE(Element(ScanCoordinator::ScanComplete, L"#scan-complete-attention")->HasAttribute("hidden"));
@@ -197,6 +204,38 @@ TEST_F(ScanCompleteTest, TheVerdictSaysNoThreatsFoundOnlyWhenThereWereNoneAndThe
             << id;
         // Files that could not be judged or read are no threat left in place.
         EXPECT_EQ(Element(ScanCoordinator::ScanComplete, L"#scan-complete")->GetAttribute("state"), L"done") << id;
+    }
+}
+
+// A scan that left archives closed (Archives off) never reads "No threats found": what they hold was not scanned.
+// The page counts them and says why, whatever else the scan found; a scan that opened every archive says nothing.
+TEST_F(ScanCompleteTest, ArchivesLeftClosedAreCountedWithWhyAndNeverReadNoThreatsFound) {
+    const struct {
+        std::uint64_t archives;
+        std::size_t threats;
+        const wchar_t* verdict;
+        const wchar_t* state;
+        const wchar_t* note;
+    } rows[] = {
+        {0, 0, L"No threats found", L"clean", L""},
+        {2, 0, L"No threats in what was scanned", L"partial",
+         L"2 archives were not opened: Archives is off in the scan options"},
+        {1, 1, L"1 threat found", L"handled", L"1 archive was not opened: Archives is off in the scan options"},
+    };
+    std::uint64_t id = 50;
+    for (const auto& row : rows) {
+        ++id;
+        reports_[id].ScanType = CorvaneCommon::ScanType::Custom;
+        reports_[id].ArchivesNotOpened = row.archives;
+        Add(id, row.threats, ObjectStatus::Moved, ScanAction::QuarMoveArch);
+        Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanDone>(id);
+        EXPECT_EQ(Text(L"verdict"), row.verdict) << id;
+        EXPECT_EQ(Element(ScanCoordinator::ScanComplete, L"#scan-complete-verdict")->GetAttribute("state"), row.state)
+            << id;
+        EXPECT_EQ(Text(L"archives-not-opened"), row.note) << id;
+        EXPECT_EQ(Element(ScanCoordinator::ScanComplete, L"#scan-complete-archives-not-opened")->HasAttribute("hidden"),
+                  row.archives == 0)
+            << id;
     }
 }
 
@@ -266,7 +305,7 @@ TEST_F(ScanCompleteTest, AStoppedScanSaysSoWithWhatItCoveredAndNeverTheGreenVerd
               L"/s/" + std::to_wstring(1000 * id) + L": You may not remove this file: ask an administrator");
 }
 
-TEST_F(ScanCompleteTest, TheDurationIsEndMinusStartInWholeSecondsAndAnEmptyTimeKeepsItsText) {
+TEST_F(ScanCompleteTest, TheDurationIsEndMinusStartInWholeSecondsAPartOfOneIsNoneAndAnEmptyTimeKeepsItsText) {
     struct Case {
         const wchar_t* start;
         const wchar_t* end;
@@ -275,6 +314,8 @@ TEST_F(ScanCompleteTest, TheDurationIsEndMinusStartInWholeSecondsAndAnEmptyTimeK
     const Case cases[] = {{L"20160315T101500", L"20160315T113005", L"01:15:05"},
                           {L"20160315T101500", L"20160316T121500", L"26:00:00"},
                           {L"20160315T101500", L"20160315T101505.900000", L"00:00:05"},
+                          {L"20160315T101500", L"20160315T101500.400000", L"Less than a second"},
+                          {L"20160315T101500", L"20160315T101500", L"Less than a second"},
                           {L"20160315T101500", L"20160315T101455", L"-00:00:05"},
                           {L"2016-03-15 10:15:00", L"2016-03-15T10:16:00", L"00:01:00"}};
     for (const Case& c : cases) {

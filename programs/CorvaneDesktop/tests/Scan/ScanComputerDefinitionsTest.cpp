@@ -204,6 +204,34 @@ TEST_F(ScanComputerDefinitionsTest, CheckForUpdatesShowsItsProgressAndThenHowItE
     EXPECT_EQ(logger_->Count(4000, L"the update server is not configured"), 1u);
 }
 
+// A run that applied new definitions and then failed or was stopped (the service's own run at its start, heard by a
+// page already open) says so; the next run, the first "Check for updates", finds nothing new and says the
+// definitions are up to date, never that they were updated.
+TEST_F(ScanComputerDefinitionsTest, TheFirstCheckAfterARunThatAppliedAndDidNotEndSaysUpToDate) {
+    using Signal = CorvaneServiceKernel::IRpcDefinitionsUpdaterSignal;
+    const std::pair<const char*, std::function<void()>> ends[] = {
+        {"failed", [this] { Emit<Signal::Method::Failed>(); }},
+        {"stopped", [this] { Emit<Signal::Method::Stopped>(); }},
+    };
+    for (const auto& [name, end] : ends) {
+        SCOPED_TRACE(name);
+        Emit<Signal::Method::Started>(CorvaneDefinitionsUpdater::Mode::Automatic);
+        Emit<Signal::Method::Applying>();
+        end();
+        ASSERT_TRUE(driver_->Click(Find(L"check-for-updates")));
+        driver_->RunUntilIdle();
+        Emit<Signal::Method::Started>(CorvaneDefinitionsUpdater::Mode::Manual);
+        Emit<Signal::Method::NoUpdate>();
+        Emit<Signal::Method::Done>();
+        EXPECT_EQ(Text(L"result"), L"Your definitions are up to date");
+    }
+    // A run the page hears start whose Applying came before the page's own Started: the run that applied is over.
+    Emit<Signal::Method::Applying>();
+    Emit<Signal::Method::Started>(CorvaneDefinitionsUpdater::Mode::Manual);
+    Emit<Signal::Method::Done>();
+    EXPECT_EQ(Text(L"result"), L"Your definitions are up to date");
+}
+
 TEST_F(ScanComputerDefinitionsTest, ApplyingLeavesAHiddenProgressHiddenButAConnectionDuringItShowsIt) {
     Emit<CorvaneServiceKernel::IRpcDefinitionsUpdaterSignal::Method::Applying>();
     EXPECT_FALSE(Progressing());

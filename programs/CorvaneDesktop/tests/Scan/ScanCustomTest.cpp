@@ -190,10 +190,16 @@ TEST_F(ScanCustomTest, AScanCanStartWithAPathOrAnOptionThatNeedsNone) {
     }
 }
 
+// The options this system has nothing for: their cards show only while the service holds them on.
+bool NothingHere(const std::wstring& box) {
+    return box == L"#scan-custom-cookies-option" || box == L"#scan-custom-smart-option";
+}
+
 TEST_F(ScanCustomTest, AnOptionClickSendsTheOtherStateThanTheBoxShowedAndTheBoxStays) {
     Connect();
     fake_->ClearRecords();
     for (const CustomScanOption& option : Options) {
+        if (NothingHere(option.box)) continue;
         Click(option.box);
         Click(option.box);
         // On, then off: the other state than the box showed at each click. The service is not read again.
@@ -209,6 +215,34 @@ TEST_F(ScanCustomTest, AnOptionClickSendsTheOtherStateThanTheBoxShowedAndTheBoxS
     ASSERT_EQ((CallsOf<IRpcScanner::Method::ScanArchives::Of<void(CorvaneCommon::ScanType::Enum, bool)>>().size()), 1u);
     EXPECT_EQ((CallsOf<IRpcScanner::Method::ScanArchives::Of<void(CorvaneCommon::ScanType::Enum, bool)>>()[0]),
               std::make_tuple(ScanType::Custom, true));
+}
+
+// Each option is a card saying what it does here. Tracking cookies and smart scan do nothing on this system: their
+// cards are away while they are off, and show while the service holds one on (an older version's choice), so it can
+// be unticked; the card stays until the service says the option is off.
+TEST_F(ScanCustomTest, OptionsThisSystemHasNothingForShowOnlyWhileOnSoTheyCanBeUnticked) {
+    Connect();
+    for (const CustomScanOption& option : Options) {
+        SCOPED_TRACE(StringHelper::ToNarrow(option.box));
+        const auto card = Find(option.box)->Parent()->Parent();
+        EXPECT_TRUE(card->Matches(L".scan-custom-option"));
+        EXPECT_FALSE(card->QuerySelector(L"p")->GetText().empty()) << "a card says what its option does";
+        EXPECT_EQ(Find(option.box)->IsVisible(), !NothingHere(option.box));
+    }
+    for (const wchar_t* box : {L"#scan-custom-cookies-option", L"#scan-custom-smart-option"}) {
+        SCOPED_TRACE(StringHelper::ToNarrow(box));
+        options_[box] = true;
+        Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ConfigurationChanged>(ScanType::Custom);
+        ASSERT_TRUE(Find(box)->IsVisible());
+        fake_->ClearRecords();
+        Click(box);
+        ASSERT_EQ(fake_->Records().size(), 1u);
+        EXPECT_FALSE(Find(box)->IsChecked());
+        EXPECT_TRUE(Find(box)->IsVisible()) << "until the service says it is off";
+        options_[box] = false;
+        Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ConfigurationChanged>(ScanType::Custom);
+        EXPECT_FALSE(Find(box)->IsVisible());
+    }
 }
 
 TEST_F(ScanCustomTest, OnlyTheCustomScansCallbacksChangeThePage) {
@@ -264,7 +298,8 @@ TEST_F(ScanCustomTest, RemoveAsksAndYesDeletesTheCheckedPathsOfItsOwnQuestionOnl
     EXPECT_EQ(Box().Calls(),
               (std::vector<std::string>{
                   "SetActionType 8", "SetTitle Confirm Deletion",
-                  "SetText Are you sure you want to remove the selected path(s)? This cannot be undone.",
+                  "SetText Remove the selected path(s) from the custom scan? Nothing on the disk changes, and a "
+                  "path can be added again.",
                   "HideButton 1", "SetButtonText 2 No", "SetButtonText 0 Yes", "ShowButton 0", "ShowButton 2"}));
     Box().Answer(IMessageBox::Right);
     EXPECT_EQ(CountCalls<IRpcScanner::Method::DeleteScanPaths>(), 0u);

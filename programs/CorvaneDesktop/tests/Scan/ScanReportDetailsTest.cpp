@@ -168,7 +168,7 @@ TEST_F(ScanReportDetailsTest, AReportShowsItsCaptionsDurationAndSixCountsAndCome
         {L"#scan-report-details-scan-mode", L"Manual"},
         {L"#scan-report-details-type", L"Quick"},
         {L"#scan-report-details-date-time", StringHelper::LocalTimeText(std::wstring(L"20160305T130000"))},
-        {L"#scan-report-details-duration", L"100:00:00.500000"},
+        {L"#scan-report-details-duration", L"100:00:00"},
         {L"#scan-report-details-total", L"3"},
         {L"#scan-report-details-threats", L"3"},
         {L"#scan-report-details-ignored", L"0"},
@@ -206,8 +206,10 @@ TEST_F(ScanReportDetailsTest, TheReportIsReadWholeInBatchesAndTheTableDrawsTheWi
     EXPECT_EQ(small.total, 3u);
     EXPECT_EQ(small.offset, 0u);
     EXPECT_TRUE(asked_.empty());
+    // By path: the long-path prefix's backslash after the slash.
     EXPECT_EQ(Shows(1), "/s/file-0 Threat-0 Deleted");
-    EXPECT_EQ(Shows(2), "C:\\b.exe Threat-1 Deleted");
+    EXPECT_EQ(Shows(2), "/s/file-2 Threat-2 Deleted");
+    EXPECT_EQ(Shows(3), "C:\\b.exe Threat-1 Deleted");
     for (std::size_t i = 4; i <= 10; ++i) EXPECT_EQ(Shows(i), "-") << i;
 
     Fill(1100);
@@ -335,6 +337,24 @@ TEST_F(ScanReportDetailsTest, ThreatsTheUserIsNotShownAreCountedAndToldNeverClea
               L"30 threats found (27 not shown to you: another user's files)");
 }
 
+// A report of a scan that left archives closed never reads "No threats found": it counts them and says why.
+TEST_F(ScanReportDetailsTest, ArchivesTheScanLeftClosedAreCountedWithWhyNeverClean) {
+    Fill(0);
+    report_.ArchivesNotOpened = 1;
+    Presenter().ShowReport(DetailsReport);
+    RunUntilIdle();
+    EXPECT_EQ(Find(L"#scan-report-details-verdict")->GetText(), L"No threats in what was scanned");
+    EXPECT_EQ(Find(L"#scan-report-details-verdict")->GetAttribute("state"), L"partial");
+    EXPECT_EQ(Find(L"#scan-report-details-archives-not-opened")->GetText(),
+              L"1 archive was not opened: Archives is off in the scan options");
+    EXPECT_FALSE(Find(L"#scan-report-details-archives-not-opened")->HasAttribute("hidden"));
+    report_.ArchivesNotOpened = 0;
+    Presenter().ShowReport(DetailsReport);
+    RunUntilIdle();
+    EXPECT_EQ(Find(L"#scan-report-details-verdict")->GetText(), L"No threats found");
+    EXPECT_TRUE(Find(L"#scan-report-details-archives-not-opened")->HasAttribute("hidden"));
+}
+
 // Nothing tells the report of a restore from the quarantine: an object it has in the quarantine whose file is
 // back at its path reads restored, and is counted with the files left as they are, not as quarantined.
 TEST_F(ScanReportDetailsTest, AQuarantinedFileBackAtItsPathReadsRestored) {
@@ -349,8 +369,8 @@ TEST_F(ScanReportDetailsTest, AQuarantinedFileBackAtItsPathReadsRestored) {
     objects_[2].ObjectStatus = CorvaneAntiMalwareEngine::ObjectStatus::MovedReboot;
     Presenter().ShowReport(DetailsReport);
     RunUntilIdle();
-    EXPECT_EQ(Shows(1), StringHelper::ToNarrow(objects_[0].ObjectPath) + " Threat-0 Restored from the quarantine");
-    EXPECT_EQ(Shows(2), "/s/file-1 Threat-1 Quarantined");
+    EXPECT_EQ(Shows(1), "/s/file-1 Threat-1 Quarantined");
+    EXPECT_EQ(Shows(2), StringHelper::ToNarrow(objects_[0].ObjectPath) + " Threat-0 Restored from the quarantine");
     EXPECT_EQ(Shows(3), StringHelper::ToNarrow(objects_[0].ObjectPath) + " Threat-2 Quarantined at the next restart");
     EXPECT_EQ(Find(L"#scan-report-details-quarantined")->GetText(), L"2");
     EXPECT_EQ(Find(L"#scan-report-details-ignored")->GetText(), L"1");

@@ -128,6 +128,8 @@ TEST_F(ScanReportListTest, EachRowSaysWhatItsScanFound) {
     // Another user's scan: 27 threats this user may not see.
     reports_[5].ThreatsNotShown = 27;
     reports_[5].NotReadableByCaller = 2;
+    // A custom scan with Archives off that met two archives.
+    reports_[4].ArchivesNotOpened = 2;
     std::map<std::uint64_t, std::vector<ScannerHistoryInfectedObject>> objects;
     const auto add = [&](std::uint64_t report, ObjectStatus::Enum status, ScanAction::Enum action) {
         ScannerHistoryInfectedObject object;
@@ -155,7 +157,7 @@ TEST_F(ScanReportListTest, EachRowSaysWhatItsScanFound) {
         L"1 threat found",
         L"No threats found; 3 not judged",
         L"3 threats found; 1 not judged",
-        L"No threats found",
+        L"No threats in what was scanned; 2 archives not opened",
         L"27 threats found, not shown to you: another user's files; 2 not judged"};
     for (std::size_t i = 0; i < results.size(); ++i) EXPECT_EQ(Row(i + 1)->Child(2)->GetText(), results[i]) << i;
     // The button stays in the last cell.

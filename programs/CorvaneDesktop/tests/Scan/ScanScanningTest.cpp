@@ -97,10 +97,19 @@ TEST(ScanTextsTest, DurationsEstimatesAndPaths) {
     for (const auto& [duration, text] : durations)
         EXPECT_EQ(ScanTexts::Duration(duration), text) << StringHelper::ToNarrow(text);
 
-    const std::vector<std::pair<std::uint64_t, std::wstring>> estimates = {{0, L"00:01:00"},    {59, L"00:01:00"},
-                                                                           {119, L"00:01:00"},  {120, L"00:02:00"},
-                                                                           {3600, L"01:00:00"}, {5430, L"01:30:00"}};
+    const std::vector<std::pair<std::uint64_t, std::wstring>> estimates = {
+        {0, L"Less than a minute"}, {59, L"Less than a minute"}, {60, L"00:01:00"},  {119, L"00:01:00"},
+        {120, L"00:02:00"},         {3600, L"01:00:00"},         {5430, L"01:30:00"}};
     for (const auto& [estimate, text] : estimates) EXPECT_EQ(ScanTexts::Estimate(estimate), text) << estimate;
+
+    // How long a scan ran: part of a second is never none.
+    const std::vector<std::pair<boost::posix_time::time_duration, std::wstring>> runs = {
+        {seconds(0), L"Less than a second"},
+        {milliseconds(400), L"Less than a second"},
+        {milliseconds(1900), L"00:00:01"},
+        {seconds(3725), L"01:02:05"},
+        {seconds(-5), L"-00:00:05"}};
+    for (const auto& [run, text] : runs) EXPECT_EQ(ScanTexts::RunDuration(run), text) << StringHelper::ToNarrow(text);
 
     const std::vector<std::pair<std::wstring, std::wstring>> paths = {
         {L"\\\\?\\C:\\Windows\\notepad.exe", L"C:\\Windows\\notepad.exe"},
@@ -159,7 +168,7 @@ TEST_F(ScanScanningTest, AStartedScanShowsItsTranslatedCaptionsAndAnEmptyProgres
 
     Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanStarted>(ScanMode::Automatic, ScanType::Quick);
     EXPECT_EQ(Shows(), (std::vector<std::wstring>{L"Automatisch", L"Schnell", L"Wird initialisiert...", L"00:00:00",
-                                                  L"00:01:00"}));
+                                                  L"Not known yet"}));
     EXPECT_EQ(State(), L"normal");
     EXPECT_EQ(Bar(), 0.0);
     EXPECT_EQ(Shown(), "ScanScanning");
@@ -175,6 +184,7 @@ TEST_F(ScanScanningTest, ProgressKeepsUpdatingThePageBehindAnotherAndRenamesTheS
     progress.Elapsed = 3725;
     progress.Position = 37.5;
     progress.Estimated = 5430;
+    progress.FilesScanned = 4000;
     Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanProgressChanged>(progress);
     EXPECT_EQ(Shown(), "ScanComputer");
     EXPECT_EQ(Shows(), (std::vector<std::wstring>{L"Manual", L"Context Menu", L"C:\\Windows\\notepad.exe", L"01:02:05",
@@ -276,6 +286,33 @@ TEST_F(ScanScanningTest, AScriptedScanShowsItsCountersAndAnEstimateThatDoesNotJu
     progress.Position = 1;
     Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanProgressChanged>(progress);
     EXPECT_EQ(Text(L"#scan-scanning-estimated"), L"00:05:00");
+}
+
+// The time to go is made from what the scan measured: before its first file is scanned the page says it is not known
+// (the scanner's figure then rests on no pace of its own), and a short scan says less than a minute, never a minute
+// it will not take.
+TEST_F(ScanScanningTest, TheEstimateIsNotShownBeforeTheScanMeasuredItsPaceAndAShortScanTakesLessThanAMinute) {
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanStarted>(ScanMode::Manual, ScanType::Custom);
+    EXPECT_EQ(Text(L"#scan-scanning-estimated"), L"Not known yet");
+    CorvaneServiceKernel::ScannerProgress progress;
+    progress.ScanType = ScanType::Custom;
+    const struct {
+        std::uint64_t elapsed, estimated, files;
+        double position;
+        const wchar_t* shown;
+    } reports[] = {
+        {0, 60, 0, 0, L"Not known yet"},
+        {1, 3, 2, 40, L"Less than a minute"},
+        {2, 0, 5, 100, L"Less than a minute"},
+    };
+    for (const auto& report : reports) {
+        progress.Elapsed = report.elapsed;
+        progress.Estimated = report.estimated;
+        progress.FilesScanned = report.files;
+        progress.Position = report.position;
+        Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanProgressChanged>(progress);
+        EXPECT_EQ(Text(L"#scan-scanning-estimated"), report.shown) << report.elapsed;
+    }
 }
 
 TEST_F(ScanScanningTest, PauseAndResumeCallbacksSetTheButtonBox) {

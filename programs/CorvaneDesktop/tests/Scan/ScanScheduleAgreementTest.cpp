@@ -1,11 +1,13 @@
 // The next scheduled scan as the computer scan page tells it and as the scheduler runs it, side by side: the real
 // scheduler module on a clock the test moves, the page on the same clock, the fake service answering the page's
 // questions from the scheduler. For each schedule of the table the page's words name the moment the scheduler
-// starts the scan, to the second, or the page says the schedule cannot run and the scheduler starts nothing.
+// starts the scan, to the second, or the page says the schedule cannot run and the scheduler starts nothing; once that
+// moment has passed the page names the next one.
 
 #include "CorvaneClient/CorvaneCommon/ServiceConnections.h"
 #include "CorvaneDesktop/Scan/ScanSchedule.h"
 #include "CorvaneScannerScheduler/IParameters.h"
+#include "CorvaneServiceKernel/IRpcScanner.h"
 #include "CorvaneServiceKernel/IRpcScannerScheduler.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "DllHelper/Module.h"
@@ -23,7 +25,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace CorvaneDesktopTests {
@@ -186,6 +190,58 @@ TEST_F(ScanScheduleAgreementTest, ThePageNamesTheMomentTheSchedulerStartsTheScan
         EXPECT_EQ(scanner_.Starts().size(), starts) << "a second before the moment the page named";
         clock_->Set(next);
         ASSERT_TRUE(scanner_.WaitForStarts(++starts)) << "at the moment the page named";
+    }
+}
+
+// A page left open never names a moment gone by: once the scheduled scan's moment has passed, the next tick of the
+// connection names the next one, and so does a scan that starts or ends; until then, and while the moment is still
+// ahead, the page keeps what it named without asking the service again.
+TEST_F(ScanScheduleAgreementTest, TheNextScanMovesOnOnceItsMomentPassesAndWhenAScanStartsOrEnds) {
+    scheduler_->Period(Period::Daily);
+    scheduler_->ScanTime(ScheduleTime("20020131T120000"));
+    scheduler_->Enable(true);
+    const auto named = [this] {
+        return Element(ScanCoordinator::ScanComputer, L"#scan-computer-automated-scan-next-time")->GetText();
+    };
+    const auto askedForTheSchedule = [this] {
+        return CountCalls<IRpcScannerScheduler::Method::ScanTime::Of<std::string()>>();
+    };
+    const std::wstring today = CorvaneDesktop::Presenter::ScheduledScanText(ScheduleTime("20240505T120000"));
+    const std::wstring tomorrow = CorvaneDesktop::Presenter::ScheduledScanText(ScheduleTime("20240506T120000"));
+    EXPECT_EQ(PageSays(), today);
+
+    fake_->ClearRecords();
+    MoveClockTo(ScheduleTime("20240505T115959"));
+    Ping();
+    EXPECT_EQ(named(), today);
+    EXPECT_EQ(askedForTheSchedule(), 0u) << "a tick before the moment asks nothing";
+    clock_->Set(ScheduleTime("20240505T120000"));
+    ASSERT_TRUE(scanner_.WaitForStarts(1));
+    MoveClockTo(ScheduleTime("20240505T120001"));
+    EXPECT_EQ(named(), today) << "nothing changes the page between ticks";
+    Ping();
+    EXPECT_EQ(named(), tomorrow);
+
+    // The scan's start and end, and a stopped or failed one, make it again: here after the clock went past the next
+    // day's moment without a tick.
+    for (const auto& [moment, emit] : std::vector<std::pair<const char*, std::function<void()>>>{
+             {"20240506T120001",
+              [this] {
+                  Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanStarted>(CorvaneCommon::ScanMode::Automatic,
+                                                                                     CorvaneCommon::ScanType::Quick);
+              }},
+             {"20240507T120001", [this] { Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanDone>(7ull); }},
+             {"20240508T120001", [this] { Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanStopped>(8ull); }},
+             {"20240509T120001", [this] { Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanFailed>(); }}}) {
+        SCOPED_TRACE(moment);
+        scheduler_->Enable(false);
+        MoveClockTo(ScheduleTime(moment));
+        scheduler_->Enable(true);
+        fake_->ClearRecords();
+        emit();
+        const boost::posix_time::ptime next =
+            ScheduleTime(moment) + boost::posix_time::hours(24) - boost::posix_time::seconds(1);
+        EXPECT_EQ(named(), CorvaneDesktop::Presenter::ScheduledScanText(next));
     }
 }
 

@@ -188,9 +188,10 @@ TEST_F(ScanSummaryTest, AnEndedScanListsOnlyTheObjectsStillWaitingForTheUser) {
             Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanStopped>(SummaryReport);  // ScanStopped
         else
             Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanDone>(SummaryReport);  // ScanDone
+        // By path: the long-path prefix's backslash after the slash.
         std::vector<std::string> expected = {"100 Virus Threat-0 /s/file-0 | select 9",
-                                             "102 Suspicious Threat-2 C:\\a.exe | select 11",
-                                             "105 Virus Threat-5 /s/file-5 | text Action failed"};
+                                             "105 Virus Threat-5 /s/file-5 | text Action failed",
+                                             "102 Suspicious Threat-2 C:\\a.exe | select 11"};
         expected.resize(Rows().size(), "-");
         EXPECT_EQ(Rows(), expected) << stopped;
         EXPECT_EQ(driver_->RequestRows(Find(L"#scan-summary-result-table")).total, 3u);
@@ -205,8 +206,8 @@ TEST_F(ScanSummaryTest, AnEndedScanListsOnlyTheObjectsStillWaitingForTheUser) {
     Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::CleanDone>(SummaryReport + 1);
     EXPECT_TRUE(asked_.empty());
     Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::CleanDone>(SummaryReport);
-    std::vector<std::string> expected = {"102 Suspicious Threat-2 C:\\a.exe | select 11",
-                                         "105 Virus Threat-5 /s/file-5 | text Action failed"};
+    std::vector<std::string> expected = {"105 Virus Threat-5 /s/file-5 | text Action failed",
+                                         "102 Suspicious Threat-2 C:\\a.exe | select 11"};
     expected.resize(Rows().size(), "-");
     EXPECT_EQ(Rows(), expected);
     objects_[2].ObjectStatus = ObjectStatus::Deleted;
@@ -284,6 +285,24 @@ TEST_F(ScanSummaryTest, TheResultsOfAStoppedScanSayItStoppedAndWhatItCovered) {
     }
 }
 
+// The threats of a scan that left archives closed are not all there may be: the page counts those archives and says
+// why, as the complete page does; a scan that opened every archive says nothing of them.
+TEST_F(ScanSummaryTest, TheResultsOfAScanThatLeftArchivesClosedCountThemWithWhy) {
+    std::uint64_t archives = 0;
+    fake_->On<IRpcScannerHistory::Method::QueryReport>([&archives](std::uint64_t& id, ScannerHistoryReport& report) {
+        report.Id = id;
+        report.ArchivesNotOpened = archives;
+    });
+    for (const auto& [count, words] : std::vector<std::pair<std::uint64_t, std::wstring>>{
+             {3, L"3 archives were not opened: Archives is off in the scan options"}, {0, L""}}) {
+        archives = count;
+        Fill(1);
+        Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanDone>(SummaryReport);
+        EXPECT_EQ(Find(L"#scan-summary-archives-not-opened")->GetText(), words) << count;
+        EXPECT_EQ(Find(L"#scan-summary-archives-not-opened")->HasAttribute("hidden"), count == 0) << count;
+    }
+}
+
 TEST_F(ScanSummaryTest, TheWindowKeepsItsOffsetOnlyWhenTheObjectsOutnumberTheRows) {
     Fill(30);
     Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanDone>(SummaryReport);
@@ -316,15 +335,19 @@ TEST_F(ScanSummaryTest, RecommendedIsSentAsQuarantineAndStaysTheCaptionWithNoEnt
 
     const auto all = Find(L"#scan-summary-set-action-to-all");
     Select(all, 3);
-    EXPECT_EQ(all->QuerySelector(L"caption")->GetText(), L"Disinfect");
+    EXPECT_EQ(all->QuerySelector(L"caption")->GetText(), L"For all: Disinfect");
     EXPECT_EQ(all->AsSelect()->SelectedValue(), -1);
     Select(all, 0);
     std::vector<std::pair<std::uint64_t, std::int32_t>> forAll;
     for (const auto& call : CallsOf<IRpcScannerHistory::Method::NonProcessedInfectedObjectsScanAction>())
         forAll.emplace_back(std::get<0>(call), std::get<1>(call));
     EXPECT_EQ(forAll, (std::vector<std::pair<std::uint64_t, std::int32_t>>{{SummaryReport, 3}, {SummaryReport, 9}}));
-    EXPECT_EQ(all->QuerySelector(L"caption")->GetText(), L"Recommended");
+    EXPECT_EQ(all->QuerySelector(L"caption")->GetText(), L"For all: Recommended");
     EXPECT_EQ(all->AsSelect()->SelectedValue(), -1);
+    // The next report starts with no choice for all, and the caption says so in words no entry has.
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanDone>(SummaryReport);
+    EXPECT_EQ(all->QuerySelector(L"caption")->GetText(), L"Choose an action for all");
+    fake_->ClearRecords();
 
     // The service's answer reloads the table.
     objects_[1].ScanAction = ScanAction::Delete;
@@ -457,10 +480,9 @@ TEST_F(ScanSummaryTest, ObjectsNotJudgedAreListedApartWithTheirReasonAndNoAction
     threats.resize(Rows().size(), "-");
     EXPECT_EQ(Rows(), threats);
     EXPECT_EQ(NotJudgedRows(),
-              (std::vector<std::string>{"/s/large.iso | too large to scan fully",
-                                        "/s/secret.zip | could not be read: protected by a password",
-                                        "/s/deep.zip | too deeply nested", "/s/broken.exe | could not be read",
-                                        "/s/older.iso | not scanned in full"}));
+              (std::vector<std::string>{"/s/broken.exe | could not be read", "/s/deep.zip | too deeply nested",
+                                        "/s/large.iso | too large to scan fully", "/s/older.iso | not scanned in full",
+                                        "/s/secret.zip | could not be read: protected by a password"}));
     EXPECT_FALSE(Find(L"#scan-summary-not-judged")->HasAttribute("hidden"));
     EXPECT_FALSE(Find(L"#scan-summary-not-judged-table")->QuerySelector(L"select"));
     const std::wstring listed = Find(L"#scan-summary-not-judged-table")->GetText();
@@ -493,6 +515,53 @@ TEST_F(ScanSummaryTest, AnActionTheListDoesNotOfferLeavesNoEarlierChoiceOnShow) 
     objects_[0].ScanAction = ScanAction::QuarMove;
     Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanDone>(SummaryReport);
     EXPECT_EQ(Shows(1), "100 Virus Threat-0 /s/file-0 | select -1");
+}
+
+// The scan records its detections as its workers find them; the rows list them by path as a file manager orders
+// names (numbers by their value), whatever order the report holds them in.
+TEST_F(ScanSummaryTest, TheRowsAreInTheOrderOfTheirPaths) {
+    Fill(5);
+    const std::wstring paths[] = {L"/srv/b/x", L"/srv/a/eicar-10.com", L"/srv/a/eicar-2.com", L"/srv/a/eicar-02.com",
+                                  L"/srv/a/eicar.com"};
+    for (std::size_t i = 0; i < objects_.size(); ++i) objects_[i].ObjectPath = paths[i];
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanDone>(SummaryReport);
+    std::vector<std::wstring> listed;
+    for (std::size_t row = 1; row <= 5; ++row) listed.push_back(Row(row)->Child(2)->GetText());
+    EXPECT_EQ(listed, (std::vector<std::wstring>{L"/srv/a/eicar-2.com", L"/srv/a/eicar-02.com", L"/srv/a/eicar-10.com",
+                                                 L"/srv/a/eicar.com", L"/srv/b/x"}));
+}
+
+// A threat whose Disinfect the engine could not carry out waits for another action: its list no longer offers
+// Disinfect nor shows it chosen, and the row says why; the row drawn again for another threat offers everything.
+TEST_F(ScanSummaryTest, ARowWhoseDisinfectFailedOffersAnotherActionAndSaysWhy) {
+    Fill(2);
+    objects_[0].ScanAction = ScanAction::Disinfect;
+    objects_[0].ExtraText = L"EngineFailed";
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanDone>(SummaryReport);
+    const auto disinfect = [this](std::size_t row) {
+        return Row(row)->Child(3)->QuerySelector(L"select option[value=\"3\"]");
+    };
+    EXPECT_EQ(Shows(1), "100 Virus Threat-0 /s/file-0 | select -1");
+    EXPECT_TRUE(disinfect(1)->IsDisabled());
+    EXPECT_EQ(Row(1)->Child(3)->QuerySelector(L"p")->GetText(),
+              L"The engine could not disinfect this file: choose Quarantine or Delete");
+    EXPECT_EQ(Shows(2), "101 Virus Threat-1 /s/file-1 | select 9");
+    EXPECT_FALSE(disinfect(2)->IsDisabled());
+    EXPECT_EQ(Row(2)->Child(3)->QuerySelector(L"p")->GetText(), L"");
+
+    // Quarantine chosen since, the record keeping why the clean failed: the choice shows, Disinfect stays away.
+    objects_[0].ScanAction = ScanAction::QuarMoveArch;
+    Emit<CorvaneServiceKernel::IRpcScannerHistorySignal::Method::InfectedObjectScanActionChanged>(
+        std::uint64_t(100), ScanAction::QuarMoveArch);
+    EXPECT_EQ(Shows(1), "100 Virus Threat-0 /s/file-0 | select 9");
+    EXPECT_TRUE(disinfect(1)->IsDisabled());
+    EXPECT_EQ(Row(1)->Child(3)->QuerySelector(L"p")->GetText(), L"");
+
+    objects_[0] = objects_[1];
+    objects_[0].Id = 100;
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::CleanDone>(SummaryReport);
+    EXPECT_FALSE(disinfect(1)->IsDisabled());
+    EXPECT_EQ(Shows(1), "100 Virus Threat-1 /s/file-1 | select 9");
 }
 
 // As the program starts while a finished scan's threats wait for the user: the service is there before the pages

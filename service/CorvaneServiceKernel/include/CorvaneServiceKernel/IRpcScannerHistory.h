@@ -85,8 +85,8 @@ RCF_END(IRpcScannerHistory)
     R(22, NonProcessedInfectedObjectsScanAction, ChangesPerUser, AdministratorOr(MayChooseForReport), Direct, (Any, ScanActions), NoQuota, "administrator, or the owner of the report, with an action that does not leave the threat") \
     R(23, RebootNeeded, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
     R(24, SystemScanOld, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
-    R(25, LastScan, ReadsCallers, Everyone, Direct, (), NoQuota, "everyone; the caller's own scans and the service's") \
-    R(26, LastScan, ReadsCallers, Everyone, Direct, (ScanTypes), NoQuota, "everyone; the caller's own scans and the service's") \
+    R(25, LastScan, ReadsCallers, Everyone, Direct, (), NoQuota, "everyone; the caller's own scans, the service's and anyone's quick or full scan") \
+    R(26, LastScan, ReadsCallers, Everyone, Direct, (ScanTypes), NoQuota, "everyone; the caller's own scans, the service's and anyone's quick or full scan") \
     R(27, ExportReport, ChangesPerUser, Everyone, Direct, (Any, Text<PathBytes>), NoQuota, "everyone, as themselves; the export names only what the caller could read and counts the rest") \
     R(28, LastReportId, ReadsCallers, Everyone, Direct, (), NoQuota, "everyone; the caller's own waiting report first, else the newest of the caller's own scans and the service's")
 // clang-format on

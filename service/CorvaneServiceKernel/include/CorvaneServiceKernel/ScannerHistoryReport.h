@@ -52,13 +52,16 @@ struct ScannerHistoryReport {
     // Both 0 for an administrator, who is shown everything.
     std::uint64_t ThreatsNotShown = 0;
     std::uint64_t PathsNotShown = 0;
+    // The files the scan met that are, or hold, an archive its options left closed (Archives off): what they hold
+    // was not scanned. Last on the wire; 0 from a service or a stored report that does not count them.
+    std::uint64_t ArchivesNotOpened = 0;
 
     bool RanToItsEnd() const { return End == Whole; }
 
     void serialize(SF::Archive& ar) {
         // clang-format off
         ar & Id & ScanMode & ScanType & StartTime & EndTime & NotReadableByCaller & End & FilesScanned &
-            PathsNotScanned & ThreatsNotShown & PathsNotShown;
+            PathsNotScanned & ThreatsNotShown & PathsNotShown & ArchivesNotOpened;
         // clang-format on
     }
 };

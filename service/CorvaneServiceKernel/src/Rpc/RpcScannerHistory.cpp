@@ -12,6 +12,7 @@
 #include "Rpc/CallerView.h"
 #include "Rpc/ProtectedChange.h"
 #include "StringHelper/StringHelper.h"
+#include "TimeHelper/Clock.h"
 
 #include <boost/date_time/posix_time/posix_time.hpp>
 
@@ -56,6 +57,7 @@ ScannerHistoryReport WholeRecord(CorvaneScannerHistory::IReport& report) {
     record.NotReadableByCaller = report.NotReadableByCaller();
     record.End = static_cast<std::int32_t>(report.End());
     record.FilesScanned = report.FilesScanned();
+    record.ArchivesNotOpened = report.ArchivesNotOpened();
     for (const CorvaneScannerHistory::PathNotScanned& path : report.PathsNotScanned())
         record.PathsNotScanned.push_back(
             ScannerHistoryPathNotScanned{path.path, CorvaneScannerHistory::NotScannedReason::ToString(path.reason)});
@@ -108,7 +110,8 @@ using FileSystemHelper::Descriptor;
 }  // namespace
 
 RpcScannerHistory::RpcScannerHistory()
-    : universalTime_([] { return boost::posix_time::second_clock::universal_time(); }) {}
+    : universalTime_(
+          [] { return TimeHelper::WholeSeconds(TimeHelper::ToUniversalTime(TimeHelper::Clock::System()->Now())); }) {}
 
 RpcScannerHistory::~RpcScannerHistory() = default;
 
@@ -206,7 +209,7 @@ void RpcScannerHistory::QueryReport(std::uint64_t reportId, ScannerHistoryReport
 }
 
 boost::intrusive_ptr<CorvaneScannerHistory::IReport> RpcScannerHistory::NewestOwnOrServices(
-    std::optional<CorvaneCommon::ScanType::Enum> scanType) {
+    std::optional<CorvaneCommon::ScanType::Enum> scanType, bool computerScansOfAnyone) {
     const boost::intrusive_ptr<CorvaneScannerHistory::IReports> reports = Reports();
     if (!reports) return nullptr;
     const std::uint32_t caller = Detail::CurrentCaller().uid;
@@ -214,6 +217,9 @@ boost::intrusive_ptr<CorvaneScannerHistory::IReport> RpcScannerHistory::NewestOw
     const std::uint32_t service = CorvaneScanner::ServiceOwner;
     const auto counts = [&](const boost::intrusive_ptr<CorvaneScannerHistory::IReport>& report) {
         if (!report || (scanType && report->ScanType() != *scanType)) return false;
+        if (computerScansOfAnyone && (report->ScanType() == CorvaneCommon::ScanType::Quick ||
+                                      report->ScanType() == CorvaneCommon::ScanType::Full))
+            return true;
         // A report from before owners were kept is nobody's in particular: it counts as the service's.
         const std::uint32_t owner = report->Owner();
         return owner == caller || owner == service || owner == CorvaneScannerHistory::IReport::UnknownOwner;
@@ -504,14 +510,15 @@ bool RpcScannerHistory::SystemScanOld() {
     return Old(reports->Newest(CorvaneCommon::ScanType::Full));
 }
 
-// The caller's own last scan (or the service's): another user's scan is not this user's.
+// The caller's own last scan (or the service's), or the last quick or full scan of anyone's: another user's custom
+// scan is not this user's, but a scan of the whole computer covered this user's files too.
 std::wstring RpcScannerHistory::LastScan() {
-    const boost::intrusive_ptr<CorvaneScannerHistory::IReport> newest = NewestOwnOrServices(std::nullopt);
+    const boost::intrusive_ptr<CorvaneScannerHistory::IReport> newest = NewestOwnOrServices(std::nullopt, true);
     return newest ? newest->EndTime() : std::wstring();
 }
 
 std::wstring RpcScannerHistory::LastScan(CorvaneCommon::ScanType::Enum scanType) {
-    const boost::intrusive_ptr<CorvaneScannerHistory::IReport> newest = NewestOwnOrServices(scanType);
+    const boost::intrusive_ptr<CorvaneScannerHistory::IReport> newest = NewestOwnOrServices(scanType, true);
     return newest ? newest->EndTime() : std::wstring();
 }
 

@@ -113,12 +113,38 @@ TEST_F(ModulesTest, HandsEveryModuleItsLoggerAndCollaboratorsInCreationOrder) {
     EXPECT_EQ(Without(Journal(), ": load "), ExpectedCreation());
 }
 
+// The lists above and in ModuleTestSupport.h are kept by hand on purpose: they state what the module table must
+// give (the load and creation orders, each library's file and failure level, what each module receives) rather than
+// repeat it. A row of the table one of them lacks is named here.
+TEST_F(ModulesTest, EveryRowOfTheModuleTableIsInEachListHere) {
+#define CORVANE_TABLE_ROW_NAME(Name, slot, Namespace, library, level, location, parameters, director) #Name,
+    const std::vector<std::string> rows = {CORVANE_KERNEL_MODULES(CORVANE_TABLE_ROW_NAME)};
+#undef CORVANE_TABLE_ROW_NAME
+    Modules modules;
+    const std::vector<std::string> present = PresentModules(modules);
+    for (const std::string& name : rows) {
+        EXPECT_TRUE(std::any_of(LibrariesInLoadOrder().begin(), LibrariesInLoadOrder().end(),
+                                [&name](const ModuleLibrary& library) { return library.slot == name; }))
+            << name << " is in the module table but not in LibrariesInLoadOrder()";
+        EXPECT_NE(std::find(CreationOrder().begin(), CreationOrder().end(), name), CreationOrder().end())
+            << name << " is in the module table but not in CreationOrder()";
+        EXPECT_NE(std::find(present.begin(), present.end(), name), present.end())
+            << name << " is in the module table but not among PresentModules()' slots";
+    }
+    for (const auto& receiver : Collaborators())
+        EXPECT_NE(std::find(rows.begin(), rows.end(), receiver.first), rows.end())
+            << receiver.first << " receives collaborators in Collaborators() but is no row of the module table";
+    EXPECT_EQ(LibrariesInLoadOrder().size(), rows.size());
+    EXPECT_EQ(CreationOrder().size(), rows.size());
+    EXPECT_EQ(present.size(), rows.size());
+}
+
 TEST_F(ModulesTest, WithoutAHostLoggerEveryModuleReceivesAnEmptyLogger) {
     Logger::LoggerHolder::Instance().Set(nullptr);
     Modules modules;
-    EXPECT_EQ(With(Journal(), "Logger <- ").size(), 30u);
+    EXPECT_EQ(With(Journal(), "Logger <- ").size(), LibrariesInLoadOrder().size());
     EXPECT_TRUE(With(Journal(), "Logger <- logger").empty());
-    EXPECT_EQ(PresentModules(modules).size(), 30u);
+    EXPECT_EQ(PresentModules(modules).size(), LibrariesInLoadOrder().size());
 }
 
 TEST_F(ModulesTest, ModulesThatNeedTheMissingEngineRefuseAndTheOthersReceiveItEmpty) {
@@ -219,7 +245,7 @@ TEST_F(ModulesTest, WithEveryLibraryMissingTheSetIsStillMadeEmpty) {
     for (const ModuleLibrary& library : LibrariesInLoadOrder()) files.insert(library.file);
     LoadFromFolderWithout(files);
     Modules modules;
-    EXPECT_EQ(LinesOf(LoadFunction).size(), 30u);
+    EXPECT_EQ(LinesOf(LoadFunction).size(), LibrariesInLoadOrder().size());
     EXPECT_TRUE(PresentModules(modules).empty());
 }
 
@@ -284,7 +310,7 @@ void ExpectReleasedBeforeUnloaded(const std::vector<std::string>& journal) {
 TEST_F(ModulesTest, ReleasesEveryDirectorThenUnloadsTheLibrariesPinCodeFirstApplicationUpdaterLast) {
     { Modules modules; }
     const std::vector<std::string> journal = Journal();
-    EXPECT_EQ(With(journal, ": ~Director").size(), 30u);
+    EXPECT_EQ(With(journal, ": ~Director").size(), LibrariesInLoadOrder().size());
     ExpectReleasedBeforeUnloaded(journal);
 }
 

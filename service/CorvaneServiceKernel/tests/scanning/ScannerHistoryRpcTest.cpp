@@ -101,6 +101,7 @@ TEST_F(ScannerHistoryRpcTest, ReportsAndTheirDetectionsAreReadRemotely) {
     AddDetection(*full, ObjectStatus::DeletedReboot, ScanAction::Delete, L"/e");
     AddDetection(*full, ObjectStatus::Disinfected, ScanAction::Disinfect, L"/f");
     AddDetection(*full, ObjectStatus::Infected, ScanAction::Delete, L"/g");
+    full->ArchivesNotOpened(4);
     Serve();
     HistoryProgram program;
     EXPECT_TRUE(program.client.Initialized());
@@ -120,6 +121,8 @@ TEST_F(ScannerHistoryRpcTest, ReportsAndTheirDetectionsAreReadRemotely) {
     EXPECT_EQ(reports[2].ScanType, ScanType::Full);
     EXPECT_EQ(reports[2].StartTime, L"20240101T000000");
     EXPECT_EQ(reports[2].EndTime, L"20240103T101010.250000");
+    EXPECT_EQ(reports[2].ArchivesNotOpened, 4u);
+    EXPECT_EQ(reports[1].ArchivesNotOpened, 0u);
 
     Kernel::ScannerHistoryReport one;
     program.client.QueryReport(running->Id(), one);

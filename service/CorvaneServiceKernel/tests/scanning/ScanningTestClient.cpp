@@ -33,6 +33,7 @@
 //     ScanningTestClient scan-option <scan type number> ScanArchives [<0|1>]   (without a value, writes 0 or 1)
 //     ScanningTestClient scan CurrentState            (writes the number)
 //     ScanningTestClient scan LastReportId            (writes the id, 0 when there is none)
+//     ScanningTestClient scan LastScan [<scan type number>]   (writes the end time, "-" when there is none)
 //     ScanningTestClient firewall <Enable|EnableIsc|EnableBlockPortScans|EnableMonitorProcessChanges> <0|1>
 //     ScanningTestClient firewall <DefaultAction|EditRule|RemoveRule> <number>
 //     ScanningTestClient firewall <SetProfile|AddRule|Enabled>
@@ -522,6 +523,12 @@ int Run(const std::vector<std::string>& words) {
             std::uint64_t id = 0;
             Client<Kernel::IRpcScannerHistory>().LastReportId(id);
             std::cout << id << '\n';
+        } else if (operation == "LastScan") {
+            auto history = Client<Kernel::IRpcScannerHistory>();
+            const std::wstring end = word(2).empty()
+                                         ? history.LastScan()
+                                         : history.LastScan(static_cast<CorvaneCommon::ScanType::Enum>(number(2)));
+            std::cout << (end.empty() ? std::string("-") : StringHelper::ToNarrow(end)) << '\n';
         } else {
             return UnknownCommand;
         }

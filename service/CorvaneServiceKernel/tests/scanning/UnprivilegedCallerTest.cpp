@@ -531,6 +531,36 @@ TEST_F(AdministratorRightsTest, AScanReportShowsAUserOnlyTheDetectionsOfFilesItC
     EXPECT_NE(output.find("count 3\n"), std::string::npos) << output;
 }
 
+// A quick or full scan of root's that ran to its end looked at the whole computer: it is nobody's last scan too, of
+// its type and of all; root's custom scan and a stopped full scan are not. The report nobody's summary shows stays
+// one of nobody's own or the service's.
+TEST_F(AdministratorRightsTest, AComputerScanOfAnyUserIsEveryUsersLastScanAndAnotherUsersCustomScanIsNot) {
+    report_->Owner(0);
+    report_->ScanType(CorvaneCommon::ScanType::Custom);
+    report_->EndTime(L"20240109T090000");
+    const auto add = [this](CorvaneCommon::ScanType::Enum type, const wchar_t* end, bool stopped) {
+        const auto report = history_->Reports()->Add();
+        report->Owner(0);
+        report->ScanType(type);
+        report->StartTime(L"20240101T000000");
+        report->EndTime(end);
+        if (stopped) report->ScanStopped();
+        report->Locked(false);
+    };
+    add(CorvaneCommon::ScanType::Quick, L"20240105T080000", false);
+    add(CorvaneCommon::ScanType::Full, L"20240107T080000", true);
+    const auto nobodyReads = [this](const std::vector<std::string>& arguments) {
+        std::string output;
+        EXPECT_EQ(RunAsNobody(arguments, {}, &output), 0);
+        return output;
+    };
+    EXPECT_EQ(nobodyReads({"scan", "LastScan"}), "20240105T080000\n");
+    EXPECT_EQ(nobodyReads({"scan", "LastScan", "0"}), "20240105T080000\n");
+    EXPECT_EQ(nobodyReads({"scan", "LastScan", "1"}), "-\n") << "a stopped full scan";
+    EXPECT_EQ(nobodyReads({"scan", "LastScan", "2"}), "-\n") << "root's custom scan";
+    EXPECT_EQ(nobodyReads({"scan", "LastReportId"}), "0\n");
+}
+
 // The real-time scan action: a user may choose only what takes a detected file away with this engine (moving it
 // into the quarantine, deleting it); every other action is an administrator's, and a number that names no action is
 // an error for everyone (38, before the caller is looked at). The getter answers the action in force.

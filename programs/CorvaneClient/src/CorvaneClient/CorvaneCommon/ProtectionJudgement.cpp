@@ -56,6 +56,22 @@ const ConcernText& TextOf(ProtectionConcern concern) {
     return Concerns[0];
 }
 
+// Whether the history lists a quick or a full scan, whether or not it ran to its end.
+template <class Client>
+bool ListsAComputerScan(Client& client) {
+    const std::uint64_t batch = 500;
+    const std::uint64_t reports = client.ReportsCount();
+    for (std::uint64_t offset = 0; offset < reports; offset += batch) {
+        std::vector<CorvaneServiceKernel::ScannerHistoryReport> read;
+        client.QueryReports(offset, batch, read);
+        if (read.empty()) break;
+        for (const CorvaneServiceKernel::ScannerHistoryReport& report : read)
+            if (report.ScanType == CorvaneCommon::ScanType::Quick || report.ScanType == CorvaneCommon::ScanType::Full)
+                return true;
+    }
+    return false;
+}
+
 template <class Connection>
 FeatureCondition ConditionOf() {
     FeatureCondition condition = FeatureCondition::Unknown;
@@ -166,9 +182,11 @@ ProtectionFacts GatherProtectionFacts() {
     read &= ContainRemoteFailure(GatherFunction, [&facts] {
         const auto client = ScannerHistoryServer::Instance()->Client();
         if (!client) return;
-        facts.neverScanned = client->LastScan().empty();
-        // The history's last scan leaves out a scan that did not run to its end; the list of reports does not.
-        facts.onlyPartialScans = facts.neverScanned && client->ReportsCount() != 0;
+        // The computer is scanned by a quick or a full scan, whoever ran it: a custom scan looked at what it was given.
+        facts.neverScanned = client->LastScan(CorvaneCommon::ScanType::Quick).empty() &&
+                             client->LastScan(CorvaneCommon::ScanType::Full).empty();
+        // The history's last scans leave out a scan that did not run to its end; the list of reports does not.
+        facts.onlyPartialScans = facts.neverScanned && ListsAComputerScan(*client);
         facts.threatsRemaining = CountRemainingThreats();
     });
     facts.unreadable = !read;

@@ -23,11 +23,12 @@ struct ProtectionFacts {
     FeatureCondition web = FeatureCondition::Unknown;
     FeatureCondition email = FeatureCondition::Unknown;
     FeatureCondition network = FeatureCondition::Unknown;
-    // No scan has ever finished; a scan older than the service's limit (its notice "system scan old").
+    // No scan of the computer (a quick or a full scan, anyone's: each protects every user) has ever run to its end;
+    // such a scan older than the service's limit (its notice "system scan old").
     bool neverScanned = false;
     bool scanOld = false;
-    // With no finished scan, the caller's reports list scans that did not run to their end (stopped, ended early):
-    // the computer was scanned in part, not never.
+    // With no such scan run to its end, the reports list quick or full scans that did not (stopped, ended early): the
+    // computer was scanned in part, not never.
     bool onlyPartialScans = false;
     // No definitions loaded; definitions older than the service's limit.
     bool definitionsMissing = false;

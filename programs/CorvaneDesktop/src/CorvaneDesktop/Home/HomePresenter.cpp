@@ -81,11 +81,15 @@ HomeScanResult HomeLastScanResult(std::wstring& time) {
         return {View::ScanOutcome::EndTitle(counts) + L": " + View::ScanOutcome::Verdict(counts),
                 threats != 0 && dealtWith != threats ? L"threats" : L"partial"};
     if (threats == 0) {
-        std::wstring text = Translate("No threats found");
-        // Files the engine could not judge are not known to be clean: the result says so beside its words.
+        std::wstring text = View::ScanOutcome::Verdict(counts);
+        // Files the engine could not judge, and archives it did not open, are not known to be clean: the result says
+        // so beside its words.
         if (counts.NotJudged != 0)
             text += L"; " + TranslatePlural("{1} file not judged", "{1} files not judged", counts.NotJudged);
-        return {text, L"clean"};
+        if (counts.ArchivesNotOpened != 0)
+            text +=
+                L"; " + TranslatePlural("{1} archive not opened", "{1} archives not opened", counts.ArchivesNotOpened);
+        return {text, counts.ArchivesNotOpened != 0 ? L"partial" : L"clean"};
     }
     if (dealtWith == threats)
         return {TranslatePlural("{1} threat found and dealt with", "{1} threats found and dealt with", threats),

@@ -96,8 +96,8 @@ class IHome : public IHomeBase, public IFeatureInstallOffers {
     virtual void ShowViewAll(bool show) = 0;
     virtual void SetLastScan(const std::wstring& text) = 0;
     // The last scan's result in words under the scan button, and its kind for the page's style: "clean", "threats"
-    // (found and still there), "dealt-with" (every threat found deleted, quarantined or disinfected) or empty (no
-    // scan yet).
+    // (found and still there), "dealt-with" (every threat found deleted, quarantined or disinfected), "partial" (no
+    // threat in what a scan that did not run to its end, or left archives closed, looked at) or empty (no scan yet).
     virtual void SetLastScanResult(const std::wstring& text, const std::wstring& state) = 0;
     virtual void SetDefinitionsReleaseDate(const std::wstring& text) = 0;
     virtual void SetNumberOfSignatures(const std::wstring& text) = 0;

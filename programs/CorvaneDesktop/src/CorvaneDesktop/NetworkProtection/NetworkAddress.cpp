@@ -33,5 +33,42 @@ bool IsIpv4Address(const std::string& text) {
     return IsValidIpAddress(text) && std::count(text.begin(), text.end(), '.') == 3;
 }
 
+const char* WhyNotIpv4Address(const std::string& text) {
+    if (IsIpv4Address(text)) return nullptr;
+    if (text.find('/') != std::string::npos)
+        return "Networks such as 10.0.0.0/8 cannot be given here: give one IPv4 address, for example 192.168.1.20.";
+    if (text.find('-') != std::string::npos)
+        return "Ranges of addresses cannot be given here: give one IPv4 address, for example 192.168.1.20.";
+    if (text.find(',') != std::string::npos)
+        return "Only one address can be given here: give one IPv4 address, for example 192.168.1.20.";
+    if (IsValidIpAddress(text)) return "Only IPv4 addresses can be given here.";
+    // Four numbers with dots between them, one of them past what a part of an address holds.
+    const bool fourNumbers =
+        std::count(text.begin(), text.end(), '.') == 3 && text.front() != '.' && text.back() != '.' &&
+        text.find("..") == std::string::npos &&
+        std::all_of(text.begin(), text.end(), [](char c) { return c == '.' || (c >= '0' && c <= '9'); });
+    if (fourNumbers)
+        return "This is not an IP address: each of the four numbers of an IPv4 address goes from 0 to 255, for "
+               "example 192.168.1.20.";
+    return "This is not an IP address: an IPv4 address is four numbers from 0 to 255 with dots between them, for "
+           "example 192.168.1.20.";
+}
+
+const char* WhyNotIpv4AddressList(const std::string& text) {
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t comma = text.find(',', from);
+        std::string entry = text.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+        entry.erase(0, entry.find_first_not_of(" \t"));
+        entry.erase(entry.find_last_not_of(" \t") + 1);
+        if (entry.empty())
+            return "An entry of the list is empty: give the addresses with one comma between them, for example "
+                   "10.0.0.1,10.0.0.2.";
+        if (const char* why = WhyNotIpv4Address(entry)) return why;
+        if (comma == std::string::npos) return nullptr;
+        from = comma + 1;
+    }
+}
+
 }  // namespace Presenter
 }  // namespace CorvaneDesktop

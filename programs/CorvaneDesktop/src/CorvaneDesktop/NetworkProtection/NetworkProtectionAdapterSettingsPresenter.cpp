@@ -181,12 +181,8 @@ void NetworkProtectionAdapterSettings::SaveZone() {
                       Translate("Warning!"), Translate(text), "No", "OK", BoxPlace::InFront);
     };
     const std::string text = StringHelper::ToNarrow(box->IpAddress());
-    if (!IsValidIpAddress(text))
-        return refuse(
-            "A zone is one IPv4 address, for example 192.168.1.20. Networks such as 10.0.0.0/8 and ranges cannot be "
-            "given here.");
-    // The firewall's zones hold IPv4 addresses only: another would be dropped in the service.
-    if (!IsIpv4Address(text)) return refuse("Only IPv4 addresses can be given here.");
+    // The firewall's zones hold one IPv4 address each: another would be dropped in the service.
+    if (const char* why = WhyNotIpv4Address(text)) return refuse(why);
     const auto action = static_cast<CorvaneNetworkProtection::Action::Enum>(box->ZoneAction());
     CorvaneServiceKernel::Profile profile = view->CurrentProfile();
     if (adding_) {

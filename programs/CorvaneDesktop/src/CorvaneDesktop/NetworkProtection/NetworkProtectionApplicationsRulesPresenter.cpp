@@ -298,9 +298,7 @@ bool NetworkProtectionApplicationsRules::ReadRuleForm(Rule& rule) {
         if (!pair(address, ports)) return false;
         if (!address.empty()) {
             rule.LocalNetwork.Ip = StringHelper::ToNarrow(address);
-            if (!IsValidIpAddress(rule.LocalNetwork.Ip))
-                return Warn("Inputted IP address is invalid, please try again.");
-            if (!IsIpv4Address(rule.LocalNetwork.Ip)) return Warn("Only IPv4 addresses can be given here.");
+            if (const char* why = WhyNotIpv4Address(rule.LocalNetwork.Ip)) return Warn(why);
             if (!readPorts(ports, rule.LocalPorts)) return false;
         }
     }
@@ -309,10 +307,11 @@ bool NetworkProtectionApplicationsRules::ReadRuleForm(Rule& rule) {
         const std::wstring ports = form->RemotePorts();
         if (!pair(address, ports)) return false;
         if (!address.empty()) {
+            if (const char* why = WhyNotIpv4AddressList(StringHelper::ToNarrow(address))) return Warn(why);
             if (!ParseAddressList(address, rule.RemoteNetworks))
-                return Warn("Inputted IP address is invalid, please try again.");
-            for (const CorvaneServiceKernel::Network& network : rule.RemoteNetworks)
-                if (!IsIpv4Address(network.Ip)) return Warn("Only IPv4 addresses can be given here.");
+                return Warn(
+                    "This is not an IP address: an IPv4 address is four numbers from 0 to 255 with dots between "
+                    "them, for example 192.168.1.20.");
             if (!readPorts(ports, rule.RemotePorts)) return false;
         }
     }

@@ -43,8 +43,11 @@ class IPinValidation : public IPinValidationBase, public IPinPrompt {
     // Both forgot links.
     virtual void ShowForgotKey(bool show) = 0;
     // What the invalid-pin screen says: with 0 that the PIN was not right; otherwise that PIN entries are refused
-    // after too many wrong ones, and for how many seconds more.
-    virtual void ShowLockOut(std::uint32_t seconds) = 0;
+    // after too many wrong ones, and for how many seconds more, with whether the PIN just typed was checked (and
+    // wrong, the one that began the lock-out) or refused unchecked.
+    virtual void ShowLockOut(std::uint32_t seconds, bool checked) = 0;
+    // The lock-out the screen told has ended: PINs are checked again.
+    virtual void ShowLockOutOver() = 0;
 };
 
 }  // namespace View

@@ -70,6 +70,8 @@ void PinValidation::AttachEvents(const boost::shared_ptr<View::IPinValidation>& 
 
     const auto application = CorvaneCommon::ApplicationServer::Instance();
     keep(application->OnStarted(contained(ForgotKeyFunction, [this] { UpdateForgotKey(); })));
+    // A lock-out told counts down while it shows, and says when it is over.
+    keep(application->OnTick(contained(LockOutFunction, [this] { CountLockOutDown(); })));
     keep(application->OnDisconnected(Guard([this] {
         CORVANE_LOG_FUNCTION(Component, Attached, Logger::LevelInfo, L"Reset validation scenario");
         ResetValidationScenario();
@@ -119,6 +121,9 @@ void PinValidation::SubmitPin(const boost::shared_ptr<View::IPinValidation>& vie
     const ValidationScenario::Enum scenario = view->GetValidationScenario();
     CORVANE_LOG_FUNCTION(Component, SubmitFunction, Logger::LevelInfo,
                          L"Submit pin code. Validation scenario = " << ValidationScenario::ToString(scenario));
+    // The service checks an entry unless this user's entries are refused already: only then was a PIN refused
+    // unchecked. The answer alone cannot tell the PIN that began a lock-out from one refused during it.
+    entryChecked_ = LockOutSeconds() == 0;
     bool confirmed = false;
     switch (scenario) {
         case ValidationScenario::Desktop:
@@ -236,18 +241,41 @@ void PinValidation::ShowPinCodeInput(InputScenario::Enum scenario) {
     window->ShowPinValidation();
 }
 
-void PinValidation::ShowInvalidPin(View::IPinValidation& view) {
-    // The service refuses entries unchecked for a while after too many wrong ones, and answers them as it answers a
-    // wrong PIN: only its lock-out tells the two apart. A service that cannot tell leaves the wrong-PIN words.
+std::uint32_t PinValidation::LockOutSeconds() {
     std::uint32_t lockOut = 0;
     ContainRemoteFailure(LockOutFunction, [&lockOut] {
         if (const auto client = CorvaneCommon::PinCodeServer::Instance()->Client()) lockOut = client->LockOutSeconds();
     });
-    view.ShowLockOut(lockOut);
+    return lockOut;
+}
+
+void PinValidation::ShowInvalidPin(View::IPinValidation& view) {
+    // The service refuses entries unchecked for a while after too many wrong ones, and answers them as it answers a
+    // wrong PIN: only its lock-out tells the two apart. A service that cannot tell leaves the wrong-PIN words. An
+    // answer to an entry this program did not send is not known to have been checked.
+    const std::uint32_t lockOut = LockOutSeconds();
+    lockOutChecked_ = entryChecked_.value_or(false);
+    entryChecked_.reset();
+    lockOutShown_ = lockOut != 0;
+    view.ShowLockOut(lockOut, lockOutChecked_);
     view.SetInputScenario(InputScenario::InvalidPin);
 }
 
+void PinValidation::CountLockOutDown() {
+    if (!lockOutShown_) return;
+    const boost::shared_ptr<View::IPinValidation> view = GetView();
+    if (!view) return;
+    const std::uint32_t lockOut = LockOutSeconds();
+    if (lockOut != 0) {
+        view->ShowLockOut(lockOut, lockOutChecked_);
+        return;
+    }
+    lockOutShown_ = false;
+    view->ShowLockOutOver();
+}
+
 void PinValidation::ClosePinValidation() {
+    lockOutShown_ = false;
     if (const boost::shared_ptr<View::IApplication> window = application_.lock()) window->HidePinValidation();
 }
 

@@ -7,6 +7,8 @@
 #include <boost/signals2/connection.hpp>
 #include <boost/weak_ptr.hpp>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,8 @@ class PinValidation : public MarkupFrame::Presenter<PinValidation, View::IPinVal
     // The invalid-pin screen, with the time left when the service refuses this user's entries after too many wrong
     // PINs.
     void ShowInvalidPin(View::IPinValidation& view);
+    // While a lock-out is told: its seconds again, from the service, or that it is over.
+    void CountLockOutDown();
     void ClosePinValidation();
     void ResetValidationScenario();
     void UpdateForgotKey();
@@ -49,8 +53,16 @@ class PinValidation : public MarkupFrame::Presenter<PinValidation, View::IPinVal
     ~PinValidation() override = default;
 
     boost::weak_ptr<View::IApplication> application_;
+    // How long this user's entries are refused, from the service; 0 when it cannot tell.
+    std::uint32_t LockOutSeconds();
+
     // Whether this program asked for the mail-out whose answer is still to come.
     bool mailAsked_ = false;
+    // Whether the entry this program sent last was checked by the service (no lock-out in force when it went), until
+    // its answer is shown; and what the lock-out shown says of it, while one is shown.
+    std::optional<bool> entryChecked_;
+    bool lockOutChecked_ = false;
+    bool lockOutShown_ = false;
     // The connection objects outlive the presenter: these end its subscriptions with it.
     std::vector<boost::signals2::scoped_connection> subscriptions_;
 };

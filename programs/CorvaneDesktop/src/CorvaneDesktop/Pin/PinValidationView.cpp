@@ -171,25 +171,35 @@ void PinValidation::ShowForgotKey(bool show) {
         MarkupFrame::Detail::PageElements::Hide(Document(), links);
 }
 
-void PinValidation::ShowLockOut(std::uint32_t seconds) {
+void PinValidation::ShowLockOut(std::uint32_t seconds, bool checked) {
     using MarkupFrame::Detail::PageElements;
     const boost::intrusive_ptr<MarkupFrame::IDocument> document = Document();
     PageElements::SetShown(document, L"#pin-validation-wrong-pin", seconds == 0);
     PageElements::SetShown(document, L"#pin-validation-locked-out", seconds != 0);
     if (seconds == 0) return;
+    // The fifth wrong PIN in a row was checked, and begins the lock-out; an entry during it is refused unchecked.
+    const std::wstring why = checked
+                                 ? Presenter::Translate(
+                                       "The PIN is wrong, and too many wrong PINs were typed: entries are refused "
+                                       "for a while.")
+                                 : Presenter::Translate(
+                                       "The PIN was not checked: after too many wrong PINs, entries are refused for a "
+                                       "while.");
     // Two minutes and more read in minutes, rounded up: the entry is refused until the last of them ends.
-    PageElements::SetText(
-        document, L"#pin-validation-locked-out-time",
-        seconds < 120 ? Presenter::TranslatePlural("The PIN was not checked: after too many wrong PINs, entries are "
-                                                   "refused for a while. Try again in {1} second.",
-                                                   "The PIN was not checked: after too many wrong PINs, entries are "
-                                                   "refused for a while. Try again in {1} seconds.",
-                                                   seconds)
-                      : Presenter::TranslatePlural("The PIN was not checked: after too many wrong PINs, entries are "
-                                                   "refused for a while. Try again in {1} minute.",
-                                                   "The PIN was not checked: after too many wrong PINs, entries are "
-                                                   "refused for a while. Try again in {1} minutes.",
-                                                   (seconds + 59) / 60));
+    const std::wstring left =
+        seconds < 120
+            ? Presenter::TranslatePlural("Try again in {1} second.", "Try again in {1} seconds.", seconds)
+            : Presenter::TranslatePlural("Try again in {1} minute.", "Try again in {1} minutes.", (seconds + 59) / 60);
+    PageElements::SetText(document, L"#pin-validation-locked-out-time", why + L" " + left);
+}
+
+void PinValidation::ShowLockOutOver() {
+    using MarkupFrame::Detail::PageElements;
+    const boost::intrusive_ptr<MarkupFrame::IDocument> document = Document();
+    PageElements::SetShown(document, L"#pin-validation-wrong-pin", false);
+    PageElements::SetShown(document, L"#pin-validation-locked-out", true);
+    PageElements::SetText(document, L"#pin-validation-locked-out-time",
+                          Presenter::Translate("The wait is over: PINs are checked again. Type the PIN."));
 }
 
 void PinValidation::InputChanged(boost::intrusive_ptr<MarkupFrame::IElement> element) {

@@ -37,7 +37,8 @@ class PinValidation : public MarkupFrame::BaseView<MarkupFrame::FrameView, IPinV
     std::wstring GetPin(InputScenario::Enum scenario) override;
     void SetEmailText(InputScenario::Enum scenario, const std::wstring& email) override;
     void ShowForgotKey(bool show) override;
-    void ShowLockOut(std::uint32_t seconds) override;
+    void ShowLockOut(std::uint32_t seconds, bool checked) override;
+    void ShowLockOutOver() override;
 
     void InputChanged(boost::intrusive_ptr<MarkupFrame::IElement> element) override;
 

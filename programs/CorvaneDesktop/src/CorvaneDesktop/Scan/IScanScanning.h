@@ -6,6 +6,8 @@
 #include <boost/function.hpp>
 #include <boost/signals2/connection.hpp>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace CorvaneDesktop {
@@ -27,9 +29,10 @@ class IScanScanning : public IScanScanningBase {
   public:
     virtual void SetScanMode(const std::wstring& text) = 0;
     virtual void SetScanType(const std::wstring& text) = 0;
-    // The bar, the object (or "Initializing..." before the first), the time run, the estimate, and the files
-    // scanned and threats found so far.
-    virtual void SetProgress(CorvaneServiceKernel::ScannerProgress progress) = 0;
+    // The bar, the object (or "Initializing..." before the first), the time run, the estimate of the time to go (none
+    // while it is not known: "Not known yet"), and the files scanned and threats found so far.
+    virtual void SetProgress(CorvaneServiceKernel::ScannerProgress progress,
+                             std::optional<std::uint64_t> estimated) = 0;
     // The button box's "state": "paused" or "normal"; the page decides which buttons each shows.
     virtual void ShowPaused() = 0;
     virtual void ShowNormal() = 0;

@@ -46,6 +46,8 @@ class IScanSummary : public IScanSummaryBase {
     // leave the page's own title and no note.
     virtual void SetCoverage(const std::wstring& endTitle, const std::wstring& coverage,
                              const std::wstring& notScanned) = 0;
+    // How many archives the scan left closed and why; empty hides the note.
+    virtual void SetArchivesNotOpened(const std::wstring& words) = 0;
     // Translates the action-for-all caption again.
     virtual void RefreshCaption() = 0;
     virtual boost::signals2::connection ConnectTableDataRequest(const TableDataSlot& slot) = 0;

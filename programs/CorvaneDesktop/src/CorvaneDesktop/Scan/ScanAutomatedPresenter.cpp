@@ -5,6 +5,7 @@
 #include "CorvaneDesktop/Main.h"
 #include "CorvaneDesktop/Shell/MessageBoxQuestion.h"
 #include "CorvaneDesktop/Shell/RemoteCall.h"
+#include "CorvaneScannerScheduler/ScanTimeRange.h"
 #include "Logger/Log.h"
 #include "StringHelper/StringHelper.h"
 
@@ -22,8 +23,6 @@ namespace {
 const bool ScanAutomatedPresenterRegistered = (ScanAutomated::Register(), true);
 
 const char* const LoadSettingsFunction = "CorvaneDesktop::Presenter::ScanAutomated::LoadSettings";
-constexpr int FirstScanYear = 1970;
-constexpr int LastScanYear = 2199;
 
 }  // namespace
 
@@ -165,8 +164,8 @@ void ScanAutomated::ChangeScanTime(const boost::posix_time::ptime& time) {
         return;
     }
     // The scheduler takes times of the years it can count in (1970 to 2199) and refuses any other in its own
-    // words: the page says so in the product's, and sends nothing.
-    if (time.date().year() < FirstScanYear || time.date().year() > LastScanYear) {
+    // words: the page asks the scheduler's own rule, says so in the product's, and sends nothing.
+    if (!CorvaneScannerScheduler::IsSchedulableScanTime(time)) {
         AskMessageBox(messageBox_, application_, View::IMessageBox::ActionType::None, Translate("Warning"),
                       Translate("Choose a start time from the year 1970 to the year 2199: the automated scan cannot "
                                 "run at another."));

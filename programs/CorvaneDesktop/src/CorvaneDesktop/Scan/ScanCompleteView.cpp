@@ -68,13 +68,8 @@ void ScanComplete::SetReport(const ScanCompleteInfo& info) {
     if (!start.is_special())
         PageElements::SetText(document, L"#scan-complete-date-time", StringHelper::LocalTimeText(start));
     const boost::posix_time::ptime end = ReportTime(info.EndTime);
-    if (!start.is_special() && !end.is_special()) {
-        // Whole seconds: the fraction is dropped, not rounded; a negative difference keeps its sign.
-        const boost::posix_time::time_duration run = end - start;
-        PageElements::SetText(
-            document, L"#scan-complete-duration",
-            ScanTexts::Duration(boost::posix_time::time_duration(run.hours(), run.minutes(), run.seconds())));
-    }
+    if (!start.is_special() && !end.is_special())
+        PageElements::SetText(document, L"#scan-complete-duration", ScanTexts::RunDuration(end - start));
     PageElements::SetText(document, L"#scan-complete-type", info.ScanTypeText);
     const ScanOutcome::Counts& counts = info.Counts;
     const std::pair<const wchar_t*, std::uint64_t> figures[] = {
@@ -105,11 +100,18 @@ void ScanComplete::SetReport(const ScanCompleteInfo& info) {
         title->SetAttribute("state", counts.Whole() ? L"whole" : L"partial");
     PageElements::SetNote(document, L"#scan-complete-coverage", L"#scan-complete-coverage",
                           ScanOutcome::Coverage(counts));
+    PageElements::SetNote(document, L"#scan-complete-archives-not-opened", L"#scan-complete-archives-not-opened",
+                          ScanOutcome::ArchivesNotOpenedWords(counts));
     PageElements::SetNote(document, L"#scan-complete-failures-list", L"#scan-complete-failures",
                           ScanOutcome::JoinLines(info.Failures));
     PageElements::SetNote(document, L"#scan-complete-not-scanned-list", L"#scan-complete-not-scanned",
                           ScanOutcome::JoinLines(info.NotScanned));
     PageElements::SetShown(document, L"#scan-complete-attention", attention);
+    if (attention)
+        PageElements::SetText(
+            document, L"#scan-complete-attention",
+            Presenter::TranslatePlural("{1} threat is still there and needs your attention.",
+                                       "{1} threats are still there and need your attention.", counts.Failed));
 }
 
 }  // namespace View

@@ -87,8 +87,16 @@ void ScanComputerDefinitions::AttachEvents(const boost::shared_ptr<View::IScanCo
     })));
     keep(CorvaneCommon::ApplicationServer::Instance()->OnStarted(contained(refresh, [this] { Refresh(); })));
     if (const auto callBack = CorvaneCommon::DefinitionsUpdaterServer::Instance()->CallBack()) {
-        keep(callBack->ConnectStarted(Guard([this](CorvaneDefinitionsUpdater::Mode::Enum) { ShowChecking(); })));
-        keep(callBack->ConnectStopped(Guard([this] { Ended(Translate("The definitions update was stopped")); })));
+        // What a run applied is that run's: a run that applied and then failed or was stopped (the service's own
+        // run at its start among them) leaves nothing for the next one, which may find nothing new.
+        keep(callBack->ConnectStarted(Guard([this](CorvaneDefinitionsUpdater::Mode::Enum) {
+            applied_ = false;
+            ShowChecking();
+        })));
+        keep(callBack->ConnectStopped(Guard([this] {
+            applied_ = false;
+            Ended(Translate("The definitions update was stopped"));
+        })));
         keep(callBack->ConnectNoUpdate(Guard([this] { Ended(Translate("Your definitions are up to date")); })));
         keep(callBack->ConnectBusy(Guard([this] { Ended(Translate("A definitions update is already running")); })));
         keep(callBack->ConnectDownloading(Guard(
@@ -98,6 +106,7 @@ void ScanComputerDefinitions::AttachEvents(const boost::shared_ptr<View::IScanCo
             ShowApplying();
         })));
         keep(callBack->ConnectFailed(Guard([this] {
+            applied_ = false;
             Ended(Translate("The definitions update failed. Check the connection to the internet and try again."));
         })));
         keep(callBack->ConnectDone(Guard([this, databaseInfo] {

@@ -72,6 +72,17 @@ void ScanComputer::AttachEvents(const boost::shared_ptr<View::IScanComputer>& vi
         keep(callBack->ConnectWeekDayEnabled(contained(refresh, [this] { RefreshAutomatedScanState(); })));
         keep(callBack->ConnectMonthDayEnabled(contained(refresh, [this] { RefreshAutomatedScanState(); })));
     }
+    // The next scan named is made again once its moment has passed, and when a scan starts or ends (the scheduled
+    // one among them): a page left open never names a time gone by.
+    keep(CorvaneCommon::ApplicationServer::Instance()->OnTick(contained(refresh, [this] {
+        if (!nextScan_.is_special() && ScheduleNow() >= nextScan_) RefreshAutomatedScanState();
+    })));
+    if (const auto scanner = CorvaneCommon::ScannerServer::Instance()->CallBack()) {
+        keep(scanner->ConnectScanStarted(contained(refresh, [this] { RefreshAutomatedScanState(); })));
+        keep(scanner->ConnectScanDone(contained(refresh, [this] { RefreshAutomatedScanState(); })));
+        keep(scanner->ConnectScanStopped(contained(refresh, [this] { RefreshAutomatedScanState(); })));
+        keep(scanner->ConnectScanFailed(contained(refresh, [this] { RefreshAutomatedScanState(); })));
+    }
 }
 
 void ScanComputer::StartScan(CorvaneCommon::ScanType::Enum type) {
@@ -103,6 +114,7 @@ void ScanComputer::RefreshAutomatedScanState() {
     if (client->Initialized())
         state = client->Enabled() ? View::IScanComputer::EnabledState : View::IScanComputer::DisabledState;
     view->AutomatedScanState(state);
+    nextScan_ = boost::posix_time::ptime();
     if (state != View::IScanComputer::EnabledState) return;
     CorvaneScannerScheduler::ScanTimes schedule;
     schedule.enabled = true;
@@ -114,7 +126,8 @@ void ScanComputer::RefreshAutomatedScanState() {
     days.clear();
     client->QueryMonthDays(days);
     schedule.monthDays = ReportedDays<CorvaneScannerScheduler::ScanTimes::MonthDays>(days);
-    view->AutomatedScanNext(ScheduledScanText(NextScheduledScan(schedule)));
+    nextScan_ = NextScheduledScan(schedule);
+    view->AutomatedScanNext(ScheduledScanText(nextScan_));
 }
 
 }  // namespace Presenter

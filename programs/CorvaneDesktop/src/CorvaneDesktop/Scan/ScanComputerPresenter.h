@@ -5,6 +5,7 @@
 #include "CorvaneDesktop/Scan/IScanComputer.h"
 #include "CorvaneDesktop/Scan/IScanCoordinator.h"
 
+#include <boost/date_time/posix_time/ptime.hpp>
 #include <boost/signals2/connection.hpp>
 #include <boost/weak_ptr.hpp>
 
@@ -14,8 +15,8 @@ namespace CorvaneDesktop {
 namespace Presenter {
 
 // The computer scan page: starts quick and full scans, opens the other scan pages and switches the automated
-// scan, whose indicators follow the scan scheduler. For the user-interface loop's thread only; its subscriptions
-// end with it.
+// scan, whose indicators follow the scan scheduler, the clock and the scans that start and end. For the user-interface
+// loop's thread only; its subscriptions end with it.
 class ScanComputer : public MarkupFrame::Presenter<ScanComputer, View::IScanComputer> {
   public:
     // The creator under "ScanComputer", then the hooks under "Application", "ScanCoordinator" and
@@ -39,6 +40,8 @@ class ScanComputer : public MarkupFrame::Presenter<ScanComputer, View::IScanComp
     ~ScanComputer() override = default;
 
     boost::weak_ptr<View::IScanCoordinator> coordinator_;
+    // The next scheduled scan the page names; not-a-date-time when it names none.
+    boost::posix_time::ptime nextScan_;
     std::vector<boost::signals2::scoped_connection> subscriptions_;
 };
 

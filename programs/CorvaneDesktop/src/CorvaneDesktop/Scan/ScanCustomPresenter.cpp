@@ -102,7 +102,9 @@ void ScanCustom::AttachEvents(const boost::shared_ptr<View::IScanCustom>& view) 
     keep(view->RemoveClick(Guard([this] {
         AskMessageBox(messageBox_, application_, ScanCustomActionType::DeleteSelectedCustomScanPaths,
                       Translate("Confirm Deletion"),
-                      Translate("Are you sure you want to remove the selected path(s)? This cannot be undone."));
+                      // The files stay where they are, and a path taken off the list can be added again.
+                      Translate("Remove the selected path(s) from the custom scan? Nothing on the disk changes, and "
+                                "a path can be added again."));
     })));
     keep(view->PathsCountRequest(
         contained("CorvaneDesktop::Presenter::ScanCustom::AttachEvents", [](std::uint64_t* count) {

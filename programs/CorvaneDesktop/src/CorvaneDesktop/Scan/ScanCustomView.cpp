@@ -115,8 +115,11 @@ void ScanCustom::ScanProcesses(bool on) {
     SetOption(Processes, on);
     UpdateStartButton();
 }
+// This system has no tracking cookies and the engine no record of files found clean: the two options do nothing
+// here, and their cards show only while one is ticked (an older version's setting), so it can be unticked.
 void ScanCustom::ScanCookies(bool on) {
     SetOption(Cookies, on);
+    MarkupFrame::Detail::PageElements::SetShown(Document(), L"#scan-custom-cookies-card", on);
     UpdateStartButton();
 }
 void ScanCustom::ScanRegistry(bool on) {
@@ -124,7 +127,10 @@ void ScanCustom::ScanRegistry(bool on) {
     UpdateStartButton();
 }
 void ScanCustom::ScanRootkits(bool on) { SetOption(Rootkits, on); }
-void ScanCustom::SmartScan(bool on) { SetOption(Smart, on); }
+void ScanCustom::SmartScan(bool on) {
+    SetOption(Smart, on);
+    MarkupFrame::Detail::PageElements::SetShown(Document(), L"#scan-custom-smart-card", on);
+}
 void ScanCustom::ScanBootSectors(bool on) {
     SetOption(BootSectors, on);
     UpdateStartButton();

@@ -21,6 +21,39 @@ using CorvaneAntiMalwareEngine::ObjectStatus;
 using CorvaneAntiMalwareEngine::ScanAction;
 using CorvaneServiceKernel::ScannerHistoryInfectedObject;
 
+bool IsDigit(wchar_t character) { return character >= L'0' && character <= L'9'; }
+
+// As a file manager orders names: runs of digits by their number ("eicar-2" before "eicar-10"), the rest character
+// by character; of two runs of one number, the one with fewer leading zeros first.
+bool NaturalLess(const std::wstring& left, const std::wstring& right) {
+    std::size_t i = 0;
+    std::size_t j = 0;
+    while (i < left.size() && j < right.size()) {
+        if (!IsDigit(left[i]) || !IsDigit(right[j])) {
+            if (left[i] != right[j]) return left[i] < right[j];
+            ++i;
+            ++j;
+            continue;
+        }
+        std::size_t leftEnd = i;
+        std::size_t rightEnd = j;
+        while (leftEnd < left.size() && IsDigit(left[leftEnd])) ++leftEnd;
+        while (rightEnd < right.size() && IsDigit(right[rightEnd])) ++rightEnd;
+        std::size_t leftStart = i;
+        std::size_t rightStart = j;
+        while (leftStart + 1 < leftEnd && left[leftStart] == L'0') ++leftStart;
+        while (rightStart + 1 < rightEnd && right[rightStart] == L'0') ++rightStart;
+        const std::wstring leftNumber = left.substr(leftStart, leftEnd - leftStart);
+        const std::wstring rightNumber = right.substr(rightStart, rightEnd - rightStart);
+        if (leftNumber.size() != rightNumber.size()) return leftNumber.size() < rightNumber.size();
+        if (leftNumber != rightNumber) return leftNumber < rightNumber;
+        if (leftEnd - i != rightEnd - j) return leftEnd - i < rightEnd - j;
+        i = leftEnd;
+        j = rightEnd;
+    }
+    return left.size() - i < right.size() - j;
+}
+
 }  // namespace
 
 bool ScanOutcome::IsNotJudged(const ScannerHistoryInfectedObject& object) {
@@ -175,12 +208,14 @@ ScanOutcome::Counts ScanOutcome::Count(const CorvaneServiceKernel::ScannerHistor
     counts.AddNotShown(report.ThreatsNotShown);
     counts.End = report.End;
     counts.FilesScanned = report.FilesScanned;
+    counts.ArchivesNotOpened = report.ArchivesNotOpened;
     return counts;
 }
 
 std::wstring ScanOutcome::Verdict(const Counts& counts) {
     if (counts.Threats() == 0)
-        return Presenter::Translate(counts.Whole() ? "No threats found" : "No threats in what was scanned");
+        return Presenter::Translate(counts.Whole() && counts.ArchivesNotOpened == 0 ? "No threats found"
+                                                                                    : "No threats in what was scanned");
     const std::wstring found = Presenter::TranslatePlural("{1} threat found", "{1} threats found", counts.Threats());
     if (counts.NotShown == 0) return found;
     if (counts.NotShown == counts.Threats())
@@ -193,8 +228,16 @@ std::wstring ScanOutcome::Verdict(const Counts& counts) {
 
 // Threats the caller is not shown are never handled as far as the caller can tell.
 const wchar_t* ScanOutcome::VerdictState(const Counts& counts) {
-    if (counts.Threats() == 0) return counts.Whole() ? L"clean" : L"partial";
+    if (counts.Threats() == 0) return counts.Whole() && counts.ArchivesNotOpened == 0 ? L"clean" : L"partial";
     return counts.Failed == 0 && counts.NotShown == 0 ? L"handled" : L"threats";
+}
+
+// Only the custom scan can leave archives closed: its Archives option is the one switch that does.
+std::wstring ScanOutcome::ArchivesNotOpenedWords(const Counts& counts) {
+    if (counts.ArchivesNotOpened == 0) return std::wstring();
+    return Presenter::TranslatePlural("{1} archive was not opened: Archives is off in the scan options",
+                                      "{1} archives were not opened: Archives is off in the scan options",
+                                      counts.ArchivesNotOpened);
 }
 
 std::wstring ScanOutcome::EndTitle(const Counts& counts) { return CorvaneCommon::ScanEndWords::Title(counts.End); }
@@ -219,6 +262,13 @@ std::wstring ScanOutcome::JoinLines(const std::vector<std::wstring>& lines) {
     std::wstring text;
     for (const std::wstring& line : lines) text += (text.empty() ? L"" : L"\n") + line;
     return text;
+}
+
+void ScanOutcome::SortByPath(std::vector<ScannerHistoryInfectedObject>& objects) {
+    std::stable_sort(objects.begin(), objects.end(),
+                     [](const ScannerHistoryInfectedObject& left, const ScannerHistoryInfectedObject& right) {
+                         return NaturalLess(left.ObjectPath, right.ObjectPath);
+                     });
 }
 
 }  // namespace View

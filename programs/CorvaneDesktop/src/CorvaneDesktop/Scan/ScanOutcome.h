@@ -72,6 +72,8 @@ struct ScanOutcome {
         // it finished with: a scan that did not run to its end covered only those.
         std::int32_t End = CorvaneServiceKernel::ScannerHistoryReport::Whole;
         std::uint64_t FilesScanned = 0;
+        // The files the scan left closed as archives (Archives off): what they hold was not scanned.
+        std::uint64_t ArchivesNotOpened = 0;
         bool Whole() const { return End == CorvaneServiceKernel::ScannerHistoryReport::Whole; }
         // Total less the objects not judged.
         std::uint64_t Threats() const { return Total - NotJudged; }
@@ -93,12 +95,15 @@ struct ScanOutcome {
     static Counts Count(const CorvaneServiceKernel::ScannerHistoryReport& report,
                         const std::vector<CorvaneServiceKernel::ScannerHistoryInfectedObject>& objects);
     // What a scan found, in words, translated: "No threats found" when it found none, else the number found, with
-    // how many of them the caller is not shown. A scan that did not run to its end never says none were found: "No
-    // threats in what was scanned".
+    // how many of them the caller is not shown. A scan that did not run to its end, or left archives closed, never
+    // says none were found: "No threats in what was scanned".
     static std::wstring Verdict(const Counts& counts);
     // The verdict's "state" for the style sheet: "clean" without threats, "partial" without threats in a scan that
-    // did not run to its end, "threats" while one is still there, "handled" when every threat found was dealt with.
+    // did not run to its end or left archives closed, "threats" while one is still there, "handled" when every
+    // threat found was dealt with.
     static const wchar_t* VerdictState(const Counts& counts);
+    // How many archives the scan did not open and why, translated; empty when it opened every one it met.
+    static std::wstring ArchivesNotOpenedWords(const Counts& counts);
     // The title of a report's outcome, translated: "Scan stopped", "Scan ended early", else empty (the page's own).
     static std::wstring EndTitle(const Counts& counts);
     // What a scan that did not run to its end covered, in words, translated; empty for a whole scan.
@@ -114,6 +119,10 @@ struct ScanOutcome {
     }
     // The lines one under the other, as one text for an element that keeps line breaks.
     static std::wstring JoinLines(const std::vector<std::wstring>& lines);
+    // The objects in the order the tables list them: by path as a file manager orders names, numbers by their value
+    // (the scan records them as its workers find them, in no order a reader could follow), then by the order the
+    // report holds them.
+    static void SortByPath(std::vector<CorvaneServiceKernel::ScannerHistoryInfectedObject>& objects);
 };
 
 }  // namespace View

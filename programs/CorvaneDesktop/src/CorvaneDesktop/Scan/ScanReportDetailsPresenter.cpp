@@ -116,7 +116,7 @@ void ScanReportDetails::ShowReport(std::uint64_t reportId) {
     summary.DateTime = StringHelper::LocalTimeText(report.StartTime);
     try {
         // The texts are both UTC, so the difference does not depend on the form they come in.
-        summary.Duration = View::ScanTexts::Duration(ReportTime(report.EndTime) - ReportTime(report.StartTime));
+        summary.Duration = View::ScanTexts::RunDuration(ReportTime(report.EndTime) - ReportTime(report.StartTime));
     } catch (const std::exception& error) {
         CORVANE_LOG_FUNCTION(Component, "CorvaneDesktop::Presenter::ScanReportDetails::ShowReport", Logger::LevelError,
                              StringHelper::ToWide(error.what()));
@@ -130,6 +130,7 @@ void ScanReportDetails::ShowReport(std::uint64_t reportId) {
     std::vector<CorvaneServiceKernel::ScannerHistoryInfectedObject> objects = LoadReportObjects(reportId);
     summary.Counts = View::ScanOutcome::Count(report, objects);
     summary.NotScanned = View::ScanOutcome::NotScannedLines(report);
+    View::ScanOutcome::SortByPath(objects);
     for (CorvaneServiceKernel::ScannerHistoryInfectedObject& object : objects)
         (View::ScanOutcome::IsNotJudged(object) ? notJudged_ : threats_).push_back(std::move(object));
     report_ = reportId;

@@ -97,6 +97,8 @@ void ScanReportDetails::ShowReport(const ReportSummary& summary) {
             verdict->SetAttribute("state", ScanOutcome::VerdictState(counts));
     PageElements::SetNote(document, L"#scan-report-details-coverage", L"#scan-report-details-coverage",
                           ScanOutcome::Coverage(counts));
+    PageElements::SetNote(document, L"#scan-report-details-archives-not-opened",
+                          L"#scan-report-details-archives-not-opened", ScanOutcome::ArchivesNotOpenedWords(counts));
     PageElements::SetNote(document, L"#scan-report-details-not-scanned-list", L"#scan-report-details-not-scanned",
                           ScanOutcome::JoinLines(summary.NotScanned));
     PageElements::SetShown(document, L"#scan-report-details-not-judged", counts.ListedNotJudged() != 0);

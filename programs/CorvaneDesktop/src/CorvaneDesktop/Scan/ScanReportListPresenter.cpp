@@ -28,6 +28,8 @@ std::wstring ScanReportListResultWords(const CorvaneServiceKernel::ScannerHistor
         words = View::ScanOutcome::EndTitle(counts) + L" (" +
                 TranslatePlural("{1} file scanned", "{1} files scanned", counts.FilesScanned) + L"): " + words;
     if (counts.NotJudged != 0) words += L"; " + TranslatePlural("{1} not judged", "{1} not judged", counts.NotJudged);
+    if (counts.ArchivesNotOpened != 0)
+        words += L"; " + TranslatePlural("{1} archive not opened", "{1} archives not opened", counts.ArchivesNotOpened);
     return words;
 }
 

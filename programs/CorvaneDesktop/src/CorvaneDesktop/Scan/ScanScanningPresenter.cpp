@@ -92,8 +92,8 @@ void ScanScanning::OnScanStarted(CorvaneCommon::ScanMode::Enum mode, CorvaneComm
     asked_ = Asked::Nothing;
     view->ShowNormal();
     estimate_.Reset();
-    // An empty record: no object yet, nothing run, the smallest estimate.
-    view->SetProgress(CorvaneServiceKernel::ScannerProgress());
+    // An empty record: no object yet, nothing run, no estimate.
+    view->SetProgress(CorvaneServiceKernel::ScannerProgress(), std::nullopt);
 }
 
 void ScanScanning::OnScanProgressChanged(const CorvaneServiceKernel::ScannerProgress& progress) {
@@ -102,9 +102,14 @@ void ScanScanning::OnScanProgressChanged(const CorvaneServiceKernel::ScannerProg
     // The captions come with every report, so a page that missed the start still names the scan.
     ScanMode(progress.ScanMode, view);
     ScanType(progress.ScanType, view);
-    CorvaneServiceKernel::ScannerProgress shown = progress;
-    shown.Estimated = estimate_.Next(progress.Elapsed, progress.Position, progress.Estimated);
-    view->SetProgress(shown);
+    // Until the scan has scanned a file its estimate rests on no pace of its own: the time to go is not known. The
+    // first report with one is taken as it stands.
+    if (progress.FilesScanned == 0 && progress.Position < 100) {
+        estimate_.Reset();
+        view->SetProgress(progress, std::nullopt);
+        return;
+    }
+    view->SetProgress(progress, estimate_.Next(progress.Elapsed, progress.Position, progress.Estimated));
 }
 
 void ScanScanning::OnScanPaused() {

@@ -47,7 +47,7 @@ void ScanScanning::SetScanType(const std::wstring& text) {
     MarkupFrame::Detail::PageElements::SetText(Document(), L"#scan-scanning-type", text);
 }
 
-void ScanScanning::SetProgress(CorvaneServiceKernel::ScannerProgress progress) {
+void ScanScanning::SetProgress(CorvaneServiceKernel::ScannerProgress progress, std::optional<std::uint64_t> estimated) {
     const boost::intrusive_ptr<MarkupFrame::IDocument> document = Document();
     if (!document) return;
     // The bar takes the percent as the service sends it.
@@ -59,8 +59,9 @@ void ScanScanning::SetProgress(CorvaneServiceKernel::ScannerProgress progress) {
     MarkupFrame::Detail::PageElements::SetText(
         document, L"#scan-scanning-duration",
         ScanTexts::Duration(boost::posix_time::seconds(static_cast<long>(progress.Elapsed))));
-    MarkupFrame::Detail::PageElements::SetText(document, L"#scan-scanning-estimated",
-                                               ScanTexts::Estimate(progress.Estimated));
+    MarkupFrame::Detail::PageElements::SetText(
+        document, L"#scan-scanning-estimated",
+        estimated ? ScanTexts::Estimate(*estimated) : Presenter::Translate("Not known yet"));
     MarkupFrame::Detail::PageElements::SetText(document, L"#scan-scanning-files-scanned",
                                                std::to_wstring(progress.FilesScanned));
     MarkupFrame::Detail::PageElements::SetText(document, L"#scan-scanning-threats-found",

@@ -18,7 +18,7 @@ class ScanScanning : public MarkupFrame::BaseView<MarkupFrame::FrameView, IScanS
     boost::signals2::connection ConnectStopScan(const Slot& slot) override;
     void SetScanMode(const std::wstring& text) override;
     void SetScanType(const std::wstring& text) override;
-    void SetProgress(CorvaneServiceKernel::ScannerProgress progress) override;
+    void SetProgress(CorvaneServiceKernel::ScannerProgress progress, std::optional<std::uint64_t> estimated) override;
     void ShowPaused() override;
     void ShowNormal() override;
     void ShowPausing() override;

@@ -24,11 +24,14 @@ boost::shared_ptr<const TimeHelper::Clock> ScanScheduleClock() {
 
 }  // namespace
 
-boost::posix_time::ptime NextScheduledScan(const CorvaneScannerScheduler::ScanTimes& schedule) {
+boost::posix_time::ptime ScheduleNow() {
     const boost::shared_ptr<const TimeHelper::Clock> clock = ScanScheduleClock();
     // The scheduler keeps local wall-clock time, and falls due on whole seconds.
-    return CorvaneScannerScheduler::NextScan(schedule,
-                                             TimeHelper::WholeSeconds(TimeHelper::ToLocalTime(*clock, clock->Now())));
+    return TimeHelper::WholeSeconds(TimeHelper::ToLocalTime(*clock, clock->Now()));
+}
+
+boost::posix_time::ptime NextScheduledScan(const CorvaneScannerScheduler::ScanTimes& schedule) {
+    return CorvaneScannerScheduler::NextScan(schedule, ScheduleNow());
 }
 
 void SetScheduleClockForTesting(boost::shared_ptr<const TimeHelper::Clock> clock) {

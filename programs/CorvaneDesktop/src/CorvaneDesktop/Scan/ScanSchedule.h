@@ -28,6 +28,9 @@ std::bitset<Days> ReportedDays(const std::vector<std::int32_t>& days) {
 // the scheduler's own rule (CorvaneScannerScheduler::NextScan) on the desktop's clock. not_a_date_time when the
 // schedule never runs.
 boost::posix_time::ptime NextScheduledScan(const CorvaneScannerScheduler::ScanTimes& schedule);
+// The local time now in whole seconds, on the clock NextScheduledScan reads: a page that named a next scan tells
+// from it when that moment has passed.
+boost::posix_time::ptime ScheduleNow();
 
 // The clock NextScheduledScan reads; an empty pointer puts the system's back.
 void SetScheduleClockForTesting(boost::shared_ptr<const TimeHelper::Clock> clock);

@@ -118,6 +118,7 @@ void ScanSummary::ShowReport(std::uint64_t report) {
         const View::ScanOutcome::Counts counts = View::ScanOutcome::Count(record, {});
         view->SetCoverage(View::ScanOutcome::EndTitle(counts), View::ScanOutcome::Coverage(counts),
                           View::ScanOutcome::JoinLines(View::ScanOutcome::NotScannedLines(record)));
+        view->SetArchivesNotOpened(View::ScanOutcome::ArchivesNotOpenedWords(counts));
     }
 }
 
@@ -148,6 +149,8 @@ void ScanSummary::Load(std::uint64_t report) {
                 threats_.push_back(std::move(object));
                 break;
         }
+    View::ScanOutcome::SortByPath(threats_);
+    View::ScanOutcome::SortByPath(notJudged_);
 }
 
 void ScanSummary::ShowLastReport() {

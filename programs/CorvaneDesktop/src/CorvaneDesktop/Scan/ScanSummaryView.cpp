@@ -10,6 +10,7 @@
 #include "Logger/Log.h"
 #include "MarkupFrame/IDocument.h"
 #include "MarkupFrame/IElement.h"
+#include "MarkupFrame/IElementList.h"
 #include "MarkupFrame/ISelectElement.h"
 #include "MarkupFrame/ITableElement.h"
 #include "StringHelper/StringHelper.h"
@@ -79,8 +80,8 @@ boost::signals2::connection ScanSummary::ConnectBackClicked(const Slot& slot) { 
 
 void ScanSummary::SetReport(std::uint64_t report, std::uint64_t threats, std::uint64_t notJudged) {
     report_ = report;
-    // Each report starts with the recommended action for all.
-    captionKey_ = ConvertToSelectCaptionText(ScanAction::Default);
+    // Each report starts with no action chosen for all: every row shows its own.
+    captionKey_.clear();
     UpdateCaption();
     RefreshTable(threats, notJudged);
 }
@@ -121,6 +122,11 @@ void ScanSummary::SetCoverage(const std::wstring& endTitle, const std::wstring& 
     PageElements::SetNote(document, L"#scan-summary-not-scanned-list", L"#scan-summary-not-scanned", notScanned);
 }
 
+void ScanSummary::SetArchivesNotOpened(const std::wstring& words) {
+    MarkupFrame::Detail::PageElements::SetNote(Document(), L"#scan-summary-archives-not-opened",
+                                               L"#scan-summary-archives-not-opened", words);
+}
+
 void ScanSummary::RefreshCaption() { UpdateCaption(); }
 
 void ScanSummary::UpdateCaption() {
@@ -128,10 +134,14 @@ void ScanSummary::UpdateCaption() {
     if (!document) return;
     const boost::intrusive_ptr<MarkupFrame::IElement> list = document->QuerySelector(ActionToAll);
     if (!list) return;
-    // The caption names the last choice, "Recommended" among them, while the list shows no entry chosen.
+    // The caption names the last choice while the list shows no entry chosen. A browser shows the caption as the
+    // list's first entry, above the entries themselves: it reads as what it is, never as one more entry of the same
+    // name.
     if (const boost::intrusive_ptr<MarkupFrame::ISelectElement> select = list->AsSelect()) select->SetSelectedValue(-1);
     if (const boost::intrusive_ptr<MarkupFrame::IElement> caption = list->QuerySelector(L"caption"))
-        caption->SetText(captionKey_.empty() ? std::wstring() : Presenter::Translate(captionKey_.c_str()));
+        caption->SetText(captionKey_.empty()
+                             ? Presenter::Translate("Choose an action for all")
+                             : Presenter::Translate("For all:") + L" " + Presenter::Translate(captionKey_.c_str()));
 }
 
 void ScanSummary::TableDataRequest(boost::intrusive_ptr<MarkupFrame::IElement> table,
@@ -167,11 +177,23 @@ void ScanSummary::DrawThreats(const boost::intrusive_ptr<MarkupFrame::IElement>&
             // what became of them.
             if (ScanOutcome::IsActionable(object)) {
                 action->SetAttribute("state", L"select");
-                if (const boost::intrusive_ptr<MarkupFrame::IElement> list = action->QuerySelector(L"select"))
-                    if (const boost::intrusive_ptr<MarkupFrame::ISelectElement> select = list->AsSelect())
-                        // The rows are reused as the window moves: an action the list does not offer must not
-                        // leave the row before's choice on show.
-                        if (!select->SetSelectedValue(object.ScanAction)) select->SetSelectedValue(-1);
+                const boost::intrusive_ptr<MarkupFrame::IElement> list = action->QuerySelector(L"select");
+                if (!list) return;
+                // The engine could not carry out what a clean asked for this object: with this engine a Disinfect
+                // (it detects but cannot repair), which the row offers no more. While Disinfect is still the chosen
+                // action the row shows none chosen and says why; another action chosen since shows as chosen.
+                const bool cannotDisinfect = object.ExtraText == L"EngineFailed";
+                const bool stillChosen = cannotDisinfect && object.ScanAction == ScanAction::Disinfect;
+                const std::wstring disinfect = std::to_wstring(ScanAction::Disinfect);
+                if (const boost::intrusive_ptr<MarkupFrame::IElementList> options = list->QuerySelectorAll(L"option"))
+                    while (const boost::intrusive_ptr<MarkupFrame::IElement> option = options->Next())
+                        option->SetDisabled(cannotDisinfect && option->GetAttribute("value") == disinfect);
+                if (const boost::intrusive_ptr<MarkupFrame::ISelectElement> select = list->AsSelect())
+                    // The rows are reused as the window moves: an action the list does not offer must not
+                    // leave the row before's choice on show.
+                    if (stillChosen || !select->SetSelectedValue(object.ScanAction)) select->SetSelectedValue(-1);
+                if (const boost::intrusive_ptr<MarkupFrame::IElement> text = action->QuerySelector(L"p"))
+                    text->SetText(stillChosen ? ScanOutcome::ActionFailedWords(object) : std::wstring());
             } else {
                 action->SetAttribute("state", L"text");
                 if (const boost::intrusive_ptr<MarkupFrame::IElement> text = action->QuerySelector(L"p"))

@@ -1,6 +1,7 @@
 #include "CorvaneDesktop/Scan/ScanTexts.h"
 
 #include "CorvaneDesktop/Shell/PageElement.h"
+#include "CorvaneDesktop/Shell/Translation.h"
 #include "StringHelper/StringHelper.h"
 
 #include <boost/date_time/posix_time/conversion.hpp>
@@ -31,9 +32,14 @@ std::wstring ScanTexts::Duration(const boost::posix_time::time_duration& duratio
 }
 
 std::wstring ScanTexts::Estimate(std::uint64_t seconds) {
-    std::uint64_t minutes = seconds / 60;
-    if (minutes == 0) minutes = 1;
-    return Duration(boost::posix_time::minutes(static_cast<long>(minutes)));
+    if (seconds < 60) return Presenter::Translate("Less than a minute");
+    return Duration(boost::posix_time::minutes(static_cast<long>(seconds / 60)));
+}
+
+std::wstring ScanTexts::RunDuration(const boost::posix_time::time_duration& run) {
+    // Whole seconds: the fraction is dropped, not rounded; a negative difference (a clock set back) keeps its sign.
+    if (!run.is_negative() && run < boost::posix_time::seconds(1)) return Presenter::Translate("Less than a second");
+    return Duration(boost::posix_time::time_duration(run.hours(), run.minutes(), run.seconds()));
 }
 
 std::wstring ScanTexts::QuarantineDate(std::int64_t seconds) {

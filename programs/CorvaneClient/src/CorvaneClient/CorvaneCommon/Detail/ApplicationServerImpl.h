@@ -64,6 +64,12 @@ class ApplicationServerImpl
     boost::signals2::connection OnStarted(const boost::function<void()>& slot) {
         return Attach(startedSignal_, startedRaised_, slot);
     }
+    // Raised after every step that found the service reachable (once a period, after Started on the step that
+    // connected): a page whose words depend on the time of day (the next scheduled scan, a lock-out's seconds) looks
+    // at its clock again. Nothing is raised while the service is away.
+    boost::signals2::connection OnTick(const boost::function<void()>& slot) {
+        return tickSignal_.connect(Guarded(slot));
+    }
 
     // Runs once (the exit handler's call; a test may call it first).
     void Shutdown() override {
@@ -172,6 +178,8 @@ class ApplicationServerImpl
                 else
                     SetDisconnected(false);
             }
+            std::lock_guard<std::recursive_mutex> lock(mutex_);
+            if (connected_) tickSignal_();
         } catch (const RCF::RemoteException& e) {
             CORVANE_LOG_FUNCTION(LogComponent(), PingStepFunctionName, Logger::LevelError,
                                  L"RCF::RemoteException:" << StringHelper::ToWide(e.getErrorString()));
@@ -248,6 +256,7 @@ class ApplicationServerImpl
     Signal connectedSignal_;
     Signal disconnectedSignal_;
     Signal startedSignal_;
+    Signal tickSignal_;
 };
 
 }  // namespace Detail

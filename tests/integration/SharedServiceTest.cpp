@@ -1,16 +1,14 @@
 // What all users share of the real service (started by its helper from a copy of the install tree), which no one
-// user may hold: the log, the scanner, the PIN and the service's start. A program of `nobody` (no groups) does what
-// it can to each, with root as the control:
+// user may hold: the log, the scanner and the service's start (the PIN: ApplicationIntegrationTest.cpp). A program
+// of `nobody` (no groups) does what it can to each, with root as the control:
 //  - nobody's flood of refused calls leaves root's earlier lines in the log's files, and costs the log a line a
 //    minute with the count of the rest;
 //  - nobody restarting full scans every 0.2 s keeps neither root's command-line scan nor root's scheduled scan from
 //    starting: they take the scanner from nobody's scan, whose report says it gave way;
-//  - nobody who knows the PIN is refused changing the PIN or the recovery address, and root's PIN still works;
 //  - a start 0.3 s after a kill -9 of the service starts it, 20 times in a row.
 #include "CallbackRecorded.h"
 #include "ConsoleRun.h"
 #include "CorvaneServiceKernel/IRpcApplication.h"
-#include "CorvaneServiceKernel/IRpcPinCode.h"
 #include "CorvaneServiceKernel/IRpcScanner.h"
 #include "CorvaneServiceKernel/IRpcScannerHistory.h"
 #include "CorvaneServiceKernel/IRpcScannerScheduler.h"
@@ -235,40 +233,6 @@ TEST_F(SharedServiceTest, NobodyRestartingFullScansKeepsNeitherRootsScanNorTheSc
     EXPECT_TRUE(std::any_of(listed.begin(), listed.end(), [](const Kernel::ScannerHistoryReport& report) {
         return report.ScanType == CorvaneCommon::ScanType::Full && report.End == Kernel::ScannerHistoryReport::GaveWay;
     })) << "nobody's scan gave way";
-}
-
-// The PIN stays the administrator's: nobody, who knows root's PIN and entered it, is refused changing the PIN, removing
-// it and changing the recovery address, directly or behind the lock; root's PIN and address are as they were.
-TEST_F(SharedServiceTest, NobodyWhoKnowsThePinCannotReplaceItAndRootsPinStillWorks) {
-    ASSERT_NO_FATAL_FAILURE(Start());
-    auto lock = Direct<Kernel::IRpcPinCode>();
-    ASSERT_TRUE(WaitUntil([&] { return lock.Initialized(); }));
-    lock.SetPinWithoutPinRequest(L"4821");
-    lock.ForcePinCode(L"4821");
-    lock.RetrievalEmailWithoutPinRequest(L"owner@example.test");
-    lock.EnableWithoutPinRequest(true);
-
-    ASSERT_EQ(AsNobody({"pin", "EnterPinCode", "4821"}), 0);
-    std::string confirmed;
-    ASSERT_EQ(AsNobody({"pin", "PinCodeConfirmed"}, &confirmed), 0);
-    ASSERT_EQ(confirmed, "1\n") << "nobody knows the PIN";
-    for (const std::vector<std::string>& change :
-         std::vector<std::vector<std::string>>{{"pin", "CurrentPinCode", "5678"},
-                                               {"pin", "CurrentPinCode", ""},
-                                               {"pin", "SetPinWithoutPinRequest", "5678"},
-                                               {"pin", "RetrievalEmail", "mine@example.test"},
-                                               {"pin", "RetrievalEmailWithoutPinRequest", "mine@example.test"}}) {
-        SCOPED_TRACE(change[1] + " " + change[2]);
-        EXPECT_EQ(AsNobody(change), 13);
-    }
-
-    lock.ResetEnteredPin();
-    lock.EnterPinCode(L"5678");
-    EXPECT_FALSE(lock.PinCodeConfirmed());
-    lock.EnterPinCode(L"4821");
-    EXPECT_TRUE(lock.PinCodeConfirmed()) << "root's PIN still works";
-    EXPECT_TRUE(lock.PinCodeExists());
-    EXPECT_EQ(lock.RetrievalEmail(), L"owner@example.test");
 }
 
 // A start right after a kill -9 waits for the killed run's lock, which goes only once the last of its threads has

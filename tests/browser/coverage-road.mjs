@@ -21,7 +21,8 @@
 //                 the same folder scanned from a file manager (a deep scan): the same.
 //   others-report (a desktop of nobody) root's custom scan of root's private folder, which found threats: nobody's
 //                 report list and the report's details count them and say they are not shown, never "No threats
-//                 found", and name no file of root's.
+//                 found", and name no file of root's; once root quarantined them, the details count them quarantined,
+//                 with the files scanned and no table of empty rows.
 //   quick-scan    the quick scan from the home page: it names the program a planted start-up entry runs, which
 //                 carries the test signature, as a threat, and once that is quarantined it counts the files it
 //                 scanned.
@@ -365,9 +366,42 @@ async function othersReportRoad() {
     const verdict = await at('#scan-report-details-verdict').getAttribute('state');
     if (verdict !== 'threats') throw new StepFailure(`the verdict's state is "${verdict}"`);
     await textIs('#scan-report-details-threats', threats, 'the threats counted');
+    await textIs('#scan-report-details-failed', threats, 'the threats still there');
     if ((await at('#scan-report-details').textContent()).includes(marker))
         throw new StepFailure('the report details name root\'s folder');
     await snap('report-details');
+
+    step = 'root quarantines its threats';
+    await requestOfTheTest(requests, 'quarantine-roots-threats', 90_000);
+    step = 'the details of root\'s report read again';
+    await scanSection();
+    await at('#scan-computer-show-report-list').click();
+    await shown('#scan-report-list', 'the report list');
+    await act(() => at('#scan-report-list-table tr[id]').filter({ hasText: hidden }).first().locator('button').click());
+    await shown('#scan-report-details', 'the report details');
+    // What became of the threats nobody may not see is counted, and the counts add up to the total.
+    for (const [selector, wanted, what] of [['#scan-report-details-threats', threats, 'the threats counted'],
+                                             ['#scan-report-details-quarantined', threats, 'the threats quarantined'],
+                                             ['#scan-report-details-failed', '0', 'the threats still there'],
+                                             ['#scan-report-details-deleted', '0', 'the threats deleted']])
+        await textIs(selector, wanted, what);
+    const counts = await Promise.all(['#scan-report-disinfected', '#scan-report-details-quarantined',
+                                      '#scan-report-details-deleted', '#scan-report-details-ignored',
+                                      '#scan-report-details-failed', '#scan-report-details-not-judged-count']
+                                         .map(async (selector) => Number(await text(selector))));
+    const total = Number(await text('#scan-report-details-total'));
+    if (counts.reduce((sum, count) => sum + count, 0) !== total)
+        throw new StepFailure(`the counts ${JSON.stringify(counts)} do not add up to the total ${total}`);
+    const state = await at('#scan-report-details-verdict').getAttribute('state');
+    if (state !== 'handled') throw new StepFailure(`the verdict's state is "${state}" once every threat was dealt with`);
+    if (!/^[1-9][0-9]*$/.test(await text('#scan-report-details-files-scanned')))
+        throw new StepFailure(`the files scanned read "${await text('#scan-report-details-files-scanned')}"`);
+    step = 'no table of rows nobody may see';
+    if (await at('#scan-report-details-table').isVisible())
+        throw new StepFailure('the details show a table of threats that lists none');
+    if ((await at('#scan-report-details').textContent()).includes(marker))
+        throw new StepFailure('the report details name root\'s folder');
+    await snap('report-details-quarantined');
 }
 
 async function fileManagerRoad() {

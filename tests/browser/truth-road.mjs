@@ -11,19 +11,25 @@
 //   pages     the notification center's postponed row saying it is postponed; the PIN set up from application
 //             management, its summary naming the address and that a PIN is set, never the PIN; "Check for updates"
 //             on the definitions page showing its progress, then how the check ended.
+//   large-report  the last quick scan's report holds 10,000 files not judged with long paths, more than one reply
+//             may carry: "protected" on the dashboard within 2 s of its start and on the tray (asked of the test)
+//             within 2 s of its icon, the report's details counting the files and paging to the last of them, and
+//             Stop during a scan of a folder the test names telling "Stopping…" within a second.
 //
-//   node truth-road.mjs <address file> <refusal|headline|pages> <request folder> <screenshot folder>
+//   node truth-road.mjs <address file> <refusal|headline|pages|large-report> <request folder> <screenshot folder>
 //
 // The token of the view's address is never printed. Exit code 0 when every step did what it should, 1 with one line
 // naming the step that failed, 2 for a wrong command line.
 
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { StepFailure, launchBrowser, masked, readAddress, requestOfTheTest, roadPage, until } from './view.mjs';
+import { StepFailure, launchBrowser, masked, readAddress, requestOfTheTest, roadPage, timeFromClick, timed,
+         until } from './view.mjs';
 
+const roads = ['refusal', 'headline', 'pages', 'large-report'];
 const [target, road, requests, screenshots] = process.argv.slice(2);
-if (!['refusal', 'headline', 'pages'].includes(road) || !target || !requests || !screenshots) {
-    console.error('usage: node truth-road.mjs <address file> <refusal|headline|pages> <request folder> <screenshot folder>');
+if (!roads.includes(road) || !target || !requests || !screenshots) {
+    console.error(`usage: node truth-road.mjs <address file> <${roads.join('|')}> <request folder> <screenshot folder>`);
     process.exit(2);
 }
 let step = 'starting chromium';
@@ -174,9 +180,111 @@ async function pagesRoad() {
     await snap('definitions-result');
 }
 
+// The page's own clock, from the document's start: when the dashboard's headline first told a state.
+const headlineTiming = `(() => {
+    const timing = (window.corvaneTimings ??= {}).headline = { clicked: 0 };
+    const look = () => {
+        const headline = document.querySelector('#corvane-window #home-protection-headline');
+        if (timing.reached === undefined && headline && headline.textContent.trim() !== '')
+            timing.reached = performance.now();
+    };
+    new MutationObserver(look).observe(document, { childList: true, subtree: true, characterData: true });
+})()`;
+
+async function textIs(selector, wanted, what) {
+    await until(`${what} does not read "${wanted}"`, async () => (await text(selector)) === wanted,
+                async () => `it reads "${await text(selector)}"`);
+}
+
+async function largeReportRoad() {
+    const files = '10000';
+    await dashboard('the dashboard over a report of 10,000 long rows');
+    step = 'the headline over a report of 10,000 long rows';
+    await headlineIs(protectedHeadline);
+    const read = await timed(page, 'headline');
+    if (read === null || read > 2000) throw new StepFailure(`the headline came ${read} ms after the page's start`);
+    await until('the last scan\'s result does not count the files not judged',
+                async () => (await text('#home-last-scan-result')).includes(`${files} files not judged`),
+                async () => `it reads "${await text('#home-last-scan-result')}"`);
+    await snap('dashboard');
+    step = 'the tray over the same service';
+    const tray = async () => (await requestOfTheTest(requests, 'tray', 60_000)).slice(3).split('|');
+    const [tookTray, firstTooltip] = await tray();
+    if (firstTooltip !== `Corvane Antivirus - ${protectedHeadline}`)
+        throw new StepFailure(`the tray first said "${firstTooltip}"`);
+    if (Number(tookTray) > 2000) throw new StepFailure(`the tray told its state ${tookTray} ms after its icon came`);
+
+    step = 'the report list';
+    await at('#features-show-scan').click();
+    await shown('#scan-computer-show-report-list', 'the scan page');
+    await at('#scan-computer-show-report-list').click();
+    await shown('#scan-report-list', 'the report list');
+    const row = at('#scan-report-list-table tr[id]').filter({ hasText: `${files} not judged` }).first();
+    await row.waitFor({ state: 'visible' });
+    await snap('report-list');
+    step = 'the details of the report';
+    await row.locator('button').click();
+    await shown('#scan-report-details', 'the report details');
+    await textIs('#scan-report-details-not-judged-count', files, 'the files not judged');
+    await textIs('#scan-report-details-verdict', 'No threats found', 'the verdict');
+    if (await visible('#scan-report-details-table')) throw new StepFailure('the details show a table of no threats');
+    const notJudged = at('#scan-report-details-not-judged table tr');
+    const count = async () =>
+        ((await at('#scan-report-details-not-judged .corvane-table-count').textContent()) ?? '').trim();
+    await until('the first file not judged is not listed', async () => (await notJudged.nth(1).textContent())
+                    .includes('/file-0.iso'));
+    const rows = (await notJudged.count()) - 1;
+    await until(`the list does not say "Rows 1\u2013${rows} of ${files}"`,
+                async () => (await count()) === `Rows 1\u2013${rows} of ${files}`, async () => `it says "${await count()}"`);
+    await snap('report-details');
+    step = 'the last file not judged, by the keyboard';
+    await at('#scan-report-details-not-judged table').focus();
+    await page.keyboard.press('End');
+    const lastRows = `Rows ${Number(files) - rows + 1}\u2013${files} of ${files}`;
+    await until(`End did not reach "${lastRows}"`, async () => (await count()) === lastRows,
+                async () => `it says "${await count()}"`);
+    await until('the last file not judged is not listed', async () => (await notJudged.nth(rows).textContent())
+                    .includes(`/file-${Number(files) - 1}.iso`));
+    await snap('report-details-last-rows');
+
+    step = 'a custom scan of many files';
+    const folder = (await requestOfTheTest(requests, 'scan-folder')).slice(3);
+    await at('#scan-report-details-scan-computer').click();
+    await shown('#scan-computer-start-custom-scan', 'the scan page');
+    await at('#scan-computer-start-custom-scan').click();
+    await shown('#scan-custom', 'the custom scan page');
+    await at('#scan-custom-add').click();
+    await page.locator('#corvane-dialog').waitFor({ state: 'visible' });
+    await page.locator('#corvane-dialog-path').fill(folder);
+    await page.locator('#corvane-dialog-ok').click();
+    await page.locator('#corvane-dialog').waitFor({ state: 'hidden' });
+    const cells = at('#scan-custom-path-table tr td:first-child');
+    await until(`the path table does not list ${folder}`,
+                async () => (await cells.allTextContents()).some((cell) => cell.trim() === folder));
+    await at('#scan-custom-start-scan').click();
+    await shown('#scan-scanning', 'the scanning page');
+    await until('the scan scanned no file', async () => Number(await text('#scan-scanning-files-scanned')) > 0);
+    step = 'Stop during the scan';
+    await timeFromClick(page, 'stop', '#scan-scanning-stop-scan', (document) => {
+        const state = document.querySelector('#corvane-window #scan-scanning-state');
+        const title = document.querySelector('#corvane-window #scan-complete-title');
+        return state?.textContent.trim() === 'Stopping\u2026' ||
+               (!!title && title.getClientRects().length > 0 && title.textContent.trim() === 'Scan stopped');
+    });
+    await at('#scan-scanning-stop-scan').click();
+    await shown('#scan-complete', 'the complete page of the stopped scan');
+    await textIs('#scan-complete-title', 'Scan stopped', 'the complete page\'s title');
+    const stopped = await timed(page, 'stop');
+    if (stopped === null || stopped > 1000) throw new StepFailure(`Stop was told ${stopped} ms after the click`);
+    console.log(`large-report road: the headline after ${read} ms, the tray's state after ${tookTray} ms, Stop told ` +
+                `after ${stopped} ms`);
+    await snap('stopped');
+}
+
 try {
     mkdirSync(screenshots, { recursive: true });
     step = 'opening the view';
+    if (road === 'large-report') await page.addInitScript(headlineTiming);
     const response = await page.goto(readAddress(target));
     if (!response || !response.ok()) throw new StepFailure(`the view answered ${response ? response.status() : 'nothing'}`);
     await win.waitFor({ state: 'attached' });
@@ -184,6 +292,7 @@ try {
     await shown('#features-show-home', 'the main window');
     if (road === 'refusal') await refusalRoad();
     else if (road === 'headline') await headlineRoad();
+    else if (road === 'large-report') await largeReportRoad();
     else await pagesRoad();
     if (problems.length) throw new StepFailure(problems.join('; '));
     console.log(`${road} road: the dashboard told the truth; ${shot} screenshots`);

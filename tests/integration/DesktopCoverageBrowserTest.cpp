@@ -10,6 +10,8 @@
 #include "BrowserRoad.h"
 #include "ConsoleRun.h"
 #include "CorvaneServiceKernel/IRpcIgnoreList.h"
+#include "CorvaneServiceKernel/IRpcScanner.h"
+#include "CorvaneServiceKernel/IRpcScannerHistory.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "CorvaneTestSupport/TestSamples.h"
@@ -263,7 +265,23 @@ TEST(DesktopCoverageBrowserTest, ADesktopOfNobodyCountsTheThreatsOfRootsReportAn
         EXPECT_EQ(scan.exitCode, 0) << scan.errors;
         const auto report = CorvaneDemoClient::WaitForReport(before, std::chrono::seconds(60));
         EXPECT_TRUE(report && report->infectedObjects.size() == 3) << "root's scan did not find the three threats";
-        return Road{"others-report", {marker, "3"}, true, {}};
+        const std::uint64_t id = report ? report->report.Id : 0;
+        // Root quarantines its three threats while nobody's desktop shows the report.
+        const auto answer = [id](const std::string& request) -> std::string {
+            if (request != "quarantine-roots-threats") return "unknown request " + request;
+            try {
+                auto history = Direct<CorvaneServiceKernel::IRpcScannerHistory>();
+                history.NonProcessedInfectedObjectsScanAction(id, CorvaneAntiMalwareEngine::ScanAction::QuarMove);
+                Direct<CorvaneServiceKernel::IRpcScanner>().StartCleaner(id, static_cast<std::uint32_t>(::getpid()));
+                if (!ServiceProgramsTestSupport::WaitUntil(
+                        [&] { return history.QuarantinedInfectedObjectsCount(id) == 3; }, 60s))
+                    return "root's clean did not quarantine the three threats";
+                return "ok";
+            } catch (const RCF::Exception& failure) {
+                return std::string("root's clean failed: ") + failure.what();
+            }
+        };
+        return Road{"others-report", {marker, "3"}, true, answer};
     });
 }
 

@@ -9,12 +9,17 @@
 #include "BrowserRoad.h"
 #include "ConsoleRun.h"
 #include "CorvaneDefinitionsUpdater/DefinitionsLocations.h"
+#include "CorvaneServiceKernel/IRpcEmailProtection.h"
 #include "CorvaneServiceKernel/IRpcRealTimeProtection.h"
 #include "CorvaneServiceKernel/IRpcScanner.h"
+#include "CorvaneServiceKernel/IRpcWebProtection.h"
+#include "CorvaneTestSupport/PrivateSessionBus.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
+#include "CorvaneTestSupport/TestPanel.h"
 #include "DemoClient.h"
 #include "InstalledService.h"
+#include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
 #include "PlatformProcesses/Processes.h"
 #include "RCF/Exception.h"
 #include "RCF/RcfInitDeinit.h"
@@ -22,19 +27,28 @@
 #include "ServiceSetting.h"
 #include "StringHelper/StringHelper.h"
 #include "WatchedService.h"
+#include "modules/CorvaneScannerHistory/src/DirectorImpl.h"
+#include "modules/CorvaneScannerHistory/src/ParametersImpl.h"
+#include "sqlitepp/sqlitepp.h"
 
 #include <gtest/gtest.h>
 
+#include <boost/date_time/posix_time/posix_time.hpp>
 #include <boost/filesystem/operations.hpp>
 
 #include <pwd.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace IntegrationTests {
@@ -70,14 +84,17 @@ std::string QuickScan(const fs::path& install, const fs::path& folder) {
     return "ok";
 }
 
+// What a road runs beside the desktop, kept until the desktop has ended.
+using Beside = std::function<std::shared_ptr<void>(const WatchedService&, const ViewFolders&)>;
+
 // One road on a service of its own: the service in the watched file system with web and e-mail protection able to
-// start (their definitions in place, the POP3 proxy on a free port) after `prepare`, the desktop `start` makes on
-// the view's folders, the road run to its end with the test's answers to its requests, then `after`; all in the
-// child of the private mount.
+// start (their definitions in place, the POP3 proxy on a free port) after `prepare`, what `beside` starts, the
+// desktop `start` makes on the view's folders, the road run to its end with the test's answers to its requests, then
+// `after`; all in the child of the private mount.
 void RunRoad(const std::string& road, const std::function<void(const fs::path& watched)>& prepare,
              const std::function<Platform::Processes::Child(const WatchedService&, const ViewFolders&)>& start,
              const std::function<std::string(const std::string& request)>& answer,
-             const std::function<void()>& after = {}) {
+             const std::function<void()>& after = {}, const Beside& beside = {}) {
     if (::geteuid() != 0) GTEST_SKIP() << "the real-time protection module needs root";
     const auto deadline = std::chrono::steady_clock::now() + TestLimit - 20s;
     const std::string missing = MissingPrerequisite(BrowserTestFolder);
@@ -100,6 +117,7 @@ void RunRoad(const std::string& road, const std::function<void(const fs::path& w
 
             const CorvaneTestSupport::TemporaryFolder outside;
             const ViewFolders folders(watched / "view");
+            const std::shared_ptr<void> kept = beside ? beside(service, folders) : nullptr;
             StartedProcess desktop(start(service, folders));
             fs::path addressFile;
             ASSERT_TRUE(WaitForAddressFile(desktop, folders, addressFile));
@@ -116,6 +134,118 @@ void RunRoad(const std::string& road, const std::function<void(const fs::path& w
             EXPECT_EQ(desktop.Stop(), 0);
         },
         false, TestLimit - 5s);
+}
+
+// The tray on a session bus of the test's own, and what its icon's tooltip said from the icon's registration on the
+// panel on, and when. For one test; its watcher thread, started here, is stopped and joined by the destructor, which
+// then stops the tray.
+class WatchedTray {
+  public:
+    WatchedTray(const fs::path& install, const ViewFolders& folders) : panel_(bus_.Address()) {
+        tray_.emplace(ServiceProgramsTestSupport::StartProgram(
+            install / "CorvaneTray", {},
+            {"DBUS_SESSION_BUS_ADDRESS=" + bus_.Address(), "XDG_RUNTIME_DIR=" + folders.runtime.string()}));
+        watcher_ = std::thread([this] { Watch(); });
+    }
+    ~WatchedTray() {
+        stop_ = true;
+        watcher_.join();
+        tray_->Stop();
+    }
+    WatchedTray(const WatchedTray&) = delete;
+    WatchedTray& operator=(const WatchedTray&) = delete;
+
+    // "ok <milliseconds>|<tooltip>|<tooltip now>": the first tooltip that tells the protection state (neither the
+    // bare name nor an unreachable service), how long after the icon's registration it came, and the tooltip now;
+    // what went wrong otherwise. A tooltip that said the state could not be read is what went wrong.
+    std::string Answer() {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (!registered_) return "the tray's icon did not register";
+        for (const auto& [after, title] : titles_)
+            if (title.find("could not be read") != std::string::npos) return "the tray said \"" + title + "\"";
+        for (const auto& [after, title] : titles_)
+            if (title.find(" - ") != std::string::npos && title.find("cannot be reached") == std::string::npos)
+                return "ok " + std::to_string(after) + "|" + title + "|" + titles_.back().second;
+        return "the tray told no state: " + (titles_.empty() ? std::string("no tooltip") : titles_.back().second);
+    }
+
+  private:
+    void Watch() {
+        const std::string item = "org.kde.StatusNotifierItem-" + std::to_string(tray_->Pid()) + "-1";
+        while (!stop_ && !panel_.WaitForRegistrations(1, 100ms)) {
+        }
+        if (stop_) return;
+        const auto registered = std::chrono::steady_clock::now();
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            registered_ = true;
+        }
+        std::string last;
+        while (!stop_) {
+            std::string title;
+            try {
+                title = panel_.ItemToolTipTitle(item);
+            } catch (const std::exception&) {
+                // Not on the bus yet, or going.
+            }
+            if (title != last) {
+                last = title;
+                const auto after = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    std::chrono::steady_clock::now() - registered);
+                const std::lock_guard<std::mutex> lock(mutex_);
+                titles_.emplace_back(after.count(), title);
+            }
+            std::this_thread::sleep_for(20ms);
+        }
+    }
+
+    CorvaneTestSupport::PrivateSessionBus bus_;
+    CorvaneTestSupport::TestPanel panel_;
+    std::optional<StartedProcess> tray_;
+    std::atomic<bool> stop_{false};
+    // Guards registered_ and titles_, which the watcher writes and Answer reads.
+    std::mutex mutex_;
+    bool registered_ = false;
+    std::vector<std::pair<std::int64_t, std::string>> titles_;
+    std::thread watcher_;
+};
+
+// A report of root's quick scan that ended now, run to its end over one file, holding `count` detections the engine
+// could not judge (too large to scan fully), each named by a path of some 2,000 bytes in a deep share: together
+// longer than one reply may be. Written through the scan history before the service starts, the detections in one
+// transaction (the history commits each field on its own).
+void WriteReportOfFilesNotJudged(std::uint64_t count) {
+    std::uint64_t report = 0;
+    {
+        const auto history =
+            DllHelper::Create<CorvaneScannerHistory::Detail::DirectorImpl<CorvaneScannerHistory::IDirector>>(
+                DllHelper::Create<CorvaneScannerHistory::Detail::ParametersImpl<CorvaneScannerHistory::IParameters>>());
+        const auto written = history->Reports()->Add();
+        const std::wstring now =
+            StringHelper::ToWide(boost::posix_time::to_iso_string(boost::posix_time::second_clock::universal_time()));
+        written->ScanMode(CorvaneCommon::ScanMode::Manual);
+        written->ScanType(CorvaneCommon::ScanType::Quick);
+        written->StartTime(now);
+        written->EndTime(now);
+        written->Owner(0);
+        written->End(CorvaneScannerHistory::ScanEnd::Whole);
+        written->FilesScanned(1);
+        written->InfectedObjects();
+        written->Locked(false);
+        report = written->Id();
+    }
+    std::wstring folder = L"/srv/archive";
+    while (folder.size() < 2000) folder += L"/a-long-folder-name-of-the-archive-share";
+    sqlitepp::session session((CorvaneCommon::DataFolder() / "History" / "Scanner.db").string());
+    sqlitepp::transaction transaction(session);
+    for (std::uint64_t file = 0; file < count; ++file) {
+        sqlitepp::statement statement(session);
+        statement << "insert into infected_objects(report_id, object_type, object_path, object_status, threat_type, "
+                     "threat_name, scan_action, not_judged_reason) values(:report, 0, :path, 0, 0, '', 1, 1)",
+            sqlitepp::use(report), sqlitepp::use(folder + L"/file-" + std::to_wstring(file) + L".iso");
+        statement.exec();
+    }
+    transaction.commit();
 }
 
 TEST(DesktopTruthBrowserTest, ADesktopOfAUserWhoIsNoAdministratorShowsTheRefusedRealTimeSwitchAndProtectionStaysOn) {
@@ -185,6 +315,53 @@ TEST(DesktopTruthBrowserTest, APostponedNoticeTheFirstPinAndADefinitionsCheckAre
                                                             folders.ProgramEnvironment());
         },
         [](const std::string& request) { return "unknown request " + request; });
+}
+
+// The last quick scan's report holds 10,000 files not judged with long paths, more than one reply may carry: the
+// dashboard and the tray read "protected" within 2 s, the report's details count the files and page to the last,
+// and Stop during a scan is told within a second.
+TEST(DesktopTruthBrowserTest, AReportOfTenThousandLongRowsLeavesTheDashboardTheTrayAndTheScanPagesTrueAndQuick) {
+    fs::path install;
+    fs::path bulk;
+    std::weak_ptr<WatchedTray> tray;
+    RunRoad(
+        "large-report",
+        [&](const fs::path& watched) {
+            // Outside the watched file system: only the scan the road asks for reads them.
+            bulk = watched.parent_path() / "bulk";
+            for (int file = 0; file < 20000; ++file)
+                CorvaneTestSupport::WriteFile(bulk / ("clean-" + std::to_string(file) + ".txt"), "nothing to see\n");
+            install = watched / "install" / InstallFolderName;
+            // The last scan a quick one that ran to its end: nothing needs the user.
+            WriteReportOfFilesNotJudged(10000);
+        },
+        [&](const WatchedService& service, const ViewFolders& folders) {
+            return ServiceProgramsTestSupport::StartProgram(service.InstallFolder() / "CorvaneDesktop", {},
+                                                            folders.ProgramEnvironment());
+        },
+        [&](const std::string& request) -> std::string {
+            if (request == "scan-folder") return "ok " + bulk.string();
+            const std::shared_ptr<WatchedTray> watched = tray.lock();
+            if (request == "tray" && watched) return watched->Answer();
+            return "unknown request " + request;
+        },
+        {},
+        [&](const WatchedService&, const ViewFolders& folders) -> std::shared_ptr<void> {
+            // Every protection started, so the first state the tray tells is the one that lasts.
+            EXPECT_TRUE(ServiceProgramsTestSupport::WaitUntil(
+                [] {
+                    try {
+                        return Direct<Kernel::IRpcEmailProtection>().Initialized() &&
+                               Direct<Kernel::IRpcWebProtection>().Initialized();
+                    } catch (const RCF::Exception&) {
+                        return false;
+                    }
+                },
+                60s));
+            const auto started = std::make_shared<WatchedTray>(install, folders);
+            tray = started;
+            return started;
+        });
 }
 
 }  // namespace

@@ -209,6 +209,8 @@ std::map<std::string, Cases> WalkArguments(const RootState& root) {
           KeyOf<History::QueryDisinfectedObjects>()})
         set(key, {{"", {Encode(root.report, first, limit), ""}}});
     set(KeyOf<History::QueryReports>(), {{"", {Encode(first, limit), ""}}});
+    set(KeyOf<History::QueryInfectedObjectsByFate>(),
+        {{"", {Encode(root.report, Kernel::ScannerHistoryFate::Every, first, limit), ""}}});
     set(KeyOf<History::QueryReport>(), {{"", {Encode(root.report), ""}}});
     set(KeyOf<History::DeleteReports>(), {{"", {Encode(std::vector<std::uint64_t>{root.report}), ""}}});
     set(KeyOf<History::InfectedObjectScanAction>(),

@@ -210,12 +210,13 @@ std::optional<ScanReport> WaitForReport(std::uint64_t afterReportId, std::chrono
     });
     if (!ended) return std::nullopt;
 
+    // A reply may hold fewer than asked (the service bounds its bytes): the next page starts where it ended.
     const std::uint64_t page = 100;
-    for (std::uint64_t offset = 0;; offset += page) {
+    for (;;) {
         std::vector<ScannerHistoryInfectedObject> objects;
-        history.QueryTotalInfectedObjects(found.report.Id, offset, page, objects);
+        history.QueryTotalInfectedObjects(found.report.Id, found.infectedObjects.size(), page, objects);
+        if (objects.empty()) break;
         found.infectedObjects.insert(found.infectedObjects.end(), objects.begin(), objects.end());
-        if (objects.size() < page) break;
     }
     return found;
 }

@@ -7,6 +7,8 @@
 
 #include <boost/thread/lock_guard.hpp>
 
+#include <utility>
+
 namespace CorvaneScannerHistory {
 namespace Detail {
 
@@ -81,6 +83,13 @@ void InfectedObjectsImpl<Interface>::CreateTable(sqlitepp::session& session) {
     } catch (const std::exception& error) {
         OBJECTS_LOG("CreateTable", Logger::LevelError, StringHelper::ToWide(error.what()));
         return;
+    }
+    // Every count and list selects one report's rows: without an index each of them read the whole table, every
+    // report's rows, which a kernel that counts each listed report's detections cannot afford.
+    try {
+        session.exec("create index if not exists infected_objects_report_id on infected_objects(report_id)");
+    } catch (const std::exception& error) {
+        OBJECTS_LOG("CreateTable", Logger::LevelError, StringHelper::ToWide(error.what()));
     }
     // A table written before detections kept the file's identity lacks its columns; its rows read as unknown.
     try {
@@ -358,6 +367,44 @@ boost::intrusive_ptr<IInfectedObject> InfectedObjectsImpl<Interface>::Find(std::
         return nullptr;
     }
     return DllHelper::Create<InfectedObjectImpl<IInfectedObject>>(session, reportId_, id);
+}
+
+template <class Interface>
+void InfectedObjectsImpl<Interface>::QueryFacts(std::uint64_t offset, std::uint64_t limit,
+                                                std::vector<DetectionFacts>& facts) {
+    const boost::lock_guard<boost::recursive_mutex> lock(mutex_);
+    const boost::shared_ptr<sqlitepp::session> session = session_.lock();
+    if (!session) {
+        OBJECTS_LOG("QueryFacts", Logger::LevelError, L"No session");
+        return;
+    }
+    try {
+        std::uint64_t id = 0;
+        std::int32_t status = 0;
+        std::int32_t action = 0;
+        std::wstring path;
+        std::int64_t device = 0;
+        std::int64_t inode = 0;
+        sqlitepp::statement statement(*session);
+        // The order QueryTotal gives, so that a page of either names the same detections.
+        statement << "select id, object_status, scan_action, object_path, object_device, object_inode from "
+                     "infected_objects where report_id=:report_id limit :limit offset :offset",
+            sqlitepp::into(id), sqlitepp::into(status), sqlitepp::into(action), sqlitepp::into(path),
+            sqlitepp::into(device), sqlitepp::into(inode), sqlitepp::use(reportId_), sqlitepp::use(limit),
+            sqlitepp::use(offset);
+        while (statement.exec()) {
+            DetectionFacts fact;
+            fact.Id = id;
+            fact.Status = static_cast<CorvaneAntiMalwareEngine::ObjectStatus::Enum>(status);
+            fact.Action = static_cast<CorvaneAntiMalwareEngine::ScanAction::Enum>(action);
+            fact.Path = path;
+            fact.Device = static_cast<std::uint64_t>(device);
+            fact.Inode = static_cast<std::uint64_t>(inode);
+            facts.push_back(std::move(fact));
+        }
+    } catch (const std::exception& error) {
+        OBJECTS_LOG("QueryFacts", Logger::LevelInfo, StringHelper::ToWide(error.what()));
+    }
 }
 
 template class InfectedObjectsImpl<IInfectedObjects>;

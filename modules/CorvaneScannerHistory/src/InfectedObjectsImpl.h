@@ -54,6 +54,7 @@ class InfectedObjectsImpl : public Interface {
     boost::intrusive_ptr<IInfectedObject> FindByObjectPathAndInnerObject(
         boost::intrusive_ptr<CorvaneAntiMalwareEngine::IObjectDetails> details) override;
     boost::intrusive_ptr<IInfectedObject> Find(std::uint64_t id) override;
+    void QueryFacts(std::uint64_t offset, std::uint64_t limit, std::vector<DetectionFacts>& facts) override;
 
   private:
     // Creates the detection table when missing, and adds the identity columns (0 in every existing row) to a

@@ -145,6 +145,42 @@ TEST_F(InfectedObjectsTest, TotalListPages) {
     EXPECT_THAT(Ids(listed), ElementsAre(ids[4], ids[0], ids[1], ids[2], ids[3], ids[4]));
 }
 
+// The facts read in one statement are what each record's getters read, page by page in the full list's order, and
+// never another report's; a row never filled in reads as its getters read it.
+TEST_F(InfectedObjectsTest, FactsAreWhatTheRecordsReadInTheFullListsPages) {
+    AddNeighbour();
+    const auto objects = FinishedReport(*reports_)->InfectedObjects();
+    std::uint64_t place = 0;
+    for (const Row& row : Rows()) {
+        const auto object = objects->Add();
+        Fill(*object, row);
+        if (++place % 2 == 0) continue;
+        object->ObjectPath(L"/data/\u00e9t\u00e9 " + std::to_wstring(place));
+        object->Identity({UINT64_MAX - place, place, CorvaneScannerHistory::FileIdentity::ChangeTime, 5});
+    }
+    AddNeighbour();
+
+    std::vector<CorvaneScannerHistory::DetectionFacts> facts;
+    for (std::uint64_t offset = 0; offset < Rows().size() + 3; offset += 4) objects->QueryFacts(offset, 4, facts);
+    Objects listed;
+    objects->QueryTotal(0, UINT64_MAX, listed);
+    ASSERT_EQ(listed.size(), facts.size());
+    for (std::size_t index = 0; index < facts.size(); ++index) {
+        SCOPED_TRACE(Rows()[index].name);
+        CorvaneScannerHistory::IInfectedObject& object = *listed[index];
+        EXPECT_EQ(object.Id(), facts[index].Id);
+        EXPECT_EQ(object.ObjectStatus(), facts[index].Status);
+        EXPECT_EQ(object.ScanAction(), facts[index].Action);
+        EXPECT_EQ(object.ObjectPath(), facts[index].Path);
+        EXPECT_EQ(object.Identity().Device, facts[index].Device);
+        EXPECT_EQ(object.Identity().Inode, facts[index].Inode);
+    }
+    std::vector<CorvaneScannerHistory::DetectionFacts> none;
+    FinishedReport(*reports_)->InfectedObjects()->QueryFacts(0, 100, none);
+    EXPECT_THAT(none, IsEmpty());
+    EXPECT_THAT(Lines(), IsEmpty());
+}
+
 // Setting the action of the unprocessed objects takes in every Suspicious and Infected object, ignored ones too,
 // and is announced even when nothing matched.
 TEST_F(InfectedObjectsTest, NonProcessedActionAppliesToSuspiciousAndInfectedAndSignals) {

@@ -112,6 +112,23 @@ TEST_F(Calls, ServantErrorsComeBackAsRemoteExceptions) {
     EXPECT_EQ(client.Add(1, 2), 3) << "the connection serves on after an error";
 }
 
+// A reply the servant made longer than a frame may be is never sent cut short, nor does it end the connection: the
+// caller gets error 4 naming the method, and its next call is served on the same connection.
+TEST_F(Calls, AReplyLongerThanAFrameIsAnsweredWithError4AndTheConnectionServesOn) {
+    RcfClient<ITest> client = NewClient();
+    EXPECT_EQ(client.ConnectionNumber(), client.ConnectionNumber());
+    const std::uint32_t connection = client.ConnectionNumber();
+    std::vector<Item> items;
+    // Some 40 bytes an item: 17 MiB of them.
+    const RCF::RemoteException error = ExpectRemoteError([&] { client.QueryItems(0, 450000, items); });
+    EXPECT_EQ(error.getErrorId(), RCF::RcfError_Serialization);
+    EXPECT_THAT(error.getErrorString(), HasSubstr("longer than 16 MiB"));
+    EXPECT_TRUE(items.empty()) << "the out-argument keeps the caller's value";
+    EXPECT_EQ(client.ConnectionNumber(), connection);
+    client.QueryItems(0, 10000, items);
+    EXPECT_EQ(items.size(), 10000u);
+}
+
 TEST_F(Calls, UnknownMethodIdFailsWithError37CarryingTheId) {
     RcfClient<ITestNewer> newer{RCF::Win32NamedPipeEndpoint(pipeName)};
     EXPECT_EQ(newer.Add(2, 3), 5);

@@ -138,12 +138,9 @@ TEST_F(TrayIconTest, AStoppedScanIsNoScanAndThreatsLeftFromAnEarlierReportCountU
     using CorvaneServiceKernel::IRpcScannerHistory;
     using CorvaneServiceKernel::IRpcScannerHistorySignal;
     using CorvaneServiceKernel::IRpcScannerSignal;
-    using CorvaneServiceKernel::ScannerHistoryInfectedObject;
     using CorvaneServiceKernel::ScannerHistoryReport;
     std::wstring lastScan;
     bool reportHoldsThreat = false;
-    const boost::filesystem::path leftThreat = folder_.Path() / "left-threat.com";
-    CorvaneTestSupport::WriteFile(leftThreat, "x");
     fake_->On<IRpcScannerHistory::Method::LastScan::Of<std::wstring(CorvaneCommon::ScanType::Enum)>>(
         [&](CorvaneCommon::ScanType::Enum&) { return lastScan; });
     fake_->On<IRpcScannerHistory::Method::ReportsCount>([&]() -> std::uint64_t { return reportHoldsThreat ? 1 : 0; });
@@ -154,21 +151,10 @@ TEST_F(TrayIconTest, AStoppedScanIsNoScanAndThreatsLeftFromAnEarlierReportCountU
             report.Id = 1;
             reports.push_back(report);
         });
-    fake_->On<IRpcScannerHistory::Method::FailedInfectedObjectsCount>(
-        [&](std::uint64_t& report) -> std::uint64_t { return report == 1 ? 2 : 0; });
-    fake_->On<IRpcScannerHistory::Method::QueryFailedInfectedObjects>(
-        [&](std::uint64_t& report, std::uint64_t&, std::uint64_t&, std::vector<ScannerHistoryInfectedObject>& read) {
-            if (report != 1) return;
-            // A clean that failed on the threat; a file the engine could not judge is no threat.
-            ScannerHistoryInfectedObject failed;
-            failed.ObjectPath = StringHelper::ToWide(leftThreat.string());
-            failed.ObjectStatus = CorvaneAntiMalwareEngine::ObjectStatus::ScanFailed;
-            failed.ScanAction = CorvaneAntiMalwareEngine::ScanAction::Delete;
-            ScannerHistoryInfectedObject notJudged = failed;
-            notJudged.ObjectPath = StringHelper::ToWide((folder_.Path() / "starts").string());
-            notJudged.ScanAction = CorvaneAntiMalwareEngine::ScanAction::None;
-            read = {failed, notJudged};
-        });
+    // The service counts the threat a failed clean left (its file is there); an object not judged is none.
+    std::uint64_t remaining = 1;
+    fake_->On<IRpcScannerHistory::Method::RemainingThreatsCount>(
+        [&]() -> std::uint64_t { return reportHoldsThreat ? remaining : 0; });
     Open();
     ExpectSteps({
         {"no scan yet", [] {}, CorvaneTray::View::ITray::AttentionIcon,
@@ -192,9 +178,9 @@ TEST_F(TrayIconTest, AStoppedScanIsNoScanAndThreatsLeftFromAnEarlierReportCountU
         {"a later clean scan does not forget it", [&] { Emit<IRpcScannerSignal::Method::ScanDone>(std::uint64_t{3}); },
          CorvaneTray::View::ITray::AttentionIcon,
          L"Corvane Antivirus - Threats found by an earlier scan are still on your computer"},
-        {"its file is gone",
+        {"the service counts none left (its file is gone)",
          [&] {
-             boost::filesystem::remove(leftThreat);
+             remaining = 0;
              Emit<IRpcScannerSignal::Method::ScanDone>(std::uint64_t{4});
          },
          CorvaneTray::View::ITray::ActiveIcon, L"Corvane Antivirus - Your computer is protected"},

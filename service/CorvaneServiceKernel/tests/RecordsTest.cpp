@@ -128,6 +128,11 @@ class Bytes {
     Bytes& I32(std::int32_t value) { return Little(static_cast<std::uint32_t>(value), 4); }
     Bytes& U32(std::uint32_t value) { return Little(value, 4); }
     Bytes& U64(std::uint64_t value) { return Little(value, 8); }
+    // Counts of fates: the six of a ScannerHistoryFates.
+    Bytes& Fates(std::uint64_t value) {
+        for (int fate = 0; fate < 6; ++fate) U64(value);
+        return *this;
+    }
     Bytes& Bool(bool value) {
         bytes_ += static_cast<char>(value ? 1 : 0);
         return *this;
@@ -163,7 +168,8 @@ auto WireFields(const Kernel::ScannerProgress& r) {
 }
 auto WireFields(const Kernel::ScannerHistoryReport& r) {
     return std::tie(r.Id, r.ScanMode, r.ScanType, r.StartTime, r.EndTime, r.NotReadableByCaller, r.End, r.FilesScanned,
-                    r.PathsNotScanned, r.ThreatsNotShown, r.PathsNotShown, r.ArchivesNotOpened);
+                    r.PathsNotScanned, r.ThreatsNotShown, r.PathsNotShown, r.ArchivesNotOpened, r.Fates, r.NotJudged,
+                    r.NotShownFates);
 }
 auto WireFields(const Kernel::ScannerHistoryInfectedObject& r) {
     return std::tie(r.Id, r.ObjectType, r.ObjectPath, r.ExtraText, r.ObjectStatus, r.ThreatType, r.ThreatName,
@@ -349,6 +355,9 @@ Kernel::ScannerHistoryReport Sample() {
     r.ThreatsNotShown = 0x2122232425262728ull;
     r.PathsNotShown = 0x3132333435363738ull;
     r.ArchivesNotOpened = 0x4142434445464748ull;
+    r.Fates = {41, 42, 43, 44, 45, 46};
+    r.NotJudged = 0x5152535455565758ull;
+    r.NotShownFates = {61, 62, 63, 64, 65, 66};
     return r;
 }
 
@@ -701,7 +710,22 @@ INSTANTIATE_TEST_SUITE_P(
         DefaultCase{"ScannerProgress", EncodeDefault<Kernel::ScannerProgress>(),
                     Bytes().I32(0).I32(0).Text("").U64(0).Double(0).U64(0).U64(0).U64(0).U32(0)},
         DefaultCase{"ScannerHistoryReport", EncodeDefault<Kernel::ScannerHistoryReport>(),
-                    Bytes().U64(0).I32(0).I32(0).Text("").Text("").U64(0).I32(0).U64(0).U32(0).U64(0).U64(0).U64(0)},
+                    Bytes()
+                        .U64(0)
+                        .I32(0)
+                        .I32(0)
+                        .Text("")
+                        .Text("")
+                        .U64(0)
+                        .I32(0)
+                        .U64(0)
+                        .U32(0)
+                        .U64(0)
+                        .U64(0)
+                        .U64(0)
+                        .Fates(0)
+                        .U64(0)
+                        .Fates(0)},
         // A clean file with action None, not a virus with action Default.
         DefaultCase{"ScannerHistoryInfectedObject", EncodeDefault<Kernel::ScannerHistoryInfectedObject>(),
                     Bytes().U64(0).I32(0).Text("").Text("").I32(1).I32(0).Text("").I32(1)},

@@ -190,4 +190,37 @@ std::wstring TimeTextToUnixSeconds(const std::wstring& time) { return LocalTimeT
 
 std::wstring TimeToLocalDateTimeText(const boost::posix_time::ptime& time) { return LocalTimeText(time); }
 
+namespace {
+bool IsDecimalDigit(wchar_t character) { return character >= L'0' && character <= L'9'; }
+}  // namespace
+
+bool NaturalLess(const std::wstring& left, const std::wstring& right) {
+    std::size_t i = 0;
+    std::size_t j = 0;
+    while (i < left.size() && j < right.size()) {
+        if (!IsDecimalDigit(left[i]) || !IsDecimalDigit(right[j])) {
+            if (left[i] != right[j]) return left[i] < right[j];
+            ++i;
+            ++j;
+            continue;
+        }
+        std::size_t leftEnd = i;
+        std::size_t rightEnd = j;
+        while (leftEnd < left.size() && IsDecimalDigit(left[leftEnd])) ++leftEnd;
+        while (rightEnd < right.size() && IsDecimalDigit(right[rightEnd])) ++rightEnd;
+        std::size_t leftStart = i;
+        std::size_t rightStart = j;
+        while (leftStart + 1 < leftEnd && left[leftStart] == L'0') ++leftStart;
+        while (rightStart + 1 < rightEnd && right[rightStart] == L'0') ++rightStart;
+        const std::wstring leftNumber = left.substr(leftStart, leftEnd - leftStart);
+        const std::wstring rightNumber = right.substr(rightStart, rightEnd - rightStart);
+        if (leftNumber.size() != rightNumber.size()) return leftNumber.size() < rightNumber.size();
+        if (leftNumber != rightNumber) return leftNumber < rightNumber;
+        if (leftEnd - i != rightEnd - j) return leftEnd - i < rightEnd - j;
+        i = leftEnd;
+        j = rightEnd;
+    }
+    return left.size() - i < right.size() - j;
+}
+
 }  // namespace StringHelper

@@ -62,4 +62,8 @@ std::wstring LocalTimeText(const std::wstring& time);
 std::wstring TimeTextToUnixSeconds(const std::wstring& time);
 std::wstring TimeToLocalDateTimeText(const boost::posix_time::ptime& time);
 
+// As a file manager orders names: runs of digits by their number ("eicar-2" before "eicar-10"), the rest character
+// by character; of two runs of one number, the one with fewer leading zeros first.
+bool NaturalLess(const std::wstring& left, const std::wstring& right);
+
 }  // namespace StringHelper

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CorvaneAntiMalwareEngine/IObjectDetails.h"
+#include "CorvaneAntiMalwareEngine/ObjectStatus.h"
 #include "CorvaneAntiMalwareEngine/ScanAction.h"
 #include "CorvaneCommon/Visibility.h"
 #include "CorvaneScannerHistory/IInfectedObject.h"
@@ -13,6 +14,19 @@
 #include <vector>
 
 namespace CorvaneScannerHistory {
+
+// What the kernel sorts and filters a report's detections by, read for many detections in one statement
+// (IInfectedObjects::QueryFacts): a record's getters take a statement each, which a report of thousands of rows
+// cannot afford on every count. Empty columns read as the getters read them (0, empty text).
+struct DetectionFacts {
+    std::uint64_t Id = 0;
+    CorvaneAntiMalwareEngine::ObjectStatus::Enum Status = CorvaneAntiMalwareEngine::ObjectStatus::ScanFailed;
+    CorvaneAntiMalwareEngine::ScanAction::Enum Action = CorvaneAntiMalwareEngine::ScanAction::Default;
+    std::wstring Path;
+    // The identity's device and inode (FileIdentity), 0 when not recorded.
+    std::uint64_t Device = 0;
+    std::uint64_t Inode = 0;
+};
 
 // The detections of one scan report, counted and listed by kind:
 //   non processed  status Suspicious or Infected, and an action other than Skip
@@ -59,6 +73,9 @@ class CORVANE_VISIBLE IInfectedObjects : public DllHelper::IDllObject {
         boost::intrusive_ptr<CorvaneAntiMalwareEngine::IObjectDetails> details) = 0;
     // The detection with that id.
     virtual boost::intrusive_ptr<IInfectedObject> Find(std::uint64_t id) = 0;
+    // Appends the facts of up to limit detections after skipping offset of them, in QueryTotal's order, read in one
+    // statement; the facts appended before a failure stay.
+    virtual void QueryFacts(std::uint64_t offset, std::uint64_t limit, std::vector<DetectionFacts>& facts) = 0;
 };
 
 }  // namespace CorvaneScannerHistory

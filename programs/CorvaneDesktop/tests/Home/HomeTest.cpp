@@ -11,6 +11,7 @@
 #include "CorvaneServiceKernel/IRpcWebProtection.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "DllHelper/DllObject.h"
+#include "FakeService/ScannerHistoryReplies.h"
 #include "StringHelper/StringHelper.h"
 
 #include <gtest/gtest.h>
@@ -83,6 +84,15 @@ class SkinWithGerman : public CorvaneDesktopTest::MemoryStorage {
         return MemoryStorage::Exists(path) ? MemoryStorage::Read(path) : CorvaneDesktopTest::DefaultSkin()->Read(path);
     }
 };
+
+// Whether the call reads rows of a report: home judges and sums up from counts alone, whatever a report holds.
+bool ReadsReportRows(const FakeService::Record& record) {
+    using Method = IRpcScannerHistory::Method;
+    return record.Is<Method::QueryTotalInfectedObjects>() || record.Is<Method::QueryNonProcessedInfectedObjects>() ||
+           record.Is<Method::QueryIgnoredInfectedObjects>() || record.Is<Method::QueryQuarantinedInfectedObjects>() ||
+           record.Is<Method::QueryFailedInfectedObjects>() || record.Is<Method::QueryDeletedInfectedObjects>() ||
+           record.Is<Method::QueryDisinfectedObjects>() || record.Is<Method::QueryInfectedObjectsByFate>();
+}
 
 class HomeTest : public PageTree {
   protected:
@@ -769,12 +779,9 @@ TEST_F(HomeTest, TheStatusAreaSaysEachStateOfTheJudgementAndOffersTheButtonThatF
         bool installed[4] = {true, true, true, true}, initialized[4] = {true, true, true, true},
              enabled[4] = {true, true, true, true};
         bool lastReportStopped = false;
-        // The file of a detection an earlier report holds, its clean failed; none when empty.
-        std::string leftThreat;
+        // The threats earlier reports hold that remain, as the service counts them.
+        std::uint64_t remaining = 0;
     } facts;
-    const CorvaneTestSupport::TemporaryFolder folder;
-    const boost::filesystem::path leftThreat = folder.Path() / "left-threat.com";
-    std::ofstream(leftThreat.string()) << "x";
     fake_->On<IRpcScannerHistory::Method::LastReportId>([&](std::uint64_t& report) {
         report = 4;
         return facts.lastReportStopped;
@@ -784,9 +791,7 @@ TEST_F(HomeTest, TheStatusAreaSaysEachStateOfTheJudgementAndOffersTheButtonThatF
         report.End = facts.lastReportStopped ? ScannerHistoryReport::Stopped : ScannerHistoryReport::Whole;
     });
     // The stopped scan's report is listed, as the service lists it, though its last scan leaves it out.
-    const auto listed = [&]() -> std::uint64_t {
-        return facts.leftThreat.empty() ? (facts.lastReportStopped ? 1 : 0) : 2;
-    };
+    const auto listed = [&]() -> std::uint64_t { return facts.remaining == 0 ? (facts.lastReportStopped ? 1 : 0) : 2; };
     fake_->On<IRpcScannerHistory::Method::ReportsCount>(listed);
     fake_->On<IRpcScannerHistory::Method::QueryReports>(
         [&](std::uint64_t& offset, std::uint64_t&, std::vector<ScannerHistoryReport>& reports) {
@@ -796,20 +801,7 @@ TEST_F(HomeTest, TheStatusAreaSaysEachStateOfTheJudgementAndOffersTheButtonThatF
                 reports.push_back(report);
             }
         });
-    fake_->On<IRpcScannerHistory::Method::FailedInfectedObjectsCount>(
-        [&](std::uint64_t& report) -> std::uint64_t { return report == 1 ? 2 : 0; });
-    fake_->On<IRpcScannerHistory::Method::QueryFailedInfectedObjects>(
-        [&](std::uint64_t& report, std::uint64_t&, std::uint64_t&, std::vector<ScannerHistoryInfectedObject>& read) {
-            if (report != 1) return;
-            // A clean that failed on the threat; a file the engine could not judge is no threat.
-            ScannerHistoryInfectedObject failed;
-            failed.ObjectPath = StringHelper::ToWide(facts.leftThreat);
-            failed.ObjectStatus = CorvaneAntiMalwareEngine::ObjectStatus::ScanFailed;
-            failed.ScanAction = CorvaneAntiMalwareEngine::ScanAction::Delete;
-            ScannerHistoryInfectedObject notJudged = failed;
-            notJudged.ScanAction = CorvaneAntiMalwareEngine::ScanAction::None;
-            read = {failed, notJudged};
-        });
+    fake_->On<IRpcScannerHistory::Method::RemainingThreatsCount>([&] { return facts.remaining; });
     fake_->On<IRpcScanner::Method::CurrentState>(
         [&] { return static_cast<CorvaneScanner::State::Enum>(facts.scannerState); });
     fake_->Reply<IRpcScanner::Method::Initialized>(true);
@@ -899,11 +891,9 @@ TEST_F(HomeTest, TheStatusAreaSaysEachStateOfTheJudgementAndOffersTheButtonThatF
                     1;
          }},
         // A later scan that did not look there does not forget a threat an earlier one left.
-        {"threats left from an earlier report", [&](Facts& f) { f.leftThreat = leftThreat.string(); },
+        {"threats left from an earlier report", [](Facts& f) { f.remaining = 1; },
          L"Threats found by an earlier scan are still on your computer", L"View reports",
          [this] { return IsShown(L"ScanReportList") && IsShown(L"ScanCoordinator"); }},
-        {"that threat's file gone", [&](Facts& f) { f.leftThreat = (leftThreat.parent_path() / "gone").string(); },
-         L"Your computer is protected", L"", nullptr},
         // Two concerns at once: the area names the more important one only.
         {"threats waiting and real-time off",
          [](Facts& f) {
@@ -929,6 +919,7 @@ TEST_F(HomeTest, TheStatusAreaSaysEachStateOfTheJudgementAndOffersTheButtonThatF
         EXPECT_EQ(Text(L"#home-protection-headline"), row.headline);
         EXPECT_EQ(Element(L"Home", L"#home-protection-summary")->GetAttribute("state"),
                   std::wstring(row.headline) == L"Your computer is protected" ? L"protected" : L"attention");
+        for (const FakeService::Record& record : fake_->Records()) EXPECT_FALSE(ReadsReportRows(record));
         ASSERT_EQ(Drawn(L"#home-protection-fix"), !std::wstring(row.fix).empty());
         if (!row.fixed) continue;
         EXPECT_EQ(Text(L"#home-protection-fix"), row.fix);
@@ -955,15 +946,8 @@ TEST_F(HomeTest, TheLastScansResultSaysWhatTheScanFoundAndWhatBecameOfIt) {
         report.End = stopped ? ScannerHistoryReport::Stopped : ScannerHistoryReport::Whole;
         report.EndTime = L"2024-03-02 08:00:00";
         report.ArchivesNotOpened = archivesNotOpened;
+        if (id == 9) FakeService::CountByFate(report, objects);
     });
-    fake_->On<IRpcScannerHistory::Method::TotalInfectedObjectsCount>(
-        [&](std::uint64_t& report) -> std::uint64_t { return report == 9 ? objects.size() : 0; });
-    fake_->On<IRpcScannerHistory::Method::QueryTotalInfectedObjects>(
-        [&](std::uint64_t& report, std::uint64_t& offset, std::uint64_t& limit,
-            std::vector<ScannerHistoryInfectedObject>& read) {
-            for (std::uint64_t i = offset; report == 9 && i < objects.size() && i < offset + limit; ++i)
-                read.push_back(objects[i]);
-        });
     fake_->Reply<IRpcScannerHistory::Method::LastScan::Of<std::wstring(CorvaneCommon::ScanType::Enum)>>(
         std::wstring(L"2024-03-02 08:00:00"));
     Ping();

@@ -4,6 +4,7 @@
 #include "CorvaneDesktop/Scan/ScanCompleteView.h"
 #include "CorvaneServiceKernel/IRpcScanner.h"
 #include "CorvaneServiceKernel/IRpcScannerHistory.h"
+#include "FakeService/ScannerHistoryReplies.h"
 #include "ScanPagesTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -33,14 +34,12 @@ class ScanCompleteTest : public ScanPageTest {
         fake_->On<IRpcScannerHistory::Method::QueryReport>([this](std::uint64_t& id, ScannerHistoryReport& report) {
             report = reports_[id];
             report.Id = id;
+            FakeService::CountByFate(report, objects_[id]);
         });
-        fake_->On<IRpcScannerHistory::Method::TotalInfectedObjectsCount>(
-            [this](std::uint64_t& id) { return std::uint64_t(objects_[id].size()); });
-        fake_->On<IRpcScannerHistory::Method::QueryTotalInfectedObjects>(
-            [this](std::uint64_t& id, std::uint64_t& offset, std::uint64_t& limit,
+        fake_->On<IRpcScannerHistory::Method::QueryInfectedObjectsByFate>(
+            [this](std::uint64_t& id, std::uint32_t& fates, std::uint64_t& offset, std::uint64_t& limit,
                    std::vector<ScannerHistoryInfectedObject>& objects) {
-                const auto& all = objects_[id];
-                for (std::uint64_t i = offset; i < all.size() && i < offset + limit; ++i) objects.push_back(all[i]);
+                FakeService::PageByFate(objects_[id], fates, offset, limit, objects);
             });
         ScannerHistoryReport report;
         report.ScanMode = CorvaneCommon::ScanMode::Automatic;
@@ -107,8 +106,8 @@ TEST_F(ScanCompleteTest, EachStoppedOrEndedScanOrCleaningShowsItsReport) {
     Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::CleanDone>(std::uint64_t(12));  // CleanDone
     EXPECT_EQ(Text(L"quarantined"), L"4");
     EXPECT_EQ(Text(L"total"), L"6");
-    // Once at each end, and once by the summary at the scan's end, for the files the user could not read.
-    EXPECT_EQ(CountCalls<IRpcScannerHistory::Method::QueryReport>(), 3u);
+    // Once at each end, and by the summary at each (its counts, the files the user could not read).
+    EXPECT_EQ(CountCalls<IRpcScannerHistory::Method::QueryReport>(), 4u);
 
     // Stopped ones too, each with its own report.
     for (const std::uint64_t id : {20, 21}) {
@@ -367,7 +366,7 @@ TEST_F(ScanCompleteTest, WithoutTheServiceOrWithAFailingOneThePageKeepsWhatItSho
     Add(12, 2, ObjectStatus::Deleted, ScanAction::Delete);
     Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanDone>(std::uint64_t(12));
     const std::vector<std::wstring> shown = Shows();
-    fake_->Fail<IRpcScannerHistory::Method::QueryTotalInfectedObjects>(RCF::RcfError_FeatureNotAvailable, "not built");
+    fake_->Fail<IRpcScannerHistory::Method::QueryReport>(RCF::RcfError_FeatureNotAvailable, "not built");
     Add(12, 1, ObjectStatus::Deleted, ScanAction::Delete);
     Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::CleanDone>(std::uint64_t(12));
     EXPECT_EQ(Shows(), shown);

@@ -4,6 +4,7 @@
 #include "CorvaneServiceKernel/IRpcScannerHistory.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
+#include "FakeService/ScannerHistoryReplies.h"
 #include "MarkupFrame/ITableElement.h"
 #include "MarkupFrame/TableRequest.h"
 #include "RCF/Exception.h"
@@ -16,6 +17,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <optional>
+#include <tuple>
 
 namespace CorvaneDesktopTests {
 namespace {
@@ -102,21 +104,21 @@ class ScanReportDetailsTest : public ScanPageTest {
         report_.ScanType = CorvaneCommon::ScanType::Quick;
         report_.StartTime = L"20160305T130000";
         report_.EndTime = L"20160305T140205";
-        fake_->On<IRpcScannerHistory::Method::QueryReport>(
-            [this](std::uint64_t&, ScannerHistoryReport& report) { report = report_; });
-        fake_->On<IRpcScannerHistory::Method::TotalInfectedObjectsCount>(
-            [this](std::uint64_t&) { return std::uint64_t(objects_.size()); });
-        fake_->Reply<IRpcScannerHistory::Method::IgnoredInfectedObjectsCount>(std::uint64_t(1));      // ignored
-        fake_->Reply<IRpcScannerHistory::Method::QuarantinedInfectedObjectsCount>(std::uint64_t(2));  // quarantined
-        fake_->Reply<IRpcScannerHistory::Method::FailedInfectedObjectsCount>(std::uint64_t(3));       // failed
-        fake_->Reply<IRpcScannerHistory::Method::DeletedInfectedObjectsCount>(std::uint64_t(4));      // deleted
+        fake_->On<IRpcScannerHistory::Method::QueryReport>([this](std::uint64_t&, ScannerHistoryReport& report) {
+            report = report_;
+            FakeService::CountByFate(report, objects_, hidden_);
+        });
+        // The service's counts by kind overlap and are none of the page's.
+        fake_->Reply<IRpcScannerHistory::Method::IgnoredInfectedObjectsCount>(std::uint64_t(1));
+        fake_->Reply<IRpcScannerHistory::Method::QuarantinedInfectedObjectsCount>(std::uint64_t(2));
+        fake_->Reply<IRpcScannerHistory::Method::FailedInfectedObjectsCount>(std::uint64_t(3));
+        fake_->Reply<IRpcScannerHistory::Method::DeletedInfectedObjectsCount>(std::uint64_t(4));
         fake_->Reply<IRpcScannerHistory::Method::DisinfectedObjectsCount>(std::uint64_t(5));
-        fake_->On<IRpcScannerHistory::Method::QueryTotalInfectedObjects>(
-            [this](std::uint64_t&, std::uint64_t& offset, std::uint64_t& count,
+        fake_->On<IRpcScannerHistory::Method::QueryInfectedObjectsByFate>(
+            [this](std::uint64_t&, std::uint32_t& fates, std::uint64_t& offset, std::uint64_t& count,
                    std::vector<ScannerHistoryInfectedObject>& objects) {
-                asked_.emplace_back(offset, count);
-                for (std::uint64_t i = offset; i < objects_.size() && i < offset + count; ++i)
-                    objects.push_back(objects_[i]);
+                asked_.emplace_back(fates, offset, count);
+                FakeService::PageByFate(objects_, fates, offset, std::min<std::uint64_t>(count, page_), objects);
             });
         Open();
         Ping();
@@ -154,9 +156,17 @@ class ScanReportDetailsTest : public ScanPageTest {
 
     boost::intrusive_ptr<SaveResponder> responder_;
     ScannerHistoryReport report_;
+    // The objects the user is shown, and those it is not (another user's files).
     std::vector<ScannerHistoryInfectedObject> objects_;
-    std::vector<std::pair<std::uint64_t, std::uint64_t>> asked_;
+    std::vector<ScannerHistoryInfectedObject> hidden_;
+    // The service's page: what one reply holds at most.
+    std::uint64_t page_ = 1000;
+    // The windows asked for: fates, offset, count.
+    std::vector<std::tuple<std::uint32_t, std::uint64_t, std::uint64_t>> asked_;
 };
+
+using Fate = CorvaneServiceKernel::ScannerHistoryFate;
+using Window = std::tuple<std::uint32_t, std::uint64_t, std::uint64_t>;
 
 TEST_F(ScanReportDetailsTest, AReportShowsItsCaptionsDurationAndSixCountsAndComesToTheFront) {
     Fill(3);
@@ -188,9 +198,9 @@ TEST_F(ScanReportDetailsTest, AReportShowsItsCaptionsDurationAndSixCountsAndCome
     EXPECT_EQ(Errors("CorvaneDesktop::Presenter::ScanReportDetails::ShowReport").size(), 1u);
 }
 
-// The report is read whole when it is shown (its lists are drawn apart), a batch at a time; the table draws the
-// window in view from it.
-TEST_F(ScanReportDetailsTest, TheReportIsReadWholeInBatchesAndTheTableDrawsTheWindowInView) {
+// No row is read to show a report: its counts are the service's. Each table asks the service for the window in view
+// of its own list, and goes on where the service's reply held fewer rows than asked.
+TEST_F(ScanReportDetailsTest, EachTableReadsOnlyTheWindowInViewFromTheService) {
     // Before any report: no request, all rows empty.
     const auto before = driver_->RequestRows(Table());
     EXPECT_EQ(before.total, 0u);
@@ -200,25 +210,30 @@ TEST_F(ScanReportDetailsTest, TheReportIsReadWholeInBatchesAndTheTableDrawsTheWi
     Fill(3);
     objects_[1].ObjectPath = L"\\\\?\\C:\\b.exe";
     Presenter().ShowReport(DetailsReport);
-    EXPECT_EQ(asked_, (std::vector<std::pair<std::uint64_t, std::uint64_t>>{{0, 3}}));
-    asked_.clear();
+    RunUntilIdle();
     const auto small = driver_->ScrollTable(Table(), 5);
     EXPECT_EQ(small.total, 3u);
     EXPECT_EQ(small.offset, 0u);
-    EXPECT_TRUE(asked_.empty());
-    // By path: the long-path prefix's backslash after the slash.
+    // In the service's order (by path, which the service's own test shows).
     EXPECT_EQ(Shows(1), "/s/file-0 Threat-0 Deleted");
-    EXPECT_EQ(Shows(2), "/s/file-2 Threat-2 Deleted");
-    EXPECT_EQ(Shows(3), "C:\\b.exe Threat-1 Deleted");
+    EXPECT_EQ(Shows(2), "C:\\b.exe Threat-1 Deleted");
+    EXPECT_EQ(Shows(3), "/s/file-2 Threat-2 Deleted");
     for (std::size_t i = 4; i <= 10; ++i) EXPECT_EQ(Shows(i), "-") << i;
+    for (const Window& window : asked_) EXPECT_EQ(std::get<0>(window), Fate::Threats);
 
-    Fill(1100);
-    asked_.clear();
+    Fill(11000);
+    page_ = 3;
     Presenter().ShowReport(DetailsReport);
-    EXPECT_EQ(asked_, (std::vector<std::pair<std::uint64_t, std::uint64_t>>{{0, 500}, {500, 500}, {1000, 100}}));
-    const auto large = driver_->ScrollTable(Table(), 40);
-    EXPECT_EQ(large.offset, 40u);
-    EXPECT_EQ(Shows(1), "/s/file-40 Threat-40 Deleted");
+    RunUntilIdle();
+    asked_.clear();
+    const auto large = driver_->ScrollTable(Table(), 4000);
+    EXPECT_EQ(large.total, 11000u);
+    EXPECT_EQ(large.offset, 4000u);
+    EXPECT_EQ(Shows(1), "/s/file-4000 Threat-4000 Deleted");
+    EXPECT_EQ(Shows(10), "/s/file-4009 Threat-4009 Deleted") << "the window is whole across the service's pages";
+    ASSERT_FALSE(asked_.empty());
+    EXPECT_EQ(asked_.front(), Window(Fate::Threats, 4000, 10));
+    for (const Window& window : asked_) EXPECT_LE(std::get<2>(window), 10u) << "no more than the window is read";
 }
 
 // Objects the engine could not judge are listed apart with why, counted as not judged and not as threats; every
@@ -316,25 +331,52 @@ TEST_F(ScanReportDetailsTest, FilesNotReadableByTheUserAreCountedApartAndNoThrea
     EXPECT_TRUE(Find(L"#scan-report-details-not-readable-label")->HasAttribute("hidden"));
 }
 
-// Another user's scan found threats in files this user may not read: the service names none of them and counts them;
-// the page counts them among the threats and says they are not shown, never "No threats found".
-TEST_F(ScanReportDetailsTest, ThreatsTheUserIsNotShownAreCountedAndToldNeverClean) {
+// Another user's scan found threats in files this user may not read: the service names none of them and counts them
+// by what became of them; the page counts them among the threats and in their fates and says they are not shown,
+// never "No threats found", and its table of threats counts only the rows it can show.
+TEST_F(ScanReportDetailsTest, ThreatsTheUserIsNotShownAreCountedByTheirFatesAndToldNeverClean) {
     Fill(0);
-    report_.ThreatsNotShown = 27;
+    hidden_.resize(27);
+    for (auto& object : hidden_) object.ObjectStatus = CorvaneAntiMalwareEngine::ObjectStatus::Infected;
     report_.NotReadableByCaller = 2;
+    report_.FilesScanned = 1234;
     Presenter().ShowReport(DetailsReport);
     RunUntilIdle();
     EXPECT_EQ(Find(L"#scan-report-details-verdict")->GetText(),
               L"27 threats found, not shown to you: another user's files");
     EXPECT_EQ(Find(L"#scan-report-details-verdict")->GetAttribute("state"), L"threats");
     EXPECT_EQ(Find(L"#scan-report-details-threats")->GetText(), L"27");
+    EXPECT_EQ(Find(L"#scan-report-details-failed")->GetText(), L"27") << "they are still there";
     EXPECT_EQ(Find(L"#scan-report-details-total")->GetText(), L"29");
-    // With threats of the user's own beside them, both are counted and the hidden ones told apart.
+    EXPECT_EQ(Find(L"#scan-report-details-files-scanned")->GetText(), L"1234");
+    // Nothing to list: no table of empty rows.
+    EXPECT_TRUE(Find(L"#scan-report-details-table")->HasAttribute("hidden"));
+    EXPECT_EQ(driver_->RequestRows(Table()).total, 0u);
+
+    // Their owner quarantined them: the page says so, and that nothing is left.
+    for (auto& object : hidden_) object.ObjectStatus = CorvaneAntiMalwareEngine::ObjectStatus::Moved;
+    hidden_[0].ObjectStatus = CorvaneAntiMalwareEngine::ObjectStatus::Deleted;
+    Presenter().ShowReport(DetailsReport);
+    RunUntilIdle();
+    const std::vector<std::pair<std::wstring, std::wstring>> counts = {
+        {L"#scan-report-details-threats", L"27"},         {L"#scan-report-details-quarantined", L"26"},
+        {L"#scan-report-details-deleted", L"1"},          {L"#scan-report-details-failed", L"0"},
+        {L"#scan-report-details-ignored", L"0"},          {L"#scan-report-disinfected", L"0"},
+        {L"#scan-report-details-not-judged-count", L"2"}, {L"#scan-report-details-total", L"29"}};
+    for (const auto& [selector, text] : counts)
+        EXPECT_EQ(Find(selector)->GetText(), text) << StringHelper::ToNarrow(selector);
+    EXPECT_EQ(Find(L"#scan-report-details-verdict")->GetAttribute("state"), L"handled");
+
+    // With threats of the user's own beside them, both are counted and the hidden ones told apart; the table
+    // counts the user's own alone.
     Fill(3);
     Presenter().ShowReport(DetailsReport);
     RunUntilIdle();
     EXPECT_EQ(Find(L"#scan-report-details-verdict")->GetText(),
               L"30 threats found (27 not shown to you: another user's files)");
+    EXPECT_FALSE(Find(L"#scan-report-details-table")->HasAttribute("hidden"));
+    EXPECT_EQ(driver_->RequestRows(Table()).total, 3u);
+    EXPECT_EQ(Find(L"#scan-report-details-deleted")->GetText(), L"4");
 }
 
 // A report of a scan that left archives closed never reads "No threats found": it counts them and says why.
@@ -355,23 +397,19 @@ TEST_F(ScanReportDetailsTest, ArchivesTheScanLeftClosedAreCountedWithWhyNeverCle
     EXPECT_TRUE(Find(L"#scan-report-details-archives-not-opened")->HasAttribute("hidden"));
 }
 
-// Nothing tells the report of a restore from the quarantine: an object it has in the quarantine whose file is
-// back at its path reads restored, and is counted with the files left as they are, not as quarantined.
-TEST_F(ScanReportDetailsTest, AQuarantinedFileBackAtItsPathReadsRestored) {
-    const CorvaneTestSupport::TemporaryFolder folder;
-    const boost::filesystem::path back = folder.Path() / "restored.exe";
-    CorvaneTestSupport::WriteFile(back, "back again");
+// Nothing tells the report of a restore from the quarantine; the service notes an object it has in the quarantine
+// whose file is back at its path: the row reads restored, and is counted with the files left as they are.
+TEST_F(ScanReportDetailsTest, AQuarantinedFileTheServiceFoundBackAtItsPathReadsRestored) {
     Fill(3);
     for (auto& object : objects_) object.ObjectStatus = CorvaneAntiMalwareEngine::ObjectStatus::Moved;
-    objects_[0].ObjectPath = StringHelper::ToWide(back.string());
+    objects_[0].ExtraText = L"Restored";
     // Still there until the next restart: never restored.
-    objects_[2].ObjectPath = objects_[0].ObjectPath;
     objects_[2].ObjectStatus = CorvaneAntiMalwareEngine::ObjectStatus::MovedReboot;
     Presenter().ShowReport(DetailsReport);
     RunUntilIdle();
-    EXPECT_EQ(Shows(1), "/s/file-1 Threat-1 Quarantined");
-    EXPECT_EQ(Shows(2), StringHelper::ToNarrow(objects_[0].ObjectPath) + " Threat-0 Restored from the quarantine");
-    EXPECT_EQ(Shows(3), StringHelper::ToNarrow(objects_[0].ObjectPath) + " Threat-2 Quarantined at the next restart");
+    EXPECT_EQ(Shows(1), "/s/file-0 Threat-0 Restored from the quarantine");
+    EXPECT_EQ(Shows(2), "/s/file-1 Threat-1 Quarantined");
+    EXPECT_EQ(Shows(3), "/s/file-2 Threat-2 Quarantined at the next restart");
     EXPECT_EQ(Find(L"#scan-report-details-quarantined")->GetText(), L"2");
     EXPECT_EQ(Find(L"#scan-report-details-ignored")->GetText(), L"1");
     EXPECT_EQ(Find(L"#scan-report-details-total")->GetText(), L"3");

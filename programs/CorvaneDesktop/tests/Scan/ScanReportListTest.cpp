@@ -3,6 +3,7 @@
 #include "CorvaneDesktop/Main.h"
 #include "CorvaneDesktop/Scan/IScanReportList.h"
 #include "CorvaneServiceKernel/IRpcScannerHistory.h"
+#include "FakeService/ScannerHistoryReplies.h"
 #include "Localization/IDirector.h"
 #include "MarkupFrame/ITableElement.h"
 #include "MarkupFrame/TableRequest.h"
@@ -29,7 +30,7 @@ class ScanReportListTest : public ScanPageTest {
         fake_->On<IRpcScannerHistory::Method::ReportsCount>([this] { return std::uint64_t(reports_.size()); });
         fake_->On<IRpcScannerHistory::Method::QueryReports>(
             [this](std::uint64_t& offset, std::uint64_t& count, std::vector<ScannerHistoryReport>& reports) {
-                for (std::uint64_t i = offset; i < reports_.size() && i < offset + count; ++i)
+                for (std::uint64_t i = offset; i < reports_.size() && i < offset + std::min(count, page_); ++i)
                     reports.push_back(reports_[i]);
             });
         if (german_) LoadLanguages();
@@ -72,6 +73,8 @@ class ScanReportListTest : public ScanPageTest {
     std::size_t Reloads() { return CountCalls<IRpcScannerHistory::Method::ReportsCount>(); }
 
     std::vector<ScannerHistoryReport> reports_;
+    // What one reply of the service holds at most.
+    std::uint64_t page_ = 1000;
 };
 
 class ScanReportListLanguageTest : public ScanReportListTest {
@@ -117,8 +120,9 @@ TEST_F(ScanReportListTest, RowsShowTheTypeCaptionAndTheLocalStartTimeAndEmptyRow
     EXPECT_TRUE(Find(L"#scan-report-list-delete-all")->IsDisabled());
 }
 
-// The result column counts as the report pages do: threats apart from the files not judged, the files the user
-// could not read among the latter; a report the service cannot read out says so.
+// The result column counts as the report pages do, from the service's counts in each report's record (no row is
+// read): threats apart from the files not judged, the files the user could not read among the latter, the threats in
+// another user's files among the threats.
 TEST_F(ScanReportListTest, EachRowSaysWhatItsScanFound) {
     using CorvaneAntiMalwareEngine::ObjectStatus;
     using CorvaneAntiMalwareEngine::ScanAction;
@@ -143,14 +147,11 @@ TEST_F(ScanReportListTest, EachRowSaysWhatItsScanFound) {
     add(12, ObjectStatus::ScanFailed, ScanAction::None);
     for (int i = 0; i < 3; ++i) add(13, ObjectStatus::Infected, ScanAction::QuarMoveArch);
     add(13, ObjectStatus::PasswordProtected, ScanAction::None);
-    fake_->On<IRpcScannerHistory::Method::TotalInfectedObjectsCount>(
-        [&objects](std::uint64_t& id) { return std::uint64_t(objects[id].size()); });
-    fake_->On<IRpcScannerHistory::Method::QueryTotalInfectedObjects>(
-        [&objects](std::uint64_t& id, std::uint64_t& offset, std::uint64_t& limit,
-                   std::vector<ScannerHistoryInfectedObject>& found) {
-            for (std::uint64_t i = offset; i < objects[id].size() && i < offset + limit; ++i)
-                found.push_back(objects[id][i]);
-        });
+    for (ScannerHistoryReport& report : reports_) FakeService::CountByFate(report, objects[report.Id]);
+    // Another user's scan: 27 threats this user may not see, and 2 files it could not read.
+    reports_[5].NotReadableByCaller = 2;
+    FakeService::CountByFate(reports_[5], {}, std::vector<ScannerHistoryInfectedObject>(27, objects[13].front()));
+    fake_->ClearRecords();
     driver_->RequestRows(Table());
     const std::vector<std::wstring> results = {
         L"No threats found",
@@ -162,18 +163,27 @@ TEST_F(ScanReportListTest, EachRowSaysWhatItsScanFound) {
     for (std::size_t i = 0; i < results.size(); ++i) EXPECT_EQ(Row(i + 1)->Child(2)->GetText(), results[i]) << i;
     // The button stays in the last cell.
     EXPECT_EQ(Row(1)->Child(3)->Child(0)->Child(0)->GetText(), L"Details");
-
-    // A report whose objects cannot be read out is no clean one.
-    fake_->Fail<IRpcScannerHistory::Method::QueryTotalInfectedObjects>(RCF::RcfError_FeatureNotAvailable, "not built");
-    driver_->RequestRows(Table());
-    EXPECT_EQ(Row(1)->Child(2)->GetText(), L"No threats found");
-    EXPECT_EQ(Row(2)->Child(2)->GetText(), L"Unknown");
+    for (const FakeService::Record& record : fake_->Records())
+        EXPECT_TRUE(record.IsIdentify() || record.Is<IRpcScannerHistory::Method::QueryReports>() ||
+                    record.Is<IRpcScannerHistory::Method::ReportsCount>())
+            << record.interfaceName << " " << record.methodId;
 
     // A row past the history keeps no result of the report it showed before.
     Fill(1);
     driver_->RequestRows(Table());
     EXPECT_EQ(Row(2)->Child(2)->GetText(), L"");
     EXPECT_EQ(Shows(2), "-");
+}
+
+// A reply of the service may hold fewer reports than asked (its bound of bytes): the window reads on from where it
+// ended, and shows every row.
+TEST_F(ScanReportListTest, TheWindowReadsOnWhereTheServicesReplyEnded) {
+    Fill(30);
+    page_ = 3;
+    const std::size_t rows = Table()->AsTable()->RowCount() - 1;
+    const auto window = driver_->ScrollTable(Table(), 4);
+    EXPECT_EQ(window.offset, 4u);
+    for (std::size_t i = 1; i <= rows; ++i) EXPECT_EQ(Shows(i), std::to_string(14 + i - 1)) << i;
 }
 
 TEST_F(ScanReportListTest, TheWindowEndsAtTheLastReportAndCheckMarksSurvivePaging) {

@@ -5,6 +5,7 @@
 #include "CorvaneServiceKernel/CallBackList.h"
 #include "CorvaneServiceKernel/MethodRules.h"
 #include "CorvaneServiceKernel/PipeName.h"
+#include "CorvaneServiceKernel/ScannerHistoryFate.h"
 #include "CorvaneServiceKernel/ScannerHistoryInfectedObject.h"
 #include "CorvaneServiceKernel/ScannerHistoryReport.h"
 #include "RCF/Interface.h"
@@ -16,7 +17,9 @@
 namespace CorvaneServiceKernel {
 
 // The scan reports and their detections, by kind (all, not processed, ignored, quarantined, failed, deleted,
-// disinfected), the scan action of detections, and the export of a report.
+// disinfected) and by fate (each object once: ScannerHistoryFate), the scan action of detections, and the export of a
+// report. The lists come a page at a time, which may be shorter than asked (a bound of rows and bytes per reply):
+// a reader goes on from the offset it reached.
 RCF_BEGIN(IRpcScannerHistory, "IRpcScannerHistory")
 RCF_METHOD_V2(0, Identify, std::uint32_t, const std::wstring&)
 RCF_METHOD_R0(1, bool, Initialized)
@@ -54,6 +57,9 @@ RCF_METHOD_R0(25, std::wstring, LastScan)
 RCF_METHOD_R1(26, std::wstring, LastScan, CorvaneCommon::ScanType::Enum)
 RCF_METHOD_V2(27, ExportReport, std::uint64_t, const std::wstring&)
 RCF_METHOD_R1(28, bool, LastReportId, std::uint64_t&)
+RCF_METHOD_V5(29, QueryInfectedObjectsByFate, std::uint64_t, std::uint32_t, std::uint64_t, std::uint64_t,
+              std::vector<ScannerHistoryInfectedObject>&)
+RCF_METHOD_R0(30, std::uint64_t, RemainingThreatsCount)
 RCF_END(IRpcScannerHistory)
 
 // Who may call each method, what it reads or changes and how large its arguments may be, one row a method
@@ -88,12 +94,16 @@ RCF_END(IRpcScannerHistory)
     R(25, LastScan, ReadsCallers, Everyone, Direct, (), NoQuota, "everyone; the caller's own scans, the service's and anyone's quick or full scan") \
     R(26, LastScan, ReadsCallers, Everyone, Direct, (ScanTypes), NoQuota, "everyone; the caller's own scans, the service's and anyone's quick or full scan") \
     R(27, ExportReport, ChangesPerUser, Everyone, Direct, (Any, Text<PathBytes>), NoQuota, "everyone, as themselves; the export names only what the caller could read and counts the rest") \
-    R(28, LastReportId, ReadsCallers, Everyone, Direct, (), NoQuota, "everyone; the caller's own waiting report first, else the newest of the caller's own scans and the service's")
+    R(28, LastReportId, ReadsCallers, Everyone, Direct, (), NoQuota, "everyone; the caller's own waiting report first, else the newest of the caller's own scans and the service's") \
+    R(29, QueryInfectedObjectsByFate, ReadsPerUser, Everyone, Direct, (Any, Fates, Any, Any, Any), NoQuota, "everyone, filtered: detections of files they could read, a page of the fates asked for") \
+    R(30, RemainingThreatsCount, ReadsPerUser, Everyone, Direct, (), NoQuota, "everyone, filtered: counts the threats of files they could read that are still there")
 // clang-format on
 
 namespace MethodRules {
 // The scan actions there are.
 using ScanActions = Range<CorvaneAntiMalwareEngine::ScanAction::Default, CorvaneAntiMalwareEngine::ScanAction::Skip>;
+// A set of fates (ScannerHistoryFate's bits), none of them a bit no fate has.
+using Fates = Range<std::uint32_t(0), ScannerHistoryFate::Every>;
 }  // namespace MethodRules
 
 // The callbacks of `IRpcScannerHistorySignal`, one M##_V<n>(id, Name, arguments) each: the declaration below and the

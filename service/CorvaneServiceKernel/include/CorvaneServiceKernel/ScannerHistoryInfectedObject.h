@@ -20,8 +20,9 @@ struct ScannerHistoryInfectedObject {
     // For an object the engine could not judge, why, by the name of the scan history's reason ("TooLarge",
     // "TooDeep", "TooManyObjects", "TooLong", "Unreadable", "PasswordProtected"); empty otherwise and for objects
     // recorded before the reason was kept. For a detection whose chosen action failed, why, by the name of the
-    // scan history's reason ("NotPermitted", "Gone", "Changed", "NotOpened", "EngineFailed"). Peers that read no
-    // text here lose nothing: the record keeps its shape.
+    // scan history's reason ("NotPermitted", "Gone", "Changed", "NotOpened", "EngineFailed"). For a detection moved
+    // to the quarantine whose path leads to a file again, "Restored": only a restore puts one there. Peers that read
+    // no text here lose nothing: the record keeps its shape.
     std::wstring ExtraText;
     CorvaneAntiMalwareEngine::ObjectStatus::Enum ObjectStatus = CorvaneAntiMalwareEngine::ObjectStatus::Clean;
     CorvaneAntiMalwareEngine::ThreatType::Enum ThreatType = CorvaneAntiMalwareEngine::ThreatType::Virus;

@@ -2,6 +2,7 @@
 
 #include "CorvaneCommon/ScanMode.h"
 #include "CorvaneCommon/ScanType.h"
+#include "CorvaneServiceKernel/ScannerHistoryFate.h"
 #include "SF/Archive.h"
 
 #include <cstdint>
@@ -53,15 +54,23 @@ struct ScannerHistoryReport {
     std::uint64_t ThreatsNotShown = 0;
     std::uint64_t PathsNotShown = 0;
     // The files the scan met that are, or hold, an archive its options left closed (Archives off): what they hold
-    // was not scanned. Last on the wire; 0 from a service or a stored report that does not count them.
+    // was not scanned. 0 from a service or a stored report that does not count them.
     std::uint64_t ArchivesNotOpened = 0;
+    // What became of what the report holds, each object counted once by its fate (ScannerHistoryFate), so that the
+    // counts a reader sees add up without reading a row: of the objects the program's user is shown, the threats
+    // (Fates) and those the engine could not judge (NotJudged); of the threats that user is not shown, their fates
+    // (NotShownFates, adding up to ThreatsNotShown), named nowhere. A hidden object not judged counts in
+    // NotReadableByCaller. After the fields older programs read.
+    ScannerHistoryFates Fates;
+    std::uint64_t NotJudged = 0;
+    ScannerHistoryFates NotShownFates;
 
     bool RanToItsEnd() const { return End == Whole; }
 
     void serialize(SF::Archive& ar) {
         // clang-format off
         ar & Id & ScanMode & ScanType & StartTime & EndTime & NotReadableByCaller & End & FilesScanned &
-            PathsNotScanned & ThreatsNotShown & PathsNotShown & ArchivesNotOpened;
+            PathsNotScanned & ThreatsNotShown & PathsNotShown & ArchivesNotOpened & Fates & NotJudged & NotShownFates;
         // clang-format on
     }
 };

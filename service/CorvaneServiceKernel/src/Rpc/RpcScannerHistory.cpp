@@ -21,11 +21,13 @@
 #include <cstring>
 #include <exception>
 #include <limits>
+#include <set>
 #include <string>
 #include <utility>
 
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace CorvaneServiceKernel {
@@ -45,6 +47,49 @@ bool LeavesTheThreat(CorvaneAntiMalwareEngine::ScanAction::Enum action) {
            action == CorvaneAntiMalwareEngine::ScanAction::Skip ||
            action < CorvaneAntiMalwareEngine::ScanAction::Default ||
            action > CorvaneAntiMalwareEngine::ScanAction::Skip;
+}
+
+// What one reply of a list holds at most, so that no reply nears the frame limit (16 MiB) however large the store
+// grows: a report of a scan of thousands of long paths once made every program's read of it fail.
+constexpr std::size_t PageRows = 1000;
+constexpr std::size_t PageBytes = 4u << 20;
+
+// The bytes a record takes on the wire, near enough for the page's bound: its texts and a margin for its numbers.
+std::size_t WireSize(const ScannerHistoryInfectedObject& record) {
+    return 64 + MethodRules::WireBytes(record.ObjectPath) + MethodRules::WireBytes(record.ExtraText) +
+           MethodRules::WireBytes(record.ThreatName);
+}
+
+std::size_t WireSize(const ScannerHistoryReport& record) {
+    std::size_t size = 256 + MethodRules::WireBytes(record.StartTime) + MethodRules::WireBytes(record.EndTime);
+    for (const ScannerHistoryPathNotScanned& path : record.PathsNotScanned)
+        size += 8 + MethodRules::WireBytes(path.Path) + MethodRules::WireBytes(path.Reason);
+    return size;
+}
+
+// Whether a page that holds `rows` records of `bytes` takes one more of `size`: always a first one, whatever its size,
+// so a reader that goes on from where a page ended never stops short.
+bool PageTakes(std::size_t rows, std::size_t bytes, std::size_t size) {
+    return rows == 0 || (rows < PageRows && bytes + size <= PageBytes);
+}
+
+// A detection moved to the quarantine whose path leads to a file again was restored since: nothing tells the
+// report of a restore, and the path is empty while the file is in the quarantine.
+bool Restored(CorvaneAntiMalwareEngine::ObjectStatus::Enum status, const std::wstring& path) {
+    struct stat found {};
+    return status == CorvaneAntiMalwareEngine::ObjectStatus::Moved &&
+           ::lstat(StringHelper::ToNarrow(path).c_str(), &found) == 0;
+}
+
+ScannerHistoryFate::Enum FateOf(const CorvaneScannerHistory::DetectionFacts& facts) {
+    return ScannerHistoryFate::Of(facts.Status, facts.Action, Restored(facts.Status, facts.Path));
+}
+
+// Every detection of the report, as QueryFacts reads them.
+std::vector<CorvaneScannerHistory::DetectionFacts> AllFacts(CorvaneScannerHistory::IInfectedObjects& detections) {
+    std::vector<CorvaneScannerHistory::DetectionFacts> facts;
+    detections.QueryFacts(0, std::numeric_limits<std::uint64_t>::max(), facts);
+    return facts;
 }
 
 ScannerHistoryReport WholeRecord(CorvaneScannerHistory::IReport& report) {
@@ -78,6 +123,7 @@ ScannerHistoryInfectedObject DetectionRecord(CorvaneScannerHistory::IInfectedObj
     record.ThreatType = object.ThreatType();
     record.ThreatName = object.ThreatName();
     record.ScanAction = object.ScanAction();
+    if (record.ExtraText.empty() && Restored(record.ObjectStatus, record.ObjectPath)) record.ExtraText = L"Restored";
     return record;
 }
 
@@ -164,27 +210,41 @@ bool RpcScannerHistory::Shown(const Detail::Viewer& viewer, std::uint32_t owner,
                                   identity.Inode);
 }
 
+bool RpcScannerHistory::Shown(const Detail::Viewer& viewer, std::uint32_t owner,
+                              const CorvaneScannerHistory::DetectionFacts& detection) {
+    return viewer.MaySeeDetection(owner, StringHelper::ToNarrow(detection.Path), detection.Device, detection.Inode);
+}
+
 ScannerHistoryReport RpcScannerHistory::Record(const Detail::Viewer& viewer, CorvaneScannerHistory::IReport& report) {
     ScannerHistoryReport record = WholeRecord(report);
-    if (viewer.SeesEverything()) return record;
-    const std::size_t paths = record.PathsNotScanned.size();
-    record.PathsNotScanned.erase(std::remove_if(record.PathsNotScanned.begin(), record.PathsNotScanned.end(),
-                                                [&viewer](const ScannerHistoryPathNotScanned& path) {
-                                                    return !viewer.MaySeePath(StringHelper::ToNarrow(path.Path));
-                                                }),
-                                 record.PathsNotScanned.end());
-    record.PathsNotShown = paths - record.PathsNotScanned.size();
-    // A hidden object the engine could not judge (recorded with action None) is one more the caller could not read;
-    // every other hidden one is a threat the caller is told of, never named.
-    if (const boost::intrusive_ptr<CorvaneScannerHistory::IInfectedObjects> detections = report.InfectedObjects()) {
-        CorvaneScannerHistory::IInfectedObjects::Objects all;
-        detections->QueryTotal(0, std::numeric_limits<std::uint64_t>::max(), all);
-        for (const boost::intrusive_ptr<CorvaneScannerHistory::IInfectedObject>& object : all) {
-            if (!object || Shown(viewer, report.Owner(), *object)) continue;
-            if (object->ScanAction() == CorvaneAntiMalwareEngine::ScanAction::None)
-                ++record.NotReadableByCaller;
+    const bool everything = viewer.SeesEverything();
+    if (!everything) {
+        const std::size_t paths = record.PathsNotScanned.size();
+        record.PathsNotScanned.erase(std::remove_if(record.PathsNotScanned.begin(), record.PathsNotScanned.end(),
+                                                    [&viewer](const ScannerHistoryPathNotScanned& path) {
+                                                        return !viewer.MaySeePath(StringHelper::ToNarrow(path.Path));
+                                                    }),
+                                     record.PathsNotScanned.end());
+        record.PathsNotShown = paths - record.PathsNotScanned.size();
+    }
+    // Each detection counted once by its fate. A hidden object the engine could not judge (recorded with action
+    // None) is one more the caller could not read; every other hidden one is a threat the caller is told of, and what
+    // became of it, never named.
+    const boost::intrusive_ptr<CorvaneScannerHistory::IInfectedObjects> detections = report.InfectedObjects();
+    if (!detections) return record;
+    const std::uint32_t owner = everything ? 0 : report.Owner();
+    for (const CorvaneScannerHistory::DetectionFacts& facts : AllFacts(*detections)) {
+        const ScannerHistoryFate::Enum fate = FateOf(facts);
+        if (everything || Shown(viewer, owner, facts)) {
+            if (fate == ScannerHistoryFate::NotJudged)
+                ++record.NotJudged;
             else
-                ++record.ThreatsNotShown;
+                record.Fates.Add(fate);
+        } else if (facts.Action == CorvaneAntiMalwareEngine::ScanAction::None) {
+            ++record.NotReadableByCaller;
+        } else {
+            ++record.ThreatsNotShown;
+            record.NotShownFates.Add(fate);
         }
     }
     return record;
@@ -195,10 +255,19 @@ void RpcScannerHistory::QueryReports(std::uint64_t offset, std::uint64_t limit,
     const boost::intrusive_ptr<CorvaneScannerHistory::IReports> store = Reports();
     if (!store) return;
     std::vector<boost::intrusive_ptr<CorvaneScannerHistory::IReport>> found;
-    store->Query(offset, limit, found);
+    store->Query(offset, std::min<std::uint64_t>(limit, PageRows), found);
     const Detail::Viewer viewer = Detail::CurrentViewer();
-    for (const boost::intrusive_ptr<CorvaneScannerHistory::IReport>& report : found)
-        if (report) reports.push_back(Record(viewer, *report));
+    std::size_t rows = 0;
+    std::size_t bytes = 0;
+    for (const boost::intrusive_ptr<CorvaneScannerHistory::IReport>& report : found) {
+        if (!report) continue;
+        ScannerHistoryReport record = Record(viewer, *report);
+        const std::size_t size = WireSize(record);
+        if (!PageTakes(rows, bytes, size)) break;
+        ++rows;
+        bytes += size;
+        reports.push_back(std::move(record));
+    }
 }
 
 void RpcScannerHistory::QueryReport(std::uint64_t reportId, ScannerHistoryReport& report) {
@@ -325,19 +394,96 @@ void RpcScannerHistory::List(std::uint64_t reportId, std::uint64_t offset, std::
                              std::vector<ScannerHistoryInfectedObject>& objects, ListOperation operation) {
     const boost::intrusive_ptr<CorvaneScannerHistory::IInfectedObjects> detections = Detections(reportId);
     if (!detections) return;
+    const std::uint64_t wanted = std::min<std::uint64_t>(limit, PageRows);
     CorvaneScannerHistory::IInfectedObjects::Objects found;
     const Detail::Viewer viewer = Detail::CurrentViewer();
-    if (viewer.SeesEverything()) {
-        ((*detections).*operation)(offset, limit, found);
+    if (viewer.SeesEverything() && operation == &CorvaneScannerHistory::IInfectedObjects::QueryTotal) {
+        detections->QueryTotal(offset, wanted, found);
     } else {
-        // A page of what the caller may see, so its pages neither skip nor repeat its own detections.
-        const CorvaneScannerHistory::IInfectedObjects::Objects visible =
-            Visible(viewer, ReportOwner(reportId), *detections, operation);
-        for (std::uint64_t index = offset; index < visible.size() && index - offset < limit; ++index)
-            found.push_back(visible[index]);
+        // A page of what the caller may see, so its pages neither skip nor repeat its own detections. The module's
+        // lists of one kind give every object of the kind whatever their offset and limit: the page is cut here.
+        CorvaneScannerHistory::IInfectedObjects::Objects all;
+        if (viewer.SeesEverything())
+            ((*detections).*operation)(0, std::numeric_limits<std::uint64_t>::max(), all);
+        else
+            all = Visible(viewer, ReportOwner(reportId), *detections, operation);
+        for (std::uint64_t index = offset; index < all.size() && index - offset < wanted; ++index)
+            found.push_back(all[index]);
     }
-    for (const boost::intrusive_ptr<CorvaneScannerHistory::IInfectedObject>& object : found)
-        if (object) objects.push_back(DetectionRecord(*object));
+    AppendPage(found, objects);
+}
+
+void RpcScannerHistory::AppendPage(const CorvaneScannerHistory::IInfectedObjects::Objects& found,
+                                   std::vector<ScannerHistoryInfectedObject>& objects) {
+    std::size_t rows = 0;
+    std::size_t bytes = 0;
+    for (const boost::intrusive_ptr<CorvaneScannerHistory::IInfectedObject>& object : found) {
+        if (!object) continue;
+        ScannerHistoryInfectedObject record = DetectionRecord(*object);
+        const std::size_t size = WireSize(record);
+        if (!PageTakes(rows, bytes, size)) break;
+        ++rows;
+        bytes += size;
+        objects.push_back(std::move(record));
+    }
+}
+
+void RpcScannerHistory::QueryInfectedObjectsByFate(std::uint64_t reportId, std::uint32_t fates, std::uint64_t offset,
+                                                   std::uint64_t limit,
+                                                   std::vector<ScannerHistoryInfectedObject>& objects) {
+    const boost::intrusive_ptr<CorvaneScannerHistory::IInfectedObjects> detections = Detections(reportId);
+    if (!detections) return;
+    const Detail::Viewer viewer = Detail::CurrentViewer();
+    const bool everything = viewer.SeesEverything();
+    const std::uint32_t owner = everything ? 0 : ReportOwner(reportId);
+    // A page of the detections of those fates the caller is shown, so its pages neither skip nor repeat any.
+    // The pages go by path, numbers by their value as a file manager orders names: the scan records the objects in
+    // the order its workers found them, and a program showing a page cannot order what it has not read.
+    const std::uint64_t wanted = std::min<std::uint64_t>(limit, PageRows);
+    std::vector<CorvaneScannerHistory::DetectionFacts> listed;
+    for (CorvaneScannerHistory::DetectionFacts& facts : AllFacts(*detections))
+        if ((FateOf(facts) & fates) != 0 && (everything || Shown(viewer, owner, facts)))
+            listed.push_back(std::move(facts));
+    std::stable_sort(listed.begin(), listed.end(),
+                     [](const CorvaneScannerHistory::DetectionFacts& left,
+                        const CorvaneScannerHistory::DetectionFacts& right) {
+                         return StringHelper::NaturalLess(left.Path, right.Path);
+                     });
+    CorvaneScannerHistory::IInfectedObjects::Objects found;
+    for (std::uint64_t place = offset; place < listed.size() && found.size() < wanted; ++place)
+        if (const boost::intrusive_ptr<CorvaneScannerHistory::IInfectedObject> object =
+                detections->Find(listed[place].Id))
+            found.push_back(object);
+    AppendPage(found, objects);
+}
+
+// Each path once, over every listed report, as the programs' judgement counted them from the rows.
+std::uint64_t RpcScannerHistory::RemainingThreatsCount() {
+    const boost::intrusive_ptr<CorvaneScannerHistory::IReports> reports = Reports();
+    if (!reports) return 0;
+    const Detail::Viewer viewer = Detail::CurrentViewer();
+    const bool everything = viewer.SeesEverything();
+    std::set<std::wstring> remaining;
+    constexpr std::uint64_t Page = 200;
+    for (std::uint64_t offset = 0;; offset += Page) {
+        std::vector<boost::intrusive_ptr<CorvaneScannerHistory::IReport>> found;
+        reports->Query(offset, Page, found);
+        for (const boost::intrusive_ptr<CorvaneScannerHistory::IReport>& report : found) {
+            const boost::intrusive_ptr<CorvaneScannerHistory::IInfectedObjects> detections =
+                report ? report->InfectedObjects() : nullptr;
+            if (!detections) continue;
+            const std::uint32_t owner = everything ? 0 : report->Owner();
+            for (const CorvaneScannerHistory::DetectionFacts& facts : AllFacts(*detections)) {
+                const ScannerHistoryFate::Enum fate = FateOf(facts);
+                if (fate != ScannerHistoryFate::Waiting && fate != ScannerHistoryFate::Failed) continue;
+                if (remaining.count(facts.Path) != 0 || !(everything || Shown(viewer, owner, facts))) continue;
+                struct stat status {};
+                if (::lstat(StringHelper::ToNarrow(facts.Path).c_str(), &status) == 0) remaining.insert(facts.Path);
+            }
+        }
+        if (found.size() < Page) break;
+    }
+    return remaining.size();
 }
 
 std::uint64_t RpcScannerHistory::TotalInfectedObjectsCount(std::uint64_t reportId) {

@@ -36,6 +36,10 @@ extern template class Detail::SignalsEmiterImpl<RpcScannerHistoryImplData>;
 // counts, an administrator sees all of, any other user those of files it could read (Viewer). The export of a
 // report that names a file such a caller could not read is refused (13), as the report lists every detection.
 //
+// Every list (reports, detections) gives at most 1000 records and about 4 MiB of text in one reply, whatever limit
+// was asked for, so no reply nears the frame limit however large a report grows; a reader goes on from the offset
+// it reached. A report's record counts its detections by fate, so a program needs no row to say what it holds.
+//
 // Threads: the methods run on the interface server's threads, queued deletions on the PIN lock's action worker,
 // the relay on the thread that changed the history (scan and clean threads, the PIN worker, a server thread).
 // The connections change only in AttachSignals (before the object serves).
@@ -87,6 +91,13 @@ class RpcScannerHistory final : public Detail::SignalsEmiterImpl<RpcScannerHisto
     std::wstring LastScan(CorvaneCommon::ScanType::Enum scanType);
     void ExportReport(std::uint64_t reportId, const std::wstring& path);
     bool LastReportId(std::uint64_t& reportId);
+    // A page of the report's detections whose fates are among `fates` (ScannerHistoryFate's bits) that the caller is
+    // shown, in the report's order.
+    void QueryInfectedObjectsByFate(std::uint64_t reportId, std::uint32_t fates, std::uint64_t offset,
+                                    std::uint64_t limit, std::vector<ScannerHistoryInfectedObject>& objects);
+    // The threats of every report the caller is shown that wait or whose action failed and whose file is still at
+    // its path, each path once.
+    std::uint64_t RemainingThreatsCount();
 
     // Of `waiting`, the reports of the caller's own scans that the scanner says wait for it, oldest first
     // (IDirector::WaitingReportsOf), the newest whose threats wait for the caller: one that holds a detection left to
@@ -121,8 +132,13 @@ class RpcScannerHistory final : public Detail::SignalsEmiterImpl<RpcScannerHisto
                                                                     ListOperation operation);
     static bool Shown(const Detail::Viewer& viewer, std::uint32_t owner,
                       CorvaneScannerHistory::IInfectedObject& detection);
-    // The report as the viewer is shown it: the paths not scanned it may not see left out, and what it holds that
-    // the viewer is not shown counted.
+    static bool Shown(const Detail::Viewer& viewer, std::uint32_t owner,
+                      const CorvaneScannerHistory::DetectionFacts& detection);
+    // Appends the records of `found` in order, as many as one reply's page holds (at least one).
+    static void AppendPage(const CorvaneScannerHistory::IInfectedObjects::Objects& found,
+                           std::vector<ScannerHistoryInfectedObject>& objects);
+    // The report as the viewer is shown it: the paths not scanned it may not see left out, what it holds that the
+    // viewer is not shown counted, and every detection counted by its fate.
     static ScannerHistoryReport Record(const Detail::Viewer& viewer, CorvaneScannerHistory::IReport& report);
     // The newest report of a scan of the caller's own or of the service's (scheduled and automatic scans, which
     // protect everyone), among those of `scanType` when it is given: what a user's home and tray judge by. With

@@ -61,7 +61,7 @@ TEST(MethodRules, EveryDeclaredMethodHasOneRowAndEveryRowADeclaredMethod) {
         EXPECT_EQ(described, declared) << interface.interface;
         rows += interface.rows.size();
     }
-    EXPECT_EQ(rows, 305u);
+    EXPECT_EQ(rows, 307u);
 }
 
 // An open change of what every user's protection reads is declared with the reason it cannot harm another user.

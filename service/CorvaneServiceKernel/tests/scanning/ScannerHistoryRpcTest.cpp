@@ -5,8 +5,14 @@
 #include "ScanningTestSupport.h"
 
 #include "RCF/Exception.h"
+#include "StringHelper/StringHelper.h"
+#include "sqlitepp/sqlitepp.h"
 
 #include <boost/filesystem/operations.hpp>
+
+#include <algorithm>
+#include <functional>
+#include <set>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -148,7 +154,7 @@ TEST_F(ScannerHistoryRpcTest, ReportsAndTheirDetectionsAreReadRemotely) {
          [&](auto id, auto offset, auto limit, auto& objects) {
              client.QueryTotalInfectedObjects(id, offset, limit, objects);
          },
-         {L"/b", L"/c"}},
+         {L"/a", L"/b", L"/c", L"/d", L"/e", L"/f", L"/g"}},
         {"not processed",
          [&](std::uint64_t id) { return client.NonProcessedInfectedObjectsCount(id); },
          [&](auto id, auto offset, auto limit, auto& objects) {
@@ -188,14 +194,20 @@ TEST_F(ScannerHistoryRpcTest, ReportsAndTheirDetectionsAreReadRemotely) {
     };
     for (const Kind& kind : kinds) {
         SCOPED_TRACE(kind.name);
-        std::vector<Kernel::ScannerHistoryInfectedObject> objects;
-        // Only the total list pages: offset 1 and limit 2 give its second and third detection; the others give
-        // every detection of their kind.
-        kind.list(full->Id(), 1, 2, objects);
-        std::vector<std::wstring> paths;
-        for (const auto& object : objects) paths.push_back(object.ObjectPath);
-        EXPECT_EQ(paths, kind.paths);
-        EXPECT_EQ(kind.count(full->Id()), std::string(kind.name) == "total" ? 7u : kind.paths.size());
+        const auto paths = [&](std::uint64_t offset, std::uint64_t limit) {
+            std::vector<Kernel::ScannerHistoryInfectedObject> objects;
+            kind.list(full->Id(), offset, limit, objects);
+            std::vector<std::wstring> listed;
+            for (const auto& object : objects) listed.push_back(object.ObjectPath);
+            return listed;
+        };
+        // Every list pages, the lists of one kind too (the module gives those whole): offset 1 and limit 2 give
+        // the second and third of the kind.
+        EXPECT_EQ(paths(0, 100), kind.paths);
+        EXPECT_EQ(paths(1, 2),
+                  std::vector<std::wstring>(kind.paths.begin() + std::min<std::size_t>(1, kind.paths.size()),
+                                            kind.paths.begin() + std::min<std::size_t>(3, kind.paths.size())));
+        EXPECT_EQ(kind.count(full->Id()), kind.paths.size());
         EXPECT_EQ(kind.count(quick->Id()), 0u);
         EXPECT_EQ(kind.count(12345), 0u) << "no such report";
         std::vector<Kernel::ScannerHistoryInfectedObject> none(1);
@@ -228,6 +240,210 @@ TEST_F(ScannerHistoryRpcTest, ReportsAndTheirDetectionsAreReadRemotely) {
     EXPECT_EQ(client.LastScan(), L"20240103T101010.250000");
     EXPECT_EQ(client.LastScan(ScanType::Quick), L"20240102T101010");
     EXPECT_EQ(client.LastScan(ScanType::Custom), L"");
+}
+
+// Each detection counts once, by what became of it, in the report's record, and the lists by fate give the
+// detections of the fates asked for a page at a time, in the report's order. A quarantined file whose path holds a
+// file again was restored, and says so.
+TEST_F(ScannerHistoryRpcTest, EachDetectionCountsOnceByItsFateAndTheListsByFateGiveItsPages) {
+    using Fate = Kernel::ScannerHistoryFate;
+    const CorvaneTestSupport::TemporaryFolder files;
+    const boost::filesystem::path back = files.Path() / "restored.com";
+    CorvaneTestSupport::WriteFile(back, "x");
+    const auto report = AddReport(ScanType::Full, L"20240103T101010");
+    struct Row {
+        ObjectStatus::Enum status;
+        ScanAction::Enum action;
+        std::wstring path;
+        Fate::Enum fate;
+    };
+    const std::vector<Row> rows = {
+        {ObjectStatus::Infected, ScanAction::QuarMove, L"/waiting", Fate::Waiting},
+        {ObjectStatus::Suspicious, ScanAction::Skip, L"/ignored", Fate::Ignored},
+        {ObjectStatus::MovedReboot, ScanAction::QuarMove, L"/quarantined-at-restart", Fate::Quarantined},
+        {ObjectStatus::ScanFailed, ScanAction::None, L"/not-judged", Fate::NotJudged},
+        {ObjectStatus::PasswordProtected, ScanAction::None, L"/password", Fate::NotJudged},
+        {ObjectStatus::DeletedReboot, ScanAction::Delete, L"/deleted", Fate::Deleted},
+        {ObjectStatus::Disinfected, ScanAction::Disinfect, L"/disinfected", Fate::Disinfected},
+        {ObjectStatus::Clean, ScanAction::Disinfect, L"/clean-now", Fate::Disinfected},
+        {ObjectStatus::ScanFailed, ScanAction::Delete, L"/failed", Fate::Failed},
+        {ObjectStatus::UpdateFailed, ScanAction::Delete, L"/update-failed", Fate::Failed},
+        {ObjectStatus::Moved, ScanAction::QuarMove, L"/quarantined", Fate::Quarantined},
+        {ObjectStatus::Moved, ScanAction::QuarMove, StringHelper::ToWide(back.string()), Fate::Ignored},
+        {ObjectStatus::Infected, ScanAction::Delete, L"/waiting-too", Fate::Waiting},
+    };
+    for (const Row& row : rows) AddDetection(*report, row.status, row.action, row.path);
+    AddDetection(*AddReport(ScanType::Quick, L"20240104T101010"), ObjectStatus::Infected, ScanAction::Delete,
+                 L"/another-report");
+    Serve();
+    HistoryProgram program;
+
+    Kernel::ScannerHistoryFates fates;
+    fates.Waiting = 2;
+    fates.Failed = 2;
+    fates.Deleted = 1;
+    fates.Quarantined = 2;
+    fates.Disinfected = 2;
+    fates.Ignored = 2;
+    Kernel::ScannerHistoryReport record;
+    program.client.QueryReport(report->Id(), record);
+    EXPECT_EQ(record.Fates, fates);
+    EXPECT_EQ(record.NotJudged, 2u);
+    EXPECT_EQ(record.NotShownFates, Kernel::ScannerHistoryFates());
+    EXPECT_EQ(record.ThreatsNotShown, 0u);
+    std::vector<Kernel::ScannerHistoryReport> listed;
+    program.client.QueryReports(0, 10, listed);
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_EQ(listed[0].Fates, fates) << "the report list counts as the report does";
+    EXPECT_EQ(listed[1].Fates.Waiting, 1u);
+
+    const std::pair<const char*, std::uint32_t> asked[] = {
+        {"threats", Fate::Threats},
+        {"not judged", Fate::NotJudged},
+        {"what still waits for the user", Fate::Waiting | Fate::Failed | Fate::Ignored},
+        {"every object", Fate::Every},
+        {"quarantined", Fate::Quarantined},
+        {"no fate", 0},
+    };
+    for (const auto& [what, wanted] : asked) {
+        SCOPED_TRACE(what);
+        std::vector<std::wstring> expected;
+        for (const Row& row : rows)
+            if ((row.fate & wanted) != 0) expected.push_back(row.path);
+        // By path, as a file manager orders names.
+        std::stable_sort(expected.begin(), expected.end(), StringHelper::NaturalLess);
+        std::vector<Kernel::ScannerHistoryInfectedObject> objects;
+        for (std::uint64_t offset = 0; offset <= rows.size(); offset += 2)
+            program.client.QueryInfectedObjectsByFate(report->Id(), wanted, offset, 2, objects);
+        std::vector<std::wstring> paths;
+        for (const auto& object : objects) paths.push_back(object.ObjectPath);
+        EXPECT_EQ(paths, expected);
+    }
+    std::vector<Kernel::ScannerHistoryInfectedObject> ignored;
+    program.client.QueryInfectedObjectsByFate(report->Id(), Fate::Ignored, 0, 10, ignored);
+    const auto restored = std::find_if(ignored.begin(), ignored.end(), [&](const auto& object) {
+        return object.ObjectPath == StringHelper::ToWide(back.string());
+    });
+    ASSERT_NE(restored, ignored.end());
+    EXPECT_EQ(restored->ExtraText, L"Restored");
+
+    std::vector<Kernel::ScannerHistoryInfectedObject> none;
+    program.client.QueryInfectedObjectsByFate(424242, Fate::Every, 0, 10, none);
+    EXPECT_TRUE(none.empty()) << "no such report";
+    try {
+        program.client.QueryInfectedObjectsByFate(report->Id(), Fate::Every + 1, 0, 10, none);
+        ADD_FAILURE() << "a bit no fate has was taken";
+    } catch (const RCF::RemoteException& error) {
+        EXPECT_EQ(error.getErrorId(), RCF::RcfError_UserException);
+        EXPECT_THAT(error.getErrorString(), HasSubstr("argument 2"));
+    }
+}
+
+// A scan records its detections in the order its workers found them; the pages list them by path, runs of digits by
+// their number, as a file manager orders names, so a page neither skips nor repeats one.
+TEST_F(ScannerHistoryRpcTest, TheDetectionsArePagedByPathWithNumbersInOrder) {
+    const auto report = AddReport(ScanType::Custom, L"20240105T101010");
+    for (const wchar_t* path : {L"/s/eicar-10", L"/s/b/eicar", L"/s/eicar-2", L"/s/eicar-02", L"/s/a", L"/s/eicar-1"})
+        AddDetection(*report, ObjectStatus::Infected, ScanAction::Delete, path);
+    Serve();
+    HistoryProgram program;
+    std::vector<Kernel::ScannerHistoryInfectedObject> objects;
+    for (std::uint64_t offset = 0; offset < 6; offset += 4)
+        program.client.QueryInfectedObjectsByFate(report->Id(), Kernel::ScannerHistoryFate::Every, offset, 4, objects);
+    std::vector<std::wstring> paths;
+    for (const auto& object : objects) paths.push_back(object.ObjectPath);
+    EXPECT_EQ(paths, (std::vector<std::wstring>{L"/s/a", L"/s/b/eicar", L"/s/eicar-1", L"/s/eicar-2", L"/s/eicar-02",
+                                                L"/s/eicar-10"}));
+}
+
+// The threats that remain, as the programs' judgement counts them: those waiting or whose action failed, in any
+// report, while a file is at their path, each path once; never an object not judged, one dealt with or ignored.
+TEST_F(ScannerHistoryRpcTest, TheThreatsThatRemainAreThoseWaitingOrFailedWhoseFileIsThereEachPathOnce) {
+    const CorvaneTestSupport::TemporaryFolder files;
+    const auto file = [&](const char* name) {
+        CorvaneTestSupport::WriteFile(files.Path() / name, "x");
+        return StringHelper::ToWide((files.Path() / name).string());
+    };
+    const std::wstring waiting = file("waiting.com");
+    const std::wstring failed = file("failed.com");
+    const auto older = AddReport(ScanType::Quick, L"20240102T101010");
+    const auto newer = AddReport(ScanType::Full, L"20240103T101010");
+    AddDetection(*older, ObjectStatus::Infected, ScanAction::QuarMove, waiting);
+    AddDetection(*newer, ObjectStatus::Suspicious, ScanAction::Delete, waiting);
+    AddDetection(*newer, ObjectStatus::ScanFailed, ScanAction::Delete, failed);
+    AddDetection(*newer, ObjectStatus::Infected, ScanAction::Delete, L"/gone/since.com");
+    AddDetection(*newer, ObjectStatus::ScanFailed, ScanAction::None, file("not-judged.com"));
+    AddDetection(*newer, ObjectStatus::Infected, ScanAction::Skip, file("ignored.com"));
+    AddDetection(*newer, ObjectStatus::Moved, ScanAction::QuarMove, file("restored.com"));
+    AddDetection(*newer, ObjectStatus::Disinfected, ScanAction::Disinfect, file("disinfected.com"));
+    Serve();
+    HistoryProgram program;
+    EXPECT_EQ(program.client.RemainingThreatsCount(), 2u);
+    boost::filesystem::remove(files.Path() / "failed.com");
+    EXPECT_EQ(program.client.RemainingThreatsCount(), 1u);
+    reports_->DeleteAll();
+    EXPECT_EQ(program.client.RemainingThreatsCount(), 0u);
+}
+
+// A report of thousands of long paths: every list's reply stays far below the frame limit whatever limit was asked
+// (asked for all in one call, the reply would pass 16 MiB and fail), and a reader that goes on from where each page
+// ended reads every detection once.
+TEST_F(ScannerHistoryRpcTest, NoListOfALargeReportNearsTheFrameLimitAndItsPagesReadEveryDetectionOnce) {
+    const auto report = AddReport(ScanType::Quick, L"20240103T101010");
+    report->InfectedObjects();
+    const std::uint64_t rows = 6000;
+    {
+        // Written in one transaction: the module commits each field on its own, which would take minutes here.
+        sqlitepp::session session((CorvaneCommon::DataFolder() / "History" / "Scanner.db").string());
+        sqlitepp::transaction transaction(session);
+        for (std::uint64_t row = 0; row < rows; ++row) {
+            const std::wstring path = L"/data/" + std::wstring(3000, L'd') + L"/" + std::to_wstring(row);
+            sqlitepp::statement statement(session);
+            statement << "insert into infected_objects(report_id, object_type, object_path, object_status, "
+                         "threat_type, threat_name, scan_action) values(:report, 0, :path, 0, 0, '', 1)",
+                sqlitepp::use(report->Id()), sqlitepp::use(path);
+            statement.exec();
+        }
+        transaction.commit();
+    }
+    Serve();
+    HistoryProgram program;
+    auto& client = program.client;
+    ASSERT_EQ(client.FailedInfectedObjectsCount(report->Id()), rows);
+    const std::pair<const char*, std::function<void(std::uint64_t, std::vector<Kernel::ScannerHistoryInfectedObject>&)>>
+        lists[] = {
+            {"total", [&](auto offset,
+                          auto& objects) { client.QueryTotalInfectedObjects(report->Id(), offset, rows, objects); }},
+            {"failed", [&](auto offset,
+                           auto& objects) { client.QueryFailedInfectedObjects(report->Id(), offset, rows, objects); }},
+            {"not judged",
+             [&](auto offset, auto& objects) {
+                 client.QueryInfectedObjectsByFate(report->Id(), Kernel::ScannerHistoryFate::NotJudged, offset, rows,
+                                                   objects);
+             }},
+        };
+    for (const auto& [what, list] : lists) {
+        SCOPED_TRACE(what);
+        std::set<std::uint64_t> ids;
+        std::uint64_t pages = 0;
+        for (std::uint64_t offset = 0; offset < rows && pages < rows; ++pages) {
+            std::vector<Kernel::ScannerHistoryInfectedObject> page;
+            ASSERT_NO_THROW(list(offset, page));
+            ASSERT_FALSE(page.empty()) << "at " << offset;
+            std::uint64_t bytes = 0;
+            for (const auto& object : page) bytes += object.ObjectPath.size();
+            EXPECT_LE(bytes, 4u << 20);
+            for (const auto& object : page) ids.insert(object.Id);
+            offset += page.size();
+        }
+        EXPECT_EQ(ids.size(), rows);
+        EXPECT_GT(pages, 4u);
+    }
+    Kernel::ScannerHistoryReport record;
+    client.QueryReport(report->Id(), record);
+    EXPECT_EQ(record.NotJudged, rows);
+    EXPECT_EQ(record.Fates.Total(), 0u);
+    EXPECT_EQ(client.RemainingThreatsCount(), 0u);
 }
 
 TEST_F(ScannerHistoryRpcTest, ScanActionChangesReachEveryProgramTheCallerIncluded) {

@@ -78,8 +78,11 @@
 //     ScanningTestClient reading realtime-history        ("record <path>|<threat>", by the records' details)
 //     ScanningTestClient reading realtime-object <detail id>   ("record <path>|<threat>" or nothing, "count" 0|1)
 //     ScanningTestClient reading scan-report <report id>       ("object <path>|<threat>" of every detection)
-//     ScanningTestClient reading scan-record <report id>       ("not-shown <threats> <not readable> <paths>" and
-//                                                               "path-not-scanned <path>" of each, "count" 0|1)
+//     ScanningTestClient reading scan-record <report id>       ("not-shown <threats> <not readable> <paths>",
+//                                                               "fates <waiting failed deleted quarantined
+//                                                               disinfected ignored> not-judged <n> not-shown <the
+//                                                               same six>" and "path-not-scanned <path>" of each,
+//                                                               "count" 0|1)
 //     ScanningTestClient reading exclude-paths           ("exclude <path>"; the count ExcludePathsCount gives)
 //     ScanningTestClient reading exclude-path-has <path> ("count" 0|1: IsExcludePathExists)
 //     ScanningTestClient reading safe-list               ("element <id>|<e-mail>")
@@ -428,6 +431,13 @@ int Reading(const std::vector<std::string>& words) {
         if (report.Id != 0) {
             std::cout << "not-shown " << report.ThreatsNotShown << ' ' << report.NotReadableByCaller << ' '
                       << report.PathsNotShown << '\n';
+            const auto fates = [](const Kernel::ScannerHistoryFates& of) {
+                return std::to_string(of.Waiting) + ' ' + std::to_string(of.Failed) + ' ' + std::to_string(of.Deleted) +
+                       ' ' + std::to_string(of.Quarantined) + ' ' + std::to_string(of.Disinfected) + ' ' +
+                       std::to_string(of.Ignored);
+            };
+            std::cout << "fates " << fates(report.Fates) << " not-judged " << report.NotJudged << " not-shown "
+                      << fates(report.NotShownFates) << '\n';
             for (const Kernel::ScannerHistoryPathNotScanned& path : report.PathsNotScanned)
                 std::cout << "path-not-scanned " << Text(path.Path) << '\n';
             count = 1;

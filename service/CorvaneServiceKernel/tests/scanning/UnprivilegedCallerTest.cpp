@@ -515,6 +515,16 @@ TEST_F(AdministratorRightsTest, AScanReportShowsAUserOnlyTheDetectionsOfFilesItC
         EXPECT_EQ(exported.str().find(secret.string()), std::string::npos) << exported.str();
         EXPECT_NE(exported.str().find("NotShown=\"2\""), std::string::npos) << exported.str();
     }
+    // What became of the threats nobody is not shown is counted, as what became of those it is shown: root's two
+    // wait, nobody's own too; once one of root's is deleted, the count says so.
+    output.clear();
+    ASSERT_EQ(RunAsNobody({"reading", "scan-record", report}, {}, &output), 0);
+    EXPECT_NE(output.find("fates 1 0 0 0 0 0 not-judged 0 not-shown 2 0 0 0 0 0\n"), std::string::npos) << output;
+    report_->InfectedObjects()->Find(detection_)->ObjectStatus(CorvaneAntiMalwareEngine::ObjectStatus::Deleted);
+    output.clear();
+    ASSERT_EQ(RunAsNobody({"reading", "scan-record", report}, {}, &output), 0);
+    EXPECT_NE(output.find("not-shown 2 0 0\nfates 1 0 0 0 0 0 not-judged 0 not-shown 1 0 1 0 0 0\n"), std::string::npos)
+        << output;
     // A file of the same name in place of the recorded one is another file. It is made beside the recorded one and
     // renamed over it: made after the recorded one was removed, it would often get that inode number back, and a
     // device and inode cannot tell such a file from the one recorded.

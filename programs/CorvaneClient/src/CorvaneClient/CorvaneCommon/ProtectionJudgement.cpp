@@ -4,13 +4,8 @@
 #include "CorvaneClient/CorvaneCommon/ServiceConnections.h"
 #include "CorvaneClient/CorvaneCommon/Translation.h"
 #include "CorvaneServiceKernel/NotificationType.h"
-#include "StringHelper/StringHelper.h"
 
-#include <sys/stat.h>
-
-#include <set>
 #include <string>
-#include <vector>
 
 namespace CorvaneCommon {
 
@@ -193,47 +188,11 @@ ProtectionFacts GatherProtectionFacts() {
     return facts;
 }
 
+// The service counts them from the stored reports, so no row crosses the connection and no path is looked at here:
+// a report of thousands of rows once made every judgement fail, and froze the program's loop while it read them.
 std::uint64_t CountRemainingThreats() {
-    using CorvaneAntiMalwareEngine::ObjectStatus;
-    using CorvaneAntiMalwareEngine::ScanAction;
     const auto client = ScannerHistoryServer::Instance()->Client();
-    if (!client) return 0;
-    const std::uint64_t batch = 500;
-    std::set<std::wstring> remaining;
-    const auto look = [&remaining](const std::vector<CorvaneServiceKernel::ScannerHistoryInfectedObject>& objects) {
-        for (const CorvaneServiceKernel::ScannerHistoryInfectedObject& object : objects) {
-            const bool waiting =
-                (object.ObjectStatus == ObjectStatus::Infected || object.ObjectStatus == ObjectStatus::Suspicious) &&
-                object.ScanAction != ScanAction::Skip;
-            // An action that failed leaves the detection ScanFailed with its action; an object the engine could not
-            // judge has action None and is no threat.
-            const bool failed = object.ObjectStatus == ObjectStatus::ScanFailed &&
-                                object.ScanAction != ScanAction::None && object.ScanAction != ScanAction::Skip;
-            if (!waiting && !failed) continue;
-            struct stat status {};
-            if (::lstat(StringHelper::ToNarrow(object.ObjectPath).c_str(), &status) == 0)
-                remaining.insert(object.ObjectPath);
-        }
-    };
-    const std::uint64_t reports = client->ReportsCount();
-    for (std::uint64_t offset = 0; offset < reports; offset += batch) {
-        std::vector<CorvaneServiceKernel::ScannerHistoryReport> read;
-        client->QueryReports(offset, batch, read);
-        if (read.empty()) break;
-        for (const CorvaneServiceKernel::ScannerHistoryReport& report : read) {
-            if (const std::uint64_t waiting = client->NonProcessedInfectedObjectsCount(report.Id)) {
-                std::vector<CorvaneServiceKernel::ScannerHistoryInfectedObject> objects;
-                client->QueryNonProcessedInfectedObjects(report.Id, 0, waiting, objects);
-                look(objects);
-            }
-            if (const std::uint64_t failed = client->FailedInfectedObjectsCount(report.Id)) {
-                std::vector<CorvaneServiceKernel::ScannerHistoryInfectedObject> objects;
-                client->QueryFailedInfectedObjects(report.Id, 0, failed, objects);
-                look(objects);
-            }
-        }
-    }
-    return remaining.size();
+    return client ? client->RemainingThreatsCount() : 0;
 }
 
 }  // namespace CorvaneCommon

@@ -111,12 +111,12 @@ std::wstring ScanOldNoticeText(const ProtectionFacts& facts);
 // The facts as the service tells them to this user now, through the connections the program holds (a feature
 // whose connection is missing or whose call fails stays unknown, which counts as nothing; a failed call for the
 // service's status, the scanner or the scan history makes the facts unreadable). A scan that did not run to its end
-// is no scan here, as the service's newest scan leaves it out. A threat's file is looked at as this program's user
-// sees it. For the loop's thread.
+// is no scan here, as the service's newest scan leaves it out. Counts only, never a report's rows: a few calls
+// whatever the reports hold. For the loop's thread.
 ProtectionFacts GatherProtectionFacts();
 
-// How many threats the caller's reports hold that remain: see ProtectionFacts::threatsRemaining. A remote failure
-// passes to the caller.
+// How many threats the caller's reports hold that remain (ProtectionFacts::threatsRemaining), as the service counts
+// them. A remote failure passes to the caller.
 std::uint64_t CountRemainingThreats();
 
 }  // namespace CorvaneCommon

@@ -73,7 +73,7 @@ HomeScanResult HomeLastScanResult(std::wstring& time) {
     CorvaneServiceKernel::ScannerHistoryReport report;
     history->QueryReport(id, report);
     time = report.EndTime;
-    const View::ScanOutcome::Counts counts = View::ScanOutcome::Count(report, LoadReportObjects(id));
+    const View::ScanOutcome::Counts counts = View::ScanOutcome::Count(report);
     const std::uint64_t threats = counts.Threats();
     const std::uint64_t dealtWith = counts.Deleted + counts.Quarantined + counts.Disinfected;
     // A scan that did not run to its end never reads as a clean result.

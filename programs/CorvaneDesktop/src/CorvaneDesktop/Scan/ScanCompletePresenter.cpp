@@ -7,6 +7,7 @@
 #include "CorvaneDesktop/ScanMode.h"
 #include "CorvaneDesktop/ScanType.h"
 #include "CorvaneDesktop/Shell/RemoteCall.h"
+#include "CorvaneDesktop/Shell/Translation.h"
 
 namespace CorvaneDesktop {
 namespace Presenter {
@@ -14,6 +15,9 @@ namespace Presenter {
 namespace {
 
 const bool ScanCompletePresenterRegistered = (ScanComplete::Register(), true);
+
+// How many of the threats that remain the page names with why; the report's details list them all.
+const std::uint64_t FailuresNamed = 100;
 
 }  // namespace
 
@@ -65,10 +69,16 @@ void ScanComplete::Update(std::uint64_t reportId, bool cleaned) {
     info.StartTime = report.StartTime;
     info.EndTime = report.EndTime;
     info.ReportId = reportId;
-    // The service's counts by kind overlap; the page counts each object by what became of it.
-    const std::vector<CorvaneServiceKernel::ScannerHistoryInfectedObject> objects = LoadReportObjects(reportId);
-    info.Counts = View::ScanOutcome::Count(report, objects);
+    // Each object counted by what became of it, as the service counts them; the threats still there that the page
+    // names are read a page's worth at most, and the rest left to the report's details.
+    info.Counts = View::ScanOutcome::Count(report);
     info.NotScanned = View::ScanOutcome::NotScannedLines(report);
+    using CorvaneServiceKernel::ScannerHistoryFate;
+    const std::uint32_t remaining = ScannerHistoryFate::Failed | (cleaned ? ScannerHistoryFate::Waiting : 0u);
+    const std::uint64_t named = report.Fates.Failed + (cleaned ? report.Fates.Waiting : 0u);
+    const std::vector<CorvaneServiceKernel::ScannerHistoryInfectedObject> objects =
+        named == 0 ? std::vector<CorvaneServiceKernel::ScannerHistoryInfectedObject>()
+                   : LoadReportPage(reportId, remaining, 0, FailuresNamed);
     for (const CorvaneServiceKernel::ScannerHistoryInfectedObject& object : objects) {
         std::wstring why;
         switch (View::ScanOutcome::KindOf(object)) {
@@ -85,6 +95,10 @@ void ScanComplete::Update(std::uint64_t reportId, bool cleaned) {
         }
         if (!why.empty()) info.Failures.push_back(View::ScanTexts::ShownPath(object.ObjectPath) + L": " + why);
     }
+    if (named > objects.size())
+        info.Failures.push_back(TranslatePlural("{1} more threat that remains is listed in the report's details",
+                                                "{1} more threats that remain are listed in the report's details",
+                                                named - objects.size()));
     view->SetReport(info);
 }
 

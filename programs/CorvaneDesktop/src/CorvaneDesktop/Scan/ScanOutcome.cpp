@@ -5,12 +5,8 @@
 #include "CorvaneClient/CorvaneCommon/ServiceConnections.h"
 #include "CorvaneDesktop/Scan/ScanTexts.h"
 #include "CorvaneDesktop/Shell/Translation.h"
-#include "StringHelper/StringHelper.h"
 
-#include <algorithm>
 #include <utility>
-
-#include <sys/stat.h>
 
 namespace CorvaneDesktop {
 namespace View {
@@ -21,38 +17,6 @@ using CorvaneAntiMalwareEngine::ObjectStatus;
 using CorvaneAntiMalwareEngine::ScanAction;
 using CorvaneServiceKernel::ScannerHistoryInfectedObject;
 
-bool IsDigit(wchar_t character) { return character >= L'0' && character <= L'9'; }
-
-// As a file manager orders names: runs of digits by their number ("eicar-2" before "eicar-10"), the rest character
-// by character; of two runs of one number, the one with fewer leading zeros first.
-bool NaturalLess(const std::wstring& left, const std::wstring& right) {
-    std::size_t i = 0;
-    std::size_t j = 0;
-    while (i < left.size() && j < right.size()) {
-        if (!IsDigit(left[i]) || !IsDigit(right[j])) {
-            if (left[i] != right[j]) return left[i] < right[j];
-            ++i;
-            ++j;
-            continue;
-        }
-        std::size_t leftEnd = i;
-        std::size_t rightEnd = j;
-        while (leftEnd < left.size() && IsDigit(left[leftEnd])) ++leftEnd;
-        while (rightEnd < right.size() && IsDigit(right[rightEnd])) ++rightEnd;
-        std::size_t leftStart = i;
-        std::size_t rightStart = j;
-        while (leftStart + 1 < leftEnd && left[leftStart] == L'0') ++leftStart;
-        while (rightStart + 1 < rightEnd && right[rightStart] == L'0') ++rightStart;
-        const std::wstring leftNumber = left.substr(leftStart, leftEnd - leftStart);
-        const std::wstring rightNumber = right.substr(rightStart, rightEnd - rightStart);
-        if (leftNumber.size() != rightNumber.size()) return leftNumber.size() < rightNumber.size();
-        if (leftNumber != rightNumber) return leftNumber < rightNumber;
-        if (leftEnd - i != rightEnd - j) return leftEnd - i < rightEnd - j;
-        i = leftEnd;
-        j = rightEnd;
-    }
-    return left.size() - i < right.size() - j;
-}
 
 }  // namespace
 
@@ -70,26 +34,26 @@ bool ScanOutcome::IsActionable(const ScannerHistoryInfectedObject& object) {
     return object.ObjectStatus == ObjectStatus::Infected || object.ObjectStatus == ObjectStatus::Suspicious;
 }
 
+// The service's rule, so a row reads as the counts count it.
 ScanOutcome::Kind ScanOutcome::KindOf(const ScannerHistoryInfectedObject& object) {
-    if (IsNotJudged(object)) return NotJudged;
-    switch (object.ObjectStatus) {
-        case ObjectStatus::Deleted:
-        case ObjectStatus::DeletedReboot:
+    using CorvaneServiceKernel::ScannerHistoryFate;
+    switch (ScannerHistoryFate::Of(object.ObjectStatus, object.ScanAction, IsRestored(object))) {
+        case ScannerHistoryFate::Waiting:
+            return Waiting;
+        case ScannerHistoryFate::Failed:
+            return Failed;
+        case ScannerHistoryFate::Deleted:
             return Deleted;
-        case ObjectStatus::Moved:
-            return IsRestored(object) ? Ignored : Quarantined;
-        case ObjectStatus::MovedReboot:
+        case ScannerHistoryFate::Quarantined:
             return Quarantined;
-        case ObjectStatus::Disinfected:
-        case ObjectStatus::Clean:
+        case ScannerHistoryFate::Disinfected:
             return Disinfected;
-        case ObjectStatus::Infected:
-        case ObjectStatus::Suspicious:
-            return object.ScanAction == ScanAction::Skip ? Ignored : Waiting;
-        default:
-            // A detection the cleaner could not act on (gone, changed, unreadable) or an action that failed.
-            return object.ScanAction == ScanAction::Skip ? Ignored : Failed;
+        case ScannerHistoryFate::Ignored:
+            return Ignored;
+        case ScannerHistoryFate::NotJudged:
+            return NotJudged;
     }
+    return Failed;
 }
 
 std::wstring ScanOutcome::NotJudgedReason(const ScannerHistoryInfectedObject& object) {
@@ -172,40 +136,20 @@ std::wstring ScanOutcome::StatusWords(const ScannerHistoryInfectedObject& object
     return Presenter::Translate("Unknown");
 }
 
-ScanOutcome::Counts ScanOutcome::Count(const std::vector<ScannerHistoryInfectedObject>& objects) {
+ScanOutcome::Counts ScanOutcome::Count(const CorvaneServiceKernel::ScannerHistoryReport& report) {
+    const CorvaneServiceKernel::ScannerHistoryFates& shown = report.Fates;
+    const CorvaneServiceKernel::ScannerHistoryFates& hidden = report.NotShownFates;
     Counts counts;
-    counts.Total = objects.size();
-    for (const ScannerHistoryInfectedObject& object : objects) {
-        switch (KindOf(object)) {
-            case Deleted:
-                ++counts.Deleted;
-                break;
-            case Quarantined:
-                ++counts.Quarantined;
-                break;
-            case Disinfected:
-                ++counts.Disinfected;
-                break;
-            case Ignored:
-                ++counts.Ignored;
-                break;
-            case Waiting:
-            case Failed:
-                ++counts.Failed;
-                break;
-            case NotJudged:
-                ++counts.NotJudged;
-                break;
-        }
-    }
-    return counts;
-}
-
-ScanOutcome::Counts ScanOutcome::Count(const CorvaneServiceKernel::ScannerHistoryReport& report,
-                                       const std::vector<ScannerHistoryInfectedObject>& objects) {
-    Counts counts = Count(objects);
-    counts.AddNotReadableByCaller(report.NotReadableByCaller);
-    counts.AddNotShown(report.ThreatsNotShown);
+    counts.Deleted = shown.Deleted + hidden.Deleted;
+    counts.Quarantined = shown.Quarantined + hidden.Quarantined;
+    counts.Disinfected = shown.Disinfected + hidden.Disinfected;
+    counts.Ignored = shown.Ignored + hidden.Ignored;
+    // A threat still there counts as failed whether its action was tried or not.
+    counts.Failed = shown.Waiting + shown.Failed + hidden.Waiting + hidden.Failed;
+    counts.NotReadableByCaller = report.NotReadableByCaller;
+    counts.NotJudged = report.NotJudged + report.NotReadableByCaller;
+    counts.NotShown = hidden.Total();
+    counts.Total = shown.Total() + counts.NotShown + counts.NotJudged;
     counts.End = report.End;
     counts.FilesScanned = report.FilesScanned;
     counts.ArchivesNotOpened = report.ArchivesNotOpened;
@@ -226,10 +170,10 @@ std::wstring ScanOutcome::Verdict(const Counts& counts) {
            L")";
 }
 
-// Threats the caller is not shown are never handled as far as the caller can tell.
+// The threats the caller is not shown count by what became of them, as the others do.
 const wchar_t* ScanOutcome::VerdictState(const Counts& counts) {
     if (counts.Threats() == 0) return counts.Whole() && counts.ArchivesNotOpened == 0 ? L"clean" : L"partial";
-    return counts.Failed == 0 && counts.NotShown == 0 ? L"handled" : L"threats";
+    return counts.Failed == 0 ? L"handled" : L"threats";
 }
 
 // Only the custom scan can leave archives closed: its Archives option is the one switch that does.
@@ -264,40 +208,26 @@ std::wstring ScanOutcome::JoinLines(const std::vector<std::wstring>& lines) {
     return text;
 }
 
-void ScanOutcome::SortByPath(std::vector<ScannerHistoryInfectedObject>& objects) {
-    std::stable_sort(objects.begin(), objects.end(),
-                     [](const ScannerHistoryInfectedObject& left, const ScannerHistoryInfectedObject& right) {
-                         return NaturalLess(left.ObjectPath, right.ObjectPath);
-                     });
-}
-
 }  // namespace View
 
 namespace Presenter {
 
 const wchar_t* const RestoredNote = L"Restored";
 
-std::vector<CorvaneServiceKernel::ScannerHistoryInfectedObject> LoadReportObjects(std::uint64_t report) {
-    const std::uint64_t batch = 500;
+std::vector<CorvaneServiceKernel::ScannerHistoryInfectedObject> LoadReportPage(std::uint64_t report,
+                                                                               std::uint32_t fates,
+                                                                               std::uint64_t offset,
+                                                                               std::uint64_t limit) {
     std::vector<CorvaneServiceKernel::ScannerHistoryInfectedObject> objects;
     const auto client = CorvaneCommon::ScannerHistoryServer::Instance()->Client();
     if (!client) return objects;
-    const std::uint64_t total = client->TotalInfectedObjectsCount(report);
-    while (objects.size() < total) {
-        std::vector<CorvaneServiceKernel::ScannerHistoryInfectedObject> read;
-        client->QueryTotalInfectedObjects(report, objects.size(), std::min(batch, total - objects.size()), read);
-        // Objects deleted meanwhile: the list ends where the service's does.
-        if (read.empty()) break;
-        for (CorvaneServiceKernel::ScannerHistoryInfectedObject& object : read) {
-            // Nothing tells the report of a restore; a file at the path is what the quarantine gave back. A file
-            // waiting for a restart to go (MovedReboot) is still there and was never restored.
-            struct stat status {};
-            if (object.ObjectStatus == CorvaneAntiMalwareEngine::ObjectStatus::Moved &&
-                ::lstat(StringHelper::ToNarrow(object.ObjectPath).c_str(), &status) == 0)
-                object.ExtraText = RestoredNote;
-        }
-        objects.insert(objects.end(), read.begin(), read.end());
+    while (objects.size() < limit) {
+        const std::size_t before = objects.size();
+        client->QueryInfectedObjectsByFate(report, fates, offset + before, limit - before, objects);
+        // The list ends where the service's does (objects deleted meanwhile, or no more of those fates).
+        if (objects.size() == before) break;
     }
+    if (objects.size() > limit) objects.resize(limit);
     return objects;
 }
 

@@ -12,7 +12,7 @@ namespace View {
 
 // What the scan pages tell of each object of a report. The service's counts by kind overlap (an ignored object
 // is also infected, an object the engine could not judge is also "failed"); the pages count each object once, by
-// what became of it, so that the counts add up to the total.
+// what became of it (the service's counts by fate, ScannerHistoryFate), so that the counts add up to the total.
 struct ScanOutcome {
     enum Kind {
         // Still infected or suspicious, the action not yet carried out: a threat waiting for the user.
@@ -33,7 +33,7 @@ struct ScanOutcome {
     // detection that action (the pages never offer it and the service keeps it to administrators).
     static bool IsNotJudged(const CorvaneServiceKernel::ScannerHistoryInfectedObject& object);
     // A detection moved to the quarantine whose file is back at its path: restored since (the report keeps Moved;
-    // LoadReportObjects notes it).
+    // the service notes it in the record's fourth text).
     static bool IsRestored(const CorvaneServiceKernel::ScannerHistoryInfectedObject& object);
     // A detection that waits for an action: the only rows the pages offer an action for.
     static bool IsActionable(const CorvaneServiceKernel::ScannerHistoryInfectedObject& object);
@@ -65,8 +65,8 @@ struct ScanOutcome {
         // The files not judged, those not readable by the caller among them.
         std::uint64_t NotJudged = 0;
         std::uint64_t NotReadableByCaller = 0;
-        // Threats the report holds in files the caller may not read (another user's): counted in Total, listed
-        // nowhere, never "No threats found".
+        // Threats the report holds in files the caller may not read (another user's): counted in Total and by what
+        // became of them, listed nowhere, never "No threats found".
         std::uint64_t NotShown = 0;
         // How the scan ended (the history's number: 0 it ran to its end, 1 stopped, 2 ended early) and the files
         // it finished with: a scan that did not run to its end covered only those.
@@ -77,29 +77,22 @@ struct ScanOutcome {
         bool Whole() const { return End == CorvaneServiceKernel::ScannerHistoryReport::Whole; }
         // Total less the objects not judged.
         std::uint64_t Threats() const { return Total - NotJudged; }
+        // The threats the report lists (those not shown it only counts): what a table of threats holds.
+        std::uint64_t ListedThreats() const { return Threats() - NotShown; }
         // The objects not judged that the report lists (the rest it only counts).
         std::uint64_t ListedNotJudged() const { return NotJudged - NotReadableByCaller; }
-        // Objects a scan as the caller could not open are counted by the report, not listed: they are not judged.
-        void AddNotReadableByCaller(std::uint64_t count) {
-            Total += count;
-            NotJudged += count;
-            NotReadableByCaller += count;
-        }
-        void AddNotShown(std::uint64_t count) {
-            Total += count;
-            NotShown += count;
-        }
     };
-    static Counts Count(const std::vector<CorvaneServiceKernel::ScannerHistoryInfectedObject>& objects);
-    // What every page that sums up a report shows: its objects counted, with the files the report only counts.
-    static Counts Count(const CorvaneServiceKernel::ScannerHistoryReport& report,
-                        const std::vector<CorvaneServiceKernel::ScannerHistoryInfectedObject>& objects);
+    // What every page that sums up a report shows, from the service's counts by fate in the report's record (no
+    // row is read): the objects the caller is shown and the threats it is not, each by what became of it, and the
+    // files a scan as the caller could not open, which count as not judged.
+    static Counts Count(const CorvaneServiceKernel::ScannerHistoryReport& report);
     // What a scan found, in words, translated: "No threats found" when it found none, else the number found, with
     // how many of them the caller is not shown. A scan that did not run to its end, or left archives closed, never
     // says none were found: "No threats in what was scanned".
     static std::wstring Verdict(const Counts& counts);
     // The verdict's "state" for the style sheet: "clean" without threats, "partial" without threats in a scan that
-    // did not run to its end or left archives closed, "threats" while one is still there, "handled" when every
+    // did not run to its end or left archives closed, "threats" while one is still there (shown to the caller or
+    // not), "handled" when every
     // threat found was dealt with.
     static const wchar_t* VerdictState(const Counts& counts);
     // How many archives the scan did not open and why, translated; empty when it opened every one it met.
@@ -119,24 +112,24 @@ struct ScanOutcome {
     }
     // The lines one under the other, as one text for an element that keeps line breaks.
     static std::wstring JoinLines(const std::vector<std::wstring>& lines);
-    // The objects in the order the tables list them: by path as a file manager orders names, numbers by their value
-    // (the scan records them as its workers find them, in no order a reader could follow), then by the order the
-    // report holds them.
-    static void SortByPath(std::vector<CorvaneServiceKernel::ScannerHistoryInfectedObject>& objects);
 };
 
 }  // namespace View
 
 namespace Presenter {
 
-// The note LoadReportObjects leaves in a restored object's record.
+// The note the service leaves in a restored object's record (its fourth text): an object the report has in the
+// quarantine (Moved) whose path leads to a file again was restored since.
 extern const wchar_t* const RestoredNote;
 
-// Every object of the report, read from the service a batch at a time (a full scan's report may hold thousands);
-// none without a connection. A remote failure passes to the caller. An object the report has in the quarantine
-// (Moved) whose path leads to a file again, as this user sees it, was restored since: the record's fourth text,
-// empty for such an object, then reads RestoredNote.
-std::vector<CorvaneServiceKernel::ScannerHistoryInfectedObject> LoadReportObjects(std::uint64_t report);
+// A page of the report's objects of those fates (ScannerHistoryFate's bits) that this user is shown, in the report's
+// order: at most `limit` of them from position `offset`, read from the service, whose replies may hold fewer (a
+// report may hold thousands of rows: no page reads them all); none without a connection. A remote failure passes to
+// the caller.
+std::vector<CorvaneServiceKernel::ScannerHistoryInfectedObject> LoadReportPage(std::uint64_t report,
+                                                                               std::uint32_t fates,
+                                                                               std::uint64_t offset,
+                                                                               std::uint64_t limit);
 
 }  // namespace Presenter
 }  // namespace CorvaneDesktop

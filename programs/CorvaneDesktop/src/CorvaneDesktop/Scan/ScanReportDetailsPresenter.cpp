@@ -122,17 +122,10 @@ void ScanReportDetails::ShowReport(std::uint64_t reportId) {
                              StringHelper::ToWide(error.what()));
     }
     summary.ReportId = reportId;
-    // The service's counts by kind overlap; the page counts each object once, by what became of it, and lists the
-    // objects the engine could not judge apart from the threats.
-    report_.reset();
-    threats_.clear();
-    notJudged_.clear();
-    std::vector<CorvaneServiceKernel::ScannerHistoryInfectedObject> objects = LoadReportObjects(reportId);
-    summary.Counts = View::ScanOutcome::Count(report, objects);
+    // The page counts each object once, by what became of it, as the service counts them, and lists the objects
+    // the engine could not judge apart from the threats, each list read a window at a time.
+    summary.Counts = View::ScanOutcome::Count(report);
     summary.NotScanned = View::ScanOutcome::NotScannedLines(report);
-    View::ScanOutcome::SortByPath(objects);
-    for (CorvaneServiceKernel::ScannerHistoryInfectedObject& object : objects)
-        (View::ScanOutcome::IsNotJudged(object) ? notJudged_ : threats_).push_back(std::move(object));
     report_ = reportId;
     view->ShowReport(summary);
     if (const boost::shared_ptr<View::IScanCoordinator> coordinator = coordinator_.lock())
@@ -169,13 +162,18 @@ void ScanReportDetails::ReportExportAction(std::uint64_t reportId) {
     }
 }
 
+// A window the service cannot give stays empty; its rows are drawn again with the next window asked for.
 void ScanReportDetails::QueryInfectedObjects(std::uint64_t report, View::IScanReportDetails::List list,
                                              std::uint64_t offset, std::uint64_t count,
                                              std::vector<CorvaneServiceKernel::ScannerHistoryInfectedObject>* objects) {
     if (report != report_) return;
-    const std::vector<CorvaneServiceKernel::ScannerHistoryInfectedObject>& from =
-        list == View::IScanReportDetails::NotJudged ? notJudged_ : threats_;
-    for (std::uint64_t i = offset; i < from.size() && i - offset < count; ++i) objects->push_back(from[i]);
+    using CorvaneServiceKernel::ScannerHistoryFate;
+    ContainRemoteFailure("CorvaneDesktop::Presenter::ScanReportDetails::QueryInfectedObjects", [&] {
+        *objects = LoadReportPage(
+            report,
+            list == View::IScanReportDetails::NotJudged ? ScannerHistoryFate::NotJudged : ScannerHistoryFate::Threats,
+            offset, count);
+    });
 }
 
 }  // namespace Presenter

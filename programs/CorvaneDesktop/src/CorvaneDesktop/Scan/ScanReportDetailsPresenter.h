@@ -40,7 +40,7 @@ class ScanReportDetails : public MarkupFrame::Presenter<ScanReportDetails, View:
 
     void ShowReport(std::uint64_t report);
     void ReportExportAction(std::uint64_t report);
-    // The view's window of one list, from the objects read when the report was shown.
+    // The view's window of one list of the shown report, read from the service.
     void QueryInfectedObjects(std::uint64_t report, View::IScanReportDetails::List list, std::uint64_t offset,
                               std::uint64_t count,
                               std::vector<CorvaneServiceKernel::ScannerHistoryInfectedObject>* objects);
@@ -57,8 +57,6 @@ class ScanReportDetails : public MarkupFrame::Presenter<ScanReportDetails, View:
     boost::weak_ptr<View::IApplication> application_;
     boost::signals2::scoped_connection reportClick_;
     std::optional<std::uint64_t> report_;
-    std::vector<CorvaneServiceKernel::ScannerHistoryInfectedObject> threats_;
-    std::vector<CorvaneServiceKernel::ScannerHistoryInfectedObject> notJudged_;
     std::vector<boost::signals2::scoped_connection> subscriptions_;
 };
 

@@ -13,6 +13,7 @@
 
 #include <boost/make_shared.hpp>
 
+#include <algorithm>
 #include <locale>
 #include <sstream>
 
@@ -70,8 +71,8 @@ boost::signals2::connection ScanReportDetails::DownloadReportClick(const ReportS
 void ScanReportDetails::ShowReport(const ReportSummary& summary) {
     report_ = summary.ReportId;
     const ScanOutcome::Counts& counts = summary.Counts;
-    threats_ = counts.Threats();
-    // The table lists what the report lists; the files the caller could not read are only counted.
+    // Each table counts what it can show: the threats and the files the caller could not read are only counted.
+    threats_ = counts.ListedThreats();
     notJudged_ = counts.ListedNotJudged();
     const boost::intrusive_ptr<MarkupFrame::IDocument> document = Document();
     using MarkupFrame::Detail::PageElements;
@@ -87,6 +88,7 @@ void ScanReportDetails::ShowReport(const ReportSummary& summary) {
     PageElements::SetText(document, L"#scan-report-disinfected", Count(counts.Disinfected));
     PageElements::SetText(document, L"#scan-report-details-threats", Count(counts.Threats()));
     PageElements::SetText(document, L"#scan-report-details-not-judged-count", Count(counts.NotJudged));
+    PageElements::SetText(document, L"#scan-report-details-files-scanned", Count(counts.FilesScanned));
     PageElements::SetText(document, L"#scan-report-details-not-readable", Count(counts.NotReadableByCaller));
     PageElements::SetShown(document, L"#scan-report-details-not-readable-label, #scan-report-details-not-readable",
                            counts.NotReadableByCaller != 0);
@@ -101,7 +103,8 @@ void ScanReportDetails::ShowReport(const ReportSummary& summary) {
                           L"#scan-report-details-archives-not-opened", ScanOutcome::ArchivesNotOpenedWords(counts));
     PageElements::SetNote(document, L"#scan-report-details-not-scanned-list", L"#scan-report-details-not-scanned",
                           ScanOutcome::JoinLines(summary.NotScanned));
-    PageElements::SetShown(document, L"#scan-report-details-not-judged", counts.ListedNotJudged() != 0);
+    PageElements::SetShown(document, L"#scan-report-details-table", threats_ != 0);
+    PageElements::SetShown(document, L"#scan-report-details-not-judged", notJudged_ != 0);
     PageElements::RefreshTable(document, L"#scan-report-details-table");
     PageElements::RefreshTable(document, L"#scan-report-details-not-judged");
 }
@@ -116,7 +119,10 @@ void ScanReportDetails::TableDataRequest(boost::intrusive_ptr<MarkupFrame::IElem
     const std::uint64_t rows = request.lastRow + 1 - request.firstRow;
     if (rows >= total) request.offset = 0;
     std::vector<CorvaneServiceKernel::ScannerHistoryInfectedObject> objects;
-    if (report_) objectsRequest_(*report_, threats ? Threats : NotJudged, request.offset, rows, &objects);
+    // No more than the list holds from there: a shorter answer than asked reads on (LoadReportPage).
+    const std::uint64_t wanted = request.offset < total ? std::min(rows, total - request.offset) : 0;
+    if (report_ && wanted != 0)
+        objectsRequest_(*report_, threats ? Threats : NotJudged, request.offset, wanted, &objects);
 
     RowWindow::Draw(
         table, request, objects,

@@ -19,9 +19,9 @@ const bool ScanReportListPresenterRegistered = (ScanReportList::Register(), true
 typedef View::IMessageBox::ActionType ScanReportListActionType;
 
 // A report's result as its row shows it: how a scan that did not run to its end ended, the threats found, counted
-// as the report pages count them, and the files not judged when there are any. A remote failure passes to the caller.
+// as the report pages count them, and the files not judged when there are any.
 std::wstring ScanReportListResultWords(const CorvaneServiceKernel::ScannerHistoryReport& report) {
-    const View::ScanOutcome::Counts counts = View::ScanOutcome::Count(report, LoadReportObjects(report.Id));
+    const View::ScanOutcome::Counts counts = View::ScanOutcome::Count(report);
     std::wstring words = View::ScanOutcome::Verdict(counts);
     // A scan that did not run to its end says so first, with what it covered.
     if (!counts.Whole())
@@ -86,19 +86,20 @@ void ScanReportList::AttachEvents(const boost::shared_ptr<View::IScanReportList>
     keep(view->ReportsRequest(Guard([attachEvents](std::uint64_t offset, std::uint64_t count,
                                                    std::vector<CorvaneServiceKernel::ScannerHistoryReport>* reports) {
         ContainRemoteFailure(attachEvents, [&] {
-            if (const auto client = CorvaneCommon::ScannerHistoryServer::Instance()->Client())
-                client->QueryReports(offset, count, *reports);
+            const auto client = CorvaneCommon::ScannerHistoryServer::Instance()->Client();
+            // The service's page may hold fewer than asked (a bound of bytes per reply).
+            const std::uint64_t start = reports->size();
+            while (client && reports->size() - start < count) {
+                const std::uint64_t read = reports->size() - start;
+                client->QueryReports(offset + read, count - read, *reports);
+                if (reports->size() - start == read) break;
+            }
         });
     })));
-    // A report whose objects cannot be read says so rather than leaving the result blank.
-    keep(view->ResultRequest(
-        Guard([attachEvents](const CorvaneServiceKernel::ScannerHistoryReport& report, std::wstring* result) {
-            *result = Translate("Unknown");
-            ContainRemoteFailure(attachEvents, [&] {
-                if (CorvaneCommon::ScannerHistoryServer::Instance()->Client())
-                    *result = ScanReportListResultWords(report);
-            });
-        })));
+    // The report's record counts what it holds: no row is read for the result.
+    keep(view->ResultRequest(Guard([](const CorvaneServiceKernel::ScannerHistoryReport& report, std::wstring* result) {
+        *result = ScanReportListResultWords(report);
+    })));
     if (const auto callBack = CorvaneCommon::ScannerHistoryServer::Instance()->CallBack()) {
         keep(callBack->ConnectAllReportsDeleted(Guard([this] {
             if (const boost::shared_ptr<View::IScanReportList> live = GetView()) live->DeleteAllReports();

@@ -107,50 +107,37 @@ void ScanSummary::ShowReport(std::uint64_t report) {
     if (!CorvaneCommon::ScannerHistoryServer::Instance()->Client()) return;
     const boost::shared_ptr<View::IScanSummary> view = GetView();
     if (!view) return;
-    Load(report);
-    view->SetReport(report, threats_.size(), notJudged_.size());
-    CorvaneServiceKernel::ScannerHistoryReport record;
-    if (const auto client = CorvaneCommon::ScannerHistoryServer::Instance()->Client()) {
-        client->QueryReport(report, record);
-        view->SetNotReadable(record.NotReadableByCaller);
-        // A stopped scan's threats are shown here before any clean: the page says it stopped and what it covered,
-        // as the complete page does, so the list is not taken for all there is.
-        const View::ScanOutcome::Counts counts = View::ScanOutcome::Count(record, {});
-        view->SetCoverage(View::ScanOutcome::EndTitle(counts), View::ScanOutcome::Coverage(counts),
-                          View::ScanOutcome::JoinLines(View::ScanOutcome::NotScannedLines(record)));
-        view->SetArchivesNotOpened(View::ScanOutcome::ArchivesNotOpenedWords(counts));
-    }
+    const CorvaneServiceKernel::ScannerHistoryReport record = Load(report);
+    view->SetReport(report, threats_, notJudged_);
+    view->SetNotReadable(record.NotReadableByCaller);
+    // A stopped scan's threats are shown here before any clean: the page says it stopped and what it covered, as
+    // the complete page does, so the list is not taken for all there is.
+    const View::ScanOutcome::Counts counts = View::ScanOutcome::Count(record);
+    view->SetCoverage(View::ScanOutcome::EndTitle(counts), View::ScanOutcome::Coverage(counts),
+                      View::ScanOutcome::JoinLines(View::ScanOutcome::NotScannedLines(record)));
+    view->SetArchivesNotOpened(View::ScanOutcome::ArchivesNotOpenedWords(counts));
 }
 
 void ScanSummary::Reload() {
     const boost::shared_ptr<View::IScanSummary> view = GetView();
     if (!view || !report_) return;
     Load(*report_);
-    view->RefreshTable(threats_.size(), notJudged_.size());
+    view->RefreshTable(threats_, notJudged_);
 }
 
-// A failed read leaves the lists empty rather than the last report's objects under this report. Only what still
+// A failed read leaves the lists empty rather than the last report's counts under this report. Only what still
 // waits for the user is listed: an object a clean deleted, quarantined or disinfected is dealt with, and offering
 // it an action again would act on a file that is no longer there.
-void ScanSummary::Load(std::uint64_t report) {
+CorvaneServiceKernel::ScannerHistoryReport ScanSummary::Load(std::uint64_t report) {
     report_ = report;
-    threats_.clear();
-    notJudged_.clear();
-    for (CorvaneServiceKernel::ScannerHistoryInfectedObject& object : LoadReportObjects(report))
-        switch (View::ScanOutcome::KindOf(object)) {
-            case View::ScanOutcome::Deleted:
-            case View::ScanOutcome::Quarantined:
-            case View::ScanOutcome::Disinfected:
-                break;
-            case View::ScanOutcome::NotJudged:
-                notJudged_.push_back(std::move(object));
-                break;
-            default:
-                threats_.push_back(std::move(object));
-                break;
-        }
-    View::ScanOutcome::SortByPath(threats_);
-    View::ScanOutcome::SortByPath(notJudged_);
+    threats_ = 0;
+    notJudged_ = 0;
+    CorvaneServiceKernel::ScannerHistoryReport record;
+    if (const auto client = CorvaneCommon::ScannerHistoryServer::Instance()->Client())
+        client->QueryReport(report, record);
+    threats_ = record.Fates.Waiting + record.Fates.Failed + record.Fates.Ignored;
+    notJudged_ = record.NotJudged;
+    return record;
 }
 
 void ScanSummary::ShowLastReport() {
@@ -164,13 +151,20 @@ void ScanSummary::ShowLastReport() {
     if (history->LastReportId(report)) ShowReport(report);
 }
 
+// A window the service cannot give stays empty; its rows are drawn again with the next window asked for.
 void ScanSummary::QueryInfectedObjects(std::uint64_t report, View::IScanSummary::List list, std::uint64_t offset,
                                        std::uint64_t limit,
                                        std::vector<CorvaneServiceKernel::ScannerHistoryInfectedObject>* objects) {
     if (report != report_) return;
-    const std::vector<CorvaneServiceKernel::ScannerHistoryInfectedObject>& from =
-        list == View::IScanSummary::NotJudged ? notJudged_ : threats_;
-    for (std::uint64_t i = offset; i < from.size() && i - offset < limit; ++i) objects->push_back(from[i]);
+    using CorvaneServiceKernel::ScannerHistoryFate;
+    ContainRemoteFailure("CorvaneDesktop::Presenter::ScanSummary::QueryInfectedObjects", [&] {
+        *objects =
+            LoadReportPage(report,
+                           list == View::IScanSummary::NotJudged
+                               ? ScannerHistoryFate::NotJudged
+                               : ScannerHistoryFate::Waiting | ScannerHistoryFate::Failed | ScannerHistoryFate::Ignored,
+                           offset, limit);
+    });
 }
 
 // The table follows the service's change callbacks, not the choice itself.

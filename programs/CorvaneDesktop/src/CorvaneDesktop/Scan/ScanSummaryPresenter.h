@@ -5,6 +5,7 @@
 #include "CorvaneDesktop/Scan/IScanSummary.h"
 #include "CorvaneDesktop/Shell/IApplication.h"
 #include "CorvaneDesktop/Shell/IMessageBox.h"
+#include "CorvaneServiceKernel/ScannerHistoryReport.h"
 
 #include <boost/signals2/connection.hpp>
 #include <boost/weak_ptr.hpp>
@@ -31,11 +32,11 @@ class ScanSummary : public MarkupFrame::Presenter<ScanSummary, View::IScanSummar
 
     void ShowReport(std::uint64_t report);
     void ShowLastReport();
-    // The view's window of one list, from the objects last read.
+    // The view's window of one list of the shown report, read from the service.
     void QueryInfectedObjects(std::uint64_t report, View::IScanSummary::List list, std::uint64_t offset,
                               std::uint64_t limit,
                               std::vector<CorvaneServiceKernel::ScannerHistoryInfectedObject>* objects);
-    // Reads the shown report's objects again (an action changed) and redraws both lists.
+    // Reads the shown report's counts again (an action changed) and redraws both lists.
     void Reload();
     void SetInfectedObjectScanAction(std::uint64_t id, CorvaneAntiMalwareEngine::ScanAction::Enum action);
     void SetNonProcessedInfectedObjectsScanAction(std::uint64_t report,
@@ -53,18 +54,19 @@ class ScanSummary : public MarkupFrame::Presenter<ScanSummary, View::IScanSummar
     ScanSummary() = default;
     ~ScanSummary() override = default;
 
-    void Load(std::uint64_t report);
+    // The report's record, and how many objects each list holds.
+    CorvaneServiceKernel::ScannerHistoryReport Load(std::uint64_t report);
 
     boost::weak_ptr<View::IApplication> application_;
     boost::weak_ptr<View::IMessageBox> messageBox_;
     boost::weak_ptr<View::IScanCoordinator> coordinator_;
     // The report of the last Clean on this page, cleaned again when the user consents to e-mail cleaning.
     std::optional<std::uint64_t> cleanReport_;
-    // The shown report's objects, read whole so that the objects the engine could not judge are listed apart from
-    // the threats.
+    // The shown report, and how many objects its two lists hold (what waits, and apart the objects the engine could
+    // not judge), as the service counts them.
     std::optional<std::uint64_t> report_;
-    std::vector<CorvaneServiceKernel::ScannerHistoryInfectedObject> threats_;
-    std::vector<CorvaneServiceKernel::ScannerHistoryInfectedObject> notJudged_;
+    std::uint64_t threats_ = 0;
+    std::uint64_t notJudged_ = 0;
     boost::signals2::scoped_connection continued_;
     std::vector<boost::signals2::scoped_connection> subscriptions_;
 };

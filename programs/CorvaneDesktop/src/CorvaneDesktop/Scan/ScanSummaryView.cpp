@@ -17,6 +17,7 @@
 
 #include <boost/make_shared.hpp>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -157,7 +158,9 @@ std::vector<CorvaneServiceKernel::ScannerHistoryInfectedObject> ScanSummary::Win
     const std::uint64_t rows = request.lastRow + 1 - request.firstRow;
     if (rows >= total) request.offset = 0;
     std::vector<CorvaneServiceKernel::ScannerHistoryInfectedObject> objects;
-    if (report_) tableDataRequest_(*report_, list, request.offset, rows, &objects);
+    // No more than the list holds from there: a shorter answer than asked reads on (LoadReportPage).
+    const std::uint64_t wanted = request.offset < total ? std::min(rows, total - request.offset) : 0;
+    if (report_ && wanted != 0) tableDataRequest_(*report_, list, request.offset, wanted, &objects);
     return objects;
 }
 

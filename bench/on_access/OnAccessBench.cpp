@@ -4,26 +4,35 @@
 // The opens come from a process forked before the library starts (the library lets its own process's opens
 // through); the parent drives it through a pipe, one phase at a time.
 //
-// Two parts: the minifilter library alone with an "allow" callback, (a)-(d); then the module's road, (e)-(g): the
+// Three parts: the minifilter library alone with an "allow" callback, (a)-(d); then the module's road, (e)-(g): the
 // real engine and the real-time protection module loaded as the kernel loads them, with the engine folder (the
 // scan engine, the minifilter library, the definitions) inside the watched file system, judging generated trees of
-// small files of which some carry the test string.
+// small files of which some carry the test string; then (h), the same road recording every detection in the real
+// history, with the history's bound for each owner and without it, round for round: detections per second.
 //
-//     bench_on_access [library | module]     (both parts when none is named)
+//     bench_on_access [library | module | history]     (every part when none is named)
 
 #include "CorvaneAntiMalwareEngine/IDirector.h"
 #include "CorvaneAntiMalwareEngine/IParameters.h"
 #include "CorvaneRealTimeProtection/IDirector.h"
 #include "CorvaneRealTimeProtection/IParameters.h"
+#include "CorvaneRealTimeProtectionHistory/IDirector.h"
+#include "CorvaneRealTimeProtectionHistory/IParameters.h"
 #include "DllHelper/Dll.h"
 #include "DllHelper/Module.h"
 #include "Logger/ILogger.h"
 #include "Logger/LoggerHolder.h"
 #include "ScannersPool.h"
 #include "VendorSdk/Minifilter.h"
+#include "modules/CorvaneRealTimeProtectionHistory/src/DirectorImpl.h"
+#include "modules/CorvaneRealTimeProtectionHistory/src/ParametersImpl.h"
+
+#include "CorvaneTestSupport/Wait.h"
+#include "TimeHelper/Clock.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <boost/make_shared.hpp>
+#include <boost/signals2/connection.hpp>
 
 #include <algorithm>
 #include <atomic>
@@ -67,6 +76,9 @@ constexpr int Rounds = 7;
 // The module's road: rounds of (e) and (f), and as many of (g), each over a tree of its own.
 constexpr int ModuleRounds = 5;
 constexpr int TreeFiles = 2000;
+// (h): rounds of each side, and the detections of a round, all files of one owner (root's), well past its bound.
+constexpr int HistoryRounds = 5;
+constexpr int HistoryFiles = 4000;
 
 std::string root;
 
@@ -218,6 +230,11 @@ Outcome RunPhase(char phase, int round) {
         case 'f':  // a pass over the clean files, those a watched first pass opens
             OpenTree(trees[round], 0, trees[round].files.size(), phase == 'f', outcome, lock);
             break;
+        case 'h':  // (h): a first open of each of a round's detected files, each refused
+            for (int i = 0; i < HistoryFiles; ++i)
+                if (!OpenReadClose(root + "/history" + std::to_string(round) + "/" + std::to_string(i) + ".com"))
+                    ++outcome.plantedRefused;
+            break;
         case 'g': {  // a first pass over a tree, each thread over its own share
             std::vector<std::thread> threads;
             const std::size_t files = trees[round].files.size();
@@ -357,6 +374,7 @@ class ModuleRoad {
                     moduleLibrary_, [this](CorvaneRealTimeProtection::IParameters& p) {
                         p.Logger(logger_);
                         p.AntiMalwareEngine(engine_);
+                        parameters_ = &p;
                     });
             pool_ = std::make_unique<CorvaneRealTimeProtection::Detail::ScannersPool>(engine_, Threads);
         } catch (const std::exception& error) {
@@ -365,6 +383,7 @@ class ModuleRoad {
         }
     }
     ~ModuleRoad() {
+        if (parameters_) parameters_->RealTimeProtectionHistory(nullptr);
         pool_.reset();
         director_->Stop();
         director_->Join();
@@ -373,6 +392,10 @@ class ModuleRoad {
     }
     // Option 14 through the user's switch, as the service turns protection off and on.
     void Watch(bool on) { director_->Options()->Enable(on); }
+    // The history the module records its detections in from now on (the module reads it at each record).
+    void UseHistory(const boost::intrusive_ptr<CorvaneRealTimeProtectionHistory::IDirector>& history) {
+        parameters_->RealTimeProtectionHistory(history);
+    }
 
     // The engine's scan of the tree's files from memory from `threads` threads, each with its own pool scanner:
     // each over its own share at once, or (`inTurn`) one file at a time, file i by thread i mod `threads`, as the
@@ -429,6 +452,8 @@ class ModuleRoad {
     boost::intrusive_ptr<Engine::IDirector> engine_;
     boost::shared_ptr<DllHelper::Dll> moduleLibrary_;
     boost::intrusive_ptr<CorvaneRealTimeProtection::IDirector> director_;
+    // The module's parameters, which its director holds as long as it lives.
+    CorvaneRealTimeProtection::IParameters* parameters_ = nullptr;
     std::unique_ptr<CorvaneRealTimeProtection::Detail::ScannersPool> pool_;
 };
 
@@ -448,6 +473,22 @@ void BuildEngineFolder() {
               "Corvane.Bench.TestString:0:*:" + hex.str() + "\n");
 }
 
+// Makes the module's road in the memory file system's root, with the engine folder there when asked; false, with
+// why, when the engine or the module did not start.
+bool StartModuleRoad(std::optional<ModuleRoad>& road, bool buildEngineFolder) {
+    if (::chdir(root.c_str()) != 0) return false;
+    // The library part's last case switched the kernel cache off; the module runs as the service does.
+    ::unsetenv("CORVANE_ON_ACCESS_KERNEL_CACHE");
+    if (buildEngineFolder) BuildEngineFolder();
+    try {
+        road.emplace();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "bench_on_access: the engine or the module did not start: %s\n", error.what());
+        return false;
+    }
+    return true;
+}
+
 // Prints the median of a goal's ratios with their range over the rounds.
 std::string RatioText(const Ratios& ratios) {
     std::ostringstream text;
@@ -460,12 +501,13 @@ std::string RatioText(const Ratios& ratios) {
 
 int main(int argc, char** argv) {
     const std::string part = argc > 1 ? argv[1] : "";
-    if (!part.empty() && part != "library" && part != "module") {
-        std::fprintf(stderr, "usage: bench_on_access [library | module]\n");
+    if (!part.empty() && part != "library" && part != "module" && part != "history") {
+        std::fprintf(stderr, "usage: bench_on_access [library | module | history]\n");
         return 2;
     }
     const bool library = part.empty() || part == "library";
     const bool module = part.empty() || part == "module";
+    const bool historyPart = part.empty() || part == "history";
     if (::geteuid() != 0) {
         std::printf(
             "bench_on_access: skipped, not root (fanotify permission events and a private mount namespace need "
@@ -505,6 +547,14 @@ int main(int argc, char** argv) {
             for (int i = 0; i < Distinct; ++i)
                 WriteFile(root + "/first" + std::to_string(round) + "/" + std::to_string(i));
     }
+    // The detected files of every round of (h), the test string and a number each, written while nothing watches.
+    if (historyPart)
+        for (int round = 0; round < 2 * HistoryRounds; ++round) {
+            const std::string folder = root + "/history" + std::to_string(round);
+            ::mkdir(folder.c_str(), 0755);
+            for (int i = 0; i < HistoryFiles; ++i)
+                WriteFile(folder + "/" + std::to_string(i) + ".com", TestString() + " " + std::to_string(i) + "\n");
+        }
     // A tree for every round of (e) and (f), and one for every round of (g).
     if (module)
         for (int tree = 0; tree < 2 * ModuleRounds; ++tree)
@@ -573,17 +623,8 @@ int main(int argc, char** argv) {
     std::vector<double> firstUnwatched, firstWatched, engineOne, engineEight, unwatchedEight;
     std::size_t planted = 0, plantedRefused = 0, cleanRefused = 0, refusedAgain = 0, engineDetections = 0;
     if (module) {
-        if (::chdir(root.c_str()) != 0) return 2;
-        // The library part's last case switched the kernel cache off; the module runs as the service does.
-        ::unsetenv("CORVANE_ON_ACCESS_KERNEL_CACHE");
-        BuildEngineFolder();
         std::optional<ModuleRoad> road;
-        try {
-            road.emplace();
-        } catch (const std::exception& error) {
-            std::fprintf(stderr, "bench_on_access: the engine or the module did not start: %s\n", error.what());
-            return 1;
-        }
+        if (!StartModuleRoad(road, true)) return 1;
         const auto count = [&](const Outcome& outcome, bool firstPass) {
             plantedRefused += static_cast<std::size_t>(outcome.plantedRefused);
             cleanRefused += static_cast<std::size_t>(outcome.cleanRefused);
@@ -630,6 +671,54 @@ int main(int argc, char** argv) {
             parallelFirst.Add(with.figure, engine);
         }
     }
+    // (h): the module's road with the real history, one round bounded and one not in turn, each over files of its
+    // own. A round counts from its first open until the history announced every detection of it.
+    std::vector<double> boundedRates, unboundedRates;
+    std::size_t historyRefused = 0, historyAnnounced = 0;
+    std::uint64_t boundedRecords = 0, unboundedRecords = 0;
+    if (historyPart) {
+        std::optional<ModuleRoad> road;
+        if (!StartModuleRoad(road, !module)) return 1;
+        namespace History = CorvaneRealTimeProtectionHistory;
+        using HistoryDirector = History::Detail::DirectorImpl<History::IDirector>;
+        const auto make = [](History::Detail::OwnerBounds bounds) -> boost::intrusive_ptr<History::IDirector> {
+            return DllHelper::Create<HistoryDirector>(
+                DllHelper::Create<History::Detail::ParametersImpl<History::IParameters>>(), TimeHelper::Clock::System(),
+                bounds);
+        };
+        const boost::intrusive_ptr<History::IDirector> bounded = make(History::Detail::OwnerBounds());
+        const boost::intrusive_ptr<History::IDirector> unbounded = make(History::Detail::OwnerBounds{0, 0});
+        std::atomic<std::size_t> announced{0};
+        const auto count = [&announced](const History::Record&) { ++announced; };
+        const boost::signals2::scoped_connection countBounded = bounded->Signals()->RecordAdded(count);
+        const boost::signals2::scoped_connection countUnbounded = unbounded->Signals()->RecordAdded(count);
+        for (int round = 0; round < 2 * HistoryRounds; ++round) {
+            // The sides take turns, the first side turning each pair.
+            const bool withBound = (round % 2 == 0) == (round / 2 % 2 == 0);
+            const boost::intrusive_ptr<History::IDirector>& history = withBound ? bounded : unbounded;
+            history->DeleteAllRecords();
+            road->UseHistory(history);
+            announced = 0;
+            road->Watch(true);
+            const auto start = std::chrono::steady_clock::now();
+            const Outcome opened = run('h', round);
+            const bool all = CorvaneTestSupport::PollUntil([&] { return announced.load() >= HistoryFiles; },
+                                                           std::chrono::seconds(300));
+            const double seconds = Seconds(start);
+            road->Watch(false);
+            road->UseHistory(nullptr);
+            historyRefused += static_cast<std::size_t>(opened.plantedRefused);
+            historyAnnounced += announced.load();
+            if (!all) {
+                std::fprintf(stderr, "(h) round %d: %zu of %d detections recorded\n", round, announced.load(),
+                             HistoryFiles);
+                return 1;
+            }
+            (withBound ? boundedRates : unboundedRates).push_back(HistoryFiles / seconds);
+            (withBound ? boundedRecords : unboundedRecords) = history->TotalRecordsCount();
+        }
+    }
+
     ::close(commands[1]);
     ::waitpid(opener, nullptr, 0);
 
@@ -686,6 +775,20 @@ int main(int argc, char** argv) {
             once ? "each planted file refused exactly once" : "NOT each planted file refused exactly once",
             engineDetections);
         if (!once || engineDetections != planted) return 1;
+    }
+    if (historyPart) {
+        std::vector<double> ratios;
+        for (std::size_t i = 0; i < boundedRates.size() && i < unboundedRates.size(); ++i)
+            ratios.push_back(boundedRates[i] / unboundedRates[i]);
+        std::printf(
+            "(h) on-access detections recorded in the history, %d files of one owner a round, %d rounds each side: "
+            "with the bound %.0f detections/s (%llu records), without it %.0f detections/s (%llu records); "
+            "with/without %.2f (%.2f-%.2f) (goal >= 0.9); %zu of %d opens refused, %zu detections recorded\n",
+            HistoryFiles, HistoryRounds, Ratios::Median(boundedRates), static_cast<unsigned long long>(boundedRecords),
+            Ratios::Median(unboundedRates), static_cast<unsigned long long>(unboundedRecords), Ratios::Median(ratios),
+            *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()),
+            historyRefused, 2 * HistoryRounds * HistoryFiles, historyAnnounced);
+        if (historyRefused != static_cast<std::size_t>(2 * HistoryRounds * HistoryFiles)) return 1;
     }
     return 0;
 }

@@ -12,6 +12,8 @@
 //   refusals      (a desktop of nobody) the reset refused and told in front; a clean of a file nobody may not remove
 //                 ends with why it failed; a folder and an extension excluded, and nobody's report deleted, each
 //                 refused and told where it was asked for, the list left as it was.
+//   names         a folder named with a right-to-left override and a control character reads on the exclusions
+//                 page as on the custom scan page; a folder excluded with a detour is listed without it
 //   file-manager  a file manager's scan of the excluded folder, which the service turns down, shows its reason in
 //                 the desktop.
 //   large-program a deep custom scan of a folder holding the test file and a program larger than the engine scans
@@ -25,11 +27,13 @@
 //                 with the files scanned and no table of empty rows.
 //   quick-scan    the quick scan from the home page: it names the program a planted start-up entry runs, which
 //                 carries the test signature, as a threat, and once that is quarantined it counts the files it
-//                 scanned.
+//                 scanned and lists the FIFO another planted entry runs as no file, not opened; the scan page says
+//                 what the quick scan covers and that what is left at its minute is listed.
 //
 //   node coverage-road.mjs <address file> <part> <request folder> <screenshot folder> [<folder> [<folder>]]
 //
-// The large-program parts take the folder and the program's name; the quick-scan part the planted program's path.
+// The large-program parts take the folder and the program's name; the quick-scan part the planted program's path
+// and the FIFO's.
 //
 // The token of the view's address is never printed. Exit code 0 when every step did what it should, 1 with one line
 // naming the step that failed, 2 for a wrong command line.
@@ -40,7 +44,7 @@ import { StepFailure, actAndAwaitSnapshot, firstVisible, launchBrowser, masked, 
          recordWhileShown, recorded, requestOfTheTest, roadPage, timeFromClick, timed, until } from './view.mjs';
 
 const parts = ['stopped', 'stopped-threat', 'excluded', 'pause', 'refusals', 'file-manager', 'large-program',
-               'large-program-file-manager', 'quick-scan', 'others-report'];
+               'large-program-file-manager', 'quick-scan', 'others-report', 'names'];
 // The files the stopped full scan has scanned when it is stopped: a tenth of the 20,000 its drive holds, so that it
 // covered part and not the whole.
 const partOfTheDrive = 2000;
@@ -222,6 +226,40 @@ async function excludedRoad() {
     await textIs('#scan-complete-title', 'Scan complete', 'the complete page\'s title');
     await textIs('#scan-complete-not-scanned-list', told, 'the complete page\'s paths not scanned');
     await snap('complete-tells-the-exclusion');
+}
+
+// A folder named with a right-to-left override and a control character, excluded and a custom scan path (both by the
+// test): the exclusions page reads its name as the custom scan page does, escaped, never turned round. A folder
+// excluded through the prompt with a detour ("plain/../plain") is listed as it reads without it.
+async function namesRoad() {
+    const [shownName, plain] = [firstFolder, secondFolder];
+    if (!shownName || !plain) throw new StepFailure('the part needs the shown name and the plain folder');
+    await customPage();
+    step = 'the custom scan page reads the folder\'s name escaped';
+    const customCells = at('#scan-custom-path-table tr[id] td:first-child');
+    await until(`the scan paths do not read ${shownName}`, async () => (await customCells.allTextContents())
+                    .some((cell) => cell.trim() === shownName),
+                async () => JSON.stringify(await customCells.allTextContents()));
+    await snap('scan-paths-read-the-name-escaped');
+    await scanSection();
+    await at('#scan-computer-show-manage-exclusions').click();
+    await shown('#scan-computer-manage-exclusions', 'the exclusions page');
+    step = 'the exclusions page reads the folder\'s name as the scan paths do';
+    const excludedCells = at('#scan-computer-manage-exclusions-path-table tr[id] td');
+    await until(`the exclusions do not read ${shownName}`, async () => (await excludedCells.allTextContents())
+                    .some((cell) => cell.trim() === shownName),
+                async () => JSON.stringify(await excludedCells.allTextContents()));
+    await snap('exclusions-read-the-name-as-the-scan-paths');
+    step = 'a folder excluded with a detour';
+    const detoured = `${plain.slice(0, plain.lastIndexOf('/'))}/./${plain.slice(plain.lastIndexOf('/') + 1)}/../` +
+                     plain.slice(plain.lastIndexOf('/') + 1);
+    await chooseFolder('#scan-computer-manage-exclusions-add-path', detoured);
+    await until(`the exclusions do not list ${plain}`, async () => (await excludedCells.allTextContents())
+                    .some((cell) => cell.trim() === plain),
+                async () => JSON.stringify(await excludedCells.allTextContents()));
+    if ((await excludedCells.allTextContents()).some((cell) => cell.includes('..')))
+        throw new StepFailure('a path with its detour is listed');
+    await snap('exclusion-listed-plain');
 }
 
 async function pauseRoad() {
@@ -467,8 +505,12 @@ async function largeProgramFileManagerRoad() {
 }
 
 async function quickScanRoad() {
-    const planted = firstFolder;
-    if (!planted) throw new StepFailure('the part needs the planted program\'s path');
+    const [planted, fifo] = [firstFolder, secondFolder];
+    if (!planted || !fifo) throw new StepFailure('the part needs the planted program\'s path and the FIFO\'s');
+    await scanSection();
+    await textHolds('#scan-computer-quick-kind .scan-computer-kind-note',
+                    'Takes under a minute; what is left then is listed in its report.', 'the quick scan\'s note');
+    await snap('quick-scan-note');
     step = 'the quick scan from the home page';
     await at('#features-show-home').click();
     await shown('#home-scan-now', 'the home page');
@@ -490,6 +532,10 @@ async function quickScanRoad() {
                 async () => `files scanned "${await text('#scan-complete-files-scanned')}"`);
     if (Number(await text('#scan-complete-quarantined')) < 1)
         throw new StepFailure(`the quarantined count reads "${await text('#scan-complete-quarantined')}"`);
+    await shown('#scan-complete-not-scanned', 'the complete page\'s paths not scanned');
+    await textHolds('#scan-complete-not-scanned-list',
+                    `${fifo}: no file or folder (a pipe, socket or device): it was not opened`,
+                    'the paths not scanned');
     console.log(`coverage road, quick-scan: ${await text('#scan-complete-files-scanned')} files scanned`);
     await snap('quick-scan-complete');
 }
@@ -506,7 +552,7 @@ try {
     const roads = { stopped: stoppedRoad, 'stopped-threat': stoppedThreatRoad, excluded: excludedRoad, pause: pauseRoad,
                     refusals: refusalsRoad, 'file-manager': fileManagerRoad, 'large-program': largeProgramRoad,
                     'large-program-file-manager': largeProgramFileManagerRoad, 'quick-scan': quickScanRoad,
-                    'others-report': othersReportRoad };
+                    'others-report': othersReportRoad, names: namesRoad };
     await roads[part]();
     if (problems.length) throw new StepFailure(problems.join('; '));
 } catch (error) {

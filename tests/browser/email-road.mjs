@@ -1,6 +1,8 @@
 // Drives the desktop program's browser view through the e-mail and support roads in Debian's chromium: e-mail
-// protection, its safe list, Add, an address and a description typed, Save, the row listed, the row removed with
-// Yes; then the support centre's Send with an empty name, which shows the name warning. A screenshot of each step
+// protection, its safe list, Add, an address typed, a description past what the service takes refused in the
+// form's words before anything is sent, a paste past the field's limit refused with a word, a description typed,
+// Save, the row listed, the row removed with Yes; then the support centre's Send with an empty name, which shows
+// the name warning. A screenshot of each step
 // goes to the screenshot folder.
 //
 //   node email-road.mjs <address file> <screenshot folder>
@@ -67,7 +69,39 @@ try {
     await at('#email-protection-safe-list-add').click();
     await shown('#email-protection-add-to-list-email', 'the add-to-list form');
     await at('#email-protection-add-to-list-email').fill('friend@example.test');
-    await at('#email-protection-add-to-list-description').fill('A friend');
+
+    // What the service takes of a description is the field's limit; past it, counted as the service counts
+    // (bytes: 600 "é" are 1,200 of its 1,024), the form says so in its words before anything is sent.
+    step = 'a description past what the service takes';
+    const description = at('#email-protection-add-to-list-description');
+    const limit = await description.getAttribute('maxlength');
+    if (limit !== '1024') throw new StepFailure(`the description's field takes "${limit}" characters, not 1024`);
+    await description.fill('\u00e9'.repeat(600));
+    await at('#email-protection-add-to-list-save').click();
+    await shown('#message-box-text', 'the warning of a description too long');
+    await until('the warning is not in the form\'s words',
+                async () => (await text('#message-box-text')) === 'The description is too long: it may hold at most ' +
+                    '1024 characters (fewer with letters outside the basic Latin alphabet).',
+                async () => `"${await text('#message-box-text')}"`);
+    await snap('description-too-long-refused');
+    await at('#message-box-middle').click();
+    await until('the message box is still shown', async () => !(await at('#message-box').isVisible()));
+    await shown('#email-protection-add-to-list-description', 'the form kept after the warning');
+
+    // A paste the field's limit would cut is refused whole, with a word, never cut unseen.
+    step = 'a paste past the field\'s limit';
+    await description.fill('');
+    await description.focus();
+    await page.keyboard.insertText('d'.repeat(1100));
+    await until('the field took a paste past its limit', async () => (await description.inputValue()) === '',
+                async () => `${(await description.inputValue()).length} characters`);
+    const note = page.locator('#corvane-field-note');
+    await until('the paste was refused without a word', async () => await note.isVisible() &&
+                    (await note.textContent()).includes('At most 1024 characters fit in this field'),
+                async () => `note: "${await note.textContent()}"`);
+    await snap('paste-past-the-limit-told');
+
+    await description.fill('A friend');
     await snap('add-to-list-typed');
 
     step = 'Save';

@@ -263,7 +263,9 @@ async function largeReportRoad() {
                 async () => (await cells.allTextContents()).some((cell) => cell.trim() === folder));
     await at('#scan-custom-start-scan').click();
     await shown('#scan-scanning', 'the scanning page');
-    await until('the scan scanned no file', async () => Number(await text('#scan-scanning-files-scanned')) > 0);
+    // Held, its workers cannot end the scan before its Stop: a fast machine scans the folder within a second.
+    step = 'the engine\'s workers held, so the scan cannot run to its end before its Stop';
+    await requestOfTheTest(requests, 'hold-engine-workers');
     step = 'Stop during the scan';
     await timeFromClick(page, 'stop', '#scan-scanning-stop-scan', (document) => {
         const state = document.querySelector('#corvane-window #scan-scanning-state');

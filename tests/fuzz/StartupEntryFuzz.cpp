@@ -36,7 +36,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         [](const std::string& t) { return CrontabPrograms(t, true); },
         [](const std::string& t) { return CrontabPrograms(t, false); },
         [](const std::string& t) { return ProfileSourcedFiles(t); },
-        [](const std::string& t) { return HomeFolders(t); },
+        [](const std::string& t) {
+            // Each account's name and home, as the words to check.
+            std::vector<std::string> words;
+            for (const HomeAccount& account : HomeAccounts(t)) {
+                if (account.home.empty() || account.home.front() != '/') std::abort();
+                words.push_back(account.name);
+                words.push_back(account.home);
+            }
+            if (words.size() / 2 != HomeFolders(t).size()) std::abort();
+            return words;
+        },
         [](const std::string& t) { return SplitUnitCommand(t); },
         [](const std::string& t) { return SplitDesktopCommand(t); },
         [](const std::string& t) { return PlainShellWords(t); },

@@ -174,7 +174,9 @@ int Flood(int changes, bool patient) {
     int other = 0;
     for (int i = 0; i < changes; ++i) {
         try {
-            client.SetLocale(static_cast<std::uint64_t>(1000 + i));
+            // Each a language other than the one before it, and none of the languages the tests set as root (7, 8,
+            // 9, 21), whose callbacks they wait for.
+            client.SetLocale(static_cast<std::uint64_t>(1 + i % 2));
             ++answered;
         } catch (const RCF::RemoteException& e) {
             if (e.getErrorId() != RCF::RcfError_Busy) {

@@ -195,6 +195,24 @@ TEST(DesktopCoverageBrowserTest,
     EXPECT_TRUE(fs::exists(excluded / "eicar.com")) << "nothing touched the excluded folder";
 }
 
+// A folder named "photo" U+202E "gnp.exe" BEL "bell", excluded and one of root's custom scan paths: both pages read
+// it escaped ("photo\u202Egnp.exe\x07bell"), as it is named; a folder excluded through the prompt with a detour is
+// listed plainly.
+TEST(DesktopCoverageBrowserTest, AnExcludedFolderNamedWithAnOverrideAndAControlCharacterReadsAsTheScanPathsDo) {
+    const CorvaneTestSupport::TemporaryFolder temporary;
+    const fs::path base = fs::canonical(temporary.Path());
+    const fs::path named = base /
+                           "photo\xe2\x80\xaegnp.exe\x07"
+                           "bell";
+    fs::create_directories(named);
+    fs::create_directories(base / "plain");
+    RunPart(temporary.Path(), base / "drive", {named}, [&](const fs::path&) {
+        EXPECT_NO_THROW(Direct<CorvaneServiceKernel::IRpcScanner>().AddScanPaths(
+            CorvaneCommon::ScanType::Custom, std::vector<std::wstring>{StringHelper::ToWide(named.string())}));
+        return Road{"names", {base.string() + "/photo\\u202Egnp.exe\\x07bell", (base / "plain").string()}, false, {}};
+    });
+}
+
 TEST(DesktopCoverageBrowserTest, APauseDuringASlowObjectSaysPausingAtOnceAndStopEndsTheScanWithinSeconds) {
     const CorvaneTestSupport::TemporaryFolder temporary;
     const fs::path base = fs::canonical(temporary.Path());
@@ -332,19 +350,24 @@ TEST(DesktopCoverageBrowserTest, AFileManagersScanListsAProgramLargerThanTheEngi
 }
 
 // The quick scan from the home page, on a service whose start-up entries are a root of the test's own
-// (CORVANE_STARTUP_ROOT): an autostart entry runs a program that carries the test signature.
+// (CORVANE_STARTUP_ROOT): an autostart entry runs a program that carries the test signature, another a FIFO, which
+// is told of and never opened.
 TEST(DesktopCoverageBrowserTest, TheQuickScanFromHomeCountsItsFilesAndFindsAPlantedStartUpEntrysProgram) {
     const CorvaneTestSupport::TemporaryFolder temporary;
     const fs::path base = fs::canonical(temporary.Path());
     const fs::path planted = base / "programs" / "updater";
     CorvaneDemoClient::WriteEicar(planted);
     ::chmod(planted.c_str(), 0755);
+    const fs::path fifo = base / "programs" / "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     CorvaneTestSupport::WriteFile(
         base / "startup" / "etc" / "xdg" / "autostart" / "updater.desktop",
         "[Desktop Entry]\nType=Application\nName=Updater\nExec=" + planted.string() + " --silent\n");
+    CorvaneTestSupport::WriteFile(base / "startup" / "etc" / "xdg" / "autostart" / "pipe.desktop",
+                                  "[Desktop Entry]\nType=Application\nName=Pipe\nExec=" + fifo.string() + "\n");
     const CorvaneTestSupport::ScopedEnvironment startup("CORVANE_STARTUP_ROOT", (base / "startup").string());
     RunPart(temporary.Path(), base / "drive", {}, [&](const fs::path&) {
-        return Road{"quick-scan", {planted.string()}, false, {}};
+        return Road{"quick-scan", {planted.string(), fifo.string()}, false, {}};
     });
     EXPECT_FALSE(fs::exists(planted)) << "the planted program was not quarantined";
 }

@@ -18,6 +18,7 @@
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "CorvaneTestSupport/TestPanel.h"
 #include "DemoClient.h"
+#include "EngineWorkers.h"
 #include "InstalledService.h"
 #include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
 #include "PlatformProcesses/Processes.h"
@@ -323,10 +324,16 @@ TEST(DesktopTruthBrowserTest, APostponedNoticeTheFirstPinAndADefinitionsCheckAre
 TEST(DesktopTruthBrowserTest, AReportOfTenThousandLongRowsLeavesTheDashboardTheTrayAndTheScanPagesTrueAndQuick) {
     fs::path install;
     fs::path bulk;
+    std::string mark;
     std::weak_ptr<WatchedTray> tray;
     RunRoad(
         "large-report",
         [&](const fs::path& watched) {
+            // The service's engine workers carry the test's mark, so the road can hold them during its scan: a fast
+            // machine scans the 20,000 files within a second, before the page could count one or Stop be clicked.
+            mark = watched.string();
+            ::setenv(EngineWorkersMark, mark.c_str(), 1);
+            ::setenv("CORVANE_ENGINE_WORKERS", "2", 1);
             // Outside the watched file system: only the scan the road asks for reads them.
             bulk = watched.parent_path() / "bulk";
             for (int file = 0; file < 20000; ++file)
@@ -341,11 +348,16 @@ TEST(DesktopTruthBrowserTest, AReportOfTenThousandLongRowsLeavesTheDashboardTheT
         },
         [&](const std::string& request) -> std::string {
             if (request == "scan-folder") return "ok " + bulk.string();
+            if (request == "hold-engine-workers") {
+                const std::size_t held = HoldEngineWorkers(mark, 2);
+                return held < 2 ? std::to_string(held) + " of the 2 engine workers ran" : "ok " + std::to_string(held);
+            }
             const std::shared_ptr<WatchedTray> watched = tray.lock();
             if (request == "tray" && watched) return watched->Answer();
             return "unknown request " + request;
         },
-        {},
+        // A worker still held goes on, so the service can end.
+        [&] { ReleaseEngineWorkers(mark); },
         [&](const WatchedService&, const ViewFolders& folders) -> std::shared_ptr<void> {
             // Every protection started, so the first state the tray tells is the one that lasts.
             EXPECT_TRUE(ServiceProgramsTestSupport::WaitUntil(

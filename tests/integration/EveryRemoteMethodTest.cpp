@@ -5,6 +5,9 @@
 // root's named, and not root's answer, which must tell something for the case to see the filter), or open (not
 // refused; a 38 only for a reason the row declares); root's state reads the same afterwards but for the open changes
 // of machine-wide state, which run last; then root makes every call nobody was refused, and none is refused to root.
+// Programs of root's and nobody's listen on every callback interface throughout: no callback names root's state to
+// nobody, a count that answers by callback is filtered as a reply is, and what reaches only the caller's programs
+// reaches none of root's.
 // The real service runs as root from a copy of the install tree, in a mount and network namespace of the test's own.
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "InstalledService.h"
@@ -13,6 +16,7 @@
 #include "RCF/RcfInitDeinit.h"
 #include "RemoteMethodCall.h"
 #include "ServiceProgramsTestSupport/ProgramTestSupport.h"
+#include "ServiceWalk.h"
 #include "StringHelper/StringHelper.h"
 #include "WatchedService.h"
 #include "sqlitepp/sqlitepp.h"
@@ -29,9 +33,11 @@
 #include <cstdint>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -39,6 +45,9 @@ namespace {
 
 using namespace IntegrationTests;
 using ServiceProgramsTestSupport::WaitUntil;
+using Walk::PrepareModules;
+using Walk::RootClient;
+using Walk::Settle;
 namespace fs = boost::filesystem;
 namespace Kernel = CorvaneServiceKernel;
 namespace Methods = IntegrationTests::RemoteMethods;
@@ -222,8 +231,8 @@ std::map<std::string, Cases> WalkArguments(const RootState& root) {
     // Open, and the export names nothing of root's (checked after the walk).
     set(KeyOf<History::ExportReport>(), {{"", {Encode(root.report, root.nobodysFolder + L"/export.xml"), ""}}});
 
-    // The quarantine: root's records. The count goes out as a callback, which the walk does not read.
-    set(KeyOf<Kernel::IRpcQuarantine::Method::TotalRecordsCount>(), {{"", {std::string(), "open"}}});
+    // The quarantine: root's records. The count goes out as a callback, which the walk reads (CallbackFilters).
+    set(KeyOf<Kernel::IRpcQuarantine::Method::TotalRecordsCount>(), {{"", {std::string(), "filtered"}}});
     set(KeyOf<Kernel::IRpcQuarantine::Method::QueryRecords>(),
         {{"", {Encode(std::uint32_t{0}, std::uint32_t{100}), ""}}});
     set(KeyOf<Kernel::IRpcQuarantine::Method::RestoreRecords>(),
@@ -347,6 +356,21 @@ Cases CasesOf(const Row& row, const std::map<std::string, Cases>& arguments) {
     return cases;
 }
 
+// A filtered read that answers through a callback to every program, each worked out for its user: the callback
+// interface and the callback's id. Nobody's program must be told something other than root's.
+struct CallbackAnswer {
+    std::string signal;
+    int id;
+};
+template <class M>
+int CallbackIdOf() {
+    return RCF::Detail::OneMethod<M>::Type::id;
+}
+const std::map<std::string, CallbackAnswer> CallbackFilters = {
+    {KeyOf<Kernel::IRpcQuarantine::Method::TotalRecordsCount>(),
+     {"IRpcQuarantineSignal", CallbackIdOf<Kernel::IRpcQuarantineSignal::Method::TotalRecordsCount>()}},
+};
+
 // A filtered read whose root's answer tells nothing in the walk's state, and why its filter is seen elsewhere.
 const std::map<std::string, std::string> UnseenFilters = {
     {KeyOf<Kernel::IRpcNetworkProtection::Method::GetPendingRule>(),
@@ -434,7 +458,10 @@ bool DeclaredRefusal(const Call& call, const std::string& text) {
         if (facts.bounds().find(argument + ":") != std::string::npos) return true;
     }
     if (*facts.quotaStore && text.find(facts.quotaStore) != std::string::npos) return true;
-    if (*facts.moduleCheck) return true;
+    // A module check's refusal starts with one of the reasons its row names.
+    std::istringstream reasons(facts.moduleReasons);
+    for (std::string reason; std::getline(reasons, reason, '|');)
+        if (!reason.empty() && text.rfind(reason, 0) == 0) return true;
     return !call.walked.reason.empty() && text.find(call.walked.reason) != std::string::npos;
 }
 
@@ -448,6 +475,8 @@ void Check(const Call& call, const Methods::Answer& nobody, const Methods::Answe
     } else if (outcome == "filtered") {
         ASSERT_EQ(nobody.kind, Kind::Answered) << what << ": " << Methods::Line(nobody);
         EXPECT_EQ(nobody.reply.find(Marker), std::string::npos) << what << " named root's state to nobody";
+        // Its answer is a callback, compared once every program was told (CheckCallbackAnswers).
+        if (CallbackFilters.count(Key(call.row->interface, call.row->id))) return;
         if (UnseenFilters.count(Key(call.row->interface, call.row->id))) return;
         const bool seen = root.kind == Kind::Answered && TellsSomething(call, root.reply);
         EXPECT_TRUE(seen) << what << ": root's answer tells nothing, so the walk cannot see its filter ("
@@ -466,6 +495,109 @@ void Check(const Call& call, const Methods::Answer& nobody, const Methods::Answe
     }
 }
 
+// What root's and nobody's programs were told while the walk ran: a callback connection of each on every interface
+// (nobody's in the walk's program, root's in this one), every callback kept as it came.
+class Listeners {
+  public:
+    // False when a connection could not be made or the service had not recorded every one within a minute.
+    bool Start(pid_t service) {
+        nobody_.emplace(WalkClient, std::vector<std::string>{"--listen"});
+        if (!nobody_->received.WaitFor("listening")) return false;
+        try {
+            root_.emplace(
+                [this](const Methods::Callback& callback) { root_lines_.Add(Methods::CallbackLine(callback)); });
+        } catch (const RCF::Exception& error) {
+            ADD_FAILURE() << "root's callback connections: " << error.getErrorString();
+            return false;
+        }
+        for (const std::string& signal : root_->Signals())
+            if (!WaitForCallbackRecorded(service, nobody_->Pid(), signal) ||
+                !WaitForCallbackRecorded(service, ::getpid(), signal))
+                return false;
+        return true;
+    }
+    std::vector<Methods::Callback> Nobodys() {
+        std::vector<Methods::Callback> callbacks;
+        const std::string prefix = "callback ";
+        for (const std::string& line : nobody_->received.Lines())
+            if (line.rfind(prefix, 0) == 0) callbacks.push_back(Methods::FromCallbackLine(line.substr(prefix.size())));
+        return callbacks;
+    }
+    std::vector<Methods::Callback> Roots() {
+        std::vector<Methods::Callback> callbacks;
+        for (const std::string& line : root_lines_.Lines()) callbacks.push_back(Methods::FromCallbackLine(line));
+        return callbacks;
+    }
+    // Waits until neither program has been told anything for a second (at most a minute).
+    void Quiet() {
+        std::size_t seen = 0;
+        for (int second = 0; second < 60; ++second) {
+            const std::size_t now = Nobodys().size() + Roots().size();
+            if (second > 0 && now == seen) return;
+            seen = now;
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+        }
+    }
+
+  private:
+    std::optional<NobodyProgram> nobody_;
+    Received root_lines_;
+    std::optional<Methods::EveryCallback> root_;
+};
+
+std::size_t CountOn(const std::vector<Methods::Callback>& callbacks, const std::string& signal) {
+    return static_cast<std::size_t>(std::count_if(callbacks.begin(), callbacks.end(),
+                                                  [&](const Methods::Callback& c) { return c.interface == signal; }));
+}
+
+// The filtered reads that answer through a callback (CallbackFilters): once nobody's call has told both programs,
+// nobody's program was told something, root's something else that tells of root's state.
+void CheckCallbackAnswers(Listeners& listeners, const std::vector<Call>& calls) {
+    for (const Call& call : calls) {
+        const auto filter = CallbackFilters.find(Key(call.row->interface, call.row->id));
+        if (filter == CallbackFilters.end()) continue;
+        const auto find = [&](const std::vector<Methods::Callback>& callbacks) -> std::optional<std::string> {
+            for (const Methods::Callback& callback : callbacks)
+                if (callback.interface == filter->second.signal && callback.id == filter->second.id)
+                    return callback.arguments;
+            return std::nullopt;
+        };
+        std::optional<std::string> nobodys, roots;
+        EXPECT_TRUE(WaitUntil([&] {
+            nobodys = find(listeners.Nobodys());
+            roots = find(listeners.Roots());
+            return nobodys && roots;
+        })) << Describe(call)
+            << ": its callback did not reach both programs";
+        if (!nobodys || !roots) continue;
+        EXPECT_NE(roots->find_first_not_of('\0'), std::string::npos)
+            << Describe(call) << ": root's callback tells nothing, so the walk cannot see its filter";
+        EXPECT_NE(*nobodys, *roots) << Describe(call) << " told nobody root's own answer";
+        EXPECT_EQ(nobodys->find(Marker), std::string::npos) << Describe(call) << " named root's state to nobody";
+    }
+}
+
+// A call whose row says it reaches only the caller's own programs tells nobody's program, and not root's.
+void CheckOwnProgramsOnly(Listeners& listeners, const std::vector<Row>& rows,
+                          const std::map<std::string, Cases>& arguments) {
+    const std::string words = "reaches only the caller's own programs";
+    for (const Row& row : rows) {
+        if (std::string(row.facts.words).find(words) == std::string::npos) continue;
+        const std::string signal = row.interface + "Signal";
+        const Cases cases = CasesOf(row, arguments);
+        const Call call{&row, cases.begin()->first, cases.begin()->second};
+        const std::size_t nobodyBefore = CountOn(listeners.Nobodys(), signal);
+        const std::size_t rootBefore = CountOn(listeners.Roots(), signal);
+        AsNobody({call});
+        EXPECT_TRUE(WaitUntil([&] { return CountOn(listeners.Nobodys(), signal) > nobodyBefore; }))
+            << Describe(call) << " did not reach nobody's own program";
+        // Nothing more happens within a while: what went to nobody's program had as long to reach root's.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        EXPECT_EQ(CountOn(listeners.Roots(), signal), rootBefore)
+            << Describe(call) << " by nobody reached root's program";
+    }
+}
+
 // What every read of the table answers root, by call.
 std::map<std::string, std::string> Snapshot(const std::vector<Call>& reads) {
     std::map<std::string, std::string> answers;
@@ -473,33 +605,6 @@ std::map<std::string, std::string> Snapshot(const std::vector<Call>& reads) {
         answers[Describe(call)] =
             Methods::Line(Methods::Call(call.row->interface, call.row->id, call.walked.arguments));
     return answers;
-}
-
-template <class Interface>
-Kernel::RcfClient<Interface> RootClient() {
-    Kernel::RcfClient<Interface> client(RCF::Win32NamedPipeEndpoint(Kernel::PipeName<Interface>()));
-    client.Identify(static_cast<std::uint32_t>(::getpid()), L"/opt/corvane/CorvaneDesktop");
-    return client;
-}
-
-// Changes run in order on the PIN lock's worker: once a change of root's asked for now has run, so has every
-// change asked for before it.
-bool Settle() {
-    auto web = RootClient<Kernel::IRpcWebProtection>();
-    const bool smart = web.SmartScanEnabled();
-    web.SmartScanEnable(!smart);
-    const bool settled = WaitUntil([&] { return web.SmartScanEnabled() != smart; });
-    web.SmartScanEnable(smart);
-    return settled && WaitUntil([&] { return web.SmartScanEnabled() == smart; });
-}
-
-// What the service needs to start e-mail protection and parental control in the watched copy of the install tree.
-void PrepareModules(const fs::path& watched) {
-    PrepareEmailProtection(watched);
-    WriteWebProtectionData(watched / "install");
-    sqlitepp::session web((CorvaneCommon::DataFolder() / "Options" / "WebProtection.db").string());
-    web.exec("CREATE TABLE IF NOT EXISTS parental_control(option_name TEXT PRIMARY KEY, option_value TEXT)");
-    web.exec("INSERT OR REPLACE INTO parental_control VALUES('enabled', '1')");
 }
 
 // Root's state: its private file detected on access and quarantined, two more found by its custom scan of its
@@ -700,6 +805,10 @@ TEST(EveryRemoteMethod, NobodyGetsWhatTheKernelTableSaysOfEveryMethodAgainstRoot
             ASSERT_TRUE(MarkPinSetUpCompleted());
             ASSERT_TRUE(RootClient<Kernel::IRpcEmailProtection>().Initialized());
             ASSERT_TRUE(RootClient<Kernel::IRpcWebProtection>().ParentalControlInitialized());
+            // From here on, every callback of every interface to a program of root's and of nobody's is kept: root's
+            // own scan and detections first.
+            Listeners listeners;
+            ASSERT_TRUE(listeners.Start(service.Pid()));
             const RootState root = MakeRootState(service, watched);
             ASSERT_FALSE(::testing::Test::HasFailure());
 
@@ -732,6 +841,8 @@ TEST(EveryRemoteMethod, NobodyGetsWhatTheKernelTableSaysOfEveryMethodAgainstRoot
             const std::vector<Methods::Answer> answers = AsNobody(harmless);
             for (std::size_t i = 0; i < harmless.size(); ++i)
                 Check(harmless[i], answers[i], rootAnswers[Describe(harmless[i])]);
+            CheckCallbackAnswers(listeners, harmless);
+            CheckOwnProgramsOnly(listeners, rows, arguments);
 
             // Nothing of root's changed: not by a refused call, nor by a change nobody made to its own state.
             ASSERT_TRUE(Settle());
@@ -766,6 +877,13 @@ TEST(EveryRemoteMethod, NobodyGetsWhatTheKernelTableSaysOfEveryMethodAgainstRoot
                              answer.errorId == RCF::RcfError_AccessDenied)
                     << Describe(call) << " is refused to root too";
             }
+
+            // Of all that root's state, its scan and detections, and root's and nobody's calls set off (root's clean
+            // of its report among them), no callback named root's state to nobody's program.
+            listeners.Quiet();
+            for (const Methods::Callback& callback : listeners.Nobodys())
+                EXPECT_EQ(callback.arguments.find(Marker), std::string::npos)
+                    << callback.interface << " callback " << callback.id << " told nobody of root's state";
         },
         true, std::chrono::seconds(170));
 }

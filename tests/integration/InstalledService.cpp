@@ -29,6 +29,7 @@
 #include <cstring>
 #include <fstream>
 #include <optional>
+#include <sstream>
 
 #include <fcntl.h>
 #include <grp.h>
@@ -341,6 +342,15 @@ int RunProgramAsNobody(const std::vector<std::string>& words, std::string* outpu
     int status = 0;
     if (child < 0 || ::waitpid(child, &status, 0) != child) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::vector<std::string> LinesOfProgramAsNobody(const std::vector<std::string>& words) {
+    std::string output;
+    EXPECT_EQ(RunProgramAsNobody(words, &output), 0) << (words.size() > 1 ? words[1] : std::string());
+    std::vector<std::string> lines;
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
 }
 
 std::string NobodysGroupName() {

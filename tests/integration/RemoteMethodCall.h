@@ -4,14 +4,19 @@
 #include "CorvaneServiceKernel/RemoteInterfaces.h"
 #include "RCF/ClientStub.h"
 #include "RCF/Exception.h"
+#include "RCF/RcfServer.h"
 #include "SF/Archive.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <functional>
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include <unistd.h>
 
@@ -33,6 +38,15 @@ void ForEachInterface(F&& f) {
 #undef CORVANE_WALK_INTERFACE
 }
 
+// Every interface the service publishes with its callback interface (Rpc<Name>Data), from the interface table.
+template <class F>
+void ForEachInterfaceData(F&& f) {
+#define CORVANE_WALK_INTERFACE_DATA(Name, member, attach, creator) \
+    f(Tag<CorvaneServiceKernel::Rpc##Name##Data>{}, "IRpc" #Name);
+    CORVANE_REMOTE_INTERFACES(CORVANE_WALK_INTERFACE_DATA)
+#undef CORVANE_WALK_INTERFACE_DATA
+}
+
 // The ids and names of every method the interface declares, in id order.
 template <class I, class F, int Id = 0>
 void ForEachMethod(F&& f) {
@@ -52,6 +66,14 @@ void ForEachMethodType(F&& f) {
         if constexpr (Client::rcfDeclared(RCF::Detail::MethodId<Id>())) f(RCF::MethodWithId<I, Id>{});
         ForEachMethodType<I, F, Id + 1>(std::forward<F>(f));
     }
+}
+
+// The interface's name and the id of a named method (I::Method::Name, or ...::Of<signature> for one of several),
+// as Call takes them.
+template <class M>
+std::pair<std::string, int> MethodOf() {
+    using Method = typename RCF::Detail::OneMethod<M>::Type;
+    return {Method::Interface::getInterfaceName(), Method::id};
 }
 
 // Whether a reply to method `Id` of `I` tells anything: its result or one of its out-arguments is not the value a
@@ -144,8 +166,10 @@ struct Answer {
 // The local error id of a call whose connection could not identify its process.
 constexpr int NotIdentified = -2;
 
+// With `microseconds`, the time from the request to its answer goes there (the connection and its Identify made
+// before it).
 template <class I>
-Answer CallOn(int id, const std::string& arguments) {
+Answer CallOn(int id, const std::string& arguments, std::int64_t* microseconds = nullptr) {
     Answer answer;
     try {
         CorvaneServiceKernel::RcfClient<I> client(RCF::Win32NamedPipeEndpoint(CorvaneServiceKernel::PipeName<I>()));
@@ -162,6 +186,17 @@ Answer CallOn(int id, const std::string& arguments) {
             std::uint8_t byte = static_cast<std::uint8_t>(c);
             call.Arguments() & byte;
         }
+        const auto sent = std::chrono::steady_clock::now();
+        const auto took = [&] {
+            if (microseconds)
+                *microseconds =
+                    std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - sent)
+                        .count();
+        };
+        struct Timed {
+            decltype(took)& done;
+            ~Timed() { done(); }
+        } timed{took};
         SF::Archive* in = call.Complete();
         while (in && in->remaining() > 0) {
             std::uint8_t byte = 0;
@@ -183,10 +218,11 @@ Answer CallOn(int id, const std::string& arguments) {
 }
 
 // Calls the method of the interface named `interface` as this process's user, on a connection of its own.
-inline Answer Call(const std::string& interface, int id, const std::string& arguments) {
+inline Answer Call(const std::string& interface, int id, const std::string& arguments,
+                   std::int64_t* microseconds = nullptr) {
     Answer answer;
     ForEachInterface([&](auto tag, const char* name) {
-        if (interface == name) answer = CallOn<typename decltype(tag)::Interface>(id, arguments);
+        if (interface == name) answer = CallOn<typename decltype(tag)::Interface>(id, arguments, microseconds);
     });
     return answer;
 }
@@ -221,5 +257,74 @@ inline Answer FromLine(const std::string& line) {
     }
     return answer;
 }
+
+// A callback as it came: its callback interface, its id and its arguments as the wire carried them; as one line,
+// "<callback interface> <callback id> <arguments as hex>".
+struct Callback {
+    std::string interface;
+    int id = -1;
+    std::string arguments;
+};
+
+inline std::string CallbackLine(const Callback& callback) {
+    return callback.interface + " " + std::to_string(callback.id) + " " + Hex(callback.arguments);
+}
+
+inline Callback FromCallbackLine(const std::string& line) {
+    Callback callback;
+    const std::size_t first = line.find(' ');
+    const std::size_t second = line.find(' ', first == std::string::npos ? first : first + 1);
+    if (first == std::string::npos || second == std::string::npos) return callback;
+    callback.interface = line.substr(0, first);
+    callback.id = std::stoi(line.substr(first + 1, second - first - 1));
+    callback.arguments = Unhex(line.substr(second + 1));
+    return callback;
+}
+
+// A callback connection of this process on every interface of the table, each identified as the desktop; every
+// callback that comes on any of them is handed to `sink`, on the callback server's threads (one at a time for each
+// connection, several connections at once). Throws RCF::Exception when the service refuses one.
+class EveryCallback : public RCF::Detail::RawServant {
+  public:
+    explicit EveryCallback(std::function<void(const Callback&)> sink) : sink_(std::move(sink)) {
+        ForEachInterfaceData([&](auto tag, const char* name) {
+            using Data = typename decltype(tag)::Interface;
+            using Interface = typename Data::Interface;
+            using Signal = typename Data::Signal;
+            auto client = std::make_shared<CorvaneServiceKernel::RcfClient<Interface>>(
+                RCF::Win32NamedPipeEndpoint(CorvaneServiceKernel::PipeName<Interface>()));
+            client->Identify(static_cast<std::uint32_t>(::getpid()), L"/opt/corvane/CorvaneDesktop");
+            server_.bind<Signal>(*this);
+            RCF::createCallbackConnection(*client, server_);
+            clients_.push_back(client);
+            signals_.push_back(std::string(name) + "Signal");
+        });
+    }
+    ~EveryCallback() { server_.stop(); }
+    EveryCallback(const EveryCallback&) = delete;
+    EveryCallback& operator=(const EveryCallback&) = delete;
+
+    // The callback interfaces it listens on, by name ("IRpcScannerSignal").
+    const std::vector<std::string>& Signals() const { return signals_; }
+
+    void InvokeRaw(RCF::Detail::ServerCall& call) override {
+        Callback callback;
+        callback.interface = call.InterfaceName();
+        callback.id = call.MethodId();
+        SF::Archive& in = call.Arguments();
+        while (in.remaining() > 0) {
+            std::uint8_t byte = 0;
+            in& byte;
+            callback.arguments += static_cast<char>(byte);
+        }
+        sink_(callback);
+    }
+
+  private:
+    std::function<void(const Callback&)> sink_;
+    RCF::RcfServer server_;
+    std::vector<std::shared_ptr<void>> clients_;
+    std::vector<std::string> signals_;
+};
 
 }  // namespace IntegrationTests::RemoteMethods

@@ -291,12 +291,7 @@ TEST(ScanFromTheConsole, AScanOfARootOnlyFolderAndASafeSenderLeaveNothingOthersC
 std::vector<std::string> NobodyReads(const std::vector<std::string>& command) {
     std::vector<std::string> words = {ScanningClient};
     words.insert(words.end(), command.begin(), command.end());
-    std::string output;
-    EXPECT_EQ(RunProgramAsNobody(words, &output), 0) << command[0];
-    std::vector<std::string> lines;
-    std::istringstream in(output);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
+    return LinesOfProgramAsNobody(words);
 }
 
 // nobody's quick scan of a quick list an administrator made to name root's private folder: the scan reads as the

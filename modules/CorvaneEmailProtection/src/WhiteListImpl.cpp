@@ -6,6 +6,7 @@
 #include "WhiteListElementImpl.h"
 #include "sqlitepp/sqlitepp.h"
 
+#include <algorithm>
 #include <exception>
 
 namespace CorvaneEmailProtection {
@@ -218,27 +219,59 @@ void WhiteListImpl::Update(const boost::intrusive_ptr<IWhiteListElement>& elemen
     signals_->whiteListElementUpdated(element->Id());
 }
 
-void WhiteListImpl::Remove(const std::vector<std::uint64_t>& ids) {
+void WhiteListImpl::Remove(const std::vector<std::uint64_t>& ids) { RemoveWhere(ids, nullptr); }
+
+void WhiteListImpl::RemoveOwn(const std::vector<std::uint64_t>& ids, std::uint32_t owner) {
+    const std::int64_t listedBy = owner;
+    RemoveWhere(ids, &listedBy);
+}
+
+void WhiteListImpl::RemoveWhere(const std::vector<std::uint64_t>& ids, const std::int64_t* owner) {
     boost::lock_guard<boost::recursive_mutex> lock(mutex_);
     CORVANE_EMAIL_PROTECTION_LOG(WhiteListFunction("Remove"), Logger::LevelInfo,
                                  L"Remove elements count = " << ids.size());
     const boost::shared_ptr<sqlitepp::session> session = session_.lock();
-    if (!session) return;
+    if (!session || ids.empty()) return;
     std::vector<std::uint64_t> removed;
     try {
-        for (const std::uint64_t id : ids) {
-            sqlitepp::statement st(*session);
-            st << "DELETE FROM white_list WHERE id=:id", sqlitepp::use(id);
-            st.exec();
-            removed.push_back(id);
-            CORVANE_EMAIL_PROTECTION_LOG(WhiteListFunction("Remove"), Logger::LevelInfo,
-                                         L"Removed element id = " << id);
-        }
+        // One statement over the whole list, whatever its length.
+        std::uint64_t id = 0;
+        sqlitepp::statement st(*session);
+        if (owner)
+            st << "DELETE FROM white_list WHERE id IN (SELECT value FROM json_each(:ids)) AND IFNULL(owner, 0)=:owner "
+                  "RETURNING id",
+                sqlitepp::into(id), sqlitepp::use_set(ids), sqlitepp::use(*owner);
+        else
+            st << "DELETE FROM white_list WHERE id IN (SELECT value FROM json_each(:ids)) RETURNING id",
+                sqlitepp::into(id), sqlitepp::use_set(ids);
+        while (st.exec()) removed.push_back(id);
     } catch (const std::exception& e) {
         LogError("Remove", e);
         return;
     }
+    std::sort(removed.begin(), removed.end());
+    CORVANE_EMAIL_PROTECTION_LOG(WhiteListFunction("Remove"), Logger::LevelInfo,
+                                 L"Removed elements count = " << removed.size());
     if (!removed.empty()) signals_->whiteListElementsRemoved(removed);
+}
+
+bool WhiteListImpl::ListedByOthers(const std::vector<std::uint64_t>& ids, std::uint32_t owner) {
+    boost::lock_guard<boost::recursive_mutex> lock(mutex_);
+    const boost::shared_ptr<sqlitepp::session> session = session_.lock();
+    if (!session || ids.empty()) return false;
+    try {
+        std::int32_t found = 0;
+        sqlitepp::statement st(*session);
+        st << "SELECT 1 FROM white_list WHERE id IN (SELECT value FROM json_each(:ids)) AND IFNULL(owner, 0)<>:owner "
+              "LIMIT 1",
+            sqlitepp::into(found), sqlitepp::use_set(ids), sqlitepp::use(static_cast<std::int64_t>(owner));
+        const bool listed = st.exec();
+        st.reset();
+        return listed;
+    } catch (const std::exception& e) {
+        LogError("ListedByOthers", e);
+    }
+    return false;
 }
 
 void WhiteListImpl::Clear() {

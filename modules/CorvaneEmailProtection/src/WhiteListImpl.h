@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace sqlitepp {
 class session;
@@ -46,6 +47,8 @@ class WhiteListImpl : public IWhiteList {
     void Remove(const std::vector<std::uint64_t>& ids) override;
     bool Exists(const boost::intrusive_ptr<IWhiteListElement>& element) override;
     void Clear() override;
+    bool ListedByOthers(const std::vector<std::uint64_t>& ids, std::uint32_t owner) override;
+    void RemoveOwn(const std::vector<std::uint64_t>& ids, std::uint32_t owner) override;
 
     // Drops the kept statement and keeps none from now on: the owner of the session calls it before letting the
     // session go, as every statement of a session must go before the session does.
@@ -53,6 +56,7 @@ class WhiteListImpl : public IWhiteList {
 
   private:
     bool AddInternal(const boost::intrusive_ptr<IWhiteListElement>& element);
+    void RemoveWhere(const std::vector<std::uint64_t>& ids, const std::int64_t* owner);
     void CreateTable();
 
     boost::weak_ptr<sqlitepp::session> session_;

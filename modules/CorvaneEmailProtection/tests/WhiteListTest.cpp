@@ -114,16 +114,55 @@ TEST_F(WhiteListTest, ExistsKeepsOneStatementThatHoldsNoLockBetweenCalls) {
     EXPECT_EQ(sqlite3_next_stmt(session_->handle(), nullptr), nullptr);
 }
 
-TEST_F(WhiteListTest, RemoveReportsEveryIdGivenOnce) {
+TEST_F(WhiteListTest, RemoveReportsTheElementsItRemovedOnce) {
     const std::uint64_t id = Add(L"a@example.test");
+    const std::uint64_t kept = Add(L"b@example.test");
     list_->Remove({});
-    EXPECT_TRUE(removed_.empty());
+    list_->Remove({999, 18446744073709551615ull});
+    EXPECT_TRUE(removed_.empty()) << "nothing removed, nothing announced";
     EXPECT_EQ(logger_->Count(Logger::LevelInfo, L"Remove elements count = 0"), 1u);
 
     list_->Remove({id, 999, id});
     ASSERT_EQ(removed_.size(), 1u);
-    EXPECT_EQ(removed_[0], (std::vector<std::uint64_t>{id, 999, id}));
-    EXPECT_EQ(list_->TotalCount(), 0u);
+    EXPECT_EQ(removed_[0], (std::vector<std::uint64_t>{id}));
+    EXPECT_EQ(list_->TotalCount(), 1u);
+    EXPECT_TRUE(list_->Query(kept));
+}
+
+// A user's removal takes that user's own elements alone, and the check before it finds another's among a list at the
+// bound with one statement, so neither takes longer for a long list.
+TEST_F(WhiteListTest, AUsersRemovalTakesOnlyItsOwnElementsAndTheCheckSeesAnothersAmongMany) {
+    const auto listed = [&](const std::wstring& email, std::uint32_t owner) {
+        const auto element = Element(email);
+        element->Owner(owner);
+        list_->Add(element);
+        return element->Id();
+    };
+    const std::uint64_t roots = listed(L"root@example.test", 0);
+    const std::uint64_t own = listed(L"own@example.test", 65534);
+    session_->exec("INSERT INTO white_list (email, description, owner) VALUES('old@example.test', '', NULL)");
+    const std::uint64_t old = own + 1;
+    std::vector<std::uint64_t> many;
+    for (std::uint64_t id = 1000; id < 101000; ++id) many.push_back(id);
+    many.push_back(own);
+    EXPECT_FALSE(list_->ListedByOthers(many, 65534));
+    EXPECT_FALSE(list_->ListedByOthers({}, 65534));
+    many.push_back(old);
+    EXPECT_TRUE(list_->ListedByOthers(many, 65534)) << "an element from before owners is root's";
+    EXPECT_FALSE(list_->ListedByOthers({roots, old}, 0));
+    EXPECT_TRUE(list_->ListedByOthers({roots}, 65534));
+
+    many.push_back(roots);
+    list_->RemoveOwn(many, 65534);
+    ASSERT_EQ(removed_.size(), 1u);
+    EXPECT_EQ(removed_[0], std::vector<std::uint64_t>{own});
+    EXPECT_TRUE(list_->Query(roots));
+    EXPECT_TRUE(list_->Query(old));
+    list_->RemoveOwn({roots, old}, 65534);
+    EXPECT_EQ(removed_.size(), 1u);
+    list_->RemoveOwn({roots, old}, 0);
+    ASSERT_EQ(removed_.size(), 2u);
+    EXPECT_EQ(removed_[1], (std::vector<std::uint64_t>{roots, old}));
 }
 
 TEST_F(WhiteListTest, UpdateAndQueryById) {
@@ -221,6 +260,8 @@ TEST_F(WhiteListTest, WithoutASessionEveryOperationAnswersItsDefault) {
     list_->Query(0, 10, elements);
     EXPECT_TRUE(elements.empty());
     list_->Remove({1});
+    list_->RemoveOwn({1}, 0);
+    EXPECT_FALSE(list_->ListedByOthers({1}, 0));
     list_->Clear();
     EXPECT_TRUE(added_.empty());
     EXPECT_TRUE(removed_.empty());

@@ -10,6 +10,7 @@
 #include "FwLocks.h"
 #include "Log.h"
 #include "ObjectModel.h"
+#include "PathHelper/PlainPath.h"
 #include "PlatformHelpers/SystemHelper/SafeModeGuard.h"
 #include "StringHelper/StringHelper.h"
 
@@ -56,6 +57,13 @@ std::basic_string<Char> ReadName(Reader reader, const void* object, bool& failed
         return {};
     }
     return std::basic_string<Char>(buffer.data(), std::find(buffer.begin(), buffer.end(), Char()) - buffer.begin());
+}
+
+// A rule names its program as the path reads without its detours, in the core and the store alike: a rule for
+// "/usr/bin/../bin/curl" is one for "/usr/bin/curl", and reads so beside any other rule for that program.
+void MakeProgramPathPlain(const boost::intrusive_ptr<IRule>& rule) {
+    if (const boost::intrusive_ptr<IProcess> process = rule ? rule->Process() : nullptr)
+        process->Path(PathHelper::PlainPath(process->Path()));
 }
 
 }  // namespace
@@ -545,6 +553,7 @@ void DirectorImpl<Interface>::QueryRules(std::int32_t first, std::int32_t limit,
 
 template <class Interface>
 void DirectorImpl<Interface>::AddRule(const boost::intrusive_ptr<IRule>& rule) {
+    MakeProgramPathPlain(rule);
     RulesLock lock(core_, functions_);
     void* list = (*functions_->FwCore_getRuleList)(core_.get());
     if (!list) {
@@ -574,6 +583,7 @@ void DirectorImpl<Interface>::AddRule(const boost::intrusive_ptr<IRule>& rule) {
 
 template <class Interface>
 void DirectorImpl<Interface>::EditRule(std::int32_t index, const boost::intrusive_ptr<IRule>& rule) {
+    MakeProgramPathPlain(rule);
     RulesLock lock(core_, functions_);
     void* list = (*functions_->FwCore_getRuleList)(core_.get());
     if (!list) {

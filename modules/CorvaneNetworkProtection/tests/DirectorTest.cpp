@@ -160,6 +160,26 @@ TEST_F(FirewallDirector, RulesThatTheCoreCouldOnlyTakeNarrowedAreRefused) {
     EXPECT_EQ(1, rulesChanged);
 }
 
+// "/usr/bin/../bin/curl" names the program "/usr/bin/curl" names: the rule is kept, stored and read back so, added
+// or edited, and a rule that names no program still names none.
+TEST_F(FirewallDirector, ARulesProgramIsKeptAsItsPathReadsWithoutDetours) {
+    Start();
+    auto rule = Rule(80);
+    rule->Process()->Path(L"/usr/bin/../bin/./curl");
+    director->AddRule(rule);
+    director->AddRule(Rule(81));
+    ASSERT_EQ(2u, Rules().size());
+    EXPECT_EQ(L"/usr/bin/curl", Rules()[0]->Process()->Path());
+    EXPECT_EQ(L"", Rules()[1]->Process()->Path());
+    EXPECT_EQ("/usr/bin/curl", Rows("select process_path from rules where process_path is not null"));
+
+    auto edited = Rule(82);
+    edited->Process()->Path(L"//opt/tool/../bin/tool/");
+    director->EditRule(1, edited);
+    EXPECT_EQ(L"/opt/bin/tool", Rules()[1]->Process()->Path());
+    EXPECT_EQ("/usr/bin/curl;/opt/bin/tool", Rows("select process_path from rules order by id"));
+}
+
 TEST_F(FirewallDirector, RuleIndexesNameTheSameRuleInCoreAndStore) {
     Start();
     for (std::uint32_t port = 1; port <= 5; ++port) director->AddRule(Rule(port));

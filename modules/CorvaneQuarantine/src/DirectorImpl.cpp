@@ -13,6 +13,8 @@
 #include <boost/filesystem/operations.hpp>
 #include <boost/make_shared.hpp>
 
+#include <limits>
+#include <set>
 #include <utility>
 
 namespace CorvaneQuarantine {
@@ -323,9 +325,23 @@ void DirectorImpl::Collect(std::vector<std::wstring>& batch, const std::wstring&
 
 void DirectorImpl::DeleteRecordsJob(const std::vector<std::wstring>& ids) {
     try {
+        // The store is asked once for what it holds, and only for those records one at a time: a request names up
+        // to 100,000 ids, mostly of records long gone or never there, and each would be a look-up and a log line.
+        std::set<std::wstring> stored;
+        {
+            std::vector<boost::intrusive_ptr<IRecord>> records;
+            QueryRecords(0, std::numeric_limits<std::uint32_t>::max(), records);
+            for (const boost::intrusive_ptr<IRecord>& record : records)
+                if (record) stored.insert(record->Id());
+        }
         std::vector<std::wstring> batch;
+        std::size_t unknown = 0;
         for (const std::wstring& id : ids) {
             if (boost::this_thread::interruption_requested()) break;
+            if (stored.erase(id) == 0) {
+                ++unknown;
+                continue;
+            }
             const std::u16string idText = StringHelper::ToUtf16(id);
             if ((*restoreFile_)(store_.get(), idText.c_str(), u"", QUAR_RESTORE_DELETE, nullptr) == Error::None)
                 Collect(batch, id);
@@ -333,6 +349,8 @@ void DirectorImpl::DeleteRecordsJob(const std::vector<std::wstring>& ids) {
                 CORVANE_LOG(Component, Logger::LevelError,
                             L"Couldn't restore quarantine record. Quarantine id: " << id);
         }
+        if (unknown != 0)
+            CORVANE_LOG(Component, Logger::LevelInfo, L"Quarantine records not found (or named twice): " << unknown);
         if (!batch.empty()) signals_->RaiseRecordsDeleted(batch);
     } catch (const std::exception&) {
         CORVANE_LOG(Component, Logger::LevelError, DiagnosticText());

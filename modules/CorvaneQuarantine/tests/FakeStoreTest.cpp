@@ -187,7 +187,9 @@ TEST_F(FakeStoreTest, HandsTheStoreWhatItWasGiven) {
                   .size(),
               1u);
 
-    director->DeleteRecords({L"d1"});
+    // A deletion asks the store only for the records it lists, each once.
+    SetRecords({{u"d1", u"/p/d1", u"Threat.D"}});
+    director->DeleteRecords({L"unlisted", L"d1", L"d1"});
     director->Join();
     director->RestoreRecords({{L"r1", L"/to/r1"}});
     director->Join();

@@ -211,8 +211,9 @@ TEST_F(StoreTest, DeletesInBatchesOf501) {
     EXPECT_EQ(sizes, (std::vector<std::size_t>{501, 501, 198}));
     EXPECT_EQ(listener.DeletedIds(), ids);
     EXPECT_TRUE(Records(director).empty());
-    EXPECT_EQ(logger_->Find(Logger::LevelError, L"Couldn't restore quarantine record. Quarantine id: 00000000").size(),
-              1u);
+    EXPECT_TRUE(logger_->Find(Logger::LevelError, L"Couldn't restore quarantine record").empty());
+    EXPECT_EQ(logger_->Find(Logger::LevelInfo, L"Quarantine records not found (or named twice): 1").size(), 1u)
+        << "an id the store does not hold is counted, not looked up and logged";
 
     // Nothing to delete: a job that ends without a word.
     director->DeleteRecords({});
@@ -386,13 +387,14 @@ TEST(ErrorTest, NamesEveryResultOfTheStore) {
                                           L"CacheBeingCreated",
                                           L"CacheCreateCancel",
                                           L"CacheDb",
-                                          L"DestinationRefused"};
-    for (std::int32_t value = 0; value < 21; ++value)
+                                          L"DestinationRefused",
+                                          L"QuotaReached"};
+    for (std::int32_t value = 0; value < 22; ++value)
         EXPECT_EQ(CorvaneQuarantine::Error::ToString(value), names[value]) << value;
 
     const boost::shared_ptr<RecordingLogger> logger = boost::make_shared<RecordingLogger>();
     Logger::LoggerHolder::Instance().Set(logger);
-    for (const std::int32_t unknown : {21, -1, INT32_MIN}) {
+    for (const std::int32_t unknown : {22, -1, INT32_MIN}) {
         EXPECT_EQ(CorvaneQuarantine::Error::ToString(unknown), L"") << unknown;
         EXPECT_EQ(
             logger->Find(Logger::LevelError, L"Unknown quarantine error. error=" + std::to_wstring(unknown)).size(),

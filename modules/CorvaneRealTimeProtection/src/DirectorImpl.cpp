@@ -214,11 +214,14 @@ void DirectorImpl<Interface>::CleaningThread() {
         options->ReportCleanArchiveMembers(true);
         options->CbkFileOnlyStatus(true);
         options->ReportFlagRegistry(true);
-        // The detection the engine reported last on this thread, until its outcome arrives.
+        // The detection the engine reported last on this thread, until its outcome arrives, and the owner of the
+        // file being cleaned.
         boost::intrusive_ptr<Engine::IObjectDetails> current;
+        std::uint32_t owner = 0xFFFFFFFEu;
         const boost::signals2::scoped_connection connection = scanner->Signals()->ScanProgress(
-            [this, &current](boost::intrusive_ptr<Engine::IObjectDetails> details, Engine::ScanAction::Enum* action) {
-                OnCleaningDetails(current, details, action);
+            [this, &current, &owner](boost::intrusive_ptr<Engine::IObjectDetails> details,
+                                     Engine::ScanAction::Enum* action) {
+                OnCleaningDetails(current, owner, details, action);
             });
         while (!boost::this_thread::interruption_requested()) {
             InfectedObject* popped = nullptr;
@@ -229,6 +232,7 @@ void DirectorImpl<Interface>::CleaningThread() {
             const std::unique_ptr<InfectedObject> object(popped);
             // A detection left unanswered by an earlier object is never reported with this one's outcome.
             current.reset();
+            owner = object->owner;
             // Waits (an interruption point) while another thread cleans the same path; released however the
             // cleaning ends.
             {
@@ -261,7 +265,7 @@ void DirectorImpl<Interface>::CleaningThread() {
             if (current) {
                 const Engine::ScanAction::Enum configured = advanced_.CurrentScanAction();
                 signals_->scanFailed(configured, StringHelper::ToNarrow(current->ObjectPath()), current->InnerObject());
-                AddHistoryRecord(current, configured);
+                AddHistoryRecord(current, configured, owner);
                 current.reset();
             }
         }
@@ -297,7 +301,7 @@ boost::intrusive_ptr<CorvaneAntiMalwareEngine::IScanner> DirectorImpl<Interface>
 
 template <class Interface>
 void DirectorImpl<Interface>::OnCleaningDetails(
-    boost::intrusive_ptr<CorvaneAntiMalwareEngine::IObjectDetails>& current,
+    boost::intrusive_ptr<CorvaneAntiMalwareEngine::IObjectDetails>& current, std::uint32_t owner,
     const boost::intrusive_ptr<CorvaneAntiMalwareEngine::IObjectDetails>& details,
     CorvaneAntiMalwareEngine::ScanAction::Enum* action) {
     namespace Engine = CorvaneAntiMalwareEngine;
@@ -313,7 +317,7 @@ void DirectorImpl<Interface>::OnCleaningDetails(
             CORVANE_RTP_LOG(Logger::LevelDebug, L"path=" << current->ObjectPath() << L". action not taken. status="
                                                          << Engine::ObjectStatus::ToString(status));
             signals_->scanFailed(configured, StringHelper::ToNarrow(current->ObjectPath()), current->InnerObject());
-            AddHistoryRecord(details, configured);
+            AddHistoryRecord(details, configured, owner);
             current.reset();
             return;
         }
@@ -349,15 +353,15 @@ void DirectorImpl<Interface>::OnCleaningDetails(
         default:
             break;
     }
-    AddHistoryRecord(details, configured);
+    AddHistoryRecord(details, configured, owner);
     current.reset();
 }
 
 template <class Interface>
 void DirectorImpl<Interface>::AddHistoryRecord(
     const boost::intrusive_ptr<CorvaneAntiMalwareEngine::IObjectDetails>& details,
-    CorvaneAntiMalwareEngine::ScanAction::Enum action) {
-    if (const auto history = parameters_->RealTimeProtectionHistory()) history->AddRecord(details, action);
+    CorvaneAntiMalwareEngine::ScanAction::Enum action, std::uint32_t owner) {
+    if (const auto history = parameters_->RealTimeProtectionHistory()) history->AddRecord(details, action, owner);
 }
 
 template <class Interface>
@@ -586,6 +590,7 @@ std::int32_t DirectorImpl<Interface>::ScanBootSector(const GzScanRequest* reques
     }
     auto object = std::make_unique<InfectedObject>();
     object->objectType = Engine::ObjectType::BootSector;
+    object->owner = 0;  // the machine's
     object->path = device;
     object->engineValue = request->EngineValue;
     QueueInfectedObject(std::move(object));
@@ -733,6 +738,10 @@ std::int32_t DirectorImpl<Interface>::ProcessScannedFile(const GzScanRequest* re
     object->objectType = Engine::ObjectType::File;
     object->path = path;
     object->engineValue = request->EngineValue;
+    // The owner of the file that was scanned (the section is the event's own descriptor): a user's flood of
+    // detections of their own files counts in that user's share of the history alone.
+    struct stat scanned {};
+    if (::fstat(descriptor, &scanned) == 0) object->owner = scanned.st_uid;
     if (request->ScanReason == GZFLT_REASON_OPEN) {
         if (timedOut) {
             // The driver let the file through already; it is cleaned all the same.

@@ -86,12 +86,13 @@ class DirectorImpl : public Interface {
     void StartCleaningThreads();
     void CleaningThread();
     boost::intrusive_ptr<CorvaneAntiMalwareEngine::IScanner> CreateCleaningScanner();
-    // The outcome of a cleaning scan, reported by the engine after the action on the current detection.
-    void OnCleaningDetails(boost::intrusive_ptr<CorvaneAntiMalwareEngine::IObjectDetails>& current,
+    // The outcome of a cleaning scan, reported by the engine after the action on the current detection, a file of
+    // `owner`.
+    void OnCleaningDetails(boost::intrusive_ptr<CorvaneAntiMalwareEngine::IObjectDetails>& current, std::uint32_t owner,
                            const boost::intrusive_ptr<CorvaneAntiMalwareEngine::IObjectDetails>& details,
                            CorvaneAntiMalwareEngine::ScanAction::Enum* action);
     void AddHistoryRecord(const boost::intrusive_ptr<CorvaneAntiMalwareEngine::IObjectDetails>& details,
-                          CorvaneAntiMalwareEngine::ScanAction::Enum action);
+                          CorvaneAntiMalwareEngine::ScanAction::Enum action, std::uint32_t owner);
     void DeInit();
 
     // The on-access road of a file request: DOS name, the worker's scanner, the file's bytes through the

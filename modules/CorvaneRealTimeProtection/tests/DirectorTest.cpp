@@ -10,10 +10,12 @@
 #include "GzfltInjector.h"
 #include "Logger/LoggerHolder.h"
 #include "ParametersImpl.h"
+#include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
 #include "PlatformRegistry/Registry.h"
 #include "RealTimeProtectionTestSupport.h"
 #include "SigningAuthority.h"
 #include "StringHelper/StringHelper.h"
+#include "sqlitepp/sqlitepp.h"
 
 #include <gtest/gtest.h>
 
@@ -613,6 +615,35 @@ TEST_F(CleaningTest, ADetectionTheEngineCannotDisinfectIsRecordedOnceWithItsLast
     EXPECT_EQ(objects[0].ObjectStatus, CorvaneAntiMalwareEngine::ObjectStatus::Infected);
     EXPECT_EQ(objects[0].ScanAction, CorvaneAntiMalwareEngine::ScanAction::Disinfect);
     EXPECT_TRUE(boost::filesystem::exists(infected));
+}
+
+// Each detection counts in the share of the history of its file's owner, as the scan found the file: a file of
+// nobody's detected again (written anew, so it is scanned again) is one record of nobody's with both detections.
+TEST_F(CleaningTest, ADetectionCountsInItsFilesOwnersShareOfTheHistory) {
+    UseHistory();
+    const auto infected = WriteSample("owned.txt", Infected("first"));
+    ASSERT_EQ(::chown(infected.c_str(), 65534, 65534), 0);
+    EXPECT_EQ(Open(infected), 0);
+    EXPECT_EQ(WaitForSignals(1).size(), 1u);
+    CorvaneTestSupport::WriteFile(infected, Infected("second, longer"));
+    EXPECT_EQ(Open(infected), 0);
+    EXPECT_EQ(WaitForSignals(2).size(), 2u);
+    CorvaneTestSupport::PollUntil(
+        [&] {
+            const auto objects = HistoryObjects();
+            return objects.size() == 1 && objects[0].Detections == 2;
+        },
+        std::chrono::seconds(5));
+    const auto objects = HistoryObjects();
+    ASSERT_EQ(objects.size(), 1u);
+    EXPECT_EQ(objects[0].Detections, 2u);
+    sqlitepp::session database((CorvaneCommon::DataFolder() / "History" / "RealTimeProtectionHistory.db").string(),
+                               sqlitepp::open_flags::read_only);
+    std::int64_t owner = 0;
+    sqlitepp::statement statement(database);
+    statement << "select owner from rtp_infected_objects", sqlitepp::into(owner);
+    ASSERT_TRUE(statement.exec());
+    EXPECT_EQ(owner, 65534);
 }
 
 TEST_F(CleaningTest, ADeletedDetectionIsGoneAndSignalled) {

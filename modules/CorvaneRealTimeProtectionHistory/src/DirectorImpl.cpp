@@ -5,11 +5,17 @@
 #include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
 #include "StringHelper/StringHelper.h"
 #include "sqlitepp/sqlitepp.h"
+#include "sqlitepp/transaction.h"
 
 #include <boost/date_time/posix_time/posix_time_types.hpp>
 #include <boost/exception/diagnostic_information.hpp>
 #include <boost/filesystem/operations.hpp>
 #include <boost/thread/lock_guard.hpp>
+
+#include <algorithm>
+#include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace CorvaneRealTimeProtectionHistory {
 namespace Detail {
@@ -30,12 +36,32 @@ sqlitepp::use_binder Int32(std::int32_t value) { return sqlitepp::use(value); }
 
 std::wstring Wide(const char* text) { return StringHelper::ToWide(text); }
 
+// What a detection's texts take, as the file stores them: the measure of an owner's share besides its records.
+std::uint64_t TextBytes(const CorvaneAntiMalwareEngine::IObjectDetails& details) {
+    std::uint64_t bytes = 0;
+    for (const std::wstring& text :
+         {details.ObjectPath(), details.ParentContainers(), details.InnerObject(), details.ThreatName(),
+          details.SystemObjectParentContainers(), details.SystemObjectInnerObject(), details.TempPath()})
+        bytes += StringHelper::ToNarrow(text).size();
+    return bytes;
+}
+
+// The columns of a table, by name.
+std::vector<std::string> Columns(sqlitepp::session& session, const char* table) {
+    std::vector<std::string> columns;
+    std::string name;
+    sqlitepp::statement statement(session);
+    statement << std::string("select name from pragma_table_info('") + table + "')", sqlitepp::into(name);
+    while (statement.exec()) columns.push_back(name);
+    return columns;
+}
+
 }  // namespace
 
 template <class Interface>
 DirectorImpl<Interface>::DirectorImpl(boost::intrusive_ptr<IParameters> parameters,
-                                      boost::shared_ptr<const TimeHelper::Clock> clock)
-    : parameters_(std::move(parameters)), clock_(std::move(clock)) {
+                                      boost::shared_ptr<const TimeHelper::Clock> clock, OwnerBounds bounds)
+    : parameters_(std::move(parameters)), clock_(std::move(clock)), bounds_(bounds) {
     CreateSession();
     signals_ = DllHelper::Create<SignalsImpl<ISignals>>();
 }
@@ -75,6 +101,9 @@ void DirectorImpl<Interface>::CreateSession() {
         // takes the last commits before it. A file that cannot switch (read-only) keeps its journal.
         session_.exec("pragma journal_mode = wal");
         session_.exec("pragma synchronous = normal");
+        // A burst of detections grows the log until its next checkpoint; past it the log is cut back rather than
+        // kept at the burst's size on the data folder.
+        session_.exec("pragma journal_size_limit = 4194304");
     } catch (const boost::exception&) {
         const std::string diagnostic = boost::current_exception_diagnostic_information();
         CORVANE_RTP_HISTORY_LOG("CreateSession", Logger::LevelError, StringHelper::ToWide(diagnostic));
@@ -113,6 +142,31 @@ void DirectorImpl<Interface>::CreateTables() {
             "points integer, proc_start_time integer, action_flags integer, action integer)");
     } catch (const sqlitepp::exception& error) {
         CORVANE_RTP_HISTORY_LOG("CreateTables", Logger::LevelError, Wide(error.what()));
+    }
+    UpgradeTables();
+}
+
+// A detection's owner (NULL in rows of a file made before owners were kept, which then count in no owner's share),
+// the detections its record stands for, whether it is its owner's summary, and what its texts take. Rows made before
+// read as one detection each.
+template <class Interface>
+void DirectorImpl<Interface>::UpgradeTables() {
+    static const std::pair<const char*, const char*> added[] = {
+        {"owner", "alter table rtp_infected_objects add column owner integer"},
+        {"detections", "alter table rtp_infected_objects add column detections integer not null default 1"},
+        {"summary", "alter table rtp_infected_objects add column summary integer not null default 0"},
+        {"text_bytes", "alter table rtp_infected_objects add column text_bytes integer not null default 0"}};
+    try {
+        const std::vector<std::string> columns = Columns(session_, "rtp_infected_objects");
+        for (const auto& [column, statement] : added)
+            if (std::find(columns.begin(), columns.end(), column) == columns.end()) session_.exec(statement);
+        // A detection finds its path's record, and an owner's share is counted, without a walk of the history.
+        session_.exec(
+            "create index if not exists rtp_infected_objects_owner on rtp_infected_objects(owner, summary, "
+            "object_path)");
+        session_.exec("create index if not exists all_detected_objects_object on all_detected_objects(object_id)");
+    } catch (const sqlitepp::exception& error) {
+        CORVANE_RTP_HISTORY_LOG("UpgradeTables", Logger::LevelError, Wide(error.what()));
     }
 }
 
@@ -165,14 +219,34 @@ void DirectorImpl<Interface>::AddRecord(boost::intrusive_ptr<CorvaneAntiMalwareE
 }
 
 template <class Interface>
+void DirectorImpl<Interface>::AddRecord(boost::intrusive_ptr<CorvaneAntiMalwareEngine::IObjectDetails> details,
+                                        CorvaneAntiMalwareEngine::ScanAction::Enum action, std::uint32_t owner) {
+    const Lock lock(mutex_);
+    if (!details) {
+        CORVANE_RTP_HISTORY_LOG("SaveRTPInfectedObject", Logger::LevelError, L"No object details");
+        return;
+    }
+    if (bounds_.records == 0) {
+        if (const std::optional<std::int32_t> id = SaveRTPInfectedObject(*details, action))
+            AddRecordInternal(RecordType::RTPInfectedObject, *id);
+        return;
+    }
+    if (const std::optional<std::int32_t> id = SaveOwnedDetection(*details, action, owner))
+        AnnounceRecord(*id, RecordType::RTPInfectedObject);
+}
+
+template <class Interface>
 void DirectorImpl<Interface>::AddRecordInternal(RecordType::Enum type, std::int32_t objectId) {
-    const std::optional<std::int32_t> id = SaveRecord(type, objectId);
-    if (!id) return;
+    if (const std::optional<std::int32_t> id = SaveRecord(type, objectId)) AnnounceRecord(*id, type);
+}
+
+template <class Interface>
+void DirectorImpl<Interface>::AnnounceRecord(std::int32_t id, RecordType::Enum type) {
     Record record;
-    if (!QueryRecord(static_cast<std::uint64_t>(static_cast<std::int64_t>(*id)), record)) {
+    if (!QueryRecord(static_cast<std::uint64_t>(static_cast<std::int64_t>(id)), record)) {
         CORVANE_RTP_HISTORY_LOG(
             "AddRecordInternal", Logger::LevelError,
-            L"Couldn't get saved record. Record_id = " << *id << L" Type = " << RecordType::ToString(type));
+            L"Couldn't get saved record. Record_id = " << id << L" Type = " << RecordType::ToString(type));
         return;
     }
     CORVANE_RTP_HISTORY_LOG(
@@ -207,44 +281,170 @@ std::optional<std::int32_t> DirectorImpl<Interface>::SaveRecord(RecordType::Enum
     }
 }
 
+// One transaction: the look-up of the path's record or the owner's share and the rows written for the detection are
+// one unit, so two detections of one owner at once never both pass the bound, and a failure leaves no details row
+// without its record.
+template <class Interface>
+std::optional<std::int32_t> DirectorImpl<Interface>::SaveOwnedDetection(
+    const CorvaneAntiMalwareEngine::IObjectDetails& details, CorvaneAntiMalwareEngine::ScanAction::Enum action,
+    std::uint32_t owner) {
+    const auto type = static_cast<std::int32_t>(RecordType::RTPInfectedObject);
+    LogSaving(details, action);
+    try {
+        // An empty time (the clock failed) is bound as NULL, which the not-null column refuses.
+        const std::wstring time = CurrentTimeString();
+        sqlitepp::transaction transaction(session_, sqlitepp::transaction::mode::immediate);
+        // The record of the same object of this owner, or with `summary` the owner's summary.
+        const auto find = [&](bool summary, std::int32_t& recordId, std::int32_t& objectId) {
+            sqlitepp::statement statement(session_);
+            if (summary)
+                statement << "SELECT r.id, o.id FROM rtp_infected_objects o JOIN all_detected_objects r ON "
+                             "r.object_id = o.id AND r.type = :type WHERE o.owner = :owner AND o.summary = 1 LIMIT 1",
+                    sqlitepp::into(recordId), sqlitepp::into(objectId), Int32(type), Int32(owner);
+            else
+                statement << "SELECT r.id, o.id FROM rtp_infected_objects o JOIN all_detected_objects r ON "
+                             "r.object_id = o.id AND r.type = :type WHERE o.owner = :owner AND o.summary = 0 AND "
+                             "o.object_path IS :path AND o.object_type = :object_type AND o.parent_containers IS "
+                             ":parents AND o.inner_object IS :inner LIMIT 1",
+                    sqlitepp::into(recordId), sqlitepp::into(objectId), Int32(type), Int32(owner),
+                    Text(details.ObjectPath()), Int32(static_cast<std::int32_t>(details.ObjectType())),
+                    Text(details.ParentContainers()), Text(details.InnerObject());
+            return statement.exec();
+        };
+        const auto index = [&](std::int32_t objectId) {
+            std::int32_t id = 0;
+            sqlitepp::statement statement(session_);
+            statement << "INSERT INTO all_detected_objects(id, time, type, object_id) VALUES (null, :time, :type, "
+                         ":object_id) RETURNING id",
+                sqlitepp::into(id), Text(time), Int32(type), Int32(objectId);
+            if (!statement.exec()) throw std::runtime_error("Couldn't get last inserted id from all_detected_objects");
+            statement.reset();
+            return id;
+        };
+        std::int32_t recordId = 0;
+        std::int32_t objectId = 0;
+        if (find(false, recordId, objectId)) {
+            CountDetection(recordId, objectId, details, action, time);
+            transaction.commit();
+            return recordId;
+        }
+        Share share;
+        if (const auto known = shares_.find(owner); known != shares_.end()) {
+            share = known->second;
+        } else {
+            std::int64_t held = 0;
+            std::int64_t heldBytes = 0;
+            sqlitepp::statement statement(session_);
+            statement
+                << "SELECT count(*), coalesce(sum(text_bytes), 0) FROM rtp_infected_objects WHERE owner = :owner AND "
+                   "summary = 0",
+                sqlitepp::into(held), sqlitepp::into(heldBytes), Int32(owner);
+            statement.exec();
+            share = {static_cast<std::uint64_t>(held), static_cast<std::uint64_t>(heldBytes)};
+        }
+        const std::uint64_t bytes = TextBytes(details);
+        if (share.records < bounds_.records && share.bytes + bytes <= bounds_.bytes) {
+            recordId = index(InsertDetection(details, action, owner, false, bytes));
+            transaction.commit();
+            shares_[owner] = {share.records + 1, share.bytes + bytes};
+            return recordId;
+        }
+        shares_[owner] = share;
+        const std::uint64_t held = share.records;
+        if (find(true, recordId, objectId)) {
+            CountDetection(recordId, objectId, details, action, time);
+            transaction.commit();
+            return recordId;
+        }
+        recordId = index(InsertDetection(details, action, owner, true, 0));
+        transaction.commit();
+        CORVANE_RTP_HISTORY_LOG("SaveRecord", Logger::LevelWarning,
+                                L"The history holds " << held << L" records of the files of user " << owner
+                                                      << L": further detections of their new files are counted in "
+                                                         L"one record. Record_id = "
+                                                      << recordId);
+        return recordId;
+    } catch (const std::exception& error) {
+        CORVANE_RTP_HISTORY_LOG("SaveRecord", Logger::LevelError, Wide(error.what()));
+        return std::nullopt;
+    }
+}
+
+template <class Interface>
+std::int32_t DirectorImpl<Interface>::InsertDetection(const CorvaneAntiMalwareEngine::IObjectDetails& details,
+                                                      CorvaneAntiMalwareEngine::ScanAction::Enum action,
+                                                      std::optional<std::uint32_t> owner, bool summary,
+                                                      std::uint64_t textBytes) {
+    // A summary names no file: it stands for many.
+    const std::wstring none;
+    std::int32_t id = 0;
+    sqlitepp::statement statement(session_);
+    statement << "INSERT INTO rtp_infected_objects(id, object_type, object_path, parent_containers, inner_object, "
+                 "object_status, threat_type, threat_name, scan_action, object_flags, archive_flags, "
+                 "scan_status_flags, reg_key, pid, system_object_parent_containers, system_object_inner_object, "
+                 "temp_path, depth_level, owner, detections, summary, text_bytes) VALUES (null, :object_type, "
+                 ":object_path, :parent_containers, :inner_object, :object_status, :threat_type, :threat_name, "
+                 ":scan_action, :object_flags, :archive_flags, :scan_status_flags, :reg_key, :pid, "
+                 ":system_object_parent_containers, :system_object_inner_object, :temp_path, :depth_level, :owner, 1, "
+                 ":summary, :text_bytes) RETURNING id",
+        sqlitepp::into(id), Int32(static_cast<std::int32_t>(details.ObjectType())),
+        Text(summary ? none : details.ObjectPath()), Text(summary ? none : details.ParentContainers()),
+        Text(summary ? none : details.InnerObject()), Int32(static_cast<std::int32_t>(details.ObjectStatus())),
+        Int32(static_cast<std::int32_t>(details.ThreatType())), Text(details.ThreatName()),
+        Int32(static_cast<std::int32_t>(action)), Int32(details.ObjectFlags()), Int32(details.ArchiveFlags()),
+        Int32(details.ScanStatusFlags()), Int32(details.RegKey()), Int32(details.Pid()),
+        Text(summary ? none : details.SystemObjectParentContainers()),
+        Text(summary ? none : details.SystemObjectInnerObject()), Text(summary ? none : details.TempPath()),
+        Int32(details.DepthLevel()), owner ? Int32(*owner) : sqlitepp::use(std::nullopt),
+        sqlitepp::use(static_cast<std::int32_t>(summary ? 1 : 0)), sqlitepp::use(static_cast<std::int64_t>(textBytes));
+    if (!statement.exec()) throw std::runtime_error("Couldn't get last inserted id from rtp_infected_objects");
+    statement.reset();
+    return id;
+}
+
+template <class Interface>
+void DirectorImpl<Interface>::CountDetection(std::int32_t recordId, std::int32_t objectId,
+                                             const CorvaneAntiMalwareEngine::IObjectDetails& details,
+                                             CorvaneAntiMalwareEngine::ScanAction::Enum action,
+                                             const std::wstring& time) {
+    {
+        sqlitepp::statement statement(session_);
+        statement << "UPDATE rtp_infected_objects SET detections = detections + 1, object_status = :object_status, "
+                     "threat_type = :threat_type, threat_name = :threat_name, scan_action = :scan_action, "
+                     "object_flags = :object_flags, archive_flags = :archive_flags, scan_status_flags = "
+                     ":scan_status_flags, pid = :pid, depth_level = :depth_level WHERE id = :id",
+            Int32(static_cast<std::int32_t>(details.ObjectStatus())),
+            Int32(static_cast<std::int32_t>(details.ThreatType())), Text(details.ThreatName()),
+            Int32(static_cast<std::int32_t>(action)), Int32(details.ObjectFlags()), Int32(details.ArchiveFlags()),
+            Int32(details.ScanStatusFlags()), Int32(details.Pid()), Int32(details.DepthLevel()), Int32(objectId);
+        statement.exec();
+    }
+    // The record shows when it was detected last, and so comes first in the listing again.
+    sqlitepp::statement statement(session_);
+    statement << "UPDATE all_detected_objects SET time = :time WHERE id = :id", Text(time), Int32(recordId);
+    statement.exec();
+}
+
 template <class Interface>
 std::optional<std::int32_t> DirectorImpl<Interface>::SaveRTPInfectedObject(
     const CorvaneAntiMalwareEngine::IObjectDetails& details, CorvaneAntiMalwareEngine::ScanAction::Enum action) {
+    LogSaving(details, action);
+    try {
+        return InsertDetection(details, action, std::nullopt, false, TextBytes(details));
+    } catch (const std::exception& error) {
+        CORVANE_RTP_HISTORY_LOG("SaveRTPInfectedObject", Logger::LevelError, Wide(error.what()));
+        return std::nullopt;
+    }
+}
+
+template <class Interface>
+void DirectorImpl<Interface>::LogSaving(const CorvaneAntiMalwareEngine::IObjectDetails& details,
+                                        CorvaneAntiMalwareEngine::ScanAction::Enum action) {
     CORVANE_RTP_HISTORY_LOG("SaveRTPInfectedObject", Logger::LevelDebug,
                             L"Save RTP infected object. Path = "
                                 << details.ObjectPath() << L" Action = "
                                 << CorvaneAntiMalwareEngine::ScanAction::ToString(action) << L" Status = "
                                 << CorvaneAntiMalwareEngine::ObjectStatus::ToString(details.ObjectStatus()));
-    try {
-        std::int32_t id = 0;
-        sqlitepp::statement statement(session_);
-        statement << "INSERT INTO rtp_infected_objects(id, object_type, object_path, parent_containers, "
-                     "inner_object, object_status, threat_type, threat_name, scan_action, object_flags, "
-                     "archive_flags, scan_status_flags, reg_key, pid, system_object_parent_containers, "
-                     "system_object_inner_object, temp_path, depth_level) VALUES (null, :object_type, :object_path, "
-                     ":parent_containers, :inner_object, :object_status, :threat_type, :threat_name, :scan_action, "
-                     ":object_flags, :archive_flags, :scan_status_flags, :reg_key, :pid, "
-                     ":system_object_parent_containers, :system_object_inner_object, :temp_path, :depth_level) "
-                     "RETURNING id",
-            sqlitepp::into(id), Int32(static_cast<std::int32_t>(details.ObjectType())), Text(details.ObjectPath()),
-            Text(details.ParentContainers()), Text(details.InnerObject()),
-            Int32(static_cast<std::int32_t>(details.ObjectStatus())),
-            Int32(static_cast<std::int32_t>(details.ThreatType())), Text(details.ThreatName()),
-            Int32(static_cast<std::int32_t>(action)), Int32(details.ObjectFlags()), Int32(details.ArchiveFlags()),
-            Int32(details.ScanStatusFlags()), Int32(details.RegKey()), Int32(details.Pid()),
-            Text(details.SystemObjectParentContainers()), Text(details.SystemObjectInnerObject()),
-            Text(details.TempPath()), Int32(details.DepthLevel());
-        if (!statement.exec()) {
-            CORVANE_RTP_HISTORY_LOG("SaveRTPInfectedObject", Logger::LevelError,
-                                    L"Couldn't get last inserted id from rtp_infected_objects");
-            return std::nullopt;
-        }
-        statement.reset();
-        return id;
-    } catch (const std::exception& error) {
-        CORVANE_RTP_HISTORY_LOG("SaveRTPInfectedObject", Logger::LevelError, Wide(error.what()));
-        return std::nullopt;
-    }
 }
 
 template <class Interface>
@@ -414,13 +614,20 @@ bool DirectorImpl<Interface>::QueryObject(std::uint64_t id, RTPInfectedObject& o
         std::int32_t status = 0;
         std::int32_t threat = 0;
         std::int32_t action = 0;
+        std::int64_t detections = 1;
+        std::int32_t summary = 0;
         sqlitepp::statement statement(session_);
         statement << "SELECT id, object_type, object_path, parent_containers, inner_object, object_status, "
-                     "threat_type, threat_name, scan_action FROM rtp_infected_objects WHERE id=:id",
+                     "threat_type, threat_name, scan_action, detections, summary FROM rtp_infected_objects WHERE "
+                     "id=:id",
             sqlitepp::into(found.Id), sqlitepp::into(type), sqlitepp::into(found.ObjectPath),
             sqlitepp::into(found.ParentContainers), sqlitepp::into(found.InnerObject), sqlitepp::into(status),
-            sqlitepp::into(threat), sqlitepp::into(found.ThreatName), sqlitepp::into(action), sqlitepp::use(id);
+            sqlitepp::into(threat), sqlitepp::into(found.ThreatName), sqlitepp::into(action),
+            sqlitepp::into(detections), sqlitepp::into(summary), sqlitepp::use(id);
         if (!statement.exec()) return false;
+        // A count the file cannot hold (edited, damaged) still reads as one detection at least.
+        found.Detections = detections > 0 ? static_cast<std::uint64_t>(detections) : 1;
+        found.Summary = summary != 0;
         found.ObjectType = static_cast<CorvaneAntiMalwareEngine::ObjectType::Enum>(type);
         found.ObjectStatus = static_cast<CorvaneAntiMalwareEngine::ObjectStatus::Enum>(status);
         found.ThreatType = static_cast<CorvaneAntiMalwareEngine::ThreatType::Enum>(threat);
@@ -433,32 +640,76 @@ bool DirectorImpl<Interface>::QueryObject(std::uint64_t id, RTPInfectedObject& o
     }
 }
 
+template <class Interface>
+std::uint32_t DirectorImpl<Interface>::SummaryOwner(std::uint64_t id) {
+    const Lock lock(mutex_);
+    try {
+        std::int64_t owner = IDirector::UnknownOwner;
+        sqlitepp::statement statement(session_);
+        statement << "SELECT owner FROM rtp_infected_objects WHERE id=:id AND summary = 1 AND owner NOT NULL",
+            sqlitepp::into(owner), sqlitepp::use(id);
+        if (!statement.exec()) return IDirector::UnknownOwner;
+        // Owners are stored as signed 32-bit numbers.
+        return static_cast<std::uint32_t>(owner);
+    } catch (const std::exception& error) {
+        CORVANE_RTP_HISTORY_LOG("SummaryOwner", Logger::LevelError, Wide(error.what()));
+        return IDirector::UnknownOwner;
+    }
+}
+
 // ---------------------------------------------------------------------------------------------------------------
-// Deletions. Separate statements without a transaction: an interrupted batch leaves the records handled before it
-// deleted.
+// Deletions. One transaction of one statement a table, each over the whole list of ids (the session is the
+// module's own and every statement runs under its lock): a list at the rows' bound of 100,000 ids is five
+// statements, not three an id.
 
 template <class Interface>
 void DirectorImpl<Interface>::DeleteRecords(const std::vector<std::int32_t>& ids) {
     const Lock lock(mutex_);
+    shares_.clear();
     CORVANE_RTP_HISTORY_LOG("DeleteRecords", Logger::LevelDebug, L"Delete records. Count = " << ids.size());
     try {
         std::vector<std::int32_t> deleted;
-        for (const std::int32_t id : ids) {
-            Record record;
-            if (!QueryRecord(static_cast<std::uint64_t>(static_cast<std::int64_t>(id)), record)) {
-                CORVANE_RTP_HISTORY_LOG("DeleteRecords", Logger::LevelError, L"Couldn't get record. Id = " << id);
-                continue;
-            }
+        if (!ids.empty()) {
+            sqlitepp::transaction transaction(session_, sqlitepp::transaction::mode::immediate);
             {
+                // Details of a kind the module does not know have no table: their index rows go all the same.
+                std::int32_t type = 0, objectId = 0;
+                sqlitepp::statement unknown(session_);
+                unknown << "SELECT type, object_id FROM all_detected_objects WHERE id IN (SELECT value FROM "
+                           "json_each(:ids)) AND type NOT IN (:exploit, :process, :object)",
+                    sqlitepp::into(type), sqlitepp::into(objectId), sqlitepp::use_set(ids),
+                    sqlitepp::use(static_cast<std::int32_t>(RecordType::AvcEngineExploit)),
+                    sqlitepp::use(static_cast<std::int32_t>(RecordType::AvcEngineInfectedProcess)),
+                    sqlitepp::use(static_cast<std::int32_t>(RecordType::RTPInfectedObject));
+                while (unknown.exec())
+                    CORVANE_RTP_HISTORY_LOG("RemoveObject", Logger::LevelError,
+                                            L"Unknown record type. Type = " << type << L" Id = " << objectId);
+            }
+            const std::pair<RecordType::Enum, const char*> details[] = {
+                {RecordType::AvcEngineExploit, "avc_exploit"},
+                {RecordType::AvcEngineInfectedProcess, "avc_infected_process"},
+                {RecordType::RTPInfectedObject, "rtp_infected_objects"},
+            };
+            for (const auto& [type, table] : details) {
+                // The table name is one of the module's own constants, never outside text.
                 sqlitepp::statement statement(session_);
-                statement << "DELETE FROM all_detected_objects WHERE id=:id", sqlitepp::use(id);
+                statement << std::string("DELETE FROM ") + table +
+                                 " WHERE id IN (SELECT object_id FROM all_detected_objects WHERE type=:type AND id IN "
+                                 "(SELECT value FROM json_each(:ids)))",
+                    sqlitepp::use(static_cast<std::int32_t>(type)), sqlitepp::use_set(ids);
                 statement.exec();
             }
-            // The index row is gone, so the record counts as deleted even if its details row stays.
-            RemoveObject(record.Type, record.ObjectId);
-            deleted.push_back(id);
-            CORVANE_RTP_HISTORY_LOG("DeleteRecords", Logger::LevelDebug,
-                                    L"Deleted record id = " << id << L" type = " << RecordType::ToString(record.Type));
+            std::int32_t id = 0;
+            sqlitepp::statement statement(session_);
+            statement
+                << "DELETE FROM all_detected_objects WHERE id IN (SELECT value FROM json_each(:ids)) RETURNING id",
+                sqlitepp::into(id), sqlitepp::use_set(ids);
+            while (statement.exec()) deleted.push_back(id);
+            transaction.commit();
+            std::sort(deleted.begin(), deleted.end());
+            if (deleted.size() < ids.size())
+                CORVANE_RTP_HISTORY_LOG("DeleteRecords", Logger::LevelError,
+                                        L"Couldn't get records. Count = " << ids.size() - deleted.size());
         }
         signals_->RaiseRecordsDeleted(deleted);
     } catch (const std::exception& error) {
@@ -467,40 +718,9 @@ void DirectorImpl<Interface>::DeleteRecords(const std::vector<std::int32_t>& ids
 }
 
 template <class Interface>
-void DirectorImpl<Interface>::RemoveObject(RecordType::Enum type, std::int32_t objectId) {
-    switch (type) {
-        case RecordType::AvcEngineExploit:
-            DeleteFromTable("avc_exploit", objectId);
-            return;
-        case RecordType::AvcEngineInfectedProcess:
-            DeleteFromTable("avc_infected_process", objectId);
-            return;
-        case RecordType::RTPInfectedObject:
-            DeleteFromTable("rtp_infected_objects", objectId);
-            return;
-    }
-    CORVANE_RTP_HISTORY_LOG(
-        "RemoveObject", Logger::LevelError,
-        L"Unknown record type. Type = " << static_cast<std::int32_t>(type) << L" Id = " << objectId);
-}
-
-// The table name is one of the module's own constants, never outside text.
-template <class Interface>
-void DirectorImpl<Interface>::DeleteFromTable(const char* table, std::int32_t id) {
-    CORVANE_RTP_HISTORY_LOG("DeleteFromTable", Logger::LevelDebug,
-                            L"Delete object from " << Wide(table) << L". Id = " << id);
-    try {
-        sqlitepp::statement statement(session_);
-        statement << std::string("DELETE FROM ") + table + " WHERE id=:id", sqlitepp::use(id);
-        statement.exec();
-    } catch (const std::exception& error) {
-        CORVANE_RTP_HISTORY_LOG("DeleteFromTable", Logger::LevelError, Wide(error.what()));
-    }
-}
-
-template <class Interface>
 void DirectorImpl<Interface>::DeleteAllRecords() {
     const Lock lock(mutex_);
+    shares_.clear();
     CORVANE_RTP_HISTORY_LOG("DeleteAllRecords", Logger::LevelDebug, L"Delete all records");
     if (!DeleteAllFromTable("all_detected_objects")) return;
     // Details rows without a record go too: nothing else can reach them.

@@ -13,6 +13,7 @@
 #include <boost/thread/recursive_mutex.hpp>
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -23,6 +24,13 @@ namespace Detail {
 // operation but Signals() from its start to its end, signals included: the module's database work is one
 // statement sequence at a time. The lock is recursive because operations read records back through
 // QueryRecord, and because a slot may call the director again on the raising thread.
+// What each owner's detections may hold (IDirector::RecordsPerOwner, BytesPerOwner); records 0 is no bound at all,
+// each detection a record of its own as before the bound, for the benchmark that compares the two.
+struct OwnerBounds {
+    std::uint64_t records = IDirector::RecordsPerOwner;
+    std::uint64_t bytes = IDirector::BytesPerOwner;
+};
+
 template <class Interface>
 class DirectorImpl : public Interface {
   public:
@@ -31,7 +39,8 @@ class DirectorImpl : public Interface {
     // not a database; the cause is logged first.
     // `clock` gives the time of a new record: its wall clock, in UTC with microseconds.
     explicit DirectorImpl(boost::intrusive_ptr<IParameters> parameters,
-                          boost::shared_ptr<const TimeHelper::Clock> clock = TimeHelper::Clock::System());
+                          boost::shared_ptr<const TimeHelper::Clock> clock = TimeHelper::Clock::System(),
+                          OwnerBounds bounds = OwnerBounds());
     ~DirectorImpl() override;
 
     void DeleteAllRecords() override;
@@ -47,6 +56,9 @@ class DirectorImpl : public Interface {
     bool QueryObject(std::uint64_t id, RTPInfectedObject& object) override;
     bool QueryRecord(std::uint64_t id, Record& record) override;
     void DeleteRecords(const std::vector<std::int32_t>& ids) override;
+    void AddRecord(boost::intrusive_ptr<CorvaneAntiMalwareEngine::IObjectDetails> details,
+                   CorvaneAntiMalwareEngine::ScanAction::Enum action, std::uint32_t owner) override;
+    std::uint32_t SummaryOwner(std::uint64_t id) override;
 
     // History/RealTimeProtectionHistory.db in the suite's data folder.
     static boost::filesystem::path DatabasePath();
@@ -54,6 +66,8 @@ class DirectorImpl : public Interface {
   private:
     void CreateSession();
     void CreateTables();
+    // Columns and indexes a file made before them lacks.
+    void UpgradeTables();
     std::wstring CurrentTimeString();
 
     // Each writes the details row of one kind and gives its id; nothing on failure (logged).
@@ -64,9 +78,24 @@ class DirectorImpl : public Interface {
     // Writes the index row for a details row, reads it back and announces it.
     void AddRecordInternal(RecordType::Enum type, std::int32_t objectId);
     std::optional<std::int32_t> SaveRecord(RecordType::Enum type, std::int32_t objectId);
+    // The bounded road of one detection, in one transaction: the index row's id, nothing on failure (logged).
+    std::optional<std::int32_t> SaveOwnedDetection(const CorvaneAntiMalwareEngine::IObjectDetails& details,
+                                                   CorvaneAntiMalwareEngine::ScanAction::Enum action,
+                                                   std::uint32_t owner);
+    // The details row of a detection, with its owner (none on the unbounded road), count and summary mark. Throws
+    // when it cannot be written.
+    std::int32_t InsertDetection(const CorvaneAntiMalwareEngine::IObjectDetails& details,
+                                 CorvaneAntiMalwareEngine::ScanAction::Enum action, std::optional<std::uint32_t> owner,
+                                 bool summary, std::uint64_t textBytes);
+    void LogSaving(const CorvaneAntiMalwareEngine::IObjectDetails& details,
+                   CorvaneAntiMalwareEngine::ScanAction::Enum action);
+    // Counts one more detection in an existing details row, which takes its values, and moves its index row to now.
+    void CountDetection(std::int32_t recordId, std::int32_t objectId,
+                        const CorvaneAntiMalwareEngine::IObjectDetails& details,
+                        CorvaneAntiMalwareEngine::ScanAction::Enum action, const std::wstring& time);
+    // Raises RecordAdded with the index row as stored.
+    void AnnounceRecord(std::int32_t id, RecordType::Enum type);
 
-    void RemoveObject(RecordType::Enum type, std::int32_t objectId);
-    void DeleteFromTable(const char* table, std::int32_t id);
     bool DeleteAllFromTable(const char* table);
 
     // Declaration order is destruction order reversed: the lock, the session, the signals, the parameters.
@@ -75,6 +104,15 @@ class DirectorImpl : public Interface {
     sqlitepp::session session_;
     boost::recursive_mutex mutex_;
     const boost::shared_ptr<const TimeHelper::Clock> clock_;
+    const OwnerBounds bounds_;
+    // What each owner holds as the bounded road counts it (records but the summary, bytes of their texts): read from
+    // the file at the owner's first detection, then kept up to date, since every write goes through this director
+    // under mutex_; any deletion forgets every owner's, to be read again.
+    struct Share {
+        std::uint64_t records = 0;
+        std::uint64_t bytes = 0;
+    };
+    std::map<std::uint32_t, Share> shares_;
 };
 
 }  // namespace Detail

@@ -23,6 +23,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -96,8 +97,8 @@ class HistoryTest : public ::testing::Test {
     }
     ~HistoryTest() override { Logger::LoggerHolder::Instance().Set(nullptr); }
 
-    boost::intrusive_ptr<IDirector> MakeDirector() {
-        return DllHelper::Create<Director>(DllHelper::Create<Detail::ParametersImpl<IParameters>>(), clock_);
+    boost::intrusive_ptr<IDirector> MakeDirector(Detail::OwnerBounds bounds = Detail::OwnerBounds()) {
+        return DllHelper::Create<Director>(DllHelper::Create<Detail::ParametersImpl<IParameters>>(), clock_, bounds);
     }
 
     std::vector<LoggerTests::RecordedLine> Logged(std::uint32_t level, const std::wstring& text) const {
@@ -257,7 +258,8 @@ TEST_F(AdditionTest, UnsignedValuesAndEmptyTextsComeBackUnchanged) {
 }
 
 // A clock that fails leaves a time the index refuses: no record and no signal, only the line; the details row
-// that was written stays until the whole history is deleted.
+// that was written stays until the whole history is deleted. The bounded road writes both rows in one transaction
+// and leaves none.
 TEST_F(AdditionTest, RecordWithoutTimeIsNotAdded) {
     auto director = MakeDirector();
     int added = 0;
@@ -271,6 +273,11 @@ TEST_F(AdditionTest, RecordWithoutTimeIsNotAdded) {
     EXPECT_EQ(1, Stored("select count(*) from rtp_infected_objects"));
 
     director->DeleteAllRecords();
+    EXPECT_EQ(0, Stored("select count(*) from rtp_infected_objects"));
+
+    director->AddRecord(Details(), ScanAction::Delete, 1000);
+    EXPECT_EQ(0, added);
+    EXPECT_EQ(2u, Logged(Logger::LevelError, L"NOT NULL constraint failed: all_detected_objects.time").size());
     EXPECT_EQ(0, Stored("select count(*) from rtp_infected_objects"));
 }
 
@@ -296,6 +303,192 @@ TEST_F(AdditionTest, AdditionsFromManyThreadsAreEachAnnouncedOnce) {
     EXPECT_EQ(100u, director->TotalRecordsCount());
     std::sort(announced.begin(), announced.end());
     EXPECT_EQ(Range(100, 1), std::vector<std::int32_t>(announced.rbegin(), announced.rend()));
+}
+
+// The bounded road real-time protection takes: each owner's detections are one record per path with a count, and
+// past the owner's bound one summary of that owner's; no other owner's records are touched.
+class BoundTest : public HistoryTest {
+  protected:
+    static boost::intrusive_ptr<CorvaneAntiMalwareEngine::IObjectDetails> File(
+        const std::wstring& path, ObjectStatus::Enum status = ObjectStatus::Infected) {
+        DetailsValues values;
+        values.type = ObjectType::File;
+        values.path = path;
+        values.parents.clear();
+        values.inner.clear();
+        values.systemParents.clear();
+        values.systemInner.clear();
+        values.tempPath.clear();
+        values.status = status;
+        return Details(values);
+    }
+    static RTPInfectedObject Object(IDirector& director, const Record& record) {
+        RTPInfectedObject object;
+        EXPECT_TRUE(director.QueryObject(record.ObjectId, object));
+        return object;
+    }
+    static std::vector<Record> All(IDirector& director) {
+        std::vector<Record> records;
+        director.QueryRecords(0, UINT64_MAX, records);
+        return records;
+    }
+};
+
+TEST_F(BoundTest, RepeatedDetectionsOfAPathAreCountedInItsOneRecordWhichComesFirstAgain) {
+    auto director = MakeDirector();
+    std::vector<Record> announced;
+    const boost::signals2::scoped_connection connection =
+        director->Signals()->RecordAdded([&](const Record& record) { announced.push_back(record); });
+
+    director->AddRecord(File(L"/srv/drop/a.com"), ScanAction::QuarMove, 1000);
+    director->AddRecord(File(L"/srv/drop/b.com"), ScanAction::QuarMove, 1000);
+    director->AddRecord(File(L"/srv/drop/a.com", ObjectStatus::ScanFailed), ScanAction::Delete, 1000);
+    director->AddRecord(File(L"/srv/drop/a.com", ObjectStatus::Moved), ScanAction::QuarMove, 1000);
+    // The same path of another owner is that owner's record.
+    director->AddRecord(File(L"/srv/drop/a.com"), ScanAction::QuarMove, 1001);
+
+    const std::vector<Record> records = All(*director);
+    ASSERT_EQ(3u, records.size());
+    EXPECT_EQ(3u, director->TotalRecordsCount());
+    // Newest first: the other owner's, then a.com (detected last at the fourth moment), then b.com.
+    EXPECT_EQ(std::vector<std::int32_t>({3, 1, 2}), Ids(records));
+    EXPECT_EQ(L"20240305T102031.500000", records[1].Time);
+    const RTPInfectedObject counted = Object(*director, records[1]);
+    EXPECT_EQ(L"/srv/drop/a.com", counted.ObjectPath);
+    EXPECT_EQ(3u, counted.Detections);
+    EXPECT_FALSE(counted.Summary);
+    EXPECT_EQ(ObjectStatus::Moved, counted.ObjectStatus) << "the record tells the last outcome";
+    EXPECT_EQ(ScanAction::QuarMove, counted.ScanAction);
+    EXPECT_EQ(1u, Object(*director, records[0]).Detections);
+    EXPECT_EQ(1u, Object(*director, records[2]).Detections);
+    // Every detection is announced, a counted one with its record as it is now.
+    ASSERT_EQ(5u, announced.size());
+    EXPECT_EQ(1, announced[3].Id);
+    EXPECT_EQ(L"20240305T102031.500000", announced[3].Time);
+    EXPECT_EQ(1, Stored("select count(*) from rtp_infected_objects where owner = 1000 and object_path = "
+                        "'/srv/drop/a.com'"));
+}
+
+// Past an owner's bound, by records or by the bytes of their texts, every detection of a new path of that owner is
+// counted in the owner's one summary, which names no path; detections of paths recorded before, and every other
+// owner's, keep their own records. A record deleted makes room again.
+TEST_F(BoundTest, OneOwnersDetectionsPastItsBoundAreCountedInItsSummaryAndNoOtherOwnersRecordIsTouched) {
+    struct Case {
+        const char* name;
+        Detail::OwnerBounds bounds;
+    };
+    for (const Case& bounded : {Case{"records", {3, 1 << 20}}, Case{"bytes", {1000, 3 * 40 + 39}}}) {
+        SCOPED_TRACE(bounded.name);
+        {
+            auto director = MakeDirector();
+            director->DeleteAllRecords();
+        }
+        auto director = MakeDirector(bounded.bounds);
+        // Every path 40 bytes, and the threat name of the details 11: three fit in 3 * 40 + 39, a fourth does not.
+        const auto path = [](int index) {
+            std::wstring text = L"/home/nobody/flood/" + std::to_wstring(1000 + index) + L".com";
+            return text + std::wstring(40 - 11 - text.size(), L'x');
+        };
+        for (int index = 0; index < 6; ++index) director->AddRecord(File(path(index)), ScanAction::QuarMove, 65534);
+        director->AddRecord(File(L"/root/eicar.com"), ScanAction::QuarMove, 0);
+        director->AddRecord(File(path(1)), ScanAction::Delete, 65534);
+
+        std::vector<Record> records = All(*director);
+        ASSERT_EQ(5u, records.size());
+        std::map<std::wstring, RTPInfectedObject> byPath;
+        RTPInfectedObject summary;
+        for (const Record& record : records) {
+            const RTPInfectedObject object = Object(*director, record);
+            if (object.Summary)
+                summary = object;
+            else
+                byPath[object.ObjectPath] = object;
+        }
+        EXPECT_TRUE(summary.Summary);
+        EXPECT_EQ(L"", summary.ObjectPath);
+        EXPECT_EQ(3u, summary.Detections) << "the fourth, fifth and sixth path";
+        EXPECT_EQ(L"Spy.Agent-7", summary.ThreatName);
+        EXPECT_EQ(1u, byPath.count(path(0)));
+        EXPECT_EQ(2u, byPath[path(1)].Detections) << "a path recorded before is still counted in its own record";
+        EXPECT_EQ(1u, byPath.count(path(2)));
+        EXPECT_EQ(0u, byPath.count(path(3)));
+        EXPECT_EQ(1u, byPath[L"/root/eicar.com"].Detections) << "root's detection is recorded on its own";
+        EXPECT_EQ(1u, Logged(Logger::LevelWarning, L"records of the files of user 65534: further detections").size());
+
+        // An administrator deletes one of nobody's records: the next new path of nobody has a record of its own.
+        std::int32_t first = 0;
+        for (const Record& record : records)
+            if (Object(*director, record).ObjectPath == path(0)) first = record.Id;
+        director->DeleteRecords({first});
+        director->AddRecord(File(path(9)), ScanAction::QuarMove, 65534);
+        records = All(*director);
+        ASSERT_EQ(5u, records.size());
+        EXPECT_EQ(path(9), Object(*director, records[0]).ObjectPath);
+        logger_->Clear();
+    }
+}
+
+// Detections of new paths from many threads at once: the look-up of the owner's share and the rows written are one
+// transaction, so the owner never holds more records than its bound, and every detection is counted.
+TEST_F(BoundTest, ConcurrentDetectionsOfOneOwnerNeverPassItsBoundAndAreEachCounted) {
+    auto director = MakeDirector({10, 1 << 20});
+    std::vector<std::thread> threads;
+    for (int thread = 0; thread < 4; ++thread)
+        threads.emplace_back([&, thread] {
+            for (int index = 0; index < 25; ++index)
+                director->AddRecord(File(L"/tmp/t" + std::to_wstring(thread) + L"-" + std::to_wstring(index)),
+                                    ScanAction::QuarMove, 65534);
+        });
+    for (std::thread& thread : threads) thread.join();
+    std::uint64_t detections = 0;
+    std::size_t summaries = 0;
+    const std::vector<Record> records = All(*director);
+    for (const Record& record : records) {
+        const RTPInfectedObject object = Object(*director, record);
+        detections += object.Detections;
+        summaries += object.Summary ? 1 : 0;
+    }
+    EXPECT_EQ(11u, records.size());
+    EXPECT_EQ(1u, summaries);
+    EXPECT_EQ(100u, detections);
+}
+
+// A history of the format before owners were kept opens: its tables gain the columns, its rows read as one
+// detection each of no owner, and they count in no owner's share.
+TEST_F(BoundTest, AHistoryOfTheEarlierFormatOpensAndItsRowsCountInNoOwnersShare) {
+    boost::filesystem::create_directories(Director::DatabasePath().parent_path());
+    {
+        sqlitepp::session session(Director::DatabasePath().string());
+        session.exec(
+            "create table all_detected_objects(id integer primary key, time text not null, type integer, "
+            "object_id integer)");
+        session.exec(
+            "create table rtp_infected_objects(id integer primary key, object_type integer, object_path text, "
+            "parent_containers text, inner_object text, object_status integer, threat_type integer, threat_name "
+            "text, scan_action integer, object_flags integer, archive_flags integer, scan_status_flags integer, "
+            "reg_key integer, pid integer, system_object_parent_containers text, system_object_inner_object text, "
+            "temp_path text, depth_level integer)");
+        session.exec(
+            "insert into rtp_infected_objects(id, object_type, object_path, object_status, scan_action) "
+            "values (1, 0, '/srv/drop/a.com', 1, 7)");
+        session.exec("insert into all_detected_objects values (1, '20230101T000000', 2, 1)");
+    }
+    auto director = MakeDirector({1, 1 << 20});
+    std::vector<Record> records = All(*director);
+    ASSERT_EQ(1u, records.size());
+    const RTPInfectedObject old = Object(*director, records[0]);
+    EXPECT_EQ(L"/srv/drop/a.com", old.ObjectPath);
+    EXPECT_EQ(1u, old.Detections);
+    EXPECT_FALSE(old.Summary);
+
+    director->AddRecord(File(L"/srv/drop/a.com"), ScanAction::QuarMove, 65534);
+    director->AddRecord(File(L"/srv/drop/b.com"), ScanAction::QuarMove, 65534);
+    records = All(*director);
+    ASSERT_EQ(3u, records.size()) << "the old row is no one's: nobody's first path has a record of its own";
+    EXPECT_TRUE(Object(*director, records[0]).Summary);
+    EXPECT_EQ(L"/srv/drop/a.com", Object(*director, records[1]).ObjectPath);
+    EXPECT_EQ(1u, Object(*director, records[2]).Detections);
+    for (const auto& line : logger_->Lines()) EXPECT_LT(line.level, Logger::LevelError) << line.message;
 }
 
 class QueryTest : public HistoryTest {
@@ -386,7 +579,7 @@ TEST_F(DeletionTest, DeletedIdsAreSignalledAndTheirDetailsGo) {
     director->DeleteRecords({});
 
     EXPECT_THAT(deleted, ElementsAre(ElementsAre(3), IsEmpty()));
-    EXPECT_EQ(2u, Logged(Logger::LevelError, L"Couldn't get record. Id = ").size());
+    EXPECT_EQ(1u, Logged(Logger::LevelError, L"Couldn't get records. Count = 2").size()) << "one line, not one an id";
     EXPECT_EQ(24u, director->TotalRecordsCount());
     AvcEngineInfectedProcess process;
     EXPECT_FALSE(director->QueryObject(third.ObjectId, process));

@@ -427,7 +427,7 @@ void CleanerImpl<Interface>::ObjectReported(
                         found->ObjectStatus(details->ObjectStatus());
                         if (details->ObjectStatus() == ObjectStatus::ScanFailed &&
                             found->ActionFailed() == CorvaneScannerHistory::ActionFailedReason::Unknown)
-                            found->ActionFailed(CorvaneScannerHistory::ActionFailedReason::EngineFailed);
+                            found->ActionFailed(StoreRefusal(*details));
                         break;
                 }
             }
@@ -558,6 +558,18 @@ void CleanerImpl<Interface>::SetCorrespondingObjectStatus(const InfectedObjectPt
 
 // The engine reports the threat again, still there, when it could not carry out the action chosen for it (it cannot
 // disinfect what it detects): the record says so, so the report and the results name why the threat is left.
+// Why the engine's action failed, as its flags tell: a quarantine that holds all it keeps for the file's owner, or a
+// disk without room for it, is told as such; anything else is the engine's failure.
+template <class Interface>
+CorvaneScannerHistory::ActionFailedReason::Enum CleanerImpl<Interface>::StoreRefusal(
+    const CorvaneAntiMalwareEngine::IObjectDetails& details) {
+    const std::int32_t flags = details.ScanStatusFlags();
+    if (flags & THREAT_SCANNER_SCAN_FLAG_QUARANTINE_FULL)
+        return CorvaneScannerHistory::ActionFailedReason::QuarantineFull;
+    if (flags & THREAT_SCANNER_SCAN_FLAG_DISK_FULL) return CorvaneScannerHistory::ActionFailedReason::DataDiskFull;
+    return CorvaneScannerHistory::ActionFailedReason::EngineFailed;
+}
+
 template <class Interface>
 void CleanerImpl<Interface>::RecordActionNotAvailable(const CorvaneAntiMalwareEngine::IObjectDetails& details,
                                                       CorvaneScannerHistory::IInfectedObject& object) {

@@ -142,6 +142,8 @@ class CleanerImpl : public Interface {
                                  CorvaneAntiMalwareEngine::ScanAction::Enum& action);
     static void RecordActionNotAvailable(const CorvaneAntiMalwareEngine::IObjectDetails& details,
                                          CorvaneScannerHistory::IInfectedObject& object);
+    static CorvaneScannerHistory::ActionFailedReason::Enum StoreRefusal(
+        const CorvaneAntiMalwareEngine::IObjectDetails& details);
     // A file that is not the detected one was found clean: it is kept and the detection is not recorded as Clean.
     void KeepChangedFile(const InfectedObjectPtr& object);
     void Pause(Context& context);

@@ -113,14 +113,14 @@ void DirectoryWalk::Walk(const Folder& top, const Visitor& visitor) {
         Folder folder = std::move(pending.back());
         pending.pop_back();
 
-        UniqueFd descriptor = OpenPlaced(folder.path, folder.place, O_RDONLY | O_DIRECTORY | O_NONBLOCK);
+        OpenedObject entered = OpenObject(folder.path, folder.place, Opening::Folder);
+        UniqueFd descriptor = std::move(entered.descriptor);
         if (!descriptor.Valid()) {
-            ReportUnopened(visitor, folder.path, errno);
+            ReportUnopened(visitor, folder.path, entered.error);
             continue;
         }
-        struct stat opened {};
-        if (::fstat(descriptor.Get(), &opened) != 0 || opened.st_dev != folder.identity.device ||
-            opened.st_ino != folder.identity.inode) {
+        const struct stat& opened = entered.status;
+        if (opened.st_dev != folder.identity.device || opened.st_ino != folder.identity.inode) {
             // Not the folder the walk saw: it was swapped meanwhile.
             visitor.accessError(ErrorText(folder.path, ESTALE));
             continue;

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <string>
 #include <vector>
 
 namespace CorvaneScanner {
@@ -192,16 +193,80 @@ UniqueFd OpenPlaced(const std::string& path, const ObjectPlace& place, int flags
     });
 }
 
+namespace {
+
+ObjectKind ObjectKindOf(mode_t mode) {
+    if (S_ISREG(mode)) return ObjectKind::RegularFile;
+    if (S_ISDIR(mode)) return ObjectKind::Folder;
+    if (S_ISLNK(mode)) return ObjectKind::Link;
+    return ObjectKind::Other;
+}
+
+bool Asks(Opening opening, Opening kind) { return (static_cast<unsigned>(opening) & static_cast<unsigned>(kind)) != 0; }
+
+OpenedObject Unopened(int error) {
+    OpenedObject object;
+    object.error = error;
+    return object;
+}
+
+}  // namespace
+
+OpenedObject OpenHeldObject(int held, Opening opening) {
+    OpenedObject object;
+    if (held < 0) return Unopened(EBADF);
+    if (::fstat(held, &object.status) != 0) return Unopened(errno);
+    object.looked = true;
+    object.kind = ObjectKindOf(object.status.st_mode);
+    int flags = 0;
+    if (object.kind == ObjectKind::RegularFile && Asks(opening, Opening::File)) {
+        flags = O_RDONLY | O_NONBLOCK | O_NOCTTY;
+    } else if (object.kind == ObjectKind::Folder && Asks(opening, Opening::Folder)) {
+        flags = O_RDONLY | O_DIRECTORY | O_NONBLOCK;
+    } else {
+        if (opening == Opening::LookOnly) return object;
+        if (object.kind == ObjectKind::Link)
+            object.error = ELOOP;
+        else if (!Asks(opening, Opening::File))
+            object.error = ENOTDIR;
+        else
+            object.error = EINVAL;
+        return object;
+    }
+    // The descriptor's own link leads to the very object it holds, whatever is at its path now; the open checks
+    // the caller's access to that object as an open by path would.
+    const std::string self = "/proc/self/fd/" + std::to_string(held);
+    object.descriptor = WithCallerIdentity([&] { return UniqueFd(::open(self.c_str(), flags | O_CLOEXEC)); });
+    if (!object.descriptor.Valid()) object.error = errno;
+    return object;
+}
+
+namespace {
+
+OpenedObject OpenLooked(UniqueFd looked, Opening opening) {
+    if (!looked.Valid()) return Unopened(errno);
+    OpenedObject object = OpenHeldObject(looked.Get(), opening);
+    object.held = std::move(looked);
+    return object;
+}
+
+}  // namespace
+
+OpenedObject OpenObject(const std::string& path, const ObjectPlace& place, Opening opening) {
+    return OpenLooked(OpenPlaced(path, place, O_PATH), opening);
+}
+
+OpenedObject OpenObjectBelow(int folder, const std::string& relative, Opening opening) {
+    return OpenLooked(OpenBelow(folder, relative, O_PATH), opening);
+}
+
 UniqueFd OpenRegularFileForReading(const std::string& path, const ObjectPlace& place) {
-    UniqueFd file = OpenPlaced(path, place, O_RDONLY | O_NONBLOCK | O_NOCTTY);
-    if (!file.Valid()) return file;
-    struct stat status {};
-    if (::fstat(file.Get(), &status) != 0) return UniqueFd();
-    if (!S_ISREG(status.st_mode)) {
-        errno = EINVAL;
+    OpenedObject object = OpenObject(path, place, Opening::File);
+    if (!object.descriptor.Valid()) {
+        errno = object.error;
         return UniqueFd();
     }
-    return file;
+    return std::move(object.descriptor);
 }
 
 }  // namespace Detail

@@ -2,6 +2,7 @@
 
 #include "CorvaneScanner/Caller.h"
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstdint>
@@ -92,9 +93,46 @@ struct ObjectPlace {
 };
 UniqueFd OpenPlaced(const std::string& path, const ObjectPlace& place, int flags);
 
-// What the scanner may read of a file: only a regular file, opened O_RDONLY | O_NOFOLLOW | O_NONBLOCK, so a
-// FIFO or device planted in a scanned tree is never opened and a link is never opened through. An invalid
-// descriptor, with errno set (ELOOP for a link, EINVAL for anything but a regular file), on failure.
+// What a look at an object found, before anything of it was opened for reading.
+enum class ObjectKind { RegularFile, Folder, Link, Other };
+
+// What OpenObject may open for reading once it has looked: a regular file (O_RDONLY), a folder to enter (O_RDONLY
+// | O_DIRECTORY), either, or nothing (a look alone).
+enum class Opening : unsigned { LookOnly = 0, File = 1, Folder = 2, FileOrFolder = 3 };
+
+struct OpenedObject {
+    // Open for reading when the object is of a kind the call asked to open; invalid otherwise.
+    UniqueFd descriptor;
+    // The O_PATH descriptor the look was made through (OpenObject, OpenObjectBelow), for more looks (fstatfs).
+    UniqueFd held;
+    // Whether the object could be looked at; kind and status are set only then.
+    bool looked = false;
+    ObjectKind kind = ObjectKind::Other;
+    struct stat status {};
+    // Why no descriptor was had (an errno value): the look's or the open's error, ELOOP for a link, ENOTDIR for
+    // anything else where a folder was asked for, EINVAL for anything but a regular file where a file was asked
+    // for; 0 for a look alone that saw the object.
+    int error = 0;
+};
+
+// Looks at what a path names without opening it for reading: an O_PATH descriptor, reached without following a
+// link in any component (the last one included: a link is seen as the link), and its fstat, which reach no
+// driver, pipe or socket. Only then, and only when it is a regular file (or a folder, as asked), is the object
+// that very descriptor holds opened for reading, through the descriptor itself (/proc/self/fd), so nothing put at
+// the path in between is opened instead. A FIFO, socket or device is never opened: opening one can block, release
+// a writer waiting for a reader, or act on the device. Every look and open is made with the thread's caller's
+// identity (OpensAsCaller). Every road of the scanner that reads what it is named (a walk's entries and folders,
+// scan paths, start-up entries and what they name, the running programs' files) opens through this.
+OpenedObject OpenObject(const std::string& path, const ObjectPlace& place, Opening opening);
+// The same for the names of a relative path below a folder (OpenBelow's road).
+OpenedObject OpenObjectBelow(int folder, const std::string& relative, Opening opening);
+// The same for an object already held by an O_PATH descriptor (a link of /proc followed to its file), which stays
+// the caller's.
+OpenedObject OpenHeldObject(int held, Opening opening);
+
+// What the scanner may read of a file: only a regular file (OpenObject), so a FIFO or device planted in a scanned
+// tree is never opened and a link is never opened through. An invalid descriptor, with errno set (ELOOP for a
+// link, EINVAL for anything but a regular file), on failure.
 UniqueFd OpenRegularFileForReading(const std::string& path, const ObjectPlace& place = ObjectPlace());
 
 // The identity of a file-system object, and the mount it was reached through (0 when the system cannot tell).

@@ -69,13 +69,14 @@ HeldObject::Opening HeldObject::Open(const std::string& path, HeldObject& object
     if (S_ISLNK(entry.st_mode)) return fail(ELOOP);
     // A FIFO or a device is never opened: opening one can block or change the device.
     if (!S_ISREG(entry.st_mode)) return fail(EINVAL);
-    // With the thread's caller's access when it has one (OpensAsCaller), as the folders on the way were opened.
-    UniqueFd file = OpenBelow(folder.Get(), name, O_RDONLY | O_NONBLOCK | O_NOCTTY);
-    if (!file.Valid()) return fail(errno);
-    struct stat opened {};
-    if (::fstat(file.Get(), &opened) != 0) return fail(errno);
+    // With the thread's caller's access when it has one (OpensAsCaller), as the folders on the way were opened; a
+    // FIFO swapped in after the look above is looked at again, not opened.
+    OpenedObject held = OpenObjectBelow(folder.Get(), name, Detail::Opening::File);
+    if (!held.descriptor.Valid()) return fail(held.looked && !SameObject(held.status, entry) ? ESTALE : held.error);
+    UniqueFd file = std::move(held.descriptor);
+    const struct stat& opened = held.status;
     // The entry may have been swapped between the look and the open.
-    if (!SameObject(opened, entry) || !S_ISREG(opened.st_mode)) return fail(ESTALE);
+    if (!SameObject(opened, entry)) return fail(ESTALE);
 
     object.folder_ = std::move(folder);
     object.file_ = std::move(file);

@@ -1,7 +1,9 @@
 #include "ListedFiles.h"
 
 #include "FileSystemHelper/MountTable.h"
+#include "StringHelper/StringHelper.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -35,12 +37,39 @@ constexpr unsigned long Unread[] = {
 
 }  // namespace
 
-bool ListedFiles::Add(ListedFile file) {
+std::size_t ListedFiles::HeldLimit() {
+    static const std::size_t limit = [] {
+        struct rlimit descriptors {};
+        if (::getrlimit(RLIMIT_NOFILE, &descriptors) != 0 || descriptors.rlim_cur == RLIM_INFINITY)
+            return std::size_t{128};
+        return std::min<std::size_t>(1024, static_cast<std::size_t>(descriptors.rlim_cur / 8));
+    }();
+    return limit;
+}
+
+bool ListedFiles::Take(std::uint32_t owner, std::uint64_t size) {
+    Share& share = shares_[owner];
+    if (share.files >= FilesPerUser || size > BytesPerUser - share.bytes) {
+        ++share.past;
+        return false;
+    }
+    ++share.files;
+    share.bytes += size;
+    return true;
+}
+
+bool ListedFiles::Add(ListedFile file, std::uint32_t owner, std::uint64_t size) {
     if (full_ || Listed(file.identity)) return false;
     if (files_.size() >= Limit) {
         full_ = true;
         return false;
     }
+    if (file.held && held_ >= HeldLimit()) {
+        PastTheBound(owner, 1);
+        return false;
+    }
+    if (!Take(owner, size)) return false;
+    if (file.held) ++held_;
     seen_.emplace(file.identity.device, file.identity.inode);
     files_.push_back(std::move(file));
     return true;
@@ -48,6 +77,32 @@ bool ListedFiles::Add(ListedFile file) {
 
 bool ListedFiles::Listed(const ObjectIdentity& identity) const {
     return seen_.count({identity.device, identity.inode}) != 0;
+}
+
+bool ListedFiles::Spent(std::uint32_t owner) const {
+    const auto share = shares_.find(owner);
+    return share != shares_.end() && (share->second.files >= FilesPerUser || share->second.bytes >= BytesPerUser);
+}
+
+void ListedFiles::PastTheBound(std::uint32_t owner, std::uint64_t files) { shares_[owner].past += files; }
+
+void ListedFiles::NotAFile(const std::string& path, std::uint32_t owner) {
+    if (notFilesSeen_.count(path) != 0 || !Take(owner, 0)) return;
+    notFilesSeen_.insert(path);
+    notFiles_.push_back(path);
+}
+
+std::vector<CorvaneScannerHistory::PathNotScanned> ListedFiles::NotScanned() const {
+    using CorvaneScannerHistory::NotScannedReason;
+    using CorvaneScannerHistory::PathNotScanned;
+    std::vector<PathNotScanned> lines;
+    for (const std::string& path : notFiles_)
+        lines.push_back(PathNotScanned{StringHelper::ToWide(path), NotScannedReason::NotAFile, 0});
+    for (const auto& [owner, share] : shares_)
+        if (share.past != 0)
+            lines.push_back(PathNotScanned{std::to_wstring(owner), NotScannedReason::PastTheBound, share.past});
+    if (notAnswered_ != 0) lines.push_back(PathNotScanned{std::wstring(), NotScannedReason::NotAnswered, notAnswered_});
+    return lines;
 }
 
 FuseMounts FuseMounts::Read() {
@@ -108,10 +163,17 @@ std::string ResolveAvoidingFuse(const std::string& path, const FuseMounts& fuse)
         const std::string next = resolved + "/" + name;
         if (fuse.Below(next)) return std::string();
         struct stat status {};
-        if (::lstat(next.c_str(), &status) != 0) return std::string();
+        {
+            const AsCaller caller;
+            if (caller.Refused() || ::lstat(next.c_str(), &status) != 0) return std::string();
+        }
         if (S_ISLNK(status.st_mode)) {
             char target[PATH_MAX];
-            const ssize_t length = ::readlink(next.c_str(), target, sizeof target);
+            ssize_t length = -1;
+            {
+                const AsCaller caller;
+                if (!caller.Refused()) length = ::readlink(next.c_str(), target, sizeof target);
+            }
             if (++links > 40 || length <= 0 || static_cast<std::size_t>(length) >= sizeof target) return std::string();
             const std::string text(target, static_cast<std::size_t>(length));
             const std::deque<std::string> more = names(text);
@@ -125,7 +187,7 @@ std::string ResolveAvoidingFuse(const std::string& path, const FuseMounts& fuse)
     return resolved.empty() ? "/" : resolved;
 }
 
-bool ListableFile(int descriptor, ObjectIdentity& identity) {
+bool ListableFile(int descriptor, ObjectIdentity& identity, std::uint64_t* size) {
     struct stat status {};
     struct statfs system {};
     if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) || ::fstatfs(descriptor, &system) != 0)
@@ -133,6 +195,7 @@ bool ListableFile(int descriptor, ObjectIdentity& identity) {
     for (const unsigned long type : Unread)
         if (static_cast<unsigned long>(system.f_type) == type) return false;
     identity = ObjectIdentity{status.st_dev, status.st_ino, 0};
+    if (size) *size = status.st_size > 0 ? static_cast<std::uint64_t>(status.st_size) : 0;
     return true;
 }
 

@@ -1,10 +1,16 @@
 #pragma once
 
+#include "CorvaneScanner/Caller.h"
+#include "CorvaneScannerHistory/ScanCoverage.h"
 #include "FileAccess.h"
 
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -14,31 +20,67 @@ namespace CorvaneScanner {
 namespace Detail {
 
 // A file a pass found outside any walk (a running program's, a start-up entry's): the path the report names it
-// by, the file it was when found, and a link of /proc through which the kernel reaches that very file when the
-// path no longer leads to it (a program removed or replaced on disk since it started); no link for a file known
-// by its path alone.
+// by, the file it was when found, and, for a file its path no longer leads to (a program removed or replaced on disk
+// since it started, a file of a process that sees other mounts), an O_PATH descriptor of that very file, which the
+// worker opens it through; none for a file known by its path alone. A file a user's own start-up entry named is
+// opened with that user's access (`user`), as it was found; every other one with the service's.
 struct ListedFile {
     std::string path;
     ObjectIdentity identity;
-    std::string reference;
+    std::shared_ptr<const UniqueFd> held;
+    std::optional<Caller> user;
 };
 
-// The files the passes of one scan found, each once by device and inode, in the order found. What a user can make
-// a pass find (files mapped by their processes, entries in their homes) is bounded: past Limit files nothing more
-// is kept, and Full() tells so. Used by one thread.
+// The files the passes of one scan found, each once by device and inode, in the order found, and what they did not
+// take. What a user can make a pass find (files mapped by their processes, entries in their homes and what those
+// name) is bounded per user: past FilesPerUser files and lines or BytesPerUser bytes of one user's, what else is
+// found for that user is counted (one line per user), not listed; past Limit files in all nothing more is kept,
+// and Full() tells so. Used by one thread.
 class ListedFiles {
   public:
     static constexpr std::size_t Limit = 100000;
+    static constexpr std::size_t FilesPerUser = 1000;
+    static constexpr std::uint64_t BytesPerUser = 2ull << 30;
+    // The O_PATH descriptors the listed files may hold until their turn: 1,024, and at most an eighth of the
+    // process's descriptor limit, which the walks, the engine and the connections share; past it, a file that needs
+    // one counts as past its user's bound.
+    static std::size_t HeldLimit();
 
-    // False for a file listed already, and once full.
-    bool Add(ListedFile file);
+    // Lists a file found for user `owner` (whose share it takes, with its size): false for a file listed already,
+    // once full, and for one past the user's bound, which is counted.
+    bool Add(ListedFile file, std::uint32_t owner, std::uint64_t size);
     bool Listed(const ObjectIdentity& identity) const;
+    // Whether user `owner` has had the share of a scan: what more is found for that user is only counted.
+    bool Spent(std::uint32_t owner) const;
+    // Counts files found for `owner` and not listed: past the user's bound.
+    void PastTheBound(std::uint32_t owner, std::uint64_t files);
+    // A path found for `owner` that is no file or folder (a FIFO, socket or device): never opened, and listed as
+    // not scanned, within the user's share. Each path once.
+    void NotAFile(const std::string& path, std::uint32_t owner);
+    // A process whose mappings did not answer within the bound.
+    void NotAnswered() { ++notAnswered_; }
     bool Full() const { return full_; }
     const std::vector<ListedFile>& Files() const { return files_; }
+    // What the passes did not take, for the report: each path that is no file, one line per user past the bound
+    // (the user's id as its path), the processes that did not answer.
+    std::vector<CorvaneScannerHistory::PathNotScanned> NotScanned() const;
 
   private:
+    struct Share {
+        std::size_t files = 0;
+        std::uint64_t bytes = 0;
+        std::uint64_t past = 0;
+    };
+    // Takes one file or line of the user's share; false when it is spent (and the file is counted past it).
+    bool Take(std::uint32_t owner, std::uint64_t size);
+
     std::set<std::pair<dev_t, ino_t>> seen_;
     std::vector<ListedFile> files_;
+    std::size_t held_ = 0;
+    std::map<std::uint32_t, Share> shares_;
+    std::vector<std::string> notFiles_;
+    std::set<std::string> notFilesSeen_;
+    std::uint64_t notAnswered_ = 0;
     bool full_ = false;
 };
 
@@ -62,13 +104,14 @@ class FuseMounts {
 
 // The path with every link in it resolved as the kernel resolves it, one name at a time, never looking at a name at
 // or below a FUSE mount: empty when it does not resolve (a name missing, a file where a folder should be, more than
-// 40 links, a relative path) or leads into a FUSE mount.
+// 40 links, a relative path) or leads into a FUSE mount. Every look is made with the thread's caller's identity
+// (OpensAsCaller), so a name that user could not reach does not resolve.
 std::string ResolveAvoidingFuse(const std::string& path, const FuseMounts& fuse);
 
-// The identity of an open file; false (and nothing set) for anything but a regular file, for a file of a user's
-// FUSE mount (whose server could hold the scan's thread for ever) and for the kernel's own files (proc, sysfs and
-// the like), which reading may change: a log read there is consumed.
-bool ListableFile(int descriptor, ObjectIdentity& identity);
+// The identity of an open file (an O_PATH descriptor will do), and its size; false (and nothing set) for anything
+// but a regular file, for a file of a user's FUSE mount (whose server could hold the scan's thread for ever) and for
+// the kernel's own files (proc, sysfs and the like), which reading may change: a log read there is consumed.
+bool ListableFile(int descriptor, ObjectIdentity& identity, std::uint64_t* size = nullptr);
 
 }  // namespace Detail
 }  // namespace CorvaneScanner

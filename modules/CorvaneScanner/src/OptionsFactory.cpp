@@ -3,6 +3,7 @@
 #include "CustomScanOptionsImpl.h"
 #include "ExceptionHelper/Exception.h"
 #include "Log.h"
+#include "PathHelper/PlainPath.h"
 #include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
 #include "ScanPathsImpl.h"
 #include "StringHelper/StringHelper.h"
@@ -12,6 +13,7 @@
 #include <boost/make_shared.hpp>
 #include <boost/thread/lock_guard.hpp>
 
+#include <algorithm>
 #include <mutex>
 
 namespace CorvaneScanner {
@@ -289,7 +291,9 @@ void ScanPathsImpl<Interface>::Add(const std::vector<std::wstring>& paths) {
             std::lock_guard<std::mutex> writing(StoreWrites());
             CreateTable(*session);
             sqlitepp::transaction transaction(*session, sqlitepp::transaction::mode::immediate);
-            for (const std::wstring& path : paths) {
+            for (const std::wstring& given : paths) {
+                // Kept and compared as it reads without its detours: "a/../a" is "a", not a second entry.
+                const std::wstring path = PathHelper::PlainPath(given);
                 if (Exists(*session, path)) {
                     CORVANE_SCANNER_LOG(ScanPathsFunction, "Add", Logger::LevelInfo,
                                         L"Scan path already exists. Path: " << path);
@@ -334,22 +338,25 @@ void ScanPathsImpl<Interface>::Delete(const std::vector<std::uint64_t>& ids) {
         CORVANE_SCANNER_LOG(ScanPathsFunction, "Delete", Logger::LevelError, L"No session");
         return;
     }
+    if (ids.empty()) return;
     try {
         std::vector<std::uint64_t> deleted;
-        for (const std::uint64_t id : ids) {
-            try {
-                std::lock_guard<std::mutex> writing(StoreWrites());
-                sqlitepp::statement statement(*session);
-                statement << "delete from scan_paths where scan_type=:scan_type and owner=:owner and id=:id",
-                    sqlitepp::use(static_cast<std::int32_t>(scanType_)), sqlitepp::use(owner_), sqlitepp::use(id);
-                statement.exec();
-                deleted.push_back(id);
-            } catch (const std::exception& error) {
-                CORVANE_SCANNER_LOG(ScanPathsFunction, "Delete", Logger::LevelError,
-                                    StringHelper::ToWide(error.what()));
-            }
+        try {
+            // One statement over the whole list (a hundred thousand ids were a hundred thousand commits); the
+            // signal names the paths that were there, in id order.
+            std::lock_guard<std::mutex> writing(StoreWrites());
+            std::uint64_t id = 0;
+            sqlitepp::statement statement(*session);
+            statement << "delete from scan_paths where scan_type=:scan_type and owner=:owner and id in (select value "
+                         "from json_each(:ids)) returning id",
+                sqlitepp::into(id), sqlitepp::use(static_cast<std::int32_t>(scanType_)), sqlitepp::use(owner_),
+                sqlitepp::use_set(ids);
+            while (statement.exec()) deleted.push_back(id);
+        } catch (const std::exception& error) {
+            CORVANE_SCANNER_LOG(ScanPathsFunction, "Delete", Logger::LevelError, StringHelper::ToWide(error.what()));
         }
         if (!deleted.empty()) {
+            std::sort(deleted.begin(), deleted.end());
             if (user_)
                 signals_->userScanPathsDeleted(scanType_, *user_, deleted);
             else

@@ -1,14 +1,19 @@
 #include "RunningPrograms.h"
 
+#include "ProcessReader.h"
+
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
+#include <cstdlib>
+#include <memory>
 #include <set>
 #include <tuple>
+#include <vector>
 
 namespace CorvaneScanner {
 namespace Detail {
@@ -29,11 +34,8 @@ std::string_view NextField(std::string_view& line) {
     return field;
 }
 
-// A link of /proc a process keeps to a file; followed, it leads to the file the process has, whatever became of
-// its name.
-UniqueFd OpenProcessLink(const std::string& link) {
-    return UniqueFd(::open(link.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-}
+// The most of one process's maps that is read: some 300,000 mappings.
+constexpr std::size_t MapsLimit = 32u << 20;
 
 std::string LinkText(const std::string& link) {
     char target[4096];
@@ -41,42 +43,86 @@ std::string LinkText(const std::string& link) {
     return length > 0 ? std::string(target, static_cast<std::size_t>(length)) : std::string();
 }
 
-// Lists the file a process link leads to, named by `path`; one the link no longer opens (the process ended, or
-// the service may not follow it) is opened by its path without links, and listed only when that is the file the
-// process mapped (`inode`).
-void AddProcessFile(ListedFiles& files, const FuseMounts& fuse, const std::string& path, const std::string& link,
-                    std::uint64_t inode) {
-    ObjectIdentity identity;
-    UniqueFd file = OpenProcessLink(link);
-    if (file.Valid()) {
-        if (ListableFile(file.Get(), identity)) files.Add(ListedFile{path, identity, link});
-        return;
-    }
-    if (fuse.Below(path)) return;
-    file = OpenRegularFileForReading(path);
-    if (file.Valid() && ListableFile(file.Get(), identity) && identity.inode == inode)
-        files.Add(ListedFile{path, identity, link});
-}
+// One pass over the process table.
+class ProcessFiles {
+  public:
+    ProcessFiles(ListedFiles& files, const FuseMounts& fuse, std::chrono::milliseconds bound)
+        : files_(files), fuse_(fuse), reader_(bound) {}
 
-// The program comes first in the process's maps, where its device tells whether it lies on a FUSE mount before
-// anything of it is opened: it is reached through `exe`, its other mappings through `map_files`.
-void AddProcess(ListedFiles& files, const FuseMounts& fuse, const std::string& process) {
-    const std::string exe = process + "/exe";
-    const std::string program = LinkText(exe);
-    std::ifstream maps(process + "/maps");
-    // Every mapping of one file shows it again; each is opened once per process.
-    std::set<std::tuple<std::string, std::uint64_t>> seen;
-    std::string line;
-    while (!files.Full() && std::getline(maps, line)) {
-        const std::optional<Mapping> mapping = ParseMapsLine(line);
-        if (!mapping || mapping->path.empty() || mapping->path.front() != '/' || mapping->inode == 0) continue;
-        if (mapping->deleted && !mapping->executable) continue;
-        if (fuse.Device(mapping->major, mapping->minor)) continue;
-        if (!seen.emplace(mapping->path, mapping->inode).second) continue;
-        const std::string link = mapping->path == program ? exe : process + "/map_files/" + mapping->range;
-        AddProcessFile(files, fuse, mapping->path, link, mapping->inode);
+    // The program comes first in the process's maps, where its device tells whether it lies on a FUSE mount before
+    // anything of it is looked at: it is reached through `exe`, its other mappings through `map_files`.
+    void Add(const std::string& process) {
+        struct stat folder {};
+        if (::stat(process.c_str(), &folder) != 0) return;
+        const std::uint32_t owner = folder.st_uid;
+        const std::string exe = process + "/exe";
+        const std::string program = LinkText(exe);
+        const std::optional<std::string> maps = reader_.Read(process + "/maps", MapsLimit);
+        if (!maps) {
+            if (reader_.TimedOut()) files_.NotAnswered();
+            return;
+        }
+        std::string_view rest = *maps;
+        while (!rest.empty() && !files_.Full()) {
+            const std::size_t end = rest.find('\n');
+            const std::string_view line = rest.substr(0, end);
+            rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+            const std::optional<Mapping> mapping = ParseMapsLine(line);
+            // The program and its libraries are what runs; data a process maps is its own business.
+            if (!mapping || !mapping->executable || mapping->path.empty() || mapping->path.front() != '/' ||
+                mapping->inode == 0)
+                continue;
+            if (fuse_.Device(mapping->major, mapping->minor)) continue;
+            // Each file once, whichever process maps it: the system's libraries are in every process. One a user past
+            // the bound maps is counted for that user, and still listed for the next user that maps it.
+            const std::tuple<unsigned, unsigned, std::uint64_t> key{mapping->major, mapping->minor, mapping->inode};
+            if (seen_.count(key) != 0) continue;
+            if (files_.Spent(owner)) {
+                if (past_.emplace(owner, key).second) files_.PastTheBound(owner, 1);
+                continue;
+            }
+            seen_.insert(key);
+            const std::string link = mapping->path == program ? exe : process + "/map_files/" + mapping->range;
+            // A process whose links do not answer holds the next one as long: the rest of it is left.
+            if (!AddFile(*mapping, link, owner)) return;
+        }
     }
-}
+
+  private:
+    // Lists the mapped file by its path when that still leads to it; else through the process's link to it, held.
+    // False when the link did not answer in time (the process is counted as not answered).
+    bool AddFile(const Mapping& mapping, const std::string& link, std::uint32_t owner) {
+        ObjectIdentity identity;
+        std::uint64_t size = 0;
+        if (!mapping.deleted && !fuse_.Below(mapping.path)) {
+            const OpenedObject look = OpenObject(mapping.path, ObjectPlace(), Opening::LookOnly);
+            if (look.looked && look.kind == ObjectKind::RegularFile && look.status.st_ino == mapping.inode) {
+                if (ListableFile(look.held.Get(), identity, &size))
+                    files_.Add(ListedFile{mapping.path, identity, nullptr, std::nullopt}, owner, size);
+                return true;
+            }
+        }
+        // The link of `exe` is the kernel's without the memory lock; those of map_files are not.
+        const bool program = link.size() > 4 && link.compare(link.size() - 4, 4, "/exe") == 0;
+        UniqueFd held = program ? UniqueFd(::open(link.c_str(), O_PATH | O_CLOEXEC)) : reader_.Follow(link);
+        if (!held.Valid()) {
+            if (program || !reader_.TimedOut()) return true;
+            files_.NotAnswered();
+            return false;
+        }
+        if (ListableFile(held.Get(), identity, &size))
+            files_.Add(
+                ListedFile{mapping.path, identity, std::make_shared<const UniqueFd>(std::move(held)), std::nullopt},
+                owner, size);
+        return true;
+    }
+
+    ListedFiles& files_;
+    const FuseMounts& fuse_;
+    ProcessReader reader_;
+    std::set<std::tuple<unsigned, unsigned, std::uint64_t>> seen_;
+    std::set<std::pair<std::uint32_t, std::tuple<unsigned, unsigned, std::uint64_t>>> past_;
+};
 
 // The device numbers of a maps line, in hexadecimal.
 bool ReadDevice(std::string_view field, unsigned& major, unsigned& minor) {
@@ -120,19 +166,31 @@ std::optional<Mapping> ParseMapsLine(std::string_view line) {
     return mapping;
 }
 
+std::string ProcessRoot() {
+    const char* setting = std::getenv("CORVANE_PROC_ROOT");
+    return setting && *setting ? setting : "/proc";
+}
+
 void AddRunningProgramFiles(ListedFiles& files, const FuseMounts& fuse, const std::function<bool()>& stopped,
-                            const std::string& proc) {
+                            const std::string& proc, std::chrono::milliseconds bound) {
     DIR* processes = ::opendir(proc.c_str());
     if (!processes) return;
-    while (!files.Full() && !stopped()) {
-        const dirent* entry = ::readdir(processes);
-        if (!entry) break;
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(processes)) {
         const std::string name = entry->d_name;
-        if (name.empty() || !std::all_of(name.begin(), name.end(), [](unsigned char c) { return std::isdigit(c); }))
-            continue;
-        AddProcess(files, fuse, proc + "/" + name);
+        if (!name.empty() && std::all_of(name.begin(), name.end(), [](unsigned char c) { return std::isdigit(c); }))
+            names.push_back(name);
     }
     ::closedir(processes);
+    // Oldest first: the machine's own daemons before what users started since.
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        return a.size() != b.size() ? a.size() < b.size() : a < b;
+    });
+    ProcessFiles pass(files, fuse, bound);
+    for (const std::string& name : names) {
+        if (files.Full() || stopped()) break;
+        pass.Add(proc + "/" + name);
+    }
 }
 
 }  // namespace Detail

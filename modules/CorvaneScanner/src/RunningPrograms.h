@@ -2,6 +2,7 @@
 
 #include "ListedFiles.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -28,15 +29,23 @@ struct Mapping {
 // padding).
 std::optional<Mapping> ParseMapsLine(std::string_view line);
 
-// Adds the files the running processes are made of, as `proc` (/proc) shows them: each process's program
-// (`<pid>/exe`) and the regular files mapped into it (`<pid>/maps`) that the kernel names by an absolute path; of
-// those removed since they were mapped only the executable ones (program code that exists nowhere else now). Each
-// is named by the path the kernel gives and reached again through the process's own link to it (`exe`,
-// `map_files/<range>`), which leads to the very file even after it was removed or replaced. Nothing of a FUSE
-// mount is opened. A process that ends meanwhile leaves what was read of it. Stops at the next process once
-// `stopped` says so.
+// The root the process table is read below: $CORVANE_PROC_ROOT (a folder a test makes, whose entries lead to
+// processes of its own), else "/proc".
+std::string ProcessRoot();
+
+// Adds the files the running processes run, as the process table `proc` shows them: the executable mappings of
+// each process (`<pid>/maps`: its program and the libraries it runs; no file it only maps as data), by the absolute
+// path the kernel names them by, each distinct file once. Each is looked at by its path without links, and listed
+// by it when that still leads to the mapped file; else (a program removed or replaced since it started: " (deleted)"
+// in its name, or a path of another mount namespace) through the process's own link (`exe`, `map_files/<range>`),
+// whose file is held open (O_PATH) for the worker. A process's files take the share of the process's user
+// (ListedFiles), the rest are counted. Maps and the map_files links are read by a ProcessReader within `bound`, so
+// a process whose memory lock is held cannot hold the pass: it is counted as not answered. Nothing of a FUSE mount is
+// looked at. A process that ends meanwhile leaves what was read of it. Stops at the next process once `stopped`
+// says so.
 void AddRunningProgramFiles(ListedFiles& files, const FuseMounts& fuse, const std::function<bool()>& stopped,
-                            const std::string& proc = "/proc");
+                            const std::string& proc = ProcessRoot(),
+                            std::chrono::milliseconds bound = std::chrono::milliseconds(2000));
 
 }  // namespace Detail
 }  // namespace CorvaneScanner

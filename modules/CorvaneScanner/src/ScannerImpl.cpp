@@ -13,6 +13,7 @@
 #include "ListedFiles.h"
 #include "Log.h"
 #include "PathHelpers.h"
+#include "PlatformHelpers/CorvaneCommon/DataFolderReserve.h"
 #include "PlatformHelpers/DigitalSignatureHelper/MakerSignature.h"
 #include "RunningPrograms.h"
 #include "StartupEntries.h"
@@ -446,11 +447,16 @@ void ScannerImpl<Interface>::StartInternal(CorvaneCommon::ScanMode::Enum scanMod
             end = End::Reseted;
         } else {
             ShareDetections(run);
-            const bool stopped = stopped_;
+            // A quick scan its own time bound ended did not run to its end, and nobody stopped it: it is no stopped
+            // scan, and its report tells what it left. A scan that filled its user's share of the history ended early
+            // too.
+            const bool outOfTime = run.out_of_time_.load();
+            const bool stopped = stopped_ && !outOfTime;
             const bool gaveWay = stopped && gaveWay_;
-            SaveReport(run, gaveWay   ? CorvaneScannerHistory::ScanEnd::GaveWay
-                            : stopped ? CorvaneScannerHistory::ScanEnd::Stopped
-                                      : CorvaneScannerHistory::ScanEnd::Whole);
+            SaveReport(run, run.history_full_ || outOfTime ? CorvaneScannerHistory::ScanEnd::EndedEarly
+                            : gaveWay                      ? CorvaneScannerHistory::ScanEnd::GaveWay
+                            : stopped                      ? CorvaneScannerHistory::ScanEnd::Stopped
+                                                           : CorvaneScannerHistory::ScanEnd::Whole);
             if (stopped) {
                 CORVANE_SCANNER_LOG(ScannerFunction, "StartInternal", Logger::LevelInfo,
                                     (gaveWay ? L"Scan stopped: it gave way to the machine's scan" : L"Scan stopped"));
@@ -615,11 +621,14 @@ template <class Interface>
 CorvaneScannerHistory::NotScannedReason::Enum ScannerImpl<Interface>::WhyNotScanned(
     const Context& context, const boost::filesystem::path& path) {
     using CorvaneScannerHistory::NotScannedReason;
-    // Opened as the walk will open it, with the run's user's access; a link at the end is the walk's to pass over.
+    // Looked at, and opened as the walk will open it when it is a file or folder, with the run's user's access; a
+    // link at the end is the walk's to pass over. A FIFO or device is never opened, here or by the walk.
     const OpensAsCaller asCaller(context.caller_ ? &*context.caller_ : nullptr);
-    const UniqueFd opened = OpenWithoutLinks(path.string(), O_RDONLY | O_NONBLOCK);
-    if (opened.Valid()) return NotScannedReason::Unknown;
-    const int error = errno;
+    const OpenedObject opened = OpenObject(path.string(), ObjectPlace(), Opening::FileOrFolder);
+    if (opened.descriptor.Valid() || (opened.looked && opened.kind == ObjectKind::Link))
+        return NotScannedReason::Unknown;
+    if (opened.looked && opened.kind == ObjectKind::Other) return NotScannedReason::NotAFile;
+    const int error = opened.error;
     // A name too long for its folder (or a path too long to open) names nothing that could be there.
     if (error == ENOENT || error == ENOTDIR || error == ENAMETOOLONG) return NotScannedReason::Missing;
     if (OpensAsCaller::RefusedToCaller(error)) return NotScannedReason::NotReadable;
@@ -644,6 +653,9 @@ void ScannerImpl<Interface>::RefuseNothingToScan(const Context& context) {
                 break;
             case CorvaneScannerHistory::NotScannedReason::Missing:
                 reason += "is not there";
+                break;
+            case CorvaneScannerHistory::NotScannedReason::NotAFile:
+                reason += "is no file or folder";
                 break;
             default:
                 reason += "may not be read by you";
@@ -696,6 +708,26 @@ template <class Interface>
 void ScannerImpl<Interface>::InitReport(Context& context) {
     const auto history = parameters_->ScannerHistory();
     const auto reports = history ? history->Reports() : nullptr;
+    // The owner's oldest reports without waiting threats make room first. A user whose every report still waits to
+    // be cleaned starts no scan: the history keeps a bounded share for each user. The machine's own runs (the
+    // service's, root's) always run whole.
+    const CorvaneScannerHistory::IReports::Room room =
+        reports ? reports->MakeRoomFor(owner_) : CorvaneScannerHistory::IReports::Room();
+    const bool machines = owner_ == ServiceOwner || CorvaneCommon::OwnerMayUseDataFolderReserve(owner_);
+    if (reports && !machines && (!room.report || room.detections == 0 || room.bytes == 0)) {
+        const std::string reason =
+            "your scan history is full: the threats your earlier scans found wait to be cleaned, and the history "
+            "keeps at most " +
+            std::to_string(CorvaneScannerHistory::IReports::ReportsPerOwner) + " reports and " +
+            std::to_string(CorvaneScannerHistory::IReports::DetectionsPerOwner) + " detections a user";
+        CORVANE_SCANNER_LOG(ScannerFunction, "Start", Logger::LevelInfo, L"Scan not started: " << Wide(reason));
+        BOOST_THROW_EXCEPTION(ExceptionHelper::Exception(reason));
+    }
+    {
+        const std::lock_guard<std::mutex> lock(context.history_room_mutex_);
+        context.history_detections_left_ = machines ? UINT64_MAX : room.detections;
+        context.history_bytes_left_ = machines ? UINT64_MAX : room.bytes;
+    }
     context.report_ = reports ? reports->Add() : nullptr;
     if (!context.report_) BOOST_THROW_EXCEPTION(ExceptionHelper::Exception("Couldn't add report"));
     context.report_->ScanMode(context.scan_mode_);
@@ -708,6 +740,16 @@ void ScannerImpl<Interface>::InitReport(Context& context) {
         context.history_failed_ = true;
         BOOST_THROW_EXCEPTION(ExceptionHelper::Exception("Couldn't write report"));
     }
+}
+
+template <class Interface>
+void ScannerImpl<Interface>::AddNotScanned(Context& context,
+                                           const std::vector<CorvaneScannerHistory::PathNotScanned>& lines) {
+    if (lines.empty()) return;
+    context.not_scanned_.insert(context.not_scanned_.end(), lines.begin(), lines.end());
+    context.progress_->PathsNotScanned(context.not_scanned_);
+    for (const CorvaneScannerHistory::PathNotScanned& line : lines) context.report_->AddPathNotScanned(line);
+    if (context.report_->WriteFailed()) context.history_failed_ = true;
 }
 
 template <class Interface>
@@ -755,6 +797,16 @@ void ScannerImpl<Interface>::SaveReport(Context& context, CorvaneScannerHistory:
         context.report_->EndTime(std::wstring());
     }
     if (context.caller_) context.report_->NotReadableByCaller(context.not_readable_.load());
+    using CorvaneScannerHistory::NotScannedReason;
+    using CorvaneScannerHistory::PathNotScanned;
+    if (const std::uint64_t notListed = context.not_listed_.load())
+        context.report_->AddPathNotScanned(PathNotScanned{std::wstring(), NotScannedReason::NotListed, notListed});
+    if (context.out_of_time_) {
+        const std::uint64_t total = context.total_files_count_.load();
+        const std::uint64_t scanned = context.scanned_files_count_.load();
+        context.report_->AddPathNotScanned(
+            PathNotScanned{std::wstring(), NotScannedReason::TimeBound, total > scanned ? total - scanned : 0});
+    }
     context.report_->FilesScanned(context.scanned_files_count_.load());
     context.report_->ArchivesNotOpened(context.archives_not_opened_.load());
     context.report_->End(end);
@@ -782,6 +834,14 @@ void ScannerImpl<Interface>::RunProgressThread(Context& context) {
                 written = scanned;
             }
             const double elapsed = context.timer_.ElapsedSeconds();
+            if (context.scan_type_ == CorvaneCommon::ScanType::Quick && elapsed >= quickScanSeconds_ &&
+                !context.out_of_time_.exchange(true)) {
+                CORVANE_SCANNER_LOG(ScannerFunction, "RunProgressThread", Logger::LevelWarning,
+                                    L"The quick scan reached its time bound of "
+                                        << quickScanSeconds_ << L" s; it ends with what it scanned");
+                Stop();
+                break;
+            }
             context.progress_->Elapsed(static_cast<std::uint64_t>(elapsed));
             const double estimated = Estimated(context, elapsed);
             context.progress_->Estimated(static_cast<std::uint64_t>(estimated));

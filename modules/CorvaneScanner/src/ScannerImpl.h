@@ -43,8 +43,9 @@ using ProcessHelper::Event;
 // One piece of work of the counting or scanning workers: a root path of the run (looked at by the worker that
 // takes it), a folder a walk handed over (with the identity the walk saw and the mount it stays on), a file a
 // scanning walk found (already tested against the exclusions), or a file the system pass listed (a running
-// program's, a start-up entry's: the file it found, and the process's link to it, `reference`). What a walk found
-// keeps its place, so the worker that takes it opens it below a folder the walk holds instead of by its path.
+// program's, a start-up entry's: the file it found, the descriptor the pass held of a file its path no longer leads
+// to, `held`, and the user whose access it is opened with, `user`). What a walk found keeps its place, so the worker
+// that takes it opens it below a folder the walk holds instead of by its path.
 struct WorkItem {
     enum class Kind { Root, Folder, File, Listed };
     Kind kind = Kind::Root;
@@ -52,7 +53,8 @@ struct WorkItem {
     ObjectIdentity identity;
     ObjectIdentity boundary;
     ObjectPlace place;
-    std::string reference;
+    std::shared_ptr<const UniqueFd> held;
+    std::optional<Caller> user;
 };
 
 // The on-demand scanner. Start runs a scan on a scan thread of its own (the scanner keeps it and joins it on the
@@ -126,6 +128,12 @@ class ScannerImpl : public Interface {
         // Set when the history refused a write of the run: its report is not what the scan found, so the run
         // ends failed.
         std::atomic<bool> history_failed_{false};
+        // What the history keeps for the run's owner that the run may still fill (detections and bytes of their
+        // texts), and whether the run stopped because it was filled: it then ends early, its report kept whole.
+        std::mutex history_room_mutex_;
+        std::uint64_t history_detections_left_ = 0;
+        std::uint64_t history_bytes_left_ = 0;
+        std::atomic<bool> history_full_{false};
         // The user the run's opens are made for (StartAsCaller); none for an administrator's or the service's run.
         std::optional<Caller> caller_;
         // What the caller could not open: counted, never listed.
@@ -135,9 +143,24 @@ class ScannerImpl : public Interface {
         // The engine scanners the run's workers made, for Stop to reach the calls under way.
         std::mutex engines_mutex_;
         std::vector<boost::intrusive_ptr<CorvaneAntiMalwareEngine::IScanner>> engines_;
-        // The paths the run was asked for and does not scan, with why, in the order asked.
+        // The paths the run was asked for and does not scan, with why, in the order asked; then what the system
+        // pass did not take.
         std::vector<CorvaneScannerHistory::PathNotScanned> not_scanned_;
+        // The files of the system pass the engine could not judge whole (rows written up to ListedRowsLimit), and
+        // those past it, counted only.
+        std::atomic<std::uint64_t> listed_rows_{0};
+        std::atomic<std::uint64_t> not_listed_{0};
+        // Set when a quick scan reached its time bound: the run was stopped by its own bound, not by a user.
+        std::atomic<bool> out_of_time_{false};
     };
+
+    // The rows of files the system pass listed and the engine could not judge whole that one scan writes.
+    static constexpr std::uint64_t ListedRowsLimit = 500;
+    // How long the system pass reads the process table at the most.
+    static constexpr std::chrono::seconds ProcessTableSeconds{15};
+    // How long a quick scan runs at the most (its paused time not counted), so the quick scan page's "Takes under a
+    // minute" holds whatever the machine's users run.
+    static constexpr std::chrono::seconds QuickScanSeconds{50};
 
     ScannerImpl(boost::intrusive_ptr<IParameters> parameters, boost::shared_ptr<const TimeHelper::Clock> clock);
     ~ScannerImpl() override;
@@ -175,6 +198,7 @@ class ScannerImpl : public Interface {
 
     void RootkitScannerFactoryForTesting(RootkitScannerFactory factory) { rootkitScannerFactory_ = std::move(factory); }
     void ThreadsLimitForTesting(std::uint64_t limit) { threadsLimit_ = limit; }
+    void QuickScanSecondsForTesting(double seconds) { quickScanSeconds_ = seconds; }
     bool PausedForTesting() const { return paused_; }
     bool PauseEventSetForTesting() const { return pauseEvent_.IsSet(); }
     // Run on the scan thread once the run is prepared (report added, before any worker starts), and once every
@@ -242,8 +266,11 @@ class ScannerImpl : public Interface {
                         const WorkItem& item);
     // Has the engine scan the open file and records what it found, or what it could not judge. Throws what the
     // engine or the history threw.
+    // `listed`: a file of the system pass, whose not-judged rows are bounded.
     void ScanOpenedFile(Context& context, const boost::intrusive_ptr<CorvaneAntiMalwareEngine::IScanner>& engine,
-                        int descriptor, const std::string& file);
+                        int descriptor, const std::string& file, bool listed = false);
+    // Adds lines to what the run does not scan, in its report and its progress.
+    void AddNotScanned(Context& context, const std::vector<CorvaneScannerHistory::PathNotScanned>& lines);
     void ScanFileHandle(Context& context, const boost::intrusive_ptr<CorvaneAntiMalwareEngine::IScanner>& engine,
                         const std::wstring& file, const std::wstring& name);
     void RunSystemScan(Context& context);
@@ -270,6 +297,10 @@ class ScannerImpl : public Interface {
         Context& context, const boost::intrusive_ptr<CorvaneAntiMalwareEngine::IScanner>& engine);
     // The detection's record with the identity of the file open as `descriptor`. A record the history could not
     // write fails the run (HistoryFailed) and throws.
+    // Takes one detection's room of what the history keeps for the run's owner; false, and the run stopped to end
+    // early, once it is full.
+    bool TakeHistoryRoom(Context& context, const std::wstring& path, const std::wstring& parents,
+                         const std::wstring& inner, const std::wstring& threatName);
     boost::intrusive_ptr<CorvaneScannerHistory::IInfectedObject> AddInfectedObject(
         Context& context, const std::wstring& file, CorvaneAntiMalwareEngine::ObjectStatus::Enum status,
         CorvaneAntiMalwareEngine::ThreatType::Enum threatType, const std::wstring& threatName, int descriptor);
@@ -310,6 +341,7 @@ class ScannerImpl : public Interface {
 
     RootkitScannerFactory rootkitScannerFactory_;
     std::uint64_t threadsLimit_ = 0;
+    double quickScanSeconds_ = static_cast<double>(QuickScanSeconds.count());
     RunHook beforeWorkers_;
     RunHook afterWorkers_;
 };

@@ -120,9 +120,34 @@ void ScannerImpl<Interface>::CheckRecorded(Context& context,
 }
 
 template <class Interface>
+bool ScannerImpl<Interface>::TakeHistoryRoom(Context& context, const std::wstring& path, const std::wstring& parents,
+                                             const std::wstring& inner, const std::wstring& threatName) {
+    const std::uint64_t bytes =
+        Narrow(path).size() + Narrow(parents).size() + Narrow(inner).size() + Narrow(threatName).size();
+    {
+        const std::lock_guard<std::mutex> lock(context.history_room_mutex_);
+        if (context.history_detections_left_ > 0 && context.history_bytes_left_ >= bytes) {
+            --context.history_detections_left_;
+            context.history_bytes_left_ -= bytes;
+            return true;
+        }
+    }
+    // What the history keeps for the run's owner is full: the run ends early with what it recorded, which stays
+    // whole and cleanable, instead of growing the user's share without bound.
+    if (!context.history_full_.exchange(true)) {
+        CORVANE_SCANNER_LOG(ScannerFunction, "AddInfectedObject", Logger::LevelWarning,
+                            L"The scan ended early: the scan history holds all it keeps for user "
+                                << owner_.load() << L". Path not recorded: " << path);
+        Stop();
+    }
+    return false;
+}
+
+template <class Interface>
 boost::intrusive_ptr<CorvaneScannerHistory::IInfectedObject> ScannerImpl<Interface>::AddInfectedObject(
     Context& context, const std::wstring& file, ObjectStatus::Enum status, ThreatType::Enum threatType,
     const std::wstring& threatName, int descriptor) {
+    if (!TakeHistoryRoom(context, file, std::wstring(), std::wstring(), threatName)) return nullptr;
     const auto record = context.report_->InfectedObjects()->Add();
     if (!record || record->Id() == 0) CheckRecorded(context, record);
     // The file the engine read, so the cleaner acts on it and on no other file that takes its path later.
@@ -143,6 +168,9 @@ boost::intrusive_ptr<CorvaneScannerHistory::IInfectedObject> ScannerImpl<Interfa
 template <class Interface>
 boost::intrusive_ptr<CorvaneScannerHistory::IInfectedObject> ScannerImpl<Interface>::AddDetectedObject(
     Context& context, const boost::intrusive_ptr<CorvaneAntiMalwareEngine::IObjectDetails>& details, int descriptor) {
+    if (!TakeHistoryRoom(context, details->ObjectPath(), details->ParentContainers(), details->InnerObject(),
+                         details->ThreatName()))
+        return nullptr;
     const auto record = context.report_->InfectedObjects()->Add();
     if (!record || record->Id() == 0) CheckRecorded(context, record);
     record->Identity(FileIdentityOf(descriptor));
@@ -278,7 +306,7 @@ void ScannerImpl<Interface>::CalculateFilesCountInDirectory(Context& context, co
         if (IsIdentityExcluded(context, sub.identity)) return DirectoryWalk::SubFolderDecision::Skip;
         if (context.counting_threads_.load() < context.counting_threads_limit_.load()) {
             auto item = std::make_unique<WorkItem>(
-                WorkItem{WorkItem::Kind::Folder, sub.path, sub.identity, sub.boundary, sub.place, std::string()});
+                WorkItem{WorkItem::Kind::Folder, sub.path, sub.identity, sub.boundary, sub.place, nullptr, std::nullopt});
             if (context.counting_paths_queue_.bounded_push(item.get())) {
                 item.release();
                 context.counting_event_->Set();
@@ -417,7 +445,7 @@ void ScannerImpl<Interface>::ScanDirectory(Context& context, const EnginePtr& en
         if (IsIdentityExcluded(context, sub.identity)) return DirectoryWalk::SubFolderDecision::Skip;
         if (context.scanning_threads_.load() < context.scanning_threads_limit_.load()) {
             auto item = std::make_unique<WorkItem>(
-                WorkItem{WorkItem::Kind::Folder, sub.path, sub.identity, sub.boundary, sub.place, std::string()});
+                WorkItem{WorkItem::Kind::Folder, sub.path, sub.identity, sub.boundary, sub.place, nullptr, std::nullopt});
             if (context.scan_paths_queue_.bounded_push(item.get())) {
                 item.release();
                 context.scan_event_->Set();
@@ -434,7 +462,7 @@ void ScannerImpl<Interface>::ScanDirectory(Context& context, const EnginePtr& en
         // Files go through the queue so that every scanning worker shares them; a full queue is no reason to
         // leave one out.
         auto item = std::make_unique<WorkItem>(
-            WorkItem{WorkItem::Kind::File, path, identity, ObjectIdentity(), place, std::string()});
+            WorkItem{WorkItem::Kind::File, path, identity, ObjectIdentity(), place, nullptr, std::nullopt});
         if (context.scan_paths_queue_.bounded_push(item.get())) {
             item.release();
             context.scan_event_->Set();
@@ -483,26 +511,27 @@ void ScannerImpl<Interface>::ScanFile(Context& context, const EnginePtr& engine,
 
 template <class Interface>
 void ScannerImpl<Interface>::ScanListedFile(Context& context, const EnginePtr& engine, const WorkItem& item) {
-    const auto found = [&item](const UniqueFd& file) {
-        struct stat status {};
-        return file.Valid() && ::fstat(file.Get(), &status) == 0 && S_ISREG(status.st_mode) &&
-               status.st_dev == item.identity.device && status.st_ino == item.identity.inode;
-    };
-    // A FUSE mount made over the path since it was listed is not entered.
-    UniqueFd descriptor = context.fuse_mounts_.Below(item.path) ? UniqueFd() : OpenRegularFileForReading(item.path);
-    // The path no longer leads to the file the pass found (a program removed or replaced since it started): the
-    // process's own link still does while the process runs.
-    if (!found(descriptor) && !item.reference.empty())
-        descriptor = UniqueFd(::open(item.reference.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (!found(descriptor)) {
-        // Nothing was there to scan: it leaves what the run had to do as well.
+    // A file a user's own start-up entry named is read with that user's access, as it was found.
+    const OpensAsCaller asUser(item.user ? &*item.user : nullptr);
+    // Through the descriptor the pass held for a file its path no longer leads to; else by its path, without links,
+    // where a FUSE mount made over the path since it was listed is not entered.
+    OpenedObject opened;
+    if (item.held)
+        opened = OpenHeldObject(item.held->Get(), Opening::File);
+    else if (!context.fuse_mounts_.Below(item.path))
+        opened = OpenObject(item.path, ObjectPlace(), Opening::File);
+    const UniqueFd descriptor = std::move(opened.descriptor);
+    if (!descriptor.Valid() || opened.status.st_dev != item.identity.device ||
+        opened.status.st_ino != item.identity.inode) {
+        // Nothing was there to scan (its process ended, or the path leads to another file now): it leaves what the
+        // run had to do as well.
         --context.total_files_count_;
         CORVANE_SCANNER_LOG(ScannerFunction, "ScanListedFile", Logger::LevelDebug,
                             L"gone since it was listed. path=" << Quoted(item.path));
         return;
     }
     try {
-        ScanOpenedFile(context, engine, descriptor.Get(), item.path);
+        ScanOpenedFile(context, engine, descriptor.Get(), item.path, true);
     } catch (const boost::exception&) {
         CORVANE_SCANNER_LOG(ScannerFunction, "ScanListedFile", Logger::LevelError, Diagnostic());
     }
@@ -511,7 +540,7 @@ void ScannerImpl<Interface>::ScanListedFile(Context& context, const EnginePtr& e
 
 template <class Interface>
 void ScannerImpl<Interface>::ScanOpenedFile(Context& context, const EnginePtr& engine, int descriptor,
-                                            const std::string& file) {
+                                            const std::string& file, bool listed) {
     const std::wstring path = Wide(file);
     ObjectStatus::Enum status = ObjectStatus::Clean;
     ThreatType::Enum threatType = ThreatType::Virus;
@@ -531,7 +560,12 @@ void ScannerImpl<Interface>::ScanOpenedFile(Context& context, const EnginePtr& e
         }
     } else if (status == ObjectStatus::ScanFailed || status == ObjectStatus::PasswordProtected) {
         // Not scanned in full (a limit of the engine, protected content, content it could not read): listed, so
-        // the user sees what was not looked at. Nothing is done to it.
+        // the user sees what was not looked at. Nothing is done to it. What the system pass lists is whatever the
+        // machine's users run: past a bound of such rows the rest are counted, not written.
+        if (listed && context.listed_rows_.fetch_add(1) >= ListedRowsLimit) {
+            ++context.not_listed_;
+            return;
+        }
         if (const auto record = AddInfectedObject(context, path, status, threatType, threatName, descriptor)) {
             record->ScanAction(CorvaneAntiMalwareEngine::ScanAction::None);
             record->NotJudged(NotJudgedReasonOf(status, lastObjectFlags));
@@ -615,19 +649,32 @@ void ScannerImpl<Interface>::ListFiles(Context& context) {
     const auto stopped = [this] { return stopped_.load(); };
     ListedFiles listed;
     context.fuse_mounts_ = FuseMounts::Read();
-    if (options->ScanProcesses()) AddRunningProgramFiles(listed, context.fuse_mounts_, stopped);
+    if (options->ScanProcesses()) {
+        // The pass reads the process table for a share of the scan's time at the most: the processes whose maps
+        // hold it longest cannot take the time of everything else.
+        const auto until = std::chrono::steady_clock::now() + ProcessTableSeconds;
+        AddRunningProgramFiles(listed, context.fuse_mounts_,
+                               [&] { return stopped() || std::chrono::steady_clock::now() >= until; });
+    }
     const std::size_t programs = listed.Files().size();
     if (options->ScanRegistry()) AddStartupFiles(listed, StartupRoot(), context.fuse_mounts_, stopped);
     if (listed.Full())
         CORVANE_SCANNER_LOG(ScannerFunction, "ListFiles", Logger::LevelWarning,
                             L"More running programs' and start-up entries' files than a scan lists; those past "
                                 << ListedFiles::Limit << L" are not scanned");
+    // What the pass did not take (what is no file, each user's files past the bound) is told in the report and in
+    // the progress, as the paths asked for and not scanned are.
+    std::vector<CorvaneScannerHistory::PathNotScanned> notScanned;
+    for (const CorvaneScannerHistory::PathNotScanned& line : listed.NotScanned())
+        if (line.reason != CorvaneScannerHistory::NotScannedReason::NotAFile || !IsExcluded(context, Narrow(line.path)))
+            notScanned.push_back(line);
+    AddNotScanned(context, notScanned);
     std::uint64_t queued = 0;
     for (const ListedFile& file : listed.Files()) {
         if (stopped_) break;
         if (IsExcluded(context, file.path)) continue;
         auto item = std::make_unique<WorkItem>(WorkItem{WorkItem::Kind::Listed, file.path, file.identity,
-                                                        ObjectIdentity(), ObjectPlace(), file.reference});
+                                                        ObjectIdentity(), ObjectPlace(), file.held, file.user});
         if (!context.scan_paths_queue_.push(item.get())) {
             CORVANE_SCANNER_LOG(ScannerFunction, "ListFiles", Logger::LevelError,
                                 L"Couldn't add a file to the scan queue. Path: " << Quoted(file.path));

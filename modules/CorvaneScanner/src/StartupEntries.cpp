@@ -2,6 +2,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -247,45 +249,118 @@ bool ReadDoubleQuoted(std::string_view text, std::size_t& at, bool plainOnly, st
     return false;
 }
 
-// Collects one scan's start-up files into the list; follows each profile's sourced files to SourcedDepth.
+// Whose share an entry takes and whose access what it names is read with: a user's own entry (in the user's home,
+// or a file of the user's) that user's; the machine's (owned by root, in the machine's places) the service's.
+struct Whose {
+    std::uint32_t owner = 0;
+    std::optional<Caller> user;
+};
+
+// The user's identity as the system would give a process of the user's: its group and every group the group
+// database lists it in. A user unknown to the database has no group but the overflow group.
+Caller AccountAccess(const std::string& name, uid_t uid, gid_t gid) {
+    Caller caller;
+    caller.uid = uid;
+    caller.gid = gid;
+    if (!name.empty()) {
+        int count = 32;
+        std::vector<gid_t> groups(static_cast<std::size_t>(count));
+        if (::getgrouplist(name.c_str(), gid, groups.data(), &count) < 0 && count > 0) {
+            groups.resize(static_cast<std::size_t>(count));
+            if (::getgrouplist(name.c_str(), gid, groups.data(), &count) < 0) count = 0;
+        }
+        groups.resize(static_cast<std::size_t>(std::max(count, 0)));
+        caller.groups.assign(groups.begin(), groups.end());
+    }
+    if (caller.groups.empty()) caller.groups.push_back(gid);
+    return caller;
+}
+
+Whose OwnerOf(uid_t uid) {
+    Whose whose;
+    whose.owner = uid;
+    if (uid == 0) return whose;
+    struct passwd account {};
+    struct passwd* found = nullptr;
+    std::vector<char> buffer(16384);
+    if (::getpwuid_r(uid, &account, buffer.data(), buffer.size(), &found) == 0 && found)
+        whose.user = AccountAccess(found->pw_name, uid, found->pw_gid);
+    else
+        whose.user = AccountAccess(std::string(), uid, 65534);
+    return whose;
+}
+
+// The most names of one folder of entries that are looked at; the rest are counted past their user's bound.
+constexpr std::size_t NamesPerFolder = 4 * ListedFiles::FilesPerUser;
+
+// Collects one scan's start-up files into the list; follows each profile's sourced files to SourcedDepth. What an
+// entry names is resolved and looked at with the access of whoever the entry is (OpensAsCaller on the thread for a
+// home's places, taken here for a user's file in the machine's places).
 class Collector {
   public:
     Collector(ListedFiles& files, const FuseMounts& fuse, const std::function<bool()>& stopped)
         : files_(files), fuse_(fuse), stopped_(stopped) {}
 
-    void Place(const std::string& path, const Location& location, const std::string& home) {
+    void Place(const std::string& path, const Location& location, const std::string& home, const Whose& whose) {
         if (stopped_() || files_.Full() || fuse_.Below(path)) return;
         if (!location.folder) {
-            Entry(path, location.kind, home, 0);
+            Entry(path, location.kind, home, 0, whose);
             return;
         }
-        const UniqueFd folder = OpenWithoutLinks(path, O_RDONLY | O_DIRECTORY | O_NONBLOCK);
-        struct stat status {};
-        if (!folder.Valid() || ::fstat(folder.Get(), &status) != 0) return;
+        const OpenedObject folder = OpenObject(path, ObjectPlace(), Opening::Folder);
+        if (!folder.descriptor.Valid()) return;
         // One folder reached through two names (/lib and /usr/lib on a merged system) is read once.
-        if (!folders_.emplace(status.st_dev, status.st_ino).second) return;
-        for (const std::string& name : Names(folder.Get())) {
+        if (!folders_.emplace(folder.status.st_dev, folder.status.st_ino).second) return;
+        std::uint64_t unread = 0;
+        const std::vector<std::string> names = Names(folder.descriptor.Get(), unread);
+        files_.PastTheBound(whose.owner, unread);
+        for (std::size_t index = 0; index < names.size(); ++index) {
             if (stopped_() || files_.Full()) return;
+            if (files_.Spent(whose.owner)) {
+                files_.PastTheBound(whose.owner, names.size() - index);
+                return;
+            }
+            const std::string& name = names[index];
+            const std::string entryPath = path + "/" + name;
             struct stat entry {};
-            if (::fstatat(folder.Get(), name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) continue;
+            if (!LookAt(folder.descriptor.Get(), name, entry)) continue;
             if (S_ISREG(entry.st_mode)) {
-                Entry(path + "/" + name, location.kind, home, 0);
-            } else if (S_ISDIR(entry.st_mode) && location.kind == Kind::Unit && EndsWith(name, ".d")) {
-                const UniqueFd dropIns = OpenBelow(folder.Get(), name, O_RDONLY | O_DIRECTORY | O_NONBLOCK);
-                if (!dropIns.Valid()) continue;
-                for (const std::string& dropIn : Names(dropIns.Get())) {
-                    struct stat file {};
-                    if (::fstatat(dropIns.Get(), dropIn.c_str(), &file, AT_SYMLINK_NOFOLLOW) == 0 &&
-                        S_ISREG(file.st_mode))
-                        Entry(path + "/" + name + "/" + dropIn, Kind::Unit, home, 0);
-                }
+                Entry(entryPath, location.kind, home, 0, whose);
+            } else if (S_ISDIR(entry.st_mode)) {
+                if (location.kind == Kind::Unit && EndsWith(name, ".d"))
+                    DropIns(folder.descriptor.Get(), entryPath, name, home, whose);
+            } else if (!S_ISLNK(entry.st_mode)) {
+                files_.NotAFile(entryPath, whose.owner);
             }
         }
     }
 
   private:
-    // The names in a folder, sorted: what a scan lists does not depend on the order the file system keeps.
-    static std::vector<std::string> Names(int folder) {
+    // The entry's own type, without following it, with the thread's caller's access.
+    static bool LookAt(int folder, const std::string& name, struct stat& status) {
+        const AsCaller caller;
+        return !caller.Refused() && ::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
+    }
+
+    void DropIns(int parent, const std::string& path, const std::string& name, const std::string& home,
+                 const Whose& whose) {
+        const OpenedObject dropIns = OpenObjectBelow(parent, name, Opening::Folder);
+        if (!dropIns.descriptor.Valid()) return;
+        std::uint64_t unread = 0;
+        for (const std::string& dropIn : Names(dropIns.descriptor.Get(), unread)) {
+            struct stat file {};
+            if (!LookAt(dropIns.descriptor.Get(), dropIn, file)) continue;
+            if (S_ISREG(file.st_mode))
+                Entry(path + "/" + dropIn, Kind::Unit, home, 0, whose);
+            else if (!S_ISDIR(file.st_mode) && !S_ISLNK(file.st_mode))
+                files_.NotAFile(path + "/" + dropIn, whose.owner);
+        }
+        files_.PastTheBound(whose.owner, unread);
+    }
+
+    // The names in a folder, sorted: what a scan lists does not depend on the order the file system keeps. At most
+    // NamesPerFolder; how many more there are in `unread`.
+    static std::vector<std::string> Names(int folder, std::uint64_t& unread) {
         std::vector<std::string> names;
         const int copy = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
         DIR* listing = copy >= 0 ? ::fdopendir(copy) : nullptr;
@@ -295,21 +370,39 @@ class Collector {
         }
         while (const dirent* entry = ::readdir(listing)) {
             const std::string name = entry->d_name;
-            if (name != "." && name != "..") names.push_back(name);
+            if (name == "." || name == "..") continue;
+            if (names.size() < NamesPerFolder)
+                names.push_back(name);
+            else
+                ++unread;
         }
         ::closedir(listing);
         std::sort(names.begin(), names.end());
         return names;
     }
 
-    // Opens the file as the scan opens files and lists it; reads what it runs the first time it is listed.
-    void Entry(const std::string& path, Kind kind, const std::string& home, int depth) {
+    // Opens the file as the scan opens files (a regular file alone; anything else is listed as not scanned) and
+    // lists it; reads what it runs the first time it is listed. A file of a user's among the machine's entries is
+    // that user's entry: what it names is read with that user's access.
+    void Entry(const std::string& path, Kind kind, const std::string& home, int depth, const Whose& named) {
         if (fuse_.Below(path)) return;
-        const UniqueFd file = OpenRegularFileForReading(path);
+        const OpenedObject file = OpenObject(path, ObjectPlace(), Opening::File);
+        if (!file.descriptor.Valid()) {
+            if (file.looked && file.kind == ObjectKind::Other) files_.NotAFile(path, named.owner);
+            return;
+        }
+        Whose whose = named;
+        std::optional<OpensAsCaller> asOwner;
+        if (!named.user && file.status.st_uid != 0) {
+            whose = OwnerOf(file.status.st_uid);
+            asOwner.emplace(&*whose.user);
+        }
         ObjectIdentity identity;
-        if (!file.Valid() || !ListableFile(file.Get(), identity)) return;
-        if (!files_.Add(ListedFile{path, identity, std::string()}) || kind == Kind::Program) return;
-        const std::optional<std::string> text = ReadEntry(file.Get());
+        std::uint64_t size = 0;
+        if (!ListableFile(file.descriptor.Get(), identity, &size)) return;
+        if (!files_.Add(ListedFile{path, identity, nullptr, whose.user}, whose.owner, size) || kind == Kind::Program)
+            return;
+        const std::optional<std::string> text = ReadEntry(file.descriptor.Get());
         if (!text) return;
         std::vector<std::string> programs;
         switch (kind) {
@@ -328,21 +421,27 @@ class Collector {
                 for (const std::string& sourced : ProfileSourcedFiles(*text)) {
                     const std::string named = SourcedPath(sourced, home);
                     const std::string real = named.empty() ? std::string() : ResolveAvoidingFuse(named, fuse_);
-                    if (!real.empty()) Entry(real, Kind::Profile, home, depth + 1);
+                    if (!real.empty()) Entry(real, Kind::Profile, home, depth + 1, whose);
                 }
                 break;
             case Kind::Program:
                 break;
         }
-        for (const std::string& word : programs) Program(word);
+        for (const std::string& word : programs) Program(word, whose);
     }
 
-    void Program(const std::string& word) {
-        const std::string path = ResolveProgram(word, fuse_);
-        if (path.empty()) return;
-        const UniqueFd file = OpenRegularFileForReading(path);
+    void Program(const std::string& word, const Whose& whose) {
+        std::string notAFile;
+        const std::string path = ResolveProgram(word, fuse_, &notAFile);
+        if (path.empty()) {
+            if (!notAFile.empty()) files_.NotAFile(notAFile, whose.owner);
+            return;
+        }
+        const OpenedObject look = OpenObject(path, ObjectPlace(), Opening::LookOnly);
         ObjectIdentity identity;
-        if (file.Valid() && ListableFile(file.Get(), identity)) files_.Add(ListedFile{path, identity, std::string()});
+        std::uint64_t size = 0;
+        if (look.looked && look.kind == ObjectKind::RegularFile && ListableFile(look.held.Get(), identity, &size))
+            files_.Add(ListedFile{path, identity, nullptr, whose.user}, whose.owner, size);
     }
 
     ListedFiles& files_;
@@ -582,29 +681,51 @@ std::vector<std::string> ProfileSourcedFiles(std::string_view text) {
     return files;
 }
 
-std::vector<std::string> HomeFolders(std::string_view passwd) {
-    std::vector<std::string> homes;
+std::vector<HomeAccount> HomeAccounts(std::string_view passwd) {
+    std::vector<HomeAccount> accounts;
     for (const std::string_view line : Lines(passwd)) {
         std::string_view rest = line;
-        std::string_view field;
+        std::string_view fields[6];
+        bool complete = true;
         for (int index = 0; index < 6; ++index) {
             const std::size_t colon = rest.find(':');
             if (colon == std::string_view::npos && index < 5) {
-                rest = std::string_view();
-                field = std::string_view();
+                complete = false;
                 break;
             }
-            field = rest.substr(0, colon);
+            fields[index] = rest.substr(0, colon);
             rest.remove_prefix(colon == std::string_view::npos ? rest.size() : colon + 1);
         }
-        if (field.empty() || field.front() != '/') continue;
-        const std::string home(field);
-        if (std::find(homes.begin(), homes.end(), home) == homes.end()) homes.push_back(home);
+        const std::string_view home = fields[5];
+        if (!complete || home.empty() || home.front() != '/') continue;
+        // A line whose ids do not read (or are past the range of ids) names no user whose access could be taken.
+        const auto id = [](std::string_view field, std::uint32_t& value) {
+            if (field.empty() || field.size() > 10 ||
+                !std::all_of(field.begin(), field.end(), [](unsigned char c) { return std::isdigit(c); }))
+                return false;
+            const unsigned long long number = std::stoull(std::string(field));
+            if (number > 0xFFFFFFFEull) return false;
+            value = static_cast<std::uint32_t>(number);
+            return true;
+        };
+        HomeAccount account;
+        if (!id(fields[2], account.uid) || !id(fields[3], account.gid)) continue;
+        account.name = std::string(fields[0]);
+        account.home = std::string(home);
+        if (std::none_of(accounts.begin(), accounts.end(),
+                         [&](const HomeAccount& other) { return other.home == account.home; }))
+            accounts.push_back(std::move(account));
     }
+    return accounts;
+}
+
+std::vector<std::string> HomeFolders(std::string_view passwd) {
+    std::vector<std::string> homes;
+    for (const HomeAccount& account : HomeAccounts(passwd)) homes.push_back(account.home);
     return homes;
 }
 
-std::string ResolveProgram(const std::string& word, const FuseMounts& fuse) {
+std::string ResolveProgram(const std::string& word, const FuseMounts& fuse, std::string* notAFile) {
     if (word.empty() || word.find_first_of("%$`") != std::string::npos || word.find('\0') != std::string::npos)
         return std::string();
     std::vector<std::string> candidates;
@@ -614,8 +735,11 @@ std::string ResolveProgram(const std::string& word, const FuseMounts& fuse) {
         for (const char* folder : SearchFolders) candidates.push_back(std::string(folder) + "/" + word);
     for (const std::string& candidate : candidates) {
         const std::string real = ResolveAvoidingFuse(candidate, fuse);
-        struct stat status {};
-        if (!real.empty() && ::stat(real.c_str(), &status) == 0 && S_ISREG(status.st_mode)) return real;
+        if (real.empty()) continue;
+        // Looked at, never opened: a FIFO or device named as a program is only told of.
+        const OpenedObject look = OpenObject(real, ObjectPlace(), Opening::LookOnly);
+        if (look.looked && look.kind == ObjectKind::RegularFile) return real;
+        if (look.looked && look.kind == ObjectKind::Other && notAFile && notAFile->empty()) *notAFile = real;
     }
     return std::string();
 }
@@ -629,15 +753,22 @@ void AddStartupFiles(ListedFiles& files, const std::string& root, const FuseMoun
     // (/lib on a merged system). A user's are below a home the user may fill with links: none is followed there.
     for (const Location& location : MachineLocations) {
         const std::string real = ResolveAvoidingFuse(base + "/" + location.path, fuse);
-        if (!real.empty()) collector.Place(real, location, std::string());
+        if (!real.empty()) collector.Place(real, location, std::string(), Whose());
     }
     const UniqueFd passwd =
         fuse.Below(base + "/etc/passwd") ? UniqueFd() : OpenRegularFileForReading(base + "/etc/passwd");
     const std::optional<std::string> users = passwd.Valid() ? ReadEntry(passwd.Get()) : std::nullopt;
-    for (const std::string& home : HomeFolders(users ? *users : std::string())) {
-        const std::string real = ResolveAvoidingFuse(base + home, fuse);
+    for (const HomeAccount& account : HomeAccounts(users ? *users : std::string())) {
+        if (stopped()) return;
+        const std::string real = ResolveAvoidingFuse(base + account.home, fuse);
         if (real.empty()) continue;
-        for (const Location& location : HomeLocations) collector.Place(real + "/" + location.path, location, real);
+        // A user's home is that user's: its entries, and all they name, are read as that user could.
+        Whose whose;
+        whose.owner = account.uid;
+        if (account.uid != 0) whose.user = AccountAccess(account.name, account.uid, account.gid);
+        const OpensAsCaller asUser(whose.user ? &*whose.user : nullptr);
+        for (const Location& location : HomeLocations)
+            collector.Place(real + "/" + location.path, location, real, whose);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "ListedFiles.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -41,18 +42,32 @@ std::vector<std::string> DesktopEntryPrograms(std::string_view text);
 std::vector<std::string> CrontabPrograms(std::string_view text, bool withUser);
 // A login shell's profile: the files it reads with "." or "source", as written (quotes taken off).
 std::vector<std::string> ProfileSourcedFiles(std::string_view text);
-// The home folders of the user database's lines (name:password:uid:gid:gecos:home:shell), each once, absolute
-// ones only.
+// A user the user database names (name:password:uid:gid:gecos:home:shell) with its home.
+struct HomeAccount {
+    std::string name;
+    std::uint32_t uid = 0;
+    std::uint32_t gid = 0;
+    std::string home;
+};
+// The accounts of the user database's lines, each home once (its first line's), absolute ones only, with ids that
+// read.
+std::vector<HomeAccount> HomeAccounts(std::string_view passwd);
+// Their homes.
 std::vector<std::string> HomeFolders(std::string_view passwd);
 
 // The program a command word names, as the system would run it: an absolute path, or a bare name looked for in the
-// service manager's fixed search folders; its links resolved (none into a FUSE mount). Empty for a word naming none
-// (a relative path, a specifier or variable left to the one that runs it).
-std::string ResolveProgram(const std::string& word, const FuseMounts& fuse = FuseMounts());
+// service manager's fixed search folders; its links resolved (none into a FUSE mount), with the thread's caller's
+// access. Empty for a word naming none (a relative path, a specifier or variable left to the one that runs it); when
+// it names something that is no file (a FIFO, a device), empty, with that path in `notAFile`. Nothing is opened.
+std::string ResolveProgram(const std::string& word, const FuseMounts& fuse = FuseMounts(),
+                           std::string* notAFile = nullptr);
 
 // Adds every start-up entry file below the root, and every program or file those entries run, each opened as the
 // scan opens files (a regular file, no link followed in the entry's place); nothing at or below a FUSE mount is
-// looked at. Stops once `stopped` says so.
+// looked at. What a user's own entry names (one in the user's home, or a file of the user's) is resolved and looked
+// at with that user's access, and listed to be opened so: what that user could not read is not listed, nor counted.
+// What an entry names that is no file (a FIFO, socket or device) is never opened, and is listed as not scanned.
+// Each user's entries take that user's share (ListedFiles). Stops once `stopped` says so.
 void AddStartupFiles(ListedFiles& files, const std::string& root, const FuseMounts& fuse,
                      const std::function<bool()>& stopped);
 

@@ -194,10 +194,13 @@ TEST_F(OptionsTest, PathsAreStoredOncePerTypeAndSignalledWithTheirIds) {
     EXPECT_LT(added_[0].second[1].Id, added_[0].second[2].Id);
     EXPECT_EQ(added_[0].second[2].Path, L"/DATA/a");
 
-    custom->Add({L"/data/b"});
-    EXPECT_EQ(added_.size(), 1u);  // nothing new, nothing signalled
-    factory_->Query(ScanType::ContextMenu)->ScanPaths()->Add({L"/data/b"});
+    // Nothing new, nothing signalled: a path is kept and compared as it reads without its detours.
+    custom->Add({L"/data/b", L"/data/a/../b/", L"/data/./a"});
+    EXPECT_EQ(added_.size(), 1u);
+    factory_->Query(ScanType::ContextMenu)->ScanPaths()->Add({L"/data/x/../b"});
     EXPECT_EQ(added_.size(), 2u);
+    ASSERT_EQ(added_[1].second.size(), 1u);
+    EXPECT_EQ(added_[1].second[0].Path, L"/data/b");
     EXPECT_EQ(Stored(ScanType::Custom), (std::vector<std::wstring>{L"/data/a", L"/data/b", L"/DATA/a"}));
     EXPECT_EQ(Stored(ScanType::ContextMenu), std::vector<std::wstring>{L"/data/b"});
 
@@ -210,11 +213,14 @@ TEST_F(OptionsTest, PathsAreStoredOncePerTypeAndSignalledWithTheirIds) {
     custom->Query(0, 0, page);
     EXPECT_EQ(page.size(), 3u);
 
-    // Deleting reports every id whose statement ran, found or not; other types keep their rows.
-    custom->Delete({added_[0].second[0].Id, 12345});
+    // Deleting reports the ids that were there, once each, in id order; other types keep their rows, and a list of
+    // nothing stored signals nothing.
+    custom->Delete({12345, added_[0].second[0].Id, added_[0].second[0].Id, 18446744073709551615ull});
     ASSERT_EQ(deleted_.size(), 1u);
-    EXPECT_EQ(deleted_[0].second, (std::vector<std::uint64_t>{added_[0].second[0].Id, 12345}));
+    EXPECT_EQ(deleted_[0].second, (std::vector<std::uint64_t>{added_[0].second[0].Id}));
     custom->Delete({});
+    custom->Delete({12345, added_[0].second[0].Id});
+    factory_->Query(ScanType::ContextMenu)->ScanPaths()->Delete({added_[0].second[1].Id});
     EXPECT_EQ(deleted_.size(), 1u);
     EXPECT_EQ(Stored(ScanType::Custom), (std::vector<std::wstring>{L"/data/b", L"/DATA/a"}));
 

@@ -3,8 +3,10 @@
 #include "CorvaneScannerHistory/IInfectedObjects.h"
 #include "CorvaneTestSupport/SmallFileSystem.h"
 #include "ExceptionHelper/Exception.h"
+#include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
 #include "ScannerFixture.h"
 #include "SigningAuthority.h"
+#include "sqlitepp/sqlitepp.h"
 
 #include <gtest/gtest.h>
 
@@ -165,6 +167,7 @@ TEST_F(ScanRunTest, AskedPathsThatAreNotScannedAreToldAndAScanOfOnlySuchPathsIsN
     using CorvaneScannerHistory::PathNotScanned;
     Write(tree_ / "excluded" / "inner" / "eicar.com", "x");
     Write(tree_ / "kept" / "a.txt", "x");
+    ASSERT_EQ(::mkfifo((tree_ / "pipe").c_str(), 0600), 0);
     parameters_->IgnoreList(MakeFakeIgnoreList({}, {(tree_ / "excluded").wstring()}));
     MakeDirector();
     const std::vector<PathNotScanned> notScanned{
@@ -173,9 +176,12 @@ TEST_F(ScanRunTest, AskedPathsThatAreNotScannedAreToldAndAScanOfOnlySuchPathsIsN
         {(tree_ / "missing").wstring(), NotScannedReason::Missing},
         {(tree_ / "kept" / "a.txt" / "below-a-file").wstring(), NotScannedReason::Missing},
         // A name longer than a folder may hold names nothing there.
-        {(tree_ / std::string(3001, 'n')).wstring(), NotScannedReason::Missing}};
+        {(tree_ / std::string(3001, 'n')).wstring(), NotScannedReason::Missing},
+        // A FIFO is looked at, never opened.
+        {(tree_ / "pipe").wstring(), NotScannedReason::NotAFile}};
     SetCustomPaths({tree_ / "excluded", tree_ / "excluded" / "inner", tree_ / "missing",
-                    tree_ / "kept" / "a.txt" / "below-a-file", tree_ / std::string(3001, 'n'), tree_ / "kept"});
+                    tree_ / "kept" / "a.txt" / "below-a-file", tree_ / std::string(3001, 'n'), tree_ / "pipe",
+                    tree_ / "kept"});
 
     EXPECT_EQ(RunCustomScan().back(), "ScanDone");
     EXPECT_EQ(engine_->Scanned(), std::vector<std::wstring>{(tree_ / "kept" / "a.txt").wstring()});
@@ -186,7 +192,7 @@ TEST_F(ScanRunTest, AskedPathsThatAreNotScannedAreToldAndAScanOfOnlySuchPathsIsN
     EXPECT_EQ(report->End(), CorvaneScannerHistory::ScanEnd::Whole);
     modules_.history->Reports()->DeleteAll();
 
-    SetCustomPaths({tree_ / "excluded" / "inner", tree_ / "missing"});
+    SetCustomPaths({tree_ / "excluded" / "inner", tree_ / "missing", tree_ / "pipe"});
     const std::size_t before = recorder_->Names().size();
     try {
         director_->Scanner()->Start(ScanMode::Manual, ScanType::Custom, 7);
@@ -194,7 +200,8 @@ TEST_F(ScanRunTest, AskedPathsThatAreNotScannedAreToldAndAScanOfOnlySuchPathsIsN
     } catch (const ExceptionHelper::Exception& refusal) {
         EXPECT_EQ(std::string(refusal.what()),
                   "nothing of what it was asked to scan can be scanned: " + (tree_ / "excluded" / "inner").string() +
-                      " is excluded from scanning; " + (tree_ / "missing").string() + " is not there");
+                      " is excluded from scanning; " + (tree_ / "missing").string() + " is not there; " +
+                      (tree_ / "pipe").string() + " is no file or folder");
     }
     director_->Scanner()->Join();
     EXPECT_EQ(recorder_->Names().size(), before) << "no run was announced, none ended";
@@ -480,6 +487,74 @@ TEST_F(ScanRunTest, PassesRunWithoutPathsAndBootSectorsCountEveryDrive) {
     EXPECT_EQ(scanned_, 5u);
 }
 
+// What the system pass lists is whatever the machine's users run: past ListedRowsLimit of its files the engine
+// could not judge whole, the rest are counted in one line of the report, not written as rows; every detection is
+// recorded, and every file counts as scanned.
+TEST_F(ScanRunTest, ThePassFilesNotJudgedWholeAreWrittenUpToABoundAndCountedPastIt) {
+    using Impl = CorvaneScanner::Detail::ScannerImpl<CorvaneScanner::IScanner>;
+    const fs::path startup = fs::canonical(folder_.Path()) / "startup";
+    const std::uint64_t past = 20;
+    for (std::uint64_t i = 0; i < Impl::ListedRowsLimit + past; ++i)
+        Write(startup / "etc" / "xdg" / "autostart" / ("big-" + std::to_string(i) + ".desktop"), "[Desktop Entry]\n");
+    for (int i = 0; i < 3; ++i)
+        Write(startup / "etc" / "xdg" / "autostart" / ("bad-" + std::to_string(i) + ".desktop"), "[Desktop Entry]\n");
+    const CorvaneTestSupport::ScopedEnvironment entries("CORVANE_STARTUP_ROOT", startup.string());
+    engine_->verdict = [](const std::wstring& path) {
+        const std::wstring name = fs::path(path).filename().wstring();
+        return name.rfind(L"big-", 0) == 0   ? ObjectStatus::ScanFailed
+               : name.rfind(L"bad-", 0) == 0 ? ObjectStatus::Infected
+                                             : ObjectStatus::Clean;
+    };
+    MakeDirector();
+    Scanner().Options(ScanType::Custom)->ScanRegistry(true);
+    SetCustomPaths({});
+    EXPECT_EQ(RunCustomScan().back(), "ScanDone");
+    const auto report = OnlyReport();
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->FilesScanned(), Impl::ListedRowsLimit + past + 3);
+    CorvaneScannerHistory::IInfectedObjects::Objects objects;
+    report->InfectedObjects()->QueryTotal(0, 10000, objects);
+    EXPECT_EQ(std::count_if(objects.begin(), objects.end(),
+                            [](const auto& object) { return object->ObjectStatus() == ObjectStatus::ScanFailed; }),
+              static_cast<std::ptrdiff_t>(Impl::ListedRowsLimit));
+    EXPECT_EQ(std::count_if(objects.begin(), objects.end(),
+                            [](const auto& object) { return object->ObjectStatus() == ObjectStatus::Infected; }),
+              3);
+    EXPECT_EQ(report->PathsNotScanned(),
+              (std::vector<CorvaneScannerHistory::PathNotScanned>{
+                  {std::wstring(), CorvaneScannerHistory::NotScannedReason::NotListed, past}}));
+}
+
+// A quick scan ends at its time bound whatever it has left (here its system pass held in the engine, its folder's
+// files counted and not yet scanned): nobody stopped it, so it is no stopped scan and ends done, and its report
+// says it ended early and how many of the files it found it left.
+TEST_F(ScanRunTest, AQuickScanEndsAtItsTimeBoundAndTellsWhatItLeft) {
+    for (int i = 0; i < 20; ++i) Write(tree_ / ("f" + std::to_string(i)), "x");
+    const CorvaneTestSupport::ScopedEnvironment entries("CORVANE_STARTUP_ROOT", (folder_.Path() / "none").string());
+    MakeDirector();
+    Scanner().QuickScanSecondsForTesting(1.5);
+    const auto quick = director_->Scanner()->Options(ScanType::Quick)->ScanPaths();
+    quick->Clear();
+    quick->Add({tree_.wstring()});
+    engine_->Hold();
+    director_->Scanner()->Start(ScanMode::Manual, ScanType::Quick, 7);
+    ASSERT_TRUE(engine_->WaitHeld(1));
+    ASSERT_TRUE(WaitFor([&] { return logger_->Count(Logger::LevelWarning, L"reached its time bound") == 1; }));
+    engine_->Release();
+    ASSERT_TRUE(recorder_->WaitForEnd());
+    director_->Scanner()->Join();
+    EXPECT_EQ(recorder_->Names().back(), "ScanDone");
+    const auto report = OnlyReport();
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->End(), CorvaneScannerHistory::ScanEnd::EndedEarly);
+    EXPECT_LT(report->FilesScanned(), 20u);
+    EXPECT_EQ(report->PathsNotScanned(),
+              (std::vector<CorvaneScannerHistory::PathNotScanned>{
+                  {std::wstring(), CorvaneScannerHistory::NotScannedReason::TimeBound, 20 - report->FilesScanned()}}));
+    ASSERT_TRUE(modules_.history->Reports()->Newest());
+    EXPECT_EQ(modules_.history->Reports()->Newest()->Id(), report->Id()) << "no stopped scan";
+}
+
 TEST_F(ScanRunTest, AutoCleanedDetectionsOfThePassesRaiseNoThreatDetected) {
     Write(folder_.Path() / "mountinfo", "27 1 254:0 / / rw - ext4 /dev/vda rw\n");
     Write(folder_.Path() / "boot.img", "sector");
@@ -741,6 +816,70 @@ TEST_F(ScanRunTest, WaitingThreatsAreTheirScansOwnersAndEachRunKnowsWhoStartedIt
     EXPECT_EQ(director_->CurrentStateFor(1000, false), State::Idle);
     EXPECT_TRUE(director_->WaitingReportsOf(1000).empty());
     EXPECT_EQ(director_->CurrentState(), State::Idle);
+}
+
+// What the scan history keeps for one user bounds that user's scans: a scan that fills the user's share ends early
+// with what it recorded (a whole report, cleanable), and while every report of the user still waits to be cleaned
+// the next scan is refused with the reason; another user's scans run as before.
+TEST_F(ScanRunTest, AScanThatFillsItsUsersHistoryEndsEarlyAndTheNextIsRefusedWithTheReason) {
+    using CorvaneScannerHistory::IReports;
+    for (int i = 0; i < 10; ++i) Write(tree_ / ("bad-" + std::to_string(i) + ".bin"), "x");
+    MakeDirector();
+    engine_->verdict = InfectedWhenNamed(L"bad");
+    SetCustomPaths({tree_}, 2000);
+    SetCustomPaths({tree_}, 1000);
+    // User 2000 holds all but three detections of its share already (the empty row made the table), every one
+    // waiting to be cleaned.
+    {
+        const auto earlier = modules_.history->Reports()->Add();
+        earlier->Owner(2000);
+        earlier->InfectedObjects()->Add();
+        earlier->Locked(false);
+        sqlitepp::session database((CorvaneCommon::DataFolder() / "History" / "Scanner.db").string());
+        database.exec("begin");
+        for (std::uint64_t index = 0; index < IReports::DetectionsPerOwner - 4; ++index) {
+            sqlitepp::statement insert(database);
+            insert << "insert into infected_objects(report_id, object_path, object_status, scan_action) values "
+                      "(:report, '/home/user/f', :infected, 7)",
+                sqlitepp::use(earlier->Id()), sqlitepp::use(static_cast<std::int32_t>(ObjectStatus::Infected));
+            insert.exec();
+        }
+        database.exec("commit");
+    }
+    ASSERT_TRUE(director_->Scanner()->StartFor(ScanMode::Manual, ScanType::Custom, 42, 2000));
+    EXPECT_TRUE(WaitFor([&] { return recorder_->Count("ScanStopped") == 1; }));
+    director_->Scanner()->Join();
+    std::vector<boost::intrusive_ptr<CorvaneScannerHistory::IReport>> reports = ListedReports(modules_.history);
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_EQ(reports[1]->Owner(), 2000u);
+    EXPECT_EQ(reports[1]->InfectedObjects()->TotalCount(), 3u);
+    EXPECT_EQ(reports[1]->End(), CorvaneScannerHistory::ScanEnd::EndedEarly);
+    EXPECT_EQ(logger_->Count(Logger::LevelWarning,
+                             L"The scan ended early: the scan history holds all it keeps for "
+                             L"user 2000"),
+              1u);
+
+    try {
+        director_->Scanner()->StartFor(ScanMode::Manual, ScanType::Custom, 42, 2000);
+        ADD_FAILURE() << "a scan of a user whose history is full started";
+    } catch (const ExceptionHelper::Exception& refusal) {
+        EXPECT_EQ(std::string(refusal.what())
+                      .rfind("your scan history is full: the threats your earlier scans found "
+                             "wait to be cleaned, and the history keeps at most 100 reports "
+                             "and 10000 detections a user",
+                             0),
+                  0u)
+            << refusal.what();
+    }
+    director_->Scanner()->Join();
+    EXPECT_EQ(ListedReports(modules_.history).size(), 2u);
+
+    ASSERT_TRUE(director_->Scanner()->StartFor(ScanMode::Manual, ScanType::Custom, 42, 1000));
+    EXPECT_TRUE(WaitFor([&] { return recorder_->Count("ScanDone") == 1; }));
+    director_->Scanner()->Join();
+    reports = ListedReports(modules_.history);
+    ASSERT_EQ(reports.size(), 3u);
+    EXPECT_EQ(reports[2]->InfectedObjects()->TotalCount(), 10u);
 }
 
 // A mount below a scanned folder is not entered, and each is named once per scan at the default level, however

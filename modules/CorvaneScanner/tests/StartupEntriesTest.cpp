@@ -1,7 +1,10 @@
 // The quick scan's start-up entries and running programs: what each kind of entry is read to run, split as the
 // program that reads it splits it, and what a root of start-up entries and the running processes give to scan.
 
+#include "CorvaneTestSupport/ProcessTable.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
+#include "CorvaneTestSupport/Wait.h"
+#include "ProcessReader.h"
 #include "RunningPrograms.h"
 #include "StartupEntries.h"
 
@@ -10,15 +13,24 @@
 
 #include <boost/filesystem/operations.hpp>
 
+#include <fcntl.h>
+#include <pwd.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace ScannerTests {
@@ -27,6 +39,7 @@ namespace {
 namespace fs = boost::filesystem;
 using CorvaneScanner::Detail::ListedFile;
 using CorvaneScanner::Detail::ListedFiles;
+using CorvaneScannerHistory::NotScannedReason;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using Words = std::vector<std::string>;
@@ -228,7 +241,13 @@ TEST(StartupFilesTest, EveryEntryBelowTheRootAndWhatItRunsIsListedOnce) {
     };
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(listed, expected);
-    for (const ListedFile& file : files.Files()) EXPECT_TRUE(file.reference.empty()) << file.path;
+    // Known by their paths; a home's entries and what they run are opened as the home's user, the machine's as the
+    // service.
+    for (const ListedFile& file : files.Files()) {
+        EXPECT_FALSE(file.held) << file.path;
+        const bool homes = file.path.rfind(home.string(), 0) == 0 || file.path == programs.string() + "/mine";
+        EXPECT_EQ(file.user ? file.user->uid : 0u, homes ? 1000u : 0u) << file.path;
+    }
 
     // Stopped: nothing more is read.
     ListedFiles none;
@@ -281,6 +300,170 @@ TEST(StartupFilesTest, NothingAtOrBelowAFuseMountIsLookedAt) {
         EXPECT_EQ(ResolveAvoidingFuse(path, FuseMounts()), "") << path;
 }
 
+// A writer blocked in its open of a FIFO, released only by a reader's open.
+class BlockedWriter {
+  public:
+    explicit BlockedWriter(const fs::path& fifo)
+        : thread_([this, fifo] {
+              const int descriptor = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+              released_ = true;
+              if (descriptor >= 0) ::close(descriptor);
+          }) {}
+    ~BlockedWriter() { thread_.join(); }
+    bool Released() const { return released_; }
+
+  private:
+    std::atomic<bool> released_{false};
+    std::thread thread_;
+};
+
+std::vector<std::pair<std::wstring, NotScannedReason::Enum>> Lines(const ListedFiles& files) {
+    std::vector<std::pair<std::wstring, NotScannedReason::Enum>> lines;
+    for (const auto& line : files.NotScanned()) lines.emplace_back(line.path, line.reason);
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+// What a user's profile sources, an autostart entry and a user unit run, and a cron line runs, when it is a FIFO or
+// a device, and a FIFO standing among the machine's entries: each is looked at, never opened (every writer blocked
+// in its open of a FIFO stays blocked), and listed as not scanned; the entries naming them are listed. The control:
+// the test's own opens release the writers.
+TEST(StartupFilesTest, WhatIsNoFileIsListedAsNotScannedAndNeverOpened) {
+    const CorvaneTestSupport::TemporaryFolder folder;
+    const fs::path base = fs::canonical(folder.Path());
+    const fs::path root = base / "root";
+    const fs::path pipes = base / "pipes";
+    const fs::path home = root / "home" / "someone";
+    fs::create_directories(pipes);
+    for (const char* name : {"sourced", "autostart", "unit", "cron"})
+        ASSERT_EQ(::mkfifo((pipes / name).c_str(), 0666), 0) << name;
+    Write(root / "etc" / "passwd", "someone:x:0:0::/home/someone:/bin/sh\n");
+    Write(home / ".profile", ". " + (pipes / "sourced").string() + "\n");
+    Write(home / ".config" / "autostart" / "pipe.desktop",
+          "[Desktop Entry]\nExec=" + (pipes / "autostart").string() + "\n");
+    Write(home / ".config" / "systemd" / "user" / "zero.service",
+          "[Service]\nExecStartPre=" + (pipes / "unit").string() + "\nExecStart=/dev/zero\n");
+    Write(root / "var" / "spool" / "cron" / "crontabs" / "someone", "* * * * * " + (pipes / "cron").string() + "\n");
+    fs::create_directories(root / "etc" / "xdg" / "autostart");
+    const fs::path entryFifo = root / "etc" / "xdg" / "autostart" / "fifo.desktop";
+    ASSERT_EQ(::mkfifo(entryFifo.c_str(), 0666), 0);
+    std::vector<std::unique_ptr<BlockedWriter>> writers;
+    for (const fs::path& fifo : {pipes / "sourced", pipes / "autostart", pipes / "unit", pipes / "cron", entryFifo})
+        writers.push_back(std::make_unique<BlockedWriter>(fifo));
+
+    ListedFiles files;
+    CorvaneScanner::Detail::AddStartupFiles(files, root.string(), CorvaneScanner::Detail::FuseMounts(),
+                                            [] { return false; });
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    for (const auto& writer : writers) EXPECT_FALSE(writer->Released()) << "a FIFO was opened";
+    std::vector<std::pair<std::wstring, NotScannedReason::Enum>> expected = {
+        {(pipes / "sourced").wstring(), NotScannedReason::NotAFile},
+        {(pipes / "autostart").wstring(), NotScannedReason::NotAFile},
+        {(pipes / "unit").wstring(), NotScannedReason::NotAFile},
+        {(pipes / "cron").wstring(), NotScannedReason::NotAFile},
+        {L"/dev/zero", NotScannedReason::NotAFile},
+        {entryFifo.wstring(), NotScannedReason::NotAFile}};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Lines(files), expected);
+    EXPECT_EQ(Paths(files),
+              (std::vector<std::string>{(home / ".config" / "autostart" / "pipe.desktop").string(),
+                                        (home / ".config" / "systemd" / "user" / "zero.service").string(),
+                                        (home / ".profile").string(),
+                                        (root / "var" / "spool" / "cron" / "crontabs" / "someone").string()}));
+
+    for (const fs::path& fifo : {pipes / "sourced", pipes / "autostart", pipes / "unit", pipes / "cron", entryFifo})
+        ::close(::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    writers.clear();
+}
+
+// nobody's autostart entry names a file in root's private folder: an infected one, a clean one, a name that is not
+// there. What nobody could not read is not listed on that entry's behalf, and the three leave the same list: the
+// entry alone, nothing counted, nothing told. Nor does nobody's crontab, which lies in the machine's place but is
+// nobody's own file. A program nobody may read is listed to be opened as nobody. The control: the machine's own entry
+// naming the same file lists it.
+TEST(StartupFilesTest, WhatAUsersOwnEntryNamesIsReadWithThatUsersAccess) {
+    const struct passwd* nobody = ::getpwnam("nobody");
+    if (::geteuid() != 0 || !nobody) GTEST_SKIP() << "needs root and a user nobody";
+    const CorvaneTestSupport::TemporaryFolder folder;
+    const fs::path base = fs::canonical(folder.Path());
+    const fs::path root = base / "root";
+    const fs::path home = root / "home" / "nb";
+    const fs::path closed = base / "roots";
+    Write(closed / "threat", "X5O!P%@AP[4\\PZX54(P^)7CC)7}$EICAR");
+    Write(closed / "clean", "#!/bin/sh\n", 0755);
+    ASSERT_EQ(::chmod(closed.c_str(), 0700), 0);
+    Write(base / "public" / "tool", "#!/bin/sh\n", 0755);
+    Write(root / "etc" / "passwd",
+          "nb:x:" + std::to_string(nobody->pw_uid) + ":" + std::to_string(nobody->pw_gid) + "::/home/nb:/bin/sh\n");
+    fs::create_directories(home);
+    ASSERT_EQ(::chown(home.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    const fs::path entry = home / ".config" / "autostart" / "mine.desktop";
+    const fs::path crontab = root / "var" / "spool" / "cron" / "crontabs" / "nb";
+    const auto list = [&](const std::string& name) {
+        Write(entry, "[Desktop Entry]\nExec=" + (closed / name).string() +
+                         "\nTryExec=" + (base / "public" / "tool").string() + "\n");
+        Write(crontab, "* * * * * " + (closed / name).string() + "\n", 0600);
+        EXPECT_EQ(::chown(crontab.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+        ListedFiles files;
+        CorvaneScanner::Detail::AddStartupFiles(files, root.string(), CorvaneScanner::Detail::FuseMounts(),
+                                                [] { return false; });
+        for (const ListedFile& file : files.Files()) {
+            EXPECT_EQ(file.user ? file.user->uid : 0u, nobody->pw_uid) << file.path;
+        }
+        EXPECT_TRUE(files.NotScanned().empty()) << name;
+        return Paths(files);
+    };
+    std::vector<std::string> expected = {entry.string(), crontab.string(), (base / "public" / "tool").string()};
+    std::sort(expected.begin(), expected.end());
+    for (const char* name : {"threat", "clean", "missing"}) EXPECT_EQ(list(name), expected) << name;
+
+    // The control: the machine's entry, root's, is read as the service.
+    fs::remove(crontab);
+    Write(root / "etc" / "xdg" / "autostart" / "machine.desktop",
+          "[Desktop Entry]\nExec=" + (closed / "threat").string() + "\n");
+    ListedFiles files;
+    CorvaneScanner::Detail::AddStartupFiles(files, root.string(), CorvaneScanner::Detail::FuseMounts(),
+                                            [] { return false; });
+    const std::vector<std::string> listed = Paths(files);
+    EXPECT_NE(std::find(listed.begin(), listed.end(), (closed / "threat").string()), listed.end());
+}
+
+// One user's entries take at most that user's share of the scan: past FilesPerUser files, or BytesPerUser bytes
+// (a sparse profile larger than that), the rest are counted in one line per user, and another user's share is
+// untouched.
+TEST(StartupFilesTest, EachUsersEntriesTakeAtMostThatUsersShare) {
+    if (::geteuid() != 0) GTEST_SKIP() << "reading a home as its user needs root";
+    const CorvaneTestSupport::TemporaryFolder folder;
+    const fs::path root = fs::canonical(folder.Path()) / "root";
+    Write(root / "etc" / "passwd", "many:x:1000:1000::/home/many:/bin/sh\nother:x:1001:1001::/home/other:/bin/sh\n");
+    const std::size_t extra = 100;
+    for (std::size_t i = 0; i < ListedFiles::FilesPerUser + extra; ++i)
+        Write(root / "home" / "many" / ".config" / "autostart" / ("entry-" + std::to_string(i) + ".desktop"),
+              "[Desktop Entry]\nName=" + std::to_string(i) + "\n");
+    for (const char* name : {"a", "b", "c"})
+        Write(root / "home" / "other" / ".config" / "autostart" / (std::string(name) + ".desktop"),
+              "[Desktop Entry]\n");
+    Write(root / "home" / "other" / ".profile", "export X=1\n");
+    fs::resize_file(root / "home" / "other" / ".profile", ListedFiles::BytesPerUser + 1);
+
+    ListedFiles files;
+    CorvaneScanner::Detail::AddStartupFiles(files, root.string(), CorvaneScanner::Detail::FuseMounts(),
+                                            [] { return false; });
+    std::size_t many = 0;
+    std::size_t other = 0;
+    for (const ListedFile& file : files.Files()) {
+        ASSERT_TRUE(file.user) << file.path;
+        (file.user->uid == 1000 ? many : other) += 1;
+    }
+    EXPECT_EQ(many, ListedFiles::FilesPerUser);
+    EXPECT_EQ(other, 3u);
+    const auto lines = files.NotScanned();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], (CorvaneScannerHistory::PathNotScanned{L"1000", NotScannedReason::PastTheBound, extra}));
+    EXPECT_EQ(lines[1], (CorvaneScannerHistory::PathNotScanned{L"1001", NotScannedReason::PastTheBound, 1}));
+}
+
 TEST(RunningProgramsTest, MapsLinesAreReadAsTheKernelWritesThem) {
     using CorvaneScanner::Detail::ParseMapsLine;
     const auto mapping = ParseMapsLine(
@@ -325,18 +508,20 @@ TEST(RunningProgramsTest, EveryProgramAndMappedFileIsListedOnceAndARemovedOneThr
     }
     ASSERT_GT(child, 0);
     // Removed once it runs from it.
-    for (int wait = 0; wait < 200; ++wait) {
-        const std::string exe = fs::read_symlink("/proc/" + std::to_string(child) + "/exe").string();
-        if (exe == copy.string()) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    CorvaneTestSupport::PollUntil([&] {
+        boost::system::error_code error;
+        return fs::read_symlink("/proc/" + std::to_string(child) + "/exe", error).string() == copy.string();
+    });
     struct stat running {};
     ASSERT_EQ(::stat(copy.c_str(), &running), 0);
     fs::remove(copy);
 
+    const CorvaneTestSupport::ProcessTable table(folder.Path() / "processes");
+    table.Add(::getpid());
+    table.Add(child);
     ListedFiles files;
-    CorvaneScanner::Detail::AddRunningProgramFiles(files, CorvaneScanner::Detail::FuseMounts::Read(),
-                                                   [] { return false; });
+    CorvaneScanner::Detail::AddRunningProgramFiles(
+        files, CorvaneScanner::Detail::FuseMounts::Read(), [] { return false; }, table.Folder().string());
     ::kill(child, SIGKILL);
     ::waitpid(child, nullptr, 0);
 
@@ -349,7 +534,11 @@ TEST(RunningProgramsTest, EveryProgramAndMappedFileIsListedOnceAndARemovedOneThr
         if (file.identity.inode == running.st_ino && file.identity.device == running.st_dev) {
             removedFound = true;
             EXPECT_EQ(file.path, copy.string() + " (deleted)");
-            EXPECT_EQ(file.reference, "/proc/" + std::to_string(child) + "/exe");
+            // Held through the process's own link, which led to that very file.
+            struct stat held {};
+            ASSERT_TRUE(file.held);
+            ASSERT_EQ(::fstat(file.held->Get(), &held), 0);
+            EXPECT_EQ(held.st_ino, running.st_ino);
         }
         if (file.path == self) selfFound = true;
         EXPECT_NE(file.path.rfind("/proc/", 0), 0u) << file.path;
@@ -358,6 +547,154 @@ TEST(RunningProgramsTest, EveryProgramAndMappedFileIsListedOnceAndARemovedOneThr
     EXPECT_TRUE(selfFound) << "the test's own program is not listed";
     std::sort(identities.begin(), identities.end());
     EXPECT_EQ(std::adjacent_find(identities.begin(), identities.end()), identities.end()) << "a file listed twice";
+}
+
+// A child of the test that maps files, each with its protection (its first page), says so, and waits to be ended.
+class MappingChild {
+  public:
+    explicit MappingChild(const std::vector<std::pair<fs::path, int>>& files) {
+        std::vector<std::pair<std::string, int>> plan;
+        for (const auto& [path, protection] : files) plan.emplace_back(path.string(), protection);
+        int ready[2];
+        if (::pipe2(ready, O_CLOEXEC) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            for (const auto& [path, protection] : plan) {
+                const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+                if (descriptor < 0 || ::mmap(nullptr, 4096, protection, MAP_PRIVATE, descriptor, 0) == MAP_FAILED)
+                    ::_exit(1);
+                ::close(descriptor);
+            }
+            const char done = 'r';
+            static_cast<void>(::write(ready[1], &done, 1));
+            for (;;) ::pause();
+        }
+        ::close(ready[1]);
+        char done = 0;
+        if (pid_ > 0 && ::read(ready[0], &done, 1) != 1) done = 0;
+        ::close(ready[0]);
+        ready_ = done == 'r';
+    }
+    ~MappingChild() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    pid_t Pid() const { return pid_; }
+    bool Ready() const { return ready_; }
+
+  private:
+    pid_t pid_ = -1;
+    bool ready_ = false;
+};
+
+// Lists the running programs of a process table holding these processes alone.
+void ListProcesses(ListedFiles& files, const fs::path& folder, const std::vector<pid_t>& processes,
+                   std::chrono::milliseconds bound = std::chrono::milliseconds(2000)) {
+    const CorvaneTestSupport::ProcessTable table(folder);
+    for (const pid_t process : processes) table.Add(process);
+    CorvaneScanner::Detail::AddRunningProgramFiles(files, CorvaneScanner::Detail::FuseMounts::Read(),
+                                                   [] { return false; }, table.Folder().string(), bound);
+}
+
+fs::path SmallFile(const fs::path& path) {
+    Write(path, std::string(4096, 'x'), 0755);
+    return path;
+}
+
+// The program and the libraries a process runs are listed; a file it only maps as data is not.
+TEST(RunningProgramsTest, WhatAProcessRunsIsListedAndWhatItMapsAsDataIsNot) {
+    const CorvaneTestSupport::TemporaryFolder folder;
+    const fs::path base = fs::canonical(folder.Path());
+    const fs::path code = SmallFile(base / "code.so");
+    const fs::path data = SmallFile(base / "data.bin");
+    const MappingChild child({{code, PROT_READ | PROT_EXEC}, {data, PROT_READ}});
+    ASSERT_TRUE(child.Ready());
+    ListedFiles files;
+    ListProcesses(files, base / "processes", {child.Pid()});
+    const std::vector<std::string> listed = Paths(files);
+    EXPECT_NE(std::find(listed.begin(), listed.end(), code.string()), listed.end());
+    EXPECT_NE(std::find(listed.begin(), listed.end(), fs::read_symlink("/proc/self/exe").string()), listed.end());
+    EXPECT_EQ(std::find(listed.begin(), listed.end(), data.string()), listed.end());
+    EXPECT_TRUE(files.NotScanned().empty());
+}
+
+// A process whose maps do not answer (its memory lock held, as a fault on a FUSE or userfaultfd mapping holds it)
+// holds the pass for the bound alone: its reader is ended, the process counted as not answered, and the next
+// process's files are listed. No reader is left behind.
+TEST(RunningProgramsTest, AProcessWhoseMapsDoNotAnswerHoldsThePassOnlyForTheBound) {
+    using CorvaneScanner::Detail::ProcessReader;
+    const CorvaneTestSupport::TemporaryFolder folder;
+    const fs::path base = fs::canonical(folder.Path());
+    const fs::path held = SmallFile(base / "held.so");
+    const fs::path answered = SmallFile(base / "answered.so");
+    const MappingChild first({{held, PROT_READ | PROT_EXEC}});
+    const MappingChild second({{answered, PROT_READ | PROT_EXEC}});
+    ASSERT_TRUE(first.Ready() && second.Ready());
+    ProcessReader::StallForTesting((base / "processes" / std::to_string(first.Pid()) / "maps").string());
+    ListedFiles files;
+    const auto start = std::chrono::steady_clock::now();
+    ListProcesses(files, base / "processes", {first.Pid(), second.Pid()}, std::chrono::milliseconds(300));
+    const auto took = std::chrono::steady_clock::now() - start;
+    ProcessReader::StallForTesting(std::string());
+    EXPECT_LT(took, std::chrono::seconds(10));
+    const std::vector<std::string> listed = Paths(files);
+    EXPECT_EQ(std::find(listed.begin(), listed.end(), held.string()), listed.end());
+    EXPECT_NE(std::find(listed.begin(), listed.end(), answered.string()), listed.end());
+    EXPECT_EQ(files.NotScanned(),
+              (std::vector<CorvaneScannerHistory::PathNotScanned>{{std::wstring(), NotScannedReason::NotAnswered, 1}}));
+    EXPECT_EQ(ProcessReader::UnreapedForTesting(), 0u);
+
+    // The same for the links through which removed libraries are reached: the first that does not answer leaves the
+    // rest of that process, which would hold the pass as long each.
+    std::vector<std::pair<fs::path, int>> removed;
+    for (int i = 0; i < 3; ++i)
+        removed.emplace_back(SmallFile(base / ("removed-" + std::to_string(i))), PROT_READ | PROT_EXEC);
+    const MappingChild third(removed);
+    ASSERT_TRUE(third.Ready());
+    for (const auto& [path, protection] : removed) fs::remove(path);
+    ProcessReader::StallForTesting((base / "more" / std::to_string(third.Pid()) / "map_files").string() + "/");
+    ListedFiles more;
+    ListProcesses(more, base / "more", {third.Pid(), second.Pid()}, std::chrono::milliseconds(300));
+    ProcessReader::StallForTesting(std::string());
+    const std::vector<std::string> found = Paths(more);
+    EXPECT_NE(std::find(found.begin(), found.end(), answered.string()), found.end());
+    EXPECT_EQ(more.NotScanned(),
+              (std::vector<CorvaneScannerHistory::PathNotScanned>{{std::wstring(), NotScannedReason::NotAnswered, 1}}));
+    EXPECT_EQ(ProcessReader::UnreapedForTesting(), 0u);
+}
+
+// The distinct files a process maps executable, as its maps name them.
+std::size_t ExecutableFiles(pid_t process) {
+    std::ifstream maps("/proc/" + std::to_string(process) + "/maps");
+    std::set<std::tuple<std::string, std::string>> files;
+    for (std::string line; std::getline(maps, line);) {
+        std::istringstream fields(line);
+        std::string range, permissions, offset, device, inode, path;
+        fields >> range >> permissions >> offset >> device >> inode >> path;
+        if (permissions.size() == 4 && permissions[2] == 'x' && inode != "0" && path.rfind('/', 0) == 0)
+            files.emplace(device, inode);
+    }
+    return files.size();
+}
+
+// One user's processes take at most that user's share of the scan: past FilesPerUser files the rest are counted
+// in one line for that user, not listed.
+TEST(RunningProgramsTest, OneUsersProcessesTakeAtMostThatUsersShare) {
+    const CorvaneTestSupport::TemporaryFolder folder;
+    const fs::path base = fs::canonical(folder.Path());
+    std::vector<std::pair<fs::path, int>> mapped;
+    for (std::size_t i = 0; i < ListedFiles::FilesPerUser + 100; ++i)
+        mapped.emplace_back(SmallFile(base / "code" / (std::to_string(i) + ".so")), PROT_READ | PROT_EXEC);
+    const MappingChild child(mapped);
+    ASSERT_TRUE(child.Ready());
+    ListedFiles files;
+    ListProcesses(files, base / "processes", {child.Pid()});
+    EXPECT_EQ(files.Files().size(), ListedFiles::FilesPerUser);
+    const std::wstring owner = std::to_wstring(::geteuid());
+    EXPECT_EQ(files.NotScanned(),
+              (std::vector<CorvaneScannerHistory::PathNotScanned>{
+                  {owner, NotScannedReason::PastTheBound, ExecutableFiles(child.Pid()) - ListedFiles::FilesPerUser}}));
 }
 
 }  // namespace

@@ -293,13 +293,15 @@ std::vector<PathNotScanned> ReportImpl<Interface>::PathsNotScanned() {
     try {
         std::wstring path;
         std::int32_t reason = 0;
+        std::int64_t count = 0;
         sqlitepp::statement statement(*session);
-        statement << "select path, reason from paths_not_scanned where report_id=:report_id order by rowid",
-            sqlitepp::into(path), sqlitepp::into(reason), sqlitepp::use(id_);
+        statement << "select path, reason, ifnull(count, 0) from paths_not_scanned where report_id=:report_id "
+                     "order by rowid",
+            sqlitepp::into(path), sqlitepp::into(reason), sqlitepp::into(count), sqlitepp::use(id_);
         while (statement.exec()) {
             const NotScannedReason::Enum known =
                 NotScannedReason::FromString(NotScannedReason::ToString(static_cast<NotScannedReason::Enum>(reason)));
-            paths.push_back(PathNotScanned{path, known});
+            paths.push_back(PathNotScanned{path, known, count < 0 ? 0 : static_cast<std::uint64_t>(count)});
         }
     } catch (const std::exception& error) {
         REPORT_LOG("PathsNotScanned", Logger::LevelError, StringHelper::ToWide(error.what()));
@@ -319,8 +321,10 @@ void ReportImpl<Interface>::AddPathNotScanned(const PathNotScanned& path) {
     }
     try {
         sqlitepp::statement statement(*session);
-        statement << "insert into paths_not_scanned(report_id, path, reason) values(:report_id, :path, :reason)",
-            sqlitepp::use(id_), sqlitepp::use(path.path), sqlitepp::use(static_cast<std::int32_t>(path.reason));
+        statement << "insert into paths_not_scanned(report_id, path, reason, count) "
+                     "values(:report_id, :path, :reason, :count)",
+            sqlitepp::use(id_), sqlitepp::use(path.path), sqlitepp::use(static_cast<std::int32_t>(path.reason)),
+            sqlitepp::use(static_cast<std::int64_t>(std::min<std::uint64_t>(path.count, INT64_MAX)));
         statement.exec();
     } catch (const std::exception& error) {
         REPORT_LOG("AddPathNotScanned", Logger::LevelError, StringHelper::ToWide(error.what()));

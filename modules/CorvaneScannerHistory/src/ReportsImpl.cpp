@@ -26,32 +26,35 @@ void ReportsImpl<Interface>::CreateTable(sqlitepp::session& session) {
             "create table if not exists reports(id integer primary key, scan_mode integer, scan_type integer, "
             "start_time text, end_time text, locked integer, owner integer, not_readable integer)");
         session.exec("create table if not exists canceled_scans(id integer primary key)");
-        session.exec("create table if not exists paths_not_scanned(report_id integer, path text, reason integer)");
+        session.exec(
+            "create table if not exists paths_not_scanned(report_id integer, path text, reason integer, "
+            "count integer)");
     } catch (const std::exception& error) {
         REPORTS_LOG("CreateTable", Logger::LevelError, StringHelper::ToWide(error.what()));
     }
 }
 
 // Databases written before reports had a scan mode, an owner, the count of objects the scan's user could not read,
-// how the scan ended, the count of files it scanned or of the archives it left closed lack those columns; their rows
-// read them as empty.
+// how the scan ended, the count of files it scanned or of the archives it left closed, or before a path not scanned
+// could stand for many files, lack those columns; their rows read them as empty.
 template <class Interface>
 void ReportsImpl<Interface>::UpdateTable(sqlitepp::session& session) {
-    static const char* const columns[][2] = {
-        {"scan_mode", "alter table reports add scan_mode integer"},
-        {"owner", "alter table reports add owner integer"},
-        {"not_readable", "alter table reports add not_readable integer"},
-        {"ended", "alter table reports add ended integer"},
-        {"files_scanned", "alter table reports add files_scanned integer"},
-        {"archives_not_opened", "alter table reports add archives_not_opened integer"}};
+    static const char* const columns[][3] = {
+        {"reports", "scan_mode", "alter table reports add scan_mode integer"},
+        {"reports", "owner", "alter table reports add owner integer"},
+        {"reports", "not_readable", "alter table reports add not_readable integer"},
+        {"reports", "ended", "alter table reports add ended integer"},
+        {"reports", "files_scanned", "alter table reports add files_scanned integer"},
+        {"reports", "archives_not_opened", "alter table reports add archives_not_opened integer"},
+        {"paths_not_scanned", "count", "alter table paths_not_scanned add count integer"}};
     for (const auto& column : columns) {
         try {
             sqlitepp::statement statement(session);
-            statement << std::string("select ") + column[0] + " from reports";
+            statement << std::string("select ") + column[1] + " from " + column[0];
             statement.exec();
         } catch (const std::exception&) {
             try {
-                session.exec(column[1]);
+                session.exec(column[2]);
             } catch (const std::exception& error) {
                 REPORTS_LOG("UpdateTable", Logger::LevelError, StringHelper::ToWide(error.what()));
             }
@@ -157,29 +160,31 @@ void ReportsImpl<Interface>::Delete(const std::vector<std::uint64_t>& ids) {
         REPORTS_LOG("Delete", Logger::LevelError, L"No session");
         return;
     }
-    std::vector<std::uint64_t> deleted;
-    for (const std::uint64_t id : ids)
-        if (DeleteReport(session, id)) deleted.push_back(id);
-    if (deleted.empty()) return;
+    if (ids.empty() || !DeleteReports(session, ids)) return;
     try {
-        signals_->RaiseReportsDeleted(deleted);
+        signals_->RaiseReportsDeleted(ids);
     } catch (const std::exception& error) {
         REPORTS_LOG("Delete", Logger::LevelError, StringHelper::ToWide(error.what()));
     }
 }
 
-// No transaction: the session is shared, and a transaction would take in every other thread's statements.
-// A failure leaves the statements that already ran in effect.
+// No transaction: the session is shared, and a transaction would take in every other thread's statements. Each
+// statement takes the whole list as one set, so a list of any length is four statements, not four an id; each
+// statement is whole or not at all. A failure leaves the statements that already ran in effect.
 template <class Interface>
-bool ReportsImpl<Interface>::DeleteReport(const boost::shared_ptr<sqlitepp::session>& session, std::uint64_t id) {
+bool ReportsImpl<Interface>::DeleteReports(const boost::shared_ptr<sqlitepp::session>& session,
+                                           const std::vector<std::uint64_t>& ids) {
     bool deleted = false;
     try {
         sqlitepp::statement statement(*session);
-        statement << "delete from reports where id = :report_id", sqlitepp::use(id);
+        statement << "delete from reports where id in (select value from json_each(:report_ids))",
+            sqlitepp::use_set(ids);
         statement.exec();
-        statement << "delete from canceled_scans where id = :report_id", sqlitepp::use(id);
+        statement << "delete from canceled_scans where id in (select value from json_each(:report_ids))",
+            sqlitepp::use_set(ids);
         statement.exec();
-        statement << "delete from paths_not_scanned where report_id = :report_id", sqlitepp::use(id);
+        statement << "delete from paths_not_scanned where report_id in (select value from json_each(:report_ids))",
+            sqlitepp::use_set(ids);
         statement.exec();
         deleted = true;
     } catch (const std::exception& error) {
@@ -187,7 +192,8 @@ bool ReportsImpl<Interface>::DeleteReport(const boost::shared_ptr<sqlitepp::sess
     }
     try {
         sqlitepp::statement statement(*session);
-        statement << "delete from infected_objects where report_id = :report_id", sqlitepp::use(id);
+        statement << "delete from infected_objects where report_id in (select value from json_each(:report_ids))",
+            sqlitepp::use_set(ids);
         statement.exec();
     } catch (const std::exception& error) {
         REPORTS_LOG("DeleteReport", Logger::LevelInfo, StringHelper::ToWide(error.what()));
@@ -310,6 +316,107 @@ void ReportsImpl<Interface>::QueryLocked(std::vector<boost::intrusive_ptr<IRepor
         REPORTS_LOG("QueryLocked", Logger::LevelError, StringHelper::ToWide(error.what()));
     }
     for (const std::uint64_t id : ids) reports.push_back(Existing(session, id));
+}
+
+// The bytes of a detection's texts as the file stores them.
+constexpr char DetectionBytes[] =
+    "coalesce(sum(length(cast(coalesce(object_path, '') as blob)) + length(cast(coalesce(parent_containers, '') as "
+    "blob)) + length(cast(coalesce(inner_object, '') as blob)) + length(cast(coalesce(threat_name, '') as blob))), "
+    "0)";
+
+template <class Interface>
+IReports::Room ReportsImpl<Interface>::MakeRoomFor(std::uint32_t owner) {
+    const boost::shared_ptr<sqlitepp::session> session = session_.lock();
+    if (!session) {
+        REPORTS_LOG("MakeRoomFor", Logger::LevelError, L"No session");
+        return IReports::Room();
+    }
+    struct Held {
+        std::uint64_t id = 0;
+        bool locked = false;
+        std::uint64_t detections = 0;
+        std::uint64_t bytes = 0;
+        bool waiting = false;
+    };
+    std::vector<Held> held;
+    try {
+        {
+            Held report;
+            std::int64_t locked = 0;
+            sqlitepp::statement statement(*session);
+            // A new row's mark is empty until its writer unlocks it: it counts as locked.
+            statement << "select id, coalesce(locked, 1) from reports where owner = :owner order by id",
+                sqlitepp::into(report.id), sqlitepp::into(locked), sqlitepp::use(static_cast<std::int64_t>(owner));
+            while (statement.exec()) {
+                report.locked = locked != 0;
+                held.push_back(report);
+            }
+        }
+        for (Held& report : held) {
+            try {
+                std::int64_t waiting = 0;
+                sqlitepp::statement statement(*session);
+                statement << std::string("select count(*), ") + DetectionBytes +
+                                 ", coalesce(sum(object_status in (:suspicious, :infected) and scan_action != :skip), "
+                                 "0) from infected_objects where report_id = :id",
+                    sqlitepp::into(report.detections), sqlitepp::into(report.bytes), sqlitepp::into(waiting),
+                    sqlitepp::use(static_cast<std::int32_t>(CorvaneAntiMalwareEngine::ObjectStatus::Suspicious)),
+                    sqlitepp::use(static_cast<std::int32_t>(CorvaneAntiMalwareEngine::ObjectStatus::Infected)),
+                    sqlitepp::use(static_cast<std::int32_t>(CorvaneAntiMalwareEngine::ScanAction::Skip)),
+                    sqlitepp::use(report.id);
+                statement.exec();
+                report.waiting = waiting != 0;
+            } catch (const sqlitepp::exception&) {
+                // No detection table yet: no report holds a detection.
+            }
+        }
+    } catch (const std::exception& error) {
+        REPORTS_LOG("MakeRoomFor", Logger::LevelError, StringHelper::ToWide(error.what()));
+        return IReports::Room();
+    }
+    std::uint64_t reports = held.size();
+    std::uint64_t detections = 0;
+    std::uint64_t bytes = 0;
+    for (const Held& report : held) {
+        detections += report.detections;
+        bytes += report.bytes;
+    }
+    const auto full = [&] {
+        return reports >= IReports::ReportsPerOwner || detections >= IReports::DetectionsPerOwner ||
+               bytes >= IReports::DetectionBytesPerOwner;
+    };
+    // The oldest first, until the new report fits, then deleted together: one statement a table for the whole set.
+    std::vector<std::uint64_t> deleted;
+    std::uint64_t keptReports = reports, keptDetections = detections, keptBytes = bytes;
+    for (const Held& report : held) {
+        if (!full()) break;
+        if (report.locked || report.waiting) continue;
+        deleted.push_back(report.id);
+        --reports;
+        detections -= report.detections;
+        bytes -= report.bytes;
+    }
+    if (!deleted.empty() && !DeleteReports(session, deleted)) {
+        deleted.clear();
+        reports = keptReports;
+        detections = keptDetections;
+        bytes = keptBytes;
+    }
+    if (!deleted.empty()) {
+        REPORTS_LOG("MakeRoomFor", Logger::LevelInfo,
+                    L"The oldest " << deleted.size() << L" reports of user " << owner
+                                   << L" without threats waiting made room for a new one. Last id: " << deleted.back());
+        try {
+            signals_->RaiseReportsDeleted(deleted);
+        } catch (const std::exception& error) {
+            REPORTS_LOG("MakeRoomFor", Logger::LevelError, StringHelper::ToWide(error.what()));
+        }
+    }
+    IReports::Room room;
+    room.report = reports < IReports::ReportsPerOwner;
+    room.detections = detections < IReports::DetectionsPerOwner ? IReports::DetectionsPerOwner - detections : 0;
+    room.bytes = bytes < IReports::DetectionBytesPerOwner ? IReports::DetectionBytesPerOwner - bytes : 0;
+    return room;
 }
 
 template <class Interface>

@@ -40,13 +40,14 @@ class ReportsImpl : public Interface {
     boost::intrusive_ptr<IReport> Newest(CorvaneCommon::ScanType::Enum scanType) override;
     void Export(std::uint64_t id, const boost::filesystem::path& file, const IReports::Shown& shown) override;
     void QueryLocked(std::vector<boost::intrusive_ptr<IReport>>& reports) override;
+    IReports::Room MakeRoomFor(std::uint32_t owner) override;
 
   private:
     void CreateTable(sqlitepp::session& session);
     void UpdateTable(sqlitepp::session& session);
     // Deletes one report and its stopped mark, then its detections; true when the report and the mark could be
     // deleted, whatever became of the detections.
-    bool DeleteReport(const boost::shared_ptr<sqlitepp::session>& session, std::uint64_t id);
+    bool DeleteReports(const boost::shared_ptr<sqlitepp::session>& session, const std::vector<std::uint64_t>& ids);
     boost::intrusive_ptr<IReport> Existing(const boost::shared_ptr<sqlitepp::session>& session, std::uint64_t id);
     // The newest report among those the statement's max(id) selects.
     boost::intrusive_ptr<IReport> NewestOf(const boost::shared_ptr<sqlitepp::session>& session, const char* text,

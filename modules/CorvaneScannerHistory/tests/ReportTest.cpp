@@ -151,7 +151,8 @@ TEST_F(ReportTest, KeepsHowItsScanEndedWhatItCoveredAndWhatItDidNotScan) {
     report->AddPathNotScanned({L"/root", NotScannedReason::NotReadable});
     {
         sqlitepp::session raw(DatabasePath().string());
-        raw.exec("insert into paths_not_scanned values(" + std::to_string(id) + ", '/odd', 99)");
+        raw.exec("insert into paths_not_scanned(report_id, path, reason) values(" + std::to_string(id) +
+                 ", '/odd', 99)");
     }
     report = reports->Find(id);
     ASSERT_TRUE(report);

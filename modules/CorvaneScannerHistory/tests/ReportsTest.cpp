@@ -7,6 +7,7 @@
 #include <boost/filesystem/operations.hpp>
 #include <boost/signals2/connection.hpp>
 
+#include <algorithm>
 #include <set>
 
 namespace ScannerHistoryTests {
@@ -141,6 +142,124 @@ TEST_F(ReportsTest, DeleteSignalsTheIdsItCouldDelete) {
     EXPECT_EQ(0u, reports->Count());
 }
 
+// What the history keeps for each owner: at ReportsPerOwner reports the owner's oldest finished report without a
+// waiting threat goes for the new one (a report whose threats were ignored, cleaned or never there), never one whose
+// threat still waits, a locked one or another owner's; when every one left waits there is no room.
+TEST_F(ReportsTest, AnOwnersOldestReportsWithoutWaitingThreatsMakeRoomAndNoOtherReportGoes) {
+    using CorvaneScannerHistory::IReports;
+    auto director = MakeDirector();
+    auto reports = director->Reports();
+    std::vector<std::vector<std::uint64_t>> deleted;
+    const boost::signals2::scoped_connection connection =
+        director->Signals()->ReportsDeleted([&](const std::vector<std::uint64_t>& ids) { deleted.push_back(ids); });
+    const auto owned = [&](std::uint32_t owner) {
+        const auto report = FinishedReport(*reports);
+        report->Owner(owner);
+        return report->Id();
+    };
+    const auto detection = [&](std::uint64_t report, ObjectStatus::Enum status,
+                               CorvaneAntiMalwareEngine::ScanAction::Enum action) {
+        const auto object = reports->Find(report)->InfectedObjects()->Add();
+        object->ObjectPath(L"/home/nobody/eicar.com");
+        object->ObjectStatus(status);
+        object->ScanAction(action);
+    };
+    const std::uint64_t another = owned(1000);
+    const std::uint64_t waiting = owned(65534);
+    detection(waiting, ObjectStatus::Infected, CorvaneAntiMalwareEngine::ScanAction::QuarMoveArch);
+    const std::uint64_t ignored = owned(65534);
+    detection(ignored, ObjectStatus::Infected, CorvaneAntiMalwareEngine::ScanAction::Skip);
+    const std::uint64_t cleaned = owned(65534);
+    detection(cleaned, ObjectStatus::Moved, CorvaneAntiMalwareEngine::ScanAction::QuarMoveArch);
+    const auto running = reports->Add();
+    running->Owner(65534);
+    for (std::uint64_t index = 4; index < IReports::ReportsPerOwner - 1; ++index) owned(65534);
+
+    // Below the bound nothing goes.
+    IReports::Room room = reports->MakeRoomFor(65534);
+    EXPECT_TRUE(room.report);
+    EXPECT_EQ(IReports::DetectionsPerOwner - 3, room.detections);
+    EXPECT_THAT(deleted, IsEmpty());
+
+    owned(65534);  // the 100th
+    room = reports->MakeRoomFor(65534);
+    EXPECT_TRUE(room.report);
+    ASSERT_EQ(1u, deleted.size());
+    EXPECT_THAT(deleted[0], ElementsAre(ignored)) << "the oldest without a waiting threat";
+    EXPECT_TRUE(reports->Find(waiting));
+    EXPECT_TRUE(reports->Find(running->Id()));
+    EXPECT_TRUE(reports->Find(another));
+
+    // The cleaned report goes next; once every report left of the owner's waits there is no room, and nothing
+    // more goes.
+    for (std::uint64_t id = 1; id <= 2 * IReports::ReportsPerOwner; ++id)
+        if (const auto report = reports->Find(id);
+            report && report->Owner() == 65534 && id != waiting && id != running->Id() && id != cleaned)
+            detection(id, ObjectStatus::Suspicious, CorvaneAntiMalwareEngine::ScanAction::Disinfect);
+    for (int more = 0; more < 2; ++more)
+        detection(owned(65534), ObjectStatus::Infected, CorvaneAntiMalwareEngine::ScanAction::Delete);
+    deleted.clear();
+    room = reports->MakeRoomFor(65534);
+    EXPECT_THAT(deleted, ElementsAre(ElementsAre(cleaned)));
+    EXPECT_FALSE(room.report);
+    EXPECT_EQ(IReports::ReportsPerOwner, [&] {
+        std::vector<boost::intrusive_ptr<CorvaneScannerHistory::IReport>> listed;
+        reports->Query(0, UINT64_MAX, listed);
+        return static_cast<std::uint64_t>(std::count_if(listed.begin(), listed.end(),
+                                                        [](const auto& report) { return report->Owner() == 65534; })) +
+               1;  // the running one, not listed
+    }());
+    EXPECT_TRUE(reports->MakeRoomFor(1000).report) << "another owner's share is its own";
+}
+
+// The detections of an owner's reports count as well, by number and by the bytes of their texts: an owner at its
+// detections' bound gets room only by its oldest reports without waiting threats going.
+TEST_F(ReportsTest, AnOwnersDetectionsCountInItsShareByNumberAndBytes) {
+    using CorvaneScannerHistory::IReports;
+    auto director = MakeDirector();
+    auto reports = director->Reports();
+    const auto first = FinishedReport(*reports);
+    first->Owner(65534);
+    const auto second = FinishedReport(*reports);
+    second->Owner(65534);
+    second->InfectedObjects()->Add();
+    // Rows written straight into the file (quarantined detections): ten thousand through the objects take long.
+    {
+        sqlitepp::session database(DatabasePath().string());
+        database.exec("begin");
+        for (std::uint64_t index = 0; index < IReports::DetectionsPerOwner - 2; ++index) {
+            sqlitepp::statement insert(database);
+            insert << "insert into infected_objects(report_id, object_path, object_status, scan_action) values "
+                      "(:report, '/home/nobody/f', :moved, 7)",
+                sqlitepp::use(first->Id()), sqlitepp::use(static_cast<std::int32_t>(ObjectStatus::Moved));
+            insert.exec();
+        }
+        database.exec("commit");
+    }
+    IReports::Room room = reports->MakeRoomFor(65534);
+    EXPECT_TRUE(reports->Find(first->Id()));
+    EXPECT_TRUE(room.report);
+    EXPECT_EQ(1u, room.detections);
+
+    second->InfectedObjects()->Add();
+    room = reports->MakeRoomFor(65534);
+    EXPECT_FALSE(reports->Find(first->Id())) << "the oldest report went for the detections' room";
+    EXPECT_TRUE(reports->Find(second->Id()));
+    EXPECT_EQ(IReports::DetectionsPerOwner - 2, room.detections);
+
+    // By bytes: a waiting detection of a path as long as the owner's whole share leaves no room for more.
+    const auto wide = FinishedReport(*reports);
+    wide->Owner(1000);
+    const auto object = wide->InfectedObjects()->Add();
+    object->ObjectPath(L"/srv/" + std::wstring(IReports::DetectionBytesPerOwner, L'p'));
+    object->ObjectStatus(ObjectStatus::Infected);
+    object->ScanAction(CorvaneAntiMalwareEngine::ScanAction::QuarMoveArch);
+    room = reports->MakeRoomFor(1000);
+    EXPECT_TRUE(room.report);
+    EXPECT_EQ(0u, room.bytes);
+    EXPECT_TRUE(reports->Find(wide->Id())) << "a waiting threat's report never goes";
+}
+
 // On a new database the detections table appears with the first report object; deleting before then still
 // deletes the reports and signals, with the missing table noted at info level.
 TEST_F(ReportsTest, DeletingBeforeAnyReportObjectExistedStillSignals) {
@@ -246,6 +365,36 @@ TEST_F(ReportsTest, OldDatabaseReadsItsStoppedScansAsStopped) {
     EXPECT_EQ(2u, whole->ArchivesNotOpened());
     EXPECT_FALSE(stopped->WriteFailed());
     EXPECT_FALSE(whole->WriteFailed());
+    EXPECT_THAT(Logged(Logger::LevelError, L""), IsEmpty());
+}
+
+// A database from before a path not scanned could stand for many files gains the count: its lines read 0, and a
+// line of files past a bound or left at the time bound keeps its count, beside a path of its own.
+TEST_F(ReportsTest, OldDatabaseGainsTheCountOfPathsNotScanned) {
+    using CorvaneScannerHistory::NotScannedReason;
+    using CorvaneScannerHistory::PathNotScanned;
+    boost::filesystem::create_directories(DatabasePath().parent_path());
+    {
+        sqlitepp::session old(DatabasePath().string());
+        old.exec(
+            "create table reports(id integer primary key, scan_mode integer, scan_type integer, start_time text, "
+            "end_time text, locked integer, owner integer, not_readable integer);"
+            "create table paths_not_scanned(report_id integer, path text, reason integer);"
+            "insert into reports values(7, 0, 1, '20150101T000000', '20150101T001000', 0, 0, 0);"
+            "insert into paths_not_scanned values(7, '/srv/gone', 2)");
+    }
+    auto director = MakeDirector();
+    const auto report = director->Reports()->Find(7);
+    ASSERT_TRUE(report);
+    report->AddPathNotScanned({L"65534", NotScannedReason::PastTheBound, 1949});
+    report->AddPathNotScanned({L"", NotScannedReason::TimeBound, 0xFFFFFFFFFFull});
+    report->AddPathNotScanned({L"/run/fifo", NotScannedReason::NotAFile, 0});
+    EXPECT_FALSE(report->WriteFailed());
+    EXPECT_EQ(report->PathsNotScanned(),
+              (std::vector<PathNotScanned>{{L"/srv/gone", NotScannedReason::Missing, 0},
+                                           {L"65534", NotScannedReason::PastTheBound, 1949},
+                                           {L"", NotScannedReason::TimeBound, 0xFFFFFFFFFFull},
+                                           {L"/run/fifo", NotScannedReason::NotAFile, 0}}));
     EXPECT_THAT(Logged(Logger::LevelError, L""), IsEmpty());
 }
 

@@ -1,12 +1,15 @@
 #include "ExcludeListImpl.h"
 
 #include "Logger/Log.h"
+#include "PathHelper/PlainPath.h"
 #include "StringHelper/StringHelper.h"
 #include "sqlitepp/sqlitepp.h"
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <limits>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -30,7 +33,8 @@ const char* const ExtensionList::Query =
 // same kind of file for whoever excluded it.
 const char* const ExtensionList::Exists = "select 1 from exclude_extensions where extension=:extension collate nocase";
 const char* const ExtensionList::Insert = "insert into exclude_extensions(extension) values(:extension) returning id";
-const char* const ExtensionList::Delete = "delete from exclude_extensions where id=:id returning extension";
+const char* const ExtensionList::Delete =
+    "delete from exclude_extensions where id in (select value from json_each(:ids)) returning id, extension";
 const char* const ExtensionList::Clear = "delete from exclude_extensions";
 
 boost::optional<std::wstring> ExtensionList::Stored(const std::wstring& text) {
@@ -44,12 +48,15 @@ const char* const PathList::Count = "select count(*) from exclude_paths";
 const char* const PathList::Query = "select id, path from exclude_paths order by id limit :limit offset :offset";
 const char* const PathList::Exists = "select 1 from exclude_paths where path=:path";
 const char* const PathList::Insert = "insert into exclude_paths(path) values(:path) returning id";
-const char* const PathList::Delete = "delete from exclude_paths where id=:id returning path";
+const char* const PathList::Delete =
+    "delete from exclude_paths where id in (select value from json_each(:ids)) returning id, path";
 const char* const PathList::Clear = "delete from exclude_paths";
 
+// Kept and compared as the path reads without its detours: "excl/../excl" is "excl", never a second entry beside it
+// that no scanned path could ever match.
 boost::optional<std::wstring> PathList::Stored(const std::wstring& text) {
     if (text.empty()) return boost::none;
-    return text;
+    return PathHelper::PlainPath(text);
 }
 
 template <class List>
@@ -158,26 +165,31 @@ void ExcludeListImpl<List>::Add(const std::vector<std::wstring>& texts) {
 template <class List>
 void ExcludeListImpl<List>::Delete(const std::vector<std::uint64_t>& ids) {
     std::vector<Entry> deleted;
+    if (ids.empty()) return;
     try {
         std::lock_guard<std::mutex> lock(database_->mutex);
-        sqlitepp::transaction transaction(database_->session, sqlitepp::transaction::mode::immediate);
-        for (const std::uint64_t id : ids) {
-            Entry entry;
-            entry.Id = id;
-            sqlitepp::statement statement(database_->session);
-            statement << List::Delete, sqlitepp::into(List::Text(entry)), sqlitepp::use(id);
-            if (statement.exec()) deleted.push_back(entry);
-            // Reading the returned row to its end completes the delete.
-            while (statement.exec()) {
-            }
-        }
-        transaction.commit();
+        // One statement over the whole list, however long; reading the returned rows to their end completes it.
+        Entry entry;
+        sqlitepp::statement statement(database_->session);
+        statement << List::Delete, sqlitepp::into(entry.Id), sqlitepp::into(List::Text(entry)), sqlitepp::use_set(ids);
+        while (statement.exec()) deleted.push_back(entry);
     } catch (const std::exception& error) {
         CORVANE_LOG(Component, Logger::LevelError,
                     L"Couldn't delete. List: " << List::Name << L". Error: " << StringHelper::ToWide(error.what()));
         throw std::runtime_error(std::string("the exclusions could not be deleted: ") + error.what());
     }
-    if (!deleted.empty()) RaiseDeleted(deleted);
+    if (deleted.empty()) return;
+    // Announced in the order asked, each once.
+    std::map<std::uint64_t, Entry> found;
+    for (Entry& entry : deleted) found.emplace(entry.Id, std::move(entry));
+    deleted.clear();
+    for (const std::uint64_t id : ids) {
+        const auto entry = found.find(id);
+        if (entry == found.end()) continue;
+        deleted.push_back(std::move(entry->second));
+        found.erase(entry);
+    }
+    RaiseDeleted(deleted);
 }
 
 template <class List>

@@ -138,10 +138,10 @@ TEST_F(IgnoreListTest, AddedEntriesAreAnnouncedWithTheirIdsAndOutliveTheModule) 
 TEST_F(IgnoreListTest, AnEntryIsListedOnceAndEmptyTextIsRefused) {
     Events events(*director_->Signals());
     director_->ExcludeExtensions()->Add({L"exe", L"EXE", L".Exe", L"", L".", L"dll"});
-    director_->ExcludePaths()->Add({L"/data", L"/data", L"/Data", L""});
+    director_->ExcludePaths()->Add({L"/data", L"/data", L"/Data", L"", L"/data/../data", L"/srv/../data/."});
     EXPECT_THAT(Extensions(), ElementsAre(ExcludeExtension{1, L"exe"}, ExcludeExtension{2, L"dll"}));
     EXPECT_THAT(Paths(), ElementsAre(ExcludePath{1, L"/data"}, ExcludePath{2, L"/Data"}))
-        << "paths compare exactly: file names are case-sensitive";
+        << "paths compare exactly, as they read without their detours: file names are case-sensitive";
 
     // Adding only what is listed already changes nothing and announces nothing.
     director_->ExcludePaths()->Add({L"/data"});
@@ -154,9 +154,19 @@ TEST_F(IgnoreListTest, AnEntryIsListedOnceAndEmptyTextIsRefused) {
         bool expected;
     };
     const Case cases[] = {
-        {L"exe", true, true}, {L".EXE", true, true},    {L"ex", true, false},     {L"", true, false},
-        {L".", true, false},  {L"/data", false, true},  {L"/DATA", false, false}, {L"/data/", false, false},
-        {L"", false, false},  {L"/dat_", false, false},
+        {L"exe", true, true},
+        {L".EXE", true, true},
+        {L"ex", true, false},
+        {L"", true, false},
+        {L".", true, false},
+        {L"/data", false, true},
+        {L"/DATA", false, false},
+        {L"/data/", false, true},
+        {L"", false, false},
+        {L"/dat_", false, false},
+        {L"/srv/./../data", false, true},
+        {L"/data/x/..", false, true},
+        {L"/data/..", false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.text.begin(), c.text.end()));
@@ -164,6 +174,10 @@ TEST_F(IgnoreListTest, AnEntryIsListedOnceAndEmptyTextIsRefused) {
             c.extension ? director_->ExcludeExtensions()->Exists(c.text) : director_->ExcludePaths()->Exists(c.text),
             c.expected);
     }
+    // A path is kept as it reads plainly, and announced so.
+    director_->ExcludePaths()->Add({L"/srv/excl/../excl/"});
+    ASSERT_EQ(events.pathsAdded.size(), 2u);
+    EXPECT_THAT(events.pathsAdded[1], ElementsAre(ExcludePath{3, L"/srv/excl"}));
 }
 
 TEST_F(IgnoreListTest, DeletingAnnouncesTheEntriesThatWereThereAndIdsAreNeverReused) {

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <set>
 
 namespace CorvaneParentalControl {
 namespace Detail {
@@ -286,17 +287,21 @@ void Store::ExcludeDelete(const std::wstring& id, const std::vector<std::uint64_
     std::vector<std::uint64_t> deleted;
     {
         Lock lock(mutex_);
-        sqlitepp::transaction transaction(*session_);
-        for (const std::uint64_t url : ids) {
-            sqlitepp::statement st(*session_);
-            st << "DELETE FROM exclude_urls WHERE preset_id = :preset AND id = :id", sqlitepp::use(id),
-                sqlitepp::use(url);
-            st.exec();
-            if (st.changes() == 1) deleted.push_back(url);
-        }
-        transaction.commit();
+        // One statement over the whole list, however long.
+        std::uint64_t url = 0;
+        sqlitepp::statement st(*session_);
+        st << "DELETE FROM exclude_urls WHERE preset_id = :preset AND id IN (SELECT value FROM json_each(:ids)) "
+              "RETURNING id",
+            sqlitepp::into(url), sqlitepp::use(id), sqlitepp::use_set(ids);
+        while (st.exec()) deleted.push_back(url);
     }
-    if (!deleted.empty()) signals_->excludeUrlsDeleted(id, deleted);
+    if (deleted.empty()) return;
+    // Announced in the order asked, each once.
+    std::set<std::uint64_t> found(deleted.begin(), deleted.end());
+    deleted.clear();
+    for (const std::uint64_t url : ids)
+        if (found.erase(url) == 1) deleted.push_back(url);
+    signals_->excludeUrlsDeleted(id, deleted);
 }
 
 bool Store::ExcludeExists(const std::wstring& id, const std::wstring& url) {

@@ -483,11 +483,32 @@ TEST_F(BrowserViewTest, NothingIsSentOnceTheLoopEndedAndTheServersThreadIsJoined
     view_.Take();
 }
 
+// A socket that showed the token is told what one message may carry, and takes that much: a text as long as a page's
+// longest field takes, written as JSON, reaches the model whole. A larger message closes the socket.
 TEST_F(BrowserViewTest, AnOversizedMessageClosesTheSocketAndMalformedOnesAreIgnored) {
     StartLoop();
     ASSERT_FALSE(HasFailure());
     std::unique_ptr<Socket> socket = Connect();
-    ASSERT_TRUE(socket->Next());
+    // The window and what a message may carry, in whichever order the socket got them.
+    std::optional<json> drawn, limits;
+    while (!drawn || !limits) {
+        std::optional<json> message = socket->Next();
+        ASSERT_TRUE(message) << (drawn ? "no limits" : "no window");
+        if ((*message)["type"] == "limits") limits = message;
+        if ((*message)["type"] == "snapshot" && Holds(*message, "id=\"name\"")) drawn = message;
+    }
+    EXPECT_EQ((*limits)["messageBytes"], 1024 * 1024);
+    HeardEvents();
+    // 65,536 characters each written \u0001 in JSON: 384 KiB.
+    const std::string typed(65536, '\x01');
+    socket->Send(
+        json{{"type", "action"}, {"kind", "input"}, {"handle", HandleOf(*drawn, "id=\"name\"")}, {"value", typed}});
+    const intrusive_ptr<IElement> name = OnLoop([this] { return window_->FindElement(L"#name"); });
+    std::wstring value;
+    for (const auto deadline = std::chrono::steady_clock::now() + 10s;
+         value.size() != typed.size() && std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(5ms))
+        value = OnLoop([&] { return name->GetValue(); });
+    EXPECT_EQ(value, std::wstring(typed.size(), L'\x01'));
     HeardEvents();
 
     // Up to the limit, what the server cannot use is ignored and the socket stays.
@@ -502,7 +523,7 @@ TEST_F(BrowserViewTest, AnOversizedMessageClosesTheSocketAndMalformedOnesAreIgno
     OnLoop([&] { title->SetAttribute("marker", L"still-open"); });
     EXPECT_TRUE(socket->NextSnapshot([](const json& snapshot) { return Holds(snapshot, "still-open"); }));
 
-    socket->Send(json{{"type", "window"}, {"command", "none"}, {"pad", std::string(65 * 1024, 'x')}}.dump());
+    socket->Send(json{{"type", "window"}, {"command", "none"}, {"pad", std::string(1024 * 1024, 'x')}}.dump());
     while (socket->Next(5s)) {
     }
     EXPECT_TRUE(socket->closed());

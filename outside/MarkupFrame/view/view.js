@@ -43,7 +43,28 @@
   })();
 
   function send(message) {
-    if (socket && socket.readyState === WebSocket.OPEN) socket.send(JSON.stringify(message));
+      sendRaw(JSON.stringify(message));
+  }
+
+  function sendRaw(text) {
+      if (socket && socket.readyState === WebSocket.OPEN) socket.send(text);
+  }
+
+  // What one message may carry: the bound of a socket that has not shown its token until the program says what a
+  // proved one may send. A larger message would close the socket and lose what it carried.
+  let messageLimit = 64 * 1024;
+  const encoder = new TextEncoder();
+
+  // A word under the window for what a field did not take, so that nothing typed is lost unseen.
+  const fieldNote = document.getElementById('corvane-field-note');
+  let fieldNoteTimer = null;
+  function tellOfField(text) {
+      fieldNote.textContent = text;
+      fieldNote.hidden = false;
+      clearTimeout(fieldNoteTimer);
+      fieldNoteTimer = setTimeout(() => {
+          fieldNote.hidden = true;
+      }, 10000);
   }
 
   // ---- Snapshots ----
@@ -375,9 +396,37 @@
     // Nothing new only while the model still holds what was sent: a field the program emptied or filled since is
     // sent again, even with the text sent last.
     if (sentText.get(handle) === element.value && modelText(element) === element.value) return;
+    const message = JSON.stringify({type: 'action', kind: 'input', handle: handle, value: element.value});
+    const bytes = encoder.encode(message).length;
+    if (bytes > messageLimit) {
+        // None of it could reach the program: the field shows again what did, and says why.
+        element.value = sentText.has(handle) ? sentText.get(handle) : modelText(element);
+        tellOfField(
+            `This text is too long to pass on: ${Math.ceil(bytes / 1024)} KiB where at most ` +
+            `${Math.floor(messageLimit / 1024)} KiB can go. It was not taken; shorten it and try again.`);
+        return;
+    }
     sentText.set(handle, element.value);
-    send({type: 'action', kind: 'input', handle: handle, value: element.value});
+    sendRaw(message);
   }
+
+  // A field's limit (maxlength, which the program sets from what the service takes) is kept by refusing, with a
+  // word, what would pass it; a browser alone would cut a paste at the limit and say nothing.
+  windowArea.addEventListener('beforeinput', (event) => {
+      const element = event.target;
+      if (!(element instanceof Element) || !isTextField(element) || isDigitBox(element)) return;
+      const limit = Number(element.getAttribute('maxlength'));
+      if (!(limit > 0) || !event.inputType.startsWith('insert') || event.inputType === 'insertCompositionText') return;
+      const lineBreak = event.inputType === 'insertLineBreak' || event.inputType === 'insertParagraph';
+      const inserted = lineBreak ?
+          '\n' :
+          (event.data !== null ? event.data : (event.dataTransfer ? event.dataTransfer.getData('text/plain') : ''));
+      const start = element.selectionStart !== null ? element.selectionStart : element.value.length;
+      const end = element.selectionEnd !== null ? element.selectionEnd : start;
+      if (element.value.length - (end - start) + inserted.length <= limit) return;
+      event.preventDefault();
+      tellOfField(`At most ${limit} characters fit in this field: what was typed or pasted was not taken.`);
+  });
 
   windowArea.addEventListener('input', (event) => {
     const element = event.target;
@@ -814,6 +863,8 @@
       if (openDialog === message.id) hideDialog();
     } else if (message.type === 'open') {
       openAddress(message.address);
+    } else if (message.type === 'limits') {
+        if (Number.isSafeInteger(message.messageBytes) && message.messageBytes > 0) messageLimit = message.messageBytes;
     }
   }
 
@@ -827,6 +878,7 @@
     socket.addEventListener('message', onMessage);
     socket.addEventListener('close', () => {
       banner.hidden = false;
+      messageLimit = 64 * 1024;
       // The program cancels a dialog whose browser went away.
       hideDialog();
       setTimeout(connect, retryDelay);

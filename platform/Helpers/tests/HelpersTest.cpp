@@ -3,10 +3,12 @@
 #include "CorvaneCommon/ComponentId.h"
 #include "CorvaneTestSupport/NetworkNamespace.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"
+#include "CorvaneTestSupport/SmallFileSystem.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "ExceptionHelper/Exception.h"
 #include "FileSystemHelper/File.h"
 #include "FileSystemHelper/Folder.h"
+#include "PlatformHelpers/CorvaneCommon/DataFolderReserve.h"
 #include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
 #include "PlatformHelpers/FileSystemHelper/TemporaryFolder.h"
 #include "PlatformHelpers/MsiHelper/Product.h"
@@ -25,7 +27,9 @@
 #include <boost/make_shared.hpp>
 #include <boost/thread/thread.hpp>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -33,6 +37,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -150,6 +155,47 @@ TEST(ProductFolder, NamesAndTreeWithOwnersModes) {
     boost::filesystem::remove(data / "History");
     WriteFile(data / "History", "x");
     EXPECT_THROW(CorvaneCommon::CreateDataFolderTree(), ExceptionHelper::Windows);
+}
+
+// The reserve is a tenth of the file system within its floor and ceiling; a write that would reach into it is refused
+// with the reason while the reserve is all that is left, and what fits above it passes. Root's and the service's own
+// files may use it, nobody's may not.
+TEST(DataFolderReserve, AWriteThatWouldReachIntoTheReserveIsRefusedWithTheReason) {
+    constexpr std::uint64_t MiB = 1024 * 1024;
+    for (const auto& [size, reserve] : std::vector<std::pair<std::uint64_t, std::uint64_t>>{
+             {0, 16 * MiB}, {100 * MiB, 16 * MiB}, {300 * MiB, 30 * MiB}, {20000 * MiB, 1024 * MiB}})
+        EXPECT_EQ(CorvaneCommon::DataFolderReserve(size), reserve) << size;
+    EXPECT_TRUE(CorvaneCommon::OwnerMayUseDataFolderReserve(0));
+    EXPECT_TRUE(CorvaneCommon::OwnerMayUseDataFolderReserve(::geteuid()));
+    EXPECT_FALSE(CorvaneCommon::OwnerMayUseDataFolderReserve(65534));
+
+    const TemporaryFolder folder;
+    const CorvaneTestSupport::SmallFileSystem small(folder.Path() / "data", 64 * MiB);
+    if (!small.Mounted()) GTEST_SKIP() << small.Why();
+    small.Run([&](const boost::filesystem::path& root) {
+        const auto free = [&] {
+            struct statvfs space {};
+            EXPECT_EQ(::statvfs(root.c_str(), &space), 0);
+            return static_cast<std::uint64_t>(space.f_bavail) * space.f_frsize;
+        };
+        // 16 MiB kept; fill until 20 MiB are left.
+        const int file = ::open((root / "filler").c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        ASSERT_GE(file, 0);
+        const std::string block(MiB, 'x');
+        while (free() > 20 * MiB) ASSERT_EQ(::write(file, block.data(), block.size()), static_cast<ssize_t>(MiB));
+        ::close(file);
+        const std::uint64_t left = free();
+        EXPECT_EQ(CorvaneCommon::PastDataFolderReserve(root, left - 16 * MiB), "");
+        const int held = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        EXPECT_EQ(CorvaneCommon::PastDataFolderReserve(held, left - 16 * MiB), "");
+        EXPECT_EQ(CorvaneCommon::PastDataFolderReserve(held, left - 16 * MiB + 1),
+                  "the service's data disk is nearly full: its last 16 MiB are kept for administrators' changes and "
+                  "detections");
+        ::close(held);
+        EXPECT_NE(CorvaneCommon::PastDataFolderReserve(root, 5 * MiB), "");
+        EXPECT_EQ(CorvaneCommon::PastDataFolderReserve(root / "no such folder", 5 * MiB), "")
+            << "a file system that cannot be asked leaves the write to tell";
+    });
 }
 
 TEST(TemporaryFolder, APrivateFolderBelowAPrivateRootGoneWithItsContents) {

@@ -340,6 +340,43 @@ TEST(ProcessHelper, RunAsAdministratorWaitsForTheElevationAndReportsADeclineAsFa
     Platform::Shell::SetShellForTesting(nullptr);
 }
 
+// The real shell over a stand-in opener: one that ends at once with its own failure is reported with why (no program
+// to show the target with, the target missing), one still running after a moment has handed the target on.
+TEST(ProcessHelper, ShellOpenReportsAnOpenerThatCouldNotOpenAndTakesOneStillRunningAsHandedOn) {
+    TemporaryFolder folder;
+    const auto answer = folder.Path() / "answer";
+    const auto open = WriteScript(
+        folder, "xdg-open",
+        "case $(cat '" + answer.string() + "') in sleep) sleep 5;; *) exit $(cat '" + answer.string() + "');; esac");
+    Platform::Shell::Programs programs;
+    programs.open = open.string();
+    Platform::Shell::SetShellForTesting(Platform::Shell::CreateSystemShell(programs));
+    const struct {
+        const char* answer;
+        const char* thrown;
+    } cases[] = {
+        {"0", nullptr},
+        {"sleep", nullptr},
+        {"2", "Couldn't open /srv/logs: No such file or directory"},
+        {"3", "Couldn't open /srv/logs: Package not installed"},
+        {"4", "Couldn't open /srv/logs: Input/output error"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        CorvaneTestSupport::WriteFile(answer, c.answer);
+        const auto started = std::chrono::steady_clock::now();
+        try {
+            Process::ShellOpen(nullptr, L"/srv/logs");
+            EXPECT_EQ(c.thrown, nullptr);
+        } catch (const ExceptionHelper::Windows& e) {
+            ASSERT_NE(c.thrown, nullptr) << e.what();
+            EXPECT_STREQ(e.what(), c.thrown);
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(4)) << "waited for the opener's end";
+    }
+    Platform::Shell::SetShellForTesting(nullptr);
+}
+
 TEST(Computer, RebootGoesThroughTheShellAndReportsRefusal) {
     auto shell = std::make_shared<RecordingShell>();
     Platform::Shell::SetShellForTesting(shell);

@@ -3,6 +3,7 @@
 #include "PlatformProcesses/Processes.h"
 
 #include <cerrno>
+#include <chrono>
 #include <mutex>
 
 namespace Platform::Shell {
@@ -24,6 +25,26 @@ bool Run(const Processes::StartRequest& request, int& exitCode) {
     return Processes::Start(request, child) && child.Wait(exitCode);
 }
 
+// How long the opener may take to say it could not open the target.
+constexpr std::chrono::milliseconds openerAnswerTime(1000);
+
+// The opener's exit codes as errno values: 1 a wrong command line, 2 no such file, 3 no program for it (nothing to
+// show it with), 4 the program that should show it failed.
+int OpenerFailure(int exitCode) {
+    switch (exitCode) {
+        case 0:
+            return 0;
+        case 1:
+            return EINVAL;
+        case 2:
+            return ENOENT;
+        case 3:
+            return ENOPKG;
+        default:
+            return EIO;
+    }
+}
+
 // The elevation tool's own results; any other is the elevated program's.
 constexpr int ElevationDeclined = 126;
 constexpr int ElevationRefused = 127;
@@ -32,11 +53,18 @@ class RealShell : public IShell {
   public:
     explicit RealShell(Programs programs) : programs_(std::move(programs)) {}
 
+    // The opener hands the target to the desktop's program and ends; one that ends at once with its own failure
+    // (no desktop to open it on, no program for it) says so. One still running after a moment runs the program
+    // itself: it was handed on, and is left to end by itself.
     int Open(const std::string& target) override {
-        Processes::StartRequest request = Request(programs_.open, {target});
-        request.detached = true;
         Processes::Child child;
-        return Processes::Start(request, child) ? 0 : errno;
+        if (!Processes::Start(Request(programs_.open, {target}), child)) return errno;
+        int exitCode = 0;
+        if (!child.WaitFor(openerAnswerTime, exitCode)) {
+            Processes::Abandon(std::move(child));
+            return 0;
+        }
+        return OpenerFailure(exitCode);
     }
 
     // The elevation tool asks the user, then becomes the program: only its end tells a decline from a start.

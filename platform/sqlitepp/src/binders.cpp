@@ -18,4 +18,25 @@ use_binder use(const wchar_t* text) { return text ? use(std::wstring(text)) : us
 use_binder use(blob data) { return use_binder(std::move(data)); }
 use_binder use(std::nullopt_t) { return use_binder(std::monostate{}); }
 
+namespace {
+
+template <typename Integer>
+use_binder JsonArray(const std::vector<Integer>& values) {
+    std::string text = "[";
+    text.reserve(values.size() * 8 + 2);
+    for (const Integer value : values) {
+        if (text.size() > 1) text += ',';
+        text += std::to_string(static_cast<std::int64_t>(value));
+    }
+    text += ']';
+    return use_binder(std::move(text));
+}
+
+}  // namespace
+
+use_binder use_set(const std::vector<std::int32_t>& values) { return JsonArray(values); }
+use_binder use_set(const std::vector<std::uint32_t>& values) { return JsonArray(values); }
+use_binder use_set(const std::vector<std::int64_t>& values) { return JsonArray(values); }
+use_binder use_set(const std::vector<std::uint64_t>& values) { return JsonArray(values); }
+
 }  // namespace sqlitepp

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -250,6 +251,44 @@ TEST_F(Statement, InsertReturningGivesTheNewId) {
     const std::int64_t second = AddReport(1, "b");
     EXPECT_EQ(second, first + 1);
     EXPECT_EQ(db_.last_insert_rowid(), second);
+}
+
+// One statement takes a whole list as a set: a long one, one that names ids twice or not at all, the bit pattern of
+// UINT64_MAX, and the empty list, which matches nothing.
+TEST_F(Statement, AListBoundAsASetIsOneValueOfAnyLength) {
+    {
+        sqlitepp::transaction t(db_);
+        for (int i = 0; i < 1000; ++i) AddReport(i % 2, "r" + std::to_string(i));
+        db_.exec("insert into reports values(-1, 0, 'largest')");
+        t.commit();
+    }
+    const auto deleteSet = [&](const sqlitepp::use_binder& ids) {
+        std::vector<std::int64_t> deleted;
+        std::int64_t id = 0;
+        sqlitepp::statement st(db_);
+        st << "delete from reports where id in (select value from json_each(:ids)) returning id", sqlitepp::into(id),
+            ids;
+        while (st.exec()) deleted.push_back(id);
+        std::sort(deleted.begin(), deleted.end());
+        return deleted;
+    };
+    EXPECT_TRUE(deleteSet(sqlitepp::use_set(std::vector<std::uint64_t>{})).empty());
+    std::vector<std::uint64_t> many;
+    for (std::uint64_t id = 500; id < 200000; ++id) many.push_back(id);
+    many.push_back(600);
+    many.push_back(18446744073709551615ull);
+    const std::vector<std::int64_t> deleted = deleteSet(sqlitepp::use_set(many));
+    ASSERT_EQ(deleted.size(), 502u);
+    EXPECT_EQ(deleted.front(), -1);
+    EXPECT_EQ(deleted[1], 500);
+    EXPECT_EQ(deleted.back(), 1000);
+    EXPECT_EQ(deleteSet(sqlitepp::use_set(std::vector<std::int32_t>{-7, 1, 2, 2})), (std::vector<std::int64_t>{1, 2}));
+    EXPECT_EQ(deleteSet(sqlitepp::use_set(std::vector<std::uint32_t>{3, 4294967295u})), (std::vector<std::int64_t>{3}));
+    std::int64_t left = 0;
+    sqlitepp::statement count(db_);
+    count << "select count(*) from reports", sqlitepp::into(left);
+    count.exec();
+    EXPECT_EQ(left, 496);
 }
 
 TEST_F(Statement, ColumnCountIsKnownWithoutARow) {

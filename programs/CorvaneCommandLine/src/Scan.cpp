@@ -116,6 +116,7 @@ const char* ServiceReasonWords(const std::wstring& reason) {
     if (reason == L"Excluded") return "excluded from scanning: nothing in it was scanned";
     if (reason == L"Missing") return "not there: nothing was scanned";
     if (reason == L"NotReadable") return "you may not read it: nothing in it was scanned";
+    if (reason == L"NotAFile") return "no file or folder (a pipe, socket or device): it was not opened";
     return nullptr;
 }
 

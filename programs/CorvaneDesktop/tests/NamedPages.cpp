@@ -76,7 +76,7 @@ std::string ShownLightBox(MarkupFrame::ITestDriver& driver, Application& applica
 
 int OpeningShell::Open(const std::string& target) {
     opened.push_back(target);
-    return 0;
+    return openResult;
 }
 
 int OpeningShell::RunAsAdministrator(const std::string&, const std::vector<std::string>&) { return EPERM; }

@@ -163,6 +163,8 @@ class OpeningShell : public Platform::Shell::IShell {
     int RunAsAdministrator(const std::string&, const std::vector<std::string>&) override;
     int Reboot() override;
     std::vector<std::string> opened;
+    // What Open answers: 0, handed on, or the errno of an opener that could not show the target.
+    int openResult = 0;
 };
 
 // A shell that records the elevated starts ("<program> <arguments>") and answers with the given result; nothing is

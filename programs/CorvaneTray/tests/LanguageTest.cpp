@@ -5,6 +5,7 @@
 #include "CorvaneClient/CorvaneCommon/LanguageTable.h"
 #include "CorvaneClient/CorvaneCommon/LoadLocale.h"
 #include "CorvaneClient/CorvaneCommon/OldLocaleOptions.h"
+#include "CorvaneServiceKernel/MethodRules.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "PlatformHelpers/PathHelper/Special.h"
 
@@ -46,6 +47,16 @@ TEST_F(TrayLanguageTest, RowOneSevenIsRussian) {
     const std::uint64_t id = CorvaneCommon::LocalizationOptions::LoadLocale();
     EXPECT_EQ(id, 7u);
     EXPECT_EQ(CorvaneCommon::LanguageTable().at(id).code, "ru");
+}
+
+// The service takes a language by its id in this table and refuses any other (the rows' Languages bound).
+TEST_F(TrayLanguageTest, EveryLanguageOfTheTableIsOneTheServiceTakes) {
+    const Localization::LanguageTable table = CorvaneCommon::LanguageTable();
+    ASSERT_EQ(static_cast<std::int64_t>(table.size()), CorvaneServiceKernel::MethodRules::LanguageCount);
+    for (std::size_t id = 0; id < table.size(); ++id) {
+        EXPECT_EQ(table[id].id, id);
+        EXPECT_EQ(CorvaneServiceKernel::MethodRules::Languages::Fault(table[id].id), "");
+    }
 }
 
 TEST_F(TrayLanguageTest, TheOldPerUserDatabaseAndItsEmptiedFolderGoTheFoldersAboveStay) {

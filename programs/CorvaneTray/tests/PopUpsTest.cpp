@@ -45,11 +45,13 @@ class RecordingShell : public Platform::Shell::IShell {
   public:
     int Open(const std::string& target) override {
         opened.push_back(target);
-        return 0;
+        return openResult;
     }
     int RunAsAdministrator(const std::string&, const std::vector<std::string>&) override { return EACCES; }
     int Reboot() override { return EACCES; }
     std::vector<std::string> opened;
+    // 0, handed on, or the errno of an opener that could not show the page.
+    int openResult = 0;
 };
 
 class PopUpsTest : public NotificationTest {
@@ -182,6 +184,25 @@ TEST_F(PopUpsTest, ALinkOpensItsPageAndDismissesThePopUpForGood) {
     CleanDone();
     EXPECT_FALSE(Visible(Blocked));
     EXPECT_EQ(server_->Notifications().size(), 1u);
+}
+
+// A link the shell could not open, and a dismissal the service did not record, are each told in a notification
+// beside the pop-up's own, not only logged.
+TEST_F(PopUpsTest, ALinkThatDidNotOpenAndADismissalNotRecordedAreTold) {
+    Counts(1, 0, 0);
+    Open();
+    CleanDone();
+    ASSERT_TRUE(Visible(Blocked));
+    ASSERT_EQ(Notifications(1).size(), 1u);
+    shell_->openResult = ENOPKG;
+    fake_->Fail<IRpcNotificationCenter::Method::Action>(RCF::RcfError_UserException, "the dismissal was not stored");
+    ASSERT_TRUE(ClickOn(Blocked, L"#threats-blocked-facebook"));
+    const auto seen = Notifications(3);
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[1].summary + " | " + seen[1].body,
+              "Error | The page could not be opened: https://facebook.example/tallomir");
+    EXPECT_EQ(seen[2].summary + " | " + seen[2].body, "Error | The change was not made. the dismissal was not stored");
+    EXPECT_TRUE(Visible(Blocked));
 }
 
 TEST_F(PopUpsTest, ALanguageChangeKeepsTheCountAndTheServicesCloseHidesIt) {

@@ -1,5 +1,6 @@
 // The icon's menu: what it shows in each situation of the service, what its clicks send, and the PIN requests.
 
+#include "NotificationTestSupport.h"
 #include "TrayTestSupport.h"
 
 #include "CorvaneTray/Menu/PopupMenuPresenter.h"
@@ -216,6 +217,56 @@ TEST_F(PopupMenuTest, ARefusedSwitchOffIsLoggedAndTheSwitchStaysOn) {
     EXPECT_EQ(Enable(Switches[0]), L"true");
     EXPECT_TRUE(MenuItem(Switches[0])->IsChecked());
     EXPECT_FALSE(Disabled(Switches[0]));
+}
+
+// The menu on a private bus with the tests' notification server: what a click did not do is told there.
+class PopupMenuNotificationTest : public NotificationTest {
+  protected:
+    // "summary | body" of every notification the server was sent, waiting for `count`.
+    std::vector<std::string> Told(std::size_t count) {
+        std::vector<std::string> told;
+        for (const auto& notification : Notifications(count))
+            told.push_back(notification.summary + " | " + notification.body);
+        return told;
+    }
+};
+
+// A quick scan the service turns down is told with the service's reason, as the desktop tells it; a start that
+// fails otherwise is told too, and neither opens the scan page.
+TEST_F(PopupMenuNotificationTest, AQuickScanTheServiceTurnsDownIsToldWithWhy) {
+    using StartScanner = IRpcScanner::Method::StartScanner::Of<void(CorvaneCommon::ScanType::Enum, std::uint32_t)>;
+    fake_->Reply<IRpcScanner::Method::Initialized>(true);
+    Open();
+    fake_->Fail<StartScanner>(RCF::RcfError_UserException, "a scan is running");
+    ASSERT_TRUE(Click(L"#popup-menu-quick-scan"));
+    EXPECT_EQ(CountCalls<StartScanner>(), 1u);
+    EXPECT_EQ(Told(1),
+              std::vector<std::string>{"The scan was not started | The scan was not started: a scan is running"});
+    fake_->Fail<StartScanner>(RCF::RcfError_FeatureNotAvailable, "IRpcScanner: no scanner module");
+    ASSERT_TRUE(Click(L"#popup-menu-quick-scan"));
+    const std::vector<std::string> told = Told(2);
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(told[1], "The scan was not started | The scan was not started: IRpcScanner: no scanner module");
+    EXPECT_TRUE(DesktopStarts(1, 300ms).empty());
+}
+
+// A switch or Stop service that fails for another reason than a refusal is told, not only logged; a refusal still
+// tells its own words.
+TEST_F(PopupMenuNotificationTest, ASwitchOrAStopThatFailsIsToldAsARefusalIs) {
+    fake_->Reply<IRpcRealTimeProtection::Method::Initialized>(true);
+    fake_->Reply<IRpcRealTimeProtection::Method::Enabled>(true);
+    Open();
+    fake_->Fail<IRpcRealTimeProtection::Method::Enable>(RCF::RcfError_UserException, "the setting could not be stored");
+    ASSERT_TRUE(Click(Switches[0]));
+    fake_->Fail<IRpcApplication::Method::StopService>(RCF::RcfError_AccessDenied, "refused");
+    ASSERT_TRUE(Click(L"#popup-menu-stop-service"));
+    fake_->Fail<IRpcApplication::Method::StopService>(RCF::RcfError_Busy, "IRpcApplication::StopService: busy");
+    ASSERT_TRUE(Click(L"#popup-menu-stop-service"));
+    EXPECT_EQ(Told(3), (std::vector<std::string>{
+                           "Error | The change was not made. the setting could not be stored",
+                           "Warning! | Only an administrator of this computer can turn off or lower this protection.",
+                           "Error | The change was not made. IRpcApplication::StopService: busy"}));
+    EXPECT_EQ(logger_->Count(4000, L"the setting could not be stored"), 1u);
 }
 
 // The service is there but its scanner module is not: no quick scan, its text still as the scanner's state says.

@@ -3,6 +3,7 @@
 
 #include "CorvaneTestSupport/PrivateSessionBus.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
+#include "CorvaneTestSupport/TestNotificationServer.h"
 #include "CorvaneTestSupport/TestPanel.h"
 #include "CorvaneTestSupport/Wait.h"
 #include "FakeService/FakeService.h"
@@ -196,6 +197,41 @@ TEST_F(TrayProgramTest, OnThePanelTheIconFollowsTheServiceActivatesTheDesktopAnd
         EXPECT_EQ(std::get<1>(arguments), static_cast<std::uint32_t>(pid));
     }
 
+    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    EXPECT_EQ(WaitForExit(tray->child), 0);
+}
+
+// The tray as the user meets it on a panel: its menu's Quick Scan, which the service turns down, is told in the
+// session's notifications with the service's reason, and no scan page is opened for it.
+TEST_F(TrayProgramTest, AQuickScanTheServiceTurnsDownIsToldInANotification) {
+    using StartScanner = IRpcScanner::Method::StartScanner::Of<void(CorvaneCommon::ScanType::Enum, std::uint32_t)>;
+    fake_.Reply<IRpcScanner::Method::Initialized>(true);
+    fake_.Fail<StartScanner>(RCF::RcfError_UserException, "the threats the last scan found wait to be cleaned");
+    std::unique_ptr<Started> tray = StartOnBus();
+    CorvaneTestSupport::TestNotificationServer notifications(bus_->Address(), {"body", "actions"});
+    const pid_t pid = tray->child.Pid();
+    ASSERT_TRUE(StartedBy(pid));
+    ASSERT_TRUE(panel_->WaitForRegistrations(1));
+    const std::string item = ItemName(pid);
+    ASSERT_TRUE(WaitForReachableIcon(item));
+    panel_->AboutToShow(item, "/MenuBar", 0);
+    std::int32_t quickScan = -1;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            for (const auto& entry : panel_->GetLayout(item, "/MenuBar").items)
+                if (entry.label == "Quick Scan" && entry.enabled) quickScan = entry.id;
+            return quickScan > 0;
+        },
+        20s));
+    panel_->MenuEvent(item, "/MenuBar", quickScan, "clicked");
+    ASSERT_TRUE(fake_.WaitFor([pid](const Record& r) { return r.Is<StartScanner>() && r.peerPid == pid; }));
+    ASSERT_TRUE(notifications.WaitForNotifications(1)) << "the turned-down scan was not told";
+    const auto told = notifications.Notifications();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].appName, "Corvane Antivirus");
+    EXPECT_EQ(told[0].summary, "The scan was not started");
+    EXPECT_EQ(told[0].body, "The scan was not started: the threats the last scan found wait to be cleaned");
+    EXPECT_FALSE(fs::exists(Starts())) << "a desktop was opened for a scan that did not start";
     ASSERT_EQ(::kill(pid, SIGTERM), 0);
     EXPECT_EQ(WaitForExit(tray->child), 0);
 }

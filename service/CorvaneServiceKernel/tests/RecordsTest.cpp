@@ -195,7 +195,7 @@ auto WireFields(const Kernel::Adapter& r) { return std::tie(r.Name, r.FriendlyNa
 auto WireFields(const History::Record& r) { return std::tie(r.Id, r.Type, r.Time, r.ObjectId); }
 auto WireFields(const History::RTPInfectedObject& r) {
     return std::tie(r.Id, r.InnerObject, r.ObjectPath, r.ObjectStatus, r.ObjectType, r.ParentContainers, r.ScanAction,
-                    r.ThreatName, r.ThreatType);
+                    r.ThreatName, r.ThreatType, r.Detections, r.Summary);
 }
 auto WireFields(const History::AvcEngineExploit& r) {
     return std::tie(r.Id, r.ImagePath, r.Pid, r.Action, r.BlamedModule, r.ExploitName, r.ExploitedModule, r.IsExploited,
@@ -336,7 +336,9 @@ Kernel::ScannerProgress Sample() {
     r.Estimated = 0x1122334455667788ull;
     r.FilesScanned = 70000;
     r.ThreatsFound = 3;
-    r.PathsNotScanned = {{L"/srv/excluded", L"Excluded"}, {L"/home/j\u00f6rg/gone", L"Missing"}};
+    r.PathsNotScanned = {{L"/srv/excluded", L"Excluded"},
+                         {L"/home/j\u00f6rg/gone", L"Missing"},
+                         {L"65534", L"PastTheBound", 0x4142434445464748ull}};
     return r;
 }
 
@@ -351,7 +353,7 @@ Kernel::ScannerHistoryReport Sample() {
     r.NotReadableByCaller = 0x0102030405060708ull;
     r.End = Kernel::ScannerHistoryReport::Stopped;
     r.FilesScanned = 0x1112131415161718ull;
-    r.PathsNotScanned = {{L"/root", L"NotReadable"}};
+    r.PathsNotScanned = {{L"/root", L"NotReadable"}, {L"", L"TimeBound", 0x5152535455565758ull}};
     r.ThreatsNotShown = 0x2122232425262728ull;
     r.PathsNotShown = 0x3132333435363738ull;
     r.ArchivesNotOpened = 0x4142434445464748ull;
@@ -505,6 +507,8 @@ History::RTPInfectedObject Sample() {
     r.ThreatType = Engine::ThreatType::Dialer;
     r.ThreatName = L"Trojan.Dialer";
     r.ScanAction = Engine::ScanAction::Rename;
+    r.Detections = 0x123456789;
+    r.Summary = true;
     return r;
 }
 
@@ -746,8 +750,9 @@ INSTANTIATE_TEST_SUITE_P(
                     Bytes().I32(0).U32(0).I32(3).I32(3).Text("").U32(0).U32(0).U32(0).Text("")},
         DefaultCase{"Adapter", EncodeDefault<Kernel::Adapter>(), Bytes().Text("").Text("").Text("")},
         DefaultCase{"Record", EncodeDefault<History::Record>(), Bytes().I32(0).I32(2).Text("").I32(0)},
+        // One detection, no summary.
         DefaultCase{"RTPInfectedObject", EncodeDefault<History::RTPInfectedObject>(),
-                    Bytes().I32(0).Text("").Text("").I32(1).I32(0).Text("").I32(1).Text("").I32(0)},
+                    Bytes().I32(0).Text("").Text("").I32(1).I32(0).Text("").I32(1).Text("").I32(0).U64(1).Bool(false)},
         // Action KillProcess.
         DefaultCase{"AvcEngineExploit", EncodeDefault<History::AvcEngineExploit>(),
                     Bytes().I32(0).Text("").U32(0).I32(2).Text("").Text("").Text("").Bool(false).Bool(false)},
@@ -787,6 +792,8 @@ TEST(WireOrder, RTPInfectedObjectSendsItsMembersAfterIdInTheOrderOfTheirNames) {
                   .I32(4)                 // ScanAction Rename
                   .Text("Trojan.Dialer")  // ThreatName
                   .I32(5)                 // ThreatType Dialer
+                  .U64(0x123456789)       // Detections, a later member
+                  .Bool(true)             // Summary, a later member
                   .Hex());
 }
 

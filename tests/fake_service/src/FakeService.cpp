@@ -61,7 +61,8 @@ void Core::Apply(const Behaviour& behaviour) {
         if (stopping_) throw RCF::Detail::CloseConnectionForTesting();
     }
     if (behaviour.close) throw RCF::Detail::CloseConnectionForTesting();
-    if (behaviour.error) throw RCF::Exception(behaviour.error->first, behaviour.error->second);
+    if (behaviour.error)
+        throw RCF::Exception(behaviour.error->first, behaviour.error->second, behaviour.errorSubSystem);
 }
 
 void Core::SetStopping(bool stopping) {

@@ -1,5 +1,7 @@
 #include "CorvaneTestSupport/RunRoot.h"
 
+#include "CorvaneTestSupport/ProcessTable.h"
+
 #include <boost/filesystem/operations.hpp>
 
 #include <cstdio>
@@ -69,6 +71,11 @@ std::string CreateRunRoot() {
     Set("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + root + "/runtime/no-session-bus");
     for (const char* folder : {"/appdata", "/config", "/data", "/runtime"})
         boost::filesystem::create_directories(root + folder);
+    // A scan of the running programs (quick, full) reads a process table of the run's own, holding this program
+    // alone: what else runs on the machine changes no test's time or result. A test that wants other processes read
+    // makes a table of its own.
+    ProcessTable(root + "/processes").Add(::getpid());
+    Set("CORVANE_PROC_ROOT", root + "/processes");
     ::chmod((root + "/runtime").c_str(), 0700);
     return root;
 }

@@ -17,8 +17,11 @@
 
 namespace CorvaneTestSupport {
 
-SmallFileSystem::SmallFileSystem(boost::filesystem::path folder, std::uint64_t bytes)
-    : folder_(std::move(folder)), bytes_(bytes), options_("size=" + std::to_string(bytes) + ",mode=0755") {
+SmallFileSystem::SmallFileSystem(boost::filesystem::path folder, std::uint64_t bytes, bool devices)
+    : folder_(std::move(folder)),
+      bytes_(bytes),
+      options_("size=" + std::to_string(bytes) + ",mode=0755"),
+      flags_(MS_NOSUID | (devices ? 0 : MS_NODEV)) {
     if (::geteuid() != 0) {
         why_ = "a file system of the test's own needs root";
         return;
@@ -37,7 +40,7 @@ int SmallFileSystem::Mount(const char*& step) const {
     step = "making the mounts private";
     if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return errno;
     step = "mount";
-    if (::mount("corvane-test", folder_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options_.c_str()) != 0) return errno;
+    if (::mount("corvane-test", folder_.c_str(), "tmpfs", flags_, options_.c_str()) != 0) return errno;
     return 0;
 }
 

@@ -127,10 +127,34 @@ Index::Index(const std::string& path) {
             "pragma user_version = 3");
         upgrading.commit();
     }
+    // An owner's share is counted at every add; the index of it changes no format an older store reads.
+    session_.exec("create index if not exists records_owner on records(owner)");
 }
 
 void Index::Insert(const RecordRow& row) {
     std::lock_guard<std::mutex> lock(mutex_);
+    InsertRow(row);
+}
+
+Index::Within Index::InsertWithin(const RecordRow& row, std::int64_t records, std::int64_t bytes) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    sqlitepp::transaction inserting(session_, sqlitepp::transaction::mode::immediate);
+    std::int64_t held = 0;
+    std::int64_t heldBytes = 0;
+    {
+        sqlitepp::statement count(session_);
+        count << "select count(*), coalesce(sum(size), 0) from records where owner = ?", sqlitepp::into(held),
+            sqlitepp::into(heldBytes), sqlitepp::use(row.owner);
+        count.exec();
+    }
+    if (held >= records) return Within::TooManyRecords;
+    if (row.size > bytes || heldBytes > bytes - row.size) return Within::TooManyBytes;
+    InsertRow(row);
+    inserting.commit();
+    return Within::Inserted;
+}
+
+void Index::InsertRow(const RecordRow& row) {
     sqlitepp::statement insert(session_);
     insert << "insert into records(id, state, original_path, threat_name, object_status, owner, owner_group, mode, "
               "modified_seconds, modified_nanoseconds, size, quarantined_seconds, parent_owner, parent_group, "

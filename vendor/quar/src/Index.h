@@ -81,6 +81,10 @@ class Index {
     explicit Index(const std::string& path);
 
     void Insert(const RecordRow& row);
+    // Inserts the row unless its owner's records, with it, would pass `records` or `bytes` (the row's size counts,
+    // and so do records still being added): one unit, so two adds at once never both pass the bound.
+    enum class Within { Inserted, TooManyRecords, TooManyBytes };
+    Within InsertWithin(const RecordRow& row, std::int64_t records, std::int64_t bytes);
     // False when the record is not (any more) in state Adding.
     bool MarkStored(const std::string& id, const StoredFacts& facts);
     // Removes the record when it is in the given state; false when there was none.
@@ -96,6 +100,8 @@ class Index {
     std::vector<std::string> AllIds();
 
   private:
+    // The insert itself, under the lock.
+    void InsertRow(const RecordRow& row);
     std::vector<RecordRow> Select(const std::string& condition, const std::vector<sqlitepp::use_binder>& values);
 
     std::mutex mutex_;

@@ -2,6 +2,7 @@
 
 #include "ContentFile.h"
 #include "FileSystem.h"
+#include "PlatformHelpers/CorvaneCommon/DataFolderReserve.h"
 #include "RecordId.h"
 #include "Restorer.h"
 #include "TimeHelper/Clock.h"
@@ -336,8 +337,25 @@ std::int32_t Store::Add(int parent, const std::string& name, int file, const std
         row.foldersKnown = ClosedFoldersAbove(parentFolder.Get(), row.closedFolders);
         if (!row.foldersKnown) row.closedFolders.clear();
     }
-    std::int32_t result = IndexCall([&] { location->index->Insert(row); });
+    // What the content file will take, counted in the owner's share from the start of the add.
+    row.size = status.st_size;
+    // The machine's own files are bound by the disk alone; a user's by what the store keeps for each owner and by
+    // the reserve the service keeps for administrators' changes and detections.
+    const bool machines = CorvaneCommon::OwnerMayUseDataFolderReserve(static_cast<std::uint32_t>(status.st_uid));
+    if (!machines && !CorvaneCommon::PastDataFolderReserve(
+                          location->folder.Get(), static_cast<std::uint64_t>(status.st_size) + ContentHeaderSize)
+                          .empty())
+        return QUAR_ERROR_NOT_ENOUGH_SPACE;
+    Index::Within within = Index::Within::Inserted;
+    std::int32_t result = IndexCall([&] {
+        if (machines)
+            location->index->Insert(row);
+        else
+            within =
+                location->index->InsertWithin(row, QUAR_OWNER_RECORDS, static_cast<std::int64_t>(QUAR_OWNER_BYTES));
+    });
     if (result != QUAR_ERROR_NONE) return result;
+    if (within != Index::Within::Inserted) return QUAR_ERROR_QUOTA_REACHED;
 
     const int items = location->items.Get();
     const auto store = [&](const struct stat& of) {

@@ -9,6 +9,7 @@
 #include "EngineLog.h"
 #include "EngineProcesses.h"
 #include "Utf16Text.h"
+#include "VendorSdk/Quarantine.h"
 
 #include <clamav.h>
 #include <string.h>
@@ -147,7 +148,8 @@ struct ScanSession::Layer {
     std::int32_t threatStatus = THREAT_SCANNER_STATUS_CLEAN;
     bool passwordProtected = false;
     bool limitExceeded = false;
-    // The scanned object read only up to the size limit (the layer libclamav saw is a cut copy).
+    // The scanned object read only up to the size limit (the layer libclamav saw is a cut copy), or an object inside
+    // one, which may run past the cut.
     bool cut = false;
     // The first broken-object finding, judged when the layer ends: it becomes the layer's threat only when the
     // layer was read whole and nothing else was found in it.
@@ -275,6 +277,9 @@ cl_error_t ScanSession::OnFileInspection(int fd, const char* type, const char**,
         layer.type = type ? type : "";
         layer.normalized = (attributes & LAYER_ATTRIBUTES_NORMALIZED) != 0;
         layer.depth = parent.depth + (layer.normalized ? 0 : 1);
+        // What lies in a container read only up to a limit may run past the cut, and libclamav tells no offsets to
+        // say which: every inner object of a cut container is judged as cut too, never from what may be its part.
+        layer.cut = parent.cut;
         if (!layer.normalized) ++parent.innerCount;
         layer.name = name && *name ? FromUtf8(name) : u"#" + FromUtf8(std::to_string(parent.innerCount));
 
@@ -553,6 +558,13 @@ ScanSession::Outcome ScanSession::Perform(const ObjectReport& report, std::int32
 
 ScanSession::Outcome ScanSession::ActOnScannedFile(const ObjectReport& report, std::int32_t action) {
     const auto failed = [](std::int32_t flag) { return Outcome{THREAT_SCANNER_STATUS_SCAN_FAILED, flag, true}; };
+    // A store that refused for want of room says why, so the user is told which room is gone.
+    const auto storeFailed = [&](std::int32_t result) {
+        std::int32_t flags = THREAT_SCANNER_SCAN_FLAG_ACTION_FAILED;
+        if (result == QUAR_ERROR_QUOTA_REACHED) flags |= THREAT_SCANNER_SCAN_FLAG_QUARANTINE_FULL;
+        if (result == QUAR_ERROR_NOT_ENOUGH_SPACE) flags |= THREAT_SCANNER_SCAN_FLAG_DISK_FULL;
+        return failed(flags);
+    };
     // The file went with an earlier action, and everything in it with the file.
     if (disposition_ != THREAT_SCANNER_STATUS_CLEAN) return Outcome{disposition_, 0, true};
     if (request_.actionPath.empty()) return Outcome{report.status, THREAT_SCANNER_SCAN_FLAG_NO_FILE, false};
@@ -578,7 +590,7 @@ ScanSession::Outcome ScanSession::ActOnScannedFile(const ObjectReport& report, s
             const std::int32_t result =
                 store_->AddFileAt(store_->context, file->Folder(), file->Name().c_str(), file->Descriptor(),
                                   request_.originalPath.c_str(), report.threatName.c_str(), report.status);
-            if (result != 0) return failed(THREAT_SCANNER_SCAN_FLAG_ACTION_FAILED);
+            if (result != 0) return storeFailed(result);
             disposition_ = THREAT_SCANNER_STATUS_MOVED;
             return Outcome{THREAT_SCANNER_STATUS_MOVED, 0, true};
         }
@@ -587,7 +599,7 @@ ScanSession::Outcome ScanSession::ActOnScannedFile(const ObjectReport& report, s
                 const std::int32_t result =
                     store_->AddFileCopy(store_->context, file->Descriptor(), request_.originalPath.c_str(),
                                         report.threatName.c_str(), report.status);
-                if (result != 0) return failed(THREAT_SCANNER_SCAN_FLAG_ACTION_FAILED);
+                if (result != 0) return storeFailed(result);
                 copiedToQuarantine_ = true;
             }
             return Outcome{report.status, THREAT_SCANNER_SCAN_FLAG_COPIED_TO_QUARANTINE, false};

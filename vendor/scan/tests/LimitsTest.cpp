@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <string>
 
 namespace ScanEngineTests {
 namespace {
@@ -156,6 +157,44 @@ TEST_F(ScanEngineCutObjectTest, AProgramReadOnlyInPartIsNotJudgedFromItsCutPart)
     bytes.resize(Large);
     expectNotJudged(ScanBytes(bytes), "as a buffer");
     EXPECT_TRUE(log_.Holds(Warning, "not fully scanned: MaxBytes")) << log_.All();
+}
+
+// A container over the size limit (a message of 33 MiB, made here) whose last part, a program, crosses the cut:
+// libclamav reads the message from its start and decodes that part only up to the cut, and the deep scan's
+// broken-executable heuristic would judge the program's structure from that part (and the message with it). The
+// part is judged as cut, as the message is: nothing is found in it or in the message, which is not fully scanned.
+// The control: the same program cut short in a message read whole is found broken. (An archive's directory names
+// its members' sizes, and libclamav leaves out a zip or tar member that runs past what it was given.)
+TEST_F(ScanEngineCutObjectTest, AnInnerObjectThatCrossesTheCutIsNotJudgedFromItsCutPart) {
+    SetOption(THREAT_SCANNER_OPTION_DEEP_SCAN, 1);
+    SetOption(THREAT_SCANNER_OPTION_SCAN_PACKED, 1);
+    SetOption(THREAT_SCANNER_OPTION_SCAN_ARCHIVES, 1);
+    SetOption(THREAT_SCANNER_OPTION_SCAN_EMAIL, 1);
+    constexpr std::size_t ProgramSize = 3u << 19;
+    std::string program = CorvaneTestSupport::ProgramHeader(ProgramSize);
+    program.resize(ProgramSize);
+    const ScanResult control =
+        ScanBytes(CorvaneTestSupport::MailWithAttachment("program", program.substr(0, ProgramSize / 2)));
+    EXPECT_EQ(THREAT_SCANNER_STATUS_SUSPICIOUS, control.status) << "the control: a program cut short is broken";
+    EXPECT_EQ(u"Heuristics.Broken.Executable", control.threatName);
+
+    // Header lines fill the message up to its attachment (whose encoding is a third larger than the program), which
+    // starts 1 MiB before the cut.
+    std::string padding;
+    for (int line = 0; padding.size() < (31u << 20); ++line)
+        padding += "X-Padding-" + std::to_string(line) + ": " + std::string(1000, 'p') + "\r\n";
+    std::string message = CorvaneTestSupport::MailWithAttachment("program", program);
+    message.insert(message.find("MIME-Version"), padding);
+    ASSERT_GT(message.size(), 33u << 20);
+    ASSERT_LT(message.size(), (33u << 20) + (1u << 19));
+    recorder_.records.clear();
+    const ScanResult scan = Scan(Write("cut.eml", message));
+    ASSERT_EQ(THREAT_SCANNER_SUCCESS, scan.result);
+    EXPECT_EQ(THREAT_SCANNER_STATUS_SCAN_FAILED, scan.status);
+    EXPECT_EQ(u"", scan.threatName);
+    ASSERT_FALSE(recorder_.records.empty());
+    for (const Record& record : recorder_.records) EXPECT_EQ(u"", record.threatName) << record;
+    EXPECT_NE(0, recorder_.records.back().scanStatusFlags & THREAT_SCANNER_SCAN_FLAG_SIZE_LIMIT);
 }
 
 using ScanEngineCacheTest = ScanEngineTest;

@@ -30,12 +30,18 @@ class CORVANE_VISIBLE IWhiteList : public DllHelper::IDllObject {
     // Writes the element's e-mail and description to the row of its Id and raises WhiteListElementUpdated; no
     // test for a duplicate e-mail.
     virtual void Update(const boost::intrusive_ptr<IWhiteListElement>& element) = 0;
-    // Deletes each id in turn and raises WhiteListElementsRemoved once with every id handled, when there was any.
+    // Deletes the elements with these ids, in one statement however many there are, and raises
+    // WhiteListElementsRemoved once with the ids of the elements deleted (in id order), when there was one.
     virtual void Remove(const std::vector<std::uint64_t>& ids) = 0;
     // Whether an element with exactly that e-mail (case-sensitive) is listed; the Id and description play no part.
     virtual bool Exists(const boost::intrusive_ptr<IWhiteListElement>& element) = 0;
     // Empties the list and raises WhiteListCleared.
     virtual void Clear() = 0;
+    // Whether one of the ids names an element that a user other than `owner` listed (an element listed before owners
+    // were kept is root's); one statement for the whole list. False when the database fails.
+    virtual bool ListedByOthers(const std::vector<std::uint64_t>& ids, std::uint32_t owner) = 0;
+    // As Remove, but only the elements `owner` listed: the others stay and are not announced.
+    virtual void RemoveOwn(const std::vector<std::uint64_t>& ids, std::uint32_t owner) = 0;
 };
 
 }  // namespace CorvaneEmailProtection

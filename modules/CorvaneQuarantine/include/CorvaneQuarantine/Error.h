@@ -31,6 +31,7 @@ struct Error {
         CacheCreateCancel = 18,
         CacheDb = 19,
         DestinationRefused = 20,
+        QuotaReached = 21,
     };
 
     // The name of a result; an unknown one (a store may answer anything) is logged and named by empty text.
@@ -57,8 +58,9 @@ struct Error {
             L"CacheCreateCancel",
             L"CacheDb",
             L"DestinationRefused",
+            L"QuotaReached",
         };
-        if (value >= None && value <= DestinationRefused) return names[value];
+        if (value >= None && value <= QuotaReached) return names[value];
         CORVANE_LOG_FUNCTION(L"CorvaneQuarantine", "CorvaneQuarantine::Error::ToString", Logger::LevelError,
                              L"Unknown quarantine error. error=" << value);
         return std::wstring();

@@ -36,7 +36,9 @@ class CORVANE_VISIBLE IDirector : public DllHelper::IDllObject {
     // RecordAdded slot leaves the call.
     virtual void AddRecord(const AvcEngineInfectedProcess& process) = 0;
     virtual void AddRecord(const AvcEngineExploit& exploit) = 0;
-    // A real-time detection with the action real-time protection applied. The details must not be null.
+    // A real-time detection with the action real-time protection applied, a record of its own whatever the history
+    // holds (real-time protection adds through the bounded overload with the owner below). The details must not be
+    // null.
     virtual void AddRecord(boost::intrusive_ptr<CorvaneAntiMalwareEngine::IObjectDetails> details,
                            CorvaneAntiMalwareEngine::ScanAction::Enum action) = 0;
     // Appends up to limit records after skipping offset of them, newest first; never clears records.
@@ -48,9 +50,25 @@ class CORVANE_VISIBLE IDirector : public DllHelper::IDllObject {
     virtual bool QueryObject(std::uint64_t id, RTPInfectedObject& object) = 0;
     // One record by its Id. False, and the record unchanged, when there is none.
     virtual bool QueryRecord(std::uint64_t id, Record& record) = 0;
-    // Deletes each record with its details, then raises RecordsDeleted with the ids that had a record, also
-    // when there is none.
+    // Deletes the records with their details, all of them or none (one transaction, however many ids), then
+    // raises RecordsDeleted with the ids that had a record, in id order, also when there is none.
     virtual void DeleteRecords(const std::vector<std::int32_t>& ids) = 0;
+
+    // What one owner's detections may hold: records, and bytes of their texts.
+    static constexpr std::uint64_t RecordsPerOwner = CorvaneRealTimeProtectionHistory::RecordsPerOwner;
+    static constexpr std::uint64_t BytesPerOwner = CorvaneRealTimeProtectionHistory::BytesPerOwner;
+    // The owner of a detection whose file's owner is not known (and of every detection added without one).
+    static constexpr std::uint32_t UnknownOwner = 0xFFFFFFFEu;
+    // A real-time detection of a file of `owner` (its user id), bounded per owner so that one user's files cannot
+    // fill the history: a detection of a path (and inner object) the owner's history holds already is counted in
+    // that record, which takes the new time, status, threat and action; a detection of a new path once the owner's
+    // records are at RecordsPerOwner or BytesPerOwner is counted in the owner's one summary record (no path) instead.
+    // RecordAdded is raised with the record as stored in every case, also when it existed.
+    virtual void AddRecord(boost::intrusive_ptr<CorvaneAntiMalwareEngine::IObjectDetails> details,
+                           CorvaneAntiMalwareEngine::ScanAction::Enum action, std::uint32_t owner) = 0;
+    // The owner whose summary the detection with that ObjectId is (it names no file to judge who may see it by);
+    // UnknownOwner for any other detection, and when there is none.
+    virtual std::uint32_t SummaryOwner(std::uint64_t id) = 0;
 };
 
 }  // namespace CorvaneRealTimeProtectionHistory

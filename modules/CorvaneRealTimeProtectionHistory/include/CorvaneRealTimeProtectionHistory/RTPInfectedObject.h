@@ -11,6 +11,11 @@
 
 namespace CorvaneRealTimeProtectionHistory {
 
+// What the history keeps for the detections of one owner's files: records, and bytes of their texts (see the
+// director's AddRecord with the owner).
+constexpr std::uint64_t RecordsPerOwner = 1000;
+constexpr std::uint64_t BytesPerOwner = 4 * 1024 * 1024;
+
 // The detail of an on-access detection. A default record reads as a clean file with action None.
 struct RTPInfectedObject {
     std::int32_t Id = 0;
@@ -23,13 +28,20 @@ struct RTPInfectedObject {
     CorvaneAntiMalwareEngine::ThreatType::Enum ThreatType = CorvaneAntiMalwareEngine::ThreatType::Virus;
     std::wstring ThreatName;
     CorvaneAntiMalwareEngine::ScanAction::Enum ScanAction = CorvaneAntiMalwareEngine::ScanAction::None;
+    // How many detections the record stands for: repeated detections of one path are counted in its one record.
+    std::uint64_t Detections = 1;
+    // The record counts, without their paths, the detections of new files of one owner past what the history keeps
+    // for each owner; its path is empty, its threat, status and action those of the last of them.
+    bool Summary = false;
 };
 
-// After Id the members travel in the order of their names, not as declared; every peer reads them so.
+// After Id the members travel in the order of their names, not as declared; every peer reads them so. The count and
+// the summary mark came later and follow them.
 inline void serialize(SF::Archive& ar, RTPInfectedObject& object) {
     // clang-format off
     ar & object.Id & object.InnerObject & object.ObjectPath & object.ObjectStatus & object.ObjectType &
-        object.ParentContainers & object.ScanAction & object.ThreatName & object.ThreatType;
+        object.ParentContainers & object.ScanAction & object.ThreatName & object.ThreatType & object.Detections &
+        object.Summary;
     // clang-format on
 }
 

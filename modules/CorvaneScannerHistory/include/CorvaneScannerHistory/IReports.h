@@ -36,8 +36,9 @@ class CORVANE_VISIBLE IReports : public DllHelper::IDllObject {
     virtual boost::intrusive_ptr<IReport> Find(std::uint64_t id) = 0;
     // The report that holds the detection with that id; empty when there is no such detection.
     virtual boost::intrusive_ptr<IReport> FindByInfectedObjectId(std::uint64_t id) = 0;
-    // Deletes each report with its stopped mark and its detections, then raises ReportsDeleted once with the
-    // ids that could be deleted, when there is at least one.
+    // Deletes the reports with their stopped marks and their detections (one statement a table for the whole list,
+    // however long), then raises ReportsDeleted once with the ids, when there is at least one and the reports'
+    // statements ran; an id without a row counts as deleted, as it is gone either way.
     virtual void Delete(const std::vector<std::uint64_t>& ids) = 0;
     // The newest finished scan that was not stopped; empty when there is none.
     virtual boost::intrusive_ptr<IReport> Newest() = 0;
@@ -52,6 +53,23 @@ class CORVANE_VISIBLE IReports : public DllHelper::IDllObject {
     // Appends every locked report, in ascending id: those a scan or a clean holds, or left behind when it was cut
     // short (a crash of the service); never clears reports.
     virtual void QueryLocked(std::vector<boost::intrusive_ptr<IReport>>& reports) = 0;
+
+    // What the history keeps for one owner (IReport::Owner): reports, their detections, and bytes of the
+    // detections' texts (paths, containers, inner objects, threat names).
+    static constexpr std::uint64_t ReportsPerOwner = 100;
+    static constexpr std::uint64_t DetectionsPerOwner = 10000;
+    static constexpr std::uint64_t DetectionBytesPerOwner = 8 * 1024 * 1024;
+    // What an owner may still add once room is made: whether a new report fits, and how many detections and bytes.
+    struct Room {
+        bool report = false;
+        std::uint64_t detections = 0;
+        std::uint64_t bytes = 0;
+    };
+    // Makes room for a new report of the owner: while the owner holds ReportsPerOwner reports or more, or its
+    // detections are at their count or bytes, the owner's oldest finished report goes that holds no threat still
+    // waiting (a detection not yet acted on or ignored); another owner's report never does, nor a locked one. Raises
+    // ReportsDeleted with those it deleted. A database failure gives no room.
+    virtual Room MakeRoomFor(std::uint32_t owner) = 0;
 };
 
 }  // namespace CorvaneScannerHistory

@@ -30,6 +30,19 @@ struct NotScannedReason {
         Missing = 2,
         // The user the scan ran for may not read it.
         NotReadable = 3,
+        // No file or folder: a FIFO, socket, device or anything else, which is never opened.
+        NotAFile = 4,
+        // The lines below stand for many files each (PathNotScanned::count); their path names what they are of.
+        // Files of one user's running programs and start-up entries past what a scan takes of one user; the path
+        // is the user's id in decimal.
+        PastTheBound = 5,
+        // Files a quick scan left when its time bound was reached; the path is empty.
+        TimeBound = 6,
+        // Files not scanned whole past the rows a scan writes of them: counted, not listed; the path is empty.
+        NotListed = 7,
+        // Running processes whose mappings did not answer within the bound (the kernel held them): their files
+        // were not listed; the path is empty.
+        NotAnswered = 8,
     };
 
     // The programs read the reason by these names; empty for Unknown and for a number outside the table.
@@ -43,13 +56,28 @@ struct NotScannedReason {
                 return L"Missing";
             case NotReadable:
                 return L"NotReadable";
+            case NotAFile:
+                return L"NotAFile";
+            case PastTheBound:
+                return L"PastTheBound";
+            case TimeBound:
+                return L"TimeBound";
+            case NotListed:
+                return L"NotListed";
+            case NotAnswered:
+                return L"NotAnswered";
         }
         return {};
     }
     static Enum FromString(const std::wstring& text) {
-        for (const Enum value : {Excluded, Missing, NotReadable})
+        for (const Enum value :
+             {Excluded, Missing, NotReadable, NotAFile, PastTheBound, TimeBound, NotListed, NotAnswered})
             if (text == ToString(value)) return value;
         return Unknown;
+    }
+    // Whether a line of this reason stands for many files rather than naming a path.
+    static bool Counted(Enum value) {
+        return value == PastTheBound || value == TimeBound || value == NotListed || value == NotAnswered;
     }
 };
 
@@ -68,6 +96,10 @@ struct ActionFailedReason {
         NotOpened = 4,
         // The engine could not carry out the action.
         EngineFailed = 5,
+        // The quarantine holds all it keeps for the file's owner: the file stays where it is.
+        QuarantineFull = 6,
+        // The service's data disk has no room for the file (beyond what it keeps for administrators and detections).
+        DataDiskFull = 7,
     };
 
     // The programs read the reason by these names; empty for Unknown and for a number outside the table.
@@ -85,6 +117,10 @@ struct ActionFailedReason {
                 return L"NotOpened";
             case EngineFailed:
                 return L"EngineFailed";
+            case QuarantineFull:
+                return L"QuarantineFull";
+            case DataDiskFull:
+                return L"DataDiskFull";
         }
         return {};
     }
@@ -93,8 +129,12 @@ struct ActionFailedReason {
 struct PathNotScanned {
     std::wstring path;
     NotScannedReason::Enum reason = NotScannedReason::Unknown;
+    // For a line of a counted reason, how many files (or processes) it stands for; 0 for a path of its own.
+    std::uint64_t count = 0;
 
-    bool operator==(const PathNotScanned& other) const { return path == other.path && reason == other.reason; }
+    bool operator==(const PathNotScanned& other) const {
+        return path == other.path && reason == other.reason && count == other.count;
+    }
 };
 
 }  // namespace CorvaneScannerHistory

@@ -82,10 +82,15 @@ class BrowserViewServer {
     // The dialog is over (answered, or timed out): the browsers close their prompts.
     void Forget(std::shared_ptr<BrowserViewDialog> dialog);
 
-    // Limits of what a browser may send.
+    // Limits of what a browser may send. A socket that has not shown the token sends at most maximumMessageBytes;
+    // one that has, at most maximumProvenMessageBytes: room for the longest text a page's field takes (a support
+    // ticket's 65,536 characters, up to six bytes each once written as JSON), which the socket is told in its
+    // first message after the proof ({"type":"limits","messageBytes":N}), so the view tells of a longer text
+    // rather than send what would close the socket.
     static constexpr std::size_t maximumHeaderBytes = 8 * 1024;
     static constexpr std::size_t maximumBodyBytes = 4 * 1024;
     static constexpr std::size_t maximumMessageBytes = 64 * 1024;
+    static constexpr std::size_t maximumProvenMessageBytes = 1024 * 1024;
 
     // What the connections share; the server's source only.
     struct State;

@@ -50,6 +50,11 @@ void SocketSession::Read() {
                 self->Close();
                 return;
             }
+            self->socket_.read_message_max(BrowserViewServer::maximumProvenMessageBytes);
+            self->Send(std::make_shared<const std::string>(nlohmann::json{
+                {"type", "limits"},
+                {"messageBytes",
+                 BrowserViewServer::maximumProvenMessageBytes}}.dump()));
         } else if (self->socket_.got_text()) {
             self->server_.OnMessage(text);
         }

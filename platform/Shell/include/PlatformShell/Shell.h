@@ -12,7 +12,9 @@ namespace Platform::Shell {
 class IShell {
   public:
     virtual ~IShell() = default;
-    // Each returns 0 when the request was handed on, else an errno value.
+    // Each returns 0 when the request was handed on, else an errno value. Open waits a moment for the opener's own
+    // failure (no desktop or program to show the target: ENOPKG; the target missing: ENOENT; the program that
+    // should show it failed: EIO), and takes an opener still running after it as handed on.
     virtual int Open(const std::string& target) = 0;
     // Waits until the elevation ended: 0 when the program ran elevated (whatever its own result),
     // ECANCELED when the user declined, EACCES when the elevation was refused or could not run.

@@ -108,9 +108,15 @@ class CORVANE_VISIBLE RcfServer {
     // Binds `servant` (held by reference: it must outlive the binding, or the server must be stopped first)
     // under `name`, or under the interface's remote-call name when `name` is empty. A later binding under the
     // same name replaces the earlier one. Every call runs through `Guard` (Detail::Unguarded: straight to the
-    // servant's method; see RCF/ServerStub.h).
+    // servant's method; see RCF/ServerStub.h). A servant that names its guard (Detail::GuardOf) is bound through
+    // that guard or not at all: neither unguarded nor as a raw servant, whose requests would reach it unchecked.
     template <class I, class Guard = Detail::Unguarded, class Servant>
     void bind(Servant& servant, const std::string& name = std::string()) {
+        static_assert(
+            !Detail::GuardOf<Servant, I>::named || std::is_same_v<Guard, typename Detail::GuardOf<Servant, I>::Type>,
+            "this servant is bound only through its own guard");
+        static_assert(!Detail::GuardOf<Servant, I>::named || !std::is_base_of_v<Detail::RawServant, Servant>,
+                      "a servant that names its guard is never a raw servant");
         using Client = typename I::RcfClientT;
         Detail::Binding binding;
         binding.interfaceName = I::getInterfaceName();

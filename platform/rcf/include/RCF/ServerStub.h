@@ -125,6 +125,19 @@ const InvokeFunction* DispatchTable() {
     return MakeDispatchTable<Client, Servant, Guard>(std::make_index_sequence<MaxMethodId + 1>());
 }
 
+// The guard a servant must be bound through, when its class names one: a member template `RcfGuard<I>`, the guard
+// of interface I. RcfServer::bind refuses any other binding of such a servant at compile time.
+template <class Servant, class I, class = void>
+struct GuardOf {
+    static constexpr bool named = false;
+    using Type = Unguarded;
+};
+template <class Servant, class I>
+struct GuardOf<Servant, I, std::void_t<typename Servant::template RcfGuard<I>>> {
+    static constexpr bool named = true;
+    using Type = typename Servant::template RcfGuard<I>;
+};
+
 // A servant that takes every request of its binding itself, whatever the method id (ScriptedServant).
 class CORVANE_VISIBLE RawServant {
   public:

@@ -87,4 +87,13 @@ use_binder use(const std::optional<T>& value) {
     return use(*value);
 }
 
+// A list of integers as one value, so that one statement takes the whole list as a set, however long it is:
+// "delete from t where id in (select value from json_each(:ids))". The value is the text of a JSON array of the
+// integers as use() stores each (an unsigned 64-bit one as its bit pattern, so UINT64_MAX matches a stored -1);
+// an empty list is the empty array, a set with no member.
+use_binder use_set(const std::vector<std::int32_t>& values);
+use_binder use_set(const std::vector<std::uint32_t>& values);
+use_binder use_set(const std::vector<std::int64_t>& values);
+use_binder use_set(const std::vector<std::uint64_t>& values);
+
 }  // namespace sqlitepp

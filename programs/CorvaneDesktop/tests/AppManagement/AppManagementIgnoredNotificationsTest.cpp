@@ -98,6 +98,25 @@ TEST_F(AppManagementIgnoredNotificationsTest, WithNothingIgnoredEveryRowIsHidden
     for (const int kind : asked) EXPECT_NE(kind, 10);
 }
 
+// Once the service has answered that no kind is ignored, the list says it is empty; a kind ignored takes the words
+// away, and its removal brings them back.
+TEST_F(AppManagementIgnoredNotificationsTest, AListWithNothingIgnoredSaysSo) {
+    const auto empty = [this] {
+        return driver_->IsShown(Element(Ignored, L"#app-management-ignored-notifications-empty"));
+    };
+    OpenPage();
+    EXPECT_TRUE(empty());
+    EXPECT_EQ(driver_->VisibleText(Element(Ignored, L"#app-management-ignored-notifications-empty")),
+              L"No notification is ignored: the notification center shows every kind.");
+    ignored_[8] = true;
+    Changed();
+    EXPECT_EQ(ShownRows(), "system-scan-old");
+    EXPECT_FALSE(empty());
+    ignored_[8] = false;
+    Changed();
+    EXPECT_TRUE(empty());
+}
+
 TEST_F(AppManagementIgnoredNotificationsTest, CheckingARowEnablesRemoveAndUncheckingTheLastDisablesIt) {
     ignored_[1] = ignored_[4] = ignored_[8] = true;
     OpenPage();

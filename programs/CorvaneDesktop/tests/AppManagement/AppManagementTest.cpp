@@ -402,6 +402,21 @@ TEST_F(AppManagementTest, AChosenLanguageReachesTheServiceWhateverThePinCheckFin
     EXPECT_GT(driver_->GetWindowState(Window().GetWindow()).refreshCount, 0u);
 }
 
+// A language the service did not take is told where the user chose it, and the list goes back to the one in force.
+TEST_F(AppManagementTest, ALanguageTheServiceDidNotTakeIsToldAndTheListShowsTheOneInForce) {
+    LoadLocalization();
+    OpenSettings();
+    const std::int32_t inForce = ChosenLocale();
+    fake_->Fail<IRpcApplication::Method::SetLocale>(RCF::RcfError_Busy, "IRpcApplication::SetLocale: busy");
+    ASSERT_TRUE(driver_->Select(Find(L"#app-management-locale"), 7));
+    RunUntilIdle();
+    EXPECT_EQ(SentLocales(), std::vector<std::uint64_t>{7});
+    EXPECT_EQ(ShownLightBox(), "MessageBox");
+    EXPECT_EQ(Element(L"MessageBox", L"#message-box-text")->GetText(),
+              L"The change was not made. IRpcApplication::SetLocale: busy");
+    EXPECT_EQ(ChosenLocale(), inForce);
+}
+
 TEST_F(AppManagementTest, TheMainWindowTranslatesItselfAgainOnEveryLanguageChange) {
     LoadLocalization();
     Open();

@@ -115,6 +115,68 @@ TEST_F(SupportCenterTest, TheFirstFailingCheckIsShownAndNothingIsSent) {
     EXPECT_TRUE(Sent().empty());
 }
 
+// The fields carry what the service passes on of each text, which it would cut past that unseen: a longer text is
+// told before anything is sent; one of exactly that length goes.
+TEST_F(SupportCenterTest, TextsPastWhatTheServicePassesOnAreToldAndNothingIsSent) {
+    OpenSupportCenter();
+    EXPECT_EQ(Form(L"#support-center-name")->GetAttribute("maxlength"), L"256");
+    EXPECT_EQ(Form(L"#support-center-email")->GetAttribute("maxlength"), L"256");
+    EXPECT_EQ(Form(L"#support-center-description")->GetAttribute("maxlength"), L"65536");
+    const struct {
+        std::wstring name;
+        std::wstring description;
+        const char* warning;
+    } rows[] = {
+        {std::wstring(257, L'n'), L"Text", "The name is too long: it may hold at most 256 characters."},
+        {L"Ann", std::wstring(65537, L'd'), "The description is too long: it may hold at most 65536 characters."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.warning);
+        Fill(row.name, L"ann@example.test", 4, row.description);
+        ASSERT_TRUE(Click(L"SupportCenter", L"#support-center-send"));
+        EXPECT_EQ(Message(), std::string("Warning! | ") + row.warning);
+        CloseMessage();
+    }
+    EXPECT_TRUE(Sent().empty());
+    Fill(std::wstring(256, L'n'), L"ann@example.test", 4, std::wstring(65536, L'd'));
+    ASSERT_TRUE(Click(L"SupportCenter", L"#support-center-send"));
+    ASSERT_EQ(Sent().size(), 1u);
+    EXPECT_EQ(Sent()[0].Description.size(), 65536u);
+}
+
+// A ticket the service refuses is told with why, in the product's words for a value out of its bound, and not as a
+// failure to try again; a service busy with another ticket still asks to try again.
+TEST_F(SupportCenterTest, ATicketTheServiceRefusesIsToldWithWhyAndABusyOneAsToTryAgain) {
+    OpenSupportCenter();
+    const struct {
+        int error;
+        int subSystem;
+        const char* text;
+        std::string told;
+    } rows[] = {
+        {RCF::RcfError_UserException, CorvaneServiceKernel::MethodRules::ValueOutOfBoundsError,
+         "IRpcFeedback::Send: argument 1: a name, address or version of more than 1024 bytes",
+         "Sending failed! | The service did not take your ticket: Something you entered is longer or larger than "
+         "Corvane can keep."},
+        {RCF::RcfError_UserException, 0, "no address to send it to",
+         "Sending failed! | The service did not take your ticket: no address to send it to"},
+        {RCF::RcfError_Busy, 0, "IRpcFeedback::Send: another form is being sent; this one was not", Failed},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        fake_->Fail<IRpcFeedback::Method::Send>(row.error, row.text, row.subSystem);
+        FillValid();
+        const std::string typed = FormState();
+        ASSERT_TRUE(Click(L"SupportCenter", L"#support-center-send"));
+        EXPECT_EQ(ShownLightBox(), "MessageBox");
+        EXPECT_EQ(Message(), row.told);
+        EXPECT_EQ(FormState(), typed);
+        CloseMessage();
+    }
+    // The kernel's words stay in the log.
+    EXPECT_EQ(logger_->Find(4000, L"RCF::RemoteException:IRpcFeedback::Send: argument 1").size(), 1u);
+}
+
 TEST_F(SupportCenterTest, AMissingSubjectListCountsAsNoSubject) {
     OpenSupportCenter();
     FillValid();
@@ -241,6 +303,27 @@ TEST_F(SupportCenterTest, EachLinkOpensItsAddressOnce) {
     EXPECT_EQ(FormState(), typed);
     EXPECT_EQ(ShownLightBox(), "none");
     EXPECT_TRUE(fake_->Records().empty());
+}
+
+// Where nothing on this computer's desktop can show it (a browser view alone, no file manager), the log folder and
+// the pages are told as not opened, the folder with where the logs are, and the form stays as typed.
+TEST_F(SupportCenterTest, ALinkOrTheLogFolderTheShellCouldNotOpenIsToldWithWhereItIs) {
+    OpenSupportCenter();
+    FillValid();
+    const std::string typed = FormState();
+    shell_->openResult = ENOPKG;
+    const std::wstring folder = StringHelper::ToWide(CorvaneDesktop::LogFolderPath().string());
+    ASSERT_TRUE(Click(L"SupportCenter", L"#support-center-view-log-folder"));
+    EXPECT_EQ(ShownLightBox(), "MessageBox");
+    EXPECT_EQ(Message(), "Error | The log folder could not be opened on this computer's desktop. The logs are in " +
+                             StringHelper::ToNarrow(folder));
+    Window().HideAllLightBoxes();
+    ASSERT_TRUE(Click(L"SupportCenter", L"#support-center-view-faq"));
+    EXPECT_EQ(ShownLightBox(), "MessageBox");
+    EXPECT_EQ(Message().rfind("Error | The page could not be opened: http://support.tallomir.example/", 0), 0u)
+        << Message();
+    EXPECT_EQ(FormState(), typed);
+    EXPECT_EQ(logger_->Find(4000, L"Couldn't open ").size(), 2u);
 }
 
 TEST_F(SupportCenterTest, OpeningTheSupportCentreAgainShowsAClearedForm) {

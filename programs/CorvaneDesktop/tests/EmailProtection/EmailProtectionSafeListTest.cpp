@@ -447,6 +447,54 @@ TEST_F(EmailProtectionSafeListTest, TheFormIsCheckedInOrderBeforeAnythingIsSent)
     EXPECT_EQ(CallsOf<IRpcEmailProtection::Method::ElementInWhiteList>().size(), 1u);
 }
 
+// The form's fields carry what the service takes of a safe sender; a description past it, counted as the service
+// counts it (bytes: 600 "é" are 1,200), is told in the form's words and nothing is sent. Should the service still
+// refuse a value as out of its bound, the box says so in the product's words, the kernel's text only in the log.
+TEST_F(EmailProtectionSafeListTest, TheFormTakesWhatTheServiceTakesAndTellsALongerDescriptionBeforeSending) {
+    OpenSafeList();
+    ASSERT_TRUE(Click(SafeList, L"#email-protection-safe-list-add"));
+    EXPECT_EQ(Element(AddToList, L"#email-protection-add-to-list-email")->GetAttribute("maxlength"), L"1024");
+    EXPECT_EQ(Element(AddToList, L"#email-protection-add-to-list-description")->GetAttribute("maxlength"), L"1024");
+    std::wstring accented;
+    for (int letter = 0; letter < 600; ++letter) accented += L"\u00e9";
+    for (const std::wstring& description : {std::wstring(1025, L'd'), accented}) {
+        TypeForm(L"friend@example.test", description);
+        ASSERT_TRUE(Click(AddToList, L"#email-protection-add-to-list-save"));
+        EXPECT_EQ(Message(),
+                  "Warning | The description is too long: it may hold at most 1024 characters (fewer with letters "
+                  "outside the basic Latin alphabet). | [OK]");
+        ASSERT_TRUE(Click(L"MessageBox", L"#message-box-middle"));
+        EXPECT_EQ(Shown(), "EmailProtectionAddToList");
+    }
+    EXPECT_TRUE(CallsOf<IRpcEmailProtection::Method::ElementInWhiteList>().empty());
+    EXPECT_TRUE(CallsOf<IRpcEmailProtection::Method::AddToWhiteList>().empty());
+
+    fake_->Fail<IRpcEmailProtection::Method::AddToWhiteList>(
+        RCF::RcfError_UserException,
+        "IRpcEmailProtection::AddToWhiteList: argument 1: a description of more than 1024 bytes",
+        CorvaneServiceKernel::MethodRules::ValueOutOfBoundsError);
+    TypeForm(L"friend@example.test", std::wstring(1024, L'd'));
+    ASSERT_TRUE(Click(AddToList, L"#email-protection-add-to-list-save"));
+    ASSERT_EQ(CallsOf<IRpcEmailProtection::Method::AddToWhiteList>().size(), 1u);
+    EXPECT_EQ(Message(),
+              "Error | The change was not made. Something you entered is longer or larger than Corvane can keep. | "
+              "[OK]");
+    EXPECT_EQ(Shown(), "EmailProtectionAddToList");
+    bool logged = false;
+    for (const auto& line : logger_->Lines())
+        logged |= line.message.find(L"argument 1: a description of more than 1024 bytes") != std::wstring::npos;
+    EXPECT_TRUE(logged);
+}
+
+// Names as the scan paths show them: what turns or hides text is written escaped.
+TEST_F(EmailProtectionSafeListTest, ElementsReadAsTheScanPathsShowNames) {
+    SetList(
+        {Listed(1, L"friend@example.test", L"Invoice \u202Efdp.exe"), Listed(2, L"a\tb@example.test", L"two\nlines")});
+    OpenSafeList();
+    EXPECT_EQ(Row(1), "Invoice \\u202Efdp.exe|friend@example.test|1");
+    EXPECT_EQ(Row(2), "two\\x0Alines|a\\x09b@example.test|2");
+}
+
 TEST_F(EmailProtectionSafeListTest, AddRefusesAListedAddressAndSavesANewOneWithIdZero) {
     SetFriends(2);
     OpenSafeList();

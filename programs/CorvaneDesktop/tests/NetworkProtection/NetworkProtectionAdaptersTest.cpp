@@ -176,7 +176,6 @@ TEST_F(NetworkProtectionAdaptersTest, ARowOpensItsAdaptersSettingsWithTheProfile
     EXPECT_EQ(std::get<0>(ArgumentsOf<IRpcNetworkProtection::Method::GetProfile>().back()), "if1");
     EXPECT_EQ(Element(ZoneSettingsPage, Settings + L"caption-adapter-name")->GetText(), L"Adapter 1");
     EXPECT_EQ(Element(ZoneSettingsPage, Settings + L"bread-crumb-adapter-name")->GetText(), L"Adapter 1");
-    EXPECT_EQ(Element(ZoneSettingsPage, Settings + L"stealth-mode")->AsSelect()->SelectedValue(), 0);
     EXPECT_EQ(ZoneRow(1), "0|10.0.0.1|Deny checked");
 }
 
@@ -351,59 +350,18 @@ TEST_F(NetworkProtectionAdaptersTest, RemovalAsksFirstAndOnlyItsOwnYesRemovesThe
     EXPECT_EQ(ProfilesSent().size(), 1u);
 }
 
-TEST_F(NetworkProtectionAdaptersTest, StealthWaitingForThePinReadsTheProfileBackFirstThenSends) {
-    bool lock = true;
-    fake_->On<IRpcPinCode::Method::Enabled>([&] { return lock; });
-    fake_->On<IRpcPinCode::Method::PinCodeConfirmed>([] { return false; });
-    OpenSettings({MakeZone("10.0.0.1", Action::Allow)});
-    fake_->ClearRecords();
-    ASSERT_TRUE(Choose(ZoneSettingsPage, Settings + L"stealth-mode", 0));
-    EXPECT_EQ(NetworkIdsCalled(),
-              (Ids<IRpcNetworkProtection::Method::GetProfile, IRpcNetworkProtection::Method::SetProfile>()));
+// The service applies every profile with stealth mode off, so the page offers none (a choice of it could never
+// stick); a zone's change sends the profile with the stealth value it was read with.
+TEST_F(NetworkProtectionAdaptersTest, NoStealthModeIsOfferedAndAChangeKeepsTheValueRead) {
+    OpenSettings({MakeZone("10.0.0.1", Action::Allow)}, static_cast<CorvaneNetworkProtection::Stealth::Enum>(0));
+    EXPECT_FALSE(Document(ZoneSettingsPage)->QuerySelector(L"#network-protection-adapter-settings-stealth-mode"));
+    EXPECT_EQ(driver_->VisibleText(Element(ZoneSettingsPage, L"#network-protection-adapter-settings")).find(L"Stealth"),
+              std::wstring::npos);
+    ASSERT_TRUE(ClickSettings(L"add-zone"));
+    SaveZone(L"10.0.0.9", Action::Deny);
     ASSERT_EQ(ProfilesSent().size(), 1u);
     EXPECT_EQ(ProfilesSent().back().Stealth, 0);
-    EXPECT_EQ(Zones(ProfilesSent().back()), "10.0.0.1/0");
-    EXPECT_EQ(Element(ZoneSettingsPage, Settings + L"stealth-mode")->AsSelect()->SelectedValue(), 1);
-
-    // Without the lock the change is sent at once.
-    lock = false;
-    fake_->ClearRecords();
-    ASSERT_TRUE(Choose(ZoneSettingsPage, Settings + L"stealth-mode", 0));
-    EXPECT_EQ(NetworkIdsCalled(), Ids<IRpcNetworkProtection::Method::SetProfile>());
-}
-
-// The service applies every profile with stealth mode off: a stealth mode asked on and set back when the profile
-// comes back is told, with why; one the service keeps, or Off, is not.
-TEST_F(NetworkProtectionAdaptersTest, StealthModeTheServiceSetsBackIsToldWithWhy) {
-    OpenSettings({});
-    const auto stealth = [this] {
-        return Element(ZoneSettingsPage, Settings + L"stealth-mode")->AsSelect()->SelectedValue();
-    };
-    ASSERT_TRUE(Choose(ZoneSettingsPage, Settings + L"stealth-mode", 0));
-    EXPECT_EQ(ProfilesSent().back().Stealth, 0);
-    EXPECT_EQ(ShownLightBox(), "none");
-    // The profile back as the service applied it: Off.
-    Emit<IRpcNetworkProtectionSignal::Method::ProfileChanged>(std::string("if0"));
-    EXPECT_EQ(stealth(), 1);
-    EXPECT_EQ(ShownLightBox(), "MessageBox");
-    EXPECT_EQ(Element(L"MessageBox", L"#message-box-text")->GetText(),
-              L"The service set stealth mode back to Off: this version applies the profile of every network with "
-              L"stealth mode off.");
-    Window().HideAllLightBoxes();
-    // Told once: the next report of the same profile says nothing.
-    Emit<IRpcNetworkProtectionSignal::Method::ProfileChanged>(std::string("if0"));
-    EXPECT_EQ(ShownLightBox(), "none");
-
-    // Kept by the service (another profile report after the change): nothing to tell; Off asked: nothing either.
-    ASSERT_TRUE(Choose(ZoneSettingsPage, Settings + L"stealth-mode", 0));
-    profiles_["if0"].Stealth = static_cast<CorvaneNetworkProtection::Stealth::Enum>(0);
-    Emit<IRpcNetworkProtectionSignal::Method::ProfileChanged>(std::string("if0"));
-    EXPECT_EQ(stealth(), 0);
-    EXPECT_EQ(ShownLightBox(), "none");
-    ASSERT_TRUE(Choose(ZoneSettingsPage, Settings + L"stealth-mode", 1));
-    profiles_["if0"].Stealth = static_cast<CorvaneNetworkProtection::Stealth::Enum>(1);
-    Emit<IRpcNetworkProtectionSignal::Method::ProfileChanged>(std::string("if0"));
-    EXPECT_EQ(ShownLightBox(), "none");
+    EXPECT_EQ(Zones(ProfilesSent().back()), "10.0.0.1/0 10.0.0.9/1");
 }
 
 TEST_F(NetworkProtectionAdaptersTest, TheLinksLeadOnInTheSection) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,101 @@ TEST(RuleTexts, AddressListsLoseTheirBlanksAndStopAtTheFirstAddressThatIsNone) {
         std::vector<std::string> addresses;
         for (const auto& network : networks) addresses.push_back(network.Ip);
         EXPECT_EQ(addresses, row.networks);
+    }
+}
+
+CorvaneServiceKernel::Rule ProgramRule(const wchar_t* path) {
+    CorvaneServiceKernel::Rule rule;
+    rule.Process.Path = path;
+    return rule;
+}
+
+CorvaneServiceKernel::Network Address(const char* ip) {
+    CorvaneServiceKernel::Network network;
+    network.Ip = ip;
+    return network;
+}
+
+// One connection of one program can meet both: a path with detours names the same program, an empty side every
+// address or port, "any" every protocol, and directions and IP versions are sets of bits.
+TEST(RuleTexts, TwoRulesMeetWhereOneConnectionOfOneProgramCouldMeetBoth) {
+    using CorvaneServiceKernel::Rule;
+    const Rule plain = ProgramRule(L"/usr/bin/curl");
+    const auto with = [](const wchar_t* path, const std::function<void(Rule&)>& change) {
+        Rule rule = ProgramRule(path);
+        change(rule);
+        return rule;
+    };
+    const struct {
+        const char* what;
+        Rule other;
+        bool meet;
+    } cases[] = {
+        {"the same program by a detour", ProgramRule(L"/usr/bin/../bin/./curl"), true},
+        {"another program", ProgramRule(L"/usr/bin/wget"), false},
+        {"TCP beside any protocol", with(L"/usr/bin/curl", [](Rule& r) { r.Protocol = 6; }), true},
+        {"an outbound rule beside one for both ways",
+         with(L"/usr/bin/curl",
+              [](Rule& r) { r.Direction = static_cast<CorvaneNetworkProtection::Direction::Enum>(2); }),
+         true},
+        {"remote ports beside none named",
+         with(L"/usr/bin/curl",
+              [](Rule& r) {
+                  r.RemotePorts = {PortRange{443, 443}};
+              }),
+         true},
+        {"an address beside none named",
+         with(L"/usr/bin/curl", [](Rule& r) { r.RemoteNetworks = {Address("10.0.0.1")}; }), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(CorvaneDesktop::RulesMeet(plain, c.other), c.meet);
+        EXPECT_EQ(CorvaneDesktop::RulesMeet(c.other, plain), c.meet);
+    }
+
+    // Both sides named: they meet only where they overlap.
+    const Rule https = with(L"/usr/bin/curl", [](Rule& r) {
+        r.Protocol = 6;
+        r.Direction = static_cast<CorvaneNetworkProtection::Direction::Enum>(2);
+        r.IpVersion = static_cast<CorvaneNetworkProtection::IpVersion::Enum>(1);
+        r.RemoteNetworks = {Address("10.0.0.1"), Address("10.0.0.2")};
+        r.RemotePorts = {PortRange{443, 443}, PortRange{8000, 8100}};
+        r.LocalNetwork = Address("10.0.0.9");
+    });
+    const struct {
+        const char* what;
+        std::function<void(Rule&)> change;
+        bool meet;
+    } narrowed[] = {
+        {"the same rule", [](Rule&) {}, true},
+        {"UDP", [](Rule& r) { r.Protocol = 17; }, false},
+        {"inbound", [](Rule& r) { r.Direction = static_cast<CorvaneNetworkProtection::Direction::Enum>(1); }, false},
+        {"IPv6 only", [](Rule& r) { r.IpVersion = static_cast<CorvaneNetworkProtection::IpVersion::Enum>(2); }, false},
+        {"another remote address", [](Rule& r) { r.RemoteNetworks = {Address("10.0.0.3")}; }, false},
+        {"one of its remote addresses",
+         [](Rule& r) {
+             r.RemoteNetworks = {Address("10.0.0.3"), Address("10.0.0.2")};
+         },
+         true},
+        {"a port range that reaches into one of its",
+         [](Rule& r) {
+             r.RemotePorts = {PortRange{8100, 9000}};
+         },
+         true},
+        {"a port range between its",
+         [](Rule& r) {
+             r.RemotePorts = {PortRange{444, 7999}};
+         },
+         false},
+        {"another local address", [](Rule& r) { r.LocalNetwork = Address("10.0.0.8"); }, false},
+        {"no local address", [](Rule& r) { r.LocalNetwork = CorvaneServiceKernel::Network(); }, true},
+    };
+    for (const auto& c : narrowed) {
+        SCOPED_TRACE(c.what);
+        Rule other = https;
+        c.change(other);
+        EXPECT_EQ(CorvaneDesktop::RulesMeet(https, other), c.meet);
+        EXPECT_EQ(CorvaneDesktop::RulesMeet(other, https), c.meet);
     }
 }
 

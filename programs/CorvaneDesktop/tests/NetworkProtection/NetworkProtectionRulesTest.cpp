@@ -403,6 +403,68 @@ TEST_F(NetworkProtectionRulesTest, AddSendsAndShowsTheListAndARefusalKeepsTheFor
     }
 }
 
+// A rule for "/usr/bin/./env" is one for "/usr/bin/env", and is sent so. One that says otherwise than a rule for the
+// same program's same connections ("/usr/bin/../bin/env", Allow, any connection) is asked about first: "No" keeps
+// the form and sends nothing, "Yes" sends it. A rule that agrees, or meets no connection of the other, is sent.
+TEST_F(NetworkProtectionRulesTest, ARuleThatSaysOtherwiseForTheSameProgramsConnectionsIsAskedAboutFirst) {
+    rules_ = {MakeRule(L"/usr/bin/../bin/env", 0, Action::Allow)};
+    OpenRules();
+    NewRule(L"10.0.0.1", L"8001");
+    ASSERT_TRUE(Type(FormPage, Form + L"program-path", L"/usr/bin/./env"));
+    ASSERT_TRUE(ClickForm(L"save"));
+    EXPECT_EQ(ShownLightBox(), "MessageBox");
+    EXPECT_EQ(Element(L"MessageBox", L"#message-box-title")->GetText(), L"Rules that disagree");
+    EXPECT_EQ(MessageBoxText(),
+              L"Another rule for /usr/bin/../bin/env says Allow for some of the same connections, and this one says "
+              L"Deny: which of them a connection meets is not plain. Save this rule beside it?");
+    ASSERT_TRUE(Click(L"MessageBox", L"#message-box-right"));
+    RunUntilIdle();
+    EXPECT_TRUE(Added().empty());
+    EXPECT_TRUE(IsShown(FormPage));
+
+    ASSERT_TRUE(ClickForm(L"save"));
+    ASSERT_TRUE(Click(L"MessageBox", L"#message-box-left"));
+    RunUntilIdle();
+    ASSERT_EQ(Added().size(), 1u);
+    EXPECT_EQ(Added().back().Process.Path, L"/usr/bin/env");
+    EXPECT_EQ(Added().back().Action, Action::Deny);
+    EXPECT_TRUE(IsShown(RulesPage));
+
+    // Agreeing, or for connections the other never meets (UDP beside TCP): sent without a question.
+    Changed({MakeRule(L"/usr/bin/env", 6, Action::Deny)});
+    NewRule(L"10.0.0.2", L"8002");
+    ASSERT_TRUE(ClickForm(L"save"));
+    EXPECT_EQ(ShownLightBox(), "none");
+    EXPECT_EQ(Added().size(), 2u);
+    NewRule(L"10.0.0.2", L"8002");
+    ASSERT_TRUE(ClickForm(L"protocol-udp"));
+    ASSERT_TRUE(Choose(FormPage, Form + L"permission", Action::Allow));
+    ASSERT_TRUE(ClickForm(L"save"));
+    EXPECT_EQ(ShownLightBox(), "none");
+    EXPECT_EQ(Added().size(), 3u);
+
+    // A rule edited is not asked about against itself.
+    Changed({MakeRule(L"/usr/bin/env", 6, Action::Deny)});
+    SelectRow(1);
+    ASSERT_TRUE(ClickRules(L"edit-rule"));
+    ASSERT_TRUE(Choose(FormPage, Form + L"permission", Action::Allow));
+    ASSERT_TRUE(ClickForm(L"save"));
+    EXPECT_EQ(ShownLightBox(), "none");
+    EXPECT_EQ(Edited().size(), 1u);
+}
+
+// A program's path longer than a path may be is refused with why, before the file is looked for.
+TEST_F(NetworkProtectionRulesTest, AProgramPathLongerThanAPathMayBeIsRefusedWithWhy) {
+    OpenRules();
+    EXPECT_EQ(Element(FormPage, Form + L"program-path")->GetAttribute("maxlength"), L"4096");
+    NewRule(L"10.0.0.1", L"8001");
+    ASSERT_TRUE(Type(FormPage, Form + L"program-path", L"/usr/" + std::wstring(300, L'b') + L"/env"));
+    ASSERT_TRUE(ClickForm(L"save"));
+    EXPECT_EQ(MessageBoxText(), L"A name in the path is too long: a file or folder name may hold at most 255 bytes.");
+    EXPECT_TRUE(Added().empty());
+    EXPECT_TRUE(IsShown(FormPage));
+}
+
 TEST_F(NetworkProtectionRulesTest, EditAndRemoveSendOnlyWhileThePositionStillHoldsTheRuleTheUserChose) {
     rules_ = {MakeRule(L"/a", 6, Action::Allow), MakeRule(L"/b", 17, Action::Deny)};
     OpenRules();

@@ -284,9 +284,14 @@ TEST_F(ParentalControlExcludesTest, AWellFormedNewAddressIsSentAsTypedAndTheDial
     EXPECT_EQ(DialogError(), L"Invalid URL format!");
     EXPECT_EQ(CountCalls<IRpcWebProtection::Method::ExcludeUrlExsists>(), 0u);
 
+    // Past what the service takes for an address: told as such, before anything is asked.
     TypeAddress(std::wstring(100000, L'a'));
     ASSERT_TRUE(Add());
-    EXPECT_EQ(DialogError(), L"Invalid URL format!");
+    EXPECT_EQ(
+        DialogError(),
+        L"The address is too long: it may hold at most 2048 characters (fewer with letters outside the basic Latin "
+        L"alphabet).");
+    EXPECT_EQ(CountCalls<IRpcWebProtection::Method::ExcludeUrlExsists>(), 0u);
 
     TypeAddress(L"listed.org");
     ASSERT_TRUE(Add());

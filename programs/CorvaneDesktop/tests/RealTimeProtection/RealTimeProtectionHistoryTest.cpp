@@ -606,6 +606,14 @@ TEST_F(RealTimeProtectionHistoryTest, EachRecordKindAndOutcomeReadsAsItShould) {
                                  AntiMalware::ObjectStatus::Enum(status), AntiMalware::ThreatType::Enum(threat), L"",
                                  AntiMalware::ScanAction::Enum(action)};
     };
+    const auto counted = [](RTPInfectedObject detection, std::uint64_t detections) {
+        detection.Detections = detections;
+        return detection;
+    };
+    const auto summary = [](RTPInfectedObject detection) {
+        detection.Summary = true;
+        return detection;
+    };
     const auto exploit = [](std::wstring path, std::int32_t action) {
         AvcEngineExploit object;
         object.Id = 1;
@@ -633,10 +641,16 @@ TEST_F(RealTimeProtectionHistoryTest, EachRecordKindAndOutcomeReadsAsItShould) {
         {"threat kind 8", RealTimeProtectionHistory::RTPInfectedObjectDetails(object(L"/a", L"", 8, 3, 2)),
          L"/a was detected by Real-Time Protection as . Disinfect action was applied."},
         {"no path", RealTimeProtectionHistory::RTPInfectedObjectDetails(object(L"", L"x", 0, 7, 6)), L""},
+        {"detected again", RealTimeProtectionHistory::RTPInfectedObjectDetails(counted(object(L"/a", L"", 0, 7, 0), 3)),
+         L"/a was detected by Real-Time Protection as Virus. It was detected 3 times; what follows is the last time. "
+         L"Quarantine action has failed."},
+        {"a user's summary",
+         RealTimeProtectionHistory::RTPInfectedObjectDetails(summary(counted(object(L"", L"", 0, 7, 0), 52))),
+         L"52 more detections of one user's files were counted here without their paths: the history keeps at most "
+         L"1000 records of each user's files. The last was detected as Virus. Quarantine action has failed."},
         {"exploit", RealTimeProtectionHistory::AvcEngineExploitDetails(exploit(L"/bin/x", 1)),
          L"Exploit /bin/x was detected by Active Virus Control. Block action was applied."},
-        {"exploit without path", RealTimeProtectionHistory::AvcEngineExploitDetails(exploit(L"", 1)),
-         L""},
+        {"exploit without path", RealTimeProtectionHistory::AvcEngineExploitDetails(exploit(L"", 1)), L""},
         {"infected process",
          RealTimeProtectionHistory::AvcInfectedProcessDetails(AvcEngineInfectedProcess{1, 2, L"/bin/y", 0, 0, 0, 2}),
          L"Process of /bin/y was detected by Active Virus Control as infected. Kill process action was applied."},

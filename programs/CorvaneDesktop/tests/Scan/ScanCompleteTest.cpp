@@ -291,6 +291,8 @@ TEST_F(ScanCompleteTest, AStoppedScanSaysSoWithWhatItCoveredAndNeverTheGreenVerd
     Add(id, 1, ObjectStatus::ScanFailed, ScanAction::QuarMoveArch);
     objects_[id].back().ExtraText = L"NotPermitted";
     Add(id, 1, ObjectStatus::ScanFailed, ScanAction::Delete);
+    Add(id, 1, ObjectStatus::ScanFailed, ScanAction::QuarMoveArch);
+    objects_[id].back().ExtraText = L"QuarantineFull";
     Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::CleanDone>(id);
     EXPECT_EQ(Text(L"title"), L"Threats remain");
     EXPECT_FALSE(hidden(L"#scan-complete-not-scanned"));
@@ -301,7 +303,31 @@ TEST_F(ScanCompleteTest, AStoppedScanSaysSoWithWhatItCoveredAndNeverTheGreenVerd
     // Only the failure the service said why of is listed with its reason.
     EXPECT_FALSE(hidden(L"#scan-complete-failures"));
     EXPECT_EQ(Text(L"failures-list"),
-              L"/s/" + std::to_wstring(1000 * id) + L": You may not remove this file: ask an administrator");
+              L"/s/" + std::to_wstring(1000 * id) + L": You may not remove this file: ask an administrator\n/s/" +
+                  std::to_wstring(1000 * id + 2) +
+                  L": Your quarantine is full: delete quarantined files you no longer need, or choose Delete");
+}
+
+// A quick scan's lines of what it did not take: a FIFO an entry names, a user's files past the bound (by the
+// account's name where the machine knows the id), what the time bound left, rows not listed and processes that did
+// not answer, each in words and with its count, in the order the report gives them.
+TEST_F(ScanCompleteTest, TheLinesOfWhatAQuickScanDidNotTakeSayWhatAndHowMany) {
+    const std::uint64_t id = 60;
+    reports_[id].End = ScannerHistoryReport::EndedEarly;
+    reports_[id].FilesScanned = 18;
+    reports_[id].PathsNotScanned = {
+        {L"/home/u/pipe", L"NotAFile", 0}, {L"0", L"PastTheBound", 1949}, {L"4294967000", L"PastTheBound", 1},
+        {L"", L"TimeBound", 340},          {L"", L"NotListed", 12},       {L"", L"NotAnswered", 2}};
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanDone>(id);
+    EXPECT_EQ(Text(L"not-scanned-list"),
+              L"/home/u/pipe: no file or folder (a pipe, socket or device): it was not opened\n"
+              L"1949 files of the programs and start-up entries of user root (uid 0) were not scanned: past what a "
+              L"scan takes of one user\n"
+              L"1 file of the programs and start-up entries of user uid 4294967000 was not scanned: past what a scan "
+              L"takes of one user\n"
+              L"340 files were not scanned: the quick scan reached its time bound\n"
+              L"12 more files were not scanned in full: not listed\n"
+              L"2 running programs did not answer in time: their files were not scanned");
 }
 
 TEST_F(ScanCompleteTest, TheDurationIsEndMinusStartInWholeSecondsAPartOfOneIsNoneAndAnEmptyTimeKeepsItsText) {

@@ -152,6 +152,61 @@ TEST_F(ScanComputerManageExclusionsTest, AFolderIsAddedUnlessExcludedAlreadyAndS
     EXPECT_EQ(CountCalls<IRpcIgnoreList::Method::IsExcludePathExists>(), 2u);
 }
 
+// A folder named with a right-to-left override reads as it is named ("...gnp.exe", not "...exe.png"), and a control
+// character as its code, as the scan paths show them; so do the extensions.
+TEST_F(ScanComputerManageExclusionsTest, NamesReadAsTheScanPathsShowThem) {
+    paths_ = {{1, L"/srv/photo\u202Egnp.exe"}, {2, L"/srv/line\nbreak\tand\x7F"}, {3, L"/srv/caf\u00e9"}};
+    extensions_ = {{5, L"is\u200Bo"}};
+    Connect();
+    EXPECT_EQ(Rows(L"path"), (std::vector<std::string>{"1 /srv/photo\\u202Egnp.exe",
+                                                       "2 /srv/line\\x0Abreak\\x09and\\x7F", "3 /srv/caf\xc3\xa9"}));
+    EXPECT_EQ(Rows(L"extension"), std::vector<std::string>{"5 is\\u200Bo"});
+    Emit<CorvaneServiceKernel::IRpcIgnoreListSignal::Method::ExcludePathsAdded>(
+        std::vector<ExcludePath>{{7, L"/srv/\u2066x\u2069"}});
+    EXPECT_EQ(Rows(L"path").back(), "7 /srv/\\u2066x\\u2069");
+}
+
+// The folder is asked about and sent as it reads without its detours, as the list keeps and compares it:
+// "/srv/b/../b/" is the listed "/srv/b". A path no file system here could hold is refused with why, and nothing
+// is asked or sent.
+TEST_F(ScanComputerManageExclusionsTest, AFolderIsComparedAndSentPlainAndOneLongerThanAPathMayBeIsRefused) {
+    Connect();
+    Box().Calls();
+    folders_->folder = "/srv/b/../b/";
+    Click(L"#scan-computer-manage-exclusions-add-path");
+    const std::vector<std::string> warned = Box().Calls();
+    EXPECT_NE(std::find(warned.begin(), warned.end(), "SetText This path is already excluded"), warned.end());
+    application_->HideMessageBox();
+    folders_->folder = "/home/user/./media/x/..";
+    Click(L"#scan-computer-manage-exclusions-add-path");
+    ASSERT_EQ((CallsOf<IRpcIgnoreList::Method::AddExcludePaths>().size()), 1u);
+    EXPECT_EQ(std::get<0>(CallsOf<IRpcIgnoreList::Method::AddExcludePaths>()[0]),
+              std::vector<std::wstring>{L"/home/user/media"});
+
+    const std::size_t asked = CountCalls<IRpcIgnoreList::Method::IsExcludePathExists>();
+    const struct {
+        std::string folder;
+        const char* told;
+    } refused[] = {
+        {"/" + std::string(3001, 'x') + "/" + std::string(1200, 'y'),
+         "SetText The path is too long: a path may hold at most 4096 bytes."},
+        {"/srv/" + std::string(3001, 'x'),
+         "SetText A name in the path is too long: a file or folder name may hold at most 255 bytes."},
+    };
+    for (const auto& row : refused) {
+        SCOPED_TRACE(row.folder.size());
+        Box().Calls();
+        folders_->folder = row.folder;
+        Click(L"#scan-computer-manage-exclusions-add-path");
+        const std::vector<std::string> told = Box().Calls();
+        EXPECT_NE(std::find(told.begin(), told.end(), row.told), told.end());
+        EXPECT_EQ(LightBox(), "MessageBox");
+        application_->HideMessageBox();
+    }
+    EXPECT_EQ(CountCalls<IRpcIgnoreList::Method::IsExcludePathExists>(), asked);
+    EXPECT_EQ((CallsOf<IRpcIgnoreList::Method::AddExcludePaths>().size()), 1u);
+}
+
 // An exclusion is every user's: what the service refuses to a user who is no administrator, or fails, is told where
 // the user asked (after the question, for a whole file system), and the list stays as the service holds it.
 TEST_F(ScanComputerManageExclusionsTest, AFolderTheServiceRefusesOrFailsToExcludeIsToldAndNotListed) {

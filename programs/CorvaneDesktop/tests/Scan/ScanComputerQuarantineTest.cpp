@@ -143,6 +143,26 @@ TEST_F(ScanComputerQuarantineTest, AnEmptyQuarantineDrawsBlankDisabledRowsWithou
     EXPECT_TRUE(Disabled(L"delete-all"));
 }
 
+// A quarantine the service counts empty for this user (another user's files are not shown) says so in words above
+// its blank rows; before the service has counted, or while it is away, nothing is said of it, and a file counted
+// takes the words away.
+TEST_F(ScanComputerQuarantineTest, AnEmptyQuarantineSaysSoOnceTheServiceCountedIt) {
+    const auto empty = [this] { return driver_->IsShown(Find(L"#scan-computer-quarantine-empty")); };
+    driver_->RequestRows(Table());
+    EXPECT_FALSE(empty()) << "said empty before the service counted";
+    Fill(0);
+    ReportCount();
+    EXPECT_TRUE(empty());
+    EXPECT_EQ(driver_->VisibleText(Find(L"#scan-computer-quarantine-empty")),
+              L"There are no quarantined files to show.");
+    Fill(1);
+    ReportCount();
+    EXPECT_FALSE(empty());
+    Disconnect();
+    driver_->RequestRows(Table());
+    EXPECT_FALSE(empty()) << "said empty while the service is away";
+}
+
 TEST_F(ScanComputerQuarantineTest, CheckMarksSurvivePagingAndReloadsAndDriveTheButtons) {
     Fill(100);
     ReportCount();

@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <map>
 #include <tuple>
 #include <utility>
@@ -337,6 +338,50 @@ TEST_F(ScanCustomTest, AddSendsTheChosenFolderUnlessTheDialogIsCancelled) {
     EXPECT_EQ(std::get<0>(added[0]), ScanType::Custom);
     EXPECT_EQ(std::get<1>(added[0]), std::vector<std::wstring>{L"/home/user/data"});
     EXPECT_EQ(folders_->asked, 2);
+}
+
+// A folder is sent as it reads without its detours, as the list keeps and compares it; a path no file system here
+// could hold is refused with why before anything is sent. The service counts bytes: 2,176 characters of which most
+// take two are too many.
+TEST_F(ScanCustomTest, AFolderIsSentPlainAndOneLongerThanAPathMayBeIsRefusedWithWhy) {
+    Connect();
+    folders_->folder = "/home/user/../user/./data/";
+    Click(L"#scan-custom-add");
+    ASSERT_EQ(CallsOf<IRpcScanner::Method::AddScanPaths>().size(), 1u);
+    EXPECT_EQ(std::get<1>(CallsOf<IRpcScanner::Method::AddScanPaths>()[0]),
+              std::vector<std::wstring>{L"/home/user/data"});
+
+    // Names of at most 255 bytes each, 16 of them making 4,096 bytes with their slashes, or 17 of 127 "é".
+    std::string longest, accented;
+    for (char name = 'a'; name < 'a' + 16; ++name) longest += "/" + std::string(255, name);
+    for (int name = 0; name < 17; ++name) {
+        accented += "/";
+        for (int letter = 0; letter < 127; ++letter) accented += "\xc3\xa9";
+    }
+    const struct {
+        std::string folder;
+        const char* told;
+    } refused[] = {
+        {longest + "x", "SetText The path is too long: a path may hold at most 4096 bytes."},
+        {accented, "SetText The path is too long: a path may hold at most 4096 bytes."},
+        {"/srv/" + std::string(256, 'n') + "/data",
+         "SetText A name in the path is too long: a file or folder name may hold at most 255 bytes."},
+    };
+    for (const auto& row : refused) {
+        SCOPED_TRACE(row.folder.size());
+        Box().Calls();
+        folders_->folder = row.folder;
+        Click(L"#scan-custom-add");
+        const std::vector<std::string> told = Box().Calls();
+        EXPECT_NE(std::find(told.begin(), told.end(), row.told), told.end());
+        EXPECT_EQ(LightBox(), "MessageBox");
+        application_->HideMessageBox();
+    }
+    EXPECT_EQ(CallsOf<IRpcScanner::Method::AddScanPaths>().size(), 1u);
+    // At the bounds exactly, it goes.
+    folders_->folder = longest;
+    Click(L"#scan-custom-add");
+    EXPECT_EQ(CallsOf<IRpcScanner::Method::AddScanPaths>().size(), 2u);
 }
 
 TEST_F(ScanCustomTest, StartStartsACustomScan) {

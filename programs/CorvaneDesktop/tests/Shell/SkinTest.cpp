@@ -245,8 +245,7 @@ TEST_F(SkinTest, EveryPageLoadsAndHoldsEachSelectorItsViewBindsOnce) {
           L"#network-protection-adapter-settings-adapters-settings", L"#network-protection-adapter-settings-add-zone",
           L"#network-protection-adapter-settings-edit-zone", L"#network-protection-adapter-settings-remove-zone",
           L"#network-protection-adapter-settings-bread-crumb-adapter-name",
-          L"#network-protection-adapter-settings-caption-adapter-name",
-          L"#network-protection-adapter-settings-stealth-mode", L"#network-protection-adapter-settings-zones"}},
+          L"#network-protection-adapter-settings-caption-adapter-name", L"#network-protection-adapter-settings-zones"}},
         {L"NetworkProtectionAddZone.htm",
          {L"#network-protection-add-zone-ip", L"#network-protection-add-zone-action",
           L"#network-protection-add-zone-save", L"#network-protection-add-zone-cancel"}},
@@ -519,7 +518,6 @@ TEST_F(SkinTest, TheFirewallFormsOfferTheEnginesNumbersAndEachRowItsCells) {
         std::vector<std::wstring> values;
     } lists[] = {
         {L"NetworkProtectionAddZone.htm", L"#network-protection-add-zone-action", {L"0", L"1"}},
-        {L"NetworkProtectionAdapterSettings.htm", L"#network-protection-adapter-settings-stealth-mode", {L"0", L"1"}},
         {L"NetworkProtectionAddRule.htm", L"#network-protection-add-rule-direction", {L"1", L"2", L"3"}},
         {L"NetworkProtectionAddRule.htm", L"#network-protection-add-rule-ip-version", {L"1", L"2", L"3"}},
         {L"NetworkProtectionAddRule.htm", L"#network-protection-add-rule-permission", {L"0", L"1", L"2"}},

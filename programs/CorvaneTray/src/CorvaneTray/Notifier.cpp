@@ -77,12 +77,19 @@ boost::intrusive_ptr<MarkupFrame::IElement> ActionElement(const boost::intrusive
 }
 
 bool ContainProtectedChange(const char* function, const std::function<void()>& step) {
-    return CorvaneCommon::ContainRefusedChange(function, step, [] {
-        NotificationContent content;
-        content.summary = CorvaneCommon::Translate("Warning!");
-        content.body = CorvaneCommon::ProtectedChangeRefusalText();
-        Notifier::Instance()->Show(content, 0, -1, nullptr);
-    });
+    return CorvaneCommon::ContainRefusedChange(
+        function, step,
+        [] { TellInNotification(CorvaneCommon::Translate("Warning!"), CorvaneCommon::ProtectedChangeRefusalText()); },
+        [](const std::wstring& reason) {
+            TellInNotification(CorvaneCommon::Translate("Error"), CorvaneCommon::FailedChangeText(reason));
+        });
+}
+
+void TellInNotification(const std::wstring& summary, const std::wstring& body) {
+    NotificationContent content;
+    content.summary = summary;
+    content.body = body;
+    Notifier::Instance()->Show(content, 0, -1, nullptr);
 }
 
 Platform::Notifications* Notifier::Client() {

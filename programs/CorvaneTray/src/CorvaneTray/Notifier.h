@@ -38,9 +38,13 @@ bool ClickAsUser(const boost::intrusive_ptr<MarkupFrame::IElement>& element);
 std::wstring VisibleText(const boost::intrusive_ptr<MarkupFrame::IElement>& element);
 
 // Runs one step that changes a protection setting: a refusal by the service (administrators only) is one line at
-// 3000 and one desktop notification with the refusal's text, never a silent no-op; other remote failures are
-// contained and logged. False when the step did not complete.
+// 3000 and one desktop notification with the refusal's text, never a silent no-op; any other remote failure is its
+// line at 4000 and a notification too ("Error", "The change was not made." and the reason). False when the step
+// did not complete.
 bool ContainProtectedChange(const char* function, const std::function<void()>& step);
+
+// Tells the user in one desktop notification that what they asked for did not happen, and why.
+void TellInNotification(const std::wstring& summary, const std::wstring& body);
 
 // Who hears of the notifications it showed. Called on the loop's thread.
 class INotificationOwner {

@@ -37,7 +37,7 @@ RCF_END(IRpcApplication)
     R(0, Identify, Connection, Everyone, Direct, (Any, Text<PathBytes>), NoQuota, "everyone, for its own process") \
     R(1, Start, Connection, Everyone, Direct, (), NoQuota, "everyone (it only logs that a program started)") \
     R(2, ShowPage, ChangesPerUser, Everyone, Direct, (Range<Page::Home, Page::RealTimeProtectionHistory>), NoQuota, "everyone; reaches only the caller's own programs") \
-    R(3, SetLocale, ChangesMachineWide, Harmless, PinLockLogged(LocaleLog), (), NoQuota, "everyone: the language the programs show lowers no protection and touches no user's entries") \
+    R(3, SetLocale, ChangesMachineWide, Harmless, PinLockLogged(LocaleLog), (Languages), NoQuota, "everyone: the language the programs show lowers no protection and touches no user's entries") \
     R(4, Restore, ChangesPerUser, Everyone, Direct, (Text<NameBytes>), NoQuota, "everyone; reaches only the caller's own programs") \
     R(5, StopService, ChangesMachineWide, Administrator, PinLockLogged(StopServiceLog), (), NoQuota, "administrator, then the PIN lock") \
     R(6, StopServiceWithoutPin, ChangesMachineWide, RootOrServiceUser, Direct, (), NoQuota, "root and the service's own user") \

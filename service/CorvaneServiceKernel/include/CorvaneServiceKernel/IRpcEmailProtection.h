@@ -44,7 +44,7 @@ RCF_END(IRpcEmailProtection)
     R(4, Enabled, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
     R(5, AggresivityLevel, ChangesMachineWide, AdministratorIf(LowersLevel), PinLock, (Range<CorvaneAntiSpam::ProtectionLevel::Low, CorvaneAntiSpam::ProtectionLevel::High>), NoQuota, "administrator to lower it") \
     R(6, AggresivityLevel, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
-    R(7, CurrentLocale, ChangesMachineWide, Harmless, Direct, (), NoQuota, "everyone: only the language the module writes its notes in") \
+    R(7, CurrentLocale, ChangesMachineWide, Harmless, Direct, (Languages), NoQuota, "everyone: only the language the module writes its notes in") \
     R(8, QueryWhiteList, ReadsPerUser, Everyone, Direct, (), NoQuota, "everyone, filtered: only their own senders") \
     R(9, WhiteListElementsCount, ReadsPerUser, Everyone, Direct, (), NoQuota, "everyone, filtered: counts their own senders") \
     R(10, QueryWhiteListElement, ReadsPerUser, Everyone, Direct, (), NoQuota, "everyone, filtered: another's element reads empty") \
@@ -57,15 +57,17 @@ RCF_END(IRpcEmailProtection)
 namespace MethodRules {
 // A safe-list sender as one request may store it.
 struct WhiteListElementBounds {
+    static constexpr std::size_t AddressBytes = EmailBytes;
+    static constexpr std::size_t DescriptionBytes = NameBytes;
     static std::string Describe() {
-        return "an address of at most " + std::to_string(EmailBytes) + " bytes and a description of at most " +
-               std::to_string(NameBytes);
+        return "an address of at most " + std::to_string(AddressBytes) + " bytes and a description of at most " +
+               std::to_string(DescriptionBytes);
     }
     static std::string Fault(const WhiteListElement& element) {
-        if (WireBytes(element.Email) > EmailBytes)
-            return "an address of more than " + std::to_string(EmailBytes) + " bytes";
-        if (WireBytes(element.Description) > NameBytes)
-            return "a description of more than " + std::to_string(NameBytes) + " bytes";
+        if (WireBytes(element.Email) > AddressBytes)
+            return "an address of more than " + std::to_string(AddressBytes) + " bytes";
+        if (WireBytes(element.Description) > DescriptionBytes)
+            return "a description of more than " + std::to_string(DescriptionBytes) + " bytes";
         return std::string();
     }
 };

@@ -23,16 +23,23 @@ RCF_END(IRpcFeedback)
 // clang-format off
 #define CORVANE_METHOD_RULES_Feedback(R) \
     R(0, Identify, Connection, Everyone, Direct, (Any, Text<PathBytes>), NoQuota, "everyone, for its own process") \
-    R(1, Send, ChangesPerUser, Everyone, Direct, (Checked<FeedbackBounds>), NoQuota, "everyone; the form and its answer are the caller's") \
+    R(1, Send, ChangesPerUser, Everyone, Direct, (Checked<FeedbackBounds>), Quota(OwnForms, 10, 67108864), "everyone; the form and its answer are the caller's; at most 10 forms and 64 MiB a user a day, a form with logs counting 10 MiB") \
     R(2, Stop, ChangesPerUser, AdministratorOr(SendsForm), Direct, (), NoQuota, "the sender of the form in progress, or an administrator")
 // clang-format on
 
 namespace MethodRules {
 // A support form as one request may send it: each text far above what the form takes, so that only a program that
-// is not the suite's meets the bound.
+// is not the suite's meets the bound. What goes on to the maker is less: the kernel cuts each text to its Kept...
+// characters (the programs' forms take no more, so nothing typed is cut unseen).
 struct FeedbackBounds {
     static constexpr std::size_t DescriptionBytes = 256 * 1024;
     static constexpr std::size_t ExtraBytes = 64 * 1024;
+    static constexpr std::size_t KeptNameCharacters = 256;
+    static constexpr std::size_t KeptEmailCharacters = 256;
+    static constexpr std::size_t KeptDescriptionCharacters = 64 * 1024;
+    static constexpr std::size_t KeptVersionCharacters = 64;
+    // What the logs attachment of one form may take at most (the feedback module's cap), as the quota counts it.
+    static constexpr std::size_t LogsBytes = 10 * 1024 * 1024;
     static std::string Describe() {
         return "a name, an address and a version of at most " + std::to_string(EmailBytes) +
                " bytes each, a description of at most " + std::to_string(DescriptionBytes) +

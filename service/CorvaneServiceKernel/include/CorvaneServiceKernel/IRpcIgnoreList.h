@@ -40,12 +40,12 @@ RCF_END(IRpcIgnoreList)
     R(1, Initialized, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
     R(2, ExcludeExtensionsCount, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
     R(3, QueryExcludeExtensions, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
-    R(4, AddExcludeExtensions, ChangesMachineWide, Administrator, PinLock, (List<ListItems, Text<NameBytes>>), NoQuota, "administrator") \
+    R(4, AddExcludeExtensions, ChangesMachineWide, Administrator, PinLock, (List<ListItems, Extension<NameBytes>>), NoQuota, "administrator") \
     R(5, DeleteExcludeExtensions, ChangesMachineWide, Administrator, PinLock, (List<IdItems>), NoQuota, "administrator (the exclusions are an administrator's choice)") \
     R(6, ClearExcludeExtensions, ChangesMachineWide, Administrator, PinLock, (), NoQuota, "administrator (the exclusions are an administrator's choice)") \
     R(7, ExcludePathsCount, ReadsPerUser, Everyone, Direct, (), NoQuota, "everyone, filtered: counts the paths they may be shown") \
     R(8, QueryExcludePaths, ReadsPerUser, Everyone, Direct, (), NoQuota, "everyone, filtered: only paths they may be shown") \
-    R(9, AddExcludePaths, ChangesMachineWide, Administrator, PinLock, (List<ListItems, Text<PathBytes>>), NoQuota, "administrator") \
+    R(9, AddExcludePaths, ChangesMachineWide, Administrator, PinLock, (List<ListItems, AbsolutePath<PathBytes>>), NoQuota, "administrator") \
     R(10, DeleteExcludePaths, ChangesMachineWide, Administrator, PinLock, (List<IdItems>), NoQuota, "administrator (the exclusions are an administrator's choice)") \
     R(11, ClearExcludePaths, ChangesMachineWide, Administrator, PinLock, (), NoQuota, "administrator (the exclusions are an administrator's choice)") \
     R(12, IsExcludeExtensionExists, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \

@@ -60,19 +60,20 @@ RCF_END(IRpcNetworkProtection)
     R(11, DefaultAction, ChangesMachineWide, Administrator, PinLock, (Range<CorvaneNetworkProtection::Action::Allow, CorvaneNetworkProtection::Action::Report>), NoQuota, "administrator (every default opens or closes connections of every user)") \
     R(12, DefaultAction, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
     R(13, QueryAdapters, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
-    R(14, SetProfile, ChangesMachineWide, Administrator, PinLock, (Checked<ProfileBounds>), ModuleCheck(CheckProfile), "administrator") \
+    R(14, SetProfile, ChangesMachineWide, Administrator, PinLock, (Checked<ProfileBounds>), ModuleCheck(CheckProfile, "the unknown stealth value|a zone address that is no IPv4 address|the zone action|the network protection module gave no"), "administrator") \
     R(15, GetProfile, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
     R(16, QueryRules, ReadsPerUser, Everyone, Direct, (), NoQuota, "everyone, filtered: a rule's program is named only to who could read it") \
-    R(17, AddRule, ChangesMachineWide, Administrator, PinLock, (Checked<RuleBounds>), ModuleCheck(CheckRule), "administrator") \
+    R(17, AddRule, ChangesMachineWide, Administrator, PinLock, (Checked<RuleBounds>), ModuleCheck(CheckRule, "a port bound above 65535|a port range from|the unknown action|the unknown direction|the unknown IP version|ports for the protocol|a local network that is no IPv4 address|an IPv4 local address in a rule for IPv6 alone|no remote network is an IPv4 address|the network protection module gave no"), "administrator") \
     R(18, GetPendingRule, ReadsPerUser, Everyone, Direct, (), NoQuota, "everyone, filtered: the program asked about is named only to who could read it") \
     R(19, SetPendingRuleAction, ChangesMachineWide, Administrator, PinLock, (Text<PathBytes>, Any), NoQuota, "administrator") \
-    R(20, EditRule, ChangesMachineWide, Administrator, PinLock, (Any, Checked<RuleBounds>), ModuleCheck(CheckEditedRule), "administrator") \
+    R(20, EditRule, ChangesMachineWide, Administrator, PinLock, (Any, Checked<RuleBounds>), ModuleCheck(CheckEditedRule, "a port bound above 65535|a port range from|the unknown action|the unknown direction|the unknown IP version|ports for the protocol|a local network that is no IPv4 address|an IPv4 local address in a rule for IPv6 alone|no remote network is an IPv4 address|the network protection module gave no"), "administrator") \
     R(21, RemoveRule, ChangesMachineWide, Administrator, PinLock, (), NoQuota, "administrator")
 // clang-format on
 
 namespace MethodRules {
 // A profile and a rule as one request may store them.
 struct ProfileBounds {
+    static constexpr std::size_t ZoneNetworkBytes = NameBytes;
     static std::string Describe() {
         return "an adapter name of at most " + std::to_string(NameBytes) + " bytes, at most " +
                std::to_string(ListItems) + " zones";
@@ -82,27 +83,29 @@ struct ProfileBounds {
             return "an adapter name of more than " + std::to_string(NameBytes) + " bytes";
         if (profile.Zones.size() > ListItems) return "more than " + std::to_string(ListItems) + " zones";
         for (const Zone& zone : profile.Zones)
-            if (WireBytes(zone.Network.Ip) > NameBytes)
-                return "a zone's network of more than " + std::to_string(NameBytes) + " bytes";
+            if (WireBytes(zone.Network.Ip) > ZoneNetworkBytes)
+                return "a zone's network of more than " + std::to_string(ZoneNetworkBytes) + " bytes";
         return std::string();
     }
 };
 struct RuleBounds {
+    static constexpr std::size_t ProgramPathBytes = PathBytes;
+    static constexpr std::size_t NetworkBytes = NameBytes;
     static std::string Describe() {
-        return "a program path of at most " + std::to_string(PathBytes) + " bytes, at most " +
+        return "a program path of at most " + std::to_string(ProgramPathBytes) + " bytes, at most " +
                std::to_string(ListItems) + " networks and port ranges each";
     }
     static std::string Fault(const Rule& rule) {
-        if (WireBytes(rule.Process.Path) > PathBytes)
-            return "a program path of more than " + std::to_string(PathBytes) + " bytes";
+        if (WireBytes(rule.Process.Path) > ProgramPathBytes)
+            return "a program path of more than " + std::to_string(ProgramPathBytes) + " bytes";
         if (rule.RemoteNetworks.size() > ListItems || rule.LocalPorts.size() > ListItems ||
             rule.RemotePorts.size() > ListItems)
             return "more than " + std::to_string(ListItems) + " networks or port ranges";
-        if (WireBytes(rule.LocalNetwork.Ip) > NameBytes)
-            return "a network of more than " + std::to_string(NameBytes) + " bytes";
+        if (WireBytes(rule.LocalNetwork.Ip) > NetworkBytes)
+            return "a network of more than " + std::to_string(NetworkBytes) + " bytes";
         for (const Network& network : rule.RemoteNetworks)
-            if (WireBytes(network.Ip) > NameBytes)
-                return "a network of more than " + std::to_string(NameBytes) + " bytes";
+            if (WireBytes(network.Ip) > NetworkBytes)
+                return "a network of more than " + std::to_string(NetworkBytes) + " bytes";
         return std::string();
     }
 };

@@ -64,9 +64,15 @@ RCF_END(IRpcRealTimeProtection)
     R(18, ScanBootSectors, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
     R(19, FileSizeLimitEnabled, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
     R(20, EnableFileSizeLimit, ChangesMachineWide, AdministratorIf(SwitchesOn), PinLock, (), NoQuota, "administrator to switch the limit on") \
-    R(21, MaxFileSize, ChangesMachineWide, AdministratorIf(SetsLimit), PinLock, (), NoQuota, "administrator to set a limit") \
+    R(21, MaxFileSize, ChangesMachineWide, AdministratorIf(SetsLimit), PinLock, (Range<std::uint64_t{0}, LargestFileSizeLimit>), NoQuota, "administrator to set a limit") \
     R(22, MaxFileSize, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone")
 // clang-format on
+
+namespace MethodRules {
+// The largest file size limit real-time protection keeps, in bytes (9999 MiB): the module reads a larger stored one
+// as this, so a larger one asked for would be stored and not be what is in force.
+constexpr std::uint64_t LargestFileSizeLimit = 9999ull * 1048576ull;
+}  // namespace MethodRules
 
 // The callbacks of `IRpcRealTimeProtectionSignal`, one M##_V<n>(id, Name, arguments) each: the declaration below and
 // the programs' callback objects are both made from this list (CallBackList.h).

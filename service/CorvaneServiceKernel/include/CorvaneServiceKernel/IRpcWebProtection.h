@@ -81,7 +81,7 @@ RCF_END(IRpcWebProtection)
     R(7, AdultContentDetectionEnable, ChangesMachineWide, AdministratorIf(SwitchesOff), PinLockQuiet, (), NoQuota, "administrator to switch it off") \
     R(8, AdultContentDetectionEnabled, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
     R(9, AdultContentDetectionIgnoreWebProtectionEnabled, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
-    R(10, CurrentLocale, ChangesMachineWide, Harmless, Direct, (), NoQuota, "everyone: only the language of the pages the filter shows in place of a blocked one") \
+    R(10, CurrentLocale, ChangesMachineWide, Harmless, Direct, (Languages), NoQuota, "everyone: only the language of the pages the filter shows in place of a blocked one") \
     R(11, CurrentPreset, ChangesMachineWide, Administrator, PinLockQuiet, (Text<NameBytes>), NoQuota, "administrator (the preset decides every user's pages)") \
     R(12, CurrentPreset, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
     R(13, QueryPreset, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
@@ -119,14 +119,15 @@ RCF_END(IRpcWebProtection)
 namespace MethodRules {
 // A parental-control preset as one request may store it.
 struct PresetBounds {
+    static constexpr std::size_t PresetNameBytes = NameBytes;
     static constexpr std::size_t CategoriesBytes = 4096;
     static std::string Describe() {
-        return "an id and a name of at most " + std::to_string(NameBytes) + " bytes each, categories of at most " +
-               std::to_string(CategoriesBytes);
+        return "an id and a name of at most " + std::to_string(PresetNameBytes) +
+               " bytes each, categories of at most " + std::to_string(CategoriesBytes);
     }
     static std::string Fault(const ParentalControlPreset& preset) {
-        if (WireBytes(preset.Id) > NameBytes || WireBytes(preset.Name) > NameBytes)
-            return "an id or a name of more than " + std::to_string(NameBytes) + " bytes";
+        if (WireBytes(preset.Id) > PresetNameBytes || WireBytes(preset.Name) > PresetNameBytes)
+            return "an id or a name of more than " + std::to_string(PresetNameBytes) + " bytes";
         if (preset.Categories.size() > CategoriesBytes)
             return "categories of more than " + std::to_string(CategoriesBytes) + " bytes";
         return std::string();

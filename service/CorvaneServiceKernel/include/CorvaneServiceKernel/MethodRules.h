@@ -32,8 +32,10 @@
 //   `Text<bytes>` (UTF-8 bytes, as the wire carries a wide text), `List<count, element bound>`, `Range<low, high>`
 //   (numbers and enumerations), `IsoTime` (a time text that names a real instant), `Checked<Checker>` (a record).
 // - Quota: `NoQuota`; `Quota(Store, count, bytes)`, what one user may hold in the store the method adds to (the
-//   server object's `Store(caller, arguments...)` answers what the caller holds and what the call adds); or
-//   `ModuleCheck(Check)`, the server object's `Check(arguments...)`, which refuses what its module cannot take.
+//   server object's `Store(caller, arguments...)` answers what the caller holds and what the call adds; the guard
+//   reads it and runs the change under one lock of the caller's, so two calls cannot both pass one count); or
+//   `ModuleCheck(Check, "reason|reason")`, the server object's `Check(arguments...)`, which refuses what its module
+//   cannot take, with the start of each text it refuses with (the walk takes a refusal of no other text for a fault).
 //
 // The kernel answers a value out of bounds and a quota passed with error 38 and the reason, and a caller the row
 // refuses with error 13, before anything is done or queued.
@@ -102,6 +104,7 @@ struct Any {
 
 template <std::size_t Bytes>
 struct Text {
+    static constexpr std::size_t bytes = Bytes;
     static std::string Describe() { return "at most " + std::to_string(Bytes) + " bytes"; }
     template <class T>
     static std::string Fault(const T& text) {
@@ -111,6 +114,8 @@ struct Text {
 
 template <std::size_t Count, class Element = Any>
 struct List {
+    static constexpr std::size_t count = Count;
+    using Item = Element;
     static std::string Describe() {
         const std::string element = Element::Describe();
         return "at most " + std::to_string(Count) + " items" + (element.empty() ? "" : ", each " + element);
@@ -128,6 +133,48 @@ struct List {
     }
 };
 
+// What an exclusion must be to exclude anything: a path from "/" (`AbsolutePath`) or a file name's ending, one
+// leading dot aside (`Extension`), of at most `Bytes` bytes, not empty, without a NUL character, and UTF-8 alone: the
+// on-access filter takes its exclusions as UTF-16, which has no form for a byte of a name that is not UTF-8 (the
+// wire carries one as U+DC80-U+DCFF), so such an item could never match.
+namespace Detail {
+template <class T>
+std::string ExclusionFault(const T& text, std::size_t bytes, bool path) {
+    if (WireBytes(text) > bytes) return "a text of more than " + std::to_string(bytes) + " bytes";
+    const std::size_t dot = !path && !text.empty() && text[0] == '.' ? 1 : 0;
+    if (text.size() == dot) return path ? "an empty path" : "an empty extension";
+    if (path && text[0] != '/') return "a relative path";
+    for (const auto c : text) {
+        const auto code = static_cast<std::uint32_t>(c);
+        if (code == 0) return "a text with a NUL character";
+        if (sizeof(c) > 1 && code >= 0xDC80 && code <= 0xDCFF) return "a text that is not UTF-8";
+    }
+    return std::string();
+}
+}  // namespace Detail
+
+template <std::size_t Bytes>
+struct AbsolutePath {
+    static constexpr std::size_t bytes = Bytes;
+    static std::string Describe() { return "an absolute path of at most " + std::to_string(Bytes) + " bytes of UTF-8"; }
+    template <class T>
+    static std::string Fault(const T& text) {
+        return Detail::ExclusionFault(text, Bytes, true);
+    }
+};
+
+template <std::size_t Bytes>
+struct Extension {
+    static constexpr std::size_t bytes = Bytes;
+    static std::string Describe() {
+        return "a file name's ending of at most " + std::to_string(Bytes) + " bytes of UTF-8";
+    }
+    template <class T>
+    static std::string Fault(const T& text) {
+        return Detail::ExclusionFault(text, Bytes, false);
+    }
+};
+
 // The ends are taken as the argument's type (an enumeration's values, or numbers).
 template <auto Low, auto High>
 struct Range {
@@ -140,7 +187,11 @@ struct Range {
     static std::string Fault(const T& value) {
         static_assert(std::is_enum_v<T> == std::is_enum_v<decltype(Low)>, "an enumeration's range is of its values");
         if (value >= static_cast<T>(Low) && value <= static_cast<T>(High)) return std::string();
-        return std::to_string(static_cast<std::int64_t>(value)) + " is not within " + Describe();
+        // An unsigned number as itself: 2^64-1, not -1.
+        if constexpr (std::is_unsigned_v<T>)
+            return std::to_string(static_cast<std::uint64_t>(value)) + " is not within " + Describe();
+        else
+            return std::to_string(static_cast<std::int64_t>(value)) + " is not within " + Describe();
     }
 };
 
@@ -155,6 +206,7 @@ struct IsoTime {
 // A record, judged by `Checker::Fault(record)`, described by `Checker::Describe()`.
 template <class Checker>
 struct Checked {
+    using Record = Checker;
     static std::string Describe() { return Checker::Describe(); }
     template <class T>
     static std::string Fault(const T& record) {
@@ -193,6 +245,15 @@ constexpr std::size_t PinBytes = 256;       // a PIN as typed
 constexpr std::size_t ListItems = 1000;     // paths, extensions or addresses added by one request
 constexpr std::size_t IdItems = 100000;     // ids named by one request
 
+// The sub-system error of the kernel's error 38 for a value out of its row's bound, so that a program can tell it from
+// a module's own failure and say it in its own words (the kernel's text names the method and the argument, for the
+// log).
+constexpr int ValueOutOfBoundsError = 38001;
+
+// The languages the programs offer: the ids of their language table (CorvaneCommon::LanguageTable), 0 to 21.
+constexpr std::int64_t LanguageCount = 22;
+using Languages = Range<std::int64_t{0}, LanguageCount - 1>;
+
 // The scan types there are.
 using ScanTypes = Range<CorvaneCommon::ScanType::Quick, CorvaneCommon::ScanType::ContextMenu>;
 
@@ -202,6 +263,28 @@ template <class I>
 struct RulesOf;
 template <class I>
 struct FactsOf;
+
+// The bounds of one row's arguments in their order, as BoundsOf gives them.
+template <class... B>
+struct BoundList {};
+template <class I>
+struct BoundsOf;
+
+template <std::size_t Index, class Bounds>
+struct NthBound;
+template <class First, class... Rest>
+struct NthBound<0, BoundList<First, Rest...>> {
+    using Type = First;
+};
+template <std::size_t Index, class First, class... Rest>
+struct NthBound<Index, BoundList<First, Rest...>> : NthBound<Index - 1, BoundList<Rest...>> {};
+
+// The bound the row of `Method` (I::Method::<Name>, or its Of<...>) gives its argument `Argument`, counted from 1 as
+// the kernel's refusals count them: Text<bytes>, List<count, item>, Checked<record> ... A program's form reads its
+// limits from here, so the form and the service's refusal can never disagree.
+template <class Method, std::size_t Argument>
+using BoundOf = typename NthBound<Argument - 1, decltype(BoundsOf<typename Method::Interface>::Of(
+                                                    std::integral_constant<int, Method::id>()))>::Type;
 
 // What the walk, the README's table and the kernel know of one row without the server object.
 struct RowFacts {
@@ -218,6 +301,8 @@ struct RowFacts {
     std::uint64_t quotaCount;
     std::uint64_t quotaBytes;
     const char* moduleCheck;  // the server object's check of what its module cannot take, or empty
+    // The reasons that check refuses with, each the start of a refusal's text, separated by "|"; empty without one.
+    const char* moduleReasons;
 };
 
 template <class... B>
@@ -258,6 +343,20 @@ std::string DescribeBounds() {
         CORVANE_DETAIL_RULE_QUOTA_FACTS_##quota},
 #define CORVANE_DETAIL_RULE_EXPAND(...) __VA_ARGS__
 
+// BoundsOf<IRpc<Name>>, the bounds of every row of `CORVANE_METHOD_RULES_<Name>` as types, for the programs whose
+// forms take what the service takes (BoundOf); placed once per interface, where IRpc<Name>.h is included.
+#define CORVANE_METHOD_RULE_BOUNDS_OF(Name)                     \
+    namespace CorvaneServiceKernel {                            \
+    namespace MethodRules {                                     \
+    template <>                                                 \
+    struct BoundsOf<IRpc##Name> {                               \
+        CORVANE_METHOD_RULES_##Name(CORVANE_DETAIL_RULE_BOUNDS) \
+    };                                                          \
+    }                                                           \
+    }
+#define CORVANE_DETAIL_RULE_BOUNDS(id, name, state, who, lock, bounds, quota, words) \
+    static BoundList<CORVANE_DETAIL_RULE_EXPAND bounds> Of(std::integral_constant<int, id>);
+
 #define CORVANE_DETAIL_RULE_WHO_KIND_Everyone ::CorvaneServiceKernel::MethodRules::Who::Everyone
 #define CORVANE_DETAIL_RULE_WHO_KIND_Harmless ::CorvaneServiceKernel::MethodRules::Who::Harmless
 #define CORVANE_DETAIL_RULE_WHO_KIND_Administrator ::CorvaneServiceKernel::MethodRules::Who::Administrator
@@ -279,6 +378,6 @@ std::string DescribeBounds() {
 #define CORVANE_DETAIL_RULE_LOCK_KIND_PinLockWhen(P) ::CorvaneServiceKernel::MethodRules::Lock::PinLockWhen
 #define CORVANE_DETAIL_RULE_LOCK_KIND_PinConfirmed ::CorvaneServiceKernel::MethodRules::Lock::PinConfirmed
 
-#define CORVANE_DETAIL_RULE_QUOTA_FACTS_NoQuota "", 0, 0, ""
-#define CORVANE_DETAIL_RULE_QUOTA_FACTS_Quota(Store, count, bytes) #Store, count, bytes, ""
-#define CORVANE_DETAIL_RULE_QUOTA_FACTS_ModuleCheck(Check) "", 0, 0, #Check
+#define CORVANE_DETAIL_RULE_QUOTA_FACTS_NoQuota "", 0, 0, "", ""
+#define CORVANE_DETAIL_RULE_QUOTA_FACTS_Quota(Store, count, bytes) #Store, count, bytes, "", ""
+#define CORVANE_DETAIL_RULE_QUOTA_FACTS_ModuleCheck(Check, Reasons) "", 0, 0, #Check, Reasons

@@ -12,14 +12,17 @@
 namespace CorvaneServiceKernel {
 
 // A path a scan was asked for and did not scan, and why, by the name of the scan history's reason ("Excluded",
-// "Missing", "NotReadable"; empty for a reason this side does not know).
+// "Missing", "NotReadable", "NotAFile"; empty for a reason this side does not know); or a line that stands for many
+// files ("PastTheBound": Path is the user's id; "TimeBound", "NotListed", "NotAnswered": Path is empty), with how
+// many in Count (0 for a path of its own).
 struct ScannerHistoryPathNotScanned {
     std::wstring Path;
     std::wstring Reason;
+    std::uint64_t Count = 0;
 
-    void serialize(SF::Archive& ar) { ar& Path& Reason; }
+    void serialize(SF::Archive& ar) { ar& Path& Reason& Count; }
     bool operator==(const ScannerHistoryPathNotScanned& other) const {
-        return Path == other.Path && Reason == other.Reason;
+        return Path == other.Path && Reason == other.Reason && Count == other.Count;
     }
     bool operator!=(const ScannerHistoryPathNotScanned& other) const { return !(*this == other); }
 };

@@ -1,6 +1,8 @@
 #include "Rpc/CallerIdentity.h"
 
 #include "Logger/Log.h"
+#include "PlatformHelpers/CorvaneCommon/DataFolderReserve.h"
+#include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
 #include "PlatformProcesses/Processes.h"
 #include "RCF/Exception.h"
 #include "RCF/RcfSession.h"
@@ -118,6 +120,16 @@ void RefuseCaller(const char* method, const CallerIdentity& caller, const std::w
         L"Refused " + StringHelper::ToWide(method) + L" from process " + std::to_wstring(caller.pid) + L" of user " +
             std::to_wstring(caller.uid) + L": " + reason);
     throw RCF::Exception(RCF::RcfError_AccessDenied, std::string(method) + " needs an administrator");
+}
+
+void RequireDataFolderRoom(const char* method, const CallerIdentity& caller, std::uint64_t bytes) {
+    if (IsAdministrator(caller)) return;
+    const std::string reason = CorvaneCommon::PastDataFolderReserve(CorvaneCommon::DataFolder(), bytes);
+    if (reason.empty()) return;
+    CORVANE_LOG_FUNCTION(Component, "CorvaneServiceKernel::Detail::RequireDataFolderRoom", Logger::LevelWarning,
+                         L"Refused " << method << L" from process " << caller.pid << L" of user " << caller.uid << L": "
+                                     << StringHelper::ToWide(reason));
+    throw RCF::Exception(RCF::RcfError_UserException, *method ? std::string(method) + ": " + reason : reason);
 }
 
 void RefuseBusy(const char* function) {

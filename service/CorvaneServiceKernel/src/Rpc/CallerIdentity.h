@@ -73,6 +73,12 @@ void RequireAdministrator(const char* method);
 // Refuses the call unless its caller is root or the service's own user (RefuseCaller's answer).
 void RequireRootOrServiceUser(const char* method);
 
+// Refuses what a caller who is no administrator would have the service write on its data folder when `bytes` more
+// would reach into the reserve it keeps there for administrators' changes and every user's detections
+// (CorvaneCommon::DataFolderReserve): error 38 with the reason after `method` (the reason alone for an empty one, as
+// the scan's refusals are worded), and one log line. Administrators pass.
+void RequireDataFolderRoom(const char* method, const CallerIdentity& caller, std::uint64_t bytes);
+
 // The answer to a program whose change the PIN lock could not queue (its user's room in the queue is full, or the
 // lock stops): RCF::Exception with RcfError_Busy naming `function`, so the change is never reported as made.
 [[noreturn]] void RefuseBusy(const char* function);

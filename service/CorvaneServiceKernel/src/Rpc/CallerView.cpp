@@ -1,5 +1,7 @@
 #include "Rpc/CallerView.h"
 
+#include "CorvaneScannerHistory/ScanCoverage.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -85,6 +87,15 @@ bool Viewer::MaySeeOwn(std::uint32_t owner) const { return identity_ && (identit
 
 bool Viewer::MaySeePath(const std::string& path) const {
     return identity_ && (SeesEverything() || CouldRead(*identity_, path));
+}
+
+bool Viewer::MaySeeNotScanned(const std::string& path, const std::wstring& reason) const {
+    using CorvaneScannerHistory::NotScannedReason;
+    const NotScannedReason::Enum known = NotScannedReason::FromString(reason);
+    if (known == NotScannedReason::PastTheBound)
+        return identity_ && (SeesEverything() || path == std::to_string(identity_->uid));
+    if (NotScannedReason::Counted(known)) return identity_.has_value();
+    return MaySeePath(path);
 }
 
 bool Viewer::MaySee(std::uint32_t owner, const std::string& path) const { return MaySeeOwn(owner) || MaySeePath(path); }

@@ -29,6 +29,11 @@ class Viewer {
     bool IsUser(std::uint32_t uid) const { return identity_ && identity_->uid == uid; }
     // Whether facts about the file at `path` (its name's bytes) may be shown.
     bool MaySeePath(const std::string& path) const;
+    // A line of a report's or a progress's paths not scanned (its reason by the scan history's name): one naming a
+    // path when the viewer could read it; one standing for a user's files past the bound (its path that user's id)
+    // for that user; one standing for what the scan left as a whole (its time bound, rows not listed, processes that
+    // did not answer) for every viewer with an identity.
+    bool MaySeeNotScanned(const std::string& path, const std::wstring& reason) const;
     // The entry made by `owner` about the file at `path`: the viewer's own, or of a file it could read.
     bool MaySee(std::uint32_t owner, const std::string& path) const;
     // The entry made by `owner` that recorded the file at `path` as device `device`, inode `inode` (inode 0: not

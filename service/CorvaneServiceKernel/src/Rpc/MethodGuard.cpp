@@ -4,7 +4,10 @@
 #include "Rpc/RefusalLog.h"
 #include "StringHelper/StringHelper.h"
 
+#include <map>
+#include <memory>
 #include <optional>
+#include <utility>
 
 namespace CorvaneServiceKernel {
 namespace Detail {
@@ -34,7 +37,8 @@ void RefuseValue(const char* method, std::size_t argument, const std::string& fa
                L"Refused " + StringHelper::ToWide(method) + L": argument " + std::to_wstring(argument) + L": " +
                    StringHelper::ToWide(fault));
     throw RCF::Exception(RCF::RcfError_UserException,
-                         std::string(method) + ": argument " + std::to_string(argument) + ": " + fault);
+                         std::string(method) + ": argument " + std::to_string(argument) + ": " + fault,
+                         MethodRules::ValueOutOfBoundsError);
 }
 
 void RequireAdministratorFor(const char* method, const char* condition) {
@@ -57,6 +61,17 @@ void CheckQuota(const char* method, const char* store, std::uint64_t count, std:
     LogRefusal(method, Logger::LevelWarning, "CorvaneServiceKernel::Detail::CheckQuota",
                L"Refused " + StringHelper::ToWide(method) + L": " + StringHelper::ToWide(fault));
     throw RCF::Exception(RCF::RcfError_UserException, std::string(method) + ": " + fault);
+}
+
+std::mutex& QuotaWrites(const char* interface, std::uint32_t uid) {
+    // One lock a user and interface, made at its first use and kept: there are as many as users who ever added to
+    // a store with a quota, and a lock that a waiting call holds must not go.
+    static std::mutex guard;
+    static std::map<std::pair<std::string, std::uint32_t>, std::unique_ptr<std::mutex>> locks;
+    const std::lock_guard<std::mutex> lock(guard);
+    std::unique_ptr<std::mutex>& found = locks[{interface, uid}];
+    if (!found) found = std::make_unique<std::mutex>();
+    return *found;
 }
 
 }  // namespace Detail

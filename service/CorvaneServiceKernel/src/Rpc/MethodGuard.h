@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -51,6 +52,11 @@ struct QuotaUse {
 
 // Error 38 when what the caller holds and the call adds would pass the store's count or bytes; nothing is written.
 void CheckQuota(const char* method, const char* store, std::uint64_t count, std::uint64_t bytes, const QuotaUse& use);
+
+// What one user's changes of an interface's quota stores take while their quota is read and their entries written,
+// so that two calls of that user cannot both pass the count the first one is about to raise. Per user: another
+// user's changes never wait for these.
+std::mutex& QuotaWrites(const char* interface, std::uint32_t uid);
 
 template <class... B, class... A, std::size_t... I>
 void CheckBoundsAt(const char* method, std::index_sequence<I...>, const A&... arguments) {
@@ -96,14 +102,29 @@ struct MethodGuard {
         RefusalLog::Kernel().WriteEnded();
         Rules::Check(Tag(), servant, method.c_str(), std::as_const(arguments)...);
         constexpr MethodRules::Lock lock = Rules::LockOf(Tag());
+        // The quota is read and the entries written under one user's lock: a change that runs now holds it for both;
+        // one queued behind the PIN lock is refused now when it would pass the quota already, and read again, and
+        // written, under the lock when it runs (a refusal then reaches its requester as a failed protected change).
+        const auto direct = [&]() -> decltype(auto) {
+            if constexpr (Rules::HasQuota(Tag())) {
+                const std::lock_guard<std::mutex> writing(
+                    QuotaWrites(Interface::getInterfaceName(), CurrentCaller().uid));
+                Rules::CheckQuotaOf(Tag(), servant, method.c_str(), std::as_const(arguments)...);
+                return body(servant, arguments...);
+            } else {
+                return body(servant, arguments...);
+            }
+        };
         if constexpr (lock == MethodRules::Lock::Direct) {
-            return body(servant, arguments...);
+            return direct();
         } else if constexpr (lock == MethodRules::Lock::PinConfirmed) {
             RequirePinConfirmed(servant, method.c_str());
-            return body(servant, arguments...);
+            return direct();
         } else {
             if constexpr (lock == MethodRules::Lock::PinLockWhen)
-                if (!Rules::LockWhen(Tag(), servant, std::as_const(arguments)...)) return body(servant, arguments...);
+                if (!Rules::LockWhen(Tag(), servant, std::as_const(arguments)...)) return direct();
+            if constexpr (Rules::HasQuota(Tag()))
+                Rules::CheckQuotaOf(Tag(), servant, method.c_str(), std::as_const(arguments)...);
             static_assert(std::is_void_v<decltype(body(servant, arguments...))>,
                           "a change behind the PIN lock answers nothing: it runs after the call");
             // The names the lock's lines give the change: "CorvaneServiceKernel::Rpc<Name>::<Method>" and the method.
@@ -114,7 +135,18 @@ struct MethodGuard {
             auto change = [body, values = std::make_tuple(std::decay_t<A>(arguments)...),
                            requester = CurrentCaller()](Servant& self) {
                 const ActingFor acting(requester);
-                std::apply([&](auto&... copies) { body(self, copies...); }, values);
+                std::apply(
+                    [&](auto&... copies) {
+                        if constexpr (Rules::HasQuota(Tag())) {
+                            const std::lock_guard<std::mutex> writing(
+                                QuotaWrites(Interface::getInterfaceName(), requester.uid));
+                            Rules::CheckQuotaOf(Tag(), self, method.c_str(), std::as_const(copies)...);
+                            body(self, copies...);
+                        } else {
+                            body(self, copies...);
+                        }
+                    },
+                    values);
             };
             if constexpr (lock == MethodRules::Lock::PinLockSetting)
                 QueueProtectedChange(servant, function.c_str(), name.c_str(), std::move(log), true, std::move(change));
@@ -160,6 +192,12 @@ struct MethodGuard {
         CORVANE_DETAIL_GUARD_FIRST_##who;                                                                            \
         ::CorvaneServiceKernel::Detail::CheckBounds<CORVANE_DETAIL_RULE_EXPAND bounds>(method, arguments...);        \
         CORVANE_DETAIL_GUARD_THEN_##who;                                                                             \
+        CORVANE_DETAIL_GUARD_MODULE_CHECK_##quota;                                                                   \
+    }                                                                                                                \
+    static constexpr bool HasQuota(::RCF::Detail::MethodId<id>) { return CORVANE_DETAIL_GUARD_HAS_QUOTA_##quota; }   \
+    template <class Servant, class... A>                                                                             \
+    static void CheckQuotaOf(::RCF::Detail::MethodId<id>, [[maybe_unused]] Servant& servant,                         \
+                             [[maybe_unused]] const char* method, [[maybe_unused]] const A&... arguments) {          \
         CORVANE_DETAIL_GUARD_QUOTA_##quota;                                                                          \
     }                                                                                                                \
     template <class Servant, class... A>                                                                             \
@@ -194,8 +232,15 @@ struct MethodGuard {
     ::CorvaneServiceKernel::Detail::RequireAdministratorOr( \
         method, "AdministratorOr(" #P ")", [&](const auto& caller) { return servant.P(caller, arguments...); })
 
+// The module's own check runs with the row's other checks; a quota is read where the guard writes (Run).
+#define CORVANE_DETAIL_GUARD_MODULE_CHECK_NoQuota (void)0
+#define CORVANE_DETAIL_GUARD_MODULE_CHECK_ModuleCheck(Check, Reasons) servant.Check(arguments...)
+#define CORVANE_DETAIL_GUARD_MODULE_CHECK_Quota(Store, count, bytes) (void)0
+#define CORVANE_DETAIL_GUARD_HAS_QUOTA_NoQuota false
+#define CORVANE_DETAIL_GUARD_HAS_QUOTA_ModuleCheck(Check, Reasons) false
+#define CORVANE_DETAIL_GUARD_HAS_QUOTA_Quota(Store, count, bytes) true
 #define CORVANE_DETAIL_GUARD_QUOTA_NoQuota (void)0
-#define CORVANE_DETAIL_GUARD_QUOTA_ModuleCheck(Check) servant.Check(arguments...)
+#define CORVANE_DETAIL_GUARD_QUOTA_ModuleCheck(Check, Reasons) (void)0
 #define CORVANE_DETAIL_GUARD_QUOTA_Quota(Store, count, bytes) \
     ::CorvaneServiceKernel::Detail::CheckQuota(               \
         method, #Store, count, bytes, servant.Store(::CorvaneServiceKernel::Detail::CurrentCaller(), arguments...))

@@ -131,10 +131,8 @@ std::vector<ModuleElement> RpcEmailProtection::Visible(const Detail::Viewer& vie
 bool RpcEmailProtection::OwnsElements(const Detail::CallerIdentity& caller,
                                       const std::vector<std::uint64_t>& ids) const {
     const auto list = WhiteList();
-    if (!list) return true;
-    for (const std::uint64_t id : ids)
-        if (const ModuleElement element = list->Query(id); element && element->Owner() != caller.uid) return false;
-    return true;
+    // An id no element has removes nothing, so it is no other user's element either.
+    return !list || !list->ListedByOthers(ids, caller.uid);
 }
 
 bool RpcEmailProtection::OwnsElement(const Detail::CallerIdentity& caller, const WhiteListElement& element) const {
@@ -247,6 +245,8 @@ void RpcEmailProtection::UpdateWhiteListElement(const WhiteListElement& element)
 }
 
 void RpcEmailProtection::AddToWhiteList(const WhiteListElement& element) {
+    Detail::RequireDataFolderRoom("IRpcEmailProtection::AddToWhiteList", Detail::CurrentCaller(),
+                                  MethodRules::WireBytes(element.Email) + MethodRules::WireBytes(element.Description));
     const auto list = WhiteList();
     const ModuleElement added = list ? list->CreateElement() : nullptr;
     if (!added) return;
@@ -261,12 +261,7 @@ void RpcEmailProtection::RemoveFromWhiteList(const std::vector<std::uint64_t>& i
     const Detail::Viewer viewer = Detail::CurrentViewer();
     if (viewer.SeesEverything()) return list->Remove(ids);
     // What became another user's while the change waited stays.
-    std::vector<std::uint64_t> own;
-    for (const std::uint64_t id : ids) {
-        const ModuleElement element = list->Query(id);
-        if (!element || viewer.MaySeeOwn(element->Owner())) own.push_back(id);
-    }
-    if (!own.empty()) list->Remove(own);
+    list->RemoveOwn(ids, Detail::CurrentCaller().uid);
 }
 
 }  // namespace CorvaneServiceKernel

@@ -56,20 +56,56 @@ void RpcFeedback::Send(const Feedback& feedback) {
     // The caller as the request arrived: the logs attachment is gathered for this user.
     const Detail::CallerIdentity caller = Detail::CurrentCaller();
     const auto form = director->CreateFeedback();
-    form->UserName(Bounded(feedback.UserName, 256, L"user name"));
-    form->Email(Bounded(feedback.Email, 256, L"e-mail address"));
+    using Kept = MethodRules::FeedbackBounds;
+    form->UserName(Bounded(feedback.UserName, Kept::KeptNameCharacters, L"user name"));
+    form->Email(Bounded(feedback.Email, Kept::KeptEmailCharacters, L"e-mail address"));
     form->ProblemType(feedback.ProblemType);
-    form->Description(Bounded(feedback.Description, 64 * 1024, L"description"));
+    form->Description(Bounded(feedback.Description, Kept::KeptDescriptionCharacters, L"description"));
     form->Product(feedback.Product);
-    form->ProductVersion(Bounded(feedback.ProductVersion, 64, L"product version"));
+    form->ProductVersion(Bounded(feedback.ProductVersion, Kept::KeptVersionCharacters, L"product version"));
     form->AttachLogs(feedback.AttachLogs);
     form->Sender({caller.uid, Detail::IsAdministrator(caller)});
     std::lock_guard<std::mutex> lock(senderMutex_);
     const std::optional<std::uint32_t> earlier = sender_;
     sender_ = caller.uid;
-    if (director->Send(form)) return;
+    if (director->Send(form)) {
+        const std::lock_guard<std::mutex> counting(formsMutex_);
+        forms_[caller.uid].push_back({clock_(), FormBytes(feedback)});
+        return;
+    }
     sender_ = earlier;
     throw RCF::Exception(RCF::RcfError_Busy, "IRpcFeedback::Send: another form is being sent; this one was not");
+}
+
+std::uint64_t RpcFeedback::FormBytes(const Feedback& feedback) {
+    std::uint64_t bytes = 0;
+    for (const std::wstring* text :
+         {&feedback.UserName, &feedback.Email, &feedback.Description, &feedback.ProductVersion, &feedback.Extra})
+        bytes += MethodRules::WireBytes(*text);
+    return bytes + (feedback.AttachLogs ? MethodRules::FeedbackBounds::LogsBytes : 0);
+}
+
+Detail::QuotaUse RpcFeedback::OwnForms(const Detail::CallerIdentity& caller, const Feedback& feedback) {
+    Detail::QuotaUse use;
+    use.addedCount = 1;
+    use.addedBytes = FormBytes(feedback);
+    const std::lock_guard<std::mutex> lock(formsMutex_);
+    const auto sent = forms_.find(caller.uid);
+    if (sent == forms_.end()) return use;
+    const auto now = clock_();
+    while (!sent->second.empty() && now - sent->second.front().time >= std::chrono::hours(24)) sent->second.pop_front();
+    if (sent->second.empty()) {
+        forms_.erase(sent);
+        return use;
+    }
+    use.heldCount = sent->second.size();
+    for (const SentForm& form : sent->second) use.heldBytes += form.bytes;
+    return use;
+}
+
+void RpcFeedback::SetClockForTesting(std::function<std::chrono::steady_clock::time_point()> clock) {
+    const std::lock_guard<std::mutex> lock(formsMutex_);
+    clock_ = std::move(clock);
 }
 
 bool RpcFeedback::SendsForm(const Detail::CallerIdentity& caller) {

@@ -8,8 +8,11 @@
 #include <boost/enable_shared_from_this.hpp>
 #include <boost/signals2/connection.hpp>
 
+#include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 
@@ -25,7 +28,7 @@ extern template class Detail::SignalsEmiterImpl<RpcFeedbackImplData>;
 //
 // Threads: the methods run on the interface server's threads, several at once; the relays run on the module's send
 // worker. `senderMutex_` guards `sender_`, the user of the run in progress, and is held while Send hands the module
-// a form, so a run's first event waits until its sender is recorded.
+// a form, so a run's first event waits until its sender is recorded. `formsMutex_` guards `forms_` and the clock.
 class RpcFeedback final : public Detail::SignalsEmiterImpl<RpcFeedbackImplData>,
                           public RpcFeedbackImplData,
                           public boost::enable_shared_from_this<RpcFeedback> {
@@ -41,10 +44,27 @@ class RpcFeedback final : public Detail::SignalsEmiterImpl<RpcFeedbackImplData>,
 
     // Its Stop row's condition: the caller sends the form in progress, or none is being sent.
     bool SendsForm(const Detail::CallerIdentity& caller);
+    // Its Send row's quota: the forms the caller sent in the last 24 hours, and what this one adds (its texts, and
+    // the logs attachment's cap when it asks for one). Each goes to the maker's feedback service, which no user may
+    // flood for the others.
+    Detail::QuotaUse OwnForms(const Detail::CallerIdentity& caller, const Feedback& feedback);
+
+    // The clock the day of the forms is counted on (the steady clock by default).
+    void SetClockForTesting(std::function<std::chrono::steady_clock::time_point()> clock);
 
   private:
     // Sends one event of the run in progress to its sender's programs.
     void EmitToSender(const std::function<void(RcfClient<IRpcFeedbackSignal>&)>& send);
+
+    // The forms each user sent, with what each counted, oldest first; entries older than a day go at each look.
+    struct SentForm {
+        std::chrono::steady_clock::time_point time;
+        std::uint64_t bytes = 0;
+    };
+    std::mutex formsMutex_;
+    std::map<std::uint32_t, std::deque<SentForm>> forms_;
+    std::function<std::chrono::steady_clock::time_point()> clock_ = [] { return std::chrono::steady_clock::now(); };
+    static std::uint64_t FormBytes(const Feedback& feedback);
 
     std::mutex senderMutex_;
     std::optional<std::uint32_t> sender_;

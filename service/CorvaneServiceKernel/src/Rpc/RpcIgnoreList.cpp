@@ -1,6 +1,7 @@
 #include "Rpc/RpcIgnoreList.h"
 
 #include "Modules.h"
+#include "PathHelper/PlainPath.h"
 #include "Rpc/CallerIdentity.h"
 #include "Rpc/CallerView.h"
 #include "Rpc/ProtectedChange.h"
@@ -164,8 +165,10 @@ bool RpcIgnoreList::IsExcludePathExists(const std::wstring& path) {
     const Detail::Viewer viewer = Detail::CurrentViewer();
     if (viewer.SeesEverything()) return true;
     const std::vector<CorvaneIgnoreList::ExcludePath> visible = AllVisiblePaths(viewer);
+    // Compared as the list compares it: the path without its detours.
+    const std::wstring plain = PathHelper::PlainPath(path);
     return std::any_of(visible.begin(), visible.end(),
-                       [&path](const CorvaneIgnoreList::ExcludePath& entry) { return entry.Path == path; });
+                       [&plain](const CorvaneIgnoreList::ExcludePath& entry) { return entry.Path == plain; });
 }
 
 void RpcIgnoreList::AddExcludeExtensions(const std::vector<std::wstring>& extensions) {

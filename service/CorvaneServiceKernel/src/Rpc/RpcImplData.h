@@ -8,6 +8,11 @@ namespace CorvaneServiceKernel {
 
 class Modules;
 
+namespace Detail {
+template <class Interface>
+struct MethodGuard;
+}  // namespace Detail
+
 // The data part of each server object: which interface it serves (`Data`) and its reference to the kernel's
 // module set. The reference is given before the object's server starts serving (see RPCServer) and not changed
 // afterwards, so no call ever finds it half set; an empty one is a missing module set, and the object then
@@ -17,6 +22,11 @@ template <class InterfaceData>
 struct RpcImplData {
     typedef InterfaceData Data;
     boost::shared_ptr<Modules> modules;
+
+    // A server object is bound only through the guard of its interface's rows (RCF::RcfServer::bind): never
+    // unguarded, nor as a raw servant.
+    template <class Interface>
+    using RcfGuard = Detail::MethodGuard<Interface>;
 
     // The conditions many interfaces' rows name (AdministratorIf, CorvaneServiceKernel/MethodRules.h): a switch
     // turned off lowers protection; one turned on does where being on silences or limits it.

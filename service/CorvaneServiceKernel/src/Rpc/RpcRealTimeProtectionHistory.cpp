@@ -36,14 +36,31 @@ std::string NamedFile(const Process& process) {
     return StringHelper::ToNarrow(process.ImagePath);
 }
 
-// The detail for a caller who may see the file it names; false for any other, as for a detail there is not.
+// Whether the caller may see the detail: the file it names, or the owner of a summary of detections.
+bool MaySee(const Detail::Viewer& viewer, const boost::intrusive_ptr<CorvaneRealTimeProtectionHistory::IDirector>&,
+            std::int32_t, const CorvaneRealTimeProtectionHistory::AvcEngineExploit& exploit) {
+    return viewer.MaySeePath(NamedFile(exploit));
+}
+bool MaySee(const Detail::Viewer& viewer, const boost::intrusive_ptr<CorvaneRealTimeProtectionHistory::IDirector>&,
+            std::int32_t, const CorvaneRealTimeProtectionHistory::AvcEngineInfectedProcess& process) {
+    return viewer.MaySeePath(NamedFile(process));
+}
+bool MaySee(const Detail::Viewer& viewer,
+            const boost::intrusive_ptr<CorvaneRealTimeProtectionHistory::IDirector>& director, std::int32_t id,
+            const CorvaneRealTimeProtectionHistory::RTPInfectedObject& object) {
+    if (!object.Summary) return viewer.MaySeePath(NamedFile(object));
+    const std::uint32_t owner = director->SummaryOwner(Widened(id));
+    return owner != CorvaneRealTimeProtectionHistory::IDirector::UnknownOwner && viewer.IsUser(owner);
+}
+
+// The detail for a caller who may see it; false for any other, as for a detail there is not.
 template <class Object>
 bool FindFor(const Detail::Viewer& viewer,
              const boost::intrusive_ptr<CorvaneRealTimeProtectionHistory::IDirector>& director, std::int32_t id,
              Object& object) {
     Object found;
     if (!Find(director, id, found)) return false;
-    if (!viewer.MaySeePath(NamedFile(found))) return false;
+    if (!viewer.SeesEverything() && !MaySee(viewer, director, id, found)) return false;
     object = std::move(found);
     return true;
 }
@@ -65,12 +82,9 @@ void RpcRealTimeProtectionHistory::AttachSignals() {
     if (!signals) return;
     recordAdded_ = signals->RecordAdded(Detail::Relay(
         *this, [](RpcRealTimeProtectionHistory& self, const CorvaneRealTimeProtectionHistory::Record& record) {
-            const std::optional<std::string> path = self.PathOf(record);
-            self.EmitSignalTo(
-                [&path](const Detail::Viewer& viewer) {
-                    return viewer.SeesEverything() || (path && viewer.MaySeePath(*path));
-                },
-                [&record](Client& client) { client.RecordAdded(RCF::Oneway, record); });
+            const ShownBy shown = self.WhoIsShown(record);
+            self.EmitSignalTo([&shown](const Detail::Viewer& viewer) { return shown.To(viewer); },
+                              [&record](Client& client) { client.RecordAdded(RCF::Oneway, record); });
         }));
     recordsDeleted_ = signals->RecordsDeleted(
         Detail::Relay(*this, [](RpcRealTimeProtectionHistory& self, const std::vector<std::int32_t>& ids) {
@@ -83,37 +97,48 @@ void RpcRealTimeProtectionHistory::AttachSignals() {
 
 bool RpcRealTimeProtectionHistory::Initialized() { return !!Director(); }
 
-std::optional<std::string> RpcRealTimeProtectionHistory::PathOf(
+bool RpcRealTimeProtectionHistory::ShownBy::To(const Detail::Viewer& viewer) const {
+    if (viewer.SeesEverything()) return true;
+    if (owner) return viewer.IsUser(*owner);
+    return path && viewer.MaySeePath(*path);
+}
+
+RpcRealTimeProtectionHistory::ShownBy RpcRealTimeProtectionHistory::WhoIsShown(
     const CorvaneRealTimeProtectionHistory::Record& record) const {
     namespace History = CorvaneRealTimeProtectionHistory;
     const auto director = Director();
+    ShownBy shown;
     switch (record.Type) {
         case History::RecordType::RTPInfectedObject: {
             History::RTPInfectedObject object;
-            if (Find(director, record.ObjectId, object)) return NamedFile(object);
+            if (!Find(director, record.ObjectId, object)) break;
+            if (!object.Summary) {
+                shown.path = NamedFile(object);
+                break;
+            }
+            const std::uint32_t owner = director->SummaryOwner(Widened(record.ObjectId));
+            if (owner != History::IDirector::UnknownOwner) shown.owner = owner;
             break;
         }
         case History::RecordType::AvcEngineExploit: {
             History::AvcEngineExploit exploit;
-            if (Find(director, record.ObjectId, exploit)) return NamedFile(exploit);
+            if (Find(director, record.ObjectId, exploit)) shown.path = NamedFile(exploit);
             break;
         }
         case History::RecordType::AvcEngineInfectedProcess: {
             History::AvcEngineInfectedProcess process;
-            if (Find(director, record.ObjectId, process)) return NamedFile(process);
+            if (Find(director, record.ObjectId, process)) shown.path = NamedFile(process);
             break;
         }
         default:
             break;
     }
-    return std::nullopt;
+    return shown;
 }
 
 bool RpcRealTimeProtectionHistory::Visible(const Detail::Viewer& viewer,
                                            const CorvaneRealTimeProtectionHistory::Record& record) const {
-    if (viewer.SeesEverything()) return true;
-    const std::optional<std::string> path = PathOf(record);
-    return path && viewer.MaySeePath(*path);
+    return viewer.SeesEverything() || WhoIsShown(record).To(viewer);
 }
 
 std::vector<CorvaneRealTimeProtectionHistory::Record> RpcRealTimeProtectionHistory::VisibleRecords(

@@ -59,8 +59,14 @@ class RpcRealTimeProtectionHistory final : public Detail::SignalsEmiterImpl<RpcR
 
   private:
     boost::intrusive_ptr<CorvaneRealTimeProtectionHistory::IDirector> Director() const;
-    // The file a record's detail names; nothing when the detail is not there.
-    std::optional<std::string> PathOf(const CorvaneRealTimeProtectionHistory::Record& record) const;
+    // What decides who is shown a record: the file its detail names, or for an owner's summary of detections
+    // (which names none) that owner; neither when the detail is not there, which is shown to administrators alone.
+    struct ShownBy {
+        std::optional<std::string> path;
+        std::optional<std::uint32_t> owner;
+        bool To(const Detail::Viewer& viewer) const;
+    };
+    ShownBy WhoIsShown(const CorvaneRealTimeProtectionHistory::Record& record) const;
     bool Visible(const Detail::Viewer& viewer, const CorvaneRealTimeProtectionHistory::Record& record) const;
     // Every record the viewer may see, newest first.
     std::vector<CorvaneRealTimeProtectionHistory::Record> VisibleRecords(const Detail::Viewer& viewer) const;

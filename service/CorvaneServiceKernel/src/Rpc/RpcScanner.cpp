@@ -87,8 +87,8 @@ ScannerProgress MakeScannerProgress(const CorvaneScanner::IProgress& progress) {
     record.FilesScanned = progress.FilesScanned();
     record.ThreatsFound = progress.ThreatsFound();
     for (const CorvaneScannerHistory::PathNotScanned& path : progress.PathsNotScanned())
-        record.PathsNotScanned.push_back(
-            ScannerHistoryPathNotScanned{path.path, CorvaneScannerHistory::NotScannedReason::ToString(path.reason)});
+        record.PathsNotScanned.push_back(ScannerHistoryPathNotScanned{
+            path.path, CorvaneScannerHistory::NotScannedReason::ToString(path.reason), path.count});
     return record;
 }
 
@@ -97,7 +97,7 @@ ScannerProgress MakeScannerProgress(const CorvaneScanner::IProgress& progress) {
 const ScannerProgress& ProgressFor(const Detail::Viewer& viewer, const ScannerProgress& record,
                                    ScannerProgress& withoutPath) {
     const auto hidden = [&viewer](const ScannerHistoryPathNotScanned& path) {
-        return !viewer.MaySeePath(StringHelper::ToNarrow(path.Path));
+        return !viewer.MaySeeNotScanned(StringHelper::ToNarrow(path.Path), path.Reason);
     };
     const bool pathSeen = record.ObjectPath.empty() || viewer.MaySeePath(StringHelper::ToNarrow(record.ObjectPath));
     if (pathSeen && std::none_of(record.PathsNotScanned.begin(), record.PathsNotScanned.end(), hidden)) return record;
@@ -420,6 +420,9 @@ void RpcScanner::QueryScanPaths(CorvaneCommon::ScanType::Enum scanType, std::uin
 }
 
 void RpcScanner::AddScanPaths(CorvaneCommon::ScanType::Enum scanType, const std::vector<std::wstring>& paths) {
+    std::uint64_t bytes = 0;
+    for (const std::wstring& path : paths) bytes += MethodRules::WireBytes(path);
+    Detail::RequireDataFolderRoom("IRpcScanner::AddScanPaths", Detail::CurrentCaller(), bytes);
     const Chain chain = ScanPaths(scanType);
     if (chain.scanPaths) chain.scanPaths->Add(paths);
 }
@@ -497,6 +500,8 @@ void RpcScanner::StartWhenIdle(CorvaneCommon::ScanMode::Enum scanMode, CorvaneCo
     // which takes the scanner from it (the stopped run's report tells that user's programs why it ended).
     const bool takesOver = administrator && scanner && CorvaneScanner::State::Running(state) && scanner->GivesWay();
     if (state != CorvaneScanner::State::Idle && !takesOver) refuse(RefusedStartReason(state));
+    // A user's scan writes a report of the user's: none is started once only the data folder's reserve is left.
+    Detail::RequireDataFolderRoom("", identity, ReportRoom);
     if (!scanner) return;
     // The custom and context-menu sets hold whatever paths the program that starts such a scan put there; a run of
     // them for a user who is no administrator reads only what that user could read.

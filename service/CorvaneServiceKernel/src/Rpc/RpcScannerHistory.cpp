@@ -104,8 +104,8 @@ ScannerHistoryReport WholeRecord(CorvaneScannerHistory::IReport& report) {
     record.FilesScanned = report.FilesScanned();
     record.ArchivesNotOpened = report.ArchivesNotOpened();
     for (const CorvaneScannerHistory::PathNotScanned& path : report.PathsNotScanned())
-        record.PathsNotScanned.push_back(
-            ScannerHistoryPathNotScanned{path.path, CorvaneScannerHistory::NotScannedReason::ToString(path.reason)});
+        record.PathsNotScanned.push_back(ScannerHistoryPathNotScanned{
+            path.path, CorvaneScannerHistory::NotScannedReason::ToString(path.reason), path.count});
     return record;
 }
 
@@ -222,7 +222,8 @@ ScannerHistoryReport RpcScannerHistory::Record(const Detail::Viewer& viewer, Cor
         const std::size_t paths = record.PathsNotScanned.size();
         record.PathsNotScanned.erase(std::remove_if(record.PathsNotScanned.begin(), record.PathsNotScanned.end(),
                                                     [&viewer](const ScannerHistoryPathNotScanned& path) {
-                                                        return !viewer.MaySeePath(StringHelper::ToNarrow(path.Path));
+                                                        return !viewer.MaySeeNotScanned(
+                                                            StringHelper::ToNarrow(path.Path), path.Reason);
                                                     }),
                                      record.PathsNotScanned.end());
         record.PathsNotShown = paths - record.PathsNotScanned.size();
@@ -683,6 +684,10 @@ void RpcScannerHistory::ExportReport(std::uint64_t reportId, const std::wstring&
             return Shown(viewer, owner, object);
         };
     const std::string destination = StringHelper::ToNarrow(path);
+    // The export is written in the data folder first: a user's is not once only its reserve is left. A report holds
+    // at most what the history keeps for one user, written out.
+    Detail::RequireDataFolderRoom("IRpcScannerHistory::ExportReport", caller,
+                                  2 * CorvaneScannerHistory::IReports::DetectionBytesPerOwner);
     std::string failure;
     try {
         // The module writes the file as the service; it does so only inside the service's own folder, and puts

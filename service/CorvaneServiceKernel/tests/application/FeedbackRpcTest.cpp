@@ -11,6 +11,8 @@
 
 #include <unistd.h>
 
+#include <chrono>
+
 namespace FeedbackRpcTests {
 namespace {
 
@@ -141,6 +143,44 @@ TEST_F(FeedbackRpcTest, TheFormReachesTheModuleWithItsSenderAndBoundedTexts) {
     module->signals->done();
     ASSERT_TRUE(callbacks.WaitFor(4));
     EXPECT_THAT(callbacks.Texts(), ElementsAre("Started", "Stoped", "Failed", "Done"));
+}
+
+// Every form goes to the maker's feedback service: a user sends at most 10 a day, and one that asks for the logs
+// counts their cap (10 MiB) of the 64 MiB a user may send a day. Past either the form is refused with the reason and
+// not handed to the module; a day later the user may send again.
+TEST_F(FeedbackRpcTest, AUsersFormsPastTheirDailyShareAreRefusedWithTheReason) {
+    const auto module = DllHelper::Create<FeedbackModule>();
+    modules_->SetFeedback(module);
+    Serve();
+    auto now = std::chrono::steady_clock::now();
+    handles_->feedbackRpc->Impl()->SetClockForTesting([&now] { return now; });
+    ClientProgram<Kernel::RpcFeedbackData> program;
+    Connect(program, handles_->feedbackRpc);
+    const auto refusal = [&](const Kernel::Feedback& form) {
+        try {
+            program.client.Send(form);
+        } catch (const RCF::RemoteException& error) {
+            EXPECT_EQ(error.getErrorId(), RCF::RcfError_UserException);
+            return error.getErrorString();
+        }
+        return std::string();
+    };
+    Kernel::Feedback withLogs;
+    withLogs.Description = L"it broke";
+    withLogs.AttachLogs = true;
+    Kernel::Feedback plain = withLogs;
+    plain.AttachLogs = false;
+    for (int form = 0; form < 6; ++form) EXPECT_EQ(refusal(withLogs), "") << form;
+    EXPECT_EQ(
+        refusal(withLogs).rfind("IRpcFeedback::Send: the caller's OwnForms would hold more than 67108864 bytes", 0), 0u)
+        << "a seventh form with logs";
+    for (int form = 0; form < 4; ++form) EXPECT_EQ(refusal(plain), "") << form;
+    EXPECT_EQ(refusal(plain).rfind("IRpcFeedback::Send: the caller's OwnForms would hold more than 10 entries", 0), 0u);
+    EXPECT_EQ(module->sent.size(), 10u) << "a refused form never reaches the module";
+
+    now += std::chrono::hours(24);
+    EXPECT_EQ(refusal(withLogs), "");
+    EXPECT_EQ(module->sent.size(), 11u);
 }
 
 // A request no caller can be named for is refused: never taken as the service's user, who is an administrator.

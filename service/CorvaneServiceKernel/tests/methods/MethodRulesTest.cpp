@@ -101,6 +101,61 @@ TEST(MethodRules, BoundsRefuseWhatTheySayAndNothingElse) {
     EXPECT_NE(Days::Fault(~std::uint64_t{0}), "");
 }
 
+// An exclusion the on-access filter could never match is refused with the reason rather than stored and dropped.
+TEST(MethodRules, AnExclusionMustBeAbleToExcludeSomething) {
+    using Path = Rules::AbsolutePath<8>;
+    using Ending = Rules::Extension<4>;
+    const struct {
+        std::wstring text;
+        std::string path;
+        std::string ending;
+    } cases[] = {
+        {L"/a/b", "", ""},
+        {L"/", "", ""},
+        {L"", "an empty path", "an empty extension"},
+        {L".", "a relative path", "an empty extension"},
+        {L"iso", "a relative path", ""},
+        {L".iso", "a relative path", ""},
+        {L"a/b", "a relative path", ""},
+        {L"/\u00e9t\u00e9", "", "a text of more than 4 bytes"},
+        {L"/a\xdc80", "a text that is not UTF-8", "a text that is not UTF-8"},
+        {L"x\xdcff", "a relative path", "a text that is not UTF-8"},
+        {std::wstring(L"/a\0b", 4), "a text with a NUL character", "a text with a NUL character"},
+        {L"/123456789", "a text of more than 8 bytes", "a text of more than 4 bytes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text.begin(), c.text.end()));
+        EXPECT_EQ(Path::Fault(c.text), c.path);
+        EXPECT_EQ(Ending::Fault(c.text), c.ending);
+    }
+    using Paths = Rules::List<2, Path>;
+    EXPECT_EQ(Paths::Fault(std::vector<std::wstring>{L"/a", L"b"}), "item 2: a relative path");
+}
+
+TEST(MethodRules, ALanguageIsOneOfTheProgramsAndAnUnsignedNumberIsToldAsItself) {
+    EXPECT_EQ(Rules::Languages::Fault(std::uint64_t{21}), "");
+    EXPECT_EQ(Rules::Languages::Fault(std::int32_t{0}), "");
+    EXPECT_EQ(Rules::Languages::Fault(std::uint64_t{22}), "22 is not within 0 to 21");
+    EXPECT_EQ(Rules::Languages::Fault(~std::uint64_t{0}), "18446744073709551615 is not within 0 to 21");
+    EXPECT_EQ(Rules::Languages::Fault(std::int32_t{-1}), "-1 is not within 0 to 21");
+}
+
+// The walk takes a module check's refusal only with a reason its row declares.
+TEST(MethodRules, EveryModuleCheckDeclaresTheReasonsItRefusesWith) {
+    for (const MethodTable::InterfaceRows& interface : MethodTable::AllRows())
+        for (const Rules::RowFacts& row : interface.rows) {
+            if (!*row.moduleCheck) {
+                EXPECT_STREQ(row.moduleReasons, "") << interface.interface << "::" << row.method;
+                continue;
+            }
+            const std::string reasons = row.moduleReasons;
+            EXPECT_FALSE(reasons.empty()) << interface.interface << "::" << row.method;
+            EXPECT_EQ(reasons.find("||"), std::string::npos) << interface.interface << "::" << row.method;
+            EXPECT_NE(reasons.front(), '|');
+            EXPECT_NE(reasons.back(), '|');
+        }
+}
+
 // A time that names no real instant is refused, not carried over to another one (the calendar would read
 // 20261231T246060 as the next day's 01:01:00).
 TEST(MethodRules, AScanTimeMustNameARealInstant) {

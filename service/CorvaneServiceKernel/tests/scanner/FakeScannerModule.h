@@ -159,6 +159,11 @@ class FakeScanner {
     bool cleanerHasSignals = true;
     // Runs inside IScanner::Start, on the thread of the remote call.
     std::function<void()> onStart;
+    // Run inside IScanPaths::Query and ::Add, on the thread of the remote call; with keepAdded, Add stores the
+    // paths it is given (as the next ids).
+    std::function<void()> onQueryPaths;
+    std::function<void()> onAddPaths;
+    bool keepAdded = false;
 
     const boost::intrusive_ptr<FakeScannerSignals> scannerSignals;
     const boost::intrusive_ptr<FakeCleanerSignals> cleanerSignals;
@@ -181,13 +186,17 @@ class FakeScanPaths : public CorvaneScanner::IScanPaths {
     FakeScanPaths(FakeScanner& owner, CorvaneCommon::ScanType::Enum scanType) : owner_(owner), scanType_(scanType) {}
     std::uint64_t Count() override { return Stored().size(); }
     void Query(std::uint64_t offset, std::uint64_t limit, std::vector<CorvaneScanner::ScanPath>& paths) override {
+        if (owner_.onQueryPaths) owner_.onQueryPaths();
         const std::vector<CorvaneScanner::ScanPath>& stored = Stored();
         for (std::uint64_t i = offset; i < stored.size() && i - offset < limit; ++i) paths.push_back(stored[i]);
     }
     void Add(const std::vector<std::wstring>& paths) override {
+        if (owner_.onAddPaths) owner_.onAddPaths();
         std::string text;
         for (const std::wstring& path : paths) text += (text.empty() ? "" : ",") + Narrow(path);
         owner_.Record(Name() + ".Add " + text);
+        if (!owner_.keepAdded) return;
+        for (const std::wstring& path : paths) Stored().push_back({Stored().size() + 1, path});
     }
     void Delete(const std::vector<std::uint64_t>& ids) override { owner_.Record(Name() + ".Delete " + Ids(ids)); }
     void Clear() override { owner_.Record(Name() + ".Clear"); }

@@ -17,6 +17,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -295,6 +297,59 @@ TEST_F(ScannerRpcTest, EachMethodReachesTheModuleOperationItNamesWithThePrograms
                     "Cleaner.ConfirmEmailClean 0", "Cleaner.Start " + std::to_string(reportId) + " 79"));
 }
 
+// A user's two adds at once that each fit the quota but not both: the second reads what the user holds only once the
+// first has stored its paths, and is refused, so the list never passes the quota.
+TEST_F(ScannerRpcTest, TwoAddsAtOnceThatFitTheQuotaOneByOneStopAtItTogether) {
+    UseFakeScanner();
+    for (std::uint64_t id = 1; id <= 400; ++id) fake_.scanPaths[ScanType::Custom].push_back({id, L"/held"});
+    fake_.keepAdded = true;
+    std::mutex mutex;
+    std::condition_variable changed;
+    int queries = 0;
+    fake_.onQueryPaths = [&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        ++queries;
+        changed.notify_all();
+    };
+    // The first add holds until the second call has read the quota, or a while has passed in which it could have
+    // (it cannot while the first holds the user's lock).
+    fake_.onAddPaths = [&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait_for(lock, std::chrono::milliseconds(500), [&] { return queries >= 2; });
+    };
+    Serve();
+    std::vector<std::wstring> paths;
+    for (int i = 0; i < 400; ++i) paths.push_back(L"/new/" + std::to_wstring(i));
+    std::vector<std::string> answers(2);
+    std::vector<std::thread> calls;
+    for (std::size_t i = 0; i < 2; ++i) {
+        calls.emplace_back([&, i] {
+            ScannerProgram program;
+            if (i == 1) {
+                // The second goes once the first is in its add.
+                std::unique_lock<std::mutex> lock(mutex);
+                changed.wait_for(lock, std::chrono::seconds(20), [&] { return queries >= 1; });
+            }
+            try {
+                program.client.AddScanPaths(ScanType::Custom, paths);
+                answers[i] = "added";
+            } catch (const RCF::RemoteException& error) {
+                answers[i] = std::to_string(error.getErrorId()) + " " + error.getErrorString();
+            }
+        });
+    }
+    for (std::thread& call : calls) call.join();
+    EXPECT_EQ(answers[0], "added");
+    EXPECT_THAT(answers[1], HasSubstr(std::to_string(RCF::RcfError_UserException) +
+                                      " IRpcScanner::AddScanPaths: the caller's OwnScanPaths would hold more than "
+                                      "1000 entries (it holds 800 entries"));
+    EXPECT_EQ(fake_.scanPaths[ScanType::Custom].size(), 800u);
+    const std::vector<std::string> journal = fake_.Journal();
+    EXPECT_EQ(std::count_if(journal.begin(), journal.end(),
+                            [](const std::string& entry) { return entry.rfind("ScanPaths(2).Add", 0) == 0; }),
+              1);
+}
+
 TEST_F(ScannerRpcTest, AModuleFailureReachesTheProgramAsARemoteErrorAndTheObjectServesOn) {
     UseFakeScanner();
     Serve();
@@ -317,6 +372,8 @@ TEST_F(ScannerRpcTest, AModuleFailureReachesTheProgramAsARemoteErrorAndTheObject
             ADD_FAILURE() << "a scan type the module does not know was accepted";
         } catch (const RCF::RemoteException& e) {
             EXPECT_EQ(e.getErrorId(), RCF::RcfError_UserException);
+            // Marked as the kernel's own refusal of a value, which a program tells in its words.
+            EXPECT_EQ(e.getSubSystemError(), CorvaneServiceKernel::MethodRules::ValueOutOfBoundsError);
             EXPECT_THAT(e.getErrorString(), HasSubstr(": argument 1: 4 is not within 0 to 3"));
         }
     }

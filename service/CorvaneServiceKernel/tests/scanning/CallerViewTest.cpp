@@ -138,4 +138,31 @@ TEST_F(CouldReadTest, AnotherUsersEntryIsShownByTheFileItRecorded) {
     EXPECT_TRUE(viewer.MaySeeRecorded(User, file.string(), device, inode));
 }
 
+// A line of a report's paths not scanned is shown as what it speaks of: a path by the file (a FIFO nobody could
+// reach is hidden); a user's files past the bound to that user alone, never another user's count; what the scan
+// left as a whole to every viewer; nothing to a viewer without an identity.
+TEST_F(CouldReadTest, ALineOfPathsNotScannedIsShownAsWhatItSpeaksOf) {
+    const fs::path open = Make("open", 0755, true);
+    Make("closed", 0700, true);
+    const Viewer viewer(Caller());
+    const struct {
+        std::string path;
+        const wchar_t* reason;
+        bool shown;
+    } lines[] = {
+        {(open / "fifo").string(), L"NotAFile", true},
+        {(folder_.Path() / "closed" / "fifo").string(), L"NotAFile", false},
+        {std::to_string(User), L"PastTheBound", true},
+        {"0", L"PastTheBound", false},
+        {"", L"TimeBound", true},
+        {"", L"NotListed", true},
+        {"", L"NotAnswered", true},
+        {"", L"Missing", false},
+    };
+    for (const auto& line : lines) {
+        EXPECT_EQ(viewer.MaySeeNotScanned(line.path, line.reason), line.shown) << line.path << " " << line.reason;
+        EXPECT_FALSE(Viewer().MaySeeNotScanned(line.path, line.reason)) << line.path;
+    }
+}
+
 }  // namespace

@@ -37,7 +37,7 @@ std::string Fields(const Element& element) {
 }
 
 // Each change once, with its name in the log and the journal lines its queued work makes, and the reads its call
-// makes at once (what the caller's senders hold, for the quota).
+// makes at once (what the caller's senders hold, for the quota, which the queued work reads again before it adds).
 struct Setter {
     const wchar_t* name;
     std::function<void(EmailProgram&)> call;
@@ -53,8 +53,8 @@ const std::vector<Setter>& Setters() {
          {"AntiSpam.AggresivityLevel 2"}},
         {L"AddToWhiteList",
          [](EmailProgram& p) { p.client.AddToWhiteList(Record(77, L"new@example.org", L"ignored id")); },
-         {"CreateElement", "Description=ignored id", "Email=new@example.org", "Id=77",
-          "Owner=" + std::to_string(::getuid()), "Add 77|new@example.org|ignored id"},
+         {"Query 0 18446744073709551615 after 0", "CreateElement", "Description=ignored id", "Email=new@example.org",
+          "Id=77", "Owner=" + std::to_string(::getuid()), "Add 77|new@example.org|ignored id"},
          {"Query 0 18446744073709551615 after 0"}},
         {L"UpdateWhiteListElement",
          [](EmailProgram& p) { p.client.UpdateWhiteListElement(Record(9, L"c@example.org", L"changed")); },
@@ -106,8 +106,20 @@ TEST_F(EmailProtectionRpcTest, GettersAskTheModuleAndTheSafeListComesBackFieldBy
     EXPECT_EQ(program.client.AggresivityLevel(), Level::High) << "the anti-spam engine's answer";
     EXPECT_EQ(program.client.WhiteListElementsCount(), std::numeric_limits<std::uint64_t>::max());
 
-    program.client.CurrentLocale(-1033);
-    EXPECT_THAT(protection->journal.Entries(), ElementsAre("CurrentLocale -1033")) << "at once, without the lock";
+    program.client.CurrentLocale(21);
+    EXPECT_THAT(protection->journal.Entries(), ElementsAre("CurrentLocale 21")) << "at once, without the lock";
+    // A language the programs do not have is refused before the module hears of it.
+    for (const std::int32_t locale : {-1, 22, -1033, std::numeric_limits<std::int32_t>::max()}) {
+        try {
+            program.client.CurrentLocale(locale);
+            ADD_FAILURE() << locale << " was taken";
+        } catch (const RCF::RemoteException& error) {
+            EXPECT_EQ(error.getErrorId(), RCF::RcfError_UserException) << locale;
+            EXPECT_EQ(error.getErrorString(), "IRpcEmailProtection::CurrentLocale: argument 1: " +
+                                                  std::to_string(locale) + " is not within 0 to 21");
+        }
+    }
+    EXPECT_THAT(protection->journal.Entries(), ElementsAre("CurrentLocale 21"));
 
     std::vector<Element> page = {Record(1, L"sent", L"first")};
     program.client.QueryWhiteList(1, 5, page);
@@ -127,7 +139,7 @@ TEST_F(EmailProtectionRpcTest, GettersAskTheModuleAndTheSafeListComesBackFieldBy
     EXPECT_TRUE(program.client.ElementInWhiteList(Record(12, L"listed@example.org", L"any")));
     EXPECT_FALSE(program.client.ElementInWhiteList(Record(3, L"LISTED@example.org", L"")));
     EXPECT_THAT(protection->journal.Entries(),
-                ElementsAre("CurrentLocale -1033", "Query 1 5 after 0", "Query 0 10000 after 0", "Query 3", "Query 4",
+                ElementsAre("CurrentLocale 21", "Query 1 5 after 0", "Query 0 10000 after 0", "Query 3", "Query 4",
                             "CreateElement", "Description=any", "Email=listed@example.org", "Id=12",
                             "Exists 12|listed@example.org|any", "CreateElement",
                             "Description=", "Email=LISTED@example.org", "Id=3", "Exists 3|LISTED@example.org|"))
@@ -151,7 +163,7 @@ TEST_F(EmailProtectionRpcTest, WithoutTheModuleEveryMethodGivesItsDefaultAndLeav
     EXPECT_EQ(program.client.AggresivityLevel(), Level::Medium);
     EXPECT_EQ(program.client.WhiteListElementsCount(), 0u);
     EXPECT_FALSE(program.client.ElementInWhiteList(Record(1, L"listed@example.org", L"")));
-    program.client.CurrentLocale(1033);
+    program.client.CurrentLocale(7);
     std::vector<Element> page = {Record(8, L"kept", L"as sent")};
     program.client.QueryWhiteList(0, 10, page);
     ASSERT_EQ(page.size(), 1u);
@@ -212,6 +224,38 @@ TEST_F(EmailProtectionRpcTest, EachChangeRunsOnlyWhenThePinLockRunsItAndAfterIts
     std::vector<std::string> withRead = entries;
     withRead.push_back("Query 0 18446744073709551615 after 0");
     EXPECT_EQ(protection->journal.Entries(), withRead) << "only the quota's read of the caller's senders";
+}
+
+// Two adds asked for while the user held one less than the quota each fit when asked for; the second is read again
+// when the PIN lock runs it, after the first was stored, and is refused then with the reason, and stores nothing.
+TEST_F(EmailProtectionRpcTest, AddsQueuedWhileTheyFitTheQuotaAreCheckedAgainWhenTheyRun) {
+    const auto protection = UseEmailProtection();
+    const auto pinCode = DllHelper::Create<GatedPinCode>();
+    modules_->SetPinCode(pinCode);
+    Serve();
+    EmailProgram program;
+    // The two stored elements are root's, and so the caller's when the test runs as root.
+    const std::uint32_t uid = ::getuid();
+    protection->whiteList->Hold(uid == 0 ? 997 : 999, uid);
+    protection->whiteList->keepAdded = true;
+    program.client.AddToWhiteList(Record(0, L"first@example.org", L""));
+    program.client.AddToWhiteList(Record(0, L"second@example.org", L""));
+    ASSERT_TRUE(pinCode->WaitForQueued(2));
+    try {
+        pinCode->Confirm();
+        ADD_FAILURE() << "the second add ran";
+    } catch (const RCF::Exception& error) {
+        EXPECT_EQ(error.getErrorId(), RCF::RcfError_UserException);
+        EXPECT_THAT(error.getErrorString(),
+                    ::testing::StartsWith("IRpcEmailProtection::AddToWhiteList: the caller's OwnSenders would hold "
+                                          "more than 1000 entries (it holds 1000 entries"));
+    }
+    std::vector<std::string> adds;
+    for (const std::string& entry : protection->journal.Entries())
+        if (entry.rfind("Add ", 0) == 0) adds.push_back(entry);
+    EXPECT_THAT(adds, ElementsAre("Add 0|first@example.org|"));
+    // Now full, a third is refused when it is asked for.
+    EXPECT_THROW(program.client.AddToWhiteList(Record(0, L"third@example.org", L"")), RCF::RemoteException);
 }
 
 TEST_F(EmailProtectionRpcTest, AnUpdateOfAnElementThatIsNotListedChangesNothing) {

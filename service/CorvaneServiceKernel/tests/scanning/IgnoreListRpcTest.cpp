@@ -100,5 +100,39 @@ TEST_F(IgnoreListRpcTest, AChangeWaitingForThePinIsNotSeenUntilItRuns) {
     EXPECT_THAT(callbacks_.Texts(), ElementsAre("ExcludePathsAdded 1=/data"));
 }
 
+// An item that could never exclude anything refuses the whole request with its reason, and nothing is queued.
+TEST_F(IgnoreListRpcTest, AnExclusionThatCouldNeverMatchIsRefusedWithItsReason) {
+    UseIgnoreList();
+    const auto pinCode = DllHelper::Create<GatedPinCode>();
+    modules_->SetPinCode(pinCode);
+    Serve();
+    IgnoreListProgram program;
+    const struct {
+        bool path;
+        std::vector<std::wstring> items;
+        std::string reason;
+    } cases[] = {
+        {true, {L"/data", L""}, "AddExcludePaths: argument 1: item 2: an empty path"},
+        {true, {L"data"}, "AddExcludePaths: argument 1: item 1: a relative path"},
+        {true, {L"/data/\xdcff"}, "AddExcludePaths: argument 1: item 1: a text that is not UTF-8"},
+        {false, {L"iso", L"."}, "AddExcludeExtensions: argument 1: item 2: an empty extension"},
+        {false, {L"\xdc80iso"}, "AddExcludeExtensions: argument 1: item 1: a text that is not UTF-8"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        try {
+            if (c.path)
+                program.client.AddExcludePaths(c.items);
+            else
+                program.client.AddExcludeExtensions(c.items);
+            ADD_FAILURE() << "taken";
+        } catch (const RCF::RemoteException& error) {
+            EXPECT_EQ(error.getErrorId(), RCF::RcfError_UserException);
+            EXPECT_EQ(error.getErrorString(), "IRpcIgnoreList::" + c.reason);
+        }
+    }
+    EXPECT_TRUE(pinCode->Requesters().empty()) << "nothing queued";
+}
+
 }  // namespace
 }  // namespace ScanningTests

@@ -13,6 +13,7 @@
 
 #include <boost/signals2/signal.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -124,7 +125,20 @@ class FakeWhiteList : public CorvaneEmailProtection::IWhiteList {
     }
     void Add(const boost::intrusive_ptr<CorvaneEmailProtection::IWhiteListElement>& element) override {
         journal_.Add("Add " + Fields(element));
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (keepAdded) own_.push_back(element);
     }
+    // Elements of `owner` beside the two stored ones, as a user's earlier adds left them; with keepAdded, Add keeps
+    // what it adds there too (both for the quota's reads).
+    void Hold(std::size_t count, std::uint32_t owner) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (std::size_t i = 0; i < count; ++i) {
+            const auto element = DllHelper::Create<FakeElement>(journal_, 100 + i, L"held@example.org", L"");
+            element->Owner(owner);
+            own_.push_back(element);
+        }
+    }
+    bool keepAdded = false;
     void Update(const boost::intrusive_ptr<CorvaneEmailProtection::IWhiteListElement>& element) override {
         journal_.Add("Update " + Fields(element));
     }
@@ -133,17 +147,31 @@ class FakeWhiteList : public CorvaneEmailProtection::IWhiteList {
         journal_.Add("Exists " + Fields(element));
         return element->Email() == L"listed@example.org";
     }
+    // Both stored elements are root's.
+    bool ListedByOthers(const std::vector<std::uint64_t>& ids, std::uint32_t owner) override {
+        journal_.Add("ListedByOthers " + Ids(ids) + " of " + std::to_string(owner));
+        return owner != 0 && std::any_of(ids.begin(), ids.end(), [](std::uint64_t id) { return id == 3 || id == 9; });
+    }
+    void RemoveOwn(const std::vector<std::uint64_t>& ids, std::uint32_t owner) override {
+        journal_.Add("RemoveOwn " + Ids(ids) + " of " + std::to_string(owner));
+    }
 
   private:
     static std::string Fields(const boost::intrusive_ptr<CorvaneEmailProtection::IWhiteListElement>& element) {
         return std::to_string(element->Id()) + "|" + Narrow(element->Email()) + "|" + Narrow(element->Description());
     }
     std::vector<boost::intrusive_ptr<CorvaneEmailProtection::IWhiteListElement>> Stored() {
-        return {DllHelper::Create<FakeElement>(journal_, 3, L"a@example.org", L"first"),
-                DllHelper::Create<FakeElement>(journal_, 9, L"b@example.org", L"second")};
+        std::vector<boost::intrusive_ptr<CorvaneEmailProtection::IWhiteListElement>> stored = {
+            DllHelper::Create<FakeElement>(journal_, 3, L"a@example.org", L"first"),
+            DllHelper::Create<FakeElement>(journal_, 9, L"b@example.org", L"second")};
+        std::lock_guard<std::mutex> lock(mutex_);
+        stored.insert(stored.end(), own_.begin(), own_.end());
+        return stored;
     }
 
     Journal& journal_;
+    std::mutex mutex_;
+    std::vector<boost::intrusive_ptr<CorvaneEmailProtection::IWhiteListElement>> own_;
 };
 
 class FakeEmailSignals : public CorvaneEmailProtection::ISignals {

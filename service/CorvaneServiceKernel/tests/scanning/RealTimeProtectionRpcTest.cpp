@@ -30,8 +30,8 @@ const std::vector<std::pair<std::function<void(ProtectionProgram&)>, std::string
         {[](ProtectionProgram& p) { p.client.SmartScan(true); }, "SmartScan 1"},
         {[](ProtectionProgram& p) { p.client.ScanBootSectors(false); }, "ScanBootSectors 0"},
         {[](ProtectionProgram& p) { p.client.EnableFileSizeLimit(true); }, "EnableFileSizeLimit 1"},
-        {[](ProtectionProgram& p) { p.client.MaxFileSize(std::numeric_limits<std::uint64_t>::max()); },
-         "MaxFileSize 18446744073709551615"},
+        {[](ProtectionProgram& p) { p.client.MaxFileSize(Kernel::MethodRules::LargestFileSizeLimit); },
+         "MaxFileSize 10484711424"},
     };
     return setters;
 }
@@ -120,6 +120,19 @@ TEST_F(RealTimeProtectionRpcTest, GettersAskTheModuleAndEverySetterReachesItThro
         EXPECT_EQ(CountLines(L"PinCode::Request - " + name, Logger::LevelDebug), 1u) << method;
         EXPECT_EQ(CountLines(L"PinCode::Execute - " + name, Logger::LevelDebug), 1u) << method;
     }
+
+    // A limit larger than the module keeps would be stored and read back as another: refused, nothing queued.
+    for (const std::uint64_t size : {Kernel::MethodRules::LargestFileSizeLimit + 1, ~std::uint64_t{0}}) {
+        try {
+            program.client.MaxFileSize(size);
+            ADD_FAILURE() << size << " was taken";
+        } catch (const RCF::RemoteException& error) {
+            EXPECT_EQ(error.getErrorId(), RCF::RcfError_UserException);
+            EXPECT_EQ(error.getErrorString(), "IRpcRealTimeProtection::MaxFileSize: argument 1: " +
+                                                  std::to_string(size) + " is not within 0 to 10484711424");
+        }
+    }
+    EXPECT_EQ(CountLines(L"PinCode::Request - MaxFileSize", Logger::LevelDebug), 1u);
 }
 
 TEST_F(RealTimeProtectionRpcTest, WithoutTheModuleGettersGiveTheirDefaultsAndQueuedChangesDoNothing) {

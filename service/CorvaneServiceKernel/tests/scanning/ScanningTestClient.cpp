@@ -71,6 +71,10 @@
 //                                                      writes "started <n>" and "refused <n>")
 //     ScanningTestClient web-listen      (opens its callback connection, writes "ready", then each Enabled callback
 //                                         as "Enabled <0|1>", until its input ends)
+//     ScanningTestClient map <folder> <count> <r|x>
+//                                        (a process of the user's that maps the first page of the files <folder>/0 ..
+//                                         <count - 1>, readable or also executable, writes "mapped", and holds them
+//                                         until its input ends; it calls the service for nothing)
 //
 // What the caller is shown, one line each ("<kind> <fields>"), then "count <n>" as the interface counts them:
 //
@@ -83,6 +87,9 @@
 //                                                               disinfected ignored> not-judged <n> not-shown <the
 //                                                               same six>" and "path-not-scanned <path>" of each,
 //                                                               "count" 0|1)
+//     ScanningTestClient reading scan-counts <report id>       ("counts <files scanned> <threats not shown> <not
+//                                                               readable> <paths not shown> <paths not scanned>
+//                                                               <detections>", "count" 0|1)
 //     ScanningTestClient reading exclude-paths           ("exclude <path>"; the count ExcludePathsCount gives)
 //     ScanningTestClient reading exclude-path-has <path> ("count" 0|1: IsExcludePathExists)
 //     ScanningTestClient reading safe-list               ("element <id>|<e-mail>")
@@ -131,6 +138,8 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace Kernel = CorvaneServiceKernel;
@@ -442,6 +451,16 @@ int Reading(const std::vector<std::string>& words) {
                 std::cout << "path-not-scanned " << Text(path.Path) << '\n';
             count = 1;
         }
+    } else if (what == "scan-counts") {
+        auto client = Client<Kernel::IRpcScannerHistory>();
+        Kernel::ScannerHistoryReport report;
+        client.QueryReport(std::stoull(word(2)), report);
+        if (report.Id != 0) {
+            std::cout << "counts " << report.FilesScanned << ' ' << report.ThreatsNotShown << ' '
+                      << report.NotReadableByCaller << ' ' << report.PathsNotShown << ' '
+                      << report.PathsNotScanned.size() << ' ' << client.TotalInfectedObjectsCount(report.Id) << '\n';
+            count = 1;
+        }
     } else if (what == "exclude-paths") {
         auto client = Client<Kernel::IRpcIgnoreList>();
         std::vector<CorvaneIgnoreList::ExcludePath> paths;
@@ -484,6 +503,23 @@ int Run(const std::vector<std::string>& words) {
     if (what == "flood") return Flood(number(1), number(2), number(3));
     if (what == "scan-restarts")
         return ScanRestarts(static_cast<CorvaneCommon::ScanType::Enum>(number(1)), number(2), number(3));
+    if (what == "map") {
+        const int protection = PROT_READ | (word(3) == "x" ? PROT_EXEC : 0);
+        for (std::uint64_t index = 0; index < number(2); ++index) {
+            const std::string path = word(1) + "/" + std::to_string(index);
+            const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            if (descriptor < 0 || ::mmap(nullptr, 4096, protection, MAP_SHARED, descriptor, 0) == MAP_FAILED) {
+                std::cerr << "couldn't map " << path << '\n';
+                return 1;
+            }
+            ::close(descriptor);
+        }
+        std::cout << "mapped" << std::endl;
+        std::string line;
+        while (std::getline(std::cin, line)) {
+        }
+        return 0;
+    }
     if (what == "export") {
         Client<Kernel::IRpcScannerHistory>().ExportReport(number(1), StringHelper::ToWide(word(2)));
     } else if (what == "restore") {

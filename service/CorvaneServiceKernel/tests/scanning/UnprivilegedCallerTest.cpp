@@ -13,13 +13,17 @@
 #include "Rpc/RpcPinCode.h"
 #include "Rpc/RpcWebProtection.h"
 #include "ScanningTestSupport.h"
+#include "modules/CorvaneRealTimeProtectionHistory/src/DirectorImpl.h"
+#include "modules/CorvaneRealTimeProtectionHistory/src/ParametersImpl.h"
 #include "outside/CorvaneParentalControl/src/DirectorImpl.h"
 #include "outside/CorvaneParentalControl/src/ParametersImpl.h"
 
+#include "CorvaneEngineFakes/FakeObjectDetails.h"
 #include "CorvaneQuarantine/Error.h"
 #include "CorvaneServiceKernel/IRpcPinCode.h"
 #include "CorvaneServiceKernel/IRpcScanner.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"
+#include "CorvaneTestSupport/SmallFileSystem.h"
 #include "CorvaneTestSupport/TestClock.h"
 #include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
 #include "StringHelper/StringHelper.h"
@@ -31,6 +35,7 @@
 
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -196,6 +201,75 @@ TEST_F(UnprivilegedCallerTest, AnAdministratorsScanTakesTheScannerFromAUsersScan
     scanner_.SetTakesStarts(false);
     EXPECT_EQ(refusal(), "38 a scan is running") << "a start the module turned down is no start";
     EXPECT_EQ(scanner_.Starts().size(), 2u);
+}
+
+// The data folder on a small file system of its own, filled down to a little more than the reserve the service keeps
+// there (16 MiB): the export a user who is no administrator asks for, which is written there first, is refused with
+// the reason and nothing is written; root's is written.
+TEST_F(UnprivilegedCallerTest, PastTheDataFoldersReserveAUsersExportIsRefusedWithTheReasonAndRootsIsWritten) {
+    constexpr std::uint64_t MiB = 1024 * 1024;
+    const CorvaneTestSupport::SmallFileSystem small(CorvaneCommon::DataFolder(), 48 * MiB);
+    if (!small.Mounted()) GTEST_SKIP() << small.Why();
+    small.Run([&](const boost::filesystem::path& data) {
+        const auto history = UseScannerHistory();
+        const auto report = history->Reports()->Add();
+        report->EndTime(L"20240103T101010");
+        report->Locked(false);
+        Serve();
+        const std::string id = std::to_string(report->Id());
+        {
+            std::ofstream filler((data / "filler").string(), std::ios::binary);
+            const std::string block(MiB, 'x');
+            const auto available = [&] {
+                struct statvfs space {};
+                return ::statvfs(data.c_str(), &space) == 0 ? std::uint64_t(space.f_bavail) * space.f_frsize : 0;
+            };
+            while (available() > 20 * MiB && filler.write(block.data(), block.size())) filler.flush();
+        }
+        EXPECT_EQ(RunAsNobody({"export", id, (theirs_ / "report.xml").string()}), RCF::RcfError_UserException);
+        EXPECT_FALSE(boost::filesystem::exists(theirs_ / "report.xml"));
+        EXPECT_EQ(CountLinesContaining(L"Refused IRpcScannerHistory::ExportReport from process", Logger::LevelWarning),
+                  1u);
+        EXPECT_EQ(CountLinesContaining(L"the service's data disk is nearly full: its last 16 MiB are kept for "
+                                       L"administrators' changes and detections",
+                                       Logger::LevelWarning),
+                  1u);
+        EXPECT_EQ(RunAsRoot({"export", id, (target_.Path() / "roots.xml").string()}), 0);
+        EXPECT_TRUE(boost::filesystem::exists(target_.Path() / "roots.xml"));
+        handles_.reset();
+    });
+}
+
+// Real-time protection's history past nobody's bound: nobody is shown its own record and its own summary of the
+// detections counted without their paths, never root's detection nor another user's summary; root sees all four.
+TEST_F(UnprivilegedCallerTest, AUsersSummaryOfDetectionsIsShownToThatUserAndTheAdministratorsAlone) {
+    namespace History = CorvaneRealTimeProtectionHistory;
+    const auto history = DllHelper::Create<History::Detail::DirectorImpl<History::IDirector>>(
+        DllHelper::Create<History::Detail::ParametersImpl<History::IParameters>>(), TimeHelper::Clock::System(),
+        History::Detail::OwnerBounds{1, 1 << 20});
+    modules_->SetRealTimeProtectionHistory(history);
+    const auto detected = [&](const boost::filesystem::path& path, std::uint32_t owner, const wchar_t* threat) {
+        CorvaneEngineFakes::ObjectDetailsValues values;
+        values.path = path.wstring();
+        values.status = CorvaneAntiMalwareEngine::ObjectStatus::Infected;
+        values.threatName = threat;
+        history->AddRecord(DllHelper::Create<CorvaneEngineFakes::FakeObjectDetails>(values),
+                           CorvaneAntiMalwareEngine::ScanAction::QuarMove, owner);
+    };
+    const boost::filesystem::path own = theirs_ / "own.com";
+    detected(own, uid_, L"Own.Threat");
+    detected(theirs_ / "second.com", uid_, L"Nobodys.Last");
+    detected("/root/secret.com", 0, L"Roots.Threat");
+    detected("/home/other/first.com", 1000, L"Other.Threat");
+    detected("/home/other/second.com", 1000, L"Others.Last");
+    Serve();
+
+    std::string output;
+    ASSERT_EQ(RunAsNobody({"reading", "realtime-history"}, {}, &output), 0);
+    EXPECT_EQ(output, "record |Nobodys.Last\nrecord " + own.string() + "|Own.Threat\ncount 2\n");
+    output.clear();
+    ASSERT_EQ(RunAs(0, 0, {0}, {"realtime-history", "TotalRecordsCount"}, &output), 0);
+    EXPECT_EQ(output, "5\n") << "an administrator is shown every record";
 }
 
 TEST_F(UnprivilegedCallerTest, ARestoreGoesToTheModuleWithTheCallersIdentity) {

@@ -118,6 +118,7 @@ struct Behaviour {
     bool hang = false;
     bool close = false;
     std::optional<std::pair<int, std::string>> error;
+    int errorSubSystem = 0;
 };
 
 // The part of the fake that knows no interface: the record, the behaviours, the hang gate.
@@ -450,17 +451,20 @@ class FakeService {
         On<Method>([result](auto&...) { return result; });
     }
     // A remote error with any error id and text (37: unknown method; 39: the service's stand-in for a module not
-    // built), for the named method, or for a method id of interface I (AllMethods, or one it does not declare).
+    // built), and a sub-system error when given, for the named method, or for a method id of interface I
+    // (AllMethods, or one it does not declare).
     template <class M>
-    void Fail(int errorId, std::string text) {
+    void Fail(int errorId, std::string text, int subSystemError = 0) {
         using Method = typename Detail::OneMethod<M>::Type;
         RequireHost<typename Method::Interface>();
-        Fail<typename Method::Interface>(Method::id, errorId, std::move(text));
+        Fail<typename Method::Interface>(Method::id, errorId, std::move(text), subSystemError);
     }
     template <class I>
-    void Fail(std::int32_t methodId, int errorId, std::string text) {
-        core_.SetBehaviour(I::getInterfaceName(), methodId,
-                           [&](Detail::Behaviour& b) { b.error = std::make_pair(errorId, text); });
+    void Fail(std::int32_t methodId, int errorId, std::string text, int subSystemError = 0) {
+        core_.SetBehaviour(I::getInterfaceName(), methodId, [&](Detail::Behaviour& b) {
+            b.error = std::make_pair(errorId, text);
+            b.errorSubSystem = subSystemError;
+        });
     }
     template <class M>
     void Delay(std::chrono::milliseconds delay) {

@@ -19,7 +19,8 @@ namespace CorvaneTestSupport {
 // system whichever thread writes them later. The mount goes when the last thread inside has ended.
 class SmallFileSystem {
   public:
-    SmallFileSystem(boost::filesystem::path folder, std::uint64_t bytes);
+    // `devices`: device nodes made on it may be opened (a test that shows one is never opened needs that).
+    SmallFileSystem(boost::filesystem::path folder, std::uint64_t bytes, bool devices = false);
 
     bool Mounted() const { return why_.empty(); }
     const std::string& Why() const { return why_; }
@@ -45,6 +46,7 @@ class SmallFileSystem {
     boost::filesystem::path folder_;
     std::uint64_t bytes_;
     std::string options_;
+    unsigned long flags_;
     std::string why_;
 };
 

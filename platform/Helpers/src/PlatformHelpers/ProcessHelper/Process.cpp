@@ -15,6 +15,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 
 namespace ProcessHelper {
 
@@ -244,8 +245,12 @@ void Process::TerminateByName(const std::wstring& name) {
 
 void Process::ShellOpen(void* /*owner*/, const std::wstring& target) {
     const std::string narrow = StringHelper::ToNarrow(target);
-    boost::thread opener([narrow] { Platform::Shell::Current()->Open(narrow); });
+    int result = 0;
+    boost::thread opener([narrow, &result] { result = Platform::Shell::Current()->Open(narrow); });
     opener.join();
+    if (result != 0)
+        BOOST_THROW_EXCEPTION(
+            ExceptionHelper::Windows("Couldn't open " + narrow + ": " + std::strerror(result), result));
 }
 
 bool Process::RunAsAdministrator(const std::wstring& path, const std::wstring& parameters, std::wstring* error) {

@@ -89,7 +89,9 @@ class Process {
     // Kills every process FindByName gives for the name; failures are skipped.
     static void TerminateByName(const std::wstring& name);
 
-    // Opens with the shell (xdg-open here) on a helper thread and waits for it; the outcome is not reported.
+    // Opens with the shell (xdg-open here) on a helper thread and waits for its answer; throws
+    // ExceptionHelper::Windows ("Couldn't open <target>: <reason>", the errno as its ErrorInfo) when the shell
+    // could not hand it on.
     static void ShellOpen(void* owner, const std::wstring& target);
     // Starts a program with administrator rights; false, with the error text when asked, on failure.
     static bool RunAsAdministrator(const std::wstring& path, const std::wstring& parameters,

@@ -2,6 +2,7 @@
 
 #include "CorvaneClient/CorvaneCommon/LogComponent.h"
 #include "CorvaneClient/CorvaneCommon/Translation.h"
+#include "CorvaneServiceKernel/MethodRules.h"
 #include "Logger/Log.h"
 #include "RCF/Exception.h"
 #include "StringHelper/StringHelper.h"
@@ -45,7 +46,7 @@ bool ContainRefusedChange(const char* function, const std::function<void()>& ste
         if (!IsAccessDenied(e)) {
             // Logged exactly as every other contained failure.
             ContainRemoteFailure(function, [] { throw; });
-            reason = StringHelper::ToWide(e.getErrorString());
+            reason = FailureReason(e);
         } else {
             CORVANE_LOG_FUNCTION(LogComponent(), function, Logger::LevelWarning,
                                  L"refused: " << StringHelper::ToWide(e.getErrorString()));
@@ -55,6 +56,15 @@ bool ContainRefusedChange(const char* function, const std::function<void()>& ste
     }
     if (failed) failed(reason);
     return false;
+}
+
+std::wstring FailureReason(const std::exception& failure) {
+    const auto* remote = dynamic_cast<const RCF::Exception*>(&failure);
+    if (!remote) return StringHelper::ToWide(failure.what());
+    if (remote->getErrorId() == RCF::RcfError_UserException &&
+        remote->getSubSystemError() == CorvaneServiceKernel::MethodRules::ValueOutOfBoundsError)
+        return Translate("Something you entered is longer or larger than Corvane can keep.");
+    return StringHelper::ToWide(remote->getErrorString());
 }
 
 std::wstring FailedChangeText(const std::wstring& reason) {

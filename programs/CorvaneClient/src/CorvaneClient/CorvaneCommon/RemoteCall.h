@@ -34,4 +34,9 @@ bool ContainRefusedChange(const char* function, const std::function<void()>& ste
 // failure's text after it.
 std::wstring FailedChangeText(const std::wstring& reason);
 
+// The reason a failed call gives the user: the service's text, but for a value the kernel refused as out of its
+// method's declared bound, whose text names the method and the argument for the log: that one is said in the
+// product's words, translated.
+std::wstring FailureReason(const std::exception& failure);
+
 }  // namespace CorvaneCommon

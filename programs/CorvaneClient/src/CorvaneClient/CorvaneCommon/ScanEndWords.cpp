@@ -4,7 +4,10 @@
 #include "CorvaneServiceKernel/ScannerHistoryReport.h"
 #include "StringHelper/StringHelper.h"
 
+#include <pwd.h>
 #include <sys/stat.h>
+
+#include <cstdlib>
 
 namespace CorvaneCommon {
 
@@ -43,7 +46,44 @@ std::wstring ScanEndWords::NotScanned(const std::wstring& reason, const std::wst
     if (reason == L"NotReadable")
         return Translate(folder ? "you may not read it: nothing in it was scanned"
                                 : "you may not read it: it was not scanned");
+    if (reason == L"NotAFile") return Translate("no file or folder (a pipe, socket or device): it was not opened");
     return Translate("not scanned");
+}
+
+namespace {
+
+// The user a line of files past the bound names, by the account's name where this machine knows it.
+std::wstring UserWords(const std::wstring& id) {
+    const std::string narrow = StringHelper::ToNarrow(id);
+    char* end = nullptr;
+    const unsigned long uid = narrow.empty() ? 0 : std::strtoul(narrow.c_str(), &end, 10);
+    if (narrow.empty() || *end != '\0') return id;
+    const struct passwd* account = ::getpwuid(static_cast<uid_t>(uid));
+    if (!account || !account->pw_name) return L"uid " + id;
+    return StringHelper::ToWide(account->pw_name) + L" (uid " + id + L")";
+}
+
+}  // namespace
+
+std::wstring ScanEndWords::NotScannedLine(const CorvaneServiceKernel::ScannerHistoryPathNotScanned& line,
+                                          const std::wstring& shownPath) {
+    if (line.Reason == L"PastTheBound")
+        return TranslatePlural(
+            "{1} file of the programs and start-up entries of user {2} was not scanned: past what a "
+            "scan takes of one user",
+            "{1} files of the programs and start-up entries of user {2} were not scanned: past "
+            "what a scan takes of one user",
+            line.Count, UserWords(line.Path));
+    if (line.Reason == L"TimeBound")
+        return TranslatePlural("{1} file was not scanned: the quick scan reached its time bound",
+                               "{1} files were not scanned: the quick scan reached its time bound", line.Count);
+    if (line.Reason == L"NotListed")
+        return TranslatePlural("{1} more file was not scanned in full: not listed",
+                               "{1} more files were not scanned in full: not listed", line.Count);
+    if (line.Reason == L"NotAnswered")
+        return TranslatePlural("{1} running program did not answer in time: its files were not scanned",
+                               "{1} running programs did not answer in time: their files were not scanned", line.Count);
+    return shownPath + L": " + NotScanned(line.Reason, line.Path);
 }
 
 }  // namespace CorvaneCommon

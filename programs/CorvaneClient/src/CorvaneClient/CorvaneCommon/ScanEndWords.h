@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CorvaneServiceKernel/ScannerHistoryReport.h"
+
 #include <cstdint>
 #include <string>
 
@@ -15,9 +17,13 @@ struct ScanEndWords {
     // scanned."); empty for a scan that ran to its end.
     static std::wstring Coverage(std::int32_t end, std::uint64_t filesScanned);
     // Why a path the scan was asked for was not scanned, from the history's reason name ("Excluded", "Missing",
-    // "NotReadable"): of a folder, that nothing in it was scanned; of anything else (a file, or what this program
-    // cannot look at), that it was not scanned.
+    // "NotReadable", "NotAFile"): of a folder, that nothing in it was scanned; of anything else (a file, or what this
+    // program cannot look at), that it was not scanned.
     static std::wstring NotScanned(const std::wstring& reason, const std::wstring& path);
+    // One line of a scan's paths not scanned: the path as `shownPath` writes it and why; or, for a line that stands
+    // for many files (ScannerHistoryPathNotScanned), how many and why.
+    static std::wstring NotScannedLine(const CorvaneServiceKernel::ScannerHistoryPathNotScanned& line,
+                                       const std::wstring& shownPath);
 };
 
 }  // namespace CorvaneCommon

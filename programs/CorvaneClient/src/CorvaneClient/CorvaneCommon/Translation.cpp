@@ -20,4 +20,12 @@ std::wstring TranslatePlural(const char* singular, const char* plural, std::uint
     return StringHelper::ToWide((format % number).str(locale));
 }
 
+std::wstring TranslatePlural(const char* singular, const char* plural, std::uint64_t number,
+                             const std::wstring& second) {
+    const std::locale locale;
+    const std::string pattern = boost::locale::translate(singular, plural, number).str(locale);
+    boost::locale::format format(pattern);
+    return StringHelper::ToWide((format % number % StringHelper::ToNarrow(second)).str(locale));
+}
+
 }  // namespace CorvaneCommon

@@ -46,6 +46,14 @@ void AppManagementIgnoredNotifications::SetIgnored(Row row, bool ignored) {
             box->SetChecked(false);
         }
     }
+    // Once the service has answered for a row, a list that shows none says it is empty.
+    answered_ = true;
+    bool shown = false;
+    for (std::size_t each = 0; each < RowCount && !shown; ++each)
+        if (const boost::intrusive_ptr<MarkupFrame::IElement> box =
+                document ? document->QuerySelector(Rows[each]) : nullptr)
+            shown = !box->HasAttribute("hidden");
+    PageElement(document, L"#app-management-ignored-notifications-empty").Show(answered_ && !shown);
     UpdateButtons();
 }
 

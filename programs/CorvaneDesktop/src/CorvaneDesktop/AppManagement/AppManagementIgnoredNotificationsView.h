@@ -42,6 +42,8 @@ class AppManagementIgnoredNotifications
     // The row being clicked and the state the click gives it.
     Row clicked_ = RowCount;
     bool clickedState_ = false;
+    // The service has said for a row whether it is ignored: only then can the list be told empty.
+    bool answered_ = false;
 };
 
 }  // namespace View

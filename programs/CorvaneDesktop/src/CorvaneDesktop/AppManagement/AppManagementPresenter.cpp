@@ -272,9 +272,14 @@ void AppManagement::ChangeLocale(std::uint64_t id) {
         if (locked) confirmed = client->PinCodeConfirmed();
     });
     if (asked && locked && !confirmed) SelectCurrentLocale();
-    ContainRemoteFailure(function, [id] {
-        if (const auto client = CorvaneCommon::ApplicationServer::Instance()->Client()) client->SetLocale(id);
-    });
+    // The user's choice: a language the service did not take is told, and the list shows the one in force.
+    const bool changed = ContainProtectedChange(
+        function,
+        [id] {
+            if (const auto client = CorvaneCommon::ApplicationServer::Instance()->Client()) client->SetLocale(id);
+        },
+        Translate("Only an administrator of this computer can do this."));
+    if (!changed) SelectCurrentLocale();
 }
 
 void AppManagement::CallWithPinCodeCheck(const boost::function<void()>& action) {
@@ -306,6 +311,7 @@ void AppManagement::OpenHalvenetPage() {
     } catch (const std::exception& e) {
         CORVANE_LOG_FUNCTION(Component, "CorvaneDesktop::Presenter::AppManagement::OpenHalvenetPage",
                              Logger::LevelError, StringHelper::ToWide(e.what()));
+        TellFailure(Translate("The page could not be opened."));
     }
 }
 

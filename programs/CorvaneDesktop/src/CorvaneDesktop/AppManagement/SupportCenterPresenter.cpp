@@ -1,15 +1,18 @@
 #include "CorvaneDesktop/AppManagement/SupportCenterPresenter.h"
 
 #include "CorvaneClient/CorvaneCommon/Detail/EmailValidator.h"
+#include "CorvaneClient/CorvaneCommon/ServiceBounds.h"
 #include "CorvaneClient/CorvaneCommon/ServiceConnections.h"
 #include "CorvaneDesktop/Main.h"
 #include "CorvaneDesktop/Shell/AddressOpening.h"
+#include "CorvaneDesktop/Shell/FieldBounds.h"
 #include "CorvaneDesktop/Shell/LightBoxesPresenter.h"
 #include "CorvaneDesktop/Shell/MessageBoxQuestion.h"
 #include "CorvaneDesktop/Shell/RemoteCall.h"
 #include "CorvaneDesktop/Shell/Translation.h"
 #include "CorvaneDesktop/SupportSiteUrls.h"
 #include "PlatformHelpers/ProcessHelper/Process.h"
+#include "RCF/Exception.h"
 #include "StringHelper/StringHelper.h"
 
 #include <boost/algorithm/string/replace.hpp>
@@ -49,7 +52,11 @@ void SupportCenter::AttachEvents(const boost::shared_ptr<View::ISupportCenter>& 
     keep(view->ConnectViewFaqClicked(Guard([] { Open(FaqUrl::Url()); })));
     keep(view->ConnectViewSoftwareManualClicked(Guard([] { Open(SoftwareManualUrl::Url()); })));
     keep(view->ConnectIdentityProtectionClicked(Guard([] { Open(IdentityProtectionUrl::Url()); })));
-    keep(view->ConnectViewLogFolderClicked(Guard([] { Open(StringHelper::ToWide(LogFolderPath().string())); })));
+    keep(view->ConnectViewLogFolderClicked(Guard([] {
+        OpenFolder("CorvaneDesktop::Presenter::SupportCenter::OpenLogFolder",
+                   StringHelper::ToWide(LogFolderPath().string()),
+                   Translate("The log folder could not be opened on this computer's desktop. The logs are in"));
+    })));
     keep(view->ConnectForumsClicked(Guard([] { Open(TallomirForumUrl::Url()); })));
     keep(view->ConnectSendClicked(Guard([this] { SendTicket(); })));
 
@@ -68,30 +75,48 @@ void SupportCenter::SendTicket() {
     CorvaneServiceKernel::Feedback feedback;
     FillFeedback(*view, feedback);
     // Everything the user sees of a sending that the service took comes from its callbacks. A call that fails
-    // itself (the connection lost since the check above) has none to follow: it is shown here, the form kept.
-    if (!ContainRemoteFailure("CorvaneDesktop::Presenter::SupportCenter::SendTicket",
-                              [&] { client->Send(feedback); })) {
-        OnSendingFailed();
+    // itself has none to follow: it is shown here, the form kept. A ticket the service refused (38) is told with
+    // its reason, since trying again would not change it; anything else (the connection lost since the check
+    // above, another ticket being sent) may pass, and says so.
+    try {
+        client->Send(feedback);
+    } catch (const RCF::Exception& failure) {
+        ContainRemoteFailure("CorvaneDesktop::Presenter::SupportCenter::SendTicket", [] { throw; });
+        if (failure.getErrorId() == RCF::RcfError_UserException)
+            OnSendingRefused(FailureReason(failure));
+        else
+            OnSendingFailed();
     }
 }
 
 bool SupportCenter::ValidateForm(View::ISupportCenter& view) {
+    const std::wstring name = Trimmed(view.Name());
     const std::wstring email = Trimmed(view.Email());
-    const char* warning = nullptr;
-    if (Trimmed(view.Name()).empty())
-        warning = "The name field is empty. Please enter your name.";
+    const std::wstring description = Trimmed(view.Description());
+    // What the service passes on of each text; more would be cut unseen.
+    using Form =
+        CorvaneServiceKernel::MethodRules::BoundOf<CorvaneServiceKernel::IRpcFeedback::Method::Send, 1>::Record;
+    std::wstring warning;
+    if (name.empty())
+        warning = Translate("The name field is empty. Please enter your name.");
+    else if (name.size() > Form::KeptNameCharacters)
+        warning = TooManyCharactersText(Translate("The name"), Form::KeptNameCharacters);
     else if (email.empty())
-        warning = "The email field is empty. Please enter your email address.";
+        warning = Translate("The email field is empty. Please enter your email address.");
+    else if (email.size() > Form::KeptEmailCharacters)
+        warning = TooManyCharactersText(Translate("The email address"), Form::KeptEmailCharacters);
     else if (!CorvaneCommon::Detail::EmailValidator<CorvaneCommon::EmailValidatorTag>::Valid(email))
-        warning = "The email you entered is invalid. Please enter a valid email address.";
+        warning = Translate("The email you entered is invalid. Please enter a valid email address.");
     else if (view.Problem() == CorvaneFeedback::ProblemType::NotSelected)
-        warning = "You did not select a subject. Please choose the kind of problem you are experiencing.";
-    else if (Trimmed(view.Description()).empty())
-        warning =
+        warning = Translate("You did not select a subject. Please choose the kind of problem you are experiencing.");
+    else if (description.empty())
+        warning = Translate(
             "The text field is empty. Please describe the problem you are experiencing with as much details as "
-            "possible.";
-    if (!warning) return true;
-    ShowMessage(Translate("Warning!"), Translate(warning));
+            "possible.");
+    else if (description.size() > Form::KeptDescriptionCharacters)
+        warning = TooManyCharactersText(Translate("The description"), Form::KeptDescriptionCharacters);
+    if (warning.empty()) return true;
+    ShowMessage(Translate("Warning!"), warning);
     return false;
 }
 
@@ -126,6 +151,11 @@ void SupportCenter::OnSendingDone() {
     ShowMessage(Translate("Email has been sent successfully"),
                 Translate("Your ticket has been sent to the support staff successfully. Please allow 48 hours, during "
                           "business day, to get back to you."));
+}
+
+void SupportCenter::OnSendingRefused(const std::wstring& reason) {
+    HideLoading();
+    ShowMessage(Translate("Sending failed!"), Translate("The service did not take your ticket:") + L" " + reason);
 }
 
 void SupportCenter::OnSendingFailed() {

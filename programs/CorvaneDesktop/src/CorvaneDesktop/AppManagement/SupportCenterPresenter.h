@@ -48,6 +48,8 @@ class SupportCenter : public MarkupFrame::Presenter<SupportCenter, View::ISuppor
     void OnSendingStarted();
     void OnSendingDone();
     void OnSendingFailed();
+    // The service took the request and refused the ticket: why, in the product's words, the form kept.
+    void OnSendingRefused(const std::wstring& reason);
     void HideLoading();
 
     boost::weak_ptr<View::ILoading> loading_;

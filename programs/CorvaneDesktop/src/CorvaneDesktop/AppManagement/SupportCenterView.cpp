@@ -1,6 +1,8 @@
 #include "CorvaneDesktop/AppManagement/SupportCenterView.h"
 
+#include "CorvaneClient/CorvaneCommon/ServiceBounds.h"
 #include "CorvaneClient/MarkupFrame/MarkupFrameFactory.h"
+#include "CorvaneDesktop/Shell/FieldBounds.h"
 #include "CorvaneFeedback/ProblemType.h"
 #include "MarkupFrame/IDocument.h"
 
@@ -99,6 +101,15 @@ void SupportCenter::ClearForm() {
     if (const auto element = Find(SendLogsBox)) element->SetChecked(true);
     if (const auto element = Find(ProblemSelect))
         if (const auto select = element->AsSelect()) select->SetSelectedValue(CorvaneFeedback::ProblemType::NotSelected);
+}
+
+void SupportCenter::Ready() {
+    using Form =
+        CorvaneServiceKernel::MethodRules::BoundOf<CorvaneServiceKernel::IRpcFeedback::Method::Send, 1>::Record;
+    SetFieldLimit(Document(), L"#support-center-name", Form::KeptNameCharacters);
+    SetFieldLimit(Document(), L"#support-center-email", Form::KeptEmailCharacters);
+    SetFieldLimit(Document(), L"#support-center-description", Form::KeptDescriptionCharacters);
+    BaseView::Ready();
 }
 
 }  // namespace View

@@ -28,6 +28,10 @@ class SupportCenter : public MarkupFrame::BaseView<MarkupFrame::FrameView, ISupp
     std::int32_t Problem() override;
     void ClearForm() override;
 
+  protected:
+    // The fields take what the service passes on of a ticket.
+    void Ready() override;
+
   private:
     boost::intrusive_ptr<MarkupFrame::IElement> Find(const wchar_t* selector);
 };

@@ -1,6 +1,8 @@
 #include "CorvaneDesktop/EmailProtection/EmailProtectionAddToListView.h"
 
+#include "CorvaneClient/CorvaneCommon/ServiceBounds.h"
 #include "CorvaneClient/MarkupFrame/MarkupFrameFactory.h"
+#include "CorvaneDesktop/Shell/FieldBounds.h"
 #include "MarkupFrame/IDocument.h"
 
 #include <boost/make_shared.hpp>
@@ -50,6 +52,15 @@ boost::signals2::connection EmailProtectionAddToList::OnSaveClicked(const Slot& 
 }
 boost::signals2::connection EmailProtectionAddToList::OnCancelClicked(const Slot& slot) {
     return ConnectClicked(CancelClicked, slot);
+}
+
+void EmailProtectionAddToList::Ready() {
+    using Element =
+        CorvaneServiceKernel::MethodRules::BoundOf<CorvaneServiceKernel::IRpcEmailProtection::Method::AddToWhiteList,
+                                                   1>::Record;
+    SetFieldLimit(Document(), EmailProtectionAddToListEmailInput, Element::AddressBytes);
+    SetFieldLimit(Document(), DescriptionInput, Element::DescriptionBytes);
+    BaseView::Ready();
 }
 
 void EmailProtectionAddToList::SetValue(const wchar_t* selector, const std::wstring& value) {

@@ -25,6 +25,10 @@ class EmailProtectionAddToList : public MarkupFrame::BaseView<MarkupFrame::Frame
     void SetDescription(const std::wstring& description) override;
     std::wstring Description() override;
 
+  protected:
+    // The fields take what the service takes of a safe sender.
+    void Ready() override;
+
   private:
     void SetValue(const wchar_t* selector, const std::wstring& value);
     std::wstring Value(const wchar_t* selector);

@@ -2,8 +2,10 @@
 
 #include "CorvaneClient/CorvaneCommon/Detail/ApplicationServerImpl.h"
 #include "CorvaneClient/CorvaneCommon/Detail/EmailValidator.h"
+#include "CorvaneClient/CorvaneCommon/ServiceBounds.h"
 #include "CorvaneClient/CorvaneCommon/ServiceConnections.h"
 #include "CorvaneDesktop/Main.h"
+#include "CorvaneDesktop/Shell/FieldBounds.h"
 #include "CorvaneDesktop/Shell/MessageBoxQuestion.h"
 #include "CorvaneDesktop/Shell/RemoteCall.h"
 #include "CorvaneDesktop/Shell/Translation.h"
@@ -154,15 +156,21 @@ void EmailProtectionSafeList::Confirmed(EmailProtectionSafeListActionType::Enum 
 
 bool EmailProtectionSafeList::ValidateInput(View::IEmailProtectionAddToList& addToList) {
     const std::wstring email = addToList.Email();
-    const char* warning = nullptr;
-    if (addToList.Description().empty())
-        warning = "Description is empty!";
+    const std::wstring description = addToList.Description();
+    using Element =
+        CorvaneServiceKernel::MethodRules::BoundOf<CorvaneServiceKernel::IRpcEmailProtection::Method::AddToWhiteList,
+                                                   1>::Record;
+    std::wstring warning;
+    if (description.empty())
+        warning = Translate("Description is empty!");
+    else if (!FitsBytes(description, Element::DescriptionBytes))
+        warning = TooLongText(Translate("The description"), Element::DescriptionBytes);
     else if (email.empty())
-        warning = "Email is empty!";
+        warning = Translate("Email is empty!");
     else if (!CorvaneCommon::Detail::EmailValidator<CorvaneCommon::EmailValidatorTag>::Valid(email))
-        warning = "Email is not valid!";
-    if (!warning) return true;
-    ShowMessage(Translate("Warning"), Translate(warning), EmailProtectionSafeListActionType::None);
+        warning = Translate("Email is not valid!");
+    if (warning.empty()) return true;
+    ShowMessage(Translate("Warning"), warning, EmailProtectionSafeListActionType::None);
     return false;
 }
 

@@ -2,6 +2,7 @@
 
 #include "CorvaneClient/MarkupFrame/MarkupFrameFactory.h"
 #include "CorvaneClient/MarkupFrame/PageElements.h"
+#include "CorvaneDesktop/Shell/PageElement.h"
 #include "CorvaneDesktop/Shell/RowSelectionStore.h"
 #include "CorvaneDesktop/Shell/RowWindow.h"
 #include "MarkupFrame/IDocument.h"
@@ -164,8 +165,9 @@ void EmailProtectionSafeList::TableDataRequest(boost::intrusive_ptr<MarkupFrame:
                const CorvaneServiceKernel::WhiteListElement& element) {
             row->SetChecked(RowSelectionStore::Checked(store_, CheckedQuery, element.Id));
             row->SetAttribute("element-id", std::to_wstring(element.Id));
-            RowWindow::SetCellText(row, 0, element.Description);
-            RowWindow::SetCellText(row, 1, element.Email);
+            // As the scan pages show names: what turns or hides text is written escaped.
+            RowWindow::SetCellText(row, 0, ShownText(element.Description));
+            RowWindow::SetCellText(row, 1, ShownText(element.Email));
         },
         [](const boost::intrusive_ptr<MarkupFrame::IElement>& row) {
             row->SetChecked(false);

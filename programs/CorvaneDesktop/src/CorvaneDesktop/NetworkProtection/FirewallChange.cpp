@@ -13,6 +13,7 @@ namespace Presenter {
 bool SendFirewallChange(const char* function, const std::function<void()>& step, std::wstring& unacceptable) {
     unacceptable.clear();
     bool refused = false;
+    std::wstring said;
     const bool completed = ContainProtectedChange(
         function,
         [&] {
@@ -21,12 +22,13 @@ bool SendFirewallChange(const char* function, const std::function<void()>& step,
             } catch (const RCF::RemoteException& error) {
                 if (error.getErrorId() != RCF::RcfError_UserException) throw;
                 refused = true;
-                unacceptable = StringHelper::ToWide(error.getErrorString());
+                said = StringHelper::ToWide(error.getErrorString());
+                unacceptable = FailureReason(error);
             }
         },
         FirewallRefusalText());
     if (!refused) return completed;
-    CORVANE_LOG_FUNCTION(Component, function, Logger::LevelWarning, L"refused by the firewall: " << unacceptable);
+    CORVANE_LOG_FUNCTION(Component, function, Logger::LevelWarning, L"refused by the firewall: " << said);
     return false;
 }
 

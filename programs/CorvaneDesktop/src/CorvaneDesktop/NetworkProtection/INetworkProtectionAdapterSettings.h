@@ -27,13 +27,12 @@ class INetworkProtectionAdapterSettingsBase {
     virtual boost::signals2::connection ConnectRemoveZoneClicked(const Slot& slot) = 0;
 };
 
-// One adapter's profile: its name, its stealth mode and its zones, one of which is selected whenever it has any.
+// One adapter's profile: its name and its zones, one of which is selected whenever it has any (its stealth mode is
+// kept as read, never offered: the service applies every profile with it off).
 // The view holds the adapter and the last profile it accepted for that adapter; it never changes the profile by
 // itself. For the user-interface loop's thread only.
 class INetworkProtectionAdapterSettings : public INetworkProtectionAdapterSettingsBase {
   public:
-    typedef boost::function<void(const std::string&, std::int32_t)> StealthSlot;
-
     // Keeps the profile and the selection.
     virtual void SetAdapter(const CorvaneServiceKernel::Adapter& adapter) = 0;
     // Taken only when it is the held adapter's profile.
@@ -41,8 +40,6 @@ class INetworkProtectionAdapterSettings : public INetworkProtectionAdapterSettin
     virtual const CorvaneServiceKernel::Adapter& CurrentAdapter() const = 0;
     virtual const CorvaneServiceKernel::Profile& CurrentProfile() const = 0;
     virtual boost::optional<std::uint64_t> SelectedZoneIndex() const = 0;
-    // The user chose a stealth mode: the held adapter's name and the control's value.
-    virtual boost::signals2::connection ConnectStealthModeChanged(const StealthSlot& slot) = 0;
 };
 
 }  // namespace View

@@ -66,8 +66,6 @@ void NetworkProtectionAdapterSettings::AttachEvents(
     Keep(view->ConnectAddZoneClicked(Guard([this] { AddZone(); })));
     Keep(view->ConnectEditZoneClicked(Guard([this] { EditZone(); })));
     Keep(view->ConnectRemoveZoneClicked(Guard([this] { RemoveZone(); })));
-    Keep(view->ConnectStealthModeChanged(Guard(
-        [this](const std::string& adapterName, std::int32_t stealth) { ChangeStealthMode(adapterName, stealth); })));
     if (const auto callBack = NetworkProtectionAdapterSettingsConnection::Instance()->CallBack())
         Keep(callBack->ConnectProfileChanged(Guard(Contained(
             CORVANE_PAGE_FUNCTION("RefreshProfile"), [this](const std::string& name) { RefreshProfile(name); }))));
@@ -80,14 +78,6 @@ void NetworkProtectionAdapterSettings::RefreshProfile(const std::string& adapter
     client->GetProfile(adapterName, profile);
     // The view takes only its own adapter's profile.
     if (const boost::shared_ptr<View::INetworkProtectionAdapterSettings> view = GetView()) view->SetProfile(profile);
-    if (stealthAdapter_.empty() || stealthAdapter_ != adapterName) return;
-    const bool kept = static_cast<std::int32_t>(profile.Stealth) == stealthAsked_;
-    stealthAdapter_.clear();
-    if (!kept)
-        ShowWarningMessage(Translate("Stealth mode"),
-                           Translate("The service set stealth mode back to Off: this version applies the profile of "
-                                     "every network with stealth mode off."),
-                           NetworkProtectionAdapterSettingsActionType::None);
 }
 
 void NetworkProtectionAdapterSettings::ShowWarningMessage(const std::wstring& title, const std::wstring& text,
@@ -210,24 +200,6 @@ void NetworkProtectionAdapterSettings::CancelZone() {
         window->HideNetworkProtectionAddZone();
 }
 
-void NetworkProtectionAdapterSettings::ChangeStealthMode(const std::string& adapterName, std::int32_t stealth) {
-    ContainRemoteFailure(CORVANE_PAGE_FUNCTION("ChangeStealthMode"), [&] {
-        // While the change waits for the PIN the list shows what the service holds.
-        const auto pin = CorvaneCommon::PinCodeServer::Instance()->Client();
-        if (pin && pin->Enabled() && !pin->PinCodeConfirmed()) RefreshProfile(adapterName);
-    });
-    const boost::shared_ptr<View::INetworkProtectionAdapterSettings> view = GetView();
-    if (!view || !NetworkProtectionAdapterSettingsConnection::Instance()->Client()) return;
-    CorvaneServiceKernel::Profile profile = view->CurrentProfile();
-    profile.Stealth = static_cast<CorvaneNetworkProtection::Stealth::Enum>(stealth);
-    stealthAdapter_.clear();
-    if (!Send(CORVANE_PAGE_FUNCTION("ChangeStealthMode"), profile)) return;
-    // Off (1) is what the service applies anyway; any other value is checked when the profile comes back.
-    if (stealth == 1) return;
-    stealthAdapter_ = adapterName;
-    stealthAsked_ = stealth;
-}
-
 bool NetworkProtectionAdapterSettings::Send(const char* function, const CorvaneServiceKernel::Profile& profile) {
     std::wstring unacceptable;
     const bool sent = SendFirewallChange(
@@ -239,7 +211,7 @@ bool NetworkProtectionAdapterSettings::Send(const char* function, const CorvaneS
         unacceptable);
     if (!sent && !unacceptable.empty())
         ShowWarningMessage(Translate("Warning!"), unacceptable, NetworkProtectionAdapterSettingsActionType::None);
-    // A stealth mode the service did not take must not stay in the list.
+    // A change the service did not take must not stay on the page.
     if (!sent)
         ContainRemoteFailure(CORVANE_PAGE_FUNCTION("RefreshProfile"), [&] { RefreshProfile(profile.AdapterName); });
     return sent;

@@ -18,11 +18,12 @@ namespace CorvaneDesktop {
 namespace Presenter {
 
 // One adapter's profile: the add-zone light box adds a zone or edits the selected one, the remove button asks
-// first, the stealth list changes the mode. Every change sends a changed copy of the profile the view holds and
-// shows only when the service reports ProfileChanged for that adapter. An address that is none, or no IPv4
-// address, is refused at the page with a warning and nothing sent. A remote failure ends its handler (one line at
-// 4000); a refusal to this user, or of what the firewall cannot take, is told. For the user-interface loop's
-// thread only; its subscriptions end with it.
+// first. No stealth mode is offered: the service applies every profile with stealth mode off, so a choice of it
+// could never stick; a profile is sent with the stealth value it was read with. Every change sends a changed copy of
+// the profile the view holds and shows only when the service reports ProfileChanged for that adapter. An address that
+// is none, or no IPv4 address, is refused at the page with a warning and nothing sent. A remote failure ends its
+// handler (one line at 4000); a refusal to this user, or of what the firewall cannot take, is told. For the
+// user-interface loop's thread only; its subscriptions end with it.
 class NetworkProtectionAdapterSettings
     : public MarkupFrame::Presenter<NetworkProtectionAdapterSettings, View::INetworkProtectionAdapterSettings> {
   public:
@@ -45,7 +46,6 @@ class NetworkProtectionAdapterSettings
     void RemoveConfirmed(View::IMessageBox::ActionType::Enum type);
     void SaveZone();
     void CancelZone();
-    void ChangeStealthMode(const std::string& adapterName, std::int32_t stealth);
 
   protected:
     void AttachEvents(const boost::shared_ptr<View::INetworkProtectionAdapterSettings>& view) override;
@@ -65,10 +65,6 @@ class NetworkProtectionAdapterSettings
     boost::signals2::scoped_connection confirmation_;
     boost::signals2::scoped_connection save_;
     boost::signals2::scoped_connection cancel_;
-    // The adapter whose stealth mode the user asked on and the value asked, until its profile comes back: the
-    // service applies every profile with stealth mode off, and a value set back is told, not only shown.
-    std::string stealthAdapter_;
-    std::int32_t stealthAsked_ = 0;
     std::vector<boost::signals2::scoped_connection> subscriptions_;
 };
 

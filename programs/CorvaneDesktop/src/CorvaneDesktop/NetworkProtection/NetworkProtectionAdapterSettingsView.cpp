@@ -7,7 +7,6 @@
 #include "CorvaneDesktop/NetworkProtection/ListWindow.h"
 #include "Logger/Log.h"
 #include "MarkupFrame/IDocument.h"
-#include "MarkupFrame/ISelectElement.h"
 #include "StringHelper/StringHelper.h"
 
 #include <boost/lexical_cast.hpp>
@@ -29,7 +28,6 @@ enum NetworkProtectionAdapterSettingsClicked : std::size_t {
 
 const wchar_t* const ZonesTable = L"#network-protection-adapter-settings-zones";
 const wchar_t* const ZoneRow = L"#network-protection-adapter-settings-zones > tr";
-const wchar_t* const StealthMode = L"#network-protection-adapter-settings-stealth-mode";
 const wchar_t* const ZoneButtons =
     L"#network-protection-adapter-settings-edit-zone, #network-protection-adapter-settings-remove-zone";
 
@@ -70,10 +68,6 @@ boost::signals2::connection NetworkProtectionAdapterSettings::ConnectEditZoneCli
 boost::signals2::connection NetworkProtectionAdapterSettings::ConnectRemoveZoneClicked(const Slot& slot) {
     return ConnectClicked(RemoveZone, slot);
 }
-boost::signals2::connection NetworkProtectionAdapterSettings::ConnectStealthModeChanged(const StealthSlot& slot) {
-    return stealthModeChanged_.connect(slot);
-}
-
 void NetworkProtectionAdapterSettings::SetAdapter(const CorvaneServiceKernel::Adapter& adapter) {
     if (&adapter != &adapter_) adapter_ = adapter;
     const boost::intrusive_ptr<MarkupFrame::IDocument> document = Document();
@@ -86,16 +80,7 @@ void NetworkProtectionAdapterSettings::SetAdapter(const CorvaneServiceKernel::Ad
 void NetworkProtectionAdapterSettings::SetProfile(const CorvaneServiceKernel::Profile& profile) {
     if (profile.AdapterName != adapter_.Name) return;
     if (&profile != &profile_) profile_ = profile;
-    ShowStealth();
     MarkupFrame::Detail::PageElements::RefreshTable(Document(), ZonesTable);
-}
-
-void NetworkProtectionAdapterSettings::ShowStealth() {
-    const boost::intrusive_ptr<MarkupFrame::IDocument> document = Document();
-    if (!document) return;
-    if (const boost::intrusive_ptr<MarkupFrame::IElement> element = document->QuerySelector(StealthMode))
-        if (const boost::intrusive_ptr<MarkupFrame::ISelectElement> list = element->AsSelect())
-            list->SetSelectedValue(static_cast<std::int32_t>(profile_.Stealth));
 }
 
 void NetworkProtectionAdapterSettings::ButtonClick(boost::intrusive_ptr<MarkupFrame::IElement> element) {
@@ -109,13 +94,6 @@ void NetworkProtectionAdapterSettings::ButtonClick(boost::intrusive_ptr<MarkupFr
                              Logger::LevelError, StringHelper::ToWide(error.what()));
     }
     MarkupFrame::Detail::PageElements::RefreshTable(Document(), ZonesTable);
-}
-
-void NetworkProtectionAdapterSettings::SelectStateChanged(boost::intrusive_ptr<MarkupFrame::IElement> element) {
-    if (!element || !element->Matches(StealthMode)) return;
-    const boost::intrusive_ptr<MarkupFrame::ISelectElement> list = element->AsSelect();
-    const std::int32_t chosen = list ? list->SelectedValue() : -1;
-    if (chosen >= 0) stealthModeChanged_(adapter_.Name, chosen);
 }
 
 void NetworkProtectionAdapterSettings::TableDataRequest(boost::intrusive_ptr<MarkupFrame::IElement> table,

@@ -10,7 +10,7 @@ namespace CorvaneDesktop {
 namespace View {
 
 // Page "NetworkProtectionAdapterSettings": the adapter's friendly name in "-bread-crumb-adapter-name" and
-// "-caption-adapter-name", the stealth list "-stealth-mode" (its options at the stealth values), the zones table
+// "-caption-adapter-name", the zones table
 // "#network-protection-adapter-settings-zones" (data rows with "zone-index", the address in cell 0 and the action's
 // text in cell 1; the selected zone's row checked), the buttons "-add-zone", "-edit-zone", "-remove-zone" (the last
 // two usable while a zone is selected) and the links "-network-protection", "-advanced-settings",
@@ -34,19 +34,14 @@ class NetworkProtectionAdapterSettings
     const CorvaneServiceKernel::Adapter& CurrentAdapter() const override { return adapter_; }
     const CorvaneServiceKernel::Profile& CurrentProfile() const override { return profile_; }
     boost::optional<std::uint64_t> SelectedZoneIndex() const override { return selection_; }
-    boost::signals2::connection ConnectStealthModeChanged(const StealthSlot& slot) override;
 
     void ButtonClick(boost::intrusive_ptr<MarkupFrame::IElement> element) override;
-    void SelectStateChanged(boost::intrusive_ptr<MarkupFrame::IElement> element) override;
     void TableDataRequest(boost::intrusive_ptr<MarkupFrame::IElement> table,
                           MarkupFrame::TableRequest& request) override;
 
   private:
-    void ShowStealth();
-
     CorvaneServiceKernel::Adapter adapter_;
     CorvaneServiceKernel::Profile profile_;
-    boost::signals2::signal<void(const std::string&, std::int32_t)> stealthModeChanged_;
     boost::optional<std::uint64_t> selection_;
 };
 

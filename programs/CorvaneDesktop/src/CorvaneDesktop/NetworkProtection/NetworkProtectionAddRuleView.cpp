@@ -1,7 +1,9 @@
 #include "CorvaneDesktop/NetworkProtection/NetworkProtectionAddRuleView.h"
 
+#include "CorvaneClient/CorvaneCommon/ServiceBounds.h"
 #include "CorvaneClient/MarkupFrame/MarkupFrameFactory.h"
 #include "CorvaneDesktop/Main.h"
+#include "CorvaneDesktop/Shell/FieldBounds.h"
 #include "Logger/Log.h"
 #include "MarkupFrame/IDocument.h"
 #include "MarkupFrame/IElementList.h"
@@ -206,6 +208,15 @@ void NetworkProtectionAddRule::ButtonClick(boost::intrusive_ptr<MarkupFrame::IEl
 
 void NetworkProtectionAddRule::InputChanged(boost::intrusive_ptr<MarkupFrame::IElement> element) {
     if (element && element->Matches(Prefix + L"program-path")) EnableSave(!element->GetValue().empty());
+}
+
+void NetworkProtectionAddRule::Ready() {
+    using RuleBound =
+        CorvaneServiceKernel::MethodRules::BoundOf<CorvaneServiceKernel::IRpcNetworkProtection::Method::AddRule,
+                                                   1>::Record;
+    SetFieldLimit(Document(), L"#network-protection-add-rule-program-path", RuleBound::ProgramPathBytes);
+    SetFieldLimit(Document(), L"#network-protection-add-rule-local-address-ip", RuleBound::NetworkBytes);
+    BaseView::Ready();
 }
 
 }  // namespace View

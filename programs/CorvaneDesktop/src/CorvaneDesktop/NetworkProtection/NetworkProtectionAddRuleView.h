@@ -53,6 +53,10 @@ class NetworkProtectionAddRule : public MarkupFrame::BaseView<MarkupFrame::Frame
     void ButtonClick(boost::intrusive_ptr<MarkupFrame::IElement> element) override;
     void InputChanged(boost::intrusive_ptr<MarkupFrame::IElement> element) override;
 
+  protected:
+    // The fields take what the service takes of a rule.
+    void Ready() override;
+
   private:
     boost::intrusive_ptr<MarkupFrame::IElement> Find(const std::wstring& suffix);
     std::wstring Value(const std::wstring& suffix);

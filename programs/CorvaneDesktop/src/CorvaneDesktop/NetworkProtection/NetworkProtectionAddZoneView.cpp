@@ -1,6 +1,8 @@
 #include "CorvaneDesktop/NetworkProtection/NetworkProtectionAddZoneView.h"
 
+#include "CorvaneClient/CorvaneCommon/ServiceBounds.h"
 #include "CorvaneClient/MarkupFrame/MarkupFrameFactory.h"
+#include "CorvaneDesktop/Shell/FieldBounds.h"
 #include "MarkupFrame/IDocument.h"
 #include "MarkupFrame/ISelectElement.h"
 
@@ -75,6 +77,14 @@ void NetworkProtectionAddZone::EnableSave(bool enable) {
 void NetworkProtectionAddZone::InputChanged(boost::intrusive_ptr<MarkupFrame::IElement> element) {
     // No page script runs: without this an address could never be typed into a new zone.
     if (element && element->Matches(AddressField)) EnableSave(!element->GetValue().empty());
+}
+
+void NetworkProtectionAddZone::Ready() {
+    using ProfileBound =
+        CorvaneServiceKernel::MethodRules::BoundOf<CorvaneServiceKernel::IRpcNetworkProtection::Method::SetProfile,
+                                                   1>::Record;
+    SetFieldLimit(Document(), AddressField, ProfileBound::ZoneNetworkBytes);
+    BaseView::Ready();
 }
 
 }  // namespace View

@@ -25,6 +25,10 @@ class NetworkProtectionAddZone : public MarkupFrame::BaseView<MarkupFrame::Frame
 
     void InputChanged(boost::intrusive_ptr<MarkupFrame::IElement> element) override;
 
+  protected:
+    // The field takes what the service takes of a zone's address.
+    void Ready() override;
+
   private:
     boost::intrusive_ptr<MarkupFrame::IElement> Find(const wchar_t* selector);
 };

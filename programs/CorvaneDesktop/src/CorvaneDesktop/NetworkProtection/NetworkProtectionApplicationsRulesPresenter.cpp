@@ -1,21 +1,27 @@
 #include "CorvaneDesktop/NetworkProtection/NetworkProtectionApplicationsRulesPresenter.h"
 
 #include "CorvaneClient/CorvaneCommon/Detail/ApplicationServerImpl.h"
+#include "CorvaneClient/CorvaneCommon/ServiceBounds.h"
 #include "CorvaneClient/CorvaneCommon/ServiceConnections.h"
+#include "CorvaneDesktop/Action.h"
 #include "CorvaneDesktop/Main.h"
 #include "CorvaneDesktop/NetworkProtection/FirewallChange.h"
 #include "CorvaneDesktop/NetworkProtection/NetworkAddress.h"
 #include "CorvaneDesktop/NetworkProtection/RuleTexts.h"
 #include "CorvaneDesktop/NetworkProtection/SectionPage.h"
+#include "CorvaneDesktop/Shell/FieldBounds.h"
 #include "CorvaneDesktop/Shell/MessageBoxQuestion.h"
+#include "CorvaneDesktop/Shell/PageElement.h"
 #include "CorvaneDesktop/Shell/RemoteCall.h"
 #include "CorvaneDesktop/Shell/Translation.h"
 #include "Logger/Log.h"
+#include "PathHelper/PlainPath.h"
 #include "StringHelper/StringHelper.h"
 
 #include <sys/stat.h>
 
 #include <boost/algorithm/string/join.hpp>
+#include <boost/algorithm/string/replace.hpp>
 #include <cerrno>
 
 namespace CorvaneDesktop {
@@ -69,8 +75,17 @@ bool Same(const Rule& a, const Rule& b) {
 void NetworkProtectionApplicationsRules::OnMessageBox(const boost::shared_ptr<View::IMessageBox>& view) {
     messageBox_ = view;
     if (view)
-        confirmation_ = view->ConnectLeftButton(
-            Guard([this](NetworkProtectionApplicationsRulesActionType::Enum type) { RemoveSelectedRule(type); }));
+        confirmation_ = view->ConnectLeftButton(Guard([this](NetworkProtectionApplicationsRulesActionType::Enum type) {
+            if (type != NetworkProtectionApplicationsRulesActionType::SaveDisagreeingRule)
+                return RemoveSelectedRule(type);
+            // After the question has closed, so that what the change tells in the same box stays.
+            const auto callBack = NetworkProtectionApplicationsRulesConnection::Instance()->CallBack();
+            AfterQuestionCloses(callBack ? callBack->GuiLoop() : nullptr, Guard([this] {
+                                    const boost::optional<Rule> rule = disagreeing_;
+                                    disagreeing_ = boost::none;
+                                    if (rule) SendRule(*rule);
+                                }));
+        }));
 }
 
 void NetworkProtectionApplicationsRules::OnAddRule(const boost::shared_ptr<View::INetworkProtectionAddRule>& view) {
@@ -192,6 +207,40 @@ void NetworkProtectionApplicationsRules::SaveRule() {
     if (!ReadRuleForm(rule)) return;
     if (!adding_ && !edited_)
         return NetworkProtectionApplicationsRulesLog(CORVANE_PAGE_FUNCTION("AttachEvents"), L"No selected row");
+    bool asked = false;
+    if (!ContainUserAction(CORVANE_PAGE_FUNCTION("SaveRule"), [&] { asked = AskAboutDisagreement(rule); }) || asked)
+        return;
+    SendRule(rule);
+}
+
+bool NetworkProtectionApplicationsRules::AskAboutDisagreement(const Rule& rule) {
+    const auto client = NetworkProtectionApplicationsRulesConnection::Instance()->Client();
+    if (!client) return false;
+    std::vector<Rule> rules;
+    client->QueryRules(0, 0, rules);
+    for (std::size_t index = 0; index < rules.size(); ++index) {
+        // The rule being edited is the one the form replaces.
+        if (!adding_ && edited_ && index == edited_->first) continue;
+        const Rule& other = rules[index];
+        if (other.Action == rule.Action || !RulesMeet(other, rule)) continue;
+        disagreeing_ = rule;
+        std::wstring text = Translate(
+            "Another rule for {1} says {2} for some of the same connections, and this one says {3}: which of them a "
+            "connection meets is not plain. Save this rule beside it?");
+        // The path last: a name may hold "{2}".
+        boost::algorithm::replace_all(text, L"{3}", Action::ToString(rule.Action));
+        boost::algorithm::replace_all(text, L"{2}", Action::ToString(other.Action));
+        boost::algorithm::replace_all(text, L"{1}", View::ShownText(other.Process.Path));
+        AskMessageBox(messageBox_, application_, NetworkProtectionApplicationsRulesActionType::SaveDisagreeingRule,
+                      Translate("Rules that disagree"), text);
+        return true;
+    }
+    return false;
+}
+
+void NetworkProtectionApplicationsRules::SendRule(const Rule& rule) {
+    if (!adding_ && !edited_)
+        return NetworkProtectionApplicationsRulesLog(CORVANE_PAGE_FUNCTION("SendRule"), L"No selected row");
     std::wstring unacceptable;
     bool sent = false;
     ContainUserAction(CORVANE_PAGE_FUNCTION("SaveRule"), [&] {
@@ -255,16 +304,25 @@ bool NetworkProtectionApplicationsRules::ReadRuleForm(Rule& rule) {
     if (!form) return false;
     rule.Protocol = form->Protocol();
     if (rule.Protocol > 255) return Warn("Inputted protocol is invalid. Protocol should be from 0 to 255.");
-    rule.Process.Path = form->ProgramPath();
+    // As the firewall keeps and compares it: "/usr/bin/../bin/curl" is "/usr/bin/curl".
+    rule.Process.Path = PathHelper::PlainPath(form->ProgramPath());
     // The firewall knows a program by the absolute path it runs from; any other text names no program it will see.
     if (rule.Process.Path.empty() || rule.Process.Path[0] != L'/')
         return Warn(
             "The program is named by its full path, starting with \"/\", for example /usr/bin/firefox. "
             "Choose it with Browse.");
+    using RuleBound =
+        CorvaneServiceKernel::MethodRules::BoundOf<CorvaneServiceKernel::IRpcNetworkProtection::Method::AddRule,
+                                                   1>::Record;
+    if (const std::optional<std::wstring> refusal = PathLengthRefusal(rule.Process.Path, RuleBound::ProgramPathBytes)) {
+        ShowWarningMessage(Translate("Warning!"), *refusal, NetworkProtectionApplicationsRulesActionType::None);
+        return false;
+    }
     // A rule for a program that is not there never matches anything: a mistyped path is refused here. A path this
     // user may not look into is left to the service, and so is the program of a rule being edited that the form
     // keeps (the program may have gone since; the rule's other fields can still change).
-    const bool keptProgram = !adding_ && edited_ && edited_->second.Process.Path == rule.Process.Path;
+    const bool keptProgram =
+        !adding_ && edited_ && PathHelper::PlainPath(edited_->second.Process.Path) == rule.Process.Path;
     struct stat status;
     const std::string program = StringHelper::ToNarrow(rule.Process.Path);
     if (!keptProgram &&

@@ -40,6 +40,9 @@ class NetworkProtectionApplicationsRules
     void ConfirmRemoveRule();
     void RemoveSelectedRule(View::IMessageBox::ActionType::Enum type);
     void SaveRule();
+    // The form's rule sent as it was read (added, or the remembered rule edited), once any disagreement with
+    // another rule was asked about.
+    void SendRule(const CorvaneServiceKernel::Rule& rule);
     void ShowWarningMessage(const std::wstring& title, const std::wstring& text,
                             View::IMessageBox::ActionType::Enum type);
     void FillRuleForm(const CorvaneServiceKernel::Rule& rule);
@@ -53,6 +56,9 @@ class NetworkProtectionApplicationsRules
     typedef std::pair<std::uint64_t, CorvaneServiceKernel::Rule> Remembered;
 
     bool Warn(const char* text);
+    // Asks whether to save a rule that says otherwise than another rule for the same connections of its program;
+    // true when it asked (the rule then waits for "Yes").
+    bool AskAboutDisagreement(const CorvaneServiceKernel::Rule& rule);
     void RemoveRemembered();
     // Whether the service's list still holds the rule at its position; else the user is told and shown the list.
     bool StillListed(const Remembered& remembered);
@@ -66,6 +72,8 @@ class NetworkProtectionApplicationsRules
     bool adding_ = false;
     boost::optional<Remembered> edited_;
     boost::optional<Remembered> removed_;
+    // The rule read from the form while its disagreement with another rule is asked about.
+    boost::optional<CorvaneServiceKernel::Rule> disagreeing_;
     boost::signals2::scoped_connection confirmation_;
     boost::signals2::scoped_connection save_;
     std::vector<boost::signals2::scoped_connection> subscriptions_;

@@ -5,6 +5,7 @@
 #include "CorvaneDesktop/Action.h"
 #include "CorvaneDesktop/Main.h"
 #include "CorvaneDesktop/NetworkProtection/ListWindow.h"
+#include "CorvaneDesktop/Shell/PageElement.h"
 #include "CorvaneDesktop/Shell/Translation.h"
 #include "Logger/Log.h"
 #include "MarkupFrame/IDocument.h"
@@ -115,7 +116,7 @@ void NetworkProtectionApplicationsRules::TableDataRequest(boost::intrusive_ptr<M
             const CorvaneServiceKernel::Rule& rule = rules_[position];
             row->SetChecked(selection_ && *selection_ == position);
             row->SetAttribute("rule-index", std::to_wstring(position));
-            RowWindow::SetCellText(row, 0, rule.Process.Path);
+            RowWindow::SetCellText(row, 0, ShownText(rule.Process.Path));
             RowWindow::SetCellText(row, 1, ProtocolText(rule.Protocol));
             RowWindow::SetCellText(row, 2, Action::ToString(rule.Action));
         },

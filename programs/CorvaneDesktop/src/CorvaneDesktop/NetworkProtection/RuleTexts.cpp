@@ -1,6 +1,7 @@
 #include "CorvaneDesktop/NetworkProtection/RuleTexts.h"
 
 #include "CorvaneDesktop/NetworkProtection/NetworkAddress.h"
+#include "PathHelper/PlainPath.h"
 #include "StringHelper/StringHelper.h"
 
 #include <boost/algorithm/string/classification.hpp>
@@ -79,6 +80,43 @@ bool ParseAddressList(const std::wstring& text, std::vector<CorvaneServiceKernel
         networks.push_back(CorvaneServiceKernel::Network{address});
     }
     return true;
+}
+
+namespace {
+
+bool PortRangesMeet(const std::vector<CorvaneServiceKernel::PortRange>& a,
+                    const std::vector<CorvaneServiceKernel::PortRange>& b) {
+    if (a.empty() || b.empty()) return true;
+    for (const CorvaneServiceKernel::PortRange& x : a)
+        for (const CorvaneServiceKernel::PortRange& y : b)
+            if (x.MinValue <= y.MaxValue && y.MinValue <= x.MaxValue) return true;
+    return false;
+}
+
+bool NetworksMeet(const std::vector<CorvaneServiceKernel::Network>& a,
+                  const std::vector<CorvaneServiceKernel::Network>& b) {
+    if (a.empty() || b.empty()) return true;
+    for (const CorvaneServiceKernel::Network& x : a)
+        for (const CorvaneServiceKernel::Network& y : b)
+            if (x.Ip == y.Ip) return true;
+    return false;
+}
+
+std::vector<CorvaneServiceKernel::Network> LocalNetworkOf(const CorvaneServiceKernel::Network& network) {
+    if (network.Ip.empty()) return {};
+    return {network};
+}
+
+}  // namespace
+
+bool RulesMeet(const CorvaneServiceKernel::Rule& a, const CorvaneServiceKernel::Rule& b) {
+    return PathHelper::PlainPath(a.Process.Path) == PathHelper::PlainPath(b.Process.Path) &&
+           (a.Protocol == 0 || b.Protocol == 0 || a.Protocol == b.Protocol) &&
+           (static_cast<std::int32_t>(a.Direction) & static_cast<std::int32_t>(b.Direction)) != 0 &&
+           (static_cast<std::int32_t>(a.IpVersion) & static_cast<std::int32_t>(b.IpVersion)) != 0 &&
+           NetworksMeet(LocalNetworkOf(a.LocalNetwork), LocalNetworkOf(b.LocalNetwork)) &&
+           PortRangesMeet(a.LocalPorts, b.LocalPorts) && NetworksMeet(a.RemoteNetworks, b.RemoteNetworks) &&
+           PortRangesMeet(a.RemotePorts, b.RemotePorts);
 }
 
 }  // namespace CorvaneDesktop

@@ -2,6 +2,7 @@
 
 #include "CorvaneServiceKernel/Network.h"
 #include "CorvaneServiceKernel/PortRange.h"
+#include "CorvaneServiceKernel/Rule.h"
 
 #include <string>
 #include <vector>
@@ -27,5 +28,10 @@ std::wstring FormatPortRanges(const std::vector<CorvaneServiceKernel::PortRange>
 // An address list: addresses separated by ",", blanks ignored, each one that Presenter::IsValidIpAddress accepts,
 // appended without its blanks; false at the first that is not (those before it stay appended).
 bool ParseAddressList(const std::wstring& text, std::vector<CorvaneServiceKernel::Network>& networks);
+
+// Whether one connection of one program could meet both rules: they name the same program, as their paths read
+// without detours ("/usr/bin/../bin/curl" is "/usr/bin/curl"), and their protocols (0 any), directions and IP
+// versions (each a set of bits), local and remote addresses and ports (an empty side names every one) meet.
+bool RulesMeet(const CorvaneServiceKernel::Rule& a, const CorvaneServiceKernel::Rule& b);
 
 }  // namespace CorvaneDesktop

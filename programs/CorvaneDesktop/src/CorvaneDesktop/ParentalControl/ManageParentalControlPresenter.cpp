@@ -1,9 +1,12 @@
 #include "CorvaneDesktop/ParentalControl/ManageParentalControlPresenter.h"
 
+#include "CorvaneClient/CorvaneCommon/ServiceBounds.h"
 #include "CorvaneClient/CorvaneCommon/ServiceConnections.h"
 #include "CorvaneDesktop/Main.h"
 #include "CorvaneDesktop/ParentalControl/ParentalControlPreset.h"
+#include "CorvaneDesktop/Shell/FieldBounds.h"
 #include "CorvaneDesktop/Shell/RemoteCall.h"
+#include "CorvaneDesktop/Shell/Translation.h"
 #include "Logger/Log.h"
 
 namespace CorvaneDesktop {
@@ -120,6 +123,11 @@ void ManageParentalControl::SubmitName(ManageParentalControlScenario::Enum scena
     const boost::shared_ptr<View::IApplication> window = application_.lock();
     if (!box || !ManageParentalControlClient() || !view || !window) return;
     const std::wstring name = box->Name();
+    using NameBound =
+        CorvaneServiceKernel::MethodRules::BoundOf<CorvaneServiceKernel::IRpcWebProtection::Method::UpdatePresetName,
+                                                   2>;
+    if (!FitsBytes(name, NameBound::bytes))
+        return TellWarning(TooLongText(Translate("The preset's name"), NameBound::bytes));
     if (!IsNameUnique(name)) return box->SetInvalid();
     window->HideParentalControlPresetName();
     const std::wstring presetId = view->PresetId();

@@ -1,11 +1,13 @@
 #include "CorvaneDesktop/ParentalControl/ParentalControlAdvancedSettingsPresenter.h"
 
 #include "CorvaneClient/CorvaneCommon/Detail/ApplicationServerImpl.h"
+#include "CorvaneClient/CorvaneCommon/ServiceBounds.h"
 #include "CorvaneClient/CorvaneCommon/ServiceConnections.h"
 #include "CorvaneDesktop/Main.h"
 #include "CorvaneDesktop/MakerSiteUrl.h"
 #include "CorvaneDesktop/ParentalControl/ParentalControlPreset.h"
 #include "CorvaneDesktop/Shell/AddressOpening.h"
+#include "CorvaneDesktop/Shell/FieldBounds.h"
 #include "CorvaneDesktop/Shell/MessageBoxQuestion.h"
 #include "CorvaneDesktop/Shell/RemoteCall.h"
 #include "CorvaneDesktop/Shell/Translation.h"
@@ -146,6 +148,11 @@ void ParentalControlAdvancedSettings::SubmitName(ParentalControlAdvancedSettings
     if (!ParentalControlAdvancedSettingsClient() || !window || !box) return;
     CorvaneServiceKernel::ParentalControlPreset preset;
     preset.Name = box->Name();
+    using PresetBound =
+        CorvaneServiceKernel::MethodRules::BoundOf<CorvaneServiceKernel::IRpcWebProtection::Method::AddPreset,
+                                                   1>::Record;
+    if (!FitsBytes(preset.Name, PresetBound::PresetNameBytes))
+        return TellWarning(TooLongText(Translate("The preset's name"), PresetBound::PresetNameBytes));
     if (!IsNameUnique(preset.Name)) return box->SetInvalid();
     window->HideParentalControlPresetName();
     // The list is drawn again, and the manage page opened, when the service reports the addition.

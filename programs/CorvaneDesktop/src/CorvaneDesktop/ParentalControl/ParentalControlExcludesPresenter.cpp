@@ -1,7 +1,9 @@
 #include "CorvaneDesktop/ParentalControl/ParentalControlExcludesPresenter.h"
 
+#include "CorvaneClient/CorvaneCommon/ServiceBounds.h"
 #include "CorvaneClient/CorvaneCommon/ServiceConnections.h"
 #include "CorvaneDesktop/Main.h"
+#include "CorvaneDesktop/Shell/FieldBounds.h"
 #include "CorvaneDesktop/Shell/MessageBoxQuestion.h"
 #include "CorvaneDesktop/Shell/RemoteCall.h"
 #include "CorvaneDesktop/Shell/Translation.h"
@@ -137,6 +139,10 @@ void ParentalControlExcludes::AddUrl() {
     if (!page || !window || !box || !ParentalControlExcludesClient()) return;
     // Tested without its blanks, asked about and sent with them.
     const std::wstring url = box->GetUrl();
+    using AddressesBound =
+        CorvaneServiceKernel::MethodRules::BoundOf<CorvaneServiceKernel::IRpcWebProtection::Method::AddExcludeUrls, 2>;
+    if (!FitsBytes(url, AddressesBound::Item::bytes))
+        return box->ShowError(TooLongText(Translate("The address"), AddressesBound::Item::bytes));
     if (!WellFormed(url)) return box->ShowError(Translate("Invalid URL format!"));
     const std::wstring presetId = page->PresetId();
     ContainProtectedChange(CORVANE_PAGE_FUNCTION("AddUrl"), [&] {

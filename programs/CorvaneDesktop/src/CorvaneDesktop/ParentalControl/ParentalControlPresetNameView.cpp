@@ -1,6 +1,8 @@
 #include "CorvaneDesktop/ParentalControl/ParentalControlPresetNameView.h"
 
+#include "CorvaneClient/CorvaneCommon/ServiceBounds.h"
 #include "CorvaneClient/MarkupFrame/MarkupFrameFactory.h"
+#include "CorvaneDesktop/Shell/FieldBounds.h"
 #include "CorvaneDesktop/Shell/PageElement.h"
 #include "MarkupFrame/IDocument.h"
 
@@ -77,6 +79,14 @@ void ParentalControlPresetName::InputChanged(boost::intrusive_ptr<MarkupFrame::I
 
 void ParentalControlPresetName::DisableSubmit(bool disabled) {
     PageElement(Document(), SubmitButton).SetDisabled(disabled);
+}
+
+void ParentalControlPresetName::Ready() {
+    using NameBound =
+        CorvaneServiceKernel::MethodRules::BoundOf<CorvaneServiceKernel::IRpcWebProtection::Method::UpdatePresetName,
+                                                   2>;
+    SetFieldLimit(Document(), L"#parental-control-preset-name-input", NameBound::bytes);
+    BaseView::Ready();
 }
 
 }  // namespace View

@@ -31,6 +31,10 @@ class ParentalControlPresetName : public MarkupFrame::BaseView<MarkupFrame::Fram
     void ButtonClick(boost::intrusive_ptr<MarkupFrame::IElement> element) override;
     void InputChanged(boost::intrusive_ptr<MarkupFrame::IElement> element) override;
 
+  protected:
+    // The field takes what the service takes of a preset's name.
+    void Ready() override;
+
   private:
     void DisableSubmit(bool disabled);
 

@@ -1,9 +1,11 @@
 #include "CorvaneDesktop/Pin/PinManagementView.h"
 
+#include "CorvaneClient/CorvaneCommon/ServiceBounds.h"
 #include "CorvaneClient/MarkupFrame/MarkupFrameFactory.h"
 #include "CorvaneClient/MarkupFrame/PageElements.h"
 #include "CorvaneDesktop/Main.h"
 #include "CorvaneDesktop/Pin/PinInputs.h"
+#include "CorvaneDesktop/Shell/FieldBounds.h"
 #include "CorvaneDesktop/Shell/PageElement.h"
 #include "Logger/Log.h"
 #include "MarkupFrame/IElement.h"
@@ -193,6 +195,16 @@ void PinManagement::InputChanged(boost::intrusive_ptr<MarkupFrame::IElement> ele
         if (element->Matches(address.input))
             PageElement(document, address.submit).SetDisabled(element->GetValue().empty());
     }
+}
+
+void PinManagement::Ready() {
+    using AddressBound = CorvaneServiceKernel::MethodRules::BoundOf<
+        CorvaneServiceKernel::IRpcPinCode::Method::RetrievalEmailWithoutPinRequest, 1>;
+    for (const wchar_t* field :
+         {L"#pin-management-email-first-time-email", L"#pin-management-email-first-time-fail-email",
+          L"#pin-management-email-change-email", L"#pin-management-email-change-fail-email"})
+        SetFieldLimit(Document(), field, AddressBound::bytes);
+    BaseView::Ready();
 }
 
 }  // namespace View

@@ -27,6 +27,10 @@ class PinManagement : public MarkupFrame::BaseView<MarkupFrame::FrameView, IPinM
     void ClearSummaries() override;
 
     void InputChanged(boost::intrusive_ptr<MarkupFrame::IElement> element) override;
+
+  protected:
+    // The address fields take what the service takes of an address.
+    void Ready() override;
 };
 
 }  // namespace View

@@ -178,6 +178,17 @@ std::wstring RealTimeProtectionHistory::EventDetailText(const CorvaneRealTimePro
 std::wstring RealTimeProtectionHistory::RTPInfectedObjectDetails(
     const CorvaneRealTimeProtectionHistory::RTPInfectedObject& object) {
     const char* const function = CORVANE_PAGE_FUNCTION("RTPInfectedObjectDetails");
+    // The history keeps a bounded share for each user: past it, detections of that user's new files are counted in
+    // one record without their paths.
+    if (object.Summary)
+        return Sentences(function, [&](std::wstring& text) {
+            text = Format(
+                "%1% more detections of one user's files were counted here without their paths: the history keeps at "
+                "most %2% records of each user's files. The last was detected as %3%.",
+                object.Detections, CorvaneRealTimeProtectionHistory::RecordsPerOwner,
+                CorvaneAntiMalwareEngine::ThreatType::ToString(object.ThreatType));
+            text += L" " + RTPObjectDetailsText(object.ScanAction, object.ObjectStatus);
+        });
     if (object.ObjectPath.empty()) {
         CORVANE_LOG_FUNCTION(Component, function, Logger::LevelInfo,
                              L"Infected object path is empty. Object_id = " << object.Id);
@@ -188,6 +199,8 @@ std::wstring RealTimeProtectionHistory::RTPInfectedObjectDetails(
     return Sentences(function, [&](std::wstring& text) {
         text = Format("%1% was detected by Real-Time Protection as %2%.", subject,
                       CorvaneAntiMalwareEngine::ThreatType::ToString(object.ThreatType));
+        if (object.Detections > 1)
+            text += L" " + Format("It was detected %1% times; what follows is the last time.", object.Detections);
         text += L" " + RTPObjectDetailsText(object.ScanAction, object.ObjectStatus);
     });
 }

@@ -1,6 +1,7 @@
 #include "CorvaneDesktop/Scan/RiskyEntries.h"
 
 #include "CorvaneDesktop/Shell/Translation.h"
+#include "PathHelper/PlainPath.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -31,28 +32,11 @@ std::string Unescaped(const std::string& field) {
     return text;
 }
 
-// The path without repeated or trailing slashes, "." parts dropped and ".." taking the part before it away ("/"
-// stays "/", and "/.." is "/").
-std::string Lexical(const std::string& path) {
-    std::string result;
-    std::istringstream parts(path);
-    for (std::string part; std::getline(parts, part, '/');) {
-        if (part.empty() || part == ".") continue;
-        if (part == "..") {
-            result.erase(std::min(result.size(), result.rfind('/')));
-            continue;
-        }
-        result += '/';
-        result += part;
-    }
-    return result.empty() && !path.empty() && path[0] == '/' ? "/" : result;
-}
-
 }  // namespace
 
 Excluded WhatExcluding(const std::string& path, const std::string& mountInfo) {
     if (path.empty() || path[0] != '/') return Excluded::Folder;
-    const std::string folder = Lexical(path);
+    const std::string folder = PathHelper::PlainPath(path);
     if (folder == "/") return Excluded::WholeSystem;
     std::istringstream lines(mountInfo);
     for (std::string line; std::getline(lines, line);) {
@@ -61,7 +45,7 @@ Excluded WhatExcluding(const std::string& path, const std::string& mountInfo) {
         std::string field;
         for (int skipped = 0; skipped < 4 && fields >> field; ++skipped) {
         }
-        if (fields >> field && Lexical(Unescaped(field)) == folder) return Excluded::WholeFileSystem;
+        if (fields >> field && PathHelper::PlainPath(Unescaped(field)) == folder) return Excluded::WholeFileSystem;
     }
     return Excluded::Folder;
 }

@@ -1,6 +1,8 @@
 #include "CorvaneDesktop/Scan/ScanAddExceptionTypeView.h"
 
+#include "CorvaneClient/CorvaneCommon/ServiceBounds.h"
 #include "CorvaneClient/MarkupFrame/MarkupFrameFactory.h"
+#include "CorvaneDesktop/Shell/FieldBounds.h"
 #include "CorvaneDesktop/Shell/PageElement.h"
 #include "MarkupFrame/IDocument.h"
 
@@ -71,6 +73,14 @@ void ScanAddExceptionType::InputChanged(boost::intrusive_ptr<MarkupFrame::IEleme
 boost::intrusive_ptr<MarkupFrame::IElement> ScanAddExceptionType::Find(const wchar_t* selector) {
     const boost::intrusive_ptr<MarkupFrame::IDocument> document = Document();
     return document ? document->QuerySelector(selector) : nullptr;
+}
+
+void ScanAddExceptionType::Ready() {
+    using ExtensionsBound =
+        CorvaneServiceKernel::MethodRules::BoundOf<CorvaneServiceKernel::IRpcIgnoreList::Method::AddExcludeExtensions,
+                                                   1>;
+    SetFieldLimit(Document(), L"#scan-add-exception-type-type", ExtensionsBound::Item::bytes);
+    BaseView::Ready();
 }
 
 }  // namespace View

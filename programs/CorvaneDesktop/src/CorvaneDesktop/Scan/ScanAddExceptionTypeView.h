@@ -26,6 +26,10 @@ class ScanAddExceptionType : public MarkupFrame::BaseView<MarkupFrame::FrameView
 
     void InputChanged(boost::intrusive_ptr<MarkupFrame::IElement> element) override;
 
+  protected:
+    // The field takes what the service takes of an extension.
+    void Ready() override;
+
   private:
     boost::intrusive_ptr<MarkupFrame::IElement> Find(const wchar_t* selector);
 };

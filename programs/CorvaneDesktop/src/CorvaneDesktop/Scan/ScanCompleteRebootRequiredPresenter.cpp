@@ -1,6 +1,8 @@
 #include "CorvaneDesktop/Scan/ScanCompleteRebootRequiredPresenter.h"
 
 #include "CorvaneDesktop/Main.h"
+#include "CorvaneDesktop/Shell/RemoteCall.h"
+#include "CorvaneDesktop/Shell/Translation.h"
 #include "Logger/Log.h"
 #include "PlatformHelpers/SystemHelper/Computer.h"
 #include "StringHelper/StringHelper.h"
@@ -30,6 +32,10 @@ void ScanCompleteRebootRequired::RebootNow() {
         SystemHelper::Computer::Reboot();
     } catch (const std::exception& error) {
         CORVANE_LOG_FUNCTION(Component, function, Logger::LevelError, StringHelper::ToWide(error.what()));
+        HideLightBox(&View::IApplication::HideScanCompleteRebootRequired);
+        // The user asked for the restart: one that did not happen is told, the box having made way.
+        TellFailure(Translate("The computer was not restarted. Restart it yourself to finish the clean."));
+        return;
     }
     HideLightBox(&View::IApplication::HideScanCompleteRebootRequired);
 }

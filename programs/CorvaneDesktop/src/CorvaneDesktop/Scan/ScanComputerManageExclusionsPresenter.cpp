@@ -1,10 +1,13 @@
 #include "CorvaneDesktop/Scan/ScanComputerManageExclusionsPresenter.h"
 
 #include "CorvaneClient/CorvaneCommon/Detail/ApplicationServerImpl.h"
+#include "CorvaneClient/CorvaneCommon/ServiceBounds.h"
 #include "CorvaneClient/CorvaneCommon/ServiceConnections.h"
 #include "CorvaneDesktop/Scan/RiskyEntries.h"
+#include "CorvaneDesktop/Shell/FieldBounds.h"
 #include "CorvaneDesktop/Shell/MessageBoxQuestion.h"
 #include "CorvaneDesktop/Shell/RemoteCall.h"
+#include "PathHelper/PlainPath.h"
 #include "StringHelper/StringHelper.h"
 
 namespace CorvaneDesktop {
@@ -109,14 +112,22 @@ void ScanComputerManageExclusions::AddPath() {
     if (folder.empty()) return;
     const auto client = CorvaneCommon::IgnoreListServer::Instance()->Client();
     if (!client) return;
-    const std::wstring path = StringHelper::ToWide(folder.string());
+    // As the list keeps and compares it: "excl/../excl" is "excl".
+    const std::wstring path = PathHelper::PlainPath(StringHelper::ToWide(folder.string()));
+    using PathsBound =
+        CorvaneServiceKernel::MethodRules::BoundOf<CorvaneServiceKernel::IRpcIgnoreList::Method::AddExcludePaths, 1>;
+    if (const std::optional<std::wstring> refusal = PathLengthRefusal(path, PathsBound::Item::bytes)) {
+        AskMessageBox(messageBox_, application_, ScanComputerManageExclusionsActionType::None, Translate("Warning"),
+                      *refusal);
+        return;
+    }
     if (client->IsExcludePathExists(path)) {
         AskMessageBox(messageBox_, application_, ScanComputerManageExclusionsActionType::None, Translate("Warning"),
                       Translate("This path is already excluded"));
         return;
     }
     // A folder that is the whole system or a whole file system turns scanning off for all it holds: asked first.
-    const RiskyEntries::Excluded excluded = RiskyEntries::WhatExcluding(folder.string());
+    const RiskyEntries::Excluded excluded = RiskyEntries::WhatExcluding(StringHelper::ToNarrow(path));
     if (excluded != RiskyEntries::Excluded::Folder) {
         pendingPath_ = path;
         AskMessageBox(messageBox_, application_, ScanComputerManageExclusionsActionType::ExcludeWholeFileSystem,

@@ -2,6 +2,7 @@
 
 #include "CorvaneClient/MarkupFrame/MarkupFrameFactory.h"
 #include "CorvaneClient/MarkupFrame/PageElements.h"
+#include "CorvaneDesktop/Scan/ScanTexts.h"
 
 #include <boost/make_shared.hpp>
 
@@ -22,10 +23,12 @@ enum ScanComputerManageExclusionsClicked : std::size_t {
 const wchar_t* const PathHolder = L"#scan-computer-manage-exclusions-path-table";
 const wchar_t* const ExtensionHolder = L"#scan-computer-manage-exclusions-extension-table";
 
+// Each entry as the scan pages show what came from outside: a path's control characters and the marks that turn or
+// hide text written escaped, so a folder named with a right-to-left override reads as it is named.
 template <class Entry>
 std::vector<std::pair<std::uint64_t, std::wstring>> Entries(const std::vector<Entry>& list, std::wstring Entry::*text) {
     std::vector<std::pair<std::uint64_t, std::wstring>> entries;
-    for (const Entry& entry : list) entries.emplace_back(entry.Id, entry.*text);
+    for (const Entry& entry : list) entries.emplace_back(entry.Id, ScanTexts::ShownPath(entry.*text));
     return entries;
 }
 

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace CorvaneDesktop {
@@ -55,7 +56,9 @@ class ScanComputerQuarantine : public MarkupFrame::Presenter<ScanComputerQuarant
     boost::weak_ptr<View::IScanCoordinator> coordinator_;
     boost::weak_ptr<View::IApplication> application_;
     boost::weak_ptr<View::IMessageBox> messageBox_;
-    std::atomic<std::uint64_t> totalRecordsCount_{0};
+    // The count the service reported last; the largest value until it reported one, which the view takes for no
+    // count (an empty table, not said to be empty).
+    std::atomic<std::uint64_t> totalRecordsCount_{std::numeric_limits<std::uint64_t>::max()};
     boost::signals2::scoped_connection confirmation_;
     std::vector<boost::signals2::scoped_connection> subscriptions_;
 };

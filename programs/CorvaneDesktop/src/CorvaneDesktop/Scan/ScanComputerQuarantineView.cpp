@@ -3,6 +3,7 @@
 #include "CorvaneClient/MarkupFrame/MarkupFrameFactory.h"
 #include "CorvaneClient/MarkupFrame/PageElements.h"
 #include "CorvaneDesktop/Scan/ScanTexts.h"
+#include "CorvaneDesktop/Shell/PageElement.h"
 #include "CorvaneDesktop/Shell/RowSelectionStore.h"
 #include "CorvaneDesktop/Shell/RowWindow.h"
 #include "MarkupFrame/IElement.h"
@@ -10,6 +11,8 @@
 #include "sqlitepp/statement.h"
 
 #include <boost/make_shared.hpp>
+
+#include <limits>
 
 namespace CorvaneDesktop {
 namespace View {
@@ -102,8 +105,13 @@ void ScanComputerQuarantine::ButtonClick(boost::intrusive_ptr<MarkupFrame::IElem
 void ScanComputerQuarantine::TableDataRequest(boost::intrusive_ptr<MarkupFrame::IElement> table,
                                               MarkupFrame::TableRequest& request) {
     if (!table || !table->Matches(ScanComputerQuarantineTable)) return;
-    std::uint64_t total = 0;
+    // A count that did not come (the call failed) leaves this value: the list is then not said to be empty.
+    constexpr std::uint64_t Unanswered = std::numeric_limits<std::uint64_t>::max();
+    std::uint64_t total = Unanswered;
     countRequest_(&total);
+    const bool counted = total != Unanswered;
+    if (!counted) total = 0;
+    PageElement(Document(), L"#scan-computer-quarantine-empty").Show(counted && total == 0);
     request.total = total;
     total_.store(total);
     const std::uint64_t rows = RowWindow::Fit(request, total);

@@ -1,10 +1,13 @@
 #include "CorvaneDesktop/Scan/ScanCustomPresenter.h"
 
 #include "CorvaneClient/CorvaneCommon/Detail/ApplicationServerImpl.h"
+#include "CorvaneClient/CorvaneCommon/ServiceBounds.h"
 #include "CorvaneClient/CorvaneCommon/ServiceConnections.h"
 #include "CorvaneDesktop/Scan/ScanStart.h"
+#include "CorvaneDesktop/Shell/FieldBounds.h"
 #include "CorvaneDesktop/Shell/MessageBoxQuestion.h"
 #include "CorvaneDesktop/Shell/RemoteCall.h"
+#include "PathHelper/PlainPath.h"
 #include "StringHelper/StringHelper.h"
 
 #include <algorithm>
@@ -179,8 +182,16 @@ void ScanCustom::AddPath() {
     if (!application) return;
     const boost::filesystem::path folder = application->ChooseFolder();
     if (folder.empty()) return;
+    // As the list keeps and compares it: "a/../a" is "a".
+    const std::wstring path = PathHelper::PlainPath(StringHelper::ToWide(folder.string()));
+    using PathsBound =
+        CorvaneServiceKernel::MethodRules::BoundOf<CorvaneServiceKernel::IRpcScanner::Method::AddScanPaths, 2>;
+    if (const std::optional<std::wstring> refusal = PathLengthRefusal(path, PathsBound::Item::bytes)) {
+        AskMessageBox(messageBox_, application_, ScanCustomActionType::None, Translate("Warning"), *refusal);
+        return;
+    }
     // The row shows when the service reports the addition.
-    client->AddScanPaths(Custom, std::vector<std::wstring>{StringHelper::ToWide(folder.string())});
+    client->AddScanPaths(Custom, std::vector<std::wstring>{path});
 }
 
 void ScanCustom::DeleteSelectedPaths(ScanCustomActionType::Enum type) {

@@ -79,7 +79,9 @@ std::wstring ScanOutcome::ActionFailedWords(const ScannerHistoryInfectedObject& 
         {L"Gone", "The file is no longer there"},
         {L"Changed", "The file changed since the scan and holds no threat now: it was kept"},
         {L"NotOpened", "The file could not be opened: it is no longer the file the scan found"},
-        {L"EngineFailed", "The engine could not carry out the action: scan the file again"}};
+        {L"EngineFailed", "The engine could not carry out the action: scan the file again"},
+        {L"QuarantineFull", "Your quarantine is full: delete quarantined files you no longer need, or choose Delete"},
+        {L"DataDiskFull", "The service's data disk is full: ask an administrator to make room"}};
     if (IsNotJudged(object)) return std::wstring();
     // The engine detects what it cannot repair: a Disinfect it could not carry out leaves the threat to another action.
     if (object.ExtraText == L"EngineFailed" && object.ScanAction == ScanAction::Disinfect)
@@ -198,7 +200,7 @@ std::vector<std::wstring> ScanOutcome::NotScannedLines(
     const std::vector<CorvaneServiceKernel::ScannerHistoryPathNotScanned>& paths) {
     std::vector<std::wstring> lines;
     for (const CorvaneServiceKernel::ScannerHistoryPathNotScanned& path : paths)
-        lines.push_back(ScanTexts::ShownPath(path.Path) + L": " + NotScannedWords(path.Reason, path.Path));
+        lines.push_back(CorvaneCommon::ScanEndWords::NotScannedLine(path, ScanTexts::ShownPath(path.Path)));
     return lines;
 }
 

@@ -154,7 +154,7 @@ void ScanReportDetails::ReportExportAction(std::uint64_t reportId) {
     } catch (const RCF::Exception& error) {
         CORVANE_LOG_FUNCTION(Component, "CorvaneDesktop::Presenter::ScanReportDetails::ReportExportAction",
                              Logger::LevelError, StringHelper::ToWide(error.what()));
-        TellFailure(Translate("The report was not saved.") + L" " + StringHelper::ToWide(error.getErrorString()));
+        TellFailure(Translate("The report was not saved.") + L" " + FailureReason(error));
     } catch (const std::exception& error) {
         CORVANE_LOG_FUNCTION(Component, "CorvaneDesktop::Presenter::ScanReportDetails::ReportExportAction",
                              Logger::LevelError, StringHelper::ToWide(error.what()));

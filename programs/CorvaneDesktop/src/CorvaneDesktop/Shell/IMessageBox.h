@@ -50,7 +50,9 @@ class IMessageBox : public IMessageBoxBase {
             ShowWaitingThreats = 20,
             // Asked by the pages before an entry that turns protection off or lets a threat back.
             ExcludeWholeFileSystem = 21,
-            RestoreInfectedQuarantineRecords = 22
+            RestoreInfectedQuarantineRecords = 22,
+            // A firewall rule that says otherwise than another rule for the same program's same connections.
+            SaveDisagreeingRule = 23
         };
     };
     typedef boost::function<void(ActionType::Enum)> ButtonSlot;

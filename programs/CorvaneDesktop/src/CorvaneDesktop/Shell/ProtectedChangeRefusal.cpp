@@ -77,6 +77,10 @@ void TellFailure(const std::wstring& text) {
     if (ProtectedChangeRefusal* const live = ProtectedChangeRefusal::Live()) live->Tell(Translate("Error"), text);
 }
 
+void TellWarning(const std::wstring& text) {
+    if (ProtectedChangeRefusal* const live = ProtectedChangeRefusal::Live()) live->Tell(Translate("Warning!"), text);
+}
+
 void TellDone(const std::wstring& title, const std::wstring& text) {
     if (ProtectedChangeRefusal* const live = ProtectedChangeRefusal::Live()) live->Tell(title, text);
 }

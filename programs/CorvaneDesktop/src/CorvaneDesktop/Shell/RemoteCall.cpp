@@ -16,5 +16,7 @@ std::wstring ProtectedChangeRefusalText() { return CorvaneCommon::ProtectedChang
 
 std::wstring FailedChangeText(const std::wstring& reason) { return CorvaneCommon::FailedChangeText(reason); }
 
+std::wstring FailureReason(const std::exception& failure) { return CorvaneCommon::FailureReason(failure); }
+
 }  // namespace Presenter
 }  // namespace CorvaneDesktop

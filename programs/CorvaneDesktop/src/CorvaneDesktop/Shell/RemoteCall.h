@@ -38,6 +38,10 @@ bool ContainProtectedChange(const char* function, const std::function<void()>& s
 // What the user is told when a change was not made for another reason than a refusal, the failure's text after it.
 std::wstring FailedChangeText(const std::wstring& reason);
 
+// The failure's text as the user is told it: the service's, but for a value out of its method's bound, which the
+// kernel words for the log and the page in the product's words.
+std::wstring FailureReason(const std::exception& failure);
+
 // Runs one step of something the user asked for that changes no setting (a scan or a clean started, a report
 // opened): a refusal is logged at 3000 and told with `refusal` ("Only an administrator of this computer can do
 // this." unless given), every other remote failure logged as ContainRemoteFailure does and told with
@@ -71,6 +75,9 @@ auto ToldAction(const char* function, Step step) {
 // Tells the user that what they asked for did not happen: the shared box ("Error", the text, "OK" alone) in
 // front of any light box open. Without the main window or the box page nothing is shown.
 void TellFailure(const std::wstring& text);
+// Tells the user why what they typed or chose was not taken, before anything was sent: the same box ("Warning!", the
+// text, "OK" alone) in front of any light box open, which stays behind it with what was typed.
+void TellWarning(const std::wstring& text);
 // Tells the user that what they asked for was done, in the same box with the title given.
 void TellDone(const std::wstring& title, const std::wstring& text);
 

@@ -1,6 +1,8 @@
 #include "CorvaneDesktop/WebProtection/WebProtectionAddExceptionUrlView.h"
 
+#include "CorvaneClient/CorvaneCommon/ServiceBounds.h"
 #include "CorvaneClient/MarkupFrame/MarkupFrameFactory.h"
+#include "CorvaneDesktop/Shell/FieldBounds.h"
 #include "CorvaneDesktop/Shell/PageElement.h"
 #include "MarkupFrame/IDocument.h"
 
@@ -68,6 +70,13 @@ void WebProtectionAddExceptionUrl::ShowError(const std::wstring& text) {
 void WebProtectionAddExceptionUrl::InputChanged(boost::intrusive_ptr<MarkupFrame::IElement> element) {
     if (element && element->Matches(WebProtectionAddExceptionUrlInput))
         PageElement(Document(), AddButton).SetDisabled(element->GetValue().empty());
+}
+
+void WebProtectionAddExceptionUrl::Ready() {
+    using AddressesBound =
+        CorvaneServiceKernel::MethodRules::BoundOf<CorvaneServiceKernel::IRpcWebProtection::Method::AddExcludeUrls, 2>;
+    SetFieldLimit(Document(), L"#web-protection-add-exception-url-input", AddressesBound::Item::bytes);
+    BaseView::Ready();
 }
 
 }  // namespace View

@@ -26,6 +26,10 @@ class WebProtectionAddExceptionUrl
     void ShowError(const std::wstring& text) override;
 
     void InputChanged(boost::intrusive_ptr<MarkupFrame::IElement> element) override;
+
+  protected:
+    // The field takes what the service takes of an address.
+    void Ready() override;
 };
 
 }  // namespace View

@@ -9,6 +9,7 @@
 #include "CorvaneTray/Notifier.h"
 #include "Logger/Log.h"
 #include "PlatformHelpers/ProcessHelper/Process.h"
+#include "RCF/Exception.h"
 #include "StringHelper/StringHelper.h"
 
 #include <boost/exception/diagnostic_information.hpp>
@@ -207,14 +208,34 @@ void PopupMenu::SwitchGamingMode(bool enable) { Switch<CorvaneCommon::GamingMode
 
 void PopupMenu::QuickScan() {
     bool busy = false;
-    CorvaneCommon::ContainRemoteFailure(Clicked, [&] {
-        const auto client = CorvaneCommon::ScannerServer::Instance()->Client();
-        if (!client) return;
-        if (static_cast<std::int32_t>(client->CurrentState()) == 0)
-            client->StartScanner(CorvaneCommon::ScanType::Quick, static_cast<std::uint32_t>(::getpid()));
-        else
-            busy = true;
-    });
+    // A scan the service turns down, or a start that fails, is told as the desktop tells it: "The scan was not
+    // started" with why.
+    const auto notStarted = [](const std::wstring& reason) {
+        const std::wstring title = CorvaneCommon::Translate("The scan was not started");
+        TellInNotification(title, CorvaneCommon::Translate("The scan was not started: ") + reason);
+    };
+    CorvaneCommon::ContainRefusedChange(
+        Clicked,
+        [&] {
+            const auto client = CorvaneCommon::ScannerServer::Instance()->Client();
+            if (!client) return;
+            if (static_cast<std::int32_t>(client->CurrentState()) != 0) {
+                busy = true;
+                return;
+            }
+            try {
+                client->StartScanner(CorvaneCommon::ScanType::Quick, static_cast<std::uint32_t>(::getpid()));
+            } catch (const RCF::RemoteException& answer) {
+                // The service was reached and said why it starts no scan; any other failure is no answer.
+                if (answer.getErrorId() != RCF::RcfError_UserException) throw;
+                CORVANE_LOG_FUNCTION(Component, Clicked, Logger::LevelInfo,
+                                     L"Scan not started: " << StringHelper::ToWide(answer.getErrorString()));
+                notStarted(answer.getSubSystemError() == 0 ? CorvaneCommon::Translate(answer.getErrorString().c_str())
+                                                           : CorvaneCommon::FailureReason(answer));
+            }
+        },
+        [notStarted] { notStarted(CorvaneCommon::Translate("Only an administrator of this computer can do this.")); },
+        notStarted);
     if (busy) Program().ShowScan();
 }
 
@@ -229,13 +250,22 @@ void PopupMenu::StartService() {
             CORVANE_LOG_FUNCTION(Component, Clicked, Logger::LevelInfo,
                                  StringHelper::ToWide(boost::current_exception_diagnostic_information()));
             std::wstring error;
-            if (!ProcessHelper::Process::RunAsAdministrator(helper.wstring(), arguments, &error))
+            if (!ProcessHelper::Process::RunAsAdministrator(helper.wstring(), arguments, &error)) {
                 CORVANE_LOG_FUNCTION(Component, Clicked, Logger::LevelError, error);
+                TellServiceNotStarted();
+            }
         }
     } catch (const boost::exception&) {
         CORVANE_LOG_FUNCTION(Component, Clicked, Logger::LevelError,
                              StringHelper::ToWide(boost::current_exception_diagnostic_information()));
+        TellServiceNotStarted();
     }
+}
+
+void PopupMenu::TellServiceNotStarted() {
+    TellInNotification(CorvaneCommon::Translate("The service was not started"),
+                       CorvaneCommon::Translate("Starting the protection service needs an administrator of this "
+                                                "computer, and the start as one did not happen."));
 }
 
 void PopupMenu::StopService() {

@@ -54,6 +54,8 @@ class PopupMenu : public MarkupFrame::Presenter<PopupMenu, View::IPopupMenu> {
     // CorvaneServiceHelper "--service-start" from this program's folder; refused plainly, it is started with
     // administrator rights through the session's shell.
     void StartService();
+    // A start that did not happen, even as an administrator, told in a notification.
+    static void TellServiceNotStarted();
     void StopService();
     void OpenApplication();
     void OnScanStarted();

@@ -165,12 +165,15 @@ void ThreatsBlocked::OpenLink(const std::wstring& address) {
     } catch (const std::exception& e) {
         CORVANE_LOG_FUNCTION(Component, "CorvaneTray::Presenter::ThreatsBlocked::AttachSignals", Logger::LevelError,
                              StringHelper::ToWide(e.what()));
+        TellInNotification(CorvaneCommon::Translate("Error"),
+                           CorvaneCommon::Translate("The page could not be opened:") + L" " + address);
     }
     DismissNotification();
 }
 
+// The user's dismissal: what the service did not record is told, as the tray tells a change not made.
 void ThreatsBlocked::DismissNotification() {
-    CorvaneCommon::ContainRemoteFailure("CorvaneTray::Presenter::ThreatsBlocked::DismissNotification", [] {
+    ContainProtectedChange("CorvaneTray::Presenter::ThreatsBlocked::DismissNotification", [] {
         if (const auto center = CorvaneCommon::NotificationCenterServer::Instance()->Client())
             center->Action(CorvaneServiceKernel::NotificationType::ThreatsBlocked,
                            CorvaneServiceKernel::NotificationAction::Dismissed);

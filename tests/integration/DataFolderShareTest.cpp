@@ -1,0 +1,384 @@
+// What one user can make the real service keep on its data folder, each case with root's control after it. The
+// service runs from a copy of the install tree, its data folder on a small memory file system of its own and
+// on-access scanning watching only a mount of the test's own, all in a mount namespace the test makes:
+//  - nobody floods a watched folder with the test file under new names, each written and read (and removed some
+//    thousands of files later), with detections moved to the quarantine;
+//  - nobody scans and quarantines its own 2 MiB zips holding the test file, round after round;
+// each leaves the data folder's reserve free (what the service keeps there for administrators' changes and every
+// user's detections), and after it root's test file is still refused and recorded, and root's exclusion stored.
+//
+// The issue measured the unbounded history filling a 300 MiB data folder in 48 s. The data folder here is 96 MiB, so
+// a flood of 45 s and rounds of zips until the service refuses are as heavy for it as two and four minutes were for
+// 300 MiB, in the time a test may take.
+#include "CorvaneServiceKernel/IRpcIgnoreList.h"
+#include "CorvaneServiceKernel/IRpcRealTimeProtectionHistory.h"
+#include "CorvaneServiceKernel/IRpcScanner.h"
+#include "CorvaneServiceKernel/IRpcScannerHistory.h"
+#include "CorvaneTestSupport/ArchiveSamples.h"
+#include "CorvaneTestSupport/TemporaryFolder.h"
+#include "CorvaneTestSupport/Wait.h"
+#include "DemoClient.h"
+#include "InstalledService.h"
+#include "PlatformHelpers/CorvaneCommon/DataFolderReserve.h"
+#include "RCF/Exception.h"
+#include "RCF/RcfInitDeinit.h"
+#include "StringHelper/StringHelper.h"
+#include "sqlitepp/sqlitepp.h"
+
+#include <gtest/gtest.h>
+#include <boost/filesystem/operations.hpp>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/statvfs.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace IntegrationTests;
+namespace fs = boost::filesystem;
+namespace Kernel = CorvaneServiceKernel;
+using CorvaneScanner::State;
+
+const fs::path InstallRoot = CORVANE_INSTALL_ROOT;
+constexpr int Skipped = 77;
+constexpr std::uint64_t MiB = 1024 * 1024;
+constexpr std::uint64_t DataFolderBytes = 96 * MiB;
+constexpr std::chrono::seconds FloodTime(45);
+constexpr std::chrono::seconds QuarantineTime(150);
+// How many of its latest files each of nobody's flooding threads keeps.
+constexpr long Kept = 2000;
+
+// The EICAR test file, put together at run time so that no file of the project is one.
+std::string Eicar() {
+    return std::string("X5O!P%@AP[4\\PZX54(P^)7CC)7}$EICAR-STANDARD-") + "ANTIVIRUS-TEST-FILE!$H+H*";
+}
+
+// What the data folder's file system still gives an unprivileged writer, and what the service keeps of it.
+std::uint64_t Available(const fs::path& folder) {
+    struct statvfs space {};
+    return ::statvfs(folder.c_str(), &space) == 0 ? static_cast<std::uint64_t>(space.f_bavail) * space.f_frsize : 0;
+}
+
+// Runs `work` in a child process as nobody (no groups but its own); its exit code, 254 when the child could not take
+// the user, 253 when it did not end within `bound` (then it is killed).
+int AsNobody(const std::function<int()>& work, std::chrono::seconds bound) {
+    const struct passwd* nobody = ::getpwnam("nobody");
+    if (!nobody) return 254;
+    const uid_t uid = nobody->pw_uid;
+    const gid_t gid = nobody->pw_gid;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const gid_t groups[] = {gid};
+        if (::setgroups(1, groups) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) ::_exit(254);
+        ::_exit(work());
+    }
+    if (child < 0) return 254;
+    int status = 0;
+    if (!CorvaneTestSupport::PollUntil([&] { return ::waitpid(child, &status, WNOHANG) != 0; }, bound)) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+        return 253;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 253;
+}
+
+// The running service as root's programs see it; root is an administrator.
+struct RootsPrograms {
+    const RCF::RcfInitDeinit framework;
+    Kernel::RcfClient<Kernel::IRpcRealTimeProtectionHistory> history{
+        RCF::Win32NamedPipeEndpoint(Kernel::PipeName<Kernel::IRpcRealTimeProtectionHistory>())};
+    Kernel::RcfClient<Kernel::IRpcIgnoreList> exclusions{
+        RCF::Win32NamedPipeEndpoint(Kernel::PipeName<Kernel::IRpcIgnoreList>())};
+
+    RootsPrograms() {
+        history.Identify(static_cast<std::uint32_t>(::getpid()), L"/opt/corvane/CorvaneDesktop");
+        exclusions.Identify(static_cast<std::uint32_t>(::getpid()), L"/opt/corvane/CorvaneDesktop");
+    }
+    // Whether the real-time history holds a record of the file.
+    bool Recorded(const fs::path& file) {
+        std::vector<CorvaneRealTimeProtectionHistory::Record> records;
+        history.QueryRecords(0, 10000, records);
+        for (const auto& record : records) {
+            CorvaneRealTimeProtectionHistory::RTPInfectedObject object;
+            if (record.Type == CorvaneRealTimeProtectionHistory::RecordType::RTPInfectedObject &&
+                history.QueryObject(record.ObjectId, object) && object.ObjectPath == file.wstring())
+                return true;
+        }
+        return false;
+    }
+};
+
+// The service from a copy of the install tree on the watched mount, its data folder on a small file system of its
+// own, real-time protection moving detections to the quarantine. Made in the child that entered the namespace.
+class ServiceOnASmallDataFolder {
+  public:
+    ServiceOnASmallDataFolder(const fs::path& watched, const fs::path& data) : watched_(watched), data_(data) {
+        ::setenv("CORVANE_COMMON_APPDATA", data.c_str(), 1);
+        ::setenv("CORVANE_ON_ACCESS_MOUNTS", watched.c_str(), 1);
+        CopyInstallTree(InstallRoot, watched / "install");
+        CorvaneDemoClient::WriteDefinitions(watched / "install" / AntimalwareDefinitions / "loc1");
+        CorvaneDemoClient::WriteDefinitionsLocation(0);
+        const fs::path options = data / "Tallomir" / "Corvane 11" / "Options";
+        fs::create_directories(options);
+        sqlitepp::session settings((options / "RealTimeProtection.db").string());
+        settings.exec("create table if not exists default_action(id integer primary key, action integer)");
+        settings.exec("insert or replace into default_action(id, action) values(1, 7)");
+    }
+
+    // Starts the service and waits until it refuses the probe written before the start.
+    bool Start() {
+        const fs::path probe = watched_ / "probe.com";
+        CorvaneTestSupport::WriteFile(probe, Eicar());
+        service_.emplace(watched_ / "install" / InstallFolderName);
+        return service_->Started() && CorvaneDemoClient::WaitForScanner(std::chrono::seconds(60)) &&
+               CorvaneTestSupport::PollUntil([&] { return OpenError(probe) == EPERM; }, std::chrono::seconds(60));
+    }
+
+    // Root's control: root's test file written in the watched folder is refused (or already taken away at its
+    // close) and recorded, and root's exclusion is stored. The number of the check that failed, 0 when all held.
+    int RootsControl() {
+        if (fs::exists(data_) && Available(data_) < CorvaneCommon::DataFolderReserve(DataFolderBytes)) {
+            std::cerr << "the reserve is not free: " << Available(data_) << " bytes left\n";
+            return 60;
+        }
+        RootsPrograms programs;
+        const fs::path roots = watched_ / "roots-eicar.com";
+        CorvaneTestSupport::WriteFile(roots, Eicar());
+        const int opened = OpenError(roots);
+        if (opened != EPERM && opened != ENOENT) return 61;
+        if (!CorvaneTestSupport::PollUntil([&] { return programs.Recorded(roots); }, std::chrono::seconds(60)))
+            return 62;
+        if (!CorvaneTestSupport::PollUntil([&] { return !fs::exists(roots); }, std::chrono::seconds(60))) return 63;
+        const std::wstring excluded = (watched_ / "roots-excluded").wstring();
+        fs::create_directories(watched_ / "roots-excluded");
+        programs.exclusions.AddExcludePaths({excluded});
+        if (!CorvaneTestSupport::PollUntil([&] { return programs.exclusions.IsExcludePathExists(excluded); },
+                                           std::chrono::seconds(60)))
+            return 64;
+        return 0;
+    }
+
+    const fs::path& Data() const { return data_; }
+
+  private:
+    fs::path watched_;
+    fs::path data_;
+    std::optional<RunningService> service_;
+};
+
+// Runs `run` in a forked child that made a mount namespace of its own with the watched mount (1 GiB) and the small
+// data folder, and reports its outcome: the number of the check that failed, or a skip where the machine cannot.
+void InOwnMounts(int (*run)(const fs::path& watched, const fs::path& data, const fs::path& plain),
+                 std::chrono::seconds alarm) {
+    if (::geteuid() != 0) GTEST_SKIP() << "the minifilter's permission events and nobody's programs need root";
+    if (!::getpwnam("nobody")) GTEST_SKIP() << "no user nobody here";
+    const CorvaneTestSupport::TemporaryFolder folder;
+    const fs::path root = fs::canonical(folder.Path());
+    for (const char* name : {"watched", "data", "plain"}) fs::create_directories(root / name);
+    ::fflush(nullptr);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::alarm(static_cast<unsigned>(alarm.count()));
+        const std::string dataSize = "size=" + std::to_string(DataFolderBytes) + ",mode=0755";
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("tmpfs", (root / "watched").c_str(), "tmpfs", 0, "size=1g,mode=0755") != 0 ||
+            ::mount("tmpfs", (root / "data").c_str(), "tmpfs", 0, dataSize.c_str()) != 0)
+            ::_exit(Skipped);
+        int result = 1;
+        try {
+            result = run(root / "watched", root / "data", root / "plain");
+        } catch (const std::exception& failure) {
+            std::cerr << failure.what() << "\n";
+            result = 2;
+        }
+        ::umount2((root / "watched").c_str(), MNT_DETACH);
+        ::umount2((root / "data").c_str(), MNT_DETACH);
+        ::fflush(nullptr);
+        ::_exit(result);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status);
+    if (WEXITSTATUS(status) == Skipped) GTEST_SKIP() << "no private mount namespace or permission events here";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the check that failed (see above)";
+}
+
+// nobody's flood: eight threads write the test file under new names in nobody's own watched folder and read each,
+// for FloodTime. Every open of a written file is refused or finds it taken away.
+int RunFlood(const fs::path& watched, const fs::path& data, const fs::path&) {
+    ServiceOnASmallDataFolder service(watched, data);
+    const fs::path flood = watched / "nobody";
+    fs::create_directories(flood);
+    const struct passwd* nobody = ::getpwnam("nobody");
+    if (::chown(flood.c_str(), nobody->pw_uid, nobody->pw_gid) != 0) return 3;
+    if (!service.Start()) return 10;
+    const std::string eicar = Eicar();
+    const int flooded = AsNobody(
+        [&] {
+            std::atomic<long> written{0};
+            std::atomic<long> opened{0};
+            const auto until = std::chrono::steady_clock::now() + FloodTime;
+            std::vector<std::thread> threads;
+            for (int t = 0; t < 8; ++t)
+                threads.emplace_back([&, t] {
+                    for (long n = 0; std::chrono::steady_clock::now() < until; ++n) {
+                        const fs::path file = flood / ("t" + std::to_string(t) + "-" + std::to_string(n) + ".com");
+                        const int descriptor = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+                        if (descriptor < 0) continue;
+                        const bool whole =
+                            ::write(descriptor, eicar.data(), eicar.size()) == static_cast<ssize_t>(eicar.size());
+                        ::close(descriptor);
+                        if (!whole) continue;
+                        ++written;
+                        // Read as a user would: refused, or gone into the quarantine at its close.
+                        const int error = OpenError(file);
+                        if (error == 0) ++opened;
+                        // The files left (those the quarantine does not take) are kept for a while, so each is still
+                        // there when its detection is cleaned; only the watched mount's room ends them.
+                        if (n >= Kept)
+                            ::unlink(
+                                (flood / ("t" + std::to_string(t) + "-" + std::to_string(n - Kept) + ".com")).c_str());
+                    }
+                });
+            for (std::thread& thread : threads) thread.join();
+            std::cerr << "nobody wrote the test file " << written << " times; " << opened << " opens went through\n";
+            return opened == 0 && written > 1000 ? 0 : 1;
+        },
+        FloodTime + std::chrono::seconds(60));
+    if (flooded != 0) return 20 + std::min(flooded, 9);
+    std::cerr << "after the flood the data folder has " << Available(data) / MiB << " MiB left\n";
+    return service.RootsControl();
+}
+
+// One round of nobody's own scan and clean of its folder of zips: 0 when every zip went into the quarantine, 1 when
+// the clean left some where they were (the reason named in their detections, written to `why`), 2 when the scan was
+// refused (its reason in `why`), 3 when a step did not end in time.
+int ScanAndClean(const fs::path& zips, std::string& why) {
+    const RCF::RcfInitDeinit framework;
+    Kernel::RcfClient<Kernel::IRpcScanner> scanner(
+        RCF::Win32NamedPipeEndpoint(Kernel::PipeName<Kernel::IRpcScanner>()));
+    Kernel::RcfClient<Kernel::IRpcScannerHistory> history(
+        RCF::Win32NamedPipeEndpoint(Kernel::PipeName<Kernel::IRpcScannerHistory>()));
+    const auto pid = static_cast<std::uint32_t>(::getpid());
+    scanner.Identify(pid, L"/opt/corvane/CorvaneDesktop");
+    history.Identify(pid, L"/opt/corvane/CorvaneDesktop");
+    scanner.ScanArchives(CorvaneCommon::ScanType::Custom, true);
+    scanner.ClearScanPaths(CorvaneCommon::ScanType::Custom);
+    scanner.AddScanPaths(CorvaneCommon::ScanType::Custom, {zips.wstring()});
+    const std::uint64_t before = history.ReportsCount();
+    try {
+        scanner.StartScanner(CorvaneCommon::ScanType::Custom, pid);
+    } catch (const RCF::RemoteException& refusal) {
+        why = refusal.getErrorString();
+        return 2;
+    }
+    const auto idle = [&] {
+        const State::Enum state = scanner.CurrentState();
+        return state == State::Idle || state == State::ThreatsPending;
+    };
+    if (!CorvaneTestSupport::PollUntil([&] { return history.ReportsCount() > before && idle(); },
+                                       std::chrono::seconds(120)))
+        return 3;
+    std::uint64_t report = 0;
+    if (!history.LastReportId(report)) return 3;
+    const std::uint64_t found = history.TotalInfectedObjectsCount(report);
+    try {
+        scanner.StartCleaner(report, pid);
+    } catch (const RCF::RemoteException& refusal) {
+        why = refusal.getErrorString();
+        return 2;
+    }
+    if (!CorvaneTestSupport::PollUntil(
+            [&] {
+                return history.QuarantinedInfectedObjectsCount(report) + history.FailedInfectedObjectsCount(report) ==
+                           found &&
+                       idle();
+            },
+            std::chrono::seconds(120)))
+        return 3;
+    if (history.FailedInfectedObjectsCount(report) == 0) return 0;
+    std::vector<Kernel::ScannerHistoryInfectedObject> failed;
+    history.QueryFailedInfectedObjects(report, 0, 100, failed);
+    for (const auto& object : failed) why += StringHelper::ToNarrow(object.ExtraText) + " ";
+    return 1;
+}
+
+// nobody's own quarantine: rounds of eight 2 MiB zips, each holding the test file beside incompressible bytes,
+// written to nobody's folder (not watched), scanned and cleaned as nobody, until the service refuses to take more
+// (the data folder's reserve) or QuarantineTime is over.
+int RunQuarantine(const fs::path& watched, const fs::path& data, const fs::path& plain) {
+    ServiceOnASmallDataFolder service(watched, data);
+    const fs::path zips = plain / "zips";
+    const fs::path reasons = plain / "reasons";
+    const struct passwd* nobody = ::getpwnam("nobody");
+    for (const fs::path& folder : {zips, reasons}) {
+        fs::create_directories(folder);
+        if (::chown(folder.c_str(), nobody->pw_uid, nobody->pw_gid) != 0) return 3;
+    }
+    if (!service.Start()) return 10;
+    std::mt19937_64 random(0x5EED);
+    std::string filler(2 * MiB - 4096, '\0');
+    int rounds = 0;
+    int taken = 0;
+    std::string why;
+    const auto until = std::chrono::steady_clock::now() + QuarantineTime;
+    while (std::chrono::steady_clock::now() < until) {
+        for (int i = 0; i < 8; ++i) {
+            for (char& byte : filler) byte = static_cast<char>(random());
+            const fs::path zip = zips / ("r" + std::to_string(rounds) + "-" + std::to_string(i) + ".zip");
+            CorvaneTestSupport::WriteFile(
+                zip, CorvaneTestSupport::ZipArchive({{"filler.bin", filler}, {"eicar.com", Eicar()}}));
+            if (::chown(zip.c_str(), nobody->pw_uid, nobody->pw_gid) != 0) return 4;
+        }
+        ++rounds;
+        const int round = AsNobody(
+            [&] {
+                std::string reason;
+                const int outcome = ScanAndClean(zips, reason);
+                std::ofstream((reasons / "why").string()) << reason;
+                return outcome;
+            },
+            std::chrono::seconds(300));
+        why = CorvaneTestSupport::ReadFile(reasons / "why");
+        if (round == 0) {
+            taken += 8;
+            continue;
+        }
+        if (round == 1 || round == 2) break;
+        return 20 + std::min(round, 9);
+    }
+    std::cerr << "nobody's quarantine took " << taken << " zips in " << rounds << " rounds; then: " << why << "\n";
+    if (std::chrono::steady_clock::now() >= until) return 30;  // the service never refused: the reserve stayed open
+    // The clean that met the reserve says so in the detections it could not move.
+    if (why.find("DataDiskFull") == std::string::npos) return 31;
+    if (taken < 8) return 32;
+    return service.RootsControl();
+}
+
+TEST(DataFolderShare, NobodysOnAccessFloodLeavesTheReserveAndRootsDetectionIsStillRecorded) {
+    InOwnMounts(&RunFlood, FloodTime + std::chrono::seconds(230));
+}
+
+TEST(DataFolderShare, NobodysOwnQuarantineStopsAtTheReserveWithTheReasonAndRootsDetectionIsStillRecorded) {
+    InOwnMounts(&RunQuarantine, QuarantineTime + std::chrono::seconds(200));
+}
+
+}  // namespace

@@ -20,8 +20,11 @@
 //             opened and why, never "No threats found".
 //   next-scan the automated scan on, the test setting it to run in a few seconds: the scan page names that moment;
 //             once the scheduled scan has run, it names the next day's, without a reload.
+//   pin-refusal  a desktop of a user who is no administrator and knows the administrator's PIN: its Change PIN
+//             and Change e-mail, opened with the PIN, are told the PIN and the address are an administrator's, and
+//             the test then finds the administrator's PIN and address as they were ("pin-kept").
 //
-//   node desk-road.mjs <address file> <schedule|clean|pin|lock-out|archive|next-scan> <request folder>
+//   node desk-road.mjs <address file> <schedule|clean|pin|lock-out|archive|next-scan|pin-refusal> <request folder>
 //                      <screenshot folder> [sample folder | PIN]
 //
 // The token of the view's address is never printed. Exit code 0 when every step did what it should, 1 with one line
@@ -33,9 +36,9 @@ import { StepFailure, actAndAwaitSnapshot, expectPageFitsWindow, launchBrowser, 
          requestOfTheTest, roadPage, until } from './view.mjs';
 
 const [target, part, requests, screenshots, samples] = process.argv.slice(2);
-const parts = ['schedule', 'clean', 'pin', 'lock-out', 'archive', 'next-scan'];
+const parts = ['schedule', 'clean', 'pin', 'lock-out', 'archive', 'next-scan', 'pin-refusal'];
 if (!parts.includes(part) || !target || !requests || !screenshots ||
-    (['clean', 'lock-out', 'archive'].includes(part) && !samples)) {
+    (['clean', 'lock-out', 'archive', 'pin-refusal'].includes(part) && !samples)) {
     console.error(`usage: node desk-road.mjs <address file> <${parts.join('|')}> <request folder> ` +
                   '<screenshot folder> [sample folder | PIN]');
     process.exit(2);
@@ -334,6 +337,40 @@ async function lockOut() {
     await until('the PIN prompt is still shown', async () => !(await visible('#pin-validation-invalid-pin-pin-1')));
 }
 
+async function pinRefusal() {
+    const knownPin = samples;
+    const refusal = 'The service did not allow this change of the PIN lock. Only an administrator of this computer ' +
+                    'can set up the PIN lock, change or remove its PIN, or change the address a new PIN is sent to.';
+    await at('#features-show-app').click();
+    await shown('#app-management-change-security-pin', 'the settings page with the PIN set');
+    await at('#app-management-change-security-pin').click();
+    await shown('#pin-validation-enter-pin-pin-1', 'the PIN prompt for Change PIN');
+    step = 'the administrator\'s PIN typed';
+    await typePin('enter-pin', knownPin);
+    await shown('#pin-management-pin-change-pin-1', 'the new PIN asked for');
+    for (let digit = 1; digit <= 4; digit += 1) {
+        await at(`#pin-management-pin-change-pin-${digit}`).click();
+        await page.keyboard.type(String(digit + 4));
+    }
+    await until('the new PIN\'s OK is not enabled', async () => await at('#pin-management-pin-change-submit').isEnabled());
+    await snap('new-pin-typed');
+    await act(() => at('#pin-management-pin-change-submit').click());
+    await told(refusal, 'the PIN change refused');
+    if (await visible('#pin-management-pin-change-success')) throw new StepFailure('the PIN change shows as made');
+    await act(() => at('#pin-management-pin-change-close').click());
+
+    await shown('#app-management-change-email', 'the settings page with the address stored');
+    await at('#app-management-change-email').click();
+    // The PIN confirmed a moment ago opens it without a second prompt.
+    await shown('#pin-management-email-change-email', 'the new address asked for');
+    await at('#pin-management-email-change-email').fill('mine@example.test');
+    await act(() => at('#pin-management-email-change-submit').click());
+    await told(refusal, 'the address change refused');
+    if (await visible('#pin-management-email-change-success')) throw new StepFailure('the address change shows as made');
+    step = 'the administrator\'s PIN and address as they were';
+    await requestOfTheTest(requests, 'pin-kept');
+}
+
 async function pin() {
     await shown('#pin-validation-enter-pin-pin-1', 'the PIN prompt');
     for (const part of ['#application-header', '#features-holder'])
@@ -351,7 +388,8 @@ try {
         await pin();
     } else {
         await shown('#features-show-scan', 'the main window');
-        await ({ schedule, clean, 'lock-out': lockOut, archive, 'next-scan': nextScan })[part]();
+        await ({ schedule, clean, 'lock-out': lockOut, archive, 'next-scan': nextScan, 'pin-refusal': pinRefusal })[
+            part]();
     }
     if (problems.length) throw new StepFailure(problems.join('; '));
     console.log(`desk road, ${part}: done; ${shot} screenshots in ${screenshots}`);

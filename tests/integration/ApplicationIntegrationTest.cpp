@@ -473,8 +473,9 @@ TEST_F(ApplicationIntegration, ThePinLockBelongsToWhoEnteredThePin) {
 }
 
 // The service tells each program whether its user is an administrator (the desktop offers the lock's set-up only
-// then), and a user who is none, having entered the PIN, changes it through the setter left open to who confirmed it.
-TEST_F(ApplicationIntegration, EachUserIsToldWhetherAnAdministratorAndWhoConfirmedThePinChangesIt) {
+// then). The PIN stays the administrator's: a user who is none, having entered the PIN, gets 13 changing or removing
+// it or changing the recovery address, directly or behind the lock, and root's PIN and address are as they were.
+TEST_F(ApplicationIntegration, EachUserIsToldWhetherAnAdministratorAndOnlyAnAdministratorChangesThePin) {
     if (!NobodyMayRun(TestClient)) GTEST_SKIP() << "needs root and a user nobody who can run the test client";
     RunningService service(installRoot_ / InstallFolderName);
     ASSERT_TRUE(service.Started());
@@ -487,18 +488,25 @@ TEST_F(ApplicationIntegration, EachUserIsToldWhetherAnAdministratorAndWhoConfirm
     auto pin = Client<Kernel::IRpcPinCode>();
     pin.SetPinWithoutPinRequest(L"1357");
     pin.ForcePinCode(L"1357");
+    pin.RetrievalEmailWithoutPinRequest(L"owner@example.test");
     pin.EnableWithoutPinRequest(true);
-    // Not confirmed: refused; confirmed by nobody's own entry: changed.
-    EXPECT_EQ(CallAsNobody("Pin.SetPinWithoutPinRequest", "2468"), 13);
+    EXPECT_EQ(CallAsNobody("Pin.SetPinWithoutPinRequest", "2468"), 13) << "not confirmed";
     EXPECT_EQ(CallAsNobody("Pin.EnterPinCode", "1357"), 0);
-    EXPECT_EQ(CallAsNobody("Pin.CurrentPinCode", "2468"), 0);
-    EXPECT_TRUE(WaitUntil([&] {
-        pin.ForcePinCode(L"2468");
-        return pin.PinCodeConfirmed();
-    }));
-    pin.ForcePinCode(L"1357");
-    EXPECT_FALSE(pin.PinCodeConfirmed()) << "the old PIN still counts";
+    for (const auto& [method, value] : std::vector<std::pair<const char*, const char*>>{
+             {"Pin.CurrentPinCode", "2468"},
+             {"Pin.CurrentPinCode", ""},
+             {"Pin.SetPinWithoutPinRequest", "2468"},
+             {"Pin.RetrievalEmailWithoutPinRequest", "mine@example.test"}}) {
+        SCOPED_TRACE(std::string(method) + " " + value);
+        EXPECT_EQ(CallAsNobody(method, value), 13) << "known or not, the PIN is an administrator's";
+    }
+    pin.ResetEnteredPin();
     pin.ForcePinCode(L"2468");
+    EXPECT_FALSE(pin.PinCodeConfirmed()) << "the PIN nobody chose was not stored";
+    pin.ForcePinCode(L"1357");
+    EXPECT_TRUE(pin.PinCodeConfirmed()) << "root's PIN still works";
+    EXPECT_TRUE(pin.PinCodeExists());
+    EXPECT_EQ(pin.RetrievalEmail(), L"owner@example.test");
     pin.EnableWithoutPinRequest(false);
     pin.SetPinWithoutPinRequest(L"");
 }

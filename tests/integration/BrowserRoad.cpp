@@ -166,6 +166,16 @@ Platform::Processes::Child StartAsNobody(const fs::path& program, const std::vec
     return child;
 }
 
+Platform::Processes::Child StartViewAsNobody(const fs::path& program, const ViewFolders& folders) {
+    const fs::path home = folders.runtime.parent_path() / "nobody-home";
+    fs::create_directories(home);
+    GiveToNobody(folders.runtime);
+    GiveToNobody(home);
+    std::vector<std::string> environment = folders.ProgramEnvironment();
+    environment.push_back("HOME=" + home.string());
+    return StartAsNobody(program, environment);
+}
+
 void GiveToNobody(const fs::path& folder) {
     const struct passwd* nobody = ::getpwnam("nobody");
     if (!nobody) return;

@@ -75,6 +75,10 @@ struct ViewFolders {
     const boost::filesystem::path browserHome;
 };
 
+// The program (a desktop) as `nobody` with its view on these folders: nobody's runtime folder and a home of its own
+// beside it are handed to nobody, the browser's folders stay root's.
+Platform::Processes::Child StartViewAsNobody(const boost::filesystem::path& program, const ViewFolders& folders);
+
 // The view's address file of the started program, once written; fails when the program ended first or wrote none
 // within 20 s.
 ::testing::AssertionResult WaitForAddressFile(StartedProcess& program, const ViewFolders& folders,

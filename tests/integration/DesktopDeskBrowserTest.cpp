@@ -3,7 +3,8 @@
 // loopback port, and headless chromium driven by tests/browser/desk-road.mjs, one service for each part. A schedule
 // with no day or no start time is never stored; after a clean whose disinfection failed, the summary lists only the
 // detection still there; the tray's PIN request shows the PIN prompt alone; a PIN lock-out says how long it lasts;
-// a custom scan with Archives off says the archive it did not open; "Next scan" moves on after the scheduled scan.
+// a custom scan with Archives off says the archive it did not open; "Next scan" moves on after the scheduled scan;
+// a user who is no administrator and knows the PIN is told that the PIN and the address are an administrator's.
 
 #include "BrowserRoad.h"
 #include "CorvaneServiceKernel/IRpcPinCode.h"
@@ -68,9 +69,11 @@ std::string Schedule(const std::string& request) {
 
 // One part of the road on a service of its own, after `prepare` wrote what the part needs into the temporary
 // folder and `started` set up the running service; the part's answers to the road's requests come from `answer`.
+// With `asNobody` the desktop is a program of `nobody`, a user who is no administrator.
 void RunPart(const std::string& part, const std::function<std::vector<std::string>(const fs::path&)>& prepare,
              const std::function<std::string(const std::string&)>& answer,
-             const std::vector<std::string>& desktopArguments = {}, const std::function<void()>& started = {}) {
+             const std::vector<std::string>& desktopArguments = {}, const std::function<void()>& started = {},
+             bool asNobody = false) {
     const auto deadline = std::chrono::steady_clock::now() + TestLimit - 20s;
     const std::string missing = MissingPrerequisite(BrowserTestFolder);
     ASSERT_TRUE(missing.empty()) << missing;
@@ -93,8 +96,13 @@ void RunPart(const std::string& part, const std::function<std::vector<std::strin
     if (started) {
         ASSERT_NO_FATAL_FAILURE(started());
     }
-    StartedProcess desktop(ServiceProgramsTestSupport::StartProgram(installRoot / InstallFolderName / "CorvaneDesktop",
-                                                                    desktopArguments, folders.ProgramEnvironment()));
+    const fs::path desktopProgram = installRoot / InstallFolderName / "CorvaneDesktop";
+    const auto startDesktop = [&] {
+        return asNobody ? StartViewAsNobody(desktopProgram, folders)
+                        : ServiceProgramsTestSupport::StartProgram(desktopProgram, desktopArguments,
+                                                                   folders.ProgramEnvironment());
+    };
+    StartedProcess desktop(startDesktop());
     fs::path addressFile;
     ASSERT_TRUE(WaitForAddressFile(desktop, folders, addressFile));
 
@@ -129,6 +137,46 @@ TEST(DesktopDeskBrowserTest, APinLockOutSaysHowLongItLastsAlsoForTheRightPin) {
             ASSERT_NO_THROW(lock.SetPinWithoutPinRequest(StringHelper::ToWide(pin)));
             ASSERT_TRUE(lock.PinCodeExists());
         });
+}
+
+// The PIN stays the administrator's: a user who is no administrator and knows the PIN opens Change PIN and Change
+// e-mail with it and is told, in the page's words, that the PIN and the address are an administrator's; the
+// administrator's PIN and address are then as they were.
+TEST(DesktopDeskBrowserTest, AUserWhoKnowsThePinIsToldThatThePinAndTheAddressAreAnAdministrators) {
+    // The copied install tree links its libraries to the built ones, so nobody must reach the build tree itself.
+    if (!NobodyMayRun(fs::path(InstallRoot) / InstallFolderName / "CorvaneDesktop"))
+        GTEST_SKIP() << "needs root and a user nobody who can run the built desktop";
+    const std::string pin = "4821";
+    const std::wstring address = L"owner@example.test";
+    RunPart(
+        "pin-refusal", [&pin](const fs::path&) { return std::vector<std::string>{pin}; },
+        [&pin, &address](const std::string& request) -> std::string {
+            if (request != "pin-kept") return "unknown request " + request;
+            try {
+                auto lock = Direct<Kernel::IRpcPinCode>();
+                if (lock.RetrievalEmail() != address)
+                    return "the address is " + StringHelper::ToNarrow(lock.RetrievalEmail());
+                lock.ResetEnteredPin();
+                lock.EnterPinCode(L"5678");
+                if (lock.PinCodeConfirmed()) return "the PIN nobody typed is the PIN";
+                lock.EnterPinCode(StringHelper::ToWide(pin));
+                if (!lock.PinCodeConfirmed()) return "the administrator's PIN is refused";
+            } catch (const RCF::Exception& failure) {
+                return std::string("the PIN lock did not answer: ") + failure.what();
+            }
+            return "ok";
+        },
+        {},
+        [&pin, &address] {
+            // As an administrator sets it up: the PIN, the address and the lock on.
+            auto lock = Direct<Kernel::IRpcPinCode>();
+            ASSERT_NO_THROW(lock.SetPinWithoutPinRequest(StringHelper::ToWide(pin)));
+            ASSERT_NO_THROW(lock.ForcePinCode(StringHelper::ToWide(pin)));
+            ASSERT_NO_THROW(lock.RetrievalEmailWithoutPinRequest(address));
+            ASSERT_NO_THROW(lock.EnableWithoutPinRequest(true));
+            ASSERT_NO_THROW(lock.ResetEnteredPin());
+        },
+        true);
 }
 
 TEST(DesktopDeskBrowserTest, AScheduleWithNoDayOrNoStartTimeIsNeverStoredAndOnComesWithTheNextScan) {

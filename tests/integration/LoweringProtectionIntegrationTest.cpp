@@ -35,6 +35,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -234,7 +235,12 @@ TEST_F(LoweringProtection, OnlyAnAdministratorSilencesOrLowersProtectionAndRaisi
     EXPECT_EQ(root.web.ExcludeUrlsCount(Restrictive), 1u);
     EXPECT_EQ(root.web.CurrentPreset(), Teen);
     EXPECT_EQ(root.email.AggresivityLevel(), CorvaneAntiSpam::ProtectionLevel::High);
-    EXPECT_EQ(Warnings(L"Refused IRpc"), lowering.size() + stricter.size());
+    // One line for each method: the second CurrentPreset of the minute is counted in a line of its own once the
+    // minute is over.
+    std::set<std::pair<std::string, std::string>> methods;
+    for (const auto* requests : {&lowering, &stricter})
+        for (const std::vector<std::string>& request : *requests) methods.emplace(request[0], request[1]);
+    EXPECT_EQ(Warnings(L"Refused IRpc"), methods.size());
 
     // With nobody's own group as the administrators' group, the same requests take effect.
     root.web.CurrentPreset(Teen);

@@ -45,6 +45,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -628,8 +629,11 @@ TEST(ProtectionClientAsRoot, AUserOutsideTheAdministratorsGroupCannotLowerProtec
             words.insert(words.end(), request.begin(), request.end());
             EXPECT_EQ(RunProgramAsNobody(words), RCF::RcfError_AccessDenied) << request[0] << " " << request[1];
         }
-        EXPECT_EQ(KernelLines(service.Pid(), L"Refused IRpc", Logger::LevelWarning), Lowering.size())
-            << "one line each";
+        // One line for each method: the second ScanAction of the minute is counted in a line of its own once the
+        // minute is over.
+        std::set<std::pair<std::string, std::string>> methods;
+        for (const std::vector<std::string>& request : Lowering) methods.emplace(request[0], request[1]);
+        EXPECT_EQ(KernelLines(service.Pid(), L"Refused IRpc", Logger::LevelWarning), methods.size()) << "one line each";
         for (const wchar_t* method :
              {L"IRpcRealTimeProtection::Enable", L"IRpcRealTimeProtection::MaxFileSize",
               L"IRpcRealTimeProtectionHistory::DeleteAllRecords", L"IRpcNetworkProtection::SetPendingRuleAction",

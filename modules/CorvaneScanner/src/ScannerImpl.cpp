@@ -197,27 +197,98 @@ void ScannerImpl<Interface>::Start(CorvaneCommon::ScanMode::Enum scanMode, Corva
 template <class Interface>
 bool ScannerImpl<Interface>::StartFor(CorvaneCommon::ScanMode::Enum scanMode, CorvaneCommon::ScanType::Enum scanType,
                                       std::uint32_t processId, std::uint32_t owner) {
-    return StartRun(scanMode, scanType, processId, owner, std::nullopt);
+    return StartRun(scanMode, scanType, processId, owner, std::nullopt, false);
 }
 
 template <class Interface>
 bool ScannerImpl<Interface>::StartAsCaller(CorvaneCommon::ScanMode::Enum scanMode,
                                            CorvaneCommon::ScanType::Enum scanType, std::uint32_t processId,
                                            const Caller& caller) {
-    return StartRun(scanMode, scanType, processId, caller.uid, caller);
+    return StartRun(scanMode, scanType, processId, caller.uid, caller, true);
+}
+
+template <class Interface>
+bool ScannerImpl<Interface>::StartGivingWay(CorvaneCommon::ScanMode::Enum scanMode,
+                                            CorvaneCommon::ScanType::Enum scanType, std::uint32_t processId,
+                                            std::uint32_t owner) {
+    return StartRun(scanMode, scanType, processId, owner, std::nullopt, true);
+}
+
+template <class Interface>
+bool ScannerImpl<Interface>::GivesWay() {
+    std::lock_guard<std::mutex> lock(claimMutex_);
+    return busy_ && givesWay_;
+}
+
+template <class Interface>
+bool ScannerImpl<Interface>::ClaimLocked(std::uint32_t owner, bool givesWay) {
+    if (busy_ || (givesWay && takingOver_)) return false;
+    busy_ = true;
+    owner_ = owner;
+    givesWay_ = givesWay;
+    gaveWay_ = false;
+    stopped_ = false;
+    reset_ = false;
+    return true;
+}
+
+template <class Interface>
+void ScannerImpl<Interface>::RefuseBusy() {
+    CORVANE_SCANNER_LOG(ScannerFunction, "Start", Logger::LevelInfo, L"Scanner is busy");
+    signals_->scannerBusy();
 }
 
 template <class Interface>
 bool ScannerImpl<Interface>::StartRun(CorvaneCommon::ScanMode::Enum scanMode, CorvaneCommon::ScanType::Enum scanType,
-                                      std::uint32_t processId, std::uint32_t owner, std::optional<Caller> caller) {
+                                      std::uint32_t processId, std::uint32_t owner, std::optional<Caller> caller,
+                                      bool givesWay) {
     CORVANE_SCANNER_LOG(ScannerFunction, "Start", Logger::LevelInfo,
                         L"Start scan. Scan type: " << CorvaneCommon::ScanType::ToEnglishString(scanType));
-    if (busy_.exchange(true)) {
-        CORVANE_SCANNER_LOG(ScannerFunction, "Start", Logger::LevelInfo, L"Scanner is busy");
-        signals_->scannerBusy();
+    bool claimed = false;
+    {
+        std::lock_guard<std::mutex> lock(claimMutex_);
+        claimed = ClaimLocked(owner, givesWay);
+    }
+    if (!claimed) {
+        RefuseBusy();
         return false;
     }
-    owner_ = owner;
+    return Launch(scanMode, scanType, processId, std::move(caller));
+}
+
+// The scanner is taken from a run that gives way in one hold of the claim: no start that gives way comes between
+// the stop and this run's claim, and an administrator's or the scheduler's scan starts within the stopped run's
+// end however fast its user starts again.
+template <class Interface>
+bool ScannerImpl<Interface>::TakeOver(CorvaneCommon::ScanMode::Enum scanMode, CorvaneCommon::ScanType::Enum scanType,
+                                      std::uint32_t processId, std::uint32_t owner) {
+    CORVANE_SCANNER_LOG(ScannerFunction, "TakeOver", Logger::LevelInfo,
+                        L"Start scan. Scan type: " << CorvaneCommon::ScanType::ToEnglishString(scanType));
+    const std::lock_guard<std::mutex> one(takeOverMutex_);
+    std::unique_lock<std::mutex> claim(claimMutex_);
+    takingOver_ = true;
+    if (busy_ && givesWay_) {
+        CORVANE_SCANNER_LOG(ScannerFunction, "TakeOver", Logger::LevelInfo,
+                            L"The scan of user " << owner_.load() << L" gives way");
+        gaveWay_ = true;
+        claim.unlock();
+        Stop();
+        claim.lock();
+        idle_.wait_for(claim, takeOverWait_, [this] { return !busy_; });
+    }
+    const bool claimed = ClaimLocked(owner, false);
+    takingOver_ = false;
+    claim.unlock();
+    if (!claimed) {
+        RefuseBusy();
+        return false;
+    }
+    return Launch(scanMode, scanType, processId, std::nullopt);
+}
+
+template <class Interface>
+bool ScannerImpl<Interface>::Launch(CorvaneCommon::ScanMode::Enum scanMode, CorvaneCommon::ScanType::Enum scanType,
+                                    std::uint32_t processId, std::optional<Caller> caller) {
     std::future<void> report;
     try {
         std::lock_guard<std::mutex> lock(threadMutex_);
@@ -229,13 +300,22 @@ bool ScannerImpl<Interface>::StartRun(CorvaneCommon::ScanMode::Enum scanMode, Co
             StartInternal(scanMode, scanType, processId, caller, prepared);
         });
     } catch (...) {
-        busy_ = false;
+        EndClaim();
         throw;
     }
     // The start answers once the run has its report: a scan whose report cannot be written (a full disk) fails
     // here, so whoever asked for it hears why instead of taking it for started.
     report.get();
     return true;
+}
+
+template <class Interface>
+void ScannerImpl<Interface>::EndClaim() {
+    {
+        std::lock_guard<std::mutex> lock(claimMutex_);
+        busy_ = false;
+    }
+    idle_.notify_all();
 }
 
 template <class Interface>
@@ -299,9 +379,9 @@ void ScannerImpl<Interface>::StartInternal(CorvaneCommon::ScanMode::Enum scanMod
     std::uint64_t reportId = 0;
     std::unique_ptr<Context> context;
     try {
+        // A pause asked for before the run began is not the run's. The stop and reset flags were cleared by the
+        // claim: a Stop since then (a TakeOver's) is for this run.
         Resume();
-        stopped_ = false;
-        reset_ = false;
 
         context = std::make_unique<Context>();
         Context& run = *context;
@@ -372,11 +452,14 @@ void ScannerImpl<Interface>::StartInternal(CorvaneCommon::ScanMode::Enum scanMod
             // too.
             const bool outOfTime = run.out_of_time_.load();
             const bool stopped = stopped_ && !outOfTime;
+            const bool gaveWay = stopped && gaveWay_;
             SaveReport(run, run.history_full_ || outOfTime ? CorvaneScannerHistory::ScanEnd::EndedEarly
+                            : gaveWay                      ? CorvaneScannerHistory::ScanEnd::GaveWay
                             : stopped                      ? CorvaneScannerHistory::ScanEnd::Stopped
                                                            : CorvaneScannerHistory::ScanEnd::Whole);
             if (stopped) {
-                CORVANE_SCANNER_LOG(ScannerFunction, "StartInternal", Logger::LevelInfo, L"Scan stopped");
+                CORVANE_SCANNER_LOG(ScannerFunction, "StartInternal", Logger::LevelInfo,
+                                    (gaveWay ? L"Scan stopped: it gave way to the machine's scan" : L"Scan stopped"));
                 run.report_->ScanStopped();
                 end = End::Stopped;
             } else {
@@ -417,7 +500,7 @@ void ScannerImpl<Interface>::StartInternal(CorvaneCommon::ScanMode::Enum scanMod
     try {
         if (!announced) {
             context.reset();
-            busy_ = false;
+            EndClaim();
             return;
         }
         switch (end) {
@@ -438,7 +521,7 @@ void ScannerImpl<Interface>::StartInternal(CorvaneCommon::ScanMode::Enum scanMod
         CORVANE_SCANNER_LOG(ScannerFunction, "StartInternal", Logger::LevelError, Diagnostic());
     }
     context.reset();
-    busy_ = false;
+    EndClaim();
 }
 
 template <class Interface>

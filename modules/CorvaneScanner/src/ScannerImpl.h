@@ -24,6 +24,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <future>
@@ -60,7 +61,10 @@ struct WorkItem {
 // next Start, in Join and in the destructor); the run starts and joins every other thread it needs. Stop, Pause,
 // Resume and Reset reach the run through the atomic flags and the pause event only (pauseMutex_ guards the pause
 // flag and event together); runMutex_ guards the pointer to the running context, through which Stop also wakes
-// idle workers, and threadMutex_ the scan thread.
+// idle workers, and threadMutex_ the scan thread. claimMutex_ guards claiming the scanner for a run (busy_ set with
+// the run's owner, whether it gives way and its stop and reset flags cleared, so a Stop after the claim is never
+// lost), the end of a run (busy_ cleared, `idle_` notified) and `takingOver_`; takeOverMutex_ lets one TakeOver run
+// at a time.
 template <class Interface>
 class ScannerImpl : public Interface {
   public:
@@ -173,6 +177,11 @@ class ScannerImpl : public Interface {
     std::uint32_t Owner() override { return owner_; }
     bool StartAsCaller(CorvaneCommon::ScanMode::Enum scanMode, CorvaneCommon::ScanType::Enum scanType,
                        std::uint32_t processId, const Caller& caller) override;
+    bool StartGivingWay(CorvaneCommon::ScanMode::Enum scanMode, CorvaneCommon::ScanType::Enum scanType,
+                        std::uint32_t processId, std::uint32_t owner) override;
+    bool GivesWay() override;
+    bool TakeOver(CorvaneCommon::ScanMode::Enum scanMode, CorvaneCommon::ScanType::Enum scanType,
+                  std::uint32_t processId, std::uint32_t owner) override;
     void Pause() override;
     void Resume() override;
     void Reset() override;
@@ -198,9 +207,21 @@ class ScannerImpl : public Interface {
     void BeforeWorkersForTesting(RunHook hook) { beforeWorkers_ = std::move(hook); }
     void AfterWorkersForTesting(RunHook hook) { afterWorkers_ = std::move(hook); }
 
+    // How long TakeOver waits for the run it stopped to end.
+    void TakeOverWaitForTesting(std::chrono::milliseconds wait) { takeOverWait_ = wait; }
+
   private:
     bool StartRun(CorvaneCommon::ScanMode::Enum scanMode, CorvaneCommon::ScanType::Enum scanType,
-                  std::uint32_t processId, std::uint32_t owner, std::optional<Caller> caller);
+                  std::uint32_t processId, std::uint32_t owner, std::optional<Caller> caller, bool givesWay);
+    // Claims the scanner for a run of `owner` (claimMutex_ held): false, with ScannerBusy raised, when a run is
+    // under way or, for a run that gives way, a TakeOver is.
+    bool ClaimLocked(std::uint32_t owner, bool givesWay);
+    void RefuseBusy();
+    // Ends the claim: busy_ cleared, a waiting TakeOver woken.
+    void EndClaim();
+    // Starts the claimed run's thread; answers once the run has its report.
+    bool Launch(CorvaneCommon::ScanMode::Enum scanMode, CorvaneCommon::ScanType::Enum scanType, std::uint32_t processId,
+                std::optional<Caller> caller);
     // `prepared` is kept once the run's report exists, or gets the exception that ended the run before.
     void StartInternal(CorvaneCommon::ScanMode::Enum scanMode, CorvaneCommon::ScanType::Enum scanType,
                        std::uint32_t processId, std::optional<Caller> caller,
@@ -296,9 +317,17 @@ class ScannerImpl : public Interface {
     const boost::shared_ptr<const TimeHelper::Clock> clock_;
     const boost::intrusive_ptr<ScannerSignalsImpl<IScannerSignals>> signals_;
     const boost::shared_ptr<OptionsFactory> options_;
+    std::mutex claimMutex_;
+    std::condition_variable idle_;
     std::atomic<bool> busy_{false};
     // Written only by the Start that set busy_, before the run's thread exists.
     std::atomic<std::uint32_t> owner_{ServiceOwner};
+    std::atomic<bool> givesWay_{false};
+    // Set by a TakeOver for the run it stops, whose report then ends GaveWay.
+    std::atomic<bool> gaveWay_{false};
+    bool takingOver_ = false;
+    std::mutex takeOverMutex_;
+    std::chrono::milliseconds takeOverWait_{30000};
     std::mutex threadMutex_;
     boost::thread scanThread_;
     std::mutex pauseMutex_;

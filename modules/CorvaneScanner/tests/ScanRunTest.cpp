@@ -684,6 +684,76 @@ TEST_F(ScanRunTest, DetectionsInTheMakersSignedFilesAreNotRecorded) {
     EXPECT_EQ(scanned_, 5u);  // the signatures are files of the tree too
 }
 
+// No user holds the scanner. A run of a user who is no administrator gives way: the machine's start (an
+// administrator's, the scheduler's) stops it, waits for its end and starts, and the stopped run's report says it
+// gave way; while that goes on no start that gives way comes between. A run that does not give way holds: the
+// machine's start then starts nothing and says the scanner is busy.
+TEST_F(ScanRunTest, TheMachinesStartTakesTheScannerFromARunThatGivesWayAndFromNoOther) {
+    for (int i = 0; i < 40; ++i) Write(tree_ / ("f" + std::to_string(i)), "x");
+    MakeDirector();
+    Scanner().ThreadsLimitForTesting(2);
+    SetCustomPaths({tree_});
+    SetCustomPaths({tree_}, 1000);
+    const auto scanner = director_->Scanner();
+    engine_->Hold();
+    ASSERT_TRUE(scanner->StartGivingWay(ScanMode::Manual, ScanType::Custom, 7, 1000));
+    ASSERT_TRUE(engine_->WaitHeld(2));
+    EXPECT_TRUE(scanner->GivesWay());
+    EXPECT_FALSE(scanner->StartGivingWay(ScanMode::Manual, ScanType::Custom, 7, 2000)) << "one run at a time";
+
+    std::atomic<bool> took{false};
+    std::thread machine(
+        [&] { took = scanner->TakeOver(ScanMode::Automatic, ScanType::Custom, 0, CorvaneScanner::ServiceOwner); });
+    ASSERT_TRUE(WaitFor([&] {
+        std::lock_guard<std::mutex> lock(engine_->mutex);
+        return engine_->stopScans >= 2;
+    })) << "the run that gives way was stopped";
+    EXPECT_FALSE(scanner->StartGivingWay(ScanMode::Manual, ScanType::Custom, 7, 1000))
+        << "no start that gives way comes between";
+    engine_->Release();
+    machine.join();
+    EXPECT_TRUE(took);
+    ASSERT_TRUE(recorder_->WaitFor("ScanDone"));
+    scanner->Join();
+    EXPECT_EQ(recorder_->Names(), (std::vector<std::string>{"ScanStarted", "ScannerBusy", "ScannerBusy", "ScanStopped",
+                                                            "ScanStarted", "ScanDone"}));
+    const auto reports = ListedReports(modules_.history);
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_EQ(reports[0]->Owner(), 1000u);
+    EXPECT_EQ(reports[0]->End(), CorvaneScannerHistory::ScanEnd::GaveWay);
+    EXPECT_LT(reports[0]->FilesScanned(), 40u);
+    EXPECT_EQ(reports[1]->Owner(), CorvaneScanner::ServiceOwner);
+    EXPECT_EQ(reports[1]->End(), CorvaneScannerHistory::ScanEnd::Whole);
+    EXPECT_EQ(logger_->Count(Logger::LevelInfo, L"Scan stopped: it gave way to the machine's scan"), 1u);
+
+    // An administrator's run, and the service's, hold.
+    engine_->Hold();
+    ASSERT_TRUE(scanner->StartFor(ScanMode::Manual, ScanType::Custom, 7, 0));
+    ASSERT_TRUE(engine_->WaitHeld(2));
+    EXPECT_FALSE(scanner->GivesWay());
+    EXPECT_FALSE(scanner->TakeOver(ScanMode::Automatic, ScanType::Custom, 0, CorvaneScanner::ServiceOwner));
+    EXPECT_EQ(recorder_->Count("ScannerBusy"), 3u);
+    EXPECT_EQ(scanner->Owner(), 0u);
+    scanner->Stop();
+    engine_->Release();
+    ASSERT_TRUE(recorder_->WaitFor("ScanStopped", 2));
+    scanner->Join();
+    EXPECT_EQ(ListedReports(modules_.history).back()->End(), CorvaneScannerHistory::ScanEnd::Stopped);
+
+    // A run for a caller gives way too, and a stop of its own is a stop.
+    engine_->Hold();
+    CorvaneScanner::Caller caller;
+    ASSERT_TRUE(scanner->StartAsCaller(ScanMode::Manual, ScanType::Custom, 7, caller));
+    ASSERT_TRUE(engine_->WaitHeld(2));
+    EXPECT_TRUE(scanner->GivesWay());
+    scanner->Stop();
+    engine_->Release();
+    ASSERT_TRUE(recorder_->WaitFor("ScanStopped", 3));
+    scanner->Join();
+    EXPECT_FALSE(scanner->GivesWay()) << "no run under way";
+    EXPECT_EQ(ListedReports(modules_.history).back()->End(), CorvaneScannerHistory::ScanEnd::Stopped);
+}
+
 // A report's waiting threats belong to whoever started its scan: they make the state ThreatsPending for that user
 // (and, while it is the newest report, for an administrator), not for anyone else; the module's own state says
 // whether any report waits. Each run knows its owner and reads its owner's custom list (the service's, root's), and

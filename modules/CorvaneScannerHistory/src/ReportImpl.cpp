@@ -244,6 +244,7 @@ ScanEnd::Enum ReportImpl<Interface>::End() {
         case ScanEnd::Whole:
         case ScanEnd::Stopped:
         case ScanEnd::EndedEarly:
+        case ScanEnd::GaveWay:
             return static_cast<ScanEnd::Enum>(end);
     }
     // A number no end has is no whole scan.

@@ -10,6 +10,8 @@
 #include <boost/date_time/posix_time/posix_time.hpp>
 #include <boost/exception/diagnostic_information.hpp>
 
+#include <algorithm>
+#include <chrono>
 #include <exception>
 #include <utility>
 
@@ -28,6 +30,9 @@ void Raise(const Signal& raise) {
         CORVANE_LOG(Component, Logger::LevelError, StringHelper::ToWide(error.what()));
     }
 }
+
+// How often a scheduled scan that found the scanner busy looks again.
+constexpr std::chrono::seconds RetryInterval{2};
 
 // The local wall-clock time in whole seconds: the schedule is what the user set on the schedule page, in the
 // machine's zone.
@@ -94,6 +99,8 @@ void DirectorImpl::Update(const boost::function<void(Schedule&)>& change) {
         }
         schedule_ = after;
         after_ = LocalNow(*clock_);
+        // Switching the schedule off is the administrator's word on the scan that waits too.
+        if (!after.enabled) pending_.reset();
         ++version_;
     }
     changed_.notify_all();
@@ -192,6 +199,7 @@ void DirectorImpl::QueryMonthDays(std::vector<std::int32_t>& days) {
 
 void DirectorImpl::Run() {
     boost::unique_lock<boost::mutex> lock(mutex_);
+    bool firstTry = true;
     while (!stopping_) {
         // The lock is held only to copy the schedule and to wait on `changed_` (which releases it): every setter and
         // getter gets it at once, whatever the worker computes.
@@ -207,53 +215,68 @@ void DirectorImpl::Run() {
         // The wall-clock moment as far from now as the local due time, at most an hour on: the clock may be set, or
         // the zone's offset change, while the worker waits, and the wall-clock wait looks again every second, so a
         // due scan starts at most a second late. The cut keeps the sum within the clock's count for any due time.
-        const TimeHelper::Clock::WallTime deadline =
+        TimeHelper::Clock::WallTime deadline =
             due.is_special() ? TimeHelper::Clock::WallTime::max()
                              : wallNow + std::chrono::microseconds(WaitFor(local, due).total_microseconds());
         lock.lock();
         // A change made while the worker computed is looked at first: it may have moved the scan or switched it off.
         if (stopping_ || version != version_) continue;
         if (startNow) {
-            // However late the worker comes (a suspended machine, a clock set forward), one scan starts.
+            // However late the worker comes (a suspended machine, a clock set forward), one scan starts; one that
+            // still waits for the scanner is that one.
             after_ = now;
+            if (!pending_) firstTry = true;
+            pending_ = schedule.scanType;
+            retryAt_ = wallNow;
+        }
+        if (pending_ && wallNow >= retryAt_) {
+            const CorvaneCommon::ScanType::Enum scanType = *pending_;
             lock.unlock();
-            StartScheduledScan(schedule.scanType);
+            const Outcome outcome = StartScheduledScan(scanType, firstTry);
             lock.lock();
+            firstTry = false;
+            if (outcome == Outcome::Busy && pending_) {
+                retryAt_ = clock_->Now() + RetryInterval;
+            } else {
+                pending_.reset();
+            }
             continue;
         }
+        if (pending_) deadline = std::min(deadline, retryAt_);
         clock_->WaitUntil(lock, changed_, deadline);
     }
 }
 
-void DirectorImpl::StartScheduledScan(CorvaneCommon::ScanType::Enum scanType) {
+DirectorImpl::Outcome DirectorImpl::StartScheduledScan(CorvaneCommon::ScanType::Enum scanType, bool firstTry) {
     try {
         const boost::intrusive_ptr<CorvaneScanner::IDirector> director = parameters_ ? parameters_->Scanner() : nullptr;
-        if (!director) {
-            CORVANE_LOG(Component, Logger::LevelError, L"No scanner. The scheduled scan is skipped");
-            return;
-        }
-        // A scan or clean that runs wins over the schedule: starting now would only tell the programs the scanner is
-        // busy. Results nobody has acted on yet do not: they stay listed and cleanable, and a user who leaves them
-        // must not stop the machine's scheduled scans.
-        const CorvaneScanner::State::Enum state = director->CurrentState();
-        if (CorvaneScanner::State::Running(state)) {
-            CORVANE_LOG(
-                Component, Logger::LevelInfo,
-                L"Scanner is not idle. The scheduled scan is skipped. State: " << static_cast<std::int32_t>(state));
-            return;
-        }
-        const boost::intrusive_ptr<CorvaneScanner::IScanner> scanner = director->Scanner();
+        const boost::intrusive_ptr<CorvaneScanner::IScanner> scanner = director ? director->Scanner() : nullptr;
         if (!scanner) {
             CORVANE_LOG(Component, Logger::LevelError, L"No scanner. The scheduled scan is skipped");
-            return;
+            return Outcome::Failed;
         }
-        CORVANE_LOG(Component, Logger::LevelInfo,
-                    L"Start scheduled scan. Scan type: " << static_cast<std::int32_t>(scanType));
-        // No program asked for this scan: the process id that goes with its engine calls is 0.
-        scanner->Start(CorvaneCommon::ScanMode::Automatic, scanType, 0);
+        // A scan or clean that runs and does not give way (an administrator's, the service's) holds the schedule's
+        // until it ends: the scheduled one waits for it. A user's scan that gives way is stopped for it. Results
+        // nobody has acted on yet hold nothing: they stay listed and cleanable, and a user who leaves them must not
+        // stop the machine's scheduled scans.
+        const CorvaneScanner::State::Enum state = director->CurrentState();
+        const bool busy = CorvaneScanner::State::Running(state) && !scanner->GivesWay();
+        if (!busy) {
+            CORVANE_LOG(Component, Logger::LevelInfo,
+                        L"Start scheduled scan. Scan type: " << static_cast<std::int32_t>(scanType));
+            // No program asked for this scan: the process id that goes with its engine calls is 0.
+            if (scanner->TakeOver(CorvaneCommon::ScanMode::Automatic, scanType, 0, CorvaneScanner::ServiceOwner))
+                return Outcome::Started;
+        }
+        if (firstTry)
+            CORVANE_LOG(
+                Component, Logger::LevelInfo,
+                L"Scanner is not idle. The scheduled scan waits for it. State: " << static_cast<std::int32_t>(state));
+        return Outcome::Busy;
     } catch (...) {
         CORVANE_LOG(Component, Logger::LevelError,
                     StringHelper::ToWide(boost::current_exception_diagnostic_information()));
+        return Outcome::Failed;
     }
 }
 

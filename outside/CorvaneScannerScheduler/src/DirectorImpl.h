@@ -16,6 +16,7 @@
 #include <boost/thread/thread.hpp>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace CorvaneScannerScheduler {
@@ -25,10 +26,10 @@ namespace Detail {
 // falls due.
 //
 // Threads: the setters and getters run on any thread. The constructor starts the worker; Stop asks it to end,
-// Join and the destructor join it. `mutex_` guards `schedule_`, `store_`, `after_`, `version_` and `stopping_`; the
-// worker waits on `changed_`, which every change and Stop notify. No lock is held while a signal is raised, the
-// scanner is called or the worker works out the next scan (it copies the schedule and looks again when `version_`
-// moved meanwhile).
+// Join and the destructor join it. `mutex_` guards `schedule_`, `store_`, `after_`, `version_`, `pending_`,
+// `retryAt_` and `stopping_`; the worker waits on `changed_`, which every change and Stop notify. No lock is held
+// while a signal is raised, the scanner is called or the worker works out the next scan (it copies the schedule and
+// looks again when `version_` moved meanwhile).
 class DirectorImpl : public IDirector {
   public:
     // The schedule in the data folder's Options, on the system clock.
@@ -66,7 +67,10 @@ class DirectorImpl : public IDirector {
     void Announce(const Schedule& before, const Schedule& after);
 
     void Run();
-    void StartScheduledScan(CorvaneCommon::ScanType::Enum scanType);
+    // Whether the scan started, is to be tried again (a scan or clean that does not give way holds the scanner),
+    // or cannot start at all (no scanner; a start that failed, logged).
+    enum class Outcome { Started, Busy, Failed };
+    Outcome StartScheduledScan(CorvaneCommon::ScanType::Enum scanType, bool firstTry);
 
     const boost::intrusive_ptr<IParameters> parameters_;
     const boost::shared_ptr<const TimeHelper::Clock> clock_;
@@ -80,6 +84,10 @@ class DirectorImpl : public IDirector {
     boost::posix_time::ptime after_;
     // Counts the changes of the schedule.
     std::uint64_t version_ = 0;
+    // The scheduled scan that fell due and found the scanner busy, tried again at `retryAt_` until it starts; a
+    // schedule switched off drops it. However many fall due meanwhile, one waits.
+    std::optional<CorvaneCommon::ScanType::Enum> pending_;
+    TimeHelper::Clock::WallTime retryAt_;
     bool stopping_ = false;
     boost::thread worker_;
 };

@@ -22,11 +22,32 @@ class FakeScanner {
         CorvaneCommon::ScanMode::Enum scanMode;
         CorvaneCommon::ScanType::Enum scanType;
         std::uint32_t processId;
+        // The operation that started it ("Start", "StartFor", "StartGivingWay", "StartAsCaller", "TakeOver") and
+        // for whom.
+        std::string how = "Start";
+        std::uint32_t owner = CorvaneScanner::ServiceOwner;
     };
 
     void SetState(CorvaneScanner::State::Enum state) {
         std::lock_guard<std::mutex> lock(mutex_);
         state_ = state;
+    }
+    // Whether the run under way gives way (a user's who is no administrator), and whether a start is taken.
+    void SetGivesWay(bool givesWay) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        givesWay_ = givesWay;
+    }
+    bool GivesWay() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return givesWay_;
+    }
+    void SetTakesStarts(bool takes) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        takesStarts_ = takes;
+    }
+    bool TakesStarts() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return takesStarts_;
     }
     CorvaneScanner::State::Enum State() {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -52,6 +73,8 @@ class FakeScanner {
     std::mutex mutex_;
     std::condition_variable changed_;
     CorvaneScanner::State::Enum state_ = CorvaneScanner::State::Idle;
+    bool givesWay_ = false;
+    bool takesStarts_ = true;
     std::vector<Start> starts_;
 };
 
@@ -68,11 +91,35 @@ class OnDemandScanner : public CorvaneScanner::IScanner {
                std::uint32_t processId) override {
         owner_.Record({scanMode, scanType, processId});
     }
+    bool StartFor(CorvaneCommon::ScanMode::Enum scanMode, CorvaneCommon::ScanType::Enum scanType,
+                  std::uint32_t processId, std::uint32_t owner) override {
+        return Take({scanMode, scanType, processId, "StartFor", owner});
+    }
+    bool StartGivingWay(CorvaneCommon::ScanMode::Enum scanMode, CorvaneCommon::ScanType::Enum scanType,
+                        std::uint32_t processId, std::uint32_t owner) override {
+        return Take({scanMode, scanType, processId, "StartGivingWay", owner});
+    }
+    bool StartAsCaller(CorvaneCommon::ScanMode::Enum scanMode, CorvaneCommon::ScanType::Enum scanType,
+                       std::uint32_t processId, const CorvaneScanner::Caller& caller) override {
+        return Take({scanMode, scanType, processId, "StartAsCaller", caller.uid});
+    }
+    bool GivesWay() override { return owner_.GivesWay(); }
+    bool TakeOver(CorvaneCommon::ScanMode::Enum scanMode, CorvaneCommon::ScanType::Enum scanType,
+                  std::uint32_t processId, std::uint32_t owner) override {
+        return Take({scanMode, scanType, processId, "TakeOver", owner});
+    }
     void Pause() override {}
     void Resume() override {}
     void Reset() override {}
 
   private:
+    // A start the module does not take (a run came first) records nothing.
+    bool Take(const FakeScanner::Start& start) {
+        if (!owner_.TakesStarts()) return false;
+        owner_.Record(start);
+        return true;
+    }
+
     FakeScanner& owner_;
 };
 

@@ -107,34 +107,93 @@ TEST_F(SchedulerTest, ADueScanStartsOnceAsAnAutomaticScanOfTheScheduledType) {
     EXPECT_EQ(scanner_.Starts().size(), 2u);
 }
 
-// No scan starts while the schedule is off or a scan or clean runs; threats some earlier scan left waiting do not
-// hold the schedule (they stay to be cleaned, and whoever left them cannot stop the machine's scans).
-TEST_F(SchedulerTest, NoScanStartsWhileTheScheduleIsOffOrTheScannerIsBusy) {
+// No scan starts while the schedule is off; threats some earlier scan left waiting do not hold the schedule (they
+// stay to be cleaned, and whoever left them cannot stop the machine's scans).
+TEST_F(SchedulerTest, NoScanStartsWhileTheScheduleIsOffAndWaitingThreatsHoldNone) {
     ScheduleDaily("20020131T120000");
     director_->Enable(false);
     MoveClockTo("20240505T120000");
     EXPECT_TRUE(scanner_.Starts().empty()) << "off";
 
     director_->Enable(true);
-    const std::string days[] = {"20240506", "20240507", "20240508", "20240509"};
-    const CorvaneScanner::State::Enum busy[] = {CorvaneScanner::State::Scanning, CorvaneScanner::State::ScanPaused,
-                                                CorvaneScanner::State::Cleaning, CorvaneScanner::State::CleanPaused};
-    for (std::size_t i = 0; i < 4; ++i) {
-        SCOPED_TRACE(busy[i]);
-        scanner_.SetState(busy[i]);
-        MoveClockTo(days[i] + "T120000");
-        EXPECT_TRUE(scanner_.Starts().empty()) << "a run is under way";
-    }
-
     scanner_.SetState(CorvaneScanner::State::ThreatsPending);
-    MoveClockTo("20240510T115959");
-    clock_->Set(Time("20240510T120000"));
+    MoveClockTo("20240506T115959");
+    clock_->Set(Time("20240506T120000"));
     EXPECT_TRUE(scanner_.WaitForStarts(1)) << "waiting threats do not hold the schedule";
 
     scanner_.SetState(CorvaneScanner::State::Idle);
-    MoveClockTo("20240511T115959");
-    clock_->Set(Time("20240511T120000"));
+    MoveClockTo("20240507T115959");
+    clock_->Set(Time("20240507T120000"));
     EXPECT_TRUE(scanner_.WaitForStarts(2)) << "the next occurrence runs again";
+}
+
+// A due scan that finds a scan or clean under way that does not give way (an administrator's, the service's) waits
+// for it and starts as soon as it is over: looked at again every two seconds, never dropped, and once however many
+// looks found it busy. A start the module turns down (another run came first) is tried again as well.
+TEST_F(SchedulerTest, ADueScanThatFindsTheScannerBusyStartsOnceItFrees) {
+    const CorvaneScanner::State::Enum busy[] = {CorvaneScanner::State::Scanning, CorvaneScanner::State::ScanPaused,
+                                                CorvaneScanner::State::Cleaning, CorvaneScanner::State::CleanPaused};
+    ScheduleDaily("20020131T120000");
+    std::size_t started = 0;
+    for (std::size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(busy[i]);
+        const std::string day = "2024050" + std::to_string(5 + i);
+        scanner_.SetState(busy[i]);
+        MoveClockTo(day + "T120000");
+        MoveClockTo(day + "T120002");
+        MoveClockTo(day + "T150000");
+        EXPECT_EQ(scanner_.Starts().size(), started) << "a run is under way";
+
+        scanner_.SetState(CorvaneScanner::State::Idle);
+        clock_->Set(Time(day + "T150002"));
+        ASSERT_TRUE(scanner_.WaitForStarts(++started)) << "the scanner is free";
+        MoveClockTo(day + "T150010");
+        MoveClockTo(day + "T235959");
+        EXPECT_EQ(scanner_.Starts().size(), started) << "one scan for the occurrence";
+        EXPECT_EQ(scanner_.Starts().back().scanMode, CorvaneCommon::ScanMode::Automatic);
+    }
+    EXPECT_EQ(logger_->Count(Logger::LevelInfo, L"The scheduled scan waits for it"), 4u) << "once a wait";
+
+    scanner_.SetTakesStarts(false);
+    MoveClockTo("20240509T120000");
+    MoveClockTo("20240509T120002");
+    EXPECT_EQ(scanner_.Starts().size(), started);
+    scanner_.SetTakesStarts(true);
+    clock_->Set(Time("20240509T120004"));
+    EXPECT_TRUE(scanner_.WaitForStarts(started + 1)) << "a start turned down is tried again";
+}
+
+// A scan that waits over the next occurrence is one scan; switching the schedule off drops the one that waits.
+TEST_F(SchedulerTest, AWaitingScanIsOneScanAndTheScheduleSwitchedOffDropsIt) {
+    ScheduleDaily("20020131T120000");
+    scanner_.SetState(CorvaneScanner::State::Scanning);
+    MoveClockTo("20240505T120000");
+    MoveClockTo("20240506T120001");
+    scanner_.SetState(CorvaneScanner::State::Idle);
+    clock_->Set(Time("20240506T120004"));
+    ASSERT_TRUE(scanner_.WaitForStarts(1));
+    MoveClockTo("20240506T120010");
+    EXPECT_EQ(scanner_.Starts().size(), 1u);
+
+    scanner_.SetState(CorvaneScanner::State::Scanning);
+    MoveClockTo("20240507T120000");
+    director_->Enable(false);
+    director_->Enable(true);
+    scanner_.SetState(CorvaneScanner::State::Idle);
+    MoveClockTo("20240507T120010");
+    MoveClockTo("20240507T235959");
+    EXPECT_EQ(scanner_.Starts().size(), 1u) << "the administrator switched it off";
+}
+
+// A scan of a user who is no administrator gives way: the due scan takes the scanner from it at once.
+TEST_F(SchedulerTest, ADueScanTakesTheScannerFromARunThatGivesWay) {
+    ScheduleDaily("20020131T120000");
+    scanner_.SetState(CorvaneScanner::State::Scanning);
+    scanner_.SetGivesWay(true);
+    MoveClockTo("20240505T115959");
+    clock_->Set(Time("20240505T120000"));
+    ASSERT_TRUE(scanner_.WaitForStarts(1));
+    EXPECT_EQ(scanner_.Starts().front().scanType, CorvaneCommon::ScanType::Full);
 }
 
 TEST_F(SchedulerTest, AChangeIsStoredAnnouncedOnceAndKeptAcrossStarts) {

@@ -12,8 +12,10 @@
 #include <boost/date_time/posix_time/posix_time.hpp>
 #include <boost/filesystem/operations.hpp>
 
+#include <algorithm>
 #include <cerrno>
 #include <map>
+#include <numeric>
 #include <optional>
 #include <regex>
 #include <set>
@@ -282,38 +284,77 @@ TEST_F(LoggerFileTest, ControlCharactersAreWrittenEscapedAndTheLineStaysOne) {
     EXPECT_EQ(lines.back().text, L"[Module Name: Corvane\\nTest. Function Name: Ns::\\rMethod. Line: 7] m");
 }
 
-// The size limit: the check comes before a write, a position equal to the limit does not start the file over,
-// a position past it does, through the open file (same inode), with a new byte-order mark.
+// The parts a run's file was rotated into ("<name less .log>.<n>.log"), oldest first.
+std::vector<fs::path> PartsOf(const fs::path& file) {
+    const std::string stem = file.stem().string() + ".";
+    std::vector<std::pair<std::uint64_t, fs::path>> numbered;
+    for (const fs::directory_entry& entry : fs::directory_iterator(file.parent_path())) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() <= stem.size() + 4 || name.compare(0, stem.size(), stem) != 0 ||
+            name.compare(name.size() - 4, 4, ".log") != 0)
+            continue;
+        const std::string number = name.substr(stem.size(), name.size() - stem.size() - 4);
+        if (number.find_first_not_of("0123456789") != std::string::npos) continue;
+        numbered.emplace_back(std::stoull(number), entry.path());
+    }
+    std::sort(numbered.begin(), numbered.end());
+    std::vector<fs::path> parts;
+    for (const auto& part : numbered) parts.push_back(part.second);
+    return parts;
+}
+
+std::vector<std::uint64_t> IndexesIn(const fs::path& file) {
+    std::vector<std::uint64_t> indexes;
+    for (const LogLine& line : ReadParsedLines(file)) indexes.push_back(line.index);
+    return indexes;
+}
+
+// The indexes of the run's lines in every file it kept, the parts oldest first and then the file itself.
+std::vector<std::uint64_t> KeptIndexes(const fs::path& file) {
+    std::vector<std::uint64_t> indexes;
+    for (const fs::path& part : PartsOf(file)) {
+        const std::vector<std::uint64_t> inPart = IndexesIn(part);
+        indexes.insert(indexes.end(), inPart.begin(), inPart.end());
+    }
+    const std::vector<std::uint64_t> current = IndexesIn(file);
+    indexes.insert(indexes.end(), current.begin(), current.end());
+    return indexes;
+}
+
+// The logger shares its maximum size out among the file and the four parts it keeps.
+constexpr std::uint64_t FilesOfARun = 5;
+
+// The size rule of one part: the check comes before a write, a position equal to the part size does not rotate the
+// file, a position past it does: a new file at the name starts with a byte-order mark, and what the file held
+// becomes the newest part.
 struct SizeRuleCase {
-    std::int64_t limitFromOneLine;  // the maximum size relative to the size of a file holding one line
+    std::int64_t limitFromOneLine;  // the part size relative to the size of a file holding one line
     std::vector<std::vector<std::uint64_t>> indexesAfterEachWrite;
 };
 
 class LoggerSizeRule : public LoggerFileTest, public ::testing::WithParamInterface<SizeRuleCase> {};
 
-TEST_P(LoggerSizeRule, FileStartsOverOnlyOncePastTheLimit) {
-    // Every line below has the same length: same thread, one-digit index, fixed-width time.
-    std::uint64_t oneLine = 0;
-    {
-        TemporaryFolder reference;
-        Create(0, 1 << 20, reference.Path());
-        Write(Logger::LevelInfo, L"same length");
-        oneLine = fs::file_size(Path());
-    }
-    Create(0, oneLine + GetParam().limitFromOneLine);
-    ino_t inode = 0;
+// Every line below has the same length: same thread, one-digit index, fixed-width time.
+std::uint64_t OneLineFileSize() {
+    TemporaryFolder reference;
+    const boost::shared_ptr<Logger::ILogger> logger =
+        Logger::LoggerImpl::Create(reference.Path(), L"CorvaneTest", 0, 1 << 20);
+    logger->Write(L"CorvaneTest", "Ns::Class::Method", 42, Logger::LevelInfo, L"same length");
+    return fs::file_size(static_cast<Logger::LoggerImpl&>(*logger).FilePath());
+}
+
+TEST_P(LoggerSizeRule, FileIsRotatedOnlyOncePastItsPartSize) {
+    const std::uint64_t oneLine = OneLineFileSize();
+    Create(0, FilesOfARun * (oneLine + GetParam().limitFromOneLine));
     for (std::size_t write = 0; write < GetParam().indexesAfterEachWrite.size(); ++write) {
         Write(Logger::LevelInfo, L"same length");
-        struct stat status {};
-        ASSERT_EQ(::stat(Path().c_str(), &status), 0);
-        if (write == 0) inode = status.st_ino;
-        EXPECT_EQ(status.st_ino, inode) << "the file was replaced, not started over";
-
-        std::vector<std::uint64_t> indexes;
-        for (const LogLine& line : ReadParsedLines(Path())) indexes.push_back(line.index);
+        const std::vector<std::uint64_t> indexes = IndexesIn(Path());
         EXPECT_EQ(indexes, GetParam().indexesAfterEachWrite[write]) << "after write " << write + 1;
         const std::string bytes = ReadFile(Path());
         EXPECT_EQ(bytes.size(), 2 + (oneLine - 2) * indexes.size()) << "stale bytes after write " << write + 1;
+        std::vector<std::uint64_t> all(write + 1);
+        std::iota(all.begin(), all.end(), 1);
+        EXPECT_EQ(KeptIndexes(Path()), all) << "a line lost after write " << write + 1;
     }
 }
 
@@ -321,6 +362,74 @@ INSTANTIATE_TEST_SUITE_P(Limits, LoggerSizeRule,
                          ::testing::Values(SizeRuleCase{0, {{1}, {1, 2}, {3}, {3, 4}, {5}}},
                                            SizeRuleCase{-1, {{1}, {2}, {3}}},
                                            SizeRuleCase{1, {{1}, {1, 2}, {3}, {3, 4}}}));
+
+// A flood of lines costs the oldest ones only: the run's files hold the newest lines, in order and without a gap,
+// within the maximum size (each file at most one line past its share), in at most four parts beside the file. The
+// file in use holds the writer's lock the logs clean-up respects; the parts hold none, so the clean-up removes them
+// by their age.
+TEST_F(LoggerFileTest, AFloodOfLinesKeepsTheNewestWithinTheMaximumSize) {
+    const std::uint64_t oneLine = OneLineFileSize();
+    const std::uint64_t partSize = 3 * oneLine;
+    Create(0, FilesOfARun * partSize);
+    constexpr std::uint64_t Lines = 60;
+    for (std::uint64_t line = 0; line < Lines; ++line) Write(Logger::LevelInfo, L"same length");
+
+    const std::vector<fs::path> parts = PartsOf(Path());
+    ASSERT_EQ(parts.size(), FilesOfARun - 1);
+    std::uint64_t bytes = fs::file_size(Path());
+    for (const fs::path& part : parts) {
+        EXPECT_LE(fs::file_size(part), partSize + oneLine) << part;
+        bytes += fs::file_size(part);
+        const int probe = ::open(part.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(probe, 0);
+        EXPECT_EQ(::flock(probe, LOCK_EX | LOCK_NB), 0) << "a part is no file in use";
+        ::close(probe);
+    }
+    EXPECT_LE(bytes, FilesOfARun * (partSize + oneLine));
+    const std::vector<std::uint64_t> kept = KeptIndexes(Path());
+    ASSERT_FALSE(kept.empty());
+    EXPECT_EQ(kept.back(), Lines);
+    EXPECT_GT(kept.front(), 1u) << "the oldest lines go first";
+    for (std::size_t i = 1; i < kept.size(); ++i) EXPECT_EQ(kept[i], kept[i - 1] + 1) << "a gap at " << i;
+    EXPECT_GE(kept.size(), (FilesOfARun - 1) * 3) << "every part but the file in use is full";
+
+    const int probe = ::open(Path().c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(probe, 0);
+    EXPECT_EQ(::flock(probe, LOCK_EX | LOCK_NB), -1) << "the file in use keeps its writer's lock";
+    ::close(probe);
+    std::size_t entries = 0;
+    for (fs::directory_iterator entry(folder_.Path()), end; entry != end; ++entry) ++entries;
+    EXPECT_EQ(entries, FilesOfARun) << "nothing else of the run's is left in the folder";
+}
+
+// Part names can be guessed too: what another user planted at one (a file, a link to a file of someone else's) is
+// neither replaced, written through nor removed; the part takes the next name nothing holds.
+TEST_F(LoggerFileTest, APartTakesANameNothingHoldsAndNeverFollowsOrReplacesAPlantedOne) {
+    TemporaryFolder elsewhere;
+    const fs::path precious = elsewhere.Path() / "precious";
+    CorvaneTestSupport::WriteFile(precious, "precious");
+    // Every write after the first rotates the file.
+    Create(0, FilesOfARun * (OneLineFileSize() - 1));
+    Write(Logger::LevelInfo, L"same length");
+    const std::string stem = (folder_.Path() / Path().stem()).string();
+    CorvaneTestSupport::WriteFile(stem + ".1.log", "planted");
+    ASSERT_EQ(::symlink(precious.c_str(), (stem + ".2.log").c_str()), 0);
+    Write(Logger::LevelInfo, L"same length");
+    EXPECT_EQ(IndexesIn(stem + ".3.log"), (std::vector<std::uint64_t>{1}));
+    EXPECT_EQ(IndexesIn(Path()), (std::vector<std::uint64_t>{2}));
+    for (int line = 0; line < 11; ++line) Write(Logger::LevelInfo, L"same length");
+
+    EXPECT_EQ(ReadFile(stem + ".1.log"), "planted");
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(stem + ".2.log")));
+    EXPECT_EQ(ReadFile(precious), "precious");
+    // Twelve rotations made parts 3 to 14, of which the newest four stay; the planted entries are no parts of the
+    // run's and stay as they were.
+    EXPECT_FALSE(fs::exists(stem + ".3.log"));
+    EXPECT_FALSE(fs::exists(stem + ".10.log"));
+    EXPECT_EQ(IndexesIn(stem + ".11.log"), (std::vector<std::uint64_t>{9}));
+    EXPECT_EQ(IndexesIn(stem + ".14.log"), (std::vector<std::uint64_t>{12}));
+    EXPECT_EQ(IndexesIn(Path()), (std::vector<std::uint64_t>{13}));
+}
 
 // The logs folder is writable by every user and file names can be guessed: whatever stands at the name before
 // the first line (a file, a link to a file, a link to nothing) is never written through, truncated or created.
@@ -409,7 +518,8 @@ TEST_F(LoggerFileTest, CloseFileEndsTheFileForGood) {
 }
 
 TEST_F(LoggerFileTest, ConcurrentWritersNeverInterleaveAndIndexesRiseInFileOrder) {
-    Create();
+    // Large enough that every line stays in the one file.
+    Create(0, 16 << 20);
     const int threads = 8;
     const int linesPerThread = 250;
     std::vector<std::thread> writers;
@@ -487,9 +597,10 @@ TEST_F(LoggerFileTest, FolderThatCannotBeMadeLosesLinesQuietly) {
     EXPECT_FALSE(fs::exists(Path()));
 }
 
-// Starting over truncates the open file: a link planted at the name once the file is open (the folder is
-// everybody's) is never followed, so the file it names keeps its bytes while the lines go on in the logger's own.
-TEST_F(LoggerFileTest, StartingOverNeverReopensTheName) {
+// A file whose name no longer leads to it (its owner moved it; the folder is sticky, so no other user can) is not
+// rotated but starts over in place: a link planted at the name is never followed or replaced, so the file it names
+// keeps its bytes while the lines go on in the logger's own, and the rotation leaves nothing of its own behind.
+TEST_F(LoggerFileTest, AFileMovedFromItsNameStartsOverAndTheNameIsNeverReopened) {
     TemporaryFolder elsewhere;
     const fs::path precious = elsewhere.Path() / "precious";
     CorvaneTestSupport::WriteFile(precious, "precious");
@@ -507,6 +618,9 @@ TEST_F(LoggerFileTest, StartingOverNeverReopensTheName) {
     std::vector<std::uint64_t> indexes;
     for (const LogLine& line : ReadParsedLines(moved)) indexes.push_back(line.index);
     EXPECT_EQ(indexes, (std::vector<std::uint64_t>{3})) << "started over in the open file";
+    std::size_t entries = 0;
+    for (fs::directory_iterator entry(folder_.Path()), end; entry != end; ++entry) ++entries;
+    EXPECT_EQ(entries, 2u) << "the moved file and the planted link alone";
 }
 
 // What a program running as root writes (the paths it scanned, for one) is for root alone.

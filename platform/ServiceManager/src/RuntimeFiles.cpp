@@ -1,12 +1,16 @@
 #include "RuntimeFiles.h"
 
 #include "FileSystemHelper/Folder.h"
+#include "PlatformServiceManager/ServiceStatus.h"
+#include "ProcessHelper/Ending.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -40,7 +44,30 @@ struct flock WholeFile(short type) {
     return lock;
 }
 
+// How long a start waits for the lock of a run that is ending: a killed service gives up a large address space, and
+// its threads their files, before the last of them lets the lock go.
+constexpr std::chrono::seconds EndingRunWait{10};
+constexpr int EndingRunLookMilliseconds = 20;
+
+// The state file beside the pid file.
+std::string StateFileOf(const std::string& pidFile) {
+    const std::string extension = ".pid";
+    const bool named = pidFile.size() > extension.size() &&
+                       pidFile.compare(pidFile.size() - extension.size(), extension.size(), extension) == 0;
+    return (named ? pidFile.substr(0, pidFile.size() - extension.size()) : pidFile) + ".state";
+}
+
 }  // namespace
+
+bool RunIsEnding(pid_t holder, const std::string& stateFile) {
+    if (holder <= 0) return false;
+    pid_t reporter = 0;
+    std::uint32_t state = 0;
+    if (ReadStateFile(stateFile, reporter, state) && reporter == holder &&
+        (state == StateStopPending || state == StateStopped))
+        return true;
+    return ProcessHelper::IsEnding(holder);
+}
 
 std::string PidFilePath(const std::string& runtimeFolder, const std::string& installedName) {
     return runtimeFolder + "/" + installedName + ".pid";
@@ -77,15 +104,25 @@ int LockHolder(const std::string& pidFile, pid_t& holder) {
 
 int LockPidFile(const std::string& pidFile, int& descriptor) {
     descriptor = -1;
+    const auto deadline = std::chrono::steady_clock::now() + EndingRunWait;
     // A stopping service removes its pid file while it still holds the lock; a start that opened the old file
     // just before would lock a file nobody else sees any more, so the lock only counts on the file that is
     // still at the path.
-    for (int attempt = 0; attempt < 16; ++attempt) {
+    for (int attempt = 0; attempt < 16;) {
         const int candidate = ::open(pidFile.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (candidate < 0) return errno;
         struct flock lock = WholeFile(F_WRLCK);
         if (::fcntl(candidate, F_SETLK, &lock) != 0) {
             const int error = (errno == EACCES || errno == EAGAIN) ? EWOULDBLOCK : errno;
+            // The previous run still exiting holds the lock for a moment yet: the start waits for it, a while.
+            struct flock holder = WholeFile(F_WRLCK);
+            if (error == EWOULDBLOCK && std::chrono::steady_clock::now() < deadline &&
+                ::fcntl(candidate, F_GETLK, &holder) == 0 && holder.l_type != F_UNLCK &&
+                RunIsEnding(holder.l_pid, StateFileOf(pidFile))) {
+                ::close(candidate);
+                ::poll(nullptr, 0, EndingRunLookMilliseconds);
+                continue;
+            }
             return CloseKeepingErrno(candidate, error);
         }
         struct stat opened {};
@@ -94,6 +131,7 @@ int LockPidFile(const std::string& pidFile, int& descriptor) {
         if (::lstat(pidFile.c_str(), &atPath) != 0 || opened.st_dev != atPath.st_dev ||
             opened.st_ino != atPath.st_ino) {
             ::close(candidate);
+            ++attempt;
             continue;
         }
         const std::string text = std::to_string(::getpid()) + "\n";

@@ -26,8 +26,13 @@ int CreateRuntimeFolder(const std::string& folder);
 // The process holding the pid-file lock; 0 when nobody holds it or there is no pid file.
 int LockHolder(const std::string& pidFile, pid_t& holder);
 
+// Whether the lock holder is the previous run on its way out: it reported a stop (the state file beside the pid
+// file), or its process is exiting, a zombie, or has a SIGKILL pending. Its lock goes within moments then.
+bool RunIsEnding(pid_t holder, const std::string& stateFile);
+
 // Opens the pid file, takes its lock and writes the caller's process id into it. EWOULDBLOCK when another
-// process holds the lock; nothing is written then.
+// process holds the lock; nothing is written then. A holder that is ending (RunIsEnding) is waited for, up to
+// 10 s, so a start right after a kill or a stop does not fail on the old run's lock.
 int LockPidFile(const std::string& pidFile, int& descriptor);
 
 // "<pid> <state>", replaced as a whole (a new file renamed over the old), so a reader never sees half of it.

@@ -27,6 +27,9 @@ int OpenProcess(pid_t pid) { return static_cast<int>(::syscall(SYS_pidfd_open, p
 // How long a lock holder whose program cannot be read is given to end.
 constexpr int EndingWaitMilliseconds = 1000;
 
+// How long a start waits for a run that is stopping or was killed to be gone.
+constexpr std::chrono::seconds EndingRunWait{10};
+
 int SendSignal(int processDescriptor, int signal) {
     return static_cast<int>(::syscall(SYS_pidfd_send_signal, processDescriptor, signal, nullptr, 0));
 }
@@ -76,8 +79,11 @@ int ServiceHandle::QueryState(std::uint32_t& state) const {
     }
     pid_t reporter = 0;
     std::uint32_t reported = 0;
-    if (!Detail::ReadStateFile(Detail::StateFilePath(runtimeFolder_, name_), reporter, reported) ||
-        reporter != holder) {
+    const std::string stateFile = Detail::StateFilePath(runtimeFolder_, name_);
+    if (Detail::RunIsEnding(holder, stateFile)) {
+        // A killed run still holds its lock while it goes: it is stopping, not running.
+        state = StateStopPending;
+    } else if (!Detail::ReadStateFile(stateFile, reporter, reported) || reporter != holder) {
         // The holder has not reported yet; what the file says belongs to an earlier run.
         state = StateStartPending;
     } else {
@@ -89,6 +95,13 @@ int ServiceHandle::QueryState(std::uint32_t& state) const {
 int ServiceHandle::Start() const {
     std::uint32_t state = 0;
     if (const int error = QueryState(state)) return error;
+    // The previous run on its way out is waited for a while (as the new process waits for its lock), so a start
+    // right after a stop or a kill starts the service instead of finding it still there.
+    const auto ending = std::chrono::steady_clock::now() + EndingRunWait;
+    while (state == StateStopPending && std::chrono::steady_clock::now() < ending) {
+        ::poll(nullptr, 0, 20);
+        if (const int error = QueryState(state)) return error;
+    }
     if (state != StateStopped) return EALREADY;
 
     Platform::Processes::StartRequest request;

@@ -252,17 +252,73 @@ TEST_F(ServiceManagerTest, AStopDuringStartPendingWaitsUntilTheServiceRuns) {
     EXPECT_EQ(Journal(), (std::vector<std::string>{"registered", "running", "control 1", "stopped"}));
 }
 
-TEST_F(ServiceManagerTest, StopPendingLastsUntilTheServiceHasStopped) {
+// A start while the previous run is on its way out waits for it, the manager's as a service manager's that runs the
+// program itself: the new run takes the lock once the old one let it go, where it used to find it still held.
+TEST_F(ServiceManagerTest, StopPendingLastsUntilTheServiceHasStoppedAndAStartMeanwhileWaitsForIt) {
     const std::string gate = MakeGate("stop-gate");
     ScopedEnvironment stopGate("CORVANE_STAND_IN_STOP_GATE", gate);
+    // Stops the running stand-in, which waits at its gate, and opens the gate a moment later, from another thread.
+    const auto stopSlowly = [this, &gate] {
+        std::uint32_t state = 0;
+        EXPECT_EQ(service_->Stop(state), 0);
+        EXPECT_TRUE(WaitForState(StateStopPending));
+        return std::thread([&gate] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            OpenGate(gate);
+        });
+    };
     ASSERT_EQ(service_->Start(), 0);
     ASSERT_TRUE(WaitForState(StateRunning));
-    std::uint32_t state = 0;
-    ASSERT_EQ(service_->Stop(state), 0);
-    ASSERT_TRUE(WaitForState(StateStopPending));
-    EXPECT_EQ(service_->Start(), EALREADY);
-    OpenGate(gate);
-    EXPECT_TRUE(WaitForState(StateStopped));
+    std::uint32_t first = 0;
+    ASSERT_EQ(service_->ServiceProcessId(first), 0);
+    std::thread opener = stopSlowly();
+    EXPECT_EQ(service_->Start(), 0) << "the start waited for the stop";
+    opener.join();
+    ASSERT_TRUE(WaitForState(StateRunning));
+    std::uint32_t second = 0;
+    ASSERT_EQ(service_->ServiceProcessId(second), 0);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(Journal(),
+              (std::vector<std::string>{"registered", "running", "control 1", "stopped", "registered", "running"}));
+
+    // The program run by itself (as a service manager restarting it does) waits for the lock the same way.
+    opener = stopSlowly();
+    Platform::Processes::StartRequest request;
+    request.program = (install_.Path() / "CorvaneService").string();
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry; ++entry) environment.emplace_back(*entry);
+    request.environment = environment;
+    request.detachStandardStreams = true;
+    Platform::Processes::Child third;
+    ASSERT_TRUE(Platform::Processes::Start(request, third));
+    opener.join();
+    EXPECT_TRUE(WaitUntil([&] {
+        std::uint32_t pid = 0;
+        return service_->ServiceProcessId(pid) == 0 && pid == static_cast<std::uint32_t>(third.Pid());
+    })) << "the lock was taken once the old run let it go";
+    EXPECT_TRUE(WaitForState(StateRunning));
+    EXPECT_EQ(Journal().back(), "running");
+}
+
+// A start after a kill -9 of a large run: the run keeps its lock while its threads end and its memory goes, and the
+// start waits for it instead of failing on it.
+TEST_F(ServiceManagerTest, AStartRightAfterAKillWaitsForTheKilledRunsLock) {
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(service_->Start(), 0);
+        ASSERT_TRUE(WaitForState(StateRunning));
+        std::uint32_t pid = 0;
+        ASSERT_EQ(service_->ServiceProcessId(pid), 0);
+        ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGKILL), 0);
+        EXPECT_EQ(service_->Start(), 0);
+        EXPECT_TRUE(WaitForState(StateRunning));
+        std::uint32_t again = 0;
+        ASSERT_EQ(service_->ServiceProcessId(again), 0);
+        EXPECT_NE(again, pid);
+        std::uint32_t state = 0;
+        ASSERT_EQ(service_->Stop(state), 0);
+        ASSERT_TRUE(WaitForState(StateStopped));
+    }
 }
 
 TEST_F(ServiceManagerTest, TellsAWatchingServiceManagerWhenReadyAndWhenStopping) {

@@ -2,12 +2,15 @@
 
 #include "Connection.h"
 #include "FileSystemHelper/Folder.h"
+#include "ProcessHelper/Ending.h"
 #include "RCF/Exception.h"
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -68,8 +71,11 @@ bool MakeAddress(const std::string& path, sockaddr_un& address) {
 }
 
 // Whether a server accepts connections on the socket file. Only a refused connection (or a file that went
-// away) counts as nobody: anything else might be a live server and is left alone.
-bool SomethingAnswers(const std::string& path) {
+// away) counts as nobody: anything else might be a live server and is left alone. `listener` gets the process
+// that listens there as the connection tells it (SO_PEERCRED): 0 for one that is gone (or of another pid
+// namespace), -1 when the connection does not tell.
+bool SomethingAnswers(const std::string& path, pid_t& listener) {
+    listener = -1;
     sockaddr_un address;
     if (!MakeAddress(path, address)) return true;
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
@@ -79,8 +85,30 @@ bool SomethingAnswers(const std::string& path) {
         result = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
     } while (result != 0 && errno == EINTR);
     const int error = result == 0 ? 0 : errno;
+    ucred peer{};
+    socklen_t length = sizeof peer;
+    if (result == 0 && ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0) listener = peer.pid;
     ::close(fd);
     return !(error == ECONNREFUSED || error == ENOENT);
+}
+
+// How long a server that finds its socket answered by a process on its way out (the previous run, killed a moment
+// ago: its listening sockets go after its lock) waits for that to end.
+constexpr std::chrono::seconds EndingListenerWait{10};
+
+// Whether a server answers on the socket file, once a listener that is ending has had its moment to go.
+bool LiveServerAnswers(const std::string& path) {
+    const auto deadline = std::chrono::steady_clock::now() + EndingListenerWait;
+    // Once seen ending, a listener whose queue is full of the unanswered looks (which tell no credentials) still is.
+    bool seenEnding = false;
+    for (;;) {
+        pid_t listener = 0;
+        if (!SomethingAnswers(path, listener)) return false;
+        seenEnding =
+            listener == 0 || (listener > 0 && ProcessHelper::IsEnding(listener)) || (listener < 0 && seenEnding);
+        if (!seenEnding || std::chrono::steady_clock::now() >= deadline) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
 }
 
 }  // namespace
@@ -100,7 +128,7 @@ void Listener::Open() {
         if (status.st_uid != ::geteuid())
             throw Exception(RcfError_ServerTransport, "the socket \"" + path_ + "\" belongs to user " +
                                                           std::to_string(status.st_uid) + "; it is left alone");
-        if (SomethingAnswers(path_))
+        if (LiveServerAnswers(path_))
             throw Exception(RcfError_ServerAlreadyRunning, "another server answers on \"" + path_ + "\"");
         // Left by a server that is gone.
         if (::unlink(path_.c_str()) != 0 && errno != ENOENT) {

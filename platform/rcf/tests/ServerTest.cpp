@@ -17,6 +17,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace RcfTest {
@@ -179,6 +180,42 @@ TEST_F(SocketFolder, AStaleSocketIsReplacedAndALiveOneIsNot) {
     ExpectStartFails(RCF::RcfError_ServerAlreadyRunning, "answers");
     RcfClient<ITest> client{RCF::Win32NamedPipeEndpoint(pipe_)};
     EXPECT_EQ(client.Add(2, 3), 5) << "the live server still serves";
+}
+
+// The previous run of a server, killed a moment ago, may still answer on its socket while it goes (its listening
+// sockets close after its lock). A socket whose listener is gone or ending is waited for, a while, and the new
+// server then takes the name: here the listener is gone and a process it forked still holds the socket for half a
+// second.
+TEST_F(SocketFolder, ASocketStillAnsweredForAListenerThatIsGoneIsWaitedFor) {
+    const std::string folder = UseFolder("rpc");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    const sockaddr_un address = SocketAddress(SocketFile());
+    const pid_t listener = ::fork();
+    ASSERT_GE(listener, 0);
+    if (listener == 0) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        if (fd < 0 || ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(fd, 8) != 0)
+            ::_exit(1);
+        if (::fork() == 0) {
+            const timespec half{0, 500000000};
+            ::nanosleep(&half, nullptr);
+            ::_exit(0);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(listener, &status, 0), listener);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const int probe = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_EQ(::connect(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0) << "it still answers";
+    ::close(probe);
+
+    RCF::RcfServer server{RCF::Win32NamedPipeEndpoint(pipe_)};
+    server.bind<ITest>(service_);
+    ASSERT_NO_THROW(server.start());
+    RcfClient<ITest> client{RCF::Win32NamedPipeEndpoint(pipe_)};
+    EXPECT_EQ(client.Add(2, 3), 5) << "the new server serves";
 }
 
 TEST_F(SocketFolder, SomethingElseInThePlaceOfTheSocketIsLeftAlone) {

@@ -55,8 +55,9 @@ void Service::Start() {
         return;
     }
     CORVANE_LOG(Component, Logger::LevelInfo, L"service status=" << state);
-    // A service in any other state is running or on its way somewhere: starting it again would be wrong.
-    if (state != StateStopped) return;
+    // A service in any other state is running or on its way somewhere: starting it again would be wrong. One on
+    // its way out (stopping, or killed and still letting go of its lock) is waited for by the start.
+    if (state != StateStopped && state != StateStopPending) return;
     // "service started" means that the service process has taken over, not that it reports running yet.
     if (const int error = service->Start()) {
         CORVANE_LOG(Component, Logger::LevelError, L"couldn't start service. error: " << error);

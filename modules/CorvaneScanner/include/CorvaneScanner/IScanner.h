@@ -56,6 +56,23 @@ class CORVANE_VISIBLE IScanner : public DllHelper::IDllObject {
                                std::uint32_t processId, const Caller& caller) {
         return StartFor(scanMode, scanType, processId, caller.uid);
     }
+    // Start for a user who is no administrator: as StartFor, but the run gives way to the machine's own scans (an
+    // administrator's, the scheduler's): TakeOver stops it. A start that gives way while a TakeOver is under way
+    // answers as a busy scanner does.
+    virtual bool StartGivingWay(CorvaneCommon::ScanMode::Enum scanMode, CorvaneCommon::ScanType::Enum scanType,
+                                std::uint32_t processId, std::uint32_t owner) {
+        return StartFor(scanMode, scanType, processId, owner);
+    }
+    // Whether the run under way (running or paused) gives way: one StartGivingWay or StartAsCaller started.
+    virtual bool GivesWay() { return false; }
+    // Start for the service (ServiceOwner, the scheduler's runs) or an administrator, taking the scanner from a run
+    // that gives way: that run is stopped (its report ends GaveWay, its programs hear ScanStopped) and this one
+    // starts once it has ended. False, as for StartFor, when a run that does not give way is under way, or the one
+    // that does has not ended within half a minute.
+    virtual bool TakeOver(CorvaneCommon::ScanMode::Enum scanMode, CorvaneCommon::ScanType::Enum scanType,
+                          std::uint32_t processId, std::uint32_t owner) {
+        return StartFor(scanMode, scanType, processId, owner);
+    }
     // The option set of that scan type as user `user` keeps it: the custom and context-menu lists and the custom
     // switches are each user's own (a run started for a user reads that user's), the quick and full sets are the
     // machine's. The service's own runs (ServiceOwner) and Options read root's (user 0). Throws as Options does.

@@ -15,6 +15,8 @@ struct ScanEnd {
         Stopped = 1,
         // It could not go on (no worker could scan, the report could not be written): what it recorded stays.
         EndedEarly = 2,
+        // A scan of a user who is no administrator, stopped to let an administrator's or the scheduled scan run.
+        GaveWay = 3,
     };
 };
 

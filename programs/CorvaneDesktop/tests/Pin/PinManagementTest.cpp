@@ -203,27 +203,57 @@ TEST_F(PinManagementTest, ThePinIsShownNowhereAfterItWasEnteredAndTheAddressGoes
         EXPECT_FALSE(Logged(pin)) << StringHelper::ToNarrow(pin);
 }
 
-TEST_F(PinManagementTest, AUserWhoIsNoAdministratorChangesThePinThroughTheSetterLeftOpenToWhoConfirmedIt) {
+// The PIN and the recovery address are an administrator's to change, the PIN known or not: another user is not
+// asked for the PIN, and the service's refusal is told in the page's words, the box staying on its screen.
+TEST_F(PinManagementTest, AUserWhoIsNoAdministratorIsToldThatThePinAndTheAddressAreAnAdministrators) {
+    const std::wstring refusal =
+        L"The service did not allow this change of the PIN lock. Only an administrator of this computer can set up the "
+        L"PIN lock, change or remove its PIN, or change the address a new PIN is sent to.";
     fake_->Reply<IRpcApplication::Method::CallerIsAdministrator>(false);
     Lock(true, true);
-    Show(Scenario::PinChange);
-    TypeNewPin(L"pin-change", {L"3", L"1", L"4", L"1"});
-    fake_->ClearRecords();
-    ASSERT_TRUE(Press(L"pin-change-submit"));
-    // Queued behind the lock: no success before the service applied it.
-    EXPECT_EQ(Shown(), L"pin-change");
-    Emit<IRpcPinCodeSignal::Method::SecurityPinChanged>(std::wstring());
-    EXPECT_EQ(Shown(), L"pin-change-success");
-    EXPECT_EQ((ArgumentsOf<IRpcPinCode::Method::CurrentPinCode::Of<void(const std::wstring&)>>()),
-              (std::vector<std::tuple<std::wstring>>{{L"3141"}}));
-    // Another report leaves the page as it is.
-    Show(Scenario::PinChange);
-    Emit<IRpcPinCodeSignal::Method::SecurityPinChanged>(std::wstring());
-    EXPECT_EQ(Shown(), L"pin-change");
-    // Neither the administrators' setter nor a forced entry of a PIN that may not be stored yet.
-    EXPECT_EQ(
-        CountCalls<IRpcPinCode::Method::SetPinWithoutPinRequest>() + CountCalls<IRpcPinCode::Method::ForcePinCode>(),
-        0u);
+    const struct {
+        const char* name;
+        Scenario::Enum from;
+        std::function<void(PinManagementTest&)> enter;
+        const wchar_t* submit;
+        int method;
+        const char* serviceText;
+    } rows[] = {
+        {"a PIN change", Scenario::PinChange,
+         [](PinManagementTest& t) {
+             t.TypeNewPin(L"pin-change", {L"3", L"1", L"4", L"1"});
+         },
+         L"pin-change-submit", IRpcPinCode::Method::CurrentPinCode::Of<void(const std::wstring&)>::id,
+         "IRpcPinCode::CurrentPinCode needs an administrator"},
+        {"an address change", Scenario::EmailChange,
+         [](PinManagementTest& t) { t.TypeAddress(L"email-change", L"mine@example.test"); }, L"email-change-submit",
+         Id::SetAddressWithoutPin, "IRpcPinCode::RetrievalEmailWithoutPinRequest needs an administrator"},
+        {"an address change from its retry", Scenario::EmailChangeFail,
+         [](PinManagementTest& t) { t.TypeAddress(L"email-change-fail", L"mine@example.test"); },
+         L"email-change-fail-submit", Id::SetAddress, "IRpcPinCode::RetrievalEmail needs an administrator"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        fake_->Fail<IRpcPinCode>(row.method, RCF::RcfError_AccessDenied, row.serviceText);
+        Show(row.from);
+        row.enter(*this);
+        fake_->ClearRecords();
+        ASSERT_TRUE(Press(row.submit));
+        EXPECT_EQ(ShownLightBox(), "MessageBox") << "told at once, with no PIN prompt before";
+        EXPECT_EQ(Element(L"MessageBox", L"#message-box-text")->GetText(), refusal);
+        EXPECT_EQ(CountCalls<IRpcPinCode>(row.method), 1u);
+        ASSERT_TRUE(Click(L"MessageBox", L"#message-box-middle"));
+        EXPECT_EQ(ShownLightBox(), "PinManagement");
+        EXPECT_NE(Shown(), L"pin-change-success");
+        EXPECT_NE(Shown(), L"email-change-success");
+        // Neither the administrators' setter nor a forced entry.
+        EXPECT_EQ(CountCalls<IRpcPinCode::Method::SetPinWithoutPinRequest>() +
+                      CountCalls<IRpcPinCode::Method::ForcePinCode>(),
+                  0u);
+        fake_->ClearScripts();
+        fake_->Reply<IRpcApplication::Method::CallerIsAdministrator>(false);
+        Window().HideAllLightBoxes();
+    }
 
     // An administrator keeps the outright change.
     fake_->Reply<IRpcApplication::Method::CallerIsAdministrator>(true);
@@ -271,7 +301,7 @@ TEST_F(PinManagementTest, ARefusedOrFailedChangeIsToldInFrontOfTheBoxWhichStaysO
     } failures[] = {
         {RCF::RcfError_AccessDenied, "IRpcPinCode::SetPinWithoutPinRequest needs an administrator",
          L"The service did not allow this change of the PIN lock. Only an administrator of this computer can set up "
-         L"the PIN lock; a PIN that is set can be changed after entering it."},
+         L"the PIN lock, change or remove its PIN, or change the address a new PIN is sent to."},
         {RCF::RcfError_Busy, "the change was not queued", L"The change was not made. the change was not queued"},
     };
     for (const auto& row : rows) {

@@ -262,6 +262,11 @@ TEST_F(ScanCompleteTest, AStoppedScanSaysSoWithWhatItCoveredAndNeverTheGreenVerd
          L"The scan was stopped before its end: 18 files were scanned; the rest was not scanned."},
         {ScannerHistoryReport::EndedEarly, 0, L"Scan ended early", L"No threats in what was scanned", L"partial",
          L"The scan could not go on and ended early: 18 files were scanned; the rest was not scanned."},
+        // A user's scan an administrator's or the scheduled scan took the scanner from.
+        {ScannerHistoryReport::GaveWay, 0, L"Scan stopped for another scan", L"No threats in what was scanned",
+         L"partial",
+         L"The scan was stopped before its end to let an administrator's or the scheduled scan run: 18 files were "
+         L"scanned; the rest was not scanned."},
     };
     std::uint64_t id = 40;
     for (const auto& row : rows) {

@@ -52,21 +52,21 @@ RCF_END(IRpcPinCode)
     R(4, ResetEnteredPin, ChangesPerUser, Everyone, Direct, (), NoQuota, "everyone; the caller's own confirmation") \
     R(5, Cancel, ChangesPerUser, Everyone, Direct, (), NoQuota, "everyone; ends the caller's own waiting changes (an administrator's, every user's)") \
     R(6, Enable, ChangesMachineWide, AdministratorIf(SwitchesOff), PinLockSetting, (), NoQuota, "administrator to switch the lock off, then the PIN lock") \
-    R(7, EnableWithoutPinRequest, ChangesMachineWide, AdministratorIf(SwitchesOff), Direct, (), NoQuota, "administrator to switch the lock off; with a PIN, who confirmed it") \
+    R(7, EnableWithoutPinRequest, ChangesMachineWide, AdministratorIf(SwitchesOff), PinConfirmed, (), NoQuota, "administrator to switch the lock off; with a PIN, who confirmed it") \
     R(8, Enabled, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
-    R(9, RetrievalEmailWithoutPinRequest, ChangesMachineWide, AdministratorIf(NoPinIsSet), Direct, (Text<EmailBytes>), NoQuota, "administrator while no PIN is set; with a PIN, who confirmed it") \
-    R(10, RetrievalEmail, ChangesMachineWide, AdministratorIf(NoPinIsSet), PinLockSetting, (Text<EmailBytes>), NoQuota, "administrator while no PIN is set; with a PIN, who confirmed it") \
+    R(9, RetrievalEmailWithoutPinRequest, ChangesMachineWide, Administrator, PinConfirmed, (Text<EmailBytes>), NoQuota, "administrator (a recovery PIN goes to the address, and whoever gets it holds the lock); with a PIN, one who confirmed it") \
+    R(10, RetrievalEmail, ChangesMachineWide, Administrator, PinLockSetting, (Text<EmailBytes>), NoQuota, "administrator (a recovery PIN goes to the address, and whoever gets it holds the lock), then the PIN lock") \
     R(11, RetrievalEmail, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
-    R(12, SetPinWithoutPinRequest, ChangesMachineWide, Administrator, Direct, (Text<PinBytes>), NoQuota, "administrator") \
-    R(13, CurrentPinCode, ChangesMachineWide, AdministratorIf(SetsFirstOrRemovesPin), PinLockSetting, (Text<PinBytes>), NoQuota, "administrator to set the first PIN or remove it; who confirmed it to change it") \
+    R(12, SetPinWithoutPinRequest, ChangesMachineWide, Administrator, PinConfirmed, (Text<PinBytes>), NoQuota, "administrator; with a PIN, one who confirmed it") \
+    R(13, CurrentPinCode, ChangesMachineWide, Administrator, PinLockSetting, (Text<PinBytes>), NoQuota, "administrator (whoever sets the PIN holds the lock; knowing it is not enough), then the PIN lock") \
     R(14, CurrentPinCode, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone (always empty)") \
     R(15, PinCodeConfirmed, ReadsCallers, Everyone, Direct, (), NoQuota, "everyone") \
     R(16, PinCodeExists, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
     R(17, PinSetupCompleted, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
-    R(18, PinSetupCompleted, ChangesMachineWide, Administrator, Direct, (), NoQuota, "administrator; with a PIN, who confirmed it") \
+    R(18, PinSetupCompleted, ChangesMachineWide, Administrator, PinConfirmed, (), NoQuota, "administrator; with a PIN, one who confirmed it") \
     R(19, Reject, ChangesPerUser, Everyone, Direct, (), NoQuota, "everyone; ends the caller's own waiting changes (an administrator's, every user's)") \
     R(20, SendPinCode, ChangesMachineWide, Harmless, Direct, (Text<PinBytes>, Text<EmailBytes>, Text<NameBytes>, Any), NoQuota, "everyone: a fresh recovery PIN goes to the address the administrator stored, never to one given") \
-    R(21, RequestPinCodeSetup, ChangesMachineWide, Harmless, Direct, (), NoQuota, "everyone: the programs offer the set-up, which is an administrator's to make") \
+    R(21, RequestPinCodeSetup, ChangesMachineWide, Harmless, Direct, (), NoQuota, "everyone: reaches only the caller's own programs, which offer the set-up, an administrator's to make") \
     R(22, LockOutSeconds, ReadsCallers, Everyone, Direct, (), NoQuota, "everyone; how long the caller's own entries are still refused")
 // clang-format on
 

@@ -25,7 +25,9 @@
 // - Lock: `Direct` (runs as it comes); `PinLock`, `PinLockQuiet` (without the request and execute lines) or
 //   `PinLockLogged(Log)` (with the server object's `Log(arguments...)`), queued behind the PIN lock with the
 //   arguments copied, as the requester; `PinLockSetting`, a change of the lock's own settings; `PinLockWhen(
-//   Predicate)`, behind the PIN lock when the server object's `Predicate(arguments...)` is true, else direct.
+//   Predicate)`, behind the PIN lock when the server object's `Predicate(arguments...)` is true, else direct;
+//   `PinConfirmed`, direct, but while a PIN is stored only for a caller who confirmed it (whoever confirmed the PIN
+//   may make the changes the PIN guards; what replaces the lock itself is an administrator's besides).
 // - Bounds: one bound an argument, in parentheses, `()` for a method whose arguments all take any value: `Any`,
 //   `Text<bytes>` (UTF-8 bytes, as the wire carries a wide text), `List<count, element bound>`, `Range<low, high>`
 //   (numbers and enumerations), `IsoTime` (a time text that names a real instant), `Checked<Checker>` (a record).
@@ -58,7 +60,7 @@ enum class Who : std::int32_t {
     AdministratorOr
 };
 
-enum class Lock : std::int32_t { Direct, PinLock, PinLockSetting, PinLockWhen };
+enum class Lock : std::int32_t { Direct, PinLock, PinLockSetting, PinLockWhen, PinConfirmed };
 
 inline const char* StateText(State state) {
     switch (state) {
@@ -374,6 +376,7 @@ std::string DescribeBounds() {
 #define CORVANE_DETAIL_RULE_LOCK_KIND_PinLockLogged(L) ::CorvaneServiceKernel::MethodRules::Lock::PinLock
 #define CORVANE_DETAIL_RULE_LOCK_KIND_PinLockSetting ::CorvaneServiceKernel::MethodRules::Lock::PinLockSetting
 #define CORVANE_DETAIL_RULE_LOCK_KIND_PinLockWhen(P) ::CorvaneServiceKernel::MethodRules::Lock::PinLockWhen
+#define CORVANE_DETAIL_RULE_LOCK_KIND_PinConfirmed ::CorvaneServiceKernel::MethodRules::Lock::PinConfirmed
 
 #define CORVANE_DETAIL_RULE_QUOTA_FACTS_NoQuota "", 0, 0, "", ""
 #define CORVANE_DETAIL_RULE_QUOTA_FACTS_Quota(Store, count, bytes) #Store, count, bytes, "", ""

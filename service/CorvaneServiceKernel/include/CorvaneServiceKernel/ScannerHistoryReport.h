@@ -29,8 +29,9 @@ struct ScannerHistoryPathNotScanned {
 
 // One stored scan of the scan history.
 struct ScannerHistoryReport {
-    // How the scan ended, as the scan history numbers it.
-    enum EndKind : std::int32_t { Whole = 0, Stopped = 1, EndedEarly = 2 };
+    // How the scan ended, as the scan history numbers it; GaveWay: a scan of a user who is no administrator,
+    // stopped to let an administrator's or the scheduled scan run.
+    enum EndKind : std::int32_t { Whole = 0, Stopped = 1, EndedEarly = 2, GaveWay = 3 };
 
     std::uint64_t Id = 0;
     CorvaneCommon::ScanMode::Enum ScanMode = CorvaneCommon::ScanMode::Manual;
@@ -43,8 +44,8 @@ struct ScannerHistoryReport {
     // that user could not open them for reading. They are counted here and listed nowhere. 0 for every other scan.
     // Last on the wire, after the fields older programs read.
     std::uint64_t NotReadableByCaller = 0;
-    // Whether the scan ran to its end (Whole), was stopped, or ended early; what it covered (the files it finished
-    // with); the paths it was asked for and did not scan. After the fields older programs read.
+    // Whether the scan ran to its end (Whole), was stopped, gave way, or ended early; what it covered (the files it
+    // finished with); the paths it was asked for and did not scan. After the fields older programs read.
     std::int32_t End = Whole;
     std::uint64_t FilesScanned = 0;
     std::vector<ScannerHistoryPathNotScanned> PathsNotScanned;

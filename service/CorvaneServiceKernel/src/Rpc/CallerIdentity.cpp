@@ -6,6 +6,7 @@
 #include "PlatformProcesses/Processes.h"
 #include "RCF/Exception.h"
 #include "RCF/RcfSession.h"
+#include "Rpc/RefusalLog.h"
 #include "StringHelper/StringHelper.h"
 
 #include <algorithm>
@@ -114,9 +115,10 @@ void RequireRootOrServiceUser(const char* method) {
 }
 
 void RefuseCaller(const char* method, const CallerIdentity& caller, const std::wstring& reason) {
-    CORVANE_LOG_FUNCTION(
-        Component, "CorvaneServiceKernel::Detail::RequireAdministrator", Logger::LevelWarning,
-        L"Refused " << method << L" from process " << caller.pid << L" of user " << caller.uid << L": " << reason);
+    RefusalLog::Kernel().Refused(
+        caller.uid, caller.pid, method, Logger::LevelWarning, "CorvaneServiceKernel::Detail::RequireAdministrator",
+        L"Refused " + StringHelper::ToWide(method) + L" from process " + std::to_wstring(caller.pid) + L" of user " +
+            std::to_wstring(caller.uid) + L": " + reason);
     throw RCF::Exception(RCF::RcfError_AccessDenied, std::string(method) + " needs an administrator");
 }
 

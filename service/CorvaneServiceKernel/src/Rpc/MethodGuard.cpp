@@ -1,22 +1,41 @@
 #include "Rpc/MethodGuard.h"
 
 #include "Logger/Log.h"
+#include "Rpc/RefusalLog.h"
 #include "StringHelper/StringHelper.h"
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace CorvaneServiceKernel {
 namespace Detail {
 
 namespace {
+
 const wchar_t* const GuardComponent = L"CorvaneServiceKernel";
+
+// A refusal's line, through the refusal log when the caller is known (the guard runs for a call or a queued change
+// of a known requester); a caller nobody can be named for is refused before this by CurrentCaller itself.
+void LogRefusal(const char* method, std::uint32_t level, const char* function, const std::wstring& message) {
+    std::optional<CallerIdentity> caller;
+    try {
+        caller = CurrentCaller();
+    } catch (const RCF::Exception&) {
+    }
+    if (caller)
+        RefusalLog::Kernel().Refused(caller->uid, caller->pid, method, level, function, message);
+    else
+        CORVANE_LOG_FUNCTION(GuardComponent, function, level, message);
+}
+
 }  // namespace
 
 void RefuseValue(const char* method, std::size_t argument, const std::string& fault) {
-    CORVANE_LOG_FUNCTION(GuardComponent, "CorvaneServiceKernel::Detail::RefuseValue", Logger::LevelInfo,
-                         L"Refused " << method << L": argument " << argument << L": " << StringHelper::ToWide(fault));
+    LogRefusal(method, Logger::LevelInfo, "CorvaneServiceKernel::Detail::RefuseValue",
+               L"Refused " + StringHelper::ToWide(method) + L": argument " + std::to_wstring(argument) + L": " +
+                   StringHelper::ToWide(fault));
     throw RCF::Exception(RCF::RcfError_UserException,
                          std::string(method) + ": argument " + std::to_string(argument) + ": " + fault,
                          MethodRules::ValueOutOfBoundsError);
@@ -39,8 +58,8 @@ void CheckQuota(const char* method, const char* store, std::uint64_t count, std:
                               (overCount ? std::to_string(count) + " entries" : std::to_string(bytes) + " bytes") +
                               " (it holds " + std::to_string(use.heldCount) + " entries of " +
                               std::to_string(use.heldBytes) + " bytes)";
-    CORVANE_LOG_FUNCTION(GuardComponent, "CorvaneServiceKernel::Detail::CheckQuota", Logger::LevelWarning,
-                         L"Refused " << method << L": " << StringHelper::ToWide(fault));
+    LogRefusal(method, Logger::LevelWarning, "CorvaneServiceKernel::Detail::CheckQuota",
+               L"Refused " + StringHelper::ToWide(method) + L": " + StringHelper::ToWide(fault));
     throw RCF::Exception(RCF::RcfError_UserException, std::string(method) + ": " + fault);
 }
 

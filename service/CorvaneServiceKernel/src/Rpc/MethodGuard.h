@@ -5,6 +5,7 @@
 #include "RCF/Interface.h"
 #include "Rpc/CallerIdentity.h"
 #include "Rpc/ProtectedChange.h"
+#include "Rpc/RefusalLog.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -97,6 +98,8 @@ struct MethodGuard {
         static_assert(std::string_view(Rules::Name(Tag())) == std::string_view(Client::rcfMethodName(Tag())),
                       "a row names its method as the interface declares it");
         static const std::string method = std::string(Interface::getInterfaceName()) + "::" + Rules::Name(Tag());
+        // The counts of refusals whose minute is over are written at the next call anyone makes.
+        RefusalLog::Kernel().WriteEnded();
         Rules::Check(Tag(), servant, method.c_str(), std::as_const(arguments)...);
         constexpr MethodRules::Lock lock = Rules::LockOf(Tag());
         // The quota is read and the entries written under one user's lock: a change that runs now holds it for both;
@@ -113,6 +116,9 @@ struct MethodGuard {
             }
         };
         if constexpr (lock == MethodRules::Lock::Direct) {
+            return direct();
+        } else if constexpr (lock == MethodRules::Lock::PinConfirmed) {
+            RequirePinConfirmed(servant, method.c_str());
             return direct();
         } else {
             if constexpr (lock == MethodRules::Lock::PinLockWhen)
@@ -245,6 +251,7 @@ struct MethodGuard {
 #define CORVANE_DETAIL_GUARD_LOG_PinLockLogged(L) servant.L(arguments...)
 #define CORVANE_DETAIL_GUARD_LOG_PinLockSetting ::CorvaneServiceKernel::Detail::ProtectedChangeLog::Lines()
 #define CORVANE_DETAIL_GUARD_LOG_PinLockWhen(P) ::CorvaneServiceKernel::Detail::ProtectedChangeLog::Lines()
+#define CORVANE_DETAIL_GUARD_LOG_PinConfirmed ::CorvaneServiceKernel::Detail::ProtectedChangeLog::NoLines()
 
 #define CORVANE_DETAIL_GUARD_LOCK_WHEN_Direct false
 #define CORVANE_DETAIL_GUARD_LOCK_WHEN_PinLock true
@@ -252,3 +259,4 @@ struct MethodGuard {
 #define CORVANE_DETAIL_GUARD_LOCK_WHEN_PinLockLogged(L) true
 #define CORVANE_DETAIL_GUARD_LOCK_WHEN_PinLockSetting true
 #define CORVANE_DETAIL_GUARD_LOCK_WHEN_PinLockWhen(P) servant.P(arguments...)
+#define CORVANE_DETAIL_GUARD_LOCK_WHEN_PinConfirmed false

@@ -108,6 +108,17 @@ void RequestProtectedChange(Object& object, const char* function, const wchar_t*
     RequestProtectedChange(object, function, method, ProtectedChangeLog::Lines(), std::move(change));
 }
 
+// The rule word PinConfirmed of a direct change: while a PIN is stored, only a caller who confirmed it in its
+// session may make the change; anyone else is refused (error 13, RefuseCaller's line naming `method`). Without the
+// PIN lock, or while no PIN is stored, nothing holds the change back.
+template <class Object>
+void RequirePinConfirmed(Object& object, const char* method) {
+    const boost::intrusive_ptr<CorvanePinCode::IDirector> pinCode =
+        object.modules ? object.modules->PinCode() : boost::intrusive_ptr<CorvanePinCode::IDirector>();
+    if (!pinCode || pinCode->PinConfirmedFor(RequesterUid())) return;
+    RefuseCaller(method, CurrentCaller(), L"a PIN is set and the caller has not confirmed it in the last 120 seconds");
+}
+
 // A module signal handler that runs `handler` with the server object and the signal's arguments.
 template <class Object, class Handler>
 auto Relay(Object& object, Handler handler) {

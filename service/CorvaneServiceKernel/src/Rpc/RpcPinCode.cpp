@@ -4,6 +4,8 @@
 #include "Rpc/CallerIdentity.h"
 #include "Rpc/ProtectedChange.h"
 
+#include <algorithm>
+
 namespace CorvaneServiceKernel {
 
 template class Detail::SignalsEmiterImpl<RpcPinCodeImplData>;
@@ -63,47 +65,35 @@ void RpcPinCode::AttachSignals() {
     pinCodeConfirmed_ = signals->PinCodeConfirmed(Relay(*this, [](RpcPinCode& self, bool confirmed) {
         self.EmitSignalIf([confirmed](Client& client) { client.PinCodeConfirmed(RCF::Oneway, confirmed); });
     }));
+    // The offer goes to the programs of the users who asked for it since the last one; one the kernel asked for
+    // itself (after a reset) to every program, as before.
     pinCodeSetupRequested_ = signals->PinCodeSetupRequested(Relay(*this, [](RpcPinCode& self) {
-        self.EmitSignalIf([](Client& client) { client.PinCodeSetupRequested(RCF::Oneway); });
+        std::set<std::uint32_t> requesters;
+        {
+            std::lock_guard<std::mutex> lock(self.setupMutex_);
+            requesters.swap(self.setupRequesters_);
+        }
+        const auto send = [](Client& client) { client.PinCodeSetupRequested(RCF::Oneway); };
+        if (requesters.empty()) {
+            self.EmitSignalIf(send);
+            return;
+        }
+        self.EmitSignalTo(
+            [&requesters](const Detail::Viewer& viewer) {
+                return std::any_of(requesters.begin(), requesters.end(),
+                                   [&viewer](std::uint32_t uid) { return viewer.IsUser(uid); });
+            },
+            send);
     }));
 }
 
-boost::intrusive_ptr<CorvanePinCode::IOptions> RpcPinCode::OptionsForDirectChange(const char* method) {
+boost::intrusive_ptr<CorvanePinCode::IOptions> RpcPinCode::Options() const {
     const boost::intrusive_ptr<CorvanePinCode::IDirector> pinCode = PinCode();
-    if (!pinCode) return nullptr;
-    // The programs' own check is no guard: any local program may call. Without a PIN the first set-up runs; with
-    // one, only the user who confirmed it.
-    if (!pinCode->PinConfirmedFor(Detail::RequesterUid()))
-        Detail::RefuseCaller(method, Detail::CurrentCaller(),
-                             L"a PIN is set and the caller has not confirmed it in the last 120 seconds");
-    return pinCode->Options();
+    return pinCode ? pinCode->Options() : nullptr;
 }
 
 void RpcPinCode::EmitToUser(std::uint32_t uid, const Send& send) {
     EmitSignalTo([uid](const Detail::Viewer& viewer) { return viewer.IsUser(uid); }, send);
-}
-
-bool RpcPinCode::NoPinIsSet(const std::wstring&) const {
-    const boost::intrusive_ptr<CorvanePinCode::IDirector> pinCode = PinCode();
-    const auto options = pinCode ? pinCode->Options() : nullptr;
-    return options && !options->PinCodeExists();
-}
-
-bool RpcPinCode::SetsFirstOrRemovesPin(const std::wstring& pin) const { return pin.empty() || NoPinIsSet(pin); }
-
-boost::intrusive_ptr<CorvanePinCode::IOptions> RpcPinCode::OptionsForQueuedChange() {
-    const boost::intrusive_ptr<CorvanePinCode::IDirector> pinCode = PinCode();
-    const auto options = pinCode ? pinCode->Options() : nullptr;
-    if (!options) return nullptr;
-    // The PIN may have been removed while the change waited: the lock does not hold it back then, and it must not
-    // become another user's first set-up.
-    if (!Detail::IsAdministrator(Detail::CurrentCaller()) && !options->PinCodeExists()) {
-        CORVANE_LOG(L"CorvaneServiceKernel", Logger::LevelWarning,
-                    L"A queued change of the PIN lock by a user who is no administrator was dropped: no PIN is set "
-                    L"any more");
-        return nullptr;
-    }
-    return options;
 }
 
 bool RpcPinCode::Initialized() { return !!PinCode(); }
@@ -134,13 +124,11 @@ void RpcPinCode::Reject() {
 
 // Switching the lock off lowers every protection it guards: knowing the PIN is not enough (the row).
 void RpcPinCode::Enable(bool enable) {
-    const auto pinCode = PinCode();
-    if (!pinCode) return;
-    if (const auto options = pinCode->Options()) options->Enable(enable);
+    if (const auto options = Options()) options->Enable(enable);
 }
 
 void RpcPinCode::EnableWithoutPinRequest(bool enable) {
-    if (const auto options = OptionsForDirectChange("EnableWithoutPinRequest")) options->Enable(enable);
+    if (const auto options = Options()) options->Enable(enable);
 }
 
 bool RpcPinCode::Enabled() {
@@ -149,13 +137,14 @@ bool RpcPinCode::Enabled() {
     return options && options->Enabled();
 }
 
+// The address a recovery PIN goes to, and the PIN, are the lock itself: whoever sets them holds every setting the
+// lock guards, so they are an administrator's, the PIN known or not (the rows).
 void RpcPinCode::RetrievalEmailWithoutPinRequest(const std::wstring& address) {
-    if (const auto options = OptionsForDirectChange("RetrievalEmailWithoutPinRequest"))
-        options->RetrievalEmail(address);
+    if (const auto options = Options()) options->RetrievalEmail(address);
 }
 
 void RpcPinCode::RetrievalEmail(const std::wstring& address) {
-    if (const auto options = OptionsForQueuedChange()) options->RetrievalEmail(address);
+    if (const auto options = Options()) options->RetrievalEmail(address);
 }
 
 std::wstring RpcPinCode::RetrievalEmail() {
@@ -164,16 +153,12 @@ std::wstring RpcPinCode::RetrievalEmail() {
     return options ? options->RetrievalEmail() : std::wstring();
 }
 
-// Sets the first PIN, or replaces or removes the stored one without it: whoever does either holds the administrator's
-// settings from then on (the row).
 void RpcPinCode::SetPinWithoutPinRequest(const std::wstring& pin) {
-    if (const auto options = OptionsForDirectChange("SetPinWithoutPinRequest")) options->SetPin(pin);
+    if (const auto options = Options()) options->SetPin(pin);
 }
 
-// A change of a stored PIN by who confirmed it is open; the first PIN and the removal are an administrator's (the
-// row).
 void RpcPinCode::CurrentPinCode(const std::wstring& pin) {
-    if (const auto options = OptionsForQueuedChange()) options->SetPin(pin);
+    if (const auto options = Options()) options->SetPin(pin);
 }
 
 // The stored form cannot give the PIN back, and no program needs it: PinCodeExists tells whether one is set.
@@ -197,7 +182,7 @@ bool RpcPinCode::PinSetupCompleted() {
 }
 
 void RpcPinCode::PinSetupCompleted(bool completed) {
-    if (const auto options = OptionsForDirectChange("PinSetupCompleted")) options->PinSetupCompleted(completed);
+    if (const auto options = Options()) options->PinSetupCompleted(completed);
 }
 
 void RpcPinCode::SendPinCode(const std::string& pin, const std::wstring& email, const std::wstring& language,
@@ -209,7 +194,13 @@ void RpcPinCode::SendPinCode(const std::string& pin, const std::wstring& email, 
 }
 
 void RpcPinCode::RequestPinCodeSetup() {
-    if (const auto pinCode = PinCode()) pinCode->RequestPinCodeSetup();
+    const auto pinCode = PinCode();
+    if (!pinCode) return;
+    {
+        std::lock_guard<std::mutex> lock(setupMutex_);
+        setupRequesters_.insert(Detail::RequesterUid());
+    }
+    pinCode->RequestPinCodeSetup();
 }
 
 std::uint32_t RpcPinCode::LockOutSeconds() {

@@ -12,6 +12,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
+#include <set>
 #include <string>
 
 namespace CorvaneServiceKernel {
@@ -22,9 +24,11 @@ extern template class Detail::SignalsEmiterImpl<RpcPinCodeImplData>;
 // pages. Entries, confirmations and sessions are the calling program's user's (its connection's peer
 // credentials); the three guarded setters queue their change behind that user's PIN session; the setters
 // "without PIN request" and the set-up flag setter apply at once only while no PIN is stored or the caller
-// holds a confirmed session, and otherwise refuse the call with error 13. The stored PIN never leaves the module.
-// The module's signals go to every recorded program, but for the answers to one user's request (a mail-out's
-// result, a change of that user's that failed), which go to that user's programs only.
+// holds a confirmed session (the rows' PinConfirmed, which the guard checks), and otherwise refuse the call with
+// error 13. The PIN and the recovery address are an administrator's to change, the PIN known or not. The stored PIN
+// never leaves the module. The module's signals go to every recorded program, but for the answers to one user's
+// request (a mail-out's result, a change of that user's that failed, the set-up offer that user asked for), which
+// go to that user's programs only.
 //
 // Threads: the methods run on the interface server's threads, the queued changes on the PIN lock's action
 // worker, the relays on whichever thread raised the module's signal. AttachSignals runs once, before the object
@@ -63,20 +67,10 @@ class RpcPinCode final : public Detail::SignalsEmiterImpl<RpcPinCodeImplData>,
     void RequestPinCodeSetup();
     std::uint32_t LockOutSeconds();
 
-    // The rows' conditions (IRpcPinCode.h). What sets the lock up (the first PIN, the address a recovery PIN goes
-    // to) decides who holds the administrator's settings, so while no PIN is stored only an administrator may; the
-    // first PIN and the removal of the PIN are an administrator's at any time.
-    bool NoPinIsSet(const std::wstring&) const;
-    bool SetsFirstOrRemovesPin(const std::wstring& pin) const;
-
   private:
     boost::intrusive_ptr<CorvanePinCode::IDirector> PinCode() const;
-    // The options of the module, for a direct change by the calling program: empty without the module; refuses
-    // the call (error 13, one log line naming `method`) when a PIN is stored and the caller holds no session.
-    boost::intrusive_ptr<CorvanePinCode::IOptions> OptionsForDirectChange(const char* method);
-    // The options for a queued change of the lock's own settings, made by its requester: empty without the module,
-    // and for a change of someone who is no administrator once no PIN is stored any more (logged).
-    boost::intrusive_ptr<CorvanePinCode::IOptions> OptionsForQueuedChange();
+    // The module's options; empty without the module.
+    boost::intrusive_ptr<CorvanePinCode::IOptions> Options() const;
     // Sends a callback to the programs of user `uid` only.
     void EmitToUser(std::uint32_t uid, const Send& send);
 
@@ -93,6 +87,9 @@ class RpcPinCode final : public Detail::SignalsEmiterImpl<RpcPinCodeImplData>,
     boost::signals2::scoped_connection actionFailed_;
     // Who asked for the mail-out in progress, whose programs hear its answer.
     std::atomic<std::uint32_t> mailOutRequester_{0};
+    // Who asked for the set-up offer since the module last raised it, whose programs get it.
+    std::mutex setupMutex_;
+    std::set<std::uint32_t> setupRequesters_;
 };
 
 }  // namespace CorvaneServiceKernel

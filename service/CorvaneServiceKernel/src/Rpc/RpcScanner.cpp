@@ -21,6 +21,7 @@
 #include "Rpc/CallerView.h"
 #include "Rpc/ModuleRequired.h"
 #include "Rpc/ProtectedChange.h"
+#include "Rpc/RefusalLog.h"
 #include "Rpc/RpcScannerHistory.h"
 #include "StringHelper/StringHelper.h"
 #include "sqlitepp/sqlitepp.h"
@@ -488,26 +489,35 @@ void RpcScanner::StartWhenIdle(CorvaneCommon::ScanMode::Enum scanMode, CorvaneCo
     // turns to those instead. Another user's waiting results hold nobody else's scans: the threats stay listed and
     // cleanable, and one user cannot stop everyone's scans by leaving them. The refusal is an error that says why,
     // so a program that only asked for the scan (the command line) does not take it for started. Two calls may
-    // both find the module idle; the module's own busy flag then lets one scan start and answers the other with
-    // ScannerBusy.
+    // both find the module idle; the module's own busy flag then lets one scan start and the other is refused.
     const Detail::CallerIdentity identity = Detail::CurrentCaller();
     const std::uint32_t caller = identity.uid;
-    const CorvaneScanner::State::Enum state = StateFor(*director, identity, false);
-    if (state != CorvaneScanner::State::Idle) {
-        const std::string reason = RefusedStartReason(state);
-        CORVANE_LOG_FUNCTION(L"CorvaneServiceKernel", "CorvaneServiceKernel::RpcScanner::StartScanner",
-                             Logger::LevelInfo, L"Scan not started: " << StringHelper::ToWide(reason));
+    const bool administrator = Detail::IsAdministrator(identity);
+    const auto refuse = [&identity](const std::string& reason) {
+        Detail::RefusalLog::Kernel().Refused(identity.uid, identity.pid, "IRpcScanner::StartScanner", Logger::LevelInfo,
+                                             "CorvaneServiceKernel::RpcScanner::StartScanner",
+                                             L"Scan not started: " + StringHelper::ToWide(reason));
         throw RCF::Exception(RCF::RcfError_UserException, reason);
-    }
+    };
+    const CorvaneScanner::State::Enum state = StateFor(*director, identity, false);
+    const boost::intrusive_ptr<CorvaneScanner::IScanner> scanner = director->Scanner();
+    // No user holds the scanner: every run of a user who is no administrator gives way to an administrator's scan,
+    // which takes the scanner from it (the stopped run's report tells that user's programs why it ended).
+    const bool takesOver = administrator && scanner && CorvaneScanner::State::Running(state) && scanner->GivesWay();
+    if (state != CorvaneScanner::State::Idle && !takesOver) refuse(RefusedStartReason(state));
     // A user's scan writes a report of the user's: none is started once only the data folder's reserve is left.
     Detail::RequireDataFolderRoom("", identity, ReportRoom);
-    const boost::intrusive_ptr<CorvaneScanner::IScanner> scanner = Detail::Required(director->Scanner(), "the scanner");
+    Detail::Required(scanner, "the scanner");
     // The custom and context-menu sets hold whatever paths the program that starts such a scan put there; a run of
     // them for a user who is no administrator reads only what that user could read.
-    if (!SharedScanType(scanType) && !Detail::IsAdministrator(identity))
-        scanner->StartAsCaller(scanMode, scanType, processId, RunCaller(identity));
+    bool started = false;
+    if (administrator)
+        started = scanner->TakeOver(scanMode, scanType, processId, caller);
+    else if (!SharedScanType(scanType))
+        started = scanner->StartAsCaller(scanMode, scanType, processId, RunCaller(identity));
     else
-        scanner->StartFor(scanMode, scanType, processId, caller);
+        started = scanner->StartGivingWay(scanMode, scanType, processId, caller);
+    if (!started) refuse(RefusedStartReason(CorvaneScanner::State::Scanning));
 }
 
 // Stopping, pausing or resuming a run is for the user who started it (the scheduler's runs are the service's) or an

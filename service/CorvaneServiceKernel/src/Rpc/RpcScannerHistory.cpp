@@ -310,7 +310,8 @@ boost::intrusive_ptr<CorvaneScannerHistory::IReport> RpcScannerHistory::NewestOw
         reports->Query(offset, Page, found);
         for (const auto& report : found) {
             if (!counts(report) || report->EndTime().empty() ||
-                report->End() == CorvaneScannerHistory::ScanEnd::Stopped)
+                report->End() == CorvaneScannerHistory::ScanEnd::Stopped ||
+                report->End() == CorvaneScannerHistory::ScanEnd::GaveWay)
                 continue;
             if (!best || report->Id() > best->Id()) best = report;
         }

@@ -8,6 +8,7 @@
 #include "RCF/Interface.h"
 #include "RCF/RcfSession.h"
 #include "Rpc/CallerView.h"
+#include "Rpc/RefusalLog.h"
 #include "StringHelper/StringHelper.h"
 
 #include <boost/container/flat_map.hpp>
@@ -88,8 +89,14 @@ class SignalsEmiterImpl {
         RCF::RcfSession& session = RCF::getCurrentRcfSession();
         const std::int32_t peer = session.getPeerCredentials().pid;
         if (peer <= 0 || static_cast<std::uint32_t>(peer) != processId) {
-            CORVANE_LOG(L"CorvaneServiceKernel", Logger::LevelError,
-                        L"Identify refused: process " << processId << L" claimed, the connection is process " << peer);
+            const std::wstring line = L"Identify refused: process " + std::to_wstring(processId) +
+                                      L" claimed, the connection is process " + std::to_wstring(peer);
+            if (session.getPeerCredentials().known)
+                RefusalLog::Kernel().Refused(session.getPeerCredentials().uid, peer,
+                                             std::string(Data::Interface::getInterfaceName()) + "::Identify",
+                                             Logger::LevelError, CORVANE_LOG_FUNCTION_NAME, line);
+            else
+                CORVANE_LOG(L"CorvaneServiceKernel", Logger::LevelError, line);
             throw RCF::Exception(RCF::RcfError_AccessDenied, "Identify refused: process " + std::to_string(processId) +
                                                                  " claimed, the connection is process " +
                                                                  std::to_string(peer));

@@ -114,8 +114,9 @@ TEST_F(PinCodeRpcTest, TheFirstSetUpWorksAndAfterItOnlyAConfirmedCallerChangesTh
     EXPECT_TRUE(program.client.Enabled());
     EXPECT_TRUE(program.client.PinSetupCompleted());
     EXPECT_EQ(program.client.RetrievalEmail(), L"owner@example.org");
-    EXPECT_EQ(CountLinesContaining(L"Refused SetPinWithoutPinRequest from process", Logger::LevelWarning), 1u);
-    EXPECT_EQ(CountLinesContaining(L"Refused PinSetupCompleted from process", Logger::LevelWarning), 1u);
+    EXPECT_EQ(CountLinesContaining(L"Refused IRpcPinCode::SetPinWithoutPinRequest from process", Logger::LevelWarning),
+              1u);
+    EXPECT_EQ(CountLinesContaining(L"Refused IRpcPinCode::PinSetupCompleted from process", Logger::LevelWarning), 1u);
     program.client.ForcePinCode(L"1111");
     EXPECT_FALSE(program.client.PinCodeConfirmed()) << "the refused PIN was not stored";
     program.client.ForcePinCode(L"2468");

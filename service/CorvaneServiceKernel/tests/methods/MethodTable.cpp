@@ -59,6 +59,8 @@ std::string LockText(Rules::Lock lock) {
             return "PIN lock, its own setting";
         case Rules::Lock::PinLockWhen:
             return "PIN lock for some values";
+        case Rules::Lock::PinConfirmed:
+            return "who confirmed the PIN";
     }
     return std::string();
 }

@@ -58,6 +58,17 @@
 //     ScanningTestClient gaming Enable <0|1>
 //     ScanningTestClient email AggresivityLevel <number>
 //     ScanningTestClient notification <type number> <action number>
+//     ScanningTestClient pin <EnterPinCode|ForcePinCode|CurrentPinCode|SetPinWithoutPinRequest> <pin>
+//     ScanningTestClient pin <RetrievalEmail|RetrievalEmailWithoutPinRequest> <address>
+//     ScanningTestClient pin <EnableWithoutPinRequest|PinSetupCompleted> <0|1>
+//     ScanningTestClient pin <ResetEnteredPin|RequestPinCodeSetup>
+//     ScanningTestClient pin PinCodeConfirmed        (writes 0 or 1)
+//     ScanningTestClient flood <seconds> <calls> <threads>
+//                                                     (gaming mode switched on, a call the service refuses to a user
+//                                                      who is no administrator, over and over; writes "refused <n>")
+//     ScanningTestClient scan-restarts <scan type number> <milliseconds> <seconds>
+//                                                     (a scan started, stopped that much later and started again;
+//                                                      writes "started <n>" and "refused <n>")
 //     ScanningTestClient web-listen      (opens its callback connection, writes "ready", then each Enabled callback
 //                                         as "Enabled <0|1>", until its input ends)
 //     ScanningTestClient map <folder> <count> <r|x>
@@ -102,6 +113,7 @@
 #include "CorvaneServiceKernel/IRpcIgnoreList.h"
 #include "CorvaneServiceKernel/IRpcNetworkProtection.h"
 #include "CorvaneServiceKernel/IRpcNotificationCenter.h"
+#include "CorvaneServiceKernel/IRpcPinCode.h"
 #include "CorvaneServiceKernel/IRpcQuarantine.h"
 #include "CorvaneServiceKernel/IRpcRealTimeProtection.h"
 #include "CorvaneServiceKernel/IRpcRealTimeProtectionHistory.h"
@@ -115,6 +127,7 @@
 #include "StringHelper/StringHelper.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <exception>
@@ -122,6 +135,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -195,6 +209,61 @@ int WatchScan(Kernel::RcfClient<Kernel::IRpcScanner>& client, CorvaneCommon::Sca
 }
 
 std::string Text(const std::wstring& text) { return StringHelper::ToNarrow(text); }
+
+// The "flood" command: refused calls as fast as the service answers them, from `threads` connections, for `seconds`
+// or until `limit` calls were refused; writes "refused <n>" (the calls the service refused), 1 when any call was
+// answered otherwise.
+int Flood(std::uint64_t seconds, std::uint64_t limit, std::uint64_t threads) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    std::atomic<std::uint64_t> refused{0};
+    std::atomic<bool> unexpected{false};
+    std::vector<std::thread> callers;
+    for (std::uint64_t thread = 0; thread < threads; ++thread)
+        callers.emplace_back([&] {
+            auto gaming = Client<Kernel::IRpcGamingMode>();
+            while (!unexpected && std::chrono::steady_clock::now() < end && refused.load() < limit) {
+                try {
+                    gaming.Enable(true);
+                    unexpected = true;
+                } catch (const RCF::RemoteException& error) {
+                    if (error.getErrorId() == RCF::RcfError_AccessDenied)
+                        ++refused;
+                    else
+                        unexpected = true;
+                }
+            }
+        });
+    for (std::thread& caller : callers) caller.join();
+    std::cout << "refused " << refused.load() << std::endl;
+    return unexpected ? 1 : 0;
+}
+
+// The "scan-restarts" command: a scan of that type started, stopped `interval` later and started again, for
+// `seconds`; writes "started <n>" (the starts the service took) and "refused <n>" (the starts it answered with 38).
+int ScanRestarts(CorvaneCommon::ScanType::Enum type, std::uint64_t interval, std::uint64_t seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    auto client = Client<Kernel::IRpcScanner>();
+    std::uint64_t started = 0;
+    std::uint64_t refused = 0;
+    while (std::chrono::steady_clock::now() < end) {
+        try {
+            client.StartScanner(type, static_cast<std::uint32_t>(::getpid()));
+            ++started;
+        } catch (const RCF::RemoteException& error) {
+            if (error.getErrorId() != RCF::RcfError_UserException) throw;
+            ++refused;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(interval));
+        try {
+            client.StopScanner();
+        } catch (const RCF::RemoteException& error) {
+            // Another user's scan (the one that took the scanner) is not this user's to stop.
+            if (error.getErrorId() != RCF::RcfError_AccessDenied) throw;
+        }
+    }
+    std::cout << "started " << started << "\nrefused " << refused << std::endl;
+    return 0;
+}
 
 // The reading commands; UnknownCommand for any other.
 int Reading(const std::vector<std::string>& words) {
@@ -431,6 +500,9 @@ int Run(const std::vector<std::string>& words) {
     const auto number = [&word](std::size_t index) { return std::stoull(word(index)); };
     if (what == "reading" || what == "reading-listen" || what == "scanner-listen" || what == "safe-list")
         return Reading(words);
+    if (what == "flood") return Flood(number(1), number(2), number(3));
+    if (what == "scan-restarts")
+        return ScanRestarts(static_cast<CorvaneCommon::ScanType::Enum>(number(1)), number(2), number(3));
     if (what == "map") {
         const int protection = PROT_READ | (word(3) == "x" ? PROT_EXEC : 0);
         for (std::uint64_t index = 0; index < number(2); ++index) {
@@ -691,6 +763,34 @@ int Run(const std::vector<std::string>& words) {
             client.UpdatePreset(StringHelper::ToWide(word(2)), preset);
         } else if (method == "AddExcludeUrls")
             client.AddExcludeUrls(StringHelper::ToWide(word(2)), {StringHelper::ToWide(word(3))});
+        else
+            return UnknownCommand;
+    } else if (what == "pin") {
+        auto client = Client<Kernel::IRpcPinCode>();
+        const std::string method = word(1);
+        const std::wstring text = StringHelper::ToWide(word(2));
+        if (method == "EnterPinCode")
+            client.EnterPinCode(text);
+        else if (method == "ForcePinCode")
+            client.ForcePinCode(text);
+        else if (method == "CurrentPinCode")
+            client.CurrentPinCode(text);
+        else if (method == "SetPinWithoutPinRequest")
+            client.SetPinWithoutPinRequest(text);
+        else if (method == "RetrievalEmail")
+            client.RetrievalEmail(text);
+        else if (method == "RetrievalEmailWithoutPinRequest")
+            client.RetrievalEmailWithoutPinRequest(text);
+        else if (method == "EnableWithoutPinRequest")
+            client.EnableWithoutPinRequest(word(2) == "1");
+        else if (method == "PinSetupCompleted")
+            client.PinSetupCompleted(word(2) == "1");
+        else if (method == "ResetEnteredPin")
+            client.ResetEnteredPin();
+        else if (method == "RequestPinCodeSetup")
+            client.RequestPinCodeSetup();
+        else if (method == "PinCodeConfirmed")
+            std::cout << client.PinCodeConfirmed() << '\n';
         else
             return UnknownCommand;
     } else if (what == "gaming") {

@@ -28,6 +28,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include <boost/date_time/posix_time/posix_time.hpp>
 #include <boost/make_shared.hpp>
 
@@ -124,6 +126,29 @@ class ScanningFixture : public HostingTests::ModuleSetFixture {
         for (const LoggerTests::RecordedLine& line : Lines())
             count += line.level == level && line.message.find(text) != std::wstring::npos ? 1 : 0;
         return count;
+    }
+
+    // Every refusal the log accounts for among the lines at `level` that hold `text`: a refusal's own line counts
+    // one, the count line of a minute (written now, as at the kernel's stop) the refusals it counted.
+    std::size_t RefusalsLogged(const std::wstring& text, std::uint32_t level) const {
+        Kernel::Detail::RefusalLog::Kernel().WriteEnded(true);
+        static const std::wregex counted(
+            LR"( (?:once more|([0-9]+) more times) in the minute after its first refusal)");
+        std::size_t refusals = 0;
+        for (const LoggerTests::RecordedLine& line : Lines()) {
+            if (line.level != level || line.message.find(text) == std::wstring::npos) continue;
+            std::wsmatch match;
+            if (!std::regex_search(line.message, match, counted))
+                ++refusals;
+            else
+                refusals += match[1].matched ? std::stoul(match[1].str()) : 1;
+        }
+        return refusals;
+    }
+    // The refusals of that method ("IRpcScanner::StartScanner") the log accounts for, at the warning level.
+    std::size_t RefusalsOf(const std::wstring& method) const {
+        return RefusalsLogged(L"Refused " + method + L" from process ", Logger::LevelWarning) +
+               RefusalsLogged(L"Refused " + method + L" of user ", Logger::LevelWarning);
     }
 
     // For the scan scheduler: the clock it reads (2024-05-05, a Sunday, 08:00) and the scanner it starts.

@@ -10,6 +10,7 @@
 #include "Rpc/RpcHandles.h"
 #include "Rpc/RpcNetworkProtection.h"
 #include "Rpc/RpcNotificationCenter.h"
+#include "Rpc/RpcPinCode.h"
 #include "Rpc/RpcWebProtection.h"
 #include "ScanningTestSupport.h"
 #include "modules/CorvaneRealTimeProtectionHistory/src/DirectorImpl.h"
@@ -19,10 +20,14 @@
 
 #include "CorvaneEngineFakes/FakeObjectDetails.h"
 #include "CorvaneQuarantine/Error.h"
+#include "CorvaneServiceKernel/IRpcPinCode.h"
+#include "CorvaneServiceKernel/IRpcScanner.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/SmallFileSystem.h"
+#include "CorvaneTestSupport/TestClock.h"
 #include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
 #include "StringHelper/StringHelper.h"
+#include "modules/CorvanePinCode/src/PinHash.h"
 
 #include <boost/filesystem/operations.hpp>
 
@@ -34,10 +39,13 @@
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <atomic>
+#include <chrono>
 #include <fstream>
 #include <map>
 #include <optional>
 #include <sstream>
+#include <thread>
 #include <utility>
 
 namespace ScanningTests {
@@ -158,6 +166,43 @@ TEST_F(UnprivilegedCallerTest, AnExportIsWrittenAsTheCallerOnlyWhereTheCallerMay
     EXPECT_THAT(CorvaneTestSupport::ReadFile(written), HasSubstr("20240103T101010"));
 }
 
+// No user holds the scanner: every scan of a user who is no administrator gives way, and an administrator's start
+// takes the scanner from such a run; a run that does not give way (an administrator's, the scheduler's) holds, and
+// a start it holds back, or one the module turned down, answers why. A user takes the scanner from no one.
+TEST_F(UnprivilegedCallerTest, AnAdministratorsScanTakesTheScannerFromAUsersScanAndAUserFromNoOne) {
+    modules_->SetScanner(scanner_.Director());
+    Serve();
+    EXPECT_EQ(RunAsNobody({"scan", "Start", "1"}), 0);
+    ASSERT_EQ(scanner_.Starts().size(), 1u);
+    EXPECT_EQ(scanner_.Starts()[0].how, "StartGivingWay");
+    EXPECT_EQ(scanner_.Starts()[0].owner, uid_);
+
+    scanner_.SetState(CorvaneScanner::State::Scanning);
+    scanner_.SetGivesWay(true);
+    EXPECT_EQ(RunAsNobody({"scan", "Start", "1"}), RCF::RcfError_UserException) << "a user takes it from no one";
+    HostingTests::ClientProgram<Kernel::RpcScannerData> root;
+    root.Identify();
+    root.client.StartScanner(CorvaneCommon::ScanType::Quick, OwnProcessId());
+    ASSERT_EQ(scanner_.Starts().size(), 2u);
+    EXPECT_EQ(scanner_.Starts()[1].how, "TakeOver");
+    EXPECT_EQ(scanner_.Starts()[1].owner, 0u);
+
+    const auto refusal = [&] {
+        try {
+            root.client.StartScanner(CorvaneCommon::ScanType::Quick, OwnProcessId());
+        } catch (const RCF::RemoteException& error) {
+            return std::to_string(error.getErrorId()) + " " + error.getErrorString();
+        }
+        return std::string("started");
+    };
+    scanner_.SetGivesWay(false);
+    EXPECT_EQ(refusal(), "38 a scan is running");
+    scanner_.SetState(CorvaneScanner::State::Idle);
+    scanner_.SetTakesStarts(false);
+    EXPECT_EQ(refusal(), "38 a scan is running") << "a start the module turned down is no start";
+    EXPECT_EQ(scanner_.Starts().size(), 2u);
+}
+
 // The data folder on a small file system of its own, filled down to a little more than the reserve the service keeps
 // there (16 MiB): the export a user who is no administrator asks for, which is written there first, is refused with
 // the reason and nothing is written; root's is written.
@@ -274,8 +319,7 @@ TEST_F(UnprivilegedCallerTest, ARefusedRestoreAnswersWhyAndQueuesNothing) {
         EXPECT_EQ(RunAsNobody(c.words), c.expected);
     }
     EXPECT_TRUE(quarantine->journal.Entries().empty()) << "nothing queued";
-    EXPECT_EQ(CountLinesContaining(L"Refused IRpcQuarantine::RestoreRecords", Logger::LevelWarning), 1u)
-        << "the refusal of the caller is logged once";
+    EXPECT_EQ(RefusalsOf(L"IRpcQuarantine::RestoreRecords"), 1u) << "the refusal of the caller is logged once";
     for (const CorvaneQuarantine::Caller& caller : quarantine->CheckedCallers()) {
         EXPECT_EQ(caller.uid, uid_);
         EXPECT_FALSE(caller.administrator);
@@ -305,8 +349,7 @@ TEST_F(UnprivilegedCallerTest, OnlyAnAdministratorMayHideAWarningThatProtectionI
     EXPECT_EQ(center->ProtectionStatus(), Kernel::ProtectionStatus::Inactive);
     EXPECT_FALSE(center->Ignored(Kernel::NotificationType::NoDefinitions));
     EXPECT_FALSE(center->Postponed(Kernel::NotificationType::RealTimeProtectionDisabled));
-    EXPECT_EQ(CountLinesContaining(L"Refused IRpcNotificationCenter::Action from process ", Logger::LevelWarning),
-              hidden.size() * 3);
+    EXPECT_EQ(RefusalsOf(L"IRpcNotificationCenter::Action"), hidden.size() * 3);
 
     // Open to every user: the undoing action, resolving (it starts an update), and hiding the other kinds.
     EXPECT_EQ(RunAsNobody({"notification", "1", "0"}), 0);
@@ -463,10 +506,9 @@ TEST_F(AdministratorRightsTest, AUserIsRefusedWhatLowersProtectionAndAMemberOfTh
     ASSERT_TRUE(WaitUntil([&] { return CountLinesContaining(L"PinCode::Execute - Enable", Logger::LevelDebug) == 1; }));
     EXPECT_EQ(State(), before) << "nothing a refused request asked for was done";
     EXPECT_EQ(Action(), CorvaneAntiMalwareEngine::ScanAction::QuarMove);
-    EXPECT_EQ(CountLinesContaining(L"Refused IRpc", Logger::LevelWarning), Lowering().size() + 1) << "one line each";
-    EXPECT_EQ(CountLinesContaining(L"Refused IRpcIgnoreList::AddExcludePaths from process ", Logger::LevelWarning), 1u);
-    EXPECT_EQ(CountLinesContaining(L" of user " + std::to_wstring(uid_) + L":", Logger::LevelWarning),
-              Lowering().size() + 1);
+    EXPECT_EQ(RefusalsLogged(L"Refused IRpc", Logger::LevelWarning), Lowering().size() + 1) << "one line each";
+    EXPECT_EQ(RefusalsOf(L"IRpcIgnoreList::AddExcludePaths"), 1u);
+    EXPECT_EQ(RefusalsLogged(L" of user " + std::to_wstring(uid_), Logger::LevelWarning), Lowering().size() + 1);
 
     for (const std::vector<std::string>& request : Lowering()) {
         SCOPED_TRACE(request[0] + (request.size() > 1 ? " " + request[1] : std::string()));
@@ -480,7 +522,7 @@ TEST_F(AdministratorRightsTest, AUserIsRefusedWhatLowersProtectionAndAMemberOfTh
     const std::map<std::string, std::string> after = State();
     for (const auto& [part, value] : before) EXPECT_NE(after.at(part), value) << part << " is as it was";
     EXPECT_EQ(after.at("quarantine"), "DeleteRecords;DeleteAllRecords;");
-    EXPECT_EQ(CountLinesContaining(L"Refused IRpc", Logger::LevelWarning), Lowering().size() + 1);
+    EXPECT_EQ(RefusalsLogged(L"Refused IRpc", Logger::LevelWarning), Lowering().size() + 1);
 }
 
 TEST_F(AdministratorRightsTest, RaisingProtectionAndTheUsersOwnQuarantinedFilesStayOpenToEveryUser) {
@@ -507,7 +549,7 @@ TEST_F(AdministratorRightsTest, RaisingProtectionAndTheUsersOwnQuarantinedFilesS
     EXPECT_THAT(quarantine_->journal.Entries(), ElementsAre("DeleteRecords 1", "DeleteRecords 1"));
     ASSERT_TRUE(WaitUntil([&] { return updateScheduler_->options->Interval() == 12; }));
     EXPECT_EQ(Action(), CorvaneAntiMalwareEngine::ScanAction::QuarMove);
-    EXPECT_EQ(CountLinesContaining(L"Refused IRpc", Logger::LevelWarning), 0u);
+    EXPECT_EQ(RefusalsLogged(L"Refused IRpc", Logger::LevelWarning), 0u);
 }
 
 // The detections of another user's scan report name files: a user outside the administrators' group is shown, and
@@ -628,8 +670,7 @@ TEST_F(UnprivilegedCallerTest, OnlyActionsThatTakeADetectionAwayAreOpenToEveryUs
         SCOPED_TRACE(action);
         EXPECT_EQ(RunAsNobody({"realtime", "ScanAction", action}), RCF::RcfError_UserException);
     }
-    EXPECT_EQ(CountLinesContaining(L"Refused IRpcRealTimeProtection::ScanAction from process ", Logger::LevelWarning),
-              10u);
+    EXPECT_EQ(RefusalsOf(L"IRpcRealTimeProtection::ScanAction"), 10u);
     EXPECT_EQ(RunAsNobody({"realtime", "ScanAction", "5"}), 0);
     ASSERT_TRUE(protection->journal.WaitFor(1));
     EXPECT_EQ(protection->ScanAction(), CorvaneAntiMalwareEngine::ScanAction::Delete);
@@ -643,6 +684,97 @@ TEST_F(UnprivilegedCallerTest, OnlyActionsThatTakeADetectionAwayAreOpenToEveryUs
 }
 
 // Stopping definitions updates keeps the machine on old definitions: an administrator's, as lowering protection.
+// The PIN stays the administrator's. A user who confirmed the PIN makes the changes it guards (here the lock switched
+// on directly), never the PIN, the recovery address or the set-up flag, directly or behind the lock; one who has not
+// confirmed it is refused a direct change the PIN guards (the rows' PinConfirmed). The administrator's PIN and
+// address stay as they were, and the administrator still changes them.
+TEST_F(UnprivilegedCallerTest, AUserWhoKnowsThePinChangesWhatItGuardsButNeitherThePinNorTheAddress) {
+    CorvanePinCode::Detail::PinHash::SetIterationsForTesting(1000);
+    UsePinCode();
+    Serve();
+    HostingTests::ClientProgram<Kernel::RpcPinCodeData> root;
+    root.Identify();
+    root.client.SetPinWithoutPinRequest(L"2468");
+    root.client.ForcePinCode(L"2468");
+    root.client.RetrievalEmailWithoutPinRequest(L"owner@example.org");
+    root.client.EnableWithoutPinRequest(false);
+    ASSERT_TRUE(root.client.PinCodeExists());
+    ASSERT_FALSE(root.client.Enabled());
+
+    EXPECT_EQ(RunAsNobody({"pin", "EnableWithoutPinRequest", "1"}), RCF::RcfError_AccessDenied) << "not confirmed";
+    EXPECT_EQ(RefusalsLogged(L"Refused IRpcPinCode::EnableWithoutPinRequest from process ", Logger::LevelWarning), 1u);
+    EXPECT_EQ(RefusalsLogged(L"a PIN is set and the caller has not confirmed it", Logger::LevelWarning), 1u);
+    ASSERT_EQ(RunAsNobody({"pin", "EnterPinCode", "2468"}), 0);
+    std::string confirmed;
+    ASSERT_EQ(RunAsNobody({"pin", "PinCodeConfirmed"}, {}, &confirmed), 0);
+    ASSERT_EQ(confirmed, "1\n");
+    EXPECT_EQ(RunAsNobody({"pin", "EnableWithoutPinRequest", "1"}), 0) << "a change the PIN guards";
+    EXPECT_TRUE(root.client.Enabled());
+
+    const std::vector<std::vector<std::string>> lock = {
+        {"pin", "CurrentPinCode", "5678"},
+        {"pin", "CurrentPinCode", ""},
+        {"pin", "SetPinWithoutPinRequest", "5678"},
+        {"pin", "RetrievalEmail", "mine@example.net"},
+        {"pin", "RetrievalEmailWithoutPinRequest", "mine@example.net"},
+        {"pin", "PinSetupCompleted", "0"},
+    };
+    for (const std::vector<std::string>& request : lock) {
+        SCOPED_TRACE(request[1] + " " + request[2]);
+        EXPECT_EQ(RunAsNobody(request), RCF::RcfError_AccessDenied);
+    }
+    EXPECT_EQ(CountLinesContaining(L"PinCode::Request - ", Logger::LevelDebug), 0u) << "nothing was queued";
+    EXPECT_EQ(RefusalsLogged(L"Refused IRpcPinCode::", Logger::LevelWarning), lock.size() + 1);
+
+    root.client.ResetEnteredPin();
+    root.client.EnterPinCode(L"5678");
+    EXPECT_FALSE(root.client.PinCodeConfirmed()) << "the PIN nobody chose was not stored";
+    root.client.EnterPinCode(L"2468");
+    EXPECT_TRUE(root.client.PinCodeConfirmed()) << "the administrator's PIN still works";
+    EXPECT_EQ(root.client.RetrievalEmail(), L"owner@example.org");
+    EXPECT_TRUE(root.client.PinSetupCompleted());
+    root.client.CurrentPinCode(L"1357");
+    ASSERT_TRUE(WaitUntil([&] { return CountLinesContaining(L"PinCode::Execute - CurrentPinCode", 1000) == 1; }));
+    root.client.ResetEnteredPin();
+    root.client.EnterPinCode(L"1357");
+    EXPECT_TRUE(root.client.PinCodeConfirmed()) << "the administrator replaces it";
+    CorvanePinCode::Detail::PinHash::SetIterationsForTesting(0);
+}
+
+// The set-up offer reaches the programs of the user who asked for it, not every user's; the one the kernel asks for
+// itself (after a reset) every program's.
+TEST_F(UnprivilegedCallerTest, TheSetUpOfferReachesOnlyTheProgramsOfTheUserWhoAskedForIt) {
+    using namespace std::chrono_literals;
+    const auto clock = boost::make_shared<CorvaneTestSupport::TestClock>();
+    const auto pinCode = DllHelper::Create<CorvanePinCode::Detail::DirectorImpl>(
+        DllHelper::Create<CorvanePinCode::Detail::ParametersImpl>(), clock);
+    modules_->SetPinCode(pinCode);
+    Serve();
+    HostingTests::ClientProgram<Kernel::RpcPinCodeData> root;
+    std::atomic<int> offers{0};
+    root.receiver.on<Kernel::IRpcPinCodeSignal::Method::PinCodeSetupRequested>([&offers] { ++offers; });
+    Connect(root, handles_->pinCodeRpc);
+    const auto raised = [this](std::size_t count) {
+        return WaitUntil([&] { return CountLinesContaining(L"Requesting pincode setup", Logger::LevelInfo) >= count; });
+    };
+
+    ASSERT_EQ(RunAsNobody({"pin", "RequestPinCodeSetup"}), 0);
+    clock->Advance(61s);
+    ASSERT_TRUE(raised(1));
+    // Nothing is to come: what would have come is sent as the module raises it.
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(offers.load(), 0) << "nobody's request reached root's program";
+
+    root.client.RequestPinCodeSetup();
+    clock->Advance(61s);
+    ASSERT_TRUE(raised(2));
+    EXPECT_TRUE(WaitUntil([&] { return offers.load() == 1; })) << "root's own request";
+
+    pinCode->RequestPinCodeSetup();
+    clock->Advance(61s);
+    EXPECT_TRUE(WaitUntil([&] { return offers.load() == 2; })) << "the kernel's request reaches every program";
+}
+
 TEST_F(UnprivilegedCallerTest, OnlyAnAdministratorMayStopADefinitionsUpdate) {
     const auto group = GroupNobodyLacks(gid_);
     if (!group) GTEST_SKIP() << "no group that user nobody lacks";
@@ -652,7 +784,7 @@ TEST_F(UnprivilegedCallerTest, OnlyAnAdministratorMayStopADefinitionsUpdate) {
     Serve();
     EXPECT_EQ(RunAsNobody({"definitions", "Start"}), 0);
     for (int attempt = 0; attempt < 3; ++attempt) EXPECT_EQ(RunAsNobody({"definitions", "Stop"}), 13);
-    EXPECT_EQ(CountLinesContaining(L"Refused IRpcDefinitionsUpdater::Stop from process ", Logger::LevelWarning), 3u);
+    EXPECT_EQ(RefusalsOf(L"IRpcDefinitionsUpdater::Stop"), 3u);
     EXPECT_EQ(RunAsNobody({"definitions", "Stop"}, {group->second}), 0);
     EXPECT_THAT(updater->journal.Entries(), ElementsAre("Start 0", "Stop")) << "the refused stops reached nothing";
 }
@@ -685,8 +817,7 @@ TEST_F(UnprivilegedCallerTest, OnlyAnAdministratorMaySwitchOffEmailProtectionBeh
     EXPECT_THAT(avc->journal.Entries(), ElementsAre("Enable 1", "Enable 0"));
     EXPECT_THAT(sharing->journal.Entries(), ElementsAre("Enable 1", "Enable 0"));
     for (const wchar_t* method : {L"IRpcEmailProtection::Enable", L"IRpcAvcEngine::Enable", L"IRpcHalvenet::Enable"})
-        EXPECT_EQ(CountLinesContaining(std::wstring(L"Refused ") + method + L" from process ", Logger::LevelWarning),
-                  1u);
+        EXPECT_EQ(RefusalsOf(method), 1u);
 }
 
 // Web protection: switching it or one of its checks off is kept to administrators; switching on and adding a
@@ -720,10 +851,7 @@ TEST_F(UnprivilegedCallerTest, OnlyAnAdministratorMaySwitchOffWebProtectionOrOne
         for (const std::string& method : lowering) {
             SCOPED_TRACE(method);
             EXPECT_EQ(RunAsNobody({"web", method, "0"}), RCF::RcfError_AccessDenied);
-            EXPECT_EQ(
-                CountLinesContaining(L"Refused IRpcWebProtection::" + StringHelper::ToWide(method) + L" from process ",
-                                     Logger::LevelWarning),
-                1u);
+            EXPECT_EQ(RefusalsOf(L"IRpcWebProtection::" + StringHelper::ToWide(method)), 1u);
         }
         EXPECT_EQ(CountLinesContaining(L"PinCode::Request - ", Logger::LevelDebug), 0u) << "nothing was queued";
         EXPECT_EQ(RunAsNobody({"web", "ScanArchivesEnable", "1"}), 0);
@@ -735,7 +863,7 @@ TEST_F(UnprivilegedCallerTest, OnlyAnAdministratorMaySwitchOffWebProtectionOrOne
     ASSERT_TRUE(web->journal.WaitFor(2));
     EXPECT_THAT(web->journal.Entries(), ElementsAre("ScanArchives 1", "PhishingDetectionEnable 0"))
         << "the refused requests queued nothing";
-    EXPECT_EQ(CountLinesContaining(L"Refused IRpc", Logger::LevelWarning), lowering.size());
+    EXPECT_EQ(RefusalsLogged(L"Refused IRpc", Logger::LevelWarning), lowering.size());
 }
 
 // The anti-spam level: a lower one is an administrator's, and a number no level has is refused to everyone (38).
@@ -760,8 +888,7 @@ TEST_F(UnprivilegedCallerTest, OnlyAnAdministratorMayLowerTheAntiSpamLevel) {
     EXPECT_EQ(RunAsNobody({"email", "AggresivityLevel", "0"}, {group->second}), 0);
     ASSERT_TRUE(email->journal.WaitFor(2));
     EXPECT_THAT(email->journal.Entries(), ElementsAre("AntiSpam.AggresivityLevel 2", "AntiSpam.AggresivityLevel 0"));
-    EXPECT_EQ(
-        CountLinesContaining(L"Refused IRpcEmailProtection::AggresivityLevel from process ", Logger::LevelWarning), 2u);
+    EXPECT_EQ(RefusalsOf(L"IRpcEmailProtection::AggresivityLevel"), 2u);
 }
 
 // Parental control on the real module: it decides every user's pages and its presets are chosen by name, so every
@@ -810,7 +937,7 @@ TEST_F(UnprivilegedCallerTest, EveryChangeOfParentalControlIsAnAdministrators) {
         EXPECT_EQ(RunAsNobody(words), RCF::RcfError_AccessDenied);
     }
     EXPECT_EQ(CountLinesContaining(L"PinCode::Request - ", Logger::LevelDebug), 0u) << "nothing was queued";
-    EXPECT_EQ(CountLinesContaining(L"Refused IRpcWebProtection::", Logger::LevelWarning), changes.size());
+    EXPECT_EQ(RefusalsLogged(L"Refused IRpcWebProtection::", Logger::LevelWarning), changes.size());
     EXPECT_EQ(options->CurrentPreset(), teen);
     EXPECT_EQ(presets->Find(teen)->Categories(), teenCategories);
     EXPECT_EQ(presets->Find(teen)->Name(), teenName);
@@ -830,7 +957,7 @@ TEST_F(UnprivilegedCallerTest, EveryChangeOfParentalControlIsAnAdministrators) {
     EXPECT_TRUE(WaitUntil([&] { return presets->Find(teen)->ExcludeUrls()->Count() == 0; }));
     EXPECT_EQ(RunAsNobody({"web", "UpdatePresetName", narrow(teen), "Renamed"}, administrator), 0);
     EXPECT_TRUE(WaitUntil([&] { return presets->Find(teen)->Name() == L"Renamed"; }));
-    EXPECT_EQ(CountLinesContaining(L"Refused IRpcWebProtection::", Logger::LevelWarning), changes.size());
+    EXPECT_EQ(RefusalsLogged(L"Refused IRpcWebProtection::", Logger::LevelWarning), changes.size());
 }
 
 TEST_F(AdministratorRightsTest, OnlyTheGroupTheSettingNamesCountsAndAnUnknownNameMakesNoOneAMember) {
@@ -901,11 +1028,9 @@ TEST_F(FirewallAdministratorRightsTest, AUserMayOnlyRaiseTheFirewallAndAMemberOf
         SCOPED_TRACE(request[1] + (request.size() > 2 ? " " + request[2] : std::string()));
         EXPECT_EQ(RunAsNobody(request), RCF::RcfError_AccessDenied);
     }
-    EXPECT_EQ(CountLinesContaining(L"Refused IRpcNetworkProtection::", Logger::LevelWarning), Lowering().size())
+    EXPECT_EQ(RefusalsLogged(L"Refused IRpcNetworkProtection::", Logger::LevelWarning), Lowering().size())
         << "one line each";
-    EXPECT_EQ(CountLinesContaining(L"Refused IRpcNetworkProtection::SetPendingRuleAction from process ",
-                                   Logger::LevelWarning),
-              1u);
+    EXPECT_EQ(RefusalsOf(L"IRpcNetworkProtection::SetPendingRuleAction"), 1u);
     EXPECT_EQ(CountLinesContaining(L"PinCode::Request - ", Logger::LevelDebug), 0u) << "nothing was queued";
 
     for (const std::vector<std::string>& request :
@@ -928,7 +1053,7 @@ TEST_F(FirewallAdministratorRightsTest, AUserMayOnlyRaiseTheFirewallAndAMemberOf
         "EnableMonitorProcessChanges;EnableIsc;DefaultAction;DefaultAction;CreateProfile;ProfileRefusal;CreateProfile;"
         "Profile;CreateRule;RuleRefusal;CreateRule;AddRule;CreateRule;RuleRefusal;CreateRule;EditRule;RemoveRule;"
         "SetPendingRuleAction");
-    EXPECT_EQ(CountLinesContaining(L"Refused IRpc", Logger::LevelWarning), Lowering().size());
+    EXPECT_EQ(RefusalsLogged(L"Refused IRpc", Logger::LevelWarning), Lowering().size());
 }
 
 // A rule and a pending question name the program they are for: a user who is no administrator is shown every rule,

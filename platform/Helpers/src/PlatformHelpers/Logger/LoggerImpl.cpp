@@ -26,6 +26,10 @@ namespace {
 constexpr mode_t LogFolderMode = 01777;
 constexpr mode_t ParentFolderMode = 0755;
 
+// A run's log is its file and this many older parts, the maximum size shared out among them: a flood of lines
+// costs the oldest part, never the whole history.
+constexpr std::size_t KeptParts = 4;
+
 // Creates the missing levels of the folder; failures are silent: the file will then fail to open.
 void CreateLogFolder(const boost::filesystem::path& folder) {
     FileSystemHelper::Folder::Create(folder, LogFolderMode, ParentFolderMode);
@@ -139,7 +143,7 @@ void LoggerImpl::Init(const boost::filesystem::path& folder, const std::wstring&
                                                            static_cast<std::uint32_t>(::getpid()), componentName);
     CreateLogFolder(path.parent_path());
     path_ = path;
-    destination_ = std::make_unique<Detail::wfile_t>(path.string(), maximumSize);
+    destination_ = std::make_unique<Detail::wfile_t>(path.string(), maximumSize / (KeptParts + 1), KeptParts);
     threshold_.store(threshold);
 }
 

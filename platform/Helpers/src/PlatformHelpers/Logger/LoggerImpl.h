@@ -19,7 +19,9 @@ class wfile_t;
 }
 
 // The process logger every program creates first thing in its main routine: one UTF-16LE file per process run
-// in the given folder, named after the process's creation time and id, opened at the first line.
+// in the given folder, named after the process's creation time and id, opened at the first line. The maximum size
+// bounds the run's files together: the file and the four older parts it is rotated into
+// ("<name less .log>.<n>.log", Logger/FileDestination.h), each a fifth of it.
 //
 // A line reads "<level tag> [<index>] tid=<thread> <dd-MM-yyyy hh:mm:ss.micro> [Module Name: <component>.
 // Function Name: <function>. Line: <line>] <message>" and ends with U+000A.

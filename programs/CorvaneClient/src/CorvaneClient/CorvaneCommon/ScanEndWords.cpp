@@ -17,6 +17,8 @@ std::wstring ScanEndWords::Title(std::int32_t end) {
             return std::wstring();
         case CorvaneServiceKernel::ScannerHistoryReport::Stopped:
             return Translate("Scan stopped");
+        case CorvaneServiceKernel::ScannerHistoryReport::GaveWay:
+            return Translate("Scan stopped for another scan");
         default:
             return Translate("Scan ended early");
     }
@@ -25,9 +27,11 @@ std::wstring ScanEndWords::Title(std::int32_t end) {
 std::wstring ScanEndWords::Coverage(std::int32_t end, std::uint64_t filesScanned) {
     if (end == CorvaneServiceKernel::ScannerHistoryReport::Whole) return std::wstring();
     const std::wstring files = TranslatePlural("{1} file was scanned", "{1} files were scanned", filesScanned);
-    const char* const how = end == CorvaneServiceKernel::ScannerHistoryReport::Stopped
-                                ? "The scan was stopped before its end:"
-                                : "The scan could not go on and ended early:";
+    const char* const how =
+        end == CorvaneServiceKernel::ScannerHistoryReport::Stopped ? "The scan was stopped before its end:"
+        : end == CorvaneServiceKernel::ScannerHistoryReport::GaveWay
+            ? "The scan was stopped before its end to let an administrator's or the scheduled scan run:"
+            : "The scan could not go on and ended early:";
     return Translate(how) + L" " + files + L"; " + Translate("the rest was not scanned.");
 }
 

@@ -9,9 +9,9 @@ namespace CorvaneCommon {
 
 // How the programs tell a scan that did not run to its end, the same words wherever it is told (the desktop's
 // scan pages, the tray's balloon). `end` is the scan history's number (ScannerHistoryReport::EndKind: 0 it ran to
-// its end, 1 stopped, 2 ended early). Translated.
+// its end, 1 stopped, 2 ended early, 3 stopped for an administrator's or the scheduled scan). Translated.
 struct ScanEndWords {
-    // "Scan stopped", "Scan ended early"; empty for a scan that ran to its end.
+    // "Scan stopped", "Scan stopped for another scan", "Scan ended early"; empty for a scan that ran to its end.
     static std::wstring Title(std::int32_t end);
     // What such a scan covered ("The scan was stopped before its end: 12 files were scanned; the rest was not
     // scanned."); empty for a scan that ran to its end.

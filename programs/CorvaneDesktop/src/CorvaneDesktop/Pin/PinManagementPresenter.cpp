@@ -46,8 +46,8 @@ bool CallerIsAdministrator(const char* function) {
 // A refusal on this page is about the lock itself, not about lowering a protection.
 std::wstring PinRefusalText() {
     return Translate(
-        "The service did not allow this change of the PIN lock. Only an administrator of this computer "
-        "can set up the PIN lock; a PIN that is set can be changed after entering it.");
+        "The service did not allow this change of the PIN lock. Only an administrator of this computer can set up "
+        "the PIN lock, change or remove its PIN, or change the address a new PIN is sent to.");
 }
 
 }  // namespace
@@ -169,6 +169,12 @@ void PinManagement::ChangePin() {
     const boost::shared_ptr<View::IPinManagement> view = GetView();
     // The new PIN is read again when the change runs, after the PIN check.
     if (!view || !View::PinInputs::IsNewPin(view->GetPin(PinManagementScenario::PinChange))) return;
+    // The PIN is an administrator's to change, known or not: another user is not asked for it only to hear the
+    // service's refusal after.
+    if (!CallerIsAdministrator("CorvaneDesktop::Presenter::PinManagement::ChangePin")) {
+        StoreNewPin();
+        return;
+    }
     CallWithPin([this] { StoreNewPin(); });
 }
 
@@ -188,7 +194,12 @@ void PinManagement::ChangeAddress(PinManagementScenario::Enum from) {
         view->SetScenario(PinManagementScenario::EmailChange);
         view->SetEmailValue(PinManagementScenario::EmailChange, email);
     }
-    // From the retry the address goes through the service's own PIN lock.
+    // From the retry the address goes through the service's own PIN lock. The address is an administrator's to
+    // change, as the PIN is.
+    if (!CallerIsAdministrator("CorvaneDesktop::Presenter::PinManagement::ChangeAddress")) {
+        StoreNewAddress(email, retry);
+        return;
+    }
     CallWithPin([this, email, retry] { StoreNewAddress(email, retry); });
 }
 
@@ -222,9 +233,9 @@ void PinManagement::StoreNewPin() {
     if (!view) return;
     const std::wstring pin = view->GetPin(PinManagementScenario::PinChange);
     if (!View::PinInputs::IsNewPin(pin)) return;
-    // An administrator replaces the PIN outright and stays confirmed with the new one. Anyone else has the
-    // service change it through the setter it leaves open to who confirmed the PIN: the administrators' one would
-    // refuse such a user for ever.
+    // An administrator replaces the PIN outright and stays confirmed with the new one. Anyone else asks the
+    // service through the lock's own setter, which the service refuses to a user who is no administrator (its
+    // refusal is told in the page's words); a service that takes it queues it behind the lock.
     const bool administrator = CallerIsAdministrator(function);
     const bool stored = ContainProtectedChange(
         function,

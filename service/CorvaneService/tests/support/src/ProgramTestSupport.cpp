@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <boost/filesystem/operations.hpp>
 
+#include <algorithm>
 #include <regex>
 #include <thread>
 
@@ -66,13 +67,34 @@ std::optional<fs::path> FindProgramLog(const std::string& logName, pid_t pid) {
 }
 
 std::vector<LogEntry> ReadProgramLog(const std::string& logName, pid_t pid) {
-    std::vector<LogEntry> entries;
     const std::optional<fs::path> path = FindProgramLog(logName, pid);
-    if (!path) return entries;
+    return path ? ReadLogFile(*path) : std::vector<LogEntry>();
+}
+
+std::vector<fs::path> ProgramLogParts(const fs::path& file) {
+    const std::string stem = file.stem().string() + ".";
+    std::vector<std::pair<std::uint64_t, fs::path>> numbered;
+    for (const fs::directory_entry& entry : fs::directory_iterator(file.parent_path())) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() <= stem.size() + 4 || name.compare(0, stem.size(), stem) != 0 ||
+            name.compare(name.size() - 4, 4, ".log") != 0)
+            continue;
+        const std::string number = name.substr(stem.size(), name.size() - stem.size() - 4);
+        if (number.find_first_not_of("0123456789") == std::string::npos)
+            numbered.emplace_back(std::stoull(number), entry.path());
+    }
+    std::sort(numbered.begin(), numbered.end());
+    std::vector<fs::path> parts;
+    for (const auto& part : numbered) parts.push_back(part.second);
+    return parts;
+}
+
+std::vector<LogEntry> ReadLogFile(const fs::path& path) {
+    std::vector<LogEntry> entries;
     static const std::wregex pattern(
         LR"(^(\[debug\] |\[info\]  |\[warn\]  |\[ERROR\] |\[FATAL\] |) \[[0-9]+\] tid=[0-9]+ [0-9:. -]+ )"
         LR"(\[Module Name: (.*?)\. Function Name: (.*?)\. Line: [0-9]+\] )");
-    const std::wstring text = DecodeUtf16(CorvaneTestSupport::ReadFile(*path));
+    const std::wstring text = DecodeUtf16(CorvaneTestSupport::ReadFile(path));
     std::wstring::size_type start = 0;
     // A message may hold line ends of its own (a diagnostic text does): a line belongs to the entry before it
     // unless it starts an entry.

@@ -29,6 +29,10 @@ struct LogEntry {
 // empty when there is none. Lines that do not read as log lines fail the test.
 std::vector<LogEntry> ReadProgramLog(const std::string& logName, pid_t pid);
 std::optional<boost::filesystem::path> FindProgramLog(const std::string& logName, pid_t pid);
+// The entries of one log file, read as ReadProgramLog reads a program's.
+std::vector<LogEntry> ReadLogFile(const boost::filesystem::path& path);
+// The parts a program's log file was rotated into ("<name less .log>.<n>.log" beside it), oldest first.
+std::vector<boost::filesystem::path> ProgramLogParts(const boost::filesystem::path& file);
 
 // The messages of the entries, in order; of one component's entries only when it is given.
 std::vector<std::wstring> Messages(const std::vector<LogEntry>& entries, const std::wstring& component = L"");

@@ -30,18 +30,29 @@ RCF_METHOD_V2(7, ShowLightbox, ::CorvaneServiceKernel::Lightbox::Enum, bool)
 RCF_METHOD_R0(8, bool, CallerIsAdministrator)
 RCF_END(IRpcApplication)
 
+// The words of the rules several rows below share, each named once.
+namespace ApplicationWords {
+inline constexpr char OwnProgramsOnly[] = "everyone; reaches only the caller's own programs";
+}  // namespace ApplicationWords
+
 // Who may call each method, what it reads or changes and how large its arguments may be, one row a method
 // (CorvaneServiceKernel/MethodRules.h); the kernel refuses a call against its row before the method runs.
 // clang-format off
 #define CORVANE_METHOD_RULES_Application(R) \
     R(0, Identify, Connection, Everyone, Direct, (Any, Text<PathBytes>), NoQuota, "everyone, for its own process") \
     R(1, Start, Connection, Everyone, Direct, (), NoQuota, "everyone (it only logs that a program started)") \
-    R(2, ShowPage, ChangesPerUser, Everyone, Direct, (Range<Page::Home, Page::RealTimeProtectionHistory>), NoQuota, "everyone; reaches only the caller's own programs") \
-    R(3, SetLocale, ChangesMachineWide, Harmless, PinLockLogged(LocaleLog), (Languages), NoQuota, "everyone: the language the programs show lowers no protection and touches no user's entries") \
-    R(4, Restore, ChangesPerUser, Everyone, Direct, (Text<NameBytes>), NoQuota, "everyone; reaches only the caller's own programs") \
-    R(5, StopService, ChangesMachineWide, Administrator, PinLockLogged(StopServiceLog), (), NoQuota, "administrator, then the PIN lock") \
-    R(6, StopServiceWithoutPin, ChangesMachineWide, RootOrServiceUser, Direct, (), NoQuota, "root and the service's own user") \
-    R(7, ShowLightbox, ChangesPerUser, Everyone, Direct, (Range<Lightbox::PinManagement, Lightbox::ApplicationFeatureUnavailable>, Any), NoQuota, "everyone; reaches only the caller's own programs") \
+    R(2, ShowPage, ChangesPerUser, Everyone, Direct, (Range<Page::Home, Page::RealTimeProtectionHistory>), NoQuota, \
+        ApplicationWords::OwnProgramsOnly) \
+    R(3, SetLocale, ChangesMachineWide, Harmless, PinLockLogged(LocaleLog), (Languages), NoQuota, \
+        "everyone: the language the programs show lowers no protection and touches no user's entries") \
+    R(4, Restore, ChangesPerUser, Everyone, Direct, (Text<NameBytes>), NoQuota, ApplicationWords::OwnProgramsOnly) \
+    R(5, StopService, ChangesMachineWide, Administrator, PinLockLogged(StopServiceLog), (), NoQuota, \
+        "administrator, then the PIN lock") \
+    R(6, StopServiceWithoutPin, ChangesMachineWide, RootOrServiceUser, Direct, (), NoQuota, \
+        "root and the service's own user") \
+    R(7, ShowLightbox, ChangesPerUser, Everyone, Direct, \
+        (Range<Lightbox::PinManagement, Lightbox::ApplicationFeatureUnavailable>, Any), NoQuota, \
+        ApplicationWords::OwnProgramsOnly) \
     R(8, CallerIsAdministrator, ReadsCallers, Everyone, Direct, (), NoQuota, "everyone")
 // clang-format on
 

@@ -24,7 +24,8 @@ RCF_END(IRpcApplicationUpdater)
 // clang-format off
 #define CORVANE_METHOD_RULES_ApplicationUpdater(R) \
     R(0, Identify, Connection, Everyone, Direct, (Any, Text<PathBytes>), NoQuota, "everyone, for its own process") \
-    R(1, CheckForNewVersion, ChangesMachineWide, Harmless, Direct, (), NoQuota, "everyone: the check only asks the update service whether a newer version is out") \
+    R(1, CheckForNewVersion, ChangesMachineWide, Harmless, Direct, (), NoQuota, \
+        "everyone: the check only asks the update service whether a newer version is out") \
     R(2, IsNewVersionAvailable, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone")
 // clang-format on
 

@@ -28,7 +28,8 @@ RCF_END(IRpcAvcEngine)
     R(0, Identify, Connection, Everyone, Direct, (Any, Text<PathBytes>), NoQuota, "everyone, for its own process") \
     R(1, Initialized, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
     R(2, Installed, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
-    R(3, Enable, ChangesMachineWide, AdministratorIf(SwitchesOff), PinLock, (), NoQuota, "administrator to switch it off") \
+    R(3, Enable, ChangesMachineWide, AdministratorIf(SwitchesOff), PinLock, (), NoQuota, \
+        "administrator to switch it off") \
     R(4, Enabled, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone")
 // clang-format on
 

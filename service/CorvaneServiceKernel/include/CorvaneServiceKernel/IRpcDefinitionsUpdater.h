@@ -29,7 +29,8 @@ RCF_END(IRpcDefinitionsUpdater)
 #define CORVANE_METHOD_RULES_DefinitionsUpdater(R) \
     R(0, Identify, Connection, Everyone, Direct, (Any, Text<PathBytes>), NoQuota, "everyone, for its own process") \
     R(1, Initialized, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
-    R(2, Start, ChangesMachineWide, Harmless, Direct, (), NoQuota, "everyone: an update only brings definitions newer than the installed ones, checked before use") \
+    R(2, Start, ChangesMachineWide, Harmless, Direct, (), NoQuota, \
+        "everyone: an update only brings definitions newer than the installed ones, checked before use") \
     R(3, Stop, ChangesMachineWide, Administrator, Direct, (), NoQuota, "administrator") \
     R(4, State, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
     R(5, Progress, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone")

@@ -26,9 +26,11 @@ RCF_END(IRpcDefinitionsUpdaterScheduler)
 #define CORVANE_METHOD_RULES_DefinitionsUpdaterScheduler(R) \
     R(0, Identify, Connection, Everyone, Direct, (Any, Text<PathBytes>), NoQuota, "everyone, for its own process") \
     R(1, Initialized, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
-    R(2, Enable, ChangesMachineWide, AdministratorIf(SwitchesOff), PinLock, (), NoQuota, "administrator to switch it off") \
+    R(2, Enable, ChangesMachineWide, AdministratorIf(SwitchesOff), PinLock, (), NoQuota, \
+        "administrator to switch it off") \
     R(3, Enabled, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
-    R(4, Interval, ChangesMachineWide, AdministratorIf(LengthensInterval), PinLock, (Range<std::uint64_t{1}, std::uint64_t{8760}>), NoQuota, "administrator to lengthen it") \
+    R(4, Interval, ChangesMachineWide, AdministratorIf(LengthensInterval), PinLock, \
+        (Range<std::uint64_t{1}, std::uint64_t{8760}>), NoQuota, "administrator to lengthen it") \
     R(5, Interval, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone")
 // clang-format on
 

@@ -40,18 +40,28 @@ RCF_END(IRpcEmailProtection)
     R(0, Identify, Connection, Everyone, Direct, (Any, Text<PathBytes>), NoQuota, "everyone, for its own process") \
     R(1, Installed, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
     R(2, Initialized, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
-    R(3, Enable, ChangesMachineWide, AdministratorIf(SwitchesOff), PinLock, (), NoQuota, "administrator to switch it off") \
+    R(3, Enable, ChangesMachineWide, AdministratorIf(SwitchesOff), PinLock, (), NoQuota, \
+        "administrator to switch it off") \
     R(4, Enabled, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
-    R(5, AggresivityLevel, ChangesMachineWide, AdministratorIf(LowersLevel), PinLock, (Range<CorvaneAntiSpam::ProtectionLevel::Low, CorvaneAntiSpam::ProtectionLevel::High>), NoQuota, "administrator to lower it") \
+    R(5, AggresivityLevel, ChangesMachineWide, AdministratorIf(LowersLevel), PinLock, \
+        (Range<CorvaneAntiSpam::ProtectionLevel::Low, CorvaneAntiSpam::ProtectionLevel::High>), NoQuota, \
+        "administrator to lower it") \
     R(6, AggresivityLevel, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
-    R(7, CurrentLocale, ChangesMachineWide, Harmless, Direct, (Languages), NoQuota, "everyone: only the language the module writes its notes in") \
+    R(7, CurrentLocale, ChangesMachineWide, Harmless, Direct, (Languages), NoQuota, \
+        "everyone: only the language the module writes its notes in") \
     R(8, QueryWhiteList, ReadsPerUser, Everyone, Direct, (), NoQuota, "everyone, filtered: only their own senders") \
-    R(9, WhiteListElementsCount, ReadsPerUser, Everyone, Direct, (), NoQuota, "everyone, filtered: counts their own senders") \
-    R(10, QueryWhiteListElement, ReadsPerUser, Everyone, Direct, (), NoQuota, "everyone, filtered: another's element reads empty") \
-    R(11, UpdateWhiteListElement, ChangesPerUser, AdministratorOr(OwnsElement), PinLock, (Checked<WhiteListElementBounds>), NoQuota, "administrator, or the element's owner") \
-    R(12, AddToWhiteList, ChangesPerUser, Everyone, PinLock, (Checked<WhiteListElementBounds>), Quota(OwnSenders, 1000, 1048576), "everyone; the element is the caller's") \
-    R(13, RemoveFromWhiteList, ChangesPerUser, AdministratorOr(OwnsElements), PinLock, (List<IdItems>), NoQuota, "administrator, or the elements' owner") \
-    R(14, ElementInWhiteList, ReadsPerUser, Everyone, Direct, (), NoQuota, "everyone, filtered: answers for their own senders only")
+    R(9, WhiteListElementsCount, ReadsPerUser, Everyone, Direct, (), NoQuota, \
+        "everyone, filtered: counts their own senders") \
+    R(10, QueryWhiteListElement, ReadsPerUser, Everyone, Direct, (), NoQuota, \
+        "everyone, filtered: another's element reads empty") \
+    R(11, UpdateWhiteListElement, ChangesPerUser, AdministratorOr(OwnsElement), PinLock, \
+        (Checked<WhiteListElementBounds>), NoQuota, "administrator, or the element's owner") \
+    R(12, AddToWhiteList, ChangesPerUser, Everyone, PinLock, (Checked<WhiteListElementBounds>), \
+        Quota(OwnSenders, 1000, 1048576), "everyone; the element is the caller's") \
+    R(13, RemoveFromWhiteList, ChangesPerUser, AdministratorOr(OwnsElements), PinLock, (List<IdItems>), NoQuota, \
+        "administrator, or the elements' owner") \
+    R(14, ElementInWhiteList, ReadsPerUser, Everyone, Direct, (), NoQuota, \
+        "everyone, filtered: answers for their own senders only")
 // clang-format on
 
 namespace MethodRules {

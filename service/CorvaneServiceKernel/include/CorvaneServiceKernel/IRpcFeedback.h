@@ -23,8 +23,11 @@ RCF_END(IRpcFeedback)
 // clang-format off
 #define CORVANE_METHOD_RULES_Feedback(R) \
     R(0, Identify, Connection, Everyone, Direct, (Any, Text<PathBytes>), NoQuota, "everyone, for its own process") \
-    R(1, Send, ChangesPerUser, Everyone, Direct, (Checked<FeedbackBounds>), Quota(OwnForms, 10, 67108864), "everyone; the form and its answer are the caller's; at most 10 forms and 64 MiB a user a day, a form with logs counting 10 MiB") \
-    R(2, Stop, ChangesPerUser, AdministratorOr(SendsForm), Direct, (), NoQuota, "the sender of the form in progress, or an administrator")
+    R(1, Send, ChangesPerUser, Everyone, Direct, (Checked<FeedbackBounds>), Quota(OwnForms, 10, 67108864), \
+        "everyone; the form and its answer are the caller's; at most 10 forms and 64 MiB a user a day, a form with " \
+        "logs counting 10 MiB") \
+    R(2, Stop, ChangesPerUser, AdministratorOr(SendsForm), Direct, (), NoQuota, \
+        "the sender of the form in progress, or an administrator")
 // clang-format on
 
 namespace MethodRules {

@@ -24,7 +24,8 @@ RCF_END(IRpcGamingMode)
 #define CORVANE_METHOD_RULES_GamingMode(R) \
     R(0, Identify, Connection, Everyone, Direct, (Any, Text<PathBytes>), NoQuota, "everyone, for its own process") \
     R(1, Initialized, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
-    R(2, Enable, ChangesMachineWide, AdministratorIf(SwitchesOn), PinLock, (), NoQuota, "administrator to switch it on (it holds back every user's warnings)") \
+    R(2, Enable, ChangesMachineWide, AdministratorIf(SwitchesOn), PinLock, (), NoQuota, \
+        "administrator to switch it on (it holds back every user's warnings)") \
     R(3, Enabled, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone")
 // clang-format on
 

@@ -22,7 +22,8 @@ RCF_END(IRpcHalvenet)
 // clang-format off
 #define CORVANE_METHOD_RULES_Halvenet(R) \
     R(0, Identify, Connection, Everyone, Direct, (Any, Text<PathBytes>), NoQuota, "everyone, for its own process") \
-    R(1, Enable, ChangesMachineWide, AdministratorIf(SwitchesOff), PinLock, (), NoQuota, "administrator to switch it off") \
+    R(1, Enable, ChangesMachineWide, AdministratorIf(SwitchesOff), PinLock, (), NoQuota, \
+        "administrator to switch it off") \
     R(2, Enabled, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone")
 // clang-format on
 

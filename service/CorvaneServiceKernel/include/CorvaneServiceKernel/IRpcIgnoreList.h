@@ -32,6 +32,11 @@ RCF_METHOD_R1(12, bool, IsExcludeExtensionExists, const std::wstring&)
 RCF_METHOD_R1(13, bool, IsExcludePathExists, const std::wstring&)
 RCF_END(IRpcIgnoreList)
 
+// The words of the rules several rows below share, each named once.
+namespace IgnoreListWords {
+inline constexpr char ExclusionsChoice[] = "administrator (the exclusions are an administrator's choice)";
+}  // namespace IgnoreListWords
+
 // Who may call each method, what it reads or changes and how large its arguments may be, one row a method
 // (CorvaneServiceKernel/MethodRules.h); the kernel refuses a call against its row before the method runs.
 // clang-format off
@@ -40,16 +45,25 @@ RCF_END(IRpcIgnoreList)
     R(1, Initialized, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
     R(2, ExcludeExtensionsCount, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
     R(3, QueryExcludeExtensions, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
-    R(4, AddExcludeExtensions, ChangesMachineWide, Administrator, PinLock, (List<ListItems, Extension<NameBytes>>), NoQuota, "administrator") \
-    R(5, DeleteExcludeExtensions, ChangesMachineWide, Administrator, PinLock, (List<IdItems>), NoQuota, "administrator (the exclusions are an administrator's choice)") \
-    R(6, ClearExcludeExtensions, ChangesMachineWide, Administrator, PinLock, (), NoQuota, "administrator (the exclusions are an administrator's choice)") \
-    R(7, ExcludePathsCount, ReadsPerUser, Everyone, Direct, (), NoQuota, "everyone, filtered: counts the paths they may be shown") \
-    R(8, QueryExcludePaths, ReadsPerUser, Everyone, Direct, (), NoQuota, "everyone, filtered: only paths they may be shown") \
-    R(9, AddExcludePaths, ChangesMachineWide, Administrator, PinLock, (List<ListItems, AbsolutePath<PathBytes>>), NoQuota, "administrator") \
-    R(10, DeleteExcludePaths, ChangesMachineWide, Administrator, PinLock, (List<IdItems>), NoQuota, "administrator (the exclusions are an administrator's choice)") \
-    R(11, ClearExcludePaths, ChangesMachineWide, Administrator, PinLock, (), NoQuota, "administrator (the exclusions are an administrator's choice)") \
+    R(4, AddExcludeExtensions, ChangesMachineWide, Administrator, PinLock, (List<ListItems, Extension<NameBytes>>), \
+        NoQuota, "administrator") \
+    R(5, DeleteExcludeExtensions, ChangesMachineWide, Administrator, PinLock, (List<IdItems>), NoQuota, \
+        IgnoreListWords::ExclusionsChoice) \
+    R(6, ClearExcludeExtensions, ChangesMachineWide, Administrator, PinLock, (), NoQuota, \
+        IgnoreListWords::ExclusionsChoice) \
+    R(7, ExcludePathsCount, ReadsPerUser, Everyone, Direct, (), NoQuota, \
+        "everyone, filtered: counts the paths they may be shown") \
+    R(8, QueryExcludePaths, ReadsPerUser, Everyone, Direct, (), NoQuota, \
+        "everyone, filtered: only paths they may be shown") \
+    R(9, AddExcludePaths, ChangesMachineWide, Administrator, PinLock, (List<ListItems, AbsolutePath<PathBytes>>), \
+        NoQuota, "administrator") \
+    R(10, DeleteExcludePaths, ChangesMachineWide, Administrator, PinLock, (List<IdItems>), NoQuota, \
+        IgnoreListWords::ExclusionsChoice) \
+    R(11, ClearExcludePaths, ChangesMachineWide, Administrator, PinLock, (), NoQuota, \
+        IgnoreListWords::ExclusionsChoice) \
     R(12, IsExcludeExtensionExists, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
-    R(13, IsExcludePathExists, ReadsPerUser, Everyone, Direct, (), NoQuota, "everyone, filtered: false for a path they may not be shown")
+    R(13, IsExcludePathExists, ReadsPerUser, Everyone, Direct, (), NoQuota, \
+        "everyone, filtered: false for a path they may not be shown")
 // clang-format on
 
 // The callbacks of `IRpcIgnoreListSignal`, one M##_V<n>(id, Name, arguments) each: the declaration below and the

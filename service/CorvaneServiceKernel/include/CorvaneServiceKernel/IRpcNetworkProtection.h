@@ -42,6 +42,11 @@ RCF_METHOD_V2(20, EditRule, std::int32_t, const Rule&)
 RCF_METHOD_V1(21, RemoveRule, std::int32_t)
 RCF_END(IRpcNetworkProtection)
 
+// The words of the rules several rows below share, each named once.
+namespace NetworkProtectionWords {
+inline constexpr char SwitchOff[] = "administrator to switch it off";
+}  // namespace NetworkProtectionWords
+
 // Who may call each method, what it reads or changes and how large its arguments may be, one row a method
 // (CorvaneServiceKernel/MethodRules.h); the kernel refuses a call against its row before the method runs.
 // clang-format off
@@ -49,24 +54,46 @@ RCF_END(IRpcNetworkProtection)
     R(0, Identify, Connection, Everyone, Direct, (Any, Text<PathBytes>), NoQuota, "everyone, for its own process") \
     R(1, Installed, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
     R(2, Initialized, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
-    R(3, Enable, ChangesMachineWide, AdministratorIf(SwitchesOff), PinLock, (), NoQuota, "administrator to switch it off") \
+    R(3, Enable, ChangesMachineWide, AdministratorIf(SwitchesOff), PinLock, (), NoQuota, \
+        NetworkProtectionWords::SwitchOff) \
     R(4, Enabled, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
-    R(5, EnableIsc, ChangesMachineWide, AdministratorIf(SwitchesOff), PinLock, (), NoQuota, "administrator to switch sharing off") \
+    R(5, EnableIsc, ChangesMachineWide, AdministratorIf(SwitchesOff), PinLock, (), NoQuota, \
+        "administrator to switch sharing off") \
     R(6, EnabledIsc, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
-    R(7, EnableBlockPortScans, ChangesMachineWide, AdministratorIf(SwitchesOff), PinLock, (), NoQuota, "administrator to switch it off") \
+    R(7, EnableBlockPortScans, ChangesMachineWide, AdministratorIf(SwitchesOff), PinLock, (), NoQuota, \
+        NetworkProtectionWords::SwitchOff) \
     R(8, EnabledBlockPortScans, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
-    R(9, EnableMonitorProcessChanges, ChangesMachineWide, AdministratorIf(SwitchesOff), PinLock, (), NoQuota, "administrator to switch it off") \
+    R(9, EnableMonitorProcessChanges, ChangesMachineWide, AdministratorIf(SwitchesOff), PinLock, (), NoQuota, \
+        NetworkProtectionWords::SwitchOff) \
     R(10, EnabledMonitorProcessChanges, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
-    R(11, DefaultAction, ChangesMachineWide, Administrator, PinLock, (Range<CorvaneNetworkProtection::Action::Allow, CorvaneNetworkProtection::Action::Report>), NoQuota, "administrator (every default opens or closes connections of every user)") \
+    R(11, DefaultAction, ChangesMachineWide, Administrator, PinLock, \
+        (Range<CorvaneNetworkProtection::Action::Allow, CorvaneNetworkProtection::Action::Report>), NoQuota, \
+        "administrator (every default opens or closes connections of every user)") \
     R(12, DefaultAction, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
     R(13, QueryAdapters, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
-    R(14, SetProfile, ChangesMachineWide, Administrator, PinLock, (Checked<ProfileBounds>), ModuleCheck(CheckProfile, "the unknown stealth value|a zone address that is no IPv4 address|the zone action|the network protection module gave no"), "administrator") \
+    R(14, SetProfile, ChangesMachineWide, Administrator, PinLock, (Checked<ProfileBounds>), \
+        ModuleCheck(CheckProfile, \
+                    "the unknown stealth value|a zone address that is no IPv4 address|the zone action|the network " \
+                    "protection module gave no"), "administrator") \
     R(15, GetProfile, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
-    R(16, QueryRules, ReadsPerUser, Everyone, Direct, (), NoQuota, "everyone, filtered: a rule's program is named only to who could read it") \
-    R(17, AddRule, ChangesMachineWide, Administrator, PinLock, (Checked<RuleBounds>), ModuleCheck(CheckRule, "a port bound above 65535|a port range from|the unknown action|the unknown direction|the unknown IP version|ports for the protocol|a local network that is no IPv4 address|an IPv4 local address in a rule for IPv6 alone|no remote network is an IPv4 address|the network protection module gave no"), "administrator") \
-    R(18, GetPendingRule, ReadsPerUser, Everyone, Direct, (), NoQuota, "everyone, filtered: the program asked about is named only to who could read it") \
-    R(19, SetPendingRuleAction, ChangesMachineWide, Administrator, PinLock, (Text<PathBytes>, Any), NoQuota, "administrator") \
-    R(20, EditRule, ChangesMachineWide, Administrator, PinLock, (Any, Checked<RuleBounds>), ModuleCheck(CheckEditedRule, "a port bound above 65535|a port range from|the unknown action|the unknown direction|the unknown IP version|ports for the protocol|a local network that is no IPv4 address|an IPv4 local address in a rule for IPv6 alone|no remote network is an IPv4 address|the network protection module gave no"), "administrator") \
+    R(16, QueryRules, ReadsPerUser, Everyone, Direct, (), NoQuota, \
+        "everyone, filtered: a rule's program is named only to who could read it") \
+    R(17, AddRule, ChangesMachineWide, Administrator, PinLock, (Checked<RuleBounds>), \
+        ModuleCheck(CheckRule, \
+                    "a port bound above 65535|a port range from|the unknown action|the unknown direction|the unknown " \
+                    "IP version|ports for the protocol|a local network that is no IPv4 address|an IPv4 local address " \
+                    "in a rule for IPv6 alone|no remote network is an IPv4 address|the network protection module " \
+                    "gave no"), "administrator") \
+    R(18, GetPendingRule, ReadsPerUser, Everyone, Direct, (), NoQuota, \
+        "everyone, filtered: the program asked about is named only to who could read it") \
+    R(19, SetPendingRuleAction, ChangesMachineWide, Administrator, PinLock, (Text<PathBytes>, Any), NoQuota, \
+        "administrator") \
+    R(20, EditRule, ChangesMachineWide, Administrator, PinLock, (Any, Checked<RuleBounds>), \
+        ModuleCheck(CheckEditedRule, \
+                    "a port bound above 65535|a port range from|the unknown action|the unknown direction|the unknown " \
+                    "IP version|ports for the protocol|a local network that is no IPv4 address|an IPv4 local address " \
+                    "in a rule for IPv6 alone|no remote network is an IPv4 address|the network protection module " \
+                    "gave no"), "administrator") \
     R(21, RemoveRule, ChangesMachineWide, Administrator, PinLock, (), NoQuota, "administrator")
 // clang-format on
 

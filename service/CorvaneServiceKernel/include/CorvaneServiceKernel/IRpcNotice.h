@@ -22,16 +22,23 @@ RCF_METHOD_V0(5, SetCurrentNoticeShowed)
 RCF_METHOD_R0(6, bool, GetCurrentNoticeShowed)
 RCF_END(IRpcNotice)
 
+// The words of the rules several rows below share, each named once.
+namespace NoticeWords {
+inline constexpr char NoProtectionWarning[] = "everyone: a maker's notice is no protection warning";
+}  // namespace NoticeWords
+
 // Who may call each method, what it reads or changes and how large its arguments may be, one row a method
 // (CorvaneServiceKernel/MethodRules.h); the kernel refuses a call against its row before the method runs.
 // clang-format off
 #define CORVANE_METHOD_RULES_Notice(R) \
     R(0, Identify, Connection, Everyone, Direct, (Any, Text<PathBytes>), NoQuota, "everyone, for its own process") \
-    R(1, CheckForNotice, ChangesMachineWide, Harmless, Direct, (Text<NameBytes>), NoQuota, "everyone: the check only asks the notices service for the maker's current notice") \
+    R(1, CheckForNotice, ChangesMachineWide, Harmless, Direct, (Text<NameBytes>), NoQuota, \
+        "everyone: the check only asks the notices service for the maker's current notice") \
     R(2, CurrentNotice, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
-    R(3, SetCurrentNoticeDismissed, ChangesMachineWide, Harmless, Direct, (), NoQuota, "everyone: a maker's notice is no protection warning") \
+    R(3, SetCurrentNoticeDismissed, ChangesMachineWide, Harmless, Direct, (), NoQuota, \
+        NoticeWords::NoProtectionWarning) \
     R(4, GetCurrentNoticeDismissed, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
-    R(5, SetCurrentNoticeShowed, ChangesMachineWide, Harmless, Direct, (), NoQuota, "everyone: a maker's notice is no protection warning") \
+    R(5, SetCurrentNoticeShowed, ChangesMachineWide, Harmless, Direct, (), NoQuota, NoticeWords::NoProtectionWarning) \
     R(6, GetCurrentNoticeShowed, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone")
 // clang-format on
 

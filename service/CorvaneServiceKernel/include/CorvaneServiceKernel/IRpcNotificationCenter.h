@@ -34,7 +34,11 @@ RCF_END(IRpcNotificationCenter)
 #define CORVANE_METHOD_RULES_NotificationCenter(R) \
     R(0, Identify, Connection, Everyone, Direct, (Any, Text<PathBytes>), NoQuota, "everyone, for its own process") \
     R(1, Actual, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
-    R(2, Action, ChangesMachineWide, AdministratorIf(HidesProtectionDown), PinLockWhen(SwitchesProtectionOn), (Range<NotificationType::SoftwareUpdateAvailable, NotificationType::SpecialOffer>, Range<NotificationAction::None, NotificationAction::Dismissed>), NoQuota, "administrator to hide a warning that protection is down; the other kinds tell of offers, notices and updates, which protect nothing") \
+    R(2, Action, ChangesMachineWide, AdministratorIf(HidesProtectionDown), PinLockWhen(SwitchesProtectionOn), \
+        (Range<NotificationType::SoftwareUpdateAvailable, NotificationType::SpecialOffer>, \
+         Range<NotificationAction::None, NotificationAction::Dismissed>), NoQuota, \
+        "administrator to hide a warning that protection is down; the other kinds tell of offers, notices and " \
+        "updates, which protect nothing") \
     R(3, Postponed, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
     R(4, Ignored, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
     R(5, Dismissed, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \

@@ -41,33 +41,56 @@ RCF_METHOD_V0(21, RequestPinCodeSetup)
 RCF_METHOD_R0(22, std::uint32_t, LockOutSeconds)
 RCF_END(IRpcPinCode)
 
+// The words of the rules several rows below share, each named once.
+namespace PinCodeWords {
+inline constexpr char ConfirmsForTheCaller[] = "everyone; confirms the PIN for the caller";
+inline constexpr char EndsOwnWaitingChanges[] =
+    "everyone; ends the caller's own waiting changes (an administrator's, every user's)";
+inline constexpr char ConfirmedAdministrator[] = "administrator; with a PIN, one who confirmed it";
+}  // namespace PinCodeWords
+
 // Who may call each method, what it reads or changes and how large its arguments may be, one row a method
 // (CorvaneServiceKernel/MethodRules.h); the kernel refuses a call against its row before the method runs.
 // clang-format off
 #define CORVANE_METHOD_RULES_PinCode(R) \
     R(0, Identify, Connection, Everyone, Direct, (Any, Text<PathBytes>), NoQuota, "everyone, for its own process") \
     R(1, Initialized, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
-    R(2, EnterPinCode, ChangesPerUser, Everyone, Direct, (Text<PinBytes>), NoQuota, "everyone; confirms the PIN for the caller") \
-    R(3, ForcePinCode, ChangesPerUser, Everyone, Direct, (Text<PinBytes>), NoQuota, "everyone; confirms the PIN for the caller") \
+    R(2, EnterPinCode, ChangesPerUser, Everyone, Direct, (Text<PinBytes>), NoQuota, \
+        PinCodeWords::ConfirmsForTheCaller) \
+    R(3, ForcePinCode, ChangesPerUser, Everyone, Direct, (Text<PinBytes>), NoQuota, \
+        PinCodeWords::ConfirmsForTheCaller) \
     R(4, ResetEnteredPin, ChangesPerUser, Everyone, Direct, (), NoQuota, "everyone; the caller's own confirmation") \
-    R(5, Cancel, ChangesPerUser, Everyone, Direct, (), NoQuota, "everyone; ends the caller's own waiting changes (an administrator's, every user's)") \
-    R(6, Enable, ChangesMachineWide, AdministratorIf(SwitchesOff), PinLockSetting, (), NoQuota, "administrator to switch the lock off, then the PIN lock") \
-    R(7, EnableWithoutPinRequest, ChangesMachineWide, AdministratorIf(SwitchesOff), PinConfirmed, (), NoQuota, "administrator to switch the lock off; with a PIN, who confirmed it") \
+    R(5, Cancel, ChangesPerUser, Everyone, Direct, (), NoQuota, PinCodeWords::EndsOwnWaitingChanges) \
+    R(6, Enable, ChangesMachineWide, AdministratorIf(SwitchesOff), PinLockSetting, (), NoQuota, \
+        "administrator to switch the lock off, then the PIN lock") \
+    R(7, EnableWithoutPinRequest, ChangesMachineWide, AdministratorIf(SwitchesOff), PinConfirmed, (), NoQuota, \
+        "administrator to switch the lock off; with a PIN, who confirmed it") \
     R(8, Enabled, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
-    R(9, RetrievalEmailWithoutPinRequest, ChangesMachineWide, Administrator, PinConfirmed, (Text<EmailBytes>), NoQuota, "administrator (a recovery PIN goes to the address, and whoever gets it holds the lock); with a PIN, one who confirmed it") \
-    R(10, RetrievalEmail, ChangesMachineWide, Administrator, PinLockSetting, (Text<EmailBytes>), NoQuota, "administrator (a recovery PIN goes to the address, and whoever gets it holds the lock), then the PIN lock") \
+    R(9, RetrievalEmailWithoutPinRequest, ChangesMachineWide, Administrator, PinConfirmed, (Text<EmailBytes>), \
+        NoQuota, \
+        "administrator (a recovery PIN goes to the address, and whoever gets it holds the lock); with a PIN, one who " \
+        "confirmed it") \
+    R(10, RetrievalEmail, ChangesMachineWide, Administrator, PinLockSetting, (Text<EmailBytes>), NoQuota, \
+        "administrator (a recovery PIN goes to the address, and whoever gets it holds the lock), then the PIN lock") \
     R(11, RetrievalEmail, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
-    R(12, SetPinWithoutPinRequest, ChangesMachineWide, Administrator, PinConfirmed, (Text<PinBytes>), NoQuota, "administrator; with a PIN, one who confirmed it") \
-    R(13, CurrentPinCode, ChangesMachineWide, Administrator, PinLockSetting, (Text<PinBytes>), NoQuota, "administrator (whoever sets the PIN holds the lock; knowing it is not enough), then the PIN lock") \
+    R(12, SetPinWithoutPinRequest, ChangesMachineWide, Administrator, PinConfirmed, (Text<PinBytes>), NoQuota, \
+        PinCodeWords::ConfirmedAdministrator) \
+    R(13, CurrentPinCode, ChangesMachineWide, Administrator, PinLockSetting, (Text<PinBytes>), NoQuota, \
+        "administrator (whoever sets the PIN holds the lock; knowing it is not enough), then the PIN lock") \
     R(14, CurrentPinCode, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone (always empty)") \
     R(15, PinCodeConfirmed, ReadsCallers, Everyone, Direct, (), NoQuota, "everyone") \
     R(16, PinCodeExists, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
     R(17, PinSetupCompleted, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
-    R(18, PinSetupCompleted, ChangesMachineWide, Administrator, PinConfirmed, (), NoQuota, "administrator; with a PIN, one who confirmed it") \
-    R(19, Reject, ChangesPerUser, Everyone, Direct, (), NoQuota, "everyone; ends the caller's own waiting changes (an administrator's, every user's)") \
-    R(20, SendPinCode, ChangesMachineWide, Harmless, Direct, (Text<PinBytes>, Text<EmailBytes>, Text<NameBytes>, Any), NoQuota, "everyone: a fresh recovery PIN goes to the address the administrator stored, never to one given") \
-    R(21, RequestPinCodeSetup, ChangesMachineWide, Harmless, Direct, (), NoQuota, "everyone: reaches only the caller's own programs, which offer the set-up, an administrator's to make") \
-    R(22, LockOutSeconds, ReadsCallers, Everyone, Direct, (), NoQuota, "everyone; how long the caller's own entries are still refused")
+    R(18, PinSetupCompleted, ChangesMachineWide, Administrator, PinConfirmed, (), NoQuota, \
+        PinCodeWords::ConfirmedAdministrator) \
+    R(19, Reject, ChangesPerUser, Everyone, Direct, (), NoQuota, PinCodeWords::EndsOwnWaitingChanges) \
+    R(20, SendPinCode, ChangesMachineWide, Harmless, Direct, \
+        (Text<PinBytes>, Text<EmailBytes>, Text<NameBytes>, Any), NoQuota, \
+        "everyone: a fresh recovery PIN goes to the address the administrator stored, never to one given") \
+    R(21, RequestPinCodeSetup, ChangesMachineWide, Harmless, Direct, (), NoQuota, \
+        "everyone: reaches only the caller's own programs, which offer the set-up, an administrator's to make") \
+    R(22, LockOutSeconds, ReadsCallers, Everyone, Direct, (), NoQuota, \
+        "everyone; how long the caller's own entries are still refused")
 // clang-format on
 
 // The callbacks of `IRpcPinCodeSignal`, one M##_V<n>(id, Name, arguments) each: the declaration below and the

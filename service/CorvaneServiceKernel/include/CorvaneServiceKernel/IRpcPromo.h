@@ -22,16 +22,22 @@ RCF_METHOD_V0(5, SetCurrentPromoShowed)
 RCF_METHOD_R0(6, bool, GetCurrentPromoShowed)
 RCF_END(IRpcPromo)
 
+// The words of the rules several rows below share, each named once.
+namespace PromoWords {
+inline constexpr char NoProtectionWarning[] = "everyone: a maker's offer is no protection warning";
+}  // namespace PromoWords
+
 // Who may call each method, what it reads or changes and how large its arguments may be, one row a method
 // (CorvaneServiceKernel/MethodRules.h); the kernel refuses a call against its row before the method runs.
 // clang-format off
 #define CORVANE_METHOD_RULES_Promo(R) \
     R(0, Identify, Connection, Everyone, Direct, (Any, Text<PathBytes>), NoQuota, "everyone, for its own process") \
-    R(1, CheckForPromo, ChangesMachineWide, Harmless, Direct, (Text<NameBytes>), NoQuota, "everyone: the check only asks the offers service for the maker's current offer") \
+    R(1, CheckForPromo, ChangesMachineWide, Harmless, Direct, (Text<NameBytes>), NoQuota, \
+        "everyone: the check only asks the offers service for the maker's current offer") \
     R(2, CurrentPromo, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
-    R(3, SetCurrentPromoDismissed, ChangesMachineWide, Harmless, Direct, (), NoQuota, "everyone: a maker's offer is no protection warning") \
+    R(3, SetCurrentPromoDismissed, ChangesMachineWide, Harmless, Direct, (), NoQuota, PromoWords::NoProtectionWarning) \
     R(4, GetCurrentPromoDismissed, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
-    R(5, SetCurrentPromoShowed, ChangesMachineWide, Harmless, Direct, (), NoQuota, "everyone: a maker's offer is no protection warning") \
+    R(5, SetCurrentPromoShowed, ChangesMachineWide, Harmless, Direct, (), NoQuota, PromoWords::NoProtectionWarning) \
     R(6, GetCurrentPromoShowed, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone")
 // clang-format on
 

@@ -34,10 +34,17 @@ RCF_END(IRpcQuarantine)
 #define CORVANE_METHOD_RULES_Quarantine(R) \
     R(0, Identify, Connection, Everyone, Direct, (Any, Text<PathBytes>), NoQuota, "everyone, for its own process") \
     R(1, Initialized, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
-    R(2, TotalRecordsCount, ReadsPerUser, Everyone, Direct, (), NoQuota, "everyone, filtered: the count callback counts their own") \
+    R(2, TotalRecordsCount, ReadsPerUser, Everyone, Direct, (), NoQuota, \
+        "everyone, filtered: the count callback counts their own") \
     R(3, QueryRecords, ReadsPerUser, Everyone, Direct, (), NoQuota, "everyone, filtered: records of their own") \
-    R(4, RestoreRecords, ChangesPerUser, AdministratorOr(OwnsRestoredRecords), PinLock, (Checked<RestoreRequestBounds>), ModuleCheck(CheckRestores, "The quarantine is not available|Restores are not available|No such quarantine record|The restore destination exists already|The caller may not write the restore destination|Couldn't check the restore"), "everyone as themselves; only their own records, or an administrator") \
-    R(5, DeleteRecords, ChangesPerUser, AdministratorOr(OwnsRecords), PinLock, (List<IdItems, Text<NameBytes>>), NoQuota, "administrator, or a caller deleting only its own") \
+    R(4, RestoreRecords, ChangesPerUser, AdministratorOr(OwnsRestoredRecords), PinLock, \
+        (Checked<RestoreRequestBounds>), \
+        ModuleCheck(CheckRestores, \
+                    "The quarantine is not available|Restores are not available|No such quarantine record|The " \
+                    "restore destination exists already|The caller may not write the restore destination|Couldn't " \
+                    "check the restore"), "everyone as themselves; only their own records, or an administrator") \
+    R(5, DeleteRecords, ChangesPerUser, AdministratorOr(OwnsRecords), PinLock, (List<IdItems, Text<NameBytes>>), \
+        NoQuota, "administrator, or a caller deleting only its own") \
     R(6, DeleteAllRecords, ChangesMachineWide, Administrator, PinLock, (), NoQuota, "administrator")
 // clang-format on
 

@@ -39,6 +39,11 @@ RCF_METHOD_V1(21, MaxFileSize, std::uint64_t)
 RCF_METHOD_R0(22, std::uint64_t, MaxFileSize)
 RCF_END(IRpcRealTimeProtection)
 
+// The words of the rules several rows below share, each named once.
+namespace RealTimeProtectionWords {
+inline constexpr char SwitchOff[] = "administrator to switch it off";
+}  // namespace RealTimeProtectionWords
+
 // Who may call each method, what it reads or changes and how large its arguments may be, one row a method
 // (CorvaneServiceKernel/MethodRules.h); the kernel refuses a call against its row before the method runs.
 // clang-format off
@@ -46,25 +51,36 @@ RCF_END(IRpcRealTimeProtection)
     R(0, Identify, Connection, Everyone, Direct, (Any, Text<PathBytes>), NoQuota, "everyone, for its own process") \
     R(1, Installed, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
     R(2, Initialized, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
-    R(3, Enable, ChangesMachineWide, AdministratorIf(SwitchesOff), PinLock, (), NoQuota, "administrator to switch it off") \
+    R(3, Enable, ChangesMachineWide, AdministratorIf(SwitchesOff), PinLock, (), NoQuota, \
+        RealTimeProtectionWords::SwitchOff) \
     R(4, Enabled, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
-    R(5, ScanNetworkFiles, ChangesMachineWide, AdministratorIf(SwitchesOff), PinLock, (), NoQuota, "administrator to switch it off") \
+    R(5, ScanNetworkFiles, ChangesMachineWide, AdministratorIf(SwitchesOff), PinLock, (), NoQuota, \
+        RealTimeProtectionWords::SwitchOff) \
     R(6, ScanNetworkFiles, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
-    R(7, ScanAction, ChangesMachineWide, AdministratorIf(LeavesDetections), PinLock, (Range<CorvaneAntiMalwareEngine::ScanAction::Default, CorvaneAntiMalwareEngine::ScanAction::Skip>), NoQuota, "administrator to choose an action but the quarantine or deletion") \
+    R(7, ScanAction, ChangesMachineWide, AdministratorIf(LeavesDetections), PinLock, \
+        (Range<CorvaneAntiMalwareEngine::ScanAction::Default, CorvaneAntiMalwareEngine::ScanAction::Skip>), NoQuota, \
+        "administrator to choose an action but the quarantine or deletion") \
     R(8, ScanAction, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
-    R(9, ScanArchivedFiles, ChangesMachineWide, AdministratorIf(SwitchesOff), PinLock, (), NoQuota, "administrator to switch it off") \
+    R(9, ScanArchivedFiles, ChangesMachineWide, AdministratorIf(SwitchesOff), PinLock, (), NoQuota, \
+        RealTimeProtectionWords::SwitchOff) \
     R(10, ScanArchivedFiles, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
-    R(11, ScanEmails, ChangesMachineWide, AdministratorIf(SwitchesOff), PinLock, (), NoQuota, "administrator to switch it off") \
+    R(11, ScanEmails, ChangesMachineWide, AdministratorIf(SwitchesOff), PinLock, (), NoQuota, \
+        RealTimeProtectionWords::SwitchOff) \
     R(12, ScanEmails, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
-    R(13, DeepScan, ChangesMachineWide, AdministratorIf(SwitchesOff), PinLock, (), NoQuota, "administrator to switch it off") \
+    R(13, DeepScan, ChangesMachineWide, AdministratorIf(SwitchesOff), PinLock, (), NoQuota, \
+        RealTimeProtectionWords::SwitchOff) \
     R(14, DeepScan, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
-    R(15, SmartScan, ChangesMachineWide, Administrator, PinLock, (), NoQuota, "administrator (it decides which opens every user's files are scanned at)") \
+    R(15, SmartScan, ChangesMachineWide, Administrator, PinLock, (), NoQuota, \
+        "administrator (it decides which opens every user's files are scanned at)") \
     R(16, SmartScan, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
-    R(17, ScanBootSectors, ChangesMachineWide, AdministratorIf(SwitchesOff), PinLock, (), NoQuota, "administrator to switch it off") \
+    R(17, ScanBootSectors, ChangesMachineWide, AdministratorIf(SwitchesOff), PinLock, (), NoQuota, \
+        RealTimeProtectionWords::SwitchOff) \
     R(18, ScanBootSectors, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
     R(19, FileSizeLimitEnabled, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
-    R(20, EnableFileSizeLimit, ChangesMachineWide, AdministratorIf(SwitchesOn), PinLock, (), NoQuota, "administrator to switch the limit on") \
-    R(21, MaxFileSize, ChangesMachineWide, AdministratorIf(SetsLimit), PinLock, (Range<std::uint64_t{0}, LargestFileSizeLimit>), NoQuota, "administrator to set a limit") \
+    R(20, EnableFileSizeLimit, ChangesMachineWide, AdministratorIf(SwitchesOn), PinLock, (), NoQuota, \
+        "administrator to switch the limit on") \
+    R(21, MaxFileSize, ChangesMachineWide, AdministratorIf(SetsLimit), PinLock, \
+        (Range<std::uint64_t{0}, LargestFileSizeLimit>), NoQuota, "administrator to set a limit") \
     R(22, MaxFileSize, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone")
 // clang-format on
 

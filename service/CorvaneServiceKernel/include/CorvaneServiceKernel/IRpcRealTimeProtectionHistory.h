@@ -30,18 +30,25 @@ RCF_METHOD_V1(8, DeleteRecords, const std::vector<std::int32_t>&)
 RCF_METHOD_V0(9, DeleteAllRecords)
 RCF_END(IRpcRealTimeProtectionHistory)
 
+// The words of the rules several rows below share, each named once.
+namespace RealTimeProtectionHistoryWords {
+inline constexpr char FilteredByRecord[] = "everyone, filtered: false for another's record";
+}  // namespace RealTimeProtectionHistoryWords
+
 // Who may call each method, what it reads or changes and how large its arguments may be, one row a method
 // (CorvaneServiceKernel/MethodRules.h); the kernel refuses a call against its row before the method runs.
 // clang-format off
 #define CORVANE_METHOD_RULES_RealTimeProtectionHistory(R) \
     R(0, Identify, Connection, Everyone, Direct, (Any, Text<PathBytes>), NoQuota, "everyone, for its own process") \
     R(1, Initialized, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
-    R(2, TotalRecordsCount, ReadsPerUser, Everyone, Direct, (), NoQuota, "everyone, filtered: counts records of files they could read") \
-    R(3, QueryRecords, ReadsPerUser, Everyone, Direct, (), NoQuota, "everyone, filtered: records of files they could read") \
-    R(4, QueryRecord, ReadsPerUser, Everyone, Direct, (), NoQuota, "everyone, filtered: false for another's record") \
-    R(5, QueryObject, ReadsPerUser, Everyone, Direct, (), NoQuota, "everyone, filtered: false for another's record") \
-    R(6, QueryObject, ReadsPerUser, Everyone, Direct, (), NoQuota, "everyone, filtered: false for another's record") \
-    R(7, QueryObject, ReadsPerUser, Everyone, Direct, (), NoQuota, "everyone, filtered: false for another's record") \
+    R(2, TotalRecordsCount, ReadsPerUser, Everyone, Direct, (), NoQuota, \
+        "everyone, filtered: counts records of files they could read") \
+    R(3, QueryRecords, ReadsPerUser, Everyone, Direct, (), NoQuota, \
+        "everyone, filtered: records of files they could read") \
+    R(4, QueryRecord, ReadsPerUser, Everyone, Direct, (), NoQuota, RealTimeProtectionHistoryWords::FilteredByRecord) \
+    R(5, QueryObject, ReadsPerUser, Everyone, Direct, (), NoQuota, RealTimeProtectionHistoryWords::FilteredByRecord) \
+    R(6, QueryObject, ReadsPerUser, Everyone, Direct, (), NoQuota, RealTimeProtectionHistoryWords::FilteredByRecord) \
+    R(7, QueryObject, ReadsPerUser, Everyone, Direct, (), NoQuota, RealTimeProtectionHistoryWords::FilteredByRecord) \
     R(8, DeleteRecords, ChangesMachineWide, Administrator, PinLock, (List<IdItems>), NoQuota, "administrator") \
     R(9, DeleteAllRecords, ChangesMachineWide, Administrator, PinLock, (), NoQuota, "administrator")
 // clang-format on

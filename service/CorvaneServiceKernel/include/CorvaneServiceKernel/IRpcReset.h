@@ -21,7 +21,8 @@ RCF_END(IRpcReset)
 // clang-format off
 #define CORVANE_METHOD_RULES_Reset(R) \
     R(0, Identify, Connection, Everyone, Direct, (Any, Text<PathBytes>), NoQuota, "everyone, for its own process") \
-    R(1, Reset, ChangesMachineWide, Administrator, PinLockSetting, (), NoQuota, "administrator, then the PIN lock (it clears the lock's own settings too)")
+    R(1, Reset, ChangesMachineWide, Administrator, PinLockSetting, (), NoQuota, \
+        "administrator, then the PIN lock (it clears the lock's own settings too)")
 // clang-format on
 
 // The callbacks of `IRpcResetSignal`, one M##_V<n>(id, Name, arguments) each: the declaration below and the

@@ -61,6 +61,19 @@ RCF_METHOD_V1(36, ConfirmEmailClean, bool)
 RCF_METHOD_R0(37, std::wstring, DefinitionsVersion)
 RCF_END(IRpcScanner)
 
+// The words of the rules several rows below share, each named once.
+namespace ScannerWords {
+inline constexpr char OwnOrSharedSet[] =
+    "everyone for the caller's own custom and context-menu sets; the quick and full sets, which every user's scans "
+    "read, an administrator's";
+inline constexpr char OwnSetRead[] = "everyone; the custom and context-menu sets read are the caller's own";
+inline constexpr char OwnListRead[] = "everyone; the custom and context-menu lists read are the caller's own";
+inline constexpr char OwnOrSharedList[] =
+    "everyone for the caller's own custom and context-menu lists; the quick and full lists an administrator's";
+inline constexpr char ScanStarter[] = "the scan's starter or an administrator";
+inline constexpr char CleanStarter[] = "the clean's starter or an administrator";
+}  // namespace ScannerWords
+
 // Who may call each method, what it reads or changes and how large its arguments may be, one row a method
 // (CorvaneServiceKernel/MethodRules.h); the kernel refuses a call against its row before the method runs.
 // clang-format off
@@ -68,40 +81,66 @@ RCF_END(IRpcScanner)
     R(0, Identify, Connection, Everyone, Direct, (Any, Text<PathBytes>), NoQuota, "everyone, for its own process") \
     R(1, Initialized, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
     R(2, DatabaseInfo, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
-    R(3, ScanArchives, ChangesPerUser, AdministratorIf(SharedSet), Direct, (ScanTypes, Any), NoQuota, "everyone for the caller's own custom and context-menu sets; the quick and full sets, which every user's scans read, an administrator's") \
-    R(4, ScanArchives, ReadsPerUser, Everyone, Direct, (ScanTypes), NoQuota, "everyone; the custom and context-menu sets read are the caller's own") \
-    R(5, ScanEmail, ChangesPerUser, AdministratorIf(SharedSet), Direct, (ScanTypes, Any), NoQuota, "everyone for the caller's own custom and context-menu sets; the quick and full sets, which every user's scans read, an administrator's") \
-    R(6, ScanEmail, ReadsPerUser, Everyone, Direct, (ScanTypes), NoQuota, "everyone; the custom and context-menu sets read are the caller's own") \
-    R(7, DeepScan, ChangesPerUser, AdministratorIf(SharedSet), Direct, (ScanTypes, Any), NoQuota, "everyone for the caller's own custom and context-menu sets; the quick and full sets, which every user's scans read, an administrator's") \
-    R(8, DeepScan, ReadsPerUser, Everyone, Direct, (ScanTypes), NoQuota, "everyone; the custom and context-menu sets read are the caller's own") \
-    R(9, ScanProcesses, ChangesPerUser, AdministratorIf(SharedSet), Direct, (ScanTypes, Any), NoQuota, "everyone for the caller's own custom and context-menu sets; the quick and full sets, which every user's scans read, an administrator's") \
-    R(10, ScanProcesses, ReadsPerUser, Everyone, Direct, (ScanTypes), NoQuota, "everyone; the custom and context-menu sets read are the caller's own") \
-    R(11, ScanCookies, ChangesPerUser, AdministratorIf(SharedSet), Direct, (ScanTypes, Any), NoQuota, "everyone for the caller's own custom and context-menu sets; the quick and full sets, which every user's scans read, an administrator's") \
-    R(12, ScanCookies, ReadsPerUser, Everyone, Direct, (ScanTypes), NoQuota, "everyone; the custom and context-menu sets read are the caller's own") \
-    R(13, ScanRegistry, ChangesPerUser, AdministratorIf(SharedSet), Direct, (ScanTypes, Any), NoQuota, "everyone for the caller's own custom and context-menu sets; the quick and full sets, which every user's scans read, an administrator's") \
-    R(14, ScanRegistry, ReadsPerUser, Everyone, Direct, (ScanTypes), NoQuota, "everyone; the custom and context-menu sets read are the caller's own") \
-    R(15, ScanRootkits, ChangesPerUser, AdministratorIf(SharedSet), Direct, (ScanTypes, Any), NoQuota, "everyone for the caller's own custom and context-menu sets; the quick and full sets, which every user's scans read, an administrator's") \
-    R(16, ScanRootkits, ReadsPerUser, Everyone, Direct, (ScanTypes), NoQuota, "everyone; the custom and context-menu sets read are the caller's own") \
-    R(17, SmartScan, ChangesPerUser, AdministratorIf(SharedSet), Direct, (ScanTypes, Any), NoQuota, "everyone for the caller's own custom and context-menu sets; the quick and full sets, which every user's scans read, an administrator's") \
-    R(18, SmartScan, ReadsPerUser, Everyone, Direct, (ScanTypes), NoQuota, "everyone; the custom and context-menu sets read are the caller's own") \
-    R(19, ScanBootSectors, ChangesPerUser, AdministratorIf(SharedSet), Direct, (ScanTypes, Any), NoQuota, "everyone for the caller's own custom and context-menu sets; the quick and full sets, which every user's scans read, an administrator's") \
-    R(20, ScanBootSectors, ReadsPerUser, Everyone, Direct, (ScanTypes), NoQuota, "everyone; the custom and context-menu sets read are the caller's own") \
-    R(21, ScanPathsCount, ReadsPerUser, Everyone, Direct, (ScanTypes), NoQuota, "everyone; the custom and context-menu lists read are the caller's own") \
-    R(22, QueryScanPaths, ReadsPerUser, Everyone, Direct, (ScanTypes, Any, Any, Any), NoQuota, "everyone; the custom and context-menu lists read are the caller's own") \
-    R(23, AddScanPaths, ChangesPerUser, AdministratorIf(SharedSet), Direct, (ScanTypes, List<ListItems, Text<PathBytes>>), Quota(OwnScanPaths, 1000, 1048576), "everyone for the caller's own custom and context-menu lists; the quick and full lists, which every user's scans read, an administrator's") \
-    R(24, DeleteScanPaths, ChangesPerUser, AdministratorIf(SharedSet), Direct, (ScanTypes, List<IdItems>), NoQuota, "everyone for the caller's own custom and context-menu lists; the quick and full lists an administrator's") \
-    R(25, ClearScanPaths, ChangesPerUser, AdministratorIf(SharedSet), Direct, (ScanTypes), NoQuota, "everyone for the caller's own custom and context-menu lists; the quick and full lists an administrator's") \
-    R(26, CurrentState, ReadsCallers, Everyone, Direct, (), NoQuota, "everyone; the waiting threats counted are the caller's own") \
-    R(27, StartScanner, ChangesMachineWide, Harmless, Direct, (ScanTypes, Any), NoQuota, "everyone: a scan raises protection; custom and context-menu scans run with the caller's access on the caller's own list, and a scan of the shared lists names only what the caller could read") \
-    R(28, StartScanner, ChangesMachineWide, Harmless, Direct, (Range<CorvaneCommon::ScanMode::Manual, CorvaneCommon::ScanMode::Automatic>, ScanTypes, Any), NoQuota, "everyone: as the other StartScanner") \
-    R(29, StopScanner, ChangesMachineWide, AdministratorOr(OwnsScan), Direct, (), NoQuota, "the scan's starter or an administrator") \
-    R(30, PauseScanner, ChangesMachineWide, AdministratorOr(OwnsScan), Direct, (), NoQuota, "the scan's starter or an administrator") \
-    R(31, ResumeScanner, ChangesMachineWide, AdministratorOr(OwnsScan), Direct, (), NoQuota, "the scan's starter or an administrator") \
-    R(32, StartCleaner, ChangesPerUser, AdministratorOr(OwnsReport), Direct, (), NoQuota, "administrator, or the report's owner") \
-    R(33, StopCleaner, ChangesMachineWide, AdministratorOr(OwnsClean), Direct, (), NoQuota, "the clean's starter or an administrator") \
-    R(34, PauseCleaner, ChangesMachineWide, AdministratorOr(OwnsClean), Direct, (), NoQuota, "the clean's starter or an administrator") \
-    R(35, ResumeCleaner, ChangesMachineWide, AdministratorOr(OwnsClean), Direct, (), NoQuota, "the clean's starter or an administrator") \
-    R(36, ConfirmEmailClean, ChangesPerUser, Everyone, Direct, (), NoQuota, "everyone; the answer is the caller's own, taken by the next clean the caller starts") \
+    R(3, ScanArchives, ChangesPerUser, AdministratorIf(SharedSet), Direct, (ScanTypes, Any), NoQuota, \
+        ScannerWords::OwnOrSharedSet) \
+    R(4, ScanArchives, ReadsPerUser, Everyone, Direct, (ScanTypes), NoQuota, ScannerWords::OwnSetRead) \
+    R(5, ScanEmail, ChangesPerUser, AdministratorIf(SharedSet), Direct, (ScanTypes, Any), NoQuota, \
+        ScannerWords::OwnOrSharedSet) \
+    R(6, ScanEmail, ReadsPerUser, Everyone, Direct, (ScanTypes), NoQuota, ScannerWords::OwnSetRead) \
+    R(7, DeepScan, ChangesPerUser, AdministratorIf(SharedSet), Direct, (ScanTypes, Any), NoQuota, \
+        ScannerWords::OwnOrSharedSet) \
+    R(8, DeepScan, ReadsPerUser, Everyone, Direct, (ScanTypes), NoQuota, ScannerWords::OwnSetRead) \
+    R(9, ScanProcesses, ChangesPerUser, AdministratorIf(SharedSet), Direct, (ScanTypes, Any), NoQuota, \
+        ScannerWords::OwnOrSharedSet) \
+    R(10, ScanProcesses, ReadsPerUser, Everyone, Direct, (ScanTypes), NoQuota, ScannerWords::OwnSetRead) \
+    R(11, ScanCookies, ChangesPerUser, AdministratorIf(SharedSet), Direct, (ScanTypes, Any), NoQuota, \
+        ScannerWords::OwnOrSharedSet) \
+    R(12, ScanCookies, ReadsPerUser, Everyone, Direct, (ScanTypes), NoQuota, ScannerWords::OwnSetRead) \
+    R(13, ScanRegistry, ChangesPerUser, AdministratorIf(SharedSet), Direct, (ScanTypes, Any), NoQuota, \
+        ScannerWords::OwnOrSharedSet) \
+    R(14, ScanRegistry, ReadsPerUser, Everyone, Direct, (ScanTypes), NoQuota, ScannerWords::OwnSetRead) \
+    R(15, ScanRootkits, ChangesPerUser, AdministratorIf(SharedSet), Direct, (ScanTypes, Any), NoQuota, \
+        ScannerWords::OwnOrSharedSet) \
+    R(16, ScanRootkits, ReadsPerUser, Everyone, Direct, (ScanTypes), NoQuota, ScannerWords::OwnSetRead) \
+    R(17, SmartScan, ChangesPerUser, AdministratorIf(SharedSet), Direct, (ScanTypes, Any), NoQuota, \
+        ScannerWords::OwnOrSharedSet) \
+    R(18, SmartScan, ReadsPerUser, Everyone, Direct, (ScanTypes), NoQuota, ScannerWords::OwnSetRead) \
+    R(19, ScanBootSectors, ChangesPerUser, AdministratorIf(SharedSet), Direct, (ScanTypes, Any), NoQuota, \
+        ScannerWords::OwnOrSharedSet) \
+    R(20, ScanBootSectors, ReadsPerUser, Everyone, Direct, (ScanTypes), NoQuota, ScannerWords::OwnSetRead) \
+    R(21, ScanPathsCount, ReadsPerUser, Everyone, Direct, (ScanTypes), NoQuota, ScannerWords::OwnListRead) \
+    R(22, QueryScanPaths, ReadsPerUser, Everyone, Direct, (ScanTypes, Any, Any, Any), NoQuota, \
+        ScannerWords::OwnListRead) \
+    R(23, AddScanPaths, ChangesPerUser, AdministratorIf(SharedSet), Direct, \
+        (ScanTypes, List<ListItems, Text<PathBytes>>), Quota(OwnScanPaths, 1000, 1048576), \
+        "everyone for the caller's own custom and context-menu lists; the quick and full lists, which every user's " \
+        "scans read, an administrator's") \
+    R(24, DeleteScanPaths, ChangesPerUser, AdministratorIf(SharedSet), Direct, (ScanTypes, List<IdItems>), NoQuota, \
+        ScannerWords::OwnOrSharedList) \
+    R(25, ClearScanPaths, ChangesPerUser, AdministratorIf(SharedSet), Direct, (ScanTypes), NoQuota, \
+        ScannerWords::OwnOrSharedList) \
+    R(26, CurrentState, ReadsCallers, Everyone, Direct, (), NoQuota, \
+        "everyone; the waiting threats counted are the caller's own") \
+    R(27, StartScanner, ChangesMachineWide, Harmless, Direct, (ScanTypes, Any), NoQuota, \
+        "everyone: a scan raises protection; custom and context-menu scans run with the caller's access on the " \
+        "caller's own list, and a scan of the shared lists names only what the caller could read") \
+    R(28, StartScanner, ChangesMachineWide, Harmless, Direct, \
+        (Range<CorvaneCommon::ScanMode::Manual, CorvaneCommon::ScanMode::Automatic>, ScanTypes, Any), NoQuota, \
+        "everyone: as the other StartScanner") \
+    R(29, StopScanner, ChangesMachineWide, AdministratorOr(OwnsScan), Direct, (), NoQuota, ScannerWords::ScanStarter) \
+    R(30, PauseScanner, ChangesMachineWide, AdministratorOr(OwnsScan), Direct, (), NoQuota, ScannerWords::ScanStarter) \
+    R(31, ResumeScanner, ChangesMachineWide, AdministratorOr(OwnsScan), Direct, (), NoQuota, \
+        ScannerWords::ScanStarter) \
+    R(32, StartCleaner, ChangesPerUser, AdministratorOr(OwnsReport), Direct, (), NoQuota, \
+        "administrator, or the report's owner") \
+    R(33, StopCleaner, ChangesMachineWide, AdministratorOr(OwnsClean), Direct, (), NoQuota, \
+        ScannerWords::CleanStarter) \
+    R(34, PauseCleaner, ChangesMachineWide, AdministratorOr(OwnsClean), Direct, (), NoQuota, \
+        ScannerWords::CleanStarter) \
+    R(35, ResumeCleaner, ChangesMachineWide, AdministratorOr(OwnsClean), Direct, (), NoQuota, \
+        ScannerWords::CleanStarter) \
+    R(36, ConfirmEmailClean, ChangesPerUser, Everyone, Direct, (), NoQuota, \
+        "everyone; the answer is the caller's own, taken by the next clean the caller starts") \
     R(37, DefinitionsVersion, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone")
 // clang-format on
 

@@ -62,6 +62,17 @@ RCF_METHOD_V5(29, QueryInfectedObjectsByFate, std::uint64_t, std::uint32_t, std:
 RCF_METHOD_R0(30, std::uint64_t, RemainingThreatsCount)
 RCF_END(IRpcScannerHistory)
 
+// The words of the rules several rows below share, each named once.
+namespace ScannerHistoryWords {
+inline constexpr char FilteredReport[] =
+    "everyone, filtered: a report names no path the caller could not read, and counts the detections it does not "
+    "show them";
+inline constexpr char FilteredCount[] = "everyone, filtered: counts the detections of files they could read";
+inline constexpr char FilteredDetections[] = "everyone, filtered: detections of files they could read";
+inline constexpr char OwnAndSharedScans[] =
+    "everyone; the caller's own scans, the service's and anyone's quick or full scan";
+}  // namespace ScannerHistoryWords
+
 // Who may call each method, what it reads or changes and how large its arguments may be, one row a method
 // (CorvaneServiceKernel/MethodRules.h); the kernel refuses a call against its row before the method runs.
 // clang-format off
@@ -69,34 +80,55 @@ RCF_END(IRpcScannerHistory)
     R(0, Identify, Connection, Everyone, Direct, (Any, Text<PathBytes>), NoQuota, "everyone, for its own process") \
     R(1, Initialized, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
     R(2, ReportsCount, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
-    R(3, QueryReports, ReadsPerUser, Everyone, Direct, (), NoQuota, "everyone, filtered: a report names no path the caller could not read, and counts the detections it does not show them") \
-    R(4, QueryReport, ReadsPerUser, Everyone, Direct, (), NoQuota, "everyone, filtered: a report names no path the caller could not read, and counts the detections it does not show them") \
+    R(3, QueryReports, ReadsPerUser, Everyone, Direct, (), NoQuota, ScannerHistoryWords::FilteredReport) \
+    R(4, QueryReport, ReadsPerUser, Everyone, Direct, (), NoQuota, ScannerHistoryWords::FilteredReport) \
     R(5, DeleteReports, ChangesMachineWide, Administrator, PinLock, (List<IdItems>), NoQuota, "administrator") \
     R(6, DeleteAllReports, ChangesMachineWide, Administrator, PinLock, (), NoQuota, "administrator") \
-    R(7, TotalInfectedObjectsCount, ReadsPerUser, Everyone, Direct, (), NoQuota, "everyone, filtered: counts the detections of files they could read") \
-    R(8, QueryTotalInfectedObjects, ReadsPerUser, Everyone, Direct, (), NoQuota, "everyone, filtered: detections of files they could read") \
-    R(9, NonProcessedInfectedObjectsCount, ReadsPerUser, Everyone, Direct, (), NoQuota, "everyone, filtered: counts the detections of files they could read") \
-    R(10, QueryNonProcessedInfectedObjects, ReadsPerUser, Everyone, Direct, (), NoQuota, "everyone, filtered: detections of files they could read") \
-    R(11, IgnoredInfectedObjectsCount, ReadsPerUser, Everyone, Direct, (), NoQuota, "everyone, filtered: counts the detections of files they could read") \
-    R(12, QueryIgnoredInfectedObjects, ReadsPerUser, Everyone, Direct, (), NoQuota, "everyone, filtered: detections of files they could read") \
-    R(13, QuarantinedInfectedObjectsCount, ReadsPerUser, Everyone, Direct, (), NoQuota, "everyone, filtered: counts the detections of files they could read") \
-    R(14, QueryQuarantinedInfectedObjects, ReadsPerUser, Everyone, Direct, (), NoQuota, "everyone, filtered: detections of files they could read") \
-    R(15, FailedInfectedObjectsCount, ReadsPerUser, Everyone, Direct, (), NoQuota, "everyone, filtered: counts the detections of files they could read") \
-    R(16, QueryFailedInfectedObjects, ReadsPerUser, Everyone, Direct, (), NoQuota, "everyone, filtered: detections of files they could read") \
-    R(17, DeletedInfectedObjectsCount, ReadsPerUser, Everyone, Direct, (), NoQuota, "everyone, filtered: counts the detections of files they could read") \
-    R(18, QueryDeletedInfectedObjects, ReadsPerUser, Everyone, Direct, (), NoQuota, "everyone, filtered: detections of files they could read") \
-    R(19, DisinfectedObjectsCount, ReadsPerUser, Everyone, Direct, (), NoQuota, "everyone, filtered: counts the detections of files they could read") \
-    R(20, QueryDisinfectedObjects, ReadsPerUser, Everyone, Direct, (), NoQuota, "everyone, filtered: detections of files they could read") \
-    R(21, InfectedObjectScanAction, ChangesPerUser, AdministratorOr(MayChooseForDetection), Direct, (Any, ScanActions), NoQuota, "administrator, or the owner of the report for a detection shown to them, with an action that does not leave the threat") \
-    R(22, NonProcessedInfectedObjectsScanAction, ChangesPerUser, AdministratorOr(MayChooseForReport), Direct, (Any, ScanActions), NoQuota, "administrator, or the owner of the report, with an action that does not leave the threat") \
+    R(7, TotalInfectedObjectsCount, ReadsPerUser, Everyone, Direct, (), NoQuota, ScannerHistoryWords::FilteredCount) \
+    R(8, QueryTotalInfectedObjects, ReadsPerUser, Everyone, Direct, (), NoQuota, \
+        ScannerHistoryWords::FilteredDetections) \
+    R(9, NonProcessedInfectedObjectsCount, ReadsPerUser, Everyone, Direct, (), NoQuota, \
+        ScannerHistoryWords::FilteredCount) \
+    R(10, QueryNonProcessedInfectedObjects, ReadsPerUser, Everyone, Direct, (), NoQuota, \
+        ScannerHistoryWords::FilteredDetections) \
+    R(11, IgnoredInfectedObjectsCount, ReadsPerUser, Everyone, Direct, (), NoQuota, \
+        ScannerHistoryWords::FilteredCount) \
+    R(12, QueryIgnoredInfectedObjects, ReadsPerUser, Everyone, Direct, (), NoQuota, \
+        ScannerHistoryWords::FilteredDetections) \
+    R(13, QuarantinedInfectedObjectsCount, ReadsPerUser, Everyone, Direct, (), NoQuota, \
+        ScannerHistoryWords::FilteredCount) \
+    R(14, QueryQuarantinedInfectedObjects, ReadsPerUser, Everyone, Direct, (), NoQuota, \
+        ScannerHistoryWords::FilteredDetections) \
+    R(15, FailedInfectedObjectsCount, ReadsPerUser, Everyone, Direct, (), NoQuota, ScannerHistoryWords::FilteredCount) \
+    R(16, QueryFailedInfectedObjects, ReadsPerUser, Everyone, Direct, (), NoQuota, \
+        ScannerHistoryWords::FilteredDetections) \
+    R(17, DeletedInfectedObjectsCount, ReadsPerUser, Everyone, Direct, (), NoQuota, \
+        ScannerHistoryWords::FilteredCount) \
+    R(18, QueryDeletedInfectedObjects, ReadsPerUser, Everyone, Direct, (), NoQuota, \
+        ScannerHistoryWords::FilteredDetections) \
+    R(19, DisinfectedObjectsCount, ReadsPerUser, Everyone, Direct, (), NoQuota, ScannerHistoryWords::FilteredCount) \
+    R(20, QueryDisinfectedObjects, ReadsPerUser, Everyone, Direct, (), NoQuota, \
+        ScannerHistoryWords::FilteredDetections) \
+    R(21, InfectedObjectScanAction, ChangesPerUser, AdministratorOr(MayChooseForDetection), Direct, \
+        (Any, ScanActions), NoQuota, \
+        "administrator, or the owner of the report for a detection shown to them, with an action that does not leave " \
+        "the threat") \
+    R(22, NonProcessedInfectedObjectsScanAction, ChangesPerUser, AdministratorOr(MayChooseForReport), Direct, \
+        (Any, ScanActions), NoQuota, \
+        "administrator, or the owner of the report, with an action that does not leave the threat") \
     R(23, RebootNeeded, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
     R(24, SystemScanOld, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
-    R(25, LastScan, ReadsCallers, Everyone, Direct, (), NoQuota, "everyone; the caller's own scans, the service's and anyone's quick or full scan") \
-    R(26, LastScan, ReadsCallers, Everyone, Direct, (ScanTypes), NoQuota, "everyone; the caller's own scans, the service's and anyone's quick or full scan") \
-    R(27, ExportReport, ChangesPerUser, Everyone, Direct, (Any, Text<PathBytes>), NoQuota, "everyone, as themselves; the export names only what the caller could read and counts the rest") \
-    R(28, LastReportId, ReadsCallers, Everyone, Direct, (), NoQuota, "everyone; the caller's own waiting report first, else the newest of the caller's own scans and the service's") \
-    R(29, QueryInfectedObjectsByFate, ReadsPerUser, Everyone, Direct, (Any, Fates, Any, Any, Any), NoQuota, "everyone, filtered: detections of files they could read, a page of the fates asked for") \
-    R(30, RemainingThreatsCount, ReadsPerUser, Everyone, Direct, (), NoQuota, "everyone, filtered: counts the threats of files they could read that are still there")
+    R(25, LastScan, ReadsCallers, Everyone, Direct, (), NoQuota, ScannerHistoryWords::OwnAndSharedScans) \
+    R(26, LastScan, ReadsCallers, Everyone, Direct, (ScanTypes), NoQuota, ScannerHistoryWords::OwnAndSharedScans) \
+    R(27, ExportReport, ChangesPerUser, Everyone, Direct, (Any, Text<PathBytes>), NoQuota, \
+        "everyone, as themselves; the export names only what the caller could read and counts the rest") \
+    R(28, LastReportId, ReadsCallers, Everyone, Direct, (), NoQuota, \
+        "everyone; the caller's own waiting report first, else the newest of the caller's own scans and the " \
+        "service's") \
+    R(29, QueryInfectedObjectsByFate, ReadsPerUser, Everyone, Direct, (Any, Fates, Any, Any, Any), NoQuota, \
+        "everyone, filtered: detections of files they could read, a page of the fates asked for") \
+    R(30, RemainingThreatsCount, ReadsPerUser, Everyone, Direct, (), NoQuota, \
+        "everyone, filtered: counts the threats of files they could read that are still there")
 // clang-format on
 
 namespace MethodRules {

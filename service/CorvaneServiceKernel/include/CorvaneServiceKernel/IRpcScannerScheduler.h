@@ -32,22 +32,34 @@ RCF_METHOD_V1(12, QueryWeekDays, std::vector<std::int32_t>&)
 RCF_METHOD_V1(13, QueryMonthDays, std::vector<std::int32_t>&)
 RCF_END(IRpcScannerScheduler)
 
+// The words of the rules several rows below share, each named once.
+namespace ScannerSchedulerWords {
+inline constexpr char DayOff[] = "administrator to switch a day off";
+}  // namespace ScannerSchedulerWords
+
 // Who may call each method, what it reads or changes and how large its arguments may be, one row a method
 // (CorvaneServiceKernel/MethodRules.h); the kernel refuses a call against its row before the method runs.
 // clang-format off
 #define CORVANE_METHOD_RULES_ScannerScheduler(R) \
     R(0, Identify, Connection, Everyone, Direct, (Any, Text<PathBytes>), NoQuota, "everyone, for its own process") \
     R(1, Initialized, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
-    R(2, Enable, ChangesMachineWide, AdministratorIf(SwitchesOff), PinLock, (), NoQuota, "administrator to switch it off") \
+    R(2, Enable, ChangesMachineWide, AdministratorIf(SwitchesOff), PinLock, (), NoQuota, \
+        "administrator to switch it off") \
     R(3, Enabled, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
-    R(4, Period, ChangesMachineWide, AdministratorIf(LengthensPeriod), PinLock, (Range<CorvaneScannerScheduler::Period::Daily, CorvaneScannerScheduler::Period::Monthly>), NoQuota, "administrator to lengthen it") \
+    R(4, Period, ChangesMachineWide, AdministratorIf(LengthensPeriod), PinLock, \
+        (Range<CorvaneScannerScheduler::Period::Daily, CorvaneScannerScheduler::Period::Monthly>), NoQuota, \
+        "administrator to lengthen it") \
     R(5, Period, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
-    R(6, ScanType, ChangesMachineWide, AdministratorIf(ScansLess), PinLock, (ScanTypes), NoQuota, "administrator to choose a type but Full or the current") \
+    R(6, ScanType, ChangesMachineWide, AdministratorIf(ScansLess), PinLock, (ScanTypes), NoQuota, \
+        "administrator to choose a type but Full or the current") \
     R(7, ScanType, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
-    R(8, ScanTime, ChangesMachineWide, Administrator, PinLock, (IsoTime), NoQuota, "administrator (any other time may put a scan off or skip one)") \
+    R(8, ScanTime, ChangesMachineWide, Administrator, PinLock, (IsoTime), NoQuota, \
+        "administrator (any other time may put a scan off or skip one)") \
     R(9, ScanTime, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
-    R(10, EnableWeekDay, ChangesMachineWide, AdministratorIf(SwitchesDayOff), PinLock, (Range<std::uint64_t{0}, std::uint64_t{6}>, Any), NoQuota, "administrator to switch a day off") \
-    R(11, EnableMonthDay, ChangesMachineWide, AdministratorIf(SwitchesDayOff), PinLock, (Range<std::uint64_t{0}, std::uint64_t{30}>, Any), NoQuota, "administrator to switch a day off") \
+    R(10, EnableWeekDay, ChangesMachineWide, AdministratorIf(SwitchesDayOff), PinLock, \
+        (Range<std::uint64_t{0}, std::uint64_t{6}>, Any), NoQuota, ScannerSchedulerWords::DayOff) \
+    R(11, EnableMonthDay, ChangesMachineWide, AdministratorIf(SwitchesDayOff), PinLock, \
+        (Range<std::uint64_t{0}, std::uint64_t{30}>, Any), NoQuota, ScannerSchedulerWords::DayOff) \
     R(12, QueryWeekDays, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
     R(13, QueryMonthDays, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone")
 // clang-format on

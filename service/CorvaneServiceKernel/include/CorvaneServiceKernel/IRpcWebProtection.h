@@ -67,6 +67,12 @@ RCF_METHOD_R0(41, bool, SmartScanEnabled)
 RCF_METHOD_R0(42, bool, DeepScanEnabled)
 RCF_END(IRpcWebProtection)
 
+// The words of the rules several rows below share, each named once.
+namespace WebProtectionWords {
+inline constexpr char SwitchOff[] = "administrator to switch it off";
+inline constexpr char ExclusionsChoice[] = "administrator (the exclusions are an administrator's choice)";
+}  // namespace WebProtectionWords
+
 // Who may call each method, what it reads or changes and how large its arguments may be, one row a method
 // (CorvaneServiceKernel/MethodRules.h); the kernel refuses a call against its row before the method runs.
 // clang-format off
@@ -74,42 +80,62 @@ RCF_END(IRpcWebProtection)
     R(0, Identify, Connection, Everyone, Direct, (Any, Text<PathBytes>), NoQuota, "everyone, for its own process") \
     R(1, Installed, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
     R(2, Initialized, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
-    R(3, Enable, ChangesMachineWide, AdministratorIf(SwitchesOff), PinLockQuiet, (), NoQuota, "administrator to switch it off") \
+    R(3, Enable, ChangesMachineWide, AdministratorIf(SwitchesOff), PinLockQuiet, (), NoQuota, \
+        WebProtectionWords::SwitchOff) \
     R(4, Enabled, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
-    R(5, PhishingDetectionEnable, ChangesMachineWide, AdministratorIf(SwitchesOff), PinLockQuiet, (), NoQuota, "administrator to switch it off") \
+    R(5, PhishingDetectionEnable, ChangesMachineWide, AdministratorIf(SwitchesOff), PinLockQuiet, (), NoQuota, \
+        WebProtectionWords::SwitchOff) \
     R(6, PhishingDetectionEnabled, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
-    R(7, AdultContentDetectionEnable, ChangesMachineWide, AdministratorIf(SwitchesOff), PinLockQuiet, (), NoQuota, "administrator to switch it off") \
+    R(7, AdultContentDetectionEnable, ChangesMachineWide, AdministratorIf(SwitchesOff), PinLockQuiet, (), NoQuota, \
+        WebProtectionWords::SwitchOff) \
     R(8, AdultContentDetectionEnabled, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
     R(9, AdultContentDetectionIgnoreWebProtectionEnabled, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
-    R(10, CurrentLocale, ChangesMachineWide, Harmless, Direct, (Languages), NoQuota, "everyone: only the language of the pages the filter shows in place of a blocked one") \
-    R(11, CurrentPreset, ChangesMachineWide, Administrator, PinLockQuiet, (Text<NameBytes>), NoQuota, "administrator (the preset decides every user's pages)") \
+    R(10, CurrentLocale, ChangesMachineWide, Harmless, Direct, (Languages), NoQuota, \
+        "everyone: only the language of the pages the filter shows in place of a blocked one") \
+    R(11, CurrentPreset, ChangesMachineWide, Administrator, PinLockQuiet, (Text<NameBytes>), NoQuota, \
+        "administrator (the preset decides every user's pages)") \
     R(12, CurrentPreset, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
     R(13, QueryPreset, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
     R(14, QueryPresets, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
-    R(15, UpdatePreset, ChangesMachineWide, Administrator, PinLockQuiet, (Text<NameBytes>, Checked<PresetBounds>), NoQuota, "administrator") \
-    R(16, UpdatePresetCategories, ChangesMachineWide, Administrator, PinLockLogged(PresetIdLog), (Text<NameBytes>, List<IdItems>), NoQuota, "administrator") \
-    R(17, UpdatePresetName, ChangesMachineWide, Administrator, PinLockLogged(PresetNameLog), (Text<NameBytes>, Text<NameBytes>), NoQuota, "administrator") \
-    R(18, AddPreset, ChangesMachineWide, Administrator, PinLockLogged(NewPresetLog), (Checked<PresetBounds>), NoQuota, "administrator") \
-    R(19, RemovePreset, ChangesMachineWide, Administrator, PinLockLogged(PresetIdLog), (Text<NameBytes>), NoQuota, "administrator") \
+    R(15, UpdatePreset, ChangesMachineWide, Administrator, PinLockQuiet, (Text<NameBytes>, Checked<PresetBounds>), \
+        NoQuota, "administrator") \
+    R(16, UpdatePresetCategories, ChangesMachineWide, Administrator, PinLockLogged(PresetIdLog), \
+        (Text<NameBytes>, List<IdItems>), NoQuota, "administrator") \
+    R(17, UpdatePresetName, ChangesMachineWide, Administrator, PinLockLogged(PresetNameLog), \
+        (Text<NameBytes>, Text<NameBytes>), NoQuota, "administrator") \
+    R(18, AddPreset, ChangesMachineWide, Administrator, PinLockLogged(NewPresetLog), (Checked<PresetBounds>), \
+        NoQuota, "administrator") \
+    R(19, RemovePreset, ChangesMachineWide, Administrator, PinLockLogged(PresetIdLog), (Text<NameBytes>), NoQuota, \
+        "administrator") \
     R(20, IsDefaultPreset, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
     R(21, ExcludeUrlsCount, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
     R(22, ExcludeUrlExsists, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
     R(23, QueryExcludeUrls, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
-    R(24, AddExcludeUrls, ChangesMachineWide, Administrator, PinLockLogged(PresetIdLog), (Text<NameBytes>, List<ListItems, Text<AddressBytes>>), NoQuota, "administrator (an excluded address is let through)") \
-    R(25, DeleteExcludeUrls, ChangesMachineWide, Administrator, PinLockLogged(PresetIdLog), (Text<NameBytes>, List<IdItems>), NoQuota, "administrator (the exclusions are an administrator's choice)") \
-    R(26, ClearExcludeUrls, ChangesMachineWide, Administrator, PinLockQuiet, (Text<NameBytes>), NoQuota, "administrator (the exclusions are an administrator's choice)") \
+    R(24, AddExcludeUrls, ChangesMachineWide, Administrator, PinLockLogged(PresetIdLog), \
+        (Text<NameBytes>, List<ListItems, Text<AddressBytes>>), NoQuota, \
+        "administrator (an excluded address is let through)") \
+    R(25, DeleteExcludeUrls, ChangesMachineWide, Administrator, PinLockLogged(PresetIdLog), \
+        (Text<NameBytes>, List<IdItems>), NoQuota, WebProtectionWords::ExclusionsChoice) \
+    R(26, ClearExcludeUrls, ChangesMachineWide, Administrator, PinLockQuiet, (Text<NameBytes>), NoQuota, \
+        WebProtectionWords::ExclusionsChoice) \
     R(27, AntiPhishingInitialized, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
     R(28, ParentalControlInitialized, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
     R(29, MalwareScannerInitialized, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
     R(30, MalwareUrlsInitialized, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
     R(31, MalwareScannerEnabled, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
     R(32, MalwareUrlsDetectionEnabled, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
-    R(33, MalwareScannerEnable, ChangesMachineWide, AdministratorIf(SwitchesOff), PinLockLogged(EnableLog), (), NoQuota, "administrator to switch it off") \
-    R(34, MalwareUrlsDetectionEnable, ChangesMachineWide, AdministratorIf(SwitchesOff), PinLockLogged(EnableLog), (), NoQuota, "administrator to switch it off") \
-    R(35, ScanArchivesEnable, ChangesMachineWide, AdministratorIf(SwitchesOff), PinLockLogged(EnableLog), (), NoQuota, "administrator to switch it off") \
-    R(36, ScanPackedEnable, ChangesMachineWide, AdministratorIf(SwitchesOff), PinLockLogged(EnableLog), (), NoQuota, "administrator to switch it off") \
-    R(37, SmartScanEnable, ChangesMachineWide, Administrator, PinLockLogged(EnableLog), (), NoQuota, "administrator (it decides which of every user's pages are scanned)") \
-    R(38, DeepScanEnable, ChangesMachineWide, AdministratorIf(SwitchesOff), PinLockLogged(EnableLog), (), NoQuota, "administrator to switch it off") \
+    R(33, MalwareScannerEnable, ChangesMachineWide, AdministratorIf(SwitchesOff), PinLockLogged(EnableLog), (), \
+        NoQuota, WebProtectionWords::SwitchOff) \
+    R(34, MalwareUrlsDetectionEnable, ChangesMachineWide, AdministratorIf(SwitchesOff), PinLockLogged(EnableLog), (), \
+        NoQuota, WebProtectionWords::SwitchOff) \
+    R(35, ScanArchivesEnable, ChangesMachineWide, AdministratorIf(SwitchesOff), PinLockLogged(EnableLog), (), \
+        NoQuota, WebProtectionWords::SwitchOff) \
+    R(36, ScanPackedEnable, ChangesMachineWide, AdministratorIf(SwitchesOff), PinLockLogged(EnableLog), (), NoQuota, \
+        WebProtectionWords::SwitchOff) \
+    R(37, SmartScanEnable, ChangesMachineWide, Administrator, PinLockLogged(EnableLog), (), NoQuota, \
+        "administrator (it decides which of every user's pages are scanned)") \
+    R(38, DeepScanEnable, ChangesMachineWide, AdministratorIf(SwitchesOff), PinLockLogged(EnableLog), (), NoQuota, \
+        WebProtectionWords::SwitchOff) \
     R(39, ScanArchivesEnabled, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
     R(40, ScanPackedEnabled, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
     R(41, SmartScanEnabled, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \

@@ -14,7 +14,10 @@
 // method runs (src/Rpc/MethodGuard.h), and a method without a row does not build there; the kernel README's table of
 // every remote method and the walk of every method as another user are made from the same rows.
 //
-// A row: R(id, Name, State, Who, Lock, Bounds, Quota, "who may call it, in words")
+// A row: R(id, Name, State, Who, Lock, Bounds, Quota, "who may call it, in words"), on lines of at most 120 columns
+// (a row goes on over several, its words as adjacent literals); words that several rows of a header share are a
+// constant of that header's, named once (`<Name>Words::...`) and given by name in each of those rows
+// (MethodRules.EveryRowFitsAScreenAndARepeatedRuleIsNamedOnce).
 // - State: what the method reads or changes (`State` below).
 // - Who: `Everyone`; `Harmless`, a change of machine-wide state open to every user, whose words say why it cannot
 //   harm another user (a change of machine-wide state is otherwise an administrator's); `Administrator`;

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <map>
 #include <fstream>
 #include <optional>
 #include <set>
@@ -45,6 +47,60 @@ TEST(MethodRules, TheKernelReadmeTableIsMadeFromTheRows) {
             break;
         }
     }
+}
+
+// The rows as they stand in the interface headers: each line fits a screen, and the words of a rule that several
+// rows share are named once (a constant of the header's), not pasted into each.
+TEST(MethodRules, EveryRowFitsAScreenAndARepeatedRuleIsNamedOnce) {
+    std::size_t headers = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(CORVANE_KERNEL_INTERFACES)) {
+        const std::string file = entry.path().filename().string();
+        if (file.rfind("IRpc", 0) != 0 || entry.path().extension() != ".h") continue;
+        std::ifstream in(entry.path());
+        std::stringstream text;
+        text << in.rdbuf();
+        const std::vector<std::string> lines = Lines(text.str());
+        // The rows' block: the macro's first line and every line that goes on from one ending in a backslash.
+        std::vector<std::string> rows;
+        bool inBlock = false;
+        for (std::size_t number = 0; number < lines.size(); ++number) {
+            const std::string& line = lines[number];
+            if (line.rfind("#define CORVANE_METHOD_RULES_", 0) == 0) {
+                inBlock = true;
+                ++headers;
+            } else if (!inBlock) {
+                continue;
+            }
+            EXPECT_LE(line.size(), 120u) << file << ":" << number + 1 << " runs past 120 columns";
+            std::string part = line;
+            const bool goesOn = !part.empty() && part.back() == '\\';
+            if (goesOn) part.pop_back();
+            if (part.find("    R(") == 0)
+                rows.push_back(part);
+            else if (!rows.empty())
+                rows.back() += part;
+            if (!goesOn) inBlock = false;
+        }
+        // A row's words, when they are a literal: the adjacent literals that end it, joined.
+        std::map<std::string, std::size_t> literal;
+        for (std::string row : rows) {
+            while (!row.empty() && (row.back() == ' ' || row.back() == ')')) row.pop_back();
+            std::string words;
+            while (!row.empty() && row.back() == '"') {
+                const std::size_t open = row.find_last_of('"', row.size() - 2);
+                if (open == std::string::npos) break;
+                words.insert(0, row.substr(open + 1, row.size() - open - 2));
+                row.erase(open);
+                while (!row.empty() && row.back() == ' ') row.pop_back();
+            }
+            // "everyone" and "administrator" say it as briefly as a name would.
+            if (words.size() > 24) ++literal[words];
+        }
+        for (const auto& [words, count] : literal)
+            EXPECT_EQ(count, 1u) << file << ": \"" << words << "\" is pasted into " << count
+                                 << " rows; name it once in the header";
+    }
+    EXPECT_EQ(headers, 25u);
 }
 
 TEST(MethodRules, EveryDeclaredMethodHasOneRowAndEveryRowADeclaredMethod) {

@@ -120,8 +120,7 @@ void RunPart(const std::string& part, const std::function<std::vector<std::strin
 }
 
 TEST(DesktopDeskBrowserTest, TheTraysPinRequestShowsThePinPromptAloneNotTheMainWindow) {
-    RunPart(
-        "pin", {}, [](const std::string& request) { return "unknown request " + request; }, {"--pin-code-request"});
+    RunPart("pin", {}, [](const std::string& request) { return "unknown request " + request; }, {"--pin-code-request"});
 }
 
 TEST(DesktopDeskBrowserTest, APinLockOutSaysHowLongItLastsAlsoForTheRightPin) {

@@ -10,7 +10,6 @@
 
 #include <boost/filesystem/path.hpp>
 
-
 // What the tests that call the real service's methods as root and as another user share: the modules it needs, a
 // client of root's and the wait for the PIN lock's queued changes.
 namespace IntegrationTests::Walk {

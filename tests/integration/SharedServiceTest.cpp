@@ -237,7 +237,6 @@ TEST_F(SharedServiceTest, NobodyRestartingFullScansKeepsNeitherRootsScanNorTheSc
             return report.ScanMode == CorvaneCommon::ScanMode::Automatic;
         });
     })) << "the scheduled scan's report";
-
 }
 
 // A start right after a kill -9 waits for the killed run's lock, which goes only once the last of its threads has

@@ -225,8 +225,8 @@ void Print(const ScanReport& scan, std::ostream& output) {
     const std::string start = StringHelper::ToNarrow(scan.report.StartTime);
     const std::string end = StringHelper::ToNarrow(scan.report.EndTime);
     output << "Scan report " << scan.report.Id << ": "
-           << StringHelper::ToNarrow(CorvaneCommon::ScanType::ToEnglishString(scan.report.ScanType)) << " scan, started "
-           << start << ", ended " << end << " (UTC";
+           << StringHelper::ToNarrow(CorvaneCommon::ScanType::ToEnglishString(scan.report.ScanType))
+           << " scan, started " << start << ", ended " << end << " (UTC";
     // The scanner writes the end time as the start time plus the whole seconds it spent scanning (pauses left
     // out), so a scan shorter than a second ends at its start time.
     const boost::posix_time::ptime startTime = StringHelper::ParseTimeText(start);

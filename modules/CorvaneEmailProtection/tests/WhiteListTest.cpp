@@ -265,8 +265,7 @@ TEST_F(WhiteListTest, WithoutASessionEveryReadAnswersItsDefaultAndEveryChangeThr
     list_->Query(0, 10, elements);
     EXPECT_TRUE(elements.empty());
     const std::function<void()> changes[] = {[&] { Add(L"a@example.test"); }, [&] { list_->Remove({1}); },
-                                             [&] { list_->RemoveOwn({1}, 0); },
-                                             [&] { list_->Clear(); }};
+                                             [&] { list_->RemoveOwn({1}, 0); }, [&] { list_->Clear(); }};
     for (const auto& change : changes) {
         try {
             change();

@@ -303,7 +303,8 @@ void Options::SaveRule(boost::intrusive_ptr<IRule> rule) {
                          "returning id",
                 sqlitepp::into(id), sqlitepp::use(std::int32_t(rule->Action())), sqlitepp::use(rule->Protocol()),
                 sqlitepp::use(std::int32_t(rule->IpVersion())), sqlitepp::use(std::int32_t(rule->Direction())),
-                sqlitepp::use(NarrowText(rule->LocalNetwork()->Address())), sqlitepp::use(Text(rule->Process()->Path()));
+                sqlitepp::use(NarrowText(rule->LocalNetwork()->Address())),
+                sqlitepp::use(Text(rule->Process()->Path()));
             if (!statement.exec()) throw std::runtime_error("the new rule was given no id");
             statement.reset();
         }
@@ -331,7 +332,8 @@ void Options::SaveRule(int index, boost::intrusive_ptr<IRule> rule) {
                          ":process_path)",
                 sqlitepp::use(id), sqlitepp::use(std::int32_t(rule->Action())), sqlitepp::use(rule->Protocol()),
                 sqlitepp::use(std::int32_t(rule->IpVersion())), sqlitepp::use(std::int32_t(rule->Direction())),
-                sqlitepp::use(NarrowText(rule->LocalNetwork()->Address())), sqlitepp::use(Text(rule->Process()->Path()));
+                sqlitepp::use(NarrowText(rule->LocalNetwork()->Address())),
+                sqlitepp::use(Text(rule->Process()->Path()));
             statement.exec();
             for (const char* text : {"delete from local_ports_ranges where rule_id=:rule_id",
                                      "delete from remote_networks where rule_id=:rule_id",

@@ -305,8 +305,8 @@ void ScannerImpl<Interface>::CalculateFilesCountInDirectory(Context& context, co
     visitor.subFolder = [this, &context](const DirectoryWalk::Folder& sub) {
         if (IsIdentityExcluded(context, sub.identity)) return DirectoryWalk::SubFolderDecision::Skip;
         if (context.counting_threads_.load() < context.counting_threads_limit_.load()) {
-            auto item = std::make_unique<WorkItem>(
-                WorkItem{WorkItem::Kind::Folder, sub.path, sub.identity, sub.boundary, sub.place, nullptr, std::nullopt});
+            auto item = std::make_unique<WorkItem>(WorkItem{WorkItem::Kind::Folder, sub.path, sub.identity,
+                                                            sub.boundary, sub.place, nullptr, std::nullopt});
             if (context.counting_paths_queue_.bounded_push(item.get())) {
                 item.release();
                 context.counting_event_->Set();
@@ -444,8 +444,8 @@ void ScannerImpl<Interface>::ScanDirectory(Context& context, const EnginePtr& en
     visitor.subFolder = [this, &context](const DirectoryWalk::Folder& sub) {
         if (IsIdentityExcluded(context, sub.identity)) return DirectoryWalk::SubFolderDecision::Skip;
         if (context.scanning_threads_.load() < context.scanning_threads_limit_.load()) {
-            auto item = std::make_unique<WorkItem>(
-                WorkItem{WorkItem::Kind::Folder, sub.path, sub.identity, sub.boundary, sub.place, nullptr, std::nullopt});
+            auto item = std::make_unique<WorkItem>(WorkItem{WorkItem::Kind::Folder, sub.path, sub.identity,
+                                                            sub.boundary, sub.place, nullptr, std::nullopt});
             if (context.scan_paths_queue_.bounded_push(item.get())) {
                 item.release();
                 context.scan_event_->Set();

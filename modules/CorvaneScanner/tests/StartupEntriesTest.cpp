@@ -593,8 +593,8 @@ void ListProcesses(ListedFiles& files, const fs::path& folder, const std::vector
                    std::chrono::milliseconds bound = std::chrono::milliseconds(2000)) {
     const CorvaneTestSupport::ProcessTable table(folder);
     for (const pid_t process : processes) table.Add(process);
-    CorvaneScanner::Detail::AddRunningProgramFiles(files, CorvaneScanner::Detail::FuseMounts::Read(),
-                                                   [] { return false; }, table.Folder().string(), bound);
+    CorvaneScanner::Detail::AddRunningProgramFiles(
+        files, CorvaneScanner::Detail::FuseMounts::Read(), [] { return false; }, table.Folder().string(), bound);
 }
 
 fs::path SmallFile(const fs::path& path) {

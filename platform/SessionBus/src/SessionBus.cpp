@@ -54,8 +54,7 @@ std::size_t SequenceLength(std::string_view text) {
         codePoint = (codePoint << 6) | (byte(i) & 0x3F);
     }
     static constexpr std::uint32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (codePoint < smallest[length] || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
-        return 0;
+    if (codePoint < smallest[length] || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) return 0;
     return length;
 }
 
@@ -194,7 +193,8 @@ struct SessionBus::State {
                 ::clock_gettime(CLOCK_MONOTONIC, &now);
                 const std::uint64_t nowUs =
                     static_cast<std::uint64_t>(now.tv_sec) * 1000000u + static_cast<std::uint64_t>(now.tv_nsec) / 1000u;
-                timeoutMs = until <= nowUs ? 0 : static_cast<int>(std::min<std::uint64_t>((until - nowUs + 999) / 1000, 60000));
+                timeoutMs =
+                    until <= nowUs ? 0 : static_cast<int>(std::min<std::uint64_t>((until - nowUs + 999) / 1000, 60000));
             }
             const int ready = ::poll(fds, 2, timeoutMs);
             if (ready < 0 && errno != EINTR) {
@@ -249,7 +249,8 @@ std::string SessionBus::ValidUtf8(std::string_view text) {
     return valid;
 }
 
-SessionBus::SessionBus(const std::string& address, std::chrono::milliseconds answerTimeout) : state_(std::make_shared<State>()) {
+SessionBus::SessionBus(const std::string& address, std::chrono::milliseconds answerTimeout)
+    : state_(std::make_shared<State>()) {
     state_->wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (state_->wake < 0) throw SessionBusError(std::string("No event descriptor: ") + std::strerror(errno));
     int result = sd_bus_new(&state_->bus);
@@ -267,7 +268,8 @@ SessionBus::SessionBus(const std::string& address, std::chrono::milliseconds ans
     while ((result = sd_bus_is_ready(state_->bus)) == 0) {
         if ((result = sd_bus_process(state_->bus, nullptr)) < 0) break;
         if (result > 0) continue;
-        const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::microseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
             result = -ETIMEDOUT;
             break;
@@ -297,9 +299,8 @@ void SessionBus::Start(Work onStart, std::function<void()> onClosed) {
         state_->started = true;
     }
     const std::shared_ptr<State> state = state_;
-    state_->thread = std::thread([state, onStart = std::move(onStart), onClosed = std::move(onClosed)] {
-        state->Run(onStart, onClosed);
-    });
+    state_->thread = std::thread(
+        [state, onStart = std::move(onStart), onClosed = std::move(onClosed)] { state->Run(onStart, onClosed); });
 }
 
 bool SessionBus::Post(Work work) {

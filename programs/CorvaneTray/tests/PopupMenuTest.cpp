@@ -41,17 +41,16 @@ const std::vector<std::wstring> Switches = {L"#popup-menu-realtime-protection", 
 TEST_F(PopupMenuTest, ThePageLoadsWithoutErrorsAndEachSelectorFindsOneElementWithAMenuRole) {
     Open();
     EXPECT_TRUE(driver_->TakeProblems().empty());
-    const std::vector<std::wstring> selectors = {
-        L"#popup-menu",
-        L"#popup-menu-open-application",
-        L"#popup-menu-realtime-protection",
-        L"#popup-menu-email-protection",
-        L"#popup-menu-network-protection",
-        L"#popup-menu-web-protection",
-        L"#popup-menu-gaming-mode",
-        L"#popup-menu-quick-scan",
-        L"#popup-menu-start-service",
-        L"#popup-menu-stop-service"};
+    const std::vector<std::wstring> selectors = {L"#popup-menu",
+                                                 L"#popup-menu-open-application",
+                                                 L"#popup-menu-realtime-protection",
+                                                 L"#popup-menu-email-protection",
+                                                 L"#popup-menu-network-protection",
+                                                 L"#popup-menu-web-protection",
+                                                 L"#popup-menu-gaming-mode",
+                                                 L"#popup-menu-quick-scan",
+                                                 L"#popup-menu-start-service",
+                                                 L"#popup-menu-stop-service"};
     const auto document = driver_->FindPage(L"PopupMenu.htm");
     ASSERT_TRUE(document);
     for (const std::wstring& selector : selectors) {
@@ -188,7 +187,8 @@ TEST_F(PopupMenuTest, APinRequestAndARefusedPinOpenTheDesktopOnItsPinPage) {
     Emit<CorvaneServiceKernel::IRpcPinCodeSignal::Method::PinCodeRequested>();
     Emit<CorvaneServiceKernel::IRpcPinCodeSignal::Method::PinCodeConfirmed>(true);
     Emit<CorvaneServiceKernel::IRpcPinCodeSignal::Method::PinCodeConfirmed>(false);
-    EXPECT_EQ(DesktopStarts(2, 20s), (std::vector<std::string>{"start:--pin-code-request", "start:--pin-code-request"}));
+    EXPECT_EQ(DesktopStarts(2, 20s),
+              (std::vector<std::string>{"start:--pin-code-request", "start:--pin-code-request"}));
     EXPECT_EQ(DesktopStarts(3, 300ms).size(), 2u);
     EXPECT_EQ(logger_->Count(2000, L"Pin code request"), 2u);
 }
@@ -346,8 +346,9 @@ TEST_F(StartServiceTest, AStartRefusedPlainlyIsLoggedAndElevatedAndADeclinedElev
     ASSERT_TRUE(Click(L"#popup-menu-start-service"));
     EXPECT_EQ(shell_->calls.size(), 2u);
     EXPECT_EQ(Lines(4000), 1u);
-    EXPECT_EQ(logger_->Find(4000, L"Couldn't run as administrator. Path: " + StringHelper::ToWide(helper) +
-                                      L". Error: " + std::to_wstring(ECANCELED))
+    EXPECT_EQ(logger_
+                  ->Find(4000, L"Couldn't run as administrator. Path: " + StringHelper::ToWide(helper) + L". Error: " +
+                                   std::to_wstring(ECANCELED))
                   .size(),
               1u);
 }

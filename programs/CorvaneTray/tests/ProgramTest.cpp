@@ -70,8 +70,8 @@ class TrayProgramTest : public ::testing::Test {
     std::unique_ptr<Started> StartOnBus() {
         bus_ = std::make_unique<CorvaneTestSupport::PrivateSessionBus>();
         panel_ = std::make_unique<CorvaneTestSupport::TestPanel>(bus_->Address());
-        auto started = std::make_unique<Started>(
-            StartProgram(Program(), {}, {"DBUS_SESSION_BUS_ADDRESS=" + bus_->Address()}));
+        auto started =
+            std::make_unique<Started>(StartProgram(Program(), {}, {"DBUS_SESSION_BUS_ADDRESS=" + bus_->Address()}));
         return started;
     }
 
@@ -163,15 +163,16 @@ TEST_F(TrayProgramTest, OnThePanelTheIconFollowsTheServiceActivatesTheDesktopAnd
             return false;
         },
         20s))
-        << [&] {
-               // What the tray logged and what the panel read, to tell a page that did not load from a menu not named.
-               std::string shown;
-               for (const LogEntry& entry : ReadProgramLog("CorvaneTray", pid))
-                   shown += entry.function + ": " + StringHelper::ToNarrow(entry.message) + "\n";
-               for (const auto& entry : menu.items)
-                   shown += entry.label + (entry.enabled ? "" : " (disabled)") + (entry.visible ? "" : " (hidden)") + "; ";
-               return shown;
-           }();
+        <<
+        [&] {
+            // What the tray logged and what the panel read, to tell a page that did not load from a menu not named.
+            std::string shown;
+            for (const LogEntry& entry : ReadProgramLog("CorvaneTray", pid))
+                shown += entry.function + ": " + StringHelper::ToNarrow(entry.message) + "\n";
+            for (const auto& entry : menu.items)
+                shown += entry.label + (entry.enabled ? "" : " (disabled)") + (entry.visible ? "" : " (hidden)") + "; ";
+            return shown;
+        }();
     std::int32_t quickScan = -1;
     bool stopOffered = false;
     bool startOffered = false;

@@ -150,8 +150,8 @@ TEST(Pop3ProxyRetrieval, ANewBodyFromAFileReachesTheClientWithItsSize) {
 // could not replace at all: that retrieval is answered with an error, the next one as usual.
 TEST(Pop3ProxyRetrieval, ABufferBodyReplacesTheMessageAndAWithheldOneIsAnsweredWithAnError) {
     const std::string replacement = "Subject: [blocked]\r\n\r\n.dot line";
-    ProxyFixture proxy(Mailbox({"Subject: x\r\n\r\nreplace me\r\n", "Subject: y\r\n\r\nwithhold me\r\n",
-                                "Subject: z\r\n\r\nkeep me\r\n"}));
+    ProxyFixture proxy(Mailbox(
+        {"Subject: x\r\n\r\nreplace me\r\n", "Subject: y\r\n\r\nwithhold me\r\n", "Subject: z\r\n\r\nkeep me\r\n"}));
     ASSERT_TRUE(proxy.Started());
     std::atomic<int> setBody{-1};
     proxy.callbacks.handler = [&](BdpIMessage* message, const Offered& offered) {

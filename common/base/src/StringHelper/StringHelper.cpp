@@ -75,8 +75,12 @@ std::wstring ToWide(const std::string& text) {
         const std::size_t length = ValidSequenceLength(text, i);
         const auto byte = [&](std::size_t k) { return static_cast<char32_t>(static_cast<unsigned char>(text[i + k])); };
         switch (length) {
-            case 1: result += static_cast<wchar_t>(byte(0)); break;
-            case 2: result += static_cast<wchar_t>(((byte(0) & 0x1F) << 6) | (byte(1) & 0x3F)); break;
+            case 1:
+                result += static_cast<wchar_t>(byte(0));
+                break;
+            case 2:
+                result += static_cast<wchar_t>(((byte(0) & 0x1F) << 6) | (byte(1) & 0x3F));
+                break;
             case 3:
                 result += static_cast<wchar_t>(((byte(0) & 0x0F) << 12) | ((byte(1) & 0x3F) << 6) | (byte(2) & 0x3F));
                 break;
@@ -84,7 +88,9 @@ std::wstring ToWide(const std::string& text) {
                 result += static_cast<wchar_t>(((byte(0) & 0x07) << 18) | ((byte(1) & 0x3F) << 12) |
                                                ((byte(2) & 0x3F) << 6) | (byte(3) & 0x3F));
                 break;
-            default: result += static_cast<wchar_t>(EscapeBase + byte(0)); break;
+            default:
+                result += static_cast<wchar_t>(EscapeBase + byte(0));
+                break;
         }
         i += length == 0 ? 1 : length;
     }

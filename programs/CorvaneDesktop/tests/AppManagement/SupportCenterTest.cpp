@@ -228,8 +228,9 @@ TEST_F(SupportCenterTest, TheOutcomeComesFromTheServicesCallbacks) {
     Emit<CorvaneServiceKernel::IRpcFeedbackSignal::Method::Started>();
     Emit<CorvaneServiceKernel::IRpcFeedbackSignal::Method::Done>();
     EXPECT_EQ(ShownLightBox(), "MessageBox");
-    EXPECT_EQ(Message(), "Email has been sent successfully | Your ticket has been sent to the support staff "
-                         "successfully. Please allow 48 hours, during business day, to get back to you.");
+    EXPECT_EQ(Message(),
+              "Email has been sent successfully | Your ticket has been sent to the support staff "
+              "successfully. Please allow 48 hours, during business day, to get back to you.");
     EXPECT_EQ(FormState(), "||1||logs");
     CloseMessage();
     EXPECT_EQ(Sent().size(), 2u);
@@ -277,9 +278,9 @@ TEST_F(SupportCenterTest, EachLinkOpensItsAddressOnce) {
     const CorvaneTestSupport::ScopedEnvironment forums("CORVANE_SUPPORT_FORUMS", "http://forums.test/");
     const CorvaneTestSupport::ScopedEnvironment partner("CORVANE_IDENTITY_PROTECTION_SITE", "http://partner.test/");
     OpenSupportCenter();
-    const std::string query = "?source=inapp&culture=en&utm_source=" +
-                              StringHelper::ToNarrow(CorvaneDesktop::UtmParameters::Partner()) +
-                              "&utm_medium=med0001&utm_campaign=cam00001";
+    const std::string query =
+        "?source=inapp&culture=en&utm_source=" + StringHelper::ToNarrow(CorvaneDesktop::UtmParameters::Partner()) +
+        "&utm_medium=med0001&utm_campaign=cam00001";
     const struct {
         const wchar_t* link;
         std::string address;

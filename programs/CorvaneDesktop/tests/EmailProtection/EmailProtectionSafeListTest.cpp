@@ -18,9 +18,9 @@
 namespace CorvaneDesktopTests {
 namespace {
 
+using CorvaneDesktop::View::IMessageBox;
 using CorvaneServiceKernel::IRpcEmailProtection;
 using CorvaneServiceKernel::WhiteListElement;
-using CorvaneDesktop::View::IMessageBox;
 
 const wchar_t* const SafeList = L"EmailProtectionSafeList";
 const wchar_t* const AddToList = L"EmailProtectionAddToList";
@@ -70,7 +70,8 @@ class EmailProtectionSafeListTest : public PageTree {
     void SetFriends(std::uint64_t n) {
         std::vector<WhiteListElement> list;
         for (std::uint64_t i = 1; i <= n; ++i)
-            list.push_back(Listed(i, L"friend" + std::to_wstring(i) + L"@example.test", L"Friend " + std::to_wstring(i)));
+            list.push_back(
+                Listed(i, L"friend" + std::to_wstring(i) + L"@example.test", L"Friend " + std::to_wstring(i)));
         SetList(list);
     }
 
@@ -111,9 +112,8 @@ class EmailProtectionSafeListTest : public PageTree {
         RunUntilIdle();
     }
     std::string Buttons() {
-        return std::string(Element(SafeList, L"#email-protection-safe-list-edit")->IsDisabled() ? "-" : "+") +
-               "edit " + (Element(SafeList, L"#email-protection-safe-list-remove")->IsDisabled() ? "-" : "+") +
-               "remove";
+        return std::string(Element(SafeList, L"#email-protection-safe-list-edit")->IsDisabled() ? "-" : "+") + "edit " +
+               (Element(SafeList, L"#email-protection-safe-list-remove")->IsDisabled() ? "-" : "+") + "remove";
     }
     std::vector<std::uint64_t> Selected() {
         std::vector<std::uint64_t> ids;
@@ -330,8 +330,8 @@ TEST_F(EmailProtectionSafeListTest, TheTableFollowsTheServicesReportsAndEachNewC
         SetFriends(++n);
         row.raise();
         RunUntilIdle();
-        EXPECT_EQ(Row(n), "Friend " + std::to_string(n) + "|friend" + std::to_string(n) + "@example.test|" +
-                              std::to_string(n));
+        EXPECT_EQ(Row(n),
+                  "Friend " + std::to_string(n) + "|friend" + std::to_string(n) + "@example.test|" + std::to_string(n));
     }
 }
 
@@ -613,8 +613,7 @@ TEST_F(EmailProtectionSafeListTest, TheSectionComesBackToItsMainPageFromTheSafeL
         };
         for (const auto& row : rows) {
             SCOPED_TRACE(row.name);
-            auto& coordinator =
-                Page<CorvaneDesktop::View::IEmailProtectionCoordinator>(L"EmailProtectionCoordinator");
+            auto& coordinator = Page<CorvaneDesktop::View::IEmailProtectionCoordinator>(L"EmailProtectionCoordinator");
             if (page == SafeList)
                 coordinator.ShowEmailProtectionSafeList();
             else

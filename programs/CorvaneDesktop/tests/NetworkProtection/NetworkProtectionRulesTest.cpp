@@ -367,7 +367,8 @@ TEST_F(NetworkProtectionRulesTest, TheFormIsReadAsTheFirewallTakesIt) {
     ASSERT_TRUE(ClickForm(L"save"));
     ASSERT_EQ(Added().size(), 1u);
     EXPECT_EQ(Added().back().Protocol, 0u);
-    EXPECT_EQ(logger_->Find(4000, L"bad lexical cast: source type value could not be interpreted as target").size(), 1u);
+    EXPECT_EQ(logger_->Find(4000, L"bad lexical cast: source type value could not be interpreted as target").size(),
+              1u);
 }
 
 TEST_F(NetworkProtectionRulesTest, AddSendsAndShowsTheListAndARefusalKeepsTheForm) {

@@ -3,18 +3,18 @@
 
 #include "RealTimeProtectionTestSupport.h"
 
+#include "CorvaneDesktop/Main.h"
 #include "CorvaneDesktop/RealTimeProtection/RealTimeProtectionHistoryPresenter.h"
 #include "CorvaneDesktop/RealTimeProtection/RealTimeProtectionHistoryView.h"
-#include "CorvaneServiceKernel/IRpcRealTimeProtectionHistory.h"
-#include "CorvaneDesktop/Main.h"
 #include "CorvaneDesktopTest/PageTestSupport.h"
+#include "CorvaneServiceKernel/IRpcRealTimeProtectionHistory.h"
 #include "MarkupFrame/IElementList.h"
 #include "MessageCatalogue.h"
 #include "RCF/Exception.h"
 #include "sqlitepp/session.h"
 
-#include <boost/optional/optional_io.hpp>
 #include <gtest/gtest.h>
+#include <boost/optional/optional_io.hpp>
 
 #include <algorithm>
 
@@ -77,8 +77,8 @@ class RealTimeProtectionHistoryTest : public RealTimeProtectionPageTest {
     void Fill(std::size_t n) {
         history_.clear();
         for (std::size_t i = 0; i < n; ++i)
-            history_.push_back(Record{std::int32_t(1000 + i), L"20160503T101112", RecordType::RTPInfectedObject,
-                                      std::int32_t(i)});
+            history_.push_back(
+                Record{std::int32_t(1000 + i), L"20160503T101112", RecordType::RTPInfectedObject, std::int32_t(i)});
     }
     // The service reports a new record: the page reloads.
     void Added() { Emit<IRpcRealTimeProtectionHistorySignal::Method::RecordAdded>(Record{}); }
@@ -86,7 +86,9 @@ class RealTimeProtectionHistoryTest : public RealTimeProtectionPageTest {
     CorvaneDesktop::View::RealTimeProtectionHistory& View() {
         return PageTree::Page<CorvaneDesktop::View::RealTimeProtectionHistory>(HistoryPage);
     }
-    boost::intrusive_ptr<MarkupFrame::IElement> Find(const std::wstring& selector) { return Element(HistoryPage, selector); }
+    boost::intrusive_ptr<MarkupFrame::IElement> Find(const std::wstring& selector) {
+        return Element(HistoryPage, selector);
+    }
     boost::intrusive_ptr<MarkupFrame::IElement> Table() { return Find(L"#real-time-protection-history-table"); }
     boost::intrusive_ptr<MarkupFrame::IElement> Row(std::size_t i) { return Table()->AsTable()->Row(i); }
     boost::intrusive_ptr<MarkupFrame::IElement> Box(std::size_t i) { return Row(i)->QuerySelector(L"button"); }
@@ -131,8 +133,14 @@ class RealTimeProtectionHistoryTest : public RealTimeProtectionPageTest {
 
     std::vector<Record> history_;
     boost::optional<std::uint64_t> count_;
-    RTPInfectedObject infected_{0, AntiMalware::ObjectType::File, L"/srv/share/eicar.com", L"", L"",
-                                AntiMalware::ObjectStatus::Moved, AntiMalware::ThreatType::Virus, L"EICAR",
+    RTPInfectedObject infected_{0,
+                                AntiMalware::ObjectType::File,
+                                L"/srv/share/eicar.com",
+                                L"",
+                                L"",
+                                AntiMalware::ObjectStatus::Moved,
+                                AntiMalware::ThreatType::Virus,
+                                L"EICAR",
                                 AntiMalware::ScanAction::QuarMove};
     std::size_t selectionCleared_ = 0;
 };
@@ -202,8 +210,8 @@ TEST_F(RealTimeProtectionHistoryTest, TheWindowEndsAtTheLastRecordAndRowsWithout
         EXPECT_EQ(std::get<1>(asked.back()), 10u);
         for (std::size_t i = 1; i <= 10; ++i) {
             if (i <= window.filled)
-                EXPECT_EQ(Shows(i), std::to_string(1000 + window.shownOffset + i - 1) +
-                                        " Infected file detected 1462270272")
+                EXPECT_EQ(Shows(i),
+                          std::to_string(1000 + window.shownOffset + i - 1) + " Infected file detected 1462270272")
                     << i;
             else
                 EXPECT_EQ(Shows(i), "-") << i;
@@ -241,8 +249,9 @@ TEST_F(RealTimeProtectionHistoryTest, TicksSurviveScrollingAndReloadsAndNeverSel
     ClickRow(3);
     EXPECT_EQ(Shows(3), "1002 Infected file detected 1462270272 selected");
     EXPECT_EQ(View().SelectedElement(), 1002);
-    EXPECT_EQ(Pane(), L"/srv/share/eicar.com was detected by Real-Time Protection as Virus. Quarantine action was "
-                      L"applied.");
+    EXPECT_EQ(Pane(),
+              L"/srv/share/eicar.com was detected by Real-Time Protection as Virus. Quarantine action was "
+              L"applied.");
     ClickRow(5);
     EXPECT_EQ(Shows(3), "1002 Infected file detected 1462270272");
     EXPECT_EQ(Shows(5), "1004 Infected file detected 1462270272 selected");
@@ -388,8 +397,9 @@ TEST_F(RealTimeProtectionHistoryTest, TheServicesReportsReloadTheTableAndTheDeta
     EXPECT_EQ(Shows(1), "2000 Exploit detected 1462270273");
     EXPECT_EQ(Shows(3), "1001 Infected file detected 1462270272 selected");
     EXPECT_EQ(CountCalls<IRpcRealTimeProtectionHistory::Method::QueryRecord>(), 1u);
-    EXPECT_EQ(Pane(), L"/srv/share/eicar.com was detected by Real-Time Protection as Virus. Delete action was "
-                      L"applied.");
+    EXPECT_EQ(Pane(),
+              L"/srv/share/eicar.com was detected by Real-Time Protection as Virus. Delete action was "
+              L"applied.");
     // Another program deleted the selected record: its tick and the pane go with it.
     ClickBox(3);
     history_.erase(history_.begin() + 2);
@@ -514,8 +524,8 @@ TEST_F(RealTimeProtectionHistoryTest, ARefusedDeletionIsToldAndTheRowsAndTicksSt
     OpenHistory();
     Added();
     ClickBox(2);
-    for (const wchar_t* button : {L"#real-time-protection-history-delete-all",
-                                  L"#real-time-protection-history-delete-selected"}) {
+    for (const wchar_t* button :
+         {L"#real-time-protection-history-delete-all", L"#real-time-protection-history-delete-selected"}) {
         SCOPED_TRACE(StringHelper::ToNarrow(button));
         ASSERT_TRUE(PageTree::Click(HistoryPage, button));
         Answer(L"#message-box-left");
@@ -543,7 +553,8 @@ TEST_F(RealTimeProtectionHistoryTest, EveryBoundSelectorFindsOneElementAndThePag
         EXPECT_EQ(Row(i)->ChildCount(), 3u);
     }
     // Both navigation buttons lead back to the section's page.
-    for (const wchar_t* button : {L"#real-time-protection-history-back", L"#real-time-protection-history-real-time-protection"}) {
+    for (const wchar_t* button :
+         {L"#real-time-protection-history-back", L"#real-time-protection-history-real-time-protection"}) {
         Page<CorvaneDesktop::View::IRealTimeProtectionCoordinator>(L"RealTimeProtectionCoordinator")
             .ShowRealTimeProtectionHistory();
         ASSERT_TRUE(PageTree::Click(HistoryPage, button));
@@ -556,10 +567,10 @@ class GermanSkin : public CorvaneDesktopTest::MemoryStorage {
   public:
     GermanSkin() {
         Put(L"locale/de/LC_MESSAGES/CorvaneDesktop.mo",
-            LocalizationTest::MessageCatalogue({{"Infected file detected", "Infizierte Datei gefunden"},
-                                                {"%1% was detected by Real-Time Protection as %2%.",
-                                                 "%1% wurde als %2% erkannt."},
-                                                {"Quarantine action was applied.", "In Quarantaene verschoben."}}));
+            LocalizationTest::MessageCatalogue(
+                {{"Infected file detected", "Infizierte Datei gefunden"},
+                 {"%1% was detected by Real-Time Protection as %2%.", "%1% wurde als %2% erkannt."},
+                 {"Quarantine action was applied.", "In Quarantaene verschoben."}}));
     }
     bool Exists(const std::wstring& path) override {
         return MemoryStorage::Exists(path) || CorvaneDesktopTest::DefaultSkin()->Exists(path);
@@ -586,8 +597,9 @@ TEST_F(RealTimeProtectionHistoryLanguageTest, ALanguageChangeWritesTheRowsAndThe
     ASSERT_EQ(subject(2), L"Infected file detected");
     EXPECT_EQ(time(2), StringHelper::LocalTimeText(std::wstring(L"20160503T101112")));
     EXPECT_NE(time(2).find(L"2016"), std::wstring::npos);
-    ASSERT_EQ(Pane(), L"/srv/share/eicar.com was detected by Real-Time Protection as Virus. Quarantine action was "
-                      L"applied.");
+    ASSERT_EQ(Pane(),
+              L"/srv/share/eicar.com was detected by Real-Time Protection as Virus. Quarantine action was "
+              L"applied.");
     const auto director = CorvaneDesktop::Main::Instance()->LocalizationDirector();
     ASSERT_TRUE(director);
     ASSERT_TRUE(director->SetCurrentLocale(1));
@@ -602,8 +614,14 @@ TEST_F(RealTimeProtectionHistoryLanguageTest, ALanguageChangeWritesTheRowsAndThe
 // The texts of a record, in the source language.
 TEST_F(RealTimeProtectionHistoryTest, EachRecordKindAndOutcomeReadsAsItShould) {
     const auto object = [](std::wstring path, std::wstring inner, int threat, int action, int status) {
-        return RTPInfectedObject{7, AntiMalware::ObjectType::File, std::move(path), L"", std::move(inner),
-                                 AntiMalware::ObjectStatus::Enum(status), AntiMalware::ThreatType::Enum(threat), L"",
+        return RTPInfectedObject{7,
+                                 AntiMalware::ObjectType::File,
+                                 std::move(path),
+                                 L"",
+                                 std::move(inner),
+                                 AntiMalware::ObjectStatus::Enum(status),
+                                 AntiMalware::ThreatType::Enum(threat),
+                                 L"",
                                  AntiMalware::ScanAction::Enum(action)};
     };
     const auto counted = [](RTPInfectedObject detection, std::uint64_t detections) {
@@ -683,7 +701,8 @@ TEST_F(RealTimeProtectionHistoryTest, EachRecordKindAndOutcomeReadsAsItShould) {
     EXPECT_EQ(logger_->Count(2000, L"Exploit image path is empty. Object_id = 1"), 1u);
     EXPECT_EQ(logger_->Count(2000, L"infected process image path is empty. Object_id = 1"), 1u);
     // The eight kind names, and nothing for any other value.
-    const wchar_t* const kinds[] = {L"Virus", L"Spyware", L"Adware", L"Spam", L"Rootkit", L"Dialer", L"App", L"ArchBomb"};
+    const wchar_t* const kinds[] = {L"Virus",   L"Spyware", L"Adware", L"Spam",
+                                    L"Rootkit", L"Dialer",  L"App",    L"ArchBomb"};
     for (int kind = 0; kind < 8; ++kind)
         EXPECT_EQ(AntiMalware::ThreatType::ToString(AntiMalware::ThreatType::Enum(kind)), kinds[kind]);
     EXPECT_EQ(AntiMalware::ThreatType::ToString(AntiMalware::ThreatType::Enum(8)), L"");

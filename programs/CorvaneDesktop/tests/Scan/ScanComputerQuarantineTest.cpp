@@ -205,8 +205,9 @@ TEST_F(ScanComputerQuarantineTest, RestoreSendsTheCheckedRecordsAndRowsGoOnlyWhe
     Click(L"#scan-computer-quarantine-restore");
     const std::vector<std::string> asked = Box().Calls();
     ASSERT_GE(asked.size(), 3u);
-    EXPECT_EQ(asked[0], "SetActionType " +
-                             std::to_string(CorvaneDesktop::View::IMessageBox::ActionType::RestoreInfectedQuarantineRecords));
+    EXPECT_EQ(asked[0],
+              "SetActionType " +
+                  std::to_string(CorvaneDesktop::View::IMessageBox::ActionType::RestoreInfectedQuarantineRecords));
     EXPECT_EQ(asked[2],
               "SetText The selected files are infected with: T. Restored, they go back where they were and can harm "
               "this computer again. Do you want to restore them?");

@@ -132,9 +132,9 @@ void ScanPageTest::TearDown() {
 
 void ScanPageTest::Open() {
     if (programOrder_) {
-        ASSERT_TRUE(driver_->RunUntil(
-            [] { return CorvaneCommon::ApplicationServer::Instance()->StepsRunForTesting() > 0; },
-            std::chrono::seconds(20)));
+        ASSERT_TRUE(
+            driver_->RunUntil([] { return CorvaneCommon::ApplicationServer::Instance()->StepsRunForTesting() > 0; },
+                              std::chrono::seconds(20)));
         RunUntilIdle();
         ASSERT_TRUE(CorvaneCommon::ApplicationServer::Instance()->Connected());
     }
@@ -145,8 +145,8 @@ void ScanPageTest::Open() {
     ASSERT_TRUE(coordinator_);
     // The connection worker posts its first step from its own thread: it must have found the service away before
     // the fake serves, or it would connect behind the test's back.
-    ASSERT_TRUE(driver_->RunUntil(
-        [] { return CorvaneCommon::ApplicationServer::Instance()->StepsRunForTesting() > 0; }, std::chrono::seconds(20)));
+    ASSERT_TRUE(driver_->RunUntil([] { return CorvaneCommon::ApplicationServer::Instance()->StepsRunForTesting() > 0; },
+                                  std::chrono::seconds(20)));
     RunUntilIdle();
     application_->Show();
     if (programOrder_) RunUntilIdle();

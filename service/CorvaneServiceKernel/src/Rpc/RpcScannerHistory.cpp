@@ -449,11 +449,11 @@ void RpcScannerHistory::QueryInfectedObjectsByFate(std::uint64_t reportId, std::
     for (CorvaneScannerHistory::DetectionFacts& facts : AllFacts(*detections))
         if ((FateOf(facts) & fates) != 0 && (everything || Shown(viewer, owner, facts)))
             listed.push_back(std::move(facts));
-    std::stable_sort(listed.begin(), listed.end(),
-                     [](const CorvaneScannerHistory::DetectionFacts& left,
-                        const CorvaneScannerHistory::DetectionFacts& right) {
-                         return StringHelper::NaturalLess(left.Path, right.Path);
-                     });
+    std::stable_sort(
+        listed.begin(), listed.end(),
+        [](const CorvaneScannerHistory::DetectionFacts& left, const CorvaneScannerHistory::DetectionFacts& right) {
+            return StringHelper::NaturalLess(left.Path, right.Path);
+        });
     CorvaneScannerHistory::IInfectedObjects::Objects found;
     for (std::uint64_t place = offset; place < listed.size() && found.size() < wanted; ++place)
         if (const boost::intrusive_ptr<CorvaneScannerHistory::IInfectedObject> object =

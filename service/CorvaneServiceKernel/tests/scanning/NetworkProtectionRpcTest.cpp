@@ -90,13 +90,16 @@ const std::vector<Setter>& Setters() {
         {"EnableIsc", [](FirewallProgram& p) { p.client.EnableIsc(true); }, {"EnableIsc 1"}, {}},
         {"EnableBlockPortScans",
          [](FirewallProgram& p) { p.client.EnableBlockPortScans(false); },
-         {"EnableBlockPortScans 0"}, {}},
+         {"EnableBlockPortScans 0"},
+         {}},
         {"EnableMonitorProcessChanges",
          [](FirewallProgram& p) { p.client.EnableMonitorProcessChanges(false); },
-         {"EnableMonitorProcessChanges 0"}, {}},
+         {"EnableMonitorProcessChanges 0"},
+         {}},
         {"DefaultAction",
          [](FirewallProgram& p) { p.client.DefaultAction(Firewall::Action::Report); },
-         {"DefaultAction 2"}, {}},
+         {"DefaultAction 2"},
+         {}},
         {"SetProfile",
          [](FirewallProgram& p) { p.client.SetProfile(SampleProfile()); },
          {"CreateProfile eth0", std::string("Profile (store) ") + SampleProfileText},
@@ -107,14 +110,16 @@ const std::vector<Setter>& Setters() {
          {"CreateRule", std::string("RuleRefusal ") + SampleRuleText}},
         {"SetPendingRuleAction",
          [](FirewallProgram& p) { p.client.SetPendingRuleAction(L"/opt/\u00fc", true); },
-         {"SetPendingRuleAction /opt/<FC> 1"}, {}},
+         {"SetPendingRuleAction /opt/<FC> 1"},
+         {}},
         {"EditRule",
          [](FirewallProgram& p) { p.client.EditRule(-1, SampleRule()); },
          {"CreateRule", std::string("EditRule -1 ") + SampleRuleText},
          {"CreateRule", std::string("RuleRefusal ") + SampleRuleText}},
         {"RemoveRule",
          [](FirewallProgram& p) { p.client.RemoveRule(std::numeric_limits<std::int32_t>::max()); },
-         {"RemoveRule 2147483647"}, {}},
+         {"RemoveRule 2147483647"},
+         {}},
     };
     return setters;
 }
@@ -419,20 +424,34 @@ TEST_F(NetworkProtectionRpcTest, ARuleReachesTheModuleFieldByFieldInOrderAndCome
     program.client.AddRule(SampleRule());
     ASSERT_TRUE(pinCode->WaitForQueued(1));
     pinCode->Confirm();
-    const std::vector<std::string> filled = {
-        "Rule.Action 1", "Rule.Protocol 17", "Rule.IpVersion 5", "Rule.Direction 9", "Network.Ip 192.168.1.10",
-        "CreateNetwork", "Network.Ip 10.0.0.1", "CreateNetwork", "Network.Ip fe80:0:0:0:0:0:0:1",
-        "Rule.RemoteNetworks 10.0.0.1,fe80:0:0:0:0:0:0:1", "CreatePortRange", "PortRange.MinValue 1024",
-        "PortRange.MaxValue 2048", "CreatePortRange", "PortRange.MinValue 80", "PortRange.MaxValue 80",
-        "Rule.LocalPorts 1024-2048,80-80", "CreatePortRange", "PortRange.MinValue 65535", "PortRange.MaxValue 1",
-        "Rule.RemotePorts 65535-1", "Process.Path /usr/bin/caf<E9>"};
+    const std::vector<std::string> filled = {"Rule.Action 1",
+                                             "Rule.Protocol 17",
+                                             "Rule.IpVersion 5",
+                                             "Rule.Direction 9",
+                                             "Network.Ip 192.168.1.10",
+                                             "CreateNetwork",
+                                             "Network.Ip 10.0.0.1",
+                                             "CreateNetwork",
+                                             "Network.Ip fe80:0:0:0:0:0:0:1",
+                                             "Rule.RemoteNetworks 10.0.0.1,fe80:0:0:0:0:0:0:1",
+                                             "CreatePortRange",
+                                             "PortRange.MinValue 1024",
+                                             "PortRange.MaxValue 2048",
+                                             "CreatePortRange",
+                                             "PortRange.MinValue 80",
+                                             "PortRange.MaxValue 80",
+                                             "Rule.LocalPorts 1024-2048,80-80",
+                                             "CreatePortRange",
+                                             "PortRange.MinValue 65535",
+                                             "PortRange.MaxValue 1",
+                                             "Rule.RemotePorts 65535-1",
+                                             "Process.Path /usr/bin/caf<E9>"};
     // Checked when asked for, made again from the same record and added once the PIN is confirmed.
     std::vector<std::string> twice = filled;
     twice.insert(twice.end(), filled.begin(), filled.end());
     EXPECT_EQ(firewall->writes->Entries(), twice);
-    EXPECT_THAT(firewall->journal.Entries(),
-                ElementsAre("CreateRule", std::string("RuleRefusal ") + SampleRuleText, "CreateRule",
-                            std::string("AddRule ") + SampleRuleText));
+    EXPECT_THAT(firewall->journal.Entries(), ElementsAre("CreateRule", std::string("RuleRefusal ") + SampleRuleText,
+                                                         "CreateRule", std::string("AddRule ") + SampleRuleText));
 
     Kernel::Rule sent;
     sent.LocalNetwork.Ip = "kept";
@@ -457,10 +476,12 @@ TEST_F(NetworkProtectionRpcTest, AProfileReachesTheModuleFieldByFieldAndGetProfi
     program.client.SetProfile(SampleProfile());
     ASSERT_TRUE(pinCode->WaitForQueued(1));
     pinCode->Confirm();
-    const std::vector<std::string> filled = {
-        "Profile.Flags 7",     "Profile.Stealth 3",  "Profile.CreateZone", "Network.Ip 10.0.0.0",
-        "Zone.Action 0",       "Profile.CreateZone", "Network.Ip 192.168.0.0", "Zone.Action 1",
-        "Profile.CreateZone",  "Network.Ip ",        "Zone.Action 2",      "Profile.Zones 10.0.0.0:0,192.168.0.0:1,:2"};
+    const std::vector<std::string> filled = {"Profile.Flags 7",        "Profile.Stealth 3",
+                                             "Profile.CreateZone",     "Network.Ip 10.0.0.0",
+                                             "Zone.Action 0",          "Profile.CreateZone",
+                                             "Network.Ip 192.168.0.0", "Zone.Action 1",
+                                             "Profile.CreateZone",     "Network.Ip ",
+                                             "Zone.Action 2",          "Profile.Zones 10.0.0.0:0,192.168.0.0:1,:2"};
     // Checked when asked for, made again from the same record and stored once the PIN is confirmed.
     std::vector<std::string> twice = filled;
     twice.insert(twice.end(), filled.begin(), filled.end());

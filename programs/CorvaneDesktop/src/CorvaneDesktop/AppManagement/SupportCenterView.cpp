@@ -35,11 +35,11 @@ const bool SupportCenterViewRegistered = (MarkupFrame::MarkupFrameFactory::Insta
 }  // namespace
 
 SupportCenter::SupportCenter()
-    : BaseView(L"SupportCenter.htm",
-               {L"#support-center-view-software-manual", L"#support-center-view-faq",
-                L"#support-center-identity-protection", L"#support-center-tallomir-forums",
-                L"#support-center-view-log-folder", L"#support-center-send"},
-               MarkupFrame::ClickDispatch::EveryMatch) {}
+    : BaseView(
+          L"SupportCenter.htm",
+          {L"#support-center-view-software-manual", L"#support-center-view-faq", L"#support-center-identity-protection",
+           L"#support-center-tallomir-forums", L"#support-center-view-log-folder", L"#support-center-send"},
+          MarkupFrame::ClickDispatch::EveryMatch) {}
 
 boost::signals2::connection SupportCenter::ConnectLoaded(const Slot& slot) { return BaseView::ConnectLoaded(slot); }
 boost::signals2::connection SupportCenter::ConnectViewSoftwareManualClicked(const Slot& slot) {
@@ -100,7 +100,8 @@ void SupportCenter::ClearForm() {
     if (const auto element = Find(DescriptionText)) element->SetValue(L"");
     if (const auto element = Find(SendLogsBox)) element->SetChecked(true);
     if (const auto element = Find(ProblemSelect))
-        if (const auto select = element->AsSelect()) select->SetSelectedValue(CorvaneFeedback::ProblemType::NotSelected);
+        if (const auto select = element->AsSelect())
+            select->SetSelectedValue(CorvaneFeedback::ProblemType::NotSelected);
 }
 
 void SupportCenter::Ready() {

@@ -17,7 +17,6 @@ using CorvaneAntiMalwareEngine::ObjectStatus;
 using CorvaneAntiMalwareEngine::ScanAction;
 using CorvaneServiceKernel::ScannerHistoryInfectedObject;
 
-
 }  // namespace
 
 bool ScanOutcome::IsNotJudged(const ScannerHistoryInfectedObject& object) {

@@ -201,13 +201,18 @@ void DirectorImpl::TotalRecordsCount() {
 
 void DirectorImpl::QueryRecords(std::uint32_t offset, std::uint32_t count,
                                 std::vector<boost::intrusive_ptr<IRecord>>& records) {
+    ReadRecords(offset, count, records);
+}
+
+std::string DirectorImpl::ReadRecords(std::uint32_t offset, std::uint32_t count,
+                                      std::vector<boost::intrusive_ptr<IRecord>>& records) {
     try {
         void* handle = nullptr;
         const std::int32_t result = (*enumCreate_)(store_.get(), &handle);
         if (result != Error::None) {
             CORVANE_LOG(Component, Logger::LevelError,
                         L"Couldn't create quarantine enum. Error: " << Error::ToString(result));
-            return;
+            return Why(result, "the service's data disk is full");
         }
         const Enumeration enumeration(*enumDelete_, store_.get(), handle);
         // In 64 bits: a page near the end of the 32-bit range must not wrap around to an empty one.
@@ -221,7 +226,9 @@ void DirectorImpl::QueryRecords(std::uint32_t offset, std::uint32_t count,
         }
     } catch (const std::exception&) {
         CORVANE_LOG(Component, Logger::LevelError, DiagnosticText());
+        return "the quarantine's records could not be read";
     }
+    return {};
 }
 
 void DirectorImpl::Busy() {
@@ -392,10 +399,12 @@ void DirectorImpl::Collect(std::vector<std::wstring>& batch, const std::wstring&
 std::string DirectorImpl::DeleteRecordsJob(const std::vector<std::wstring>& ids) {
     // The store is asked once for what it holds, and only for those records one at a time: a request names up to
     // 100,000 ids, mostly of records long gone or never there, and each would be a look-up and a log line.
+    // A store that cannot list its records deletes none of them, and says why.
     std::set<std::wstring> stored;
     {
         std::vector<boost::intrusive_ptr<IRecord>> records;
-        QueryRecords(0, std::numeric_limits<std::uint32_t>::max(), records);
+        const std::string unread = ReadRecords(0, std::numeric_limits<std::uint32_t>::max(), records);
+        if (!unread.empty()) return unread;
         for (const boost::intrusive_ptr<IRecord>& record : records)
             if (record) stored.insert(record->Id());
     }

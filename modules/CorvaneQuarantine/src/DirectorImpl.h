@@ -86,6 +86,9 @@ class DirectorImpl : public IDirector {
     // The caller is null for the service's own restores.
     std::string RestoreRecordsJob(const RestoreRequests& requests, const boost::optional<Caller>& caller);
     void TotalRecordsCountJob();
+    // The records from `offset` on, at most `count`; the store's failure to list them as its error's text, or nothing.
+    std::string ReadRecords(std::uint32_t offset, std::uint32_t count,
+                            std::vector<boost::intrusive_ptr<IRecord>>& records);
     // Adds the id to the batch; a full batch is raised and emptied.
     void Collect(std::vector<std::wstring>& batch, const std::wstring& id);
 

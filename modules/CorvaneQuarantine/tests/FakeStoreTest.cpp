@@ -152,7 +152,7 @@ TEST_F(FakeStoreTest, ListsDamagedRecordsAndGivesEveryRecordBack) {
     EXPECT_EQ(std::count(journal.begin(), journal.end(), "QuarEnumDelete"), 2);
 }
 
-TEST_F(FakeStoreTest, AnEnumerationThatCannotBeMadeGivesNothingAndCountsZero) {
+TEST_F(FakeStoreTest, AnEnumerationThatCannotBeMadeGivesNothingCountsZeroAndDeletesNothingWithTheReason) {
     SetRecords({{u"a", u"/p/a", u"Threat.A"}});
     TheControl().enumCreateResult = 19;
     const boost::intrusive_ptr<IDirector> director = NewDirector();
@@ -167,6 +167,16 @@ TEST_F(FakeStoreTest, AnEnumerationThatCannotBeMadeGivesNothingAndCountsZero) {
     EXPECT_EQ(listener.Counts(), std::vector<std::uint64_t>{0});
     EXPECT_EQ(logger_->Find(Logger::LevelError, L"Couldn't create quarantine enum. Error: CacheDb").size(), 2u);
     EXPECT_EQ(logger_->Find(Logger::LevelInfo, L"TotalRecordsCount=0").size(), 1u);
+
+    // A deletion that cannot learn what the store holds is no deletion done.
+    try {
+        director->DeleteRecords({L"a"});
+        ADD_FAILURE() << "a deletion from a store that could not list its records was taken for made";
+    } catch (const std::exception& error) {
+        EXPECT_STREQ(error.what(), "the files could not be deleted from the quarantine: the quarantine's index could "
+                                   "not be read or written");
+    }
+    EXPECT_EQ(Control([](auto& control) { return control.restoreCalls.size(); }), 0u);
 }
 
 TEST_F(FakeStoreTest, HandsTheStoreWhatItWasGiven) {

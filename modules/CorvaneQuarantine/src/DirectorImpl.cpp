@@ -314,11 +314,13 @@ bool DirectorImpl::StartJob(Worker& worker, std::function<void()> job, std::func
         // The pass holds the director, so a slot that lets go of it on this worker cannot free it under the job;
         // the reference goes when the pass ends, after the worker's flag was cleared.
         boost::intrusive_ptr<DirectorImpl> self(this);
+        // Made and kept under the lock Stop takes: a job may reach its first record before the worker's thread is
+        // stored, and a Stop in between would interrupt the thread before it, letting this job run to its end.
+        std::lock_guard<std::mutex> lock(workersMutex_);
         boost::thread started = startThread_([&worker, job = std::move(job), ended = std::move(ended), self]() mutable {
             const boost::intrusive_ptr<DirectorImpl> pass = std::move(self);
             RunJob(worker, job, ended);
         });
-        std::lock_guard<std::mutex> lock(workersMutex_);
         previous = std::move(worker.thread);
         worker.thread = std::move(started);
     } catch (...) {

@@ -36,8 +36,10 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <mutex>
 #include <optional>
 #include <regex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -139,8 +141,8 @@ TEST_F(SharedServiceTest, NobodysFloodOfRefusedCallsLeavesRootsEarlierLinesInThe
 }
 
 // No user holds the scanner: with nobody restarting full scans every 0.2 s, root's command-line scan starts at its
-// first try and root's scheduled scan at its time, each taking the scanner from nobody's scan, whose report ends
-// "gave way".
+// first try and root's scheduled scan at its time, each taking the scanner from nobody's scan when one runs, whose
+// report then ends "gave way".
 TEST_F(SharedServiceTest, NobodyRestartingFullScansKeepsNeitherRootsScanNorTheScheduledOneFromStarting) {
     // The one fixed drive a full scan walks, with enough in it that a scan is still running when it is stopped, no
     // start-up entry, a boot sector of the test's.
@@ -197,21 +199,34 @@ TEST_F(SharedServiceTest, NobodyRestartingFullScansKeepsNeitherRootsScanNorTheSc
         return listed;
     };
     ASSERT_TRUE(WaitUntil([&] { return reports().size() >= 3; })) << "nobody's scans are under way";
+    // Every report of nobody's that ended by giving way, as the history lists it while the test runs: nobody's
+    // restarts fill nobody's share, whose oldest reports then make room, so a report read only at the end may be
+    // gone. Whether a start of root's finds nobody's scan running or between two of its restarts is the moment's,
+    // so what is asserted is that each run that gave way (the service's log line) left such a report.
+    std::atomic<bool> watching{true};
+    std::mutex gaveWayMutex;
+    std::set<std::uint64_t> gaveWay;
+    std::thread watcher([&] {
+        auto reader = Direct<Kernel::IRpcScannerHistory>();
+        WaitUntil(
+            [&] {
+                std::vector<Kernel::ScannerHistoryReport> listed;
+                reader.QueryReports(0, 10000, listed);
+                const std::lock_guard<std::mutex> lock(gaveWayMutex);
+                for (const Kernel::ScannerHistoryReport& report : listed)
+                    if (report.ScanType == CorvaneCommon::ScanType::Full &&
+                        report.End == Kernel::ScannerHistoryReport::GaveWay)
+                        gaveWay.insert(report.Id);
+                return !watching.load();
+            },
+            600s);
+    });
 
     // Root's command-line scan starts at its first try, within a minute.
     const auto asked = std::chrono::steady_clock::now();
     const auto scan = CorvaneCommandLineTests::RunConsoleProgram(Install() / "CorvaneCommandLine", {"--quick"});
     EXPECT_EQ(scan.exitCode, 0) << scan.output << scan.errors;
     EXPECT_LT(std::chrono::steady_clock::now() - asked, 60s);
-    // The scan of nobody's that root's took the scanner from says so, read now: nobody's restarts to come fill
-    // nobody's share of the history, whose oldest reports then make room.
-    EXPECT_TRUE(WaitUntil([&] {
-        const auto listed = reports();
-        return std::any_of(listed.begin(), listed.end(), [](const Kernel::ScannerHistoryReport& report) {
-            return report.ScanType == CorvaneCommon::ScanType::Full &&
-                   report.End == Kernel::ScannerHistoryReport::GaveWay;
-        });
-    })) << "nobody's scan gave way";
     // Root's scan holds the scanner against nobody; stopped, it leaves it to nobody's restarts again, and its report
     // (listed once the run has ended) says it was root's stop.
     scanner.StopScanner();
@@ -237,6 +252,17 @@ TEST_F(SharedServiceTest, NobodyRestartingFullScansKeepsNeitherRootsScanNorTheSc
             return report.ScanMode == CorvaneCommon::ScanMode::Automatic;
         });
     })) << "the scheduled scan's report";
+    watching = false;
+    watcher.join();
+
+    const pid_t service = ServicePid();
+    service_.reset();
+    const std::vector<LogEntry> log = WholeServiceLog(service);
+    const auto gaveWayLines = std::count_if(log.begin(), log.end(), [](const LogEntry& entry) {
+        return entry.message.find(L"Scan stopped: it gave way to the machine's scan") != std::wstring::npos;
+    });
+    const std::lock_guard<std::mutex> lock(gaveWayMutex);
+    EXPECT_EQ(gaveWay.size(), static_cast<std::size_t>(gaveWayLines)) << "each run that gave way says so in its report";
 }
 
 // A start right after a kill -9 waits for the killed run's lock, which goes only once the last of its threads has

@@ -64,8 +64,11 @@ std::size_t ThreadCountSettledAt(std::size_t expected) {
     return count;
 }
 
+// A message without html (the limits a proved socket is sent first when the loop has made no snapshot yet) holds
+// nothing.
 bool Holds(const json& snapshot, const std::string& text) {
-    return snapshot["html"].get<std::string>().find(text) != std::string::npos;
+    const auto html = snapshot.find("html");
+    return html != snapshot.end() && html->is_string() && html->get<std::string>().find(text) != std::string::npos;
 }
 
 // The handle of the element whose start tag holds the text (an id="..." or element-id="..."), else 0.
@@ -449,9 +452,10 @@ TEST_F(BrowserViewTest, AChangeMadeThroughTheTestDriverIsSentToo) {
     RunLoop();
     ASSERT_FALSE(HasFailure());
     std::unique_ptr<Socket> socket = Connect();
-    const std::optional<json> first = socket->Next();
+    // The loop may not have made its first snapshot when the socket proves itself: the limits come first then.
+    const std::optional<json> first = socket->NextOfType("snapshot");
     ASSERT_TRUE(first);
-    EXPECT_TRUE(Holds(*first, "value=\"typed before the loop\"")) << (*first)["html"];
+    EXPECT_TRUE(Holds(*first, "value=\"typed before the loop\"")) << first->dump();
 
     // Made from the test's thread while the program's thread runs the loop.
     const intrusive_ptr<IElement> name = OnLoop([this] { return window_->FindElement(L"#name"); });

@@ -377,6 +377,8 @@ void ScannerImpl<Interface>::StartInternal(CorvaneCommon::ScanMode::Enum scanMod
     enum class End { Done, Stopped, Reseted, Failed };
     End end = End::Failed;
     std::uint64_t reportId = 0;
+    // Why a failed run could not go on, for its report and its end signal.
+    std::string failure;
     std::unique_ptr<Context> context;
     try {
         // A pause asked for before the run began is not the run's. The stop and reset flags were cleared by the
@@ -440,7 +442,7 @@ void ScannerImpl<Interface>::StartInternal(CorvaneCommon::ScanMode::Enum scanMod
         if (!stopped_ && fileWork &&
             (!run.scan_paths_queue_.empty() ||
              run.failed_scanning_threads_.load() == run.scanning_threads_limit_.load()))
-            BOOST_THROW_EXCEPTION(ExceptionHelper::Exception("No scanning worker could scan"));
+            BOOST_THROW_EXCEPTION(ExceptionHelper::Exception("the engine could not scan the files it was given"));
 
         if (reset_) {
             CORVANE_SCANNER_LOG(ScannerFunction, "StartInternal", Logger::LevelInfo, L"Scan reseted");
@@ -469,11 +471,13 @@ void ScannerImpl<Interface>::StartInternal(CorvaneCommon::ScanMode::Enum scanMod
             reportId = run.report_->Id();
         }
     } catch (...) {
+        const std::exception_ptr error = std::current_exception();
         CORVANE_SCANNER_LOG(ScannerFunction, "StartInternal", Logger::LevelError, L"Scan failed");
         CORVANE_SCANNER_LOG(ScannerFunction, "StartInternal", Logger::LevelError, Diagnostic());
         if (!reported) prepared->set_exception(std::current_exception());
         reported = true;
         end = End::Failed;
+        failure = context ? context->failure_.Reason(error) : RunFailure().Reason(error);
         if (context) {
             try {
                 // Threads the run had started must be gone before the context is.
@@ -485,6 +489,9 @@ void ScannerImpl<Interface>::StartInternal(CorvaneCommon::ScanMode::Enum scanMod
                 // What the run recorded stays visible and can be cleaned: the report is closed like a stopped
                 // scan's instead of staying locked, and so hidden, for ever.
                 if (context->report_) {
+                    // Written first: a report whose later writes fail still says why, if anything of it is kept.
+                    context->report_->Failure(Wide(failure));
+                    reportId = context->report_->Id();
                     SaveReport(*context, CorvaneScannerHistory::ScanEnd::EndedEarly);
                     context->report_->ScanStopped();
                 }
@@ -514,7 +521,7 @@ void ScannerImpl<Interface>::StartInternal(CorvaneCommon::ScanMode::Enum scanMod
                 signals_->scanReseted();
                 break;
             case End::Failed:
-                signals_->scanFailed();
+                signals_->scanFailed(reportId, Wide(failure));
                 break;
         }
     } catch (...) {
@@ -817,8 +824,12 @@ void ScannerImpl<Interface>::SaveReport(Context& context, CorvaneScannerHistory:
     context.report_->Locked(false);
     // A report the history did not take as the run wrote it (a detection lost, no end time, still locked) is
     // no scan result: the run ends failed instead of announcing a report that does not exist.
-    if (context.history_failed_ || context.report_->WriteFailed())
+    if (context.history_failed_ || context.report_->WriteFailed()) {
+        const std::string why = context.report_->WriteFailure();
+        context.failure_.Note("the scan's report could not be stored: " +
+                              (why.empty() ? std::string("the scan history refused a write") : why));
         BOOST_THROW_EXCEPTION(ExceptionHelper::Exception("Couldn't write report"));
+    }
 }
 
 // ---- Progress ---------------------------------------------------------------------------------------------------

@@ -244,7 +244,8 @@ TEST_F(NetworkProtectionRulesTest, EachInputProblemGivesItsOneWarningAndSendsNot
         {"reversed range", [&] { ASSERT_TRUE(Type(FormPage, Form + L"remote-address-port", L"9000-8000")); },
          L"A port range goes from the lower port to the higher one, for example 8000-9000."},
         {"port 0", [&] { ASSERT_TRUE(Type(FormPage, Form + L"remote-address-port", L"0")); },
-         L"Inputted port is invalid, please try again."},
+         L"Inputted port is invalid: a port is a number from 1 to 65535, or a range of two (8000-9000); several are "
+         L"separated by commas."},
         {"IPv6 remote", [&] { ASSERT_TRUE(Type(FormPage, Form + L"remote-address-ip", L"fe80::1")); },
          L"Only IPv4 addresses can be given here."},
         {"two commas", [&] { ASSERT_TRUE(Type(FormPage, Form + L"remote-address-ip", L"10.0.0.1,,10.0.0.2")); },
@@ -389,7 +390,7 @@ TEST_F(NetworkProtectionRulesTest, AddSendsAndShowsTheListAndARefusalKeepsTheFor
     } rows[] = {
         {RCF::RcfError_AccessDenied, "administrators only",
          L"Only an administrator of this computer can change the firewall's settings: they apply to every user."},
-        {RCF::RcfError_UserException, "ports for a protocol without ports", L"ports for a protocol without ports"},
+        {RCF::RcfError_UserException, "ports for a protocol without ports", L"Ports for a protocol without ports."},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.error);

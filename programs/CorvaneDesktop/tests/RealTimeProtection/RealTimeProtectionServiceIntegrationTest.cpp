@@ -6,6 +6,7 @@
 #include "WatchedServicePages.h"
 
 #include "CorvaneServiceKernel/IRpcPinCode.h"
+#include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "DemoClient.h"
 #include "InstalledService.h"
@@ -164,6 +165,12 @@ fs::path FileHoldingNumber(const fs::path& folder, const std::string& digits) {
 }
 
 TEST_F(RealTimeProtectionServiceTest, APinSetInApplicationManagementGuardsTheSwitchOff) {
+    // A mail service for forgotten PINs, as the desktop reads it: the set-up then asks for the address.
+    const CorvaneTestSupport::TemporaryFolder settings;
+    CorvaneTestSupport::WriteFile(settings.Path() / "WebServices.json",
+                                  "{\"pin_mail_out\": {\"endpoint\": \"http://127.0.0.1:9/pincode.asmx\"}}");
+    const CorvaneTestSupport::ScopedEnvironment mail("CORVANE_WEB_SERVICES",
+                                                     (settings.Path() / "WebServices.json").string());
     ASSERT_TRUE(StartService());
     Open();
     ASSERT_TRUE(ConnectToService()) << "still shown: " << ShownLightBox();
@@ -184,6 +191,7 @@ TEST_F(RealTimeProtectionServiceTest, APinSetInApplicationManagementGuardsTheSwi
     ASSERT_TRUE(PageTree::Click(L"AppManagement", L"#app-management-insert-security-pin"));
     ASSERT_EQ(ShownLightBox(), "PinManagement");
     typePin(L"PinManagement", L"#pin-management-pin-first-time-pin-", typed);
+    typePin(L"PinManagement", L"#pin-management-pin-first-time-again-", typed);
     ASSERT_TRUE(PageTree::Click(L"PinManagement", L"#pin-management-pin-first-time-submit"));
     ASSERT_EQ(Element(L"PinManagement", L"#pin-management")->GetAttribute("scenario"), L"email-first-time");
     ASSERT_TRUE(

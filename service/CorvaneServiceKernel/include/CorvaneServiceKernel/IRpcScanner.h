@@ -160,7 +160,7 @@ inline constexpr char CleanStarter[] = "the clean's starter or an administrator"
     M##_V0(9, ScanResumed) \
     M##_V1(10, ScanStopped, std::uint64_t) \
     M##_V1(11, ScanDone, std::uint64_t) \
-    M##_V0(12, ScanFailed) \
+    M##_V2(12, ScanFailed, std::uint64_t, const std::wstring&) \
     M##_V0(13, ScanReseted) \
     M##_V0(14, CleanStarted) \
     M##_V1(15, CleanProgressChanged, const ScannerProgress&) \

@@ -54,6 +54,17 @@ void ScanComplete::AttachEvents(const boost::shared_ptr<View::IScanComplete>& vi
     keep(callBack->ConnectCleanDone(update(true)));
     keep(callBack->ConnectScanStopped(update(false)));
     keep(callBack->ConnectScanDone(update(false)));
+    // A failed run is told with its own report, which keeps why; one that failed before it had a report with the
+    // reason alone, never over an older report's counts.
+    keep(callBack->ConnectScanFailed(Guard([this](std::uint64_t reportId, const std::wstring& reason) {
+        ContainRemoteFailure("CorvaneDesktop::Presenter::ScanComplete::Update", [&] {
+            if (reportId != 0) {
+                Update(reportId, false);
+            } else if (const boost::shared_ptr<View::IScanComplete> view = GetView()) {
+                view->SetFailure(reason);
+            }
+        });
+    })));
 }
 
 void ScanComplete::Update(std::uint64_t reportId, bool cleaned) {

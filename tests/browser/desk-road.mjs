@@ -445,6 +445,8 @@ async function standing() {
         if (shownNow && !(await at(selector).isDisabled())) throw new StepFailure(`${what} is offered`);
     }
     await snap('settings');
+    step = 'nobody\'s tray offers no Stop service';
+    await requestOfTheTest(requests, 'nobody-tray', 60_000);
 }
 
 // The PIN typed into a screen of the prompt, then submitted once its OK is usable.

@@ -13,9 +13,11 @@
 #include "CorvaneServiceKernel/IRpcScannerHistory.h"
 #include "CorvaneServiceKernel/IRpcScannerScheduler.h"
 #include "CorvaneTestSupport/ArchiveSamples.h"
+#include "CorvaneTestSupport/PrivateSessionBus.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/SmallFileSystem.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
+#include "CorvaneTestSupport/TestPanel.h"
 #include "DemoClient.h"
 #include "InstalledService.h"
 #include "RCF/Exception.h"
@@ -399,13 +401,58 @@ TEST(DesktopDeskBrowserTest, ACleanOfTwoThousandThreatsCountsDoneAndLeftAndEstim
         [](const std::string& request) { return "unknown request " + request; });
 }
 
+// The menu of a tray of nobody's on a session bus of the test's own, as the panel reads it: "ok <label>|<enabled>"
+// of its stop-service item, or what went wrong.
+std::string NobodysTrayStopService(const fs::path& tray) {
+    const CorvaneTestSupport::TemporaryFolder session;
+    const fs::path runtime = session.Path() / "runtime";
+    fs::create_directories(runtime);
+    ::chmod(session.Path().c_str(), 0755);
+    GiveToNobody(runtime);
+    ::chmod(runtime.c_str(), 0700);
+    CorvaneTestSupport::PrivateSessionBus bus(std::vector<std::string>{"nobody"});
+    CorvaneTestSupport::TestPanel panel(bus.Address());
+    StartedProcess program(StartAsNobody(
+        tray, {"DBUS_SESSION_BUS_ADDRESS=" + bus.Address(), "XDG_RUNTIME_DIR=" + runtime.string(), "LANG=C.UTF-8"}));
+    if (!panel.WaitForRegistrations(1, 30s)) return "the tray's icon did not register";
+    const std::string item = panel.Registrations().front();
+    std::string seen;
+    // The menu is drawn once the tray has asked the service what its user may do.
+    const auto until = std::chrono::steady_clock::now() + 30s;
+    while (std::chrono::steady_clock::now() < until) {
+        try {
+            for (const auto& entry : panel.GetLayout(item, "/MenuBar").items)
+                if (entry.label.rfind("Stop service", 0) == 0 && entry.visible) {
+                    seen = entry.label + "|" + (entry.enabled ? "enabled" : "disabled");
+                    if (!entry.enabled) return "ok " + seen;
+                }
+        } catch (const std::exception&) {
+            // Not on the bus yet.
+        }
+        std::this_thread::sleep_for(200ms);
+    }
+    return "the tray's menu offers " + (seen.empty() ? std::string("no stop-service item") : seen);
+}
+
 // A desktop of a user who is no administrator offers none of what only an administrator may do on the settings
-// page, and says who may; the tray of that user offers no "Stop service".
+// page, and says who may; the tray of that user offers no enabled "Stop service".
 TEST(DesktopDeskBrowserTest, AUserWhoIsNoAdministratorIsOfferedNothingOnlyAnAdministratorMayDo) {
     if (!NobodyMayRun(fs::path(InstallRoot) / InstallFolderName / "CorvaneDesktop"))
         GTEST_SKIP() << "needs root and a user nobody who can run the built desktop";
+    fs::path tray;
     RunPart(
-        "standing", {}, [](const std::string& request) { return "unknown request " + request; }, {},
+        "standing",
+        [&tray](const fs::path& temporary) {
+            tray = temporary / "install" / InstallFolderName / "CorvaneTray";
+            return std::vector<std::string>{};
+        },
+        [&tray](const std::string& request) {
+            if (request != "nobody-tray") return "unknown request " + request;
+            const std::string told = NobodysTrayStopService(tray);
+            std::cout << "nobody's tray: " << told << std::endl;
+            return told;
+        },
+        {},
         [] {
             // A PIN, an address and the lock on, as an administrator sets them up: Change PIN and Change e-mail are
             // then what the page would offer.

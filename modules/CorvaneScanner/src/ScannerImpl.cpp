@@ -490,10 +490,8 @@ void ScannerImpl<Interface>::StartInternal(CorvaneCommon::ScanMode::Enum scanMod
                 // scan's instead of staying locked, and so hidden, for ever.
                 if (context->report_) {
                     // Written first: a report whose later writes fail still says why, if anything of it is kept.
-                    context->report_->Failure(Wide(failure));
                     reportId = context->report_->Id();
-                    SaveReport(*context, CorvaneScannerHistory::ScanEnd::EndedEarly);
-                    context->report_->ScanStopped();
+                    CloseFailedReport(*context, Wide(failure));
                 }
             } catch (...) {
                 CORVANE_SCANNER_LOG(ScannerFunction, "StartInternal", Logger::LevelError, Diagnostic());
@@ -715,6 +713,8 @@ template <class Interface>
 void ScannerImpl<Interface>::InitReport(Context& context) {
     const auto history = parameters_->ScannerHistory();
     const auto reports = history ? history->Reports() : nullptr;
+    // The room a failed run's last writes may need, made again once a run finds room for it.
+    if (history) history->KeepReserve();
     // The owner's oldest reports without waiting threats make room first. A user whose every report still waits to
     // be cleaned starts no scan: the history keeps a bounded share for each user. The machine's own runs (the
     // service's, root's) always run whole.
@@ -789,6 +789,28 @@ std::wstring ScannerImpl<Interface>::CurrentTime() {
         CORVANE_SCANNER_LOG(ScannerFunction, "CurrentTime", Logger::LevelError, Wide(error.what()));
         return std::wstring();
     }
+}
+
+// A failed run's report says why and is closed like a stopped scan's. A disk that filled refused the run's writes:
+// the history's reserve is given back for these last ones, so the report keeps its reason and leaves its lock.
+template <class Interface>
+void ScannerImpl<Interface>::CloseFailedReport(Context& context, const std::wstring& failure) {
+    const auto close = [&] {
+        context.report_->Failure(failure);
+        try {
+            SaveReport(context, CorvaneScannerHistory::ScanEnd::EndedEarly);
+        } catch (...) {
+            CORVANE_SCANNER_LOG(ScannerFunction, "CloseFailedReport", Logger::LevelError, Diagnostic());
+        }
+        context.report_->ScanStopped();
+    };
+    close();
+    if (context.report_->Failure() == failure && !context.report_->Locked()) return;
+    const auto history = parameters_->ScannerHistory();
+    if (!history || !history->ReleaseReserve()) return;
+    CORVANE_SCANNER_LOG(ScannerFunction, "CloseFailedReport", Logger::LevelWarning,
+                        L"The failed scan's report is closed in the history's reserve");
+    close();
 }
 
 // How the run ended and what it covered are written before the report is unlocked: whoever reads it on its

@@ -248,6 +248,7 @@ class ScannerImpl : public Interface {
     void InitThreadsLimit(Context& context);
     void InitEvents(Context& context);
     void SaveReport(Context& context, CorvaneScannerHistory::ScanEnd::Enum end);
+    void CloseFailedReport(Context& context, const std::wstring& failure);
     void JoinRunThreads(Context& context);
     void ShareDetections(Context& context);
     std::wstring CurrentTime();

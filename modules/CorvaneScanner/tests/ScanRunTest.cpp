@@ -449,6 +449,15 @@ TEST_F(ScanRunTest, AHistoryThatCannotBeWrittenFailsTheRun) {
         EXPECT_EQ(std::count(names.begin(), names.end(), "ScanDone"), 0);
         EXPECT_GE(logger_->Count(Logger::LevelError, L"Couldn't record detection"), 1u);
         EXPECT_EQ(recorder_->Failure(), L"a threat it found could not be stored: the service's data disk is full");
+        // The history's reserve, given back for the report's last writes, lets it keep why and leave its lock,
+        // though the disk is still full.
+        const auto failed = parameters_->ScannerHistory()->Reports()->Find(recorder_->EndReportId());
+        ASSERT_TRUE(failed);
+        EXPECT_EQ(failed->Failure(), L"a threat it found could not be stored: the service's data disk is full");
+        EXPECT_EQ(failed->End(), CorvaneScannerHistory::ScanEnd::EndedEarly);
+        EXPECT_FALSE(failed->Locked());
+        EXPECT_EQ(logger_->Count(Logger::LevelWarning, L"The failed scan's report is closed in the history's reserve"),
+                  1u);
         director_.reset();
         parameters_->ScannerHistory(nullptr);
     });

@@ -64,8 +64,9 @@ void ScanComplete::SetReport(const ScanCompleteInfo& info) {
     using MarkupFrame::Detail::PageElements;
     const boost::intrusive_ptr<MarkupFrame::IDocument> document = Document();
     if (!document) return;
-    PageElements::SetShown(document, L"#scan-complete-summary, #scan-complete-view-report, #scan-complete-verdict",
-                           true);
+    PageElements::SetShown(
+        document,
+        L"#scan-complete-summary, #scan-complete-total-note, #scan-complete-view-report, #scan-complete-verdict", true);
     PageElements::SetText(document, L"#scan-complete-mode", info.ScanModeText);
     const boost::posix_time::ptime start = ReportTime(info.StartTime);
     if (!start.is_special())
@@ -124,8 +125,10 @@ void ScanComplete::SetFailure(const std::wstring& reason) {
     const boost::intrusive_ptr<MarkupFrame::IDocument> document = Document();
     if (!document) return;
     // Nothing of the run was stored: no counts, no report to open, and no verdict on what it did not scan.
-    PageElements::SetShown(document, L"#scan-complete-summary, #scan-complete-view-report, #scan-complete-verdict",
-                           false);
+    PageElements::SetShown(
+        document,
+        L"#scan-complete-summary, #scan-complete-total-note, #scan-complete-view-report, #scan-complete-verdict",
+        false);
     if (const boost::intrusive_ptr<MarkupFrame::IElement> page = document->QuerySelector(L"#scan-complete"))
         page->SetAttribute("state", L"attention");
     PageElements::SetText(document, L"#scan-complete-title", Presenter::Translate("Scan failed"));

@@ -242,7 +242,7 @@ void PopupMenu::QuickScan() {
                 // The reasons the programs translate are shown so; any other is the service's, as a sentence.
                 const std::string reason = answer.getErrorString();
                 const std::wstring translated = CorvaneCommon::Translate(reason.c_str());
-                notStarted(answer.getSubSystemError() != 0               ? CorvaneCommon::FailureReason(answer)
+                notStarted(answer.getSubSystemError() != 0              ? CorvaneCommon::FailureReason(answer)
                            : translated != StringHelper::ToWide(reason) ? translated
                                                                         : CorvaneCommon::ReasonInWords(reason));
             }

@@ -18,6 +18,7 @@
 #include "CorvaneTestSupport/SmallFileSystem.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "CorvaneTestSupport/TestPanel.h"
+#include "CorvaneTestSupport/Wait.h"
 #include "DemoClient.h"
 #include "InstalledService.h"
 #include "RCF/Exception.h"
@@ -366,15 +367,15 @@ TEST(DesktopDeskBrowserTest, AScanThatFailsOnItsWayIsToldWithItsReasonEverywhere
             }
             // Filled once the console's scan runs, from a thread of this namespace.
             std::thread filler([&] {
-                const auto until = std::chrono::steady_clock::now() + 60s;
-                while (std::chrono::steady_clock::now() < until) {
-                    try {
-                        const auto state = Direct<Kernel::IRpcScanner>().CurrentState();
-                        if (state == CorvaneScanner::State::Scanning) break;
-                    } catch (const RCF::Exception&) {
-                    }
-                    std::this_thread::sleep_for(100ms);
-                }
+                CorvaneTestSupport::PollUntil(
+                    [] {
+                        try {
+                            return Direct<Kernel::IRpcScanner>().CurrentState() == CorvaneScanner::State::Scanning;
+                        } catch (const RCF::Exception&) {
+                            return false;
+                        }
+                    },
+                    60s);
                 DataDiskRequest(diskFolder, "fill");
             });
             const auto scan = CorvaneCommandLineTests::RunConsoleProgram(program, {"--custom", console.string()});
@@ -418,19 +419,21 @@ std::string NobodysTrayStopService(const fs::path& tray) {
     const std::string item = panel.Registrations().front();
     std::string seen;
     // The menu is drawn once the tray has asked the service what its user may do.
-    const auto until = std::chrono::steady_clock::now() + 30s;
-    while (std::chrono::steady_clock::now() < until) {
-        try {
-            for (const auto& entry : panel.GetLayout(item, "/MenuBar").items)
-                if (entry.label.rfind("Stop service", 0) == 0 && entry.visible) {
-                    seen = entry.label + "|" + (entry.enabled ? "enabled" : "disabled");
-                    if (!entry.enabled) return "ok " + seen;
-                }
-        } catch (const std::exception&) {
-            // Not on the bus yet.
-        }
-        std::this_thread::sleep_for(200ms);
-    }
+    const bool refused = CorvaneTestSupport::PollUntil(
+        [&] {
+            try {
+                for (const auto& entry : panel.GetLayout(item, "/MenuBar").items)
+                    if (entry.label.rfind("Stop service", 0) == 0 && entry.visible) {
+                        seen = entry.label + "|" + (entry.enabled ? "enabled" : "disabled");
+                        if (!entry.enabled) return true;
+                    }
+            } catch (const std::exception&) {
+                // Not on the bus yet.
+            }
+            return false;
+        },
+        30s);
+    if (refused) return "ok " + seen;
     return "the tray's menu offers " + (seen.empty() ? std::string("no stop-service item") : seen);
 }
 

@@ -274,6 +274,26 @@ TEST_F(ScanReportDetailsTest, ObjectsNotJudgedAreListedApartAndEveryStatusReadsI
 // A clean the engine could not carry out (it detects, it cannot disinfect) leaves the threat with the reason its
 // record names: the row says why and what to do; a threat left by choice says nothing more.
 
+// A path of thousands of characters is shortened in its middle in its row, its start and the file's name kept, and
+// is there whole on hover (the cell's title): the other columns keep their width.
+TEST_F(ScanReportDetailsTest, ALongPathIsShortenedInItsMiddleAndWholeOnHover) {
+    Fill(2);
+    std::wstring deep = L"/srv";
+    while (deep.size() < 3771) deep += L"/" + std::wstring(40, L'd');
+    objects_[0].ObjectPath = deep + L"/eicar.com";
+    objects_[0].ObjectStatus = CorvaneAntiMalwareEngine::ObjectStatus::Infected;
+    Presenter().ShowReport(DetailsReport);
+    RunUntilIdle();
+    const auto path = Table()->AsTable()->Row(1)->Child(0);
+    const std::wstring shown = path->GetText();
+    EXPECT_LE(shown.size(), 80u);
+    EXPECT_EQ(shown.substr(0, 5), L"/srv/");
+    EXPECT_NE(shown.find(L"\u2026"), std::wstring::npos);
+    EXPECT_EQ(shown.substr(shown.size() - 10), L"/eicar.com");
+    EXPECT_EQ(path->GetAttribute("title"), objects_[0].ObjectPath);
+    EXPECT_EQ(Table()->AsTable()->Row(2)->Child(0)->GetText(), L"/s/file-1") << "a short path stays whole";
+}
+
 // A threat no clean has acted on waits, whatever action is chosen for it; once a clean ran over it and recorded why
 // its action did not work (the service's fourth text), it failed. Failed never counts threats merely found.
 TEST_F(ScanReportDetailsTest, AThreatWaitsUntilACleanRanAndFailsOnlyWhenItsActionDidNotWork) {

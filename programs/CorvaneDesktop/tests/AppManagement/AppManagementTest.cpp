@@ -30,15 +30,8 @@ using CorvaneDesktop::View::AppManagement;
 
 class AppManagementTest : public PageTree {
   protected:
-    // A mail service for forgotten PINs (a loopback endpoint the cases never reach): the address is then offered.
-    const CorvaneTestSupport::TemporaryFolder mailSettings_;
-    const CorvaneTestSupport::ScopedEnvironment mailSettingsFile_{
-        "CORVANE_WEB_SERVICES", [this] {
-            const boost::filesystem::path file = mailSettings_.Path() / "WebServices.json";
-            CorvaneTestSupport::WriteFile(
-                file, "{\"pin_mail_out\": {\"endpoint\": \"http://127.0.0.1:9/pincode.asmx\"}}");
-            return file.string();
-        }()};
+    // The address is offered: a mail service for forgotten PINs is set up.
+    const ForgottenPinMailService mail_;
     // The tree connected, the settings page in front.
     void OpenSettings() {
         Open();

@@ -35,15 +35,8 @@ const wchar_t* const Management = L"PinManagement";
 
 class PinManagementTest : public PinPageTree {
   protected:
-    // A mail service for forgotten PINs (a loopback endpoint the cases never reach): the address is then offered.
-    const CorvaneTestSupport::TemporaryFolder mailSettings_;
-    const CorvaneTestSupport::ScopedEnvironment mailSettingsFile_{
-        "CORVANE_WEB_SERVICES", [this] {
-            const boost::filesystem::path file = mailSettings_.Path() / "WebServices.json";
-            CorvaneTestSupport::WriteFile(
-                file, "{\"pin_mail_out\": {\"endpoint\": \"http://127.0.0.1:9/pincode.asmx\"}}");
-            return file.string();
-        }()};
+    // The address is offered: a mail service for forgotten PINs is set up.
+    const ForgottenPinMailService mail_;
     void SetUp() override {
         PinPageTree::SetUp();
         // An administrator's desktop unless a test says otherwise.

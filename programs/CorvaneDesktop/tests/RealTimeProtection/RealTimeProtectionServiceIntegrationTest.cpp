@@ -6,7 +6,6 @@
 #include "WatchedServicePages.h"
 
 #include "CorvaneServiceKernel/IRpcPinCode.h"
-#include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "DemoClient.h"
 #include "InstalledService.h"
@@ -166,11 +165,7 @@ fs::path FileHoldingNumber(const fs::path& folder, const std::string& digits) {
 
 TEST_F(RealTimeProtectionServiceTest, APinSetInApplicationManagementGuardsTheSwitchOff) {
     // A mail service for forgotten PINs, as the desktop reads it: the set-up then asks for the address.
-    const CorvaneTestSupport::TemporaryFolder settings;
-    CorvaneTestSupport::WriteFile(settings.Path() / "WebServices.json",
-                                  "{\"pin_mail_out\": {\"endpoint\": \"http://127.0.0.1:9/pincode.asmx\"}}");
-    const CorvaneTestSupport::ScopedEnvironment mail("CORVANE_WEB_SERVICES",
-                                                     (settings.Path() / "WebServices.json").string());
+    const ForgottenPinMailService mail;
     ASSERT_TRUE(StartService());
     Open();
     ASSERT_TRUE(ConnectToService()) << "still shown: " << ShownLightBox();

@@ -1,5 +1,6 @@
 #include "CorvaneClient/CorvaneCommon/CallerStanding.h"
 
+#include "CorvaneClient/CorvaneCommon/Detail/ApplicationServerImpl.h"
 #include "CorvaneClient/CorvaneCommon/RemoteCall.h"
 #include "CorvaneClient/CorvaneCommon/ServiceConnections.h"
 #include "CorvaneClient/CorvaneCommon/Translation.h"

@@ -81,31 +81,29 @@ void AppManagement::AttachEvents(const boost::shared_ptr<View::IAppManagement>& 
     })));
 
     using PinMethod = CorvaneServiceKernel::IRpcPinCode::Method;
-    // What only an administrator may change is refused here before the PIN or a new value is asked for.
-    const auto administratorOnly = [this](bool allowed, const boost::function<void()>& action) {
-        return [this, allowed, action] {
-            if (allowed)
-                action();
-            else
-                TellAdministratorOnly();
+    using Scenario = View::IPinManagement::Scenario;
+    // The PIN box in a scenario that changes what only an administrator may change (by the method's row): refused
+    // here to anyone else before the PIN or a new value is asked for; else opened, after the PIN where `checked`.
+    // Called from guarded slots only.
+    const auto pinBox = [this](bool allowed, Scenario::Enum scenario, bool checked) {
+        return [this, allowed, scenario, checked] {
+            if (!allowed) return TellAdministratorOnly();
+            ContainUserAction(AppManagementClicked, [this, scenario, checked] {
+                if (checked)
+                    CallWithPinCodeCheck([this, scenario] { ShowPinManagement(scenario); });
+                else
+                    ShowPinManagement(scenario);
+            });
         };
     };
-    keep(view->OnChangeEmailClicked(Guard([this, administratorOnly] {
-        administratorOnly(
-            CorvaneCommon::CallerStanding::MayCall<PinMethod::RetrievalEmail::Of<void(const std::wstring&)>>(), [this] {
-                ContainUserAction(AppManagementClicked, [this] {
-                    CallWithPinCodeCheck([this] { ShowPinManagement(View::IPinManagement::Scenario::EmailChange); });
-                });
-            })();
-    })));
-    keep(view->OnInsertEmailClicked(Guard([this, administratorOnly] {
-        administratorOnly(
-            CorvaneCommon::CallerStanding::MayCall<PinMethod::RetrievalEmail::Of<void(const std::wstring&)>>(), [this] {
-                ContainUserAction(AppManagementClicked, [this] {
-                    CallWithPinCodeCheck([this] { ShowPinManagement(View::IPinManagement::Scenario::EmailFirstTime); });
-                });
-            })();
-    })));
+    using CorvaneCommon::CallerStanding;
+    const auto mayChangeAddress = [] {
+        return CallerStanding::MayCall<PinMethod::RetrievalEmail::Of<void(const std::wstring&)>>();
+    };
+    keep(view->OnChangeEmailClicked(
+        Guard([pinBox, mayChangeAddress] { pinBox(mayChangeAddress(), Scenario::EmailChange, true)(); })));
+    keep(view->OnInsertEmailClicked(
+        Guard([pinBox, mayChangeAddress] { pinBox(mayChangeAddress(), Scenario::EmailFirstTime, true)(); })));
     keep(view->OnEnabledGamingModeClicked(Guard([gamingMode] {
         ContainProtectedChange(AppManagementClicked, [gamingMode] {
             if (const auto client = gamingMode->Client()) client->Enable(false);
@@ -143,19 +141,12 @@ void AppManagement::AttachEvents(const boost::shared_ptr<View::IAppManagement>& 
             if (const auto client = pin->Client()) client->Enable(false);
         });
     })));
-    keep(view->OnChangeSecurityPinClicked(Guard([this, administratorOnly] {
-        administratorOnly(
-            CorvaneCommon::CallerStanding::MayCall<PinMethod::CurrentPinCode::Of<void(const std::wstring&)>>(), [this] {
-                ContainUserAction(AppManagementClicked, [this] {
-                    CallWithPinCodeCheck([this] { ShowPinManagement(View::IPinManagement::Scenario::PinChange); });
-                });
-            })();
+    keep(view->OnChangeSecurityPinClicked(Guard([pinBox] {
+        pinBox(CallerStanding::MayCall<PinMethod::CurrentPinCode::Of<void(const std::wstring&)>>(), Scenario::PinChange,
+               true)();
     })));
-    keep(view->OnInsertSecurityPinClicked(Guard([this, administratorOnly] {
-        administratorOnly(CorvaneCommon::CallerStanding::MayCall<PinMethod::SetPinWithoutPinRequest>(), [this] {
-            ContainUserAction(AppManagementClicked,
-                              [this] { ShowPinManagement(View::IPinManagement::Scenario::PinFirstTime); });
-        })();
+    keep(view->OnInsertSecurityPinClicked(Guard([pinBox] {
+        pinBox(CallerStanding::MayCall<PinMethod::SetPinWithoutPinRequest>(), Scenario::PinFirstTime, false)();
     })));
     keep(view->OnVisitHalvenetClicked(Guard([this] { OpenHalvenetPage(); })));
     keep(view->OnHalvenetSwitched(Guard([this, halvenet](bool enable) {

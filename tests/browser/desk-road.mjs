@@ -420,10 +420,12 @@ async function cleanCount() {
     const estimate = Number(await at('#scan-cleaning-estimated').getAttribute('seconds'));
     const estimatedAt = Date.now();
     await snap('cleaning-10-s');
+    console.log(`desk road, clean-count: at 10 s "${counted}", estimated ${estimate} s`);
+    // As long as the estimate says and as long again, on a loaded machine too, within the road's time.
     step = 'the clean to its end';
-    await shown('#scan-complete', 'the scan complete page');
+    await at('#scan-complete').waitFor({ state: 'visible', timeout: Math.min(150_000, Math.max(30_000, 4_000 * estimate)) });
     const took = (Date.now() - estimatedAt) / 1000;
-    console.log(`desk road, clean-count: at 10 s "${counted}", estimated ${estimate} s; it took ${took.toFixed(1)} s more`);
+    console.log(`desk road, clean-count: it took ${took.toFixed(1)} s more`);
     // Whole seconds: a clean of a few seconds more is held to a second either way.
     if (!(estimate <= 2 * took + 1 && took <= 2 * estimate + 1))
         throw new StepFailure(`the estimate was ${estimate} s and the clean took ${took.toFixed(1)} s more`);

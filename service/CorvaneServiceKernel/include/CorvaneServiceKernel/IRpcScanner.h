@@ -145,7 +145,9 @@ inline constexpr char CleanStarter[] = "the clean's starter or an administrator"
 // clang-format on
 
 // The callbacks of `IRpcScannerSignal`, one M##_V<n>(id, Name, arguments) each: the declaration below and the
-// programs' callback objects are both made from this list (CallBackList.h).
+// programs' callback objects are both made from this list (CallBackList.h). ScanFailed carries the failed run's
+// report id (0 when it failed before its report was stored) and why it could not go on, in the words its user is
+// told; a program that declares it without them reads none (the wire's trailing arguments).
 // clang-format off
 #define CORVANE_SIGNAL_METHODS_Scanner(M) \
     M##_V1(0, Initialized, bool) \

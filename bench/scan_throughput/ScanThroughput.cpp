@@ -404,7 +404,9 @@ Result ScannerScan(const fs::path& root, const CorvaneScanner::Caller* caller = 
     std::promise<std::pair<bool, std::uint64_t>> ended;
     const auto signals = scanner->ScannerSignals();
     boost::signals2::scoped_connection done(signals->ScanDone([&](std::uint64_t id) { ended.set_value({true, id}); }));
-    boost::signals2::scoped_connection failed(signals->ScanFailed([&] { ended.set_value({false, 0}); }));
+    boost::signals2::scoped_connection failed(signals->ScanFailed([&](std::uint64_t, const std::wstring&) {
+        ended.set_value({false, 0});
+    }));
     const auto start = std::chrono::steady_clock::now();
     if (caller)
         scanner->StartAsCaller(CorvaneCommon::ScanMode::Manual, CorvaneCommon::ScanType::Custom,

@@ -154,7 +154,8 @@ class ScanEnds {
     ScanEnds() : server_(RCF::Win32NamedPipeEndpoint()) {
         servant_.on<IRpcScannerSignal::Method::ScanDone>([this](std::uint64_t id) { Ended(id, true); });
         servant_.on<IRpcScannerSignal::Method::ScanStopped>([this](std::uint64_t id) { Ended(id, false); });
-        servant_.on<IRpcScannerSignal::Method::ScanFailed>([this] { Ended(0, false); });
+        servant_.on<IRpcScannerSignal::Method::ScanFailed>(
+            [this](std::uint64_t, const std::wstring&) { Ended(0, false); });
         server_.bind<IRpcScannerSignal>(servant_);
         server_.start();
     }

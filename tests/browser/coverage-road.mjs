@@ -9,7 +9,7 @@
 //                 the exclusion is told on the scanning page from the start and on the complete page.
 //   pause         Pause while the engine's workers are held in the middle of their objects shows "Pausing…" within
 //                 1 s; Stop then ends the scan within 5 s, "Scan stopped".
-//   refusals      (a desktop of nobody) the reset refused and told in front; a clean of a file nobody may not remove
+//   refusals      (a desktop of nobody) the reset not offered, with who may; a clean of a file nobody may not remove
 //                 ends with why it failed; a folder and an extension excluded, and nobody's report deleted, each
 //                 refused and told where it was asked for, the list left as it was.
 //   names         a folder named with a right-to-left override and a control character reads on the exclusions
@@ -297,16 +297,15 @@ async function pauseRoad() {
 async function refusalsRoad() {
     const samples = firstFolder;
     if (!samples) throw new StepFailure('the part needs the sample folder');
-    step = 'the reset asked for by a user who is no administrator';
+    // The reset is an administrator's: not offered to nobody, with who may, and no question asked.
+    step = 'the reset for a user who is no administrator';
     await at('#features-show-app').click();
     await shown('#app-management-reset-all', 'the settings page');
-    await at('#app-management-reset-all').click();
-    await shown('#reset-confirmation-reset', 'the reset question');
-    await at('#reset-confirmation-reset').click();
-    await messageSays('Only an administrator of this computer can reset all settings.', 'the refused reset in front');
-    await snap('reset-refused');
-    await closeMessage();
-    if (await at('#reset-confirmation').isVisible()) throw new StepFailure('the reset question stayed open');
+    if (!(await at('#app-management-reset-all').isDisabled())) throw new StepFailure('the reset is offered');
+    await textIs('#app-management-reset-administrator-only', 'Only an administrator of this computer can change this.',
+                 'the line by the reset');
+    await snap('reset-not-offered');
+    if (await at('#reset-confirmation').isVisible()) throw new StepFailure('the reset question is open');
 
     await customPage();
     await addCustomFolder(samples);
@@ -404,7 +403,9 @@ async function othersReportRoad() {
     const verdict = await at('#scan-report-details-verdict').getAttribute('state');
     if (verdict !== 'threats') throw new StepFailure(`the verdict's state is "${verdict}"`);
     await textIs('#scan-report-details-threats', threats, 'the threats counted');
-    await textIs('#scan-report-details-failed', threats, 'the threats still there');
+    // Found and not acted on: they wait, and no action has failed on them.
+    await textIs('#scan-report-details-waiting', threats, 'the threats waiting');
+    await textIs('#scan-report-details-failed', '0', 'the threats whose action failed');
     if ((await at('#scan-report-details').textContent()).includes(marker))
         throw new StepFailure('the report details name root\'s folder');
     await snap('report-details');
@@ -420,12 +421,14 @@ async function othersReportRoad() {
     // What became of the threats nobody may not see is counted, and the counts add up to the total.
     for (const [selector, wanted, what] of [['#scan-report-details-threats', threats, 'the threats counted'],
                                              ['#scan-report-details-quarantined', threats, 'the threats quarantined'],
+                                             ['#scan-report-details-waiting', '0', 'the threats waiting'],
                                              ['#scan-report-details-failed', '0', 'the threats still there'],
                                              ['#scan-report-details-deleted', '0', 'the threats deleted']])
         await textIs(selector, wanted, what);
     const counts = await Promise.all(['#scan-report-disinfected', '#scan-report-details-quarantined',
                                       '#scan-report-details-deleted', '#scan-report-details-ignored',
-                                      '#scan-report-details-failed', '#scan-report-details-not-judged-count']
+                                      '#scan-report-details-waiting', '#scan-report-details-failed',
+                                      '#scan-report-details-not-judged-count']
                                          .map(async (selector) => Number(await text(selector))));
     const total = Number(await text('#scan-report-details-total'));
     if (counts.reduce((sum, count) => sum + count, 0) !== total)

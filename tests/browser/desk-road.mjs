@@ -21,11 +21,24 @@
 //   next-scan the automated scan on, the test setting it to run in a few seconds: the scan page names that moment;
 //             once the scheduled scan has run, it names the next day's, without a reload.
 //   pin-refusal  a desktop of a user who is no administrator and knows the administrator's PIN: its Change PIN
-//             and Change e-mail, opened with the PIN, are told the PIN and the address are an administrator's, and
-//             the test then finds the administrator's PIN and address as they were ("pin-kept").
+//             and Change e-mail are not offered (disabled, with who may) before any PIN is typed, and the test then
+//             finds the administrator's PIN and address as they were ("pin-kept").
 //
-//   node desk-road.mjs <address file> <schedule|clean|pin|lock-out|archive|next-scan|pin-refusal> <request folder>
-//                      <screenshot folder> [sample folder | PIN]
+//   waiting   a custom scan of 25 copies of the test file: before any clean the report's details read 25 waiting
+//             and none failed; after a Disinfect for all, which the engine cannot do to the test file, 25 failed.
+//   full-start  the test fills the service's data folder (a memory file system of its own) once the custom scan's
+//             path is set: the start is told with the disk-full reason in front, and no page reads "Scan complete".
+//   full-on-the-way  a custom scan of thousands of copies of the test file, the data folder filled by the test once
+//             the scanning page shows: the scan page says "Scan failed" with the reason, and so do the report list
+//             and the details once the test has made room; the test's own command-line custom scan that fails so
+//             exits non-zero with the reason.
+//   clean-count  a clean of 2,000 threats (Quarantine for all): the cleaning page counts what is done and left, and
+//             its estimate 10 s in is within a factor of 2 of the time the clean took from then.
+//   standing  a desktop of a user who is no administrator: the settings page's Change PIN, Change e-mail, Turn off
+//             and Reset all settings are disabled with the line saying an administrator may, before any PIN is
+//             asked.
+//
+//   node desk-road.mjs <address file> <part> <request folder> <screenshot folder> [sample folder | PIN]
 //
 // The token of the view's address is never printed. Exit code 0 when every step did what it should, 1 with one line
 // naming the step that failed, 2 for a wrong command line.
@@ -36,9 +49,11 @@ import { StepFailure, actAndAwaitSnapshot, expectPageFitsWindow, launchBrowser, 
          requestOfTheTest, roadPage, until } from './view.mjs';
 
 const [target, part, requests, screenshots, samples] = process.argv.slice(2);
-const parts = ['schedule', 'clean', 'pin', 'lock-out', 'archive', 'next-scan', 'pin-refusal'];
+const parts = ['schedule', 'clean', 'pin', 'lock-out', 'archive', 'next-scan', 'pin-refusal', 'waiting', 'full-start',
+               'full-on-the-way', 'clean-count', 'standing'];
 if (!parts.includes(part) || !target || !requests || !screenshots ||
-    (['clean', 'lock-out', 'archive', 'pin-refusal'].includes(part) && !samples)) {
+    (['clean', 'lock-out', 'archive', 'pin-refusal', 'waiting', 'full-start', 'full-on-the-way', 'clean-count']
+         .includes(part) && !samples)) {
     console.error(`usage: node desk-road.mjs <address file> <${parts.join('|')}> <request folder> ` +
                   '<screenshot folder> [sample folder | PIN]');
     process.exit(2);
@@ -68,6 +83,18 @@ async function told(wanted, what) {
     await act(() => at('#message-box-middle').click());
     await until('the message box is still shown', async () => !(await visible('#message-box-text')));
 }
+async function textIs(selector, wanted, what) {
+    step = what;
+    await until(`${selector} does not read "${wanted}"`, async () => (await text(selector)) === wanted,
+                async () => `it reads "${await text(selector)}"`);
+}
+// No page shown reads "Scan complete" as its title.
+async function noneComplete(what) {
+    const titles = await page.locator('h1:visible').allTextContents();
+    if (titles.map((title) => title.trim()).includes('Scan complete'))
+        throw new StepFailure(`${what}: a page reads "Scan complete"`);
+}
+
 async function automatedFace() {
     const seen = [];
     for (const suffix of ['on', 'next', 'cannot-run', 'off', 'enabled', 'disabled'])
@@ -275,6 +302,155 @@ async function clean() {
     await snap('quarantine');
 }
 
+// The details of the newest report whose row in the report list holds `rowText`, from the scan page.
+async function detailsOf(rowText) {
+    await shown('#scan-computer-show-report-list', 'the scan page');
+    await at('#scan-computer-show-report-list').click();
+    await shown('#scan-report-list', 'the report list');
+    const row = at('#scan-report-list-table tr[id]').filter({ hasText: rowText }).first();
+    step = `the report list's row "${rowText}"`;
+    await row.waitFor({ state: 'visible' });
+    await act(() => row.locator('button').click());
+    await shown('#scan-report-details', 'the report details');
+}
+
+async function waiting() {
+    await customScanOf(samples);
+    await at('#scan-custom-start-scan').click();
+    await shown('#scan-summary', 'the scan summary');
+    const rows = at('#scan-summary-result-table tr[db-id]');
+    await until('the summary lists no detection', async () => (await rows.count()) > 0);
+    await snap('summary');
+    step = 'the details before any clean';
+    await at('#scan-summary-back').click();
+    await detailsOf('25 threats found');
+    await textIs('#scan-report-details-threats', '25', 'the threats counted');
+    await textIs('#scan-report-details-waiting', '25', 'the threats waiting before any clean');
+    await textIs('#scan-report-details-failed', '0', 'no threat failed before any clean');
+    await snap('details-before-clean');
+
+    step = 'Disinfect for all';
+    await at('#features-show-home').click();
+    await shown('#home-protection-fix', 'the home page\'s fix');
+    await at('#home-protection-fix').click();
+    await shown('#scan-summary', 'the summary');
+    await act(() => at('#scan-summary-set-action-to-all').selectOption('3'));
+    await at('#scan-summary-clean').click();
+    await shown('#scan-complete', 'the scan complete page');
+    await textIs('#scan-complete-failed', '25', 'the failed Disinfect counted as failed');
+    await textIs('#scan-complete-waiting', '0', 'none waiting once the clean ran');
+    await snap('complete-after-disinfect');
+    step = 'the details after the clean';
+    await act(() => at('#scan-complete-view-report').click());
+    await shown('#scan-report-details', 'the report details');
+    await textIs('#scan-report-details-failed', '25', 'the details count the failed Disinfect');
+    await textIs('#scan-report-details-waiting', '0', 'the details count none waiting');
+    await snap('details-after-disinfect');
+}
+
+async function fullStart() {
+    await customScanOf(samples);
+    step = 'the test fills the data folder';
+    await requestOfTheTest(requests, 'fill');
+    await at('#scan-custom-start-scan').click();
+    await shown('#message-box-text', 'the box of the scan not started');
+    await until('the box does not say the data disk is full',
+                async () => (await text('#message-box-text')).includes('the service\'s data disk is full'),
+                async () => `it says "${await text('#message-box-text')}"`);
+    await noneComplete('with the box');
+    await snap('not-started');
+    await act(() => at('#message-box-middle').click());
+    await until('the message box is still shown', async () => !(await visible('#message-box-text')));
+    await noneComplete('after OK');
+    await snap('after-ok');
+    step = 'the test makes room again';
+    await requestOfTheTest(requests, 'free');
+}
+
+async function fullOnTheWay() {
+    await customScanOf(samples);
+    await at('#scan-custom-start-scan').click();
+    await shown('#scan-scanning', 'the scanning page');
+    step = 'the test fills the data folder while the scan runs';
+    await requestOfTheTest(requests, 'fill');
+    await shown('#scan-complete', 'the page the failed scan ends on');
+    await textIs('#scan-complete-title', 'Scan failed', 'the scan page says the scan failed');
+    await until('the scan page does not say the data disk is full',
+                async () => (await text('#scan-complete-coverage')).includes('the service\'s data disk is full'),
+                async () => `it says "${await text('#scan-complete-coverage')}"`, 90_000);
+    await snap('scan-failed');
+    step = 'the test makes room again';
+    await requestOfTheTest(requests, 'free');
+    await at('#scan-complete-scan-computer').click();
+    await detailsOf('Scan failed');
+    const listed = at('#scan-report-list-table tr[id]').filter({ hasText: 'Scan failed' }).first();
+    await until('the details do not say the data disk is full',
+                async () => (await text('#scan-report-details-coverage')).includes('the service\'s data disk is full'),
+                async () => `they say "${await text('#scan-report-details-coverage')}"`);
+    await snap('details');
+    step = 'the report list';
+    await at('#scan-report-details-scanned-report-list').click();
+    await shown('#scan-report-list', 'the report list');
+    await until('the report list\'s row does not say the data disk is full',
+                async () => ((await listed.textContent()) ?? '').includes('the service\'s data disk is full'),
+                async () => `it says "${(await listed.textContent()) ?? ''}"`);
+    await snap('report-list');
+    step = 'the command line\'s custom scan that fails on its way';
+    await requestOfTheTest(requests, 'console-scan', 120_000);
+}
+
+async function cleanCount() {
+    await customScanOf(samples);
+    await at('#scan-custom-start-scan').click();
+    await shown('#scan-summary', 'the scan summary');
+    await act(() => at('#scan-summary-set-action-to-all').selectOption('9'));
+    step = 'the clean';
+    const started = Date.now();
+    await at('#scan-summary-clean').click();
+    await shown('#scan-cleaning', 'the cleaning page');
+    await until('the cleaning page counts nothing done and left',
+                async () => /^\d+ of 2000 done, \d+ left$/.test(await text('#scan-cleaning-count')),
+                async () => `it reads "${await text('#scan-cleaning-count')}"`);
+    await snap('cleaning-first-seconds');
+    step = 'the estimate 10 s in';
+    await until('10 s have not passed', async () => Date.now() - started >= 10_000, undefined, 20_000);
+    if (!(await visible('#scan-cleaning-count')))
+        throw new StepFailure('the clean ended within 10 s: nothing to estimate');
+    const counted = await text('#scan-cleaning-count');
+    const estimate = Number(await at('#scan-cleaning-estimated').getAttribute('seconds'));
+    const estimatedAt = Date.now();
+    await snap('cleaning-10-s');
+    console.log(`desk road, clean-count: at 10 s "${counted}", estimated ${estimate} s`);
+    // As long as the estimate says and as long again, on a loaded machine too, within the road's time.
+    step = 'the clean to its end';
+    await at('#scan-complete').waitFor({ state: 'visible', timeout: Math.min(150_000, Math.max(30_000, 4_000 * estimate)) });
+    const took = (Date.now() - estimatedAt) / 1000;
+    console.log(`desk road, clean-count: it took ${took.toFixed(1)} s more`);
+    // Whole seconds: a clean of a few seconds more is held to a second either way.
+    if (!(estimate <= 2 * took + 1 && took <= 2 * estimate + 1))
+        throw new StepFailure(`the estimate was ${estimate} s and the clean took ${took.toFixed(1)} s more`);
+    await snap('complete');
+}
+
+async function standing() {
+    await at('#features-show-app').click();
+    await shown('#app-management', 'the settings page');
+    const line = 'Only an administrator of this computer can change this.';
+    await textIs('#app-management-pin-administrator-only', line, 'the line by the PIN lock');
+    await textIs('#app-management-reset-administrator-only', line, 'the line by the reset');
+    for (const [selector, what] of [['#app-management-change-security-pin', 'Change PIN'],
+                                    ['#app-management-change-email', 'Change e-mail'],
+                                    ['#app-management-enabled-security-pin', 'Turn off'],
+                                    ['#app-management-reset-all', 'Reset all settings']]) {
+        step = `${what} disabled`;
+        const shownNow = await visible(selector);
+        if (shownNow && !(await at(selector).isDisabled())) throw new StepFailure(`${what} is offered`);
+    }
+    await snap('settings');
+    step = 'nobody\'s tray offers no Stop service';
+    await requestOfTheTest(requests, 'nobody-tray', 60_000);
+}
+
 // The PIN typed into a screen of the prompt, then submitted once its OK is usable.
 async function typePin(screen, digits) {
     for (let digit = 0; digit < digits.length; digit += 1) {
@@ -338,35 +514,19 @@ async function lockOut() {
 }
 
 async function pinRefusal() {
-    const knownPin = samples;
-    const refusal = 'The service did not allow this change of the PIN lock. Only an administrator of this computer ' +
-                    'can set up the PIN lock, change or remove its PIN, or change the address a new PIN is sent to.';
+    // The PIN and the address are an administrator's, PIN known or not: before any PIN or value is typed, the
+    // settings page offers neither, and says who may.
     await at('#features-show-app').click();
     await shown('#app-management-change-security-pin', 'the settings page with the PIN set');
-    await at('#app-management-change-security-pin').click();
-    await shown('#pin-validation-enter-pin-pin-1', 'the PIN prompt for Change PIN');
-    step = 'the administrator\'s PIN typed';
-    await typePin('enter-pin', knownPin);
-    await shown('#pin-management-pin-change-pin-1', 'the new PIN asked for');
-    for (let digit = 1; digit <= 4; digit += 1) {
-        await at(`#pin-management-pin-change-pin-${digit}`).click();
-        await page.keyboard.type(String(digit + 4));
+    await textIs('#app-management-pin-administrator-only', 'Only an administrator of this computer can change this.',
+                 'the line by the PIN lock');
+    for (const [selector, what] of [['#app-management-change-security-pin', 'Change PIN'],
+                                    ['#app-management-change-email', 'Change e-mail']]) {
+        step = `${what} not offered`;
+        if ((await visible(selector)) && !(await at(selector).isDisabled())) throw new StepFailure(`${what} is offered`);
     }
-    await until('the new PIN\'s OK is not enabled', async () => await at('#pin-management-pin-change-submit').isEnabled());
-    await snap('new-pin-typed');
-    await act(() => at('#pin-management-pin-change-submit').click());
-    await told(refusal, 'the PIN change refused');
-    if (await visible('#pin-management-pin-change-success')) throw new StepFailure('the PIN change shows as made');
-    await act(() => at('#pin-management-pin-change-close').click());
-
-    await shown('#app-management-change-email', 'the settings page with the address stored');
-    await at('#app-management-change-email').click();
-    // The PIN confirmed a moment ago opens it without a second prompt.
-    await shown('#pin-management-email-change-email', 'the new address asked for');
-    await at('#pin-management-email-change-email').fill('mine@example.test');
-    await act(() => at('#pin-management-email-change-submit').click());
-    await told(refusal, 'the address change refused');
-    if (await visible('#pin-management-email-change-success')) throw new StepFailure('the address change shows as made');
+    if (await visible('#pin-validation-enter-pin-pin-1')) throw new StepFailure('a PIN is asked for');
+    await snap('pin-not-offered');
     step = 'the administrator\'s PIN and address as they were';
     await requestOfTheTest(requests, 'pin-kept');
 }
@@ -388,8 +548,9 @@ try {
         await pin();
     } else {
         await shown('#features-show-scan', 'the main window');
-        await ({ schedule, clean, 'lock-out': lockOut, archive, 'next-scan': nextScan, 'pin-refusal': pinRefusal })[
-            part]();
+        await ({ schedule, clean, 'lock-out': lockOut, archive, 'next-scan': nextScan, 'pin-refusal': pinRefusal,
+                 waiting, 'full-start': fullStart, 'full-on-the-way': fullOnTheWay, 'clean-count': cleanCount,
+                 standing })[part]();
     }
     if (problems.length) throw new StepFailure(problems.join('; '));
     console.log(`desk road, ${part}: done; ${shot} screenshots in ${screenshots}`);

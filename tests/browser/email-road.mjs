@@ -62,7 +62,10 @@ try {
 
     step = 'the safe list';
     await at('#email-protection-manage-white-list').click();
-    await shown('#email-protection-safe-list-table', 'the safe list');
+    // An empty list says so in words, not with a header over no rows.
+    await shown('#email-protection-safe-list .list-empty', 'the empty safe list\'s words');
+    if (await at('#email-protection-safe-list-table').isVisible())
+        throw new StepFailure('the empty safe list shows its table');
     await snap('safe-list');
 
     step = 'Add, an address and a description';
@@ -120,6 +123,7 @@ try {
     await snap('remove-question');
     await at('#message-box-left').click();
     await until('the row is still listed', async () => (await listed().count()) === 0);
+    await shown('#email-protection-safe-list .list-empty', 'the empty safe list\'s words again');
     await snap('row-removed');
 
     step = 'the support centre with an empty name';

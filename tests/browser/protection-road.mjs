@@ -130,12 +130,13 @@ async function dashboard(what) {
 
 // The PIN the road sets, typed one digit into each input of a PIN screen; the screen's OK waits for all four.
 const roadPin = '4826';
-const retrievalAddress = 'owner@example.test';
-async function typePin(inputs, submit) {
-    for (let digit = 0; digit < roadPin.length; digit += 1) {
-        await at(`${inputs}-${digit + 1}`).click();
-        await page.keyboard.type(roadPin[digit]);
-    }
+// The road's PIN typed into four inputs, and into the four of `again` too (a new PIN is typed twice).
+async function typePin(inputs, submit, again) {
+    for (const group of again ? [inputs, again] : [inputs])
+        for (let digit = 0; digit < roadPin.length; digit += 1) {
+            await at(`${group}-${digit + 1}`).click();
+            await page.keyboard.type(roadPin[digit]);
+        }
     await until(`${submit} is not enabled after four digits`, async () => await at(submit).isEnabled());
 }
 
@@ -652,20 +653,18 @@ async function setPin() {
     await shown('#app-management-insert-security-pin', 'the settings page with Set PIN');
     await at('#app-management-insert-security-pin').click();
     await shown('#pin-management-pin-first-time-pin-1', 'the first PIN asked for');
-    await typePin('#pin-management-pin-first-time-pin', '#pin-management-pin-first-time-submit');
+    await typePin('#pin-management-pin-first-time-pin', '#pin-management-pin-first-time-submit',
+                  '#pin-management-pin-first-time-again');
     await snap('pin-typed');
     await at('#pin-management-pin-first-time-submit').click();
-    await shown('#pin-management-email-first-time-email', 'the retrieval address asked for');
-    await at('#pin-management-email-first-time-email').click();
-    await page.keyboard.type(retrievalAddress);
-    await until('OK is not enabled while typing', async () => await at('#pin-management-email-first-time-submit').isEnabled());
-    await at('#pin-management-email-first-time-submit').click();
+    // No mail service for forgotten PINs is set up here: no address is asked for, and the summary says a forgotten
+    // PIN cannot be sent rather than promise an address.
     await shown('#pin-management-pin-email-first-time-success', 'the set-up summary');
-    // The summary names the address and that a PIN is set, never the PIN itself.
     const summary = await at('#pin-management-pin-email-first-time-success').textContent();
-    const shownAddress = await at('#pin-management-pin-email-first-time-success-email').textContent();
-    if (summary.includes(roadPin) || shownAddress !== retrievalAddress)
-        throw new StepFailure(`the summary shows the PIN or "${shownAddress}"`);
+    if (summary.includes(roadPin)) throw new StepFailure('the summary shows the PIN');
+    if (!(await visible('#pin-management-pin-email-first-time-success .pin-no-mail')) ||
+        (await visible('#pin-management-pin-email-first-time-success .pin-sent-to')))
+        throw new StepFailure('the summary promises an address where no mail service is set up');
     await snap('pin-summary');
     await at('#pin-management-pin-email-first-time-success-close').click();
     await noLightBox('after the set-up');

@@ -141,21 +141,22 @@ async function pagesRoad() {
     await shown('#app-management-insert-security-pin', 'the settings page with Set PIN');
     await at('#app-management-insert-security-pin').click();
     await shown('#pin-management-pin-first-time-pin-1', 'the first PIN asked for');
-    for (let digit = 0; digit < pin.length; digit += 1) {
-        await at(`#pin-management-pin-first-time-pin-${digit + 1}`).click();
-        await page.keyboard.type(pin[digit]);
-    }
-    await until('OK is not enabled after four digits', async () => await at('#pin-management-pin-first-time-submit').isEnabled());
+    // Typed twice: a slip of one key must not lock the settings behind a PIN no one knows.
+    for (const group of ['pin', 'again'])
+        for (let digit = 0; digit < pin.length; digit += 1) {
+            await at(`#pin-management-pin-first-time-${group}-${digit + 1}`).click();
+            await page.keyboard.type(pin[digit]);
+        }
+    await until('OK is not enabled after four digits twice',
+                async () => await at('#pin-management-pin-first-time-submit').isEnabled());
     await at('#pin-management-pin-first-time-submit').click();
-    await shown('#pin-management-email-first-time-email', 'the retrieval address asked for');
-    await at('#pin-management-email-first-time-email').click();
-    await page.keyboard.type('owner@example.test');
-    await until('OK is not enabled while typing', async () => await at('#pin-management-email-first-time-submit').isEnabled());
-    await at('#pin-management-email-first-time-submit').click();
+    // No mail service for forgotten PINs here: no address is asked for or promised.
     await shown('#pin-management-pin-email-first-time-success', 'the set-up summary');
     const summary = await at('#pin-management-pin-email-first-time-success').textContent();
     if (summary.includes(pin)) throw new StepFailure('the summary shows the PIN');
-    if (!summary.includes('Your PIN is set.') || !summary.includes('owner@example.test'))
+    if (!summary.includes('Your PIN is set.') ||
+        !(await visible('#pin-management-pin-email-first-time-success .pin-no-mail')) ||
+        (await visible('#pin-management-pin-email-first-time-success .pin-sent-to')))
         throw new StepFailure(`the summary reads "${summary.trim()}"`);
     const inputs = await page.evaluate(() => Array.from(document.querySelectorAll('input')).map((input) => input.value));
     if (inputs.some((value) => pin.includes(value) && value !== '')) throw new StepFailure('a PIN digit stays in an input');

@@ -7,11 +7,18 @@
 // a user who is no administrator and knows the PIN is told that the PIN and the address are an administrator's.
 
 #include "BrowserRoad.h"
+#include "ConsoleRun.h"
 #include "CorvaneServiceKernel/IRpcPinCode.h"
 #include "CorvaneServiceKernel/IRpcScanner.h"
+#include "CorvaneServiceKernel/IRpcScannerHistory.h"
 #include "CorvaneServiceKernel/IRpcScannerScheduler.h"
 #include "CorvaneTestSupport/ArchiveSamples.h"
+#include "CorvaneTestSupport/PrivateSessionBus.h"
+#include "CorvaneTestSupport/ScopedEnvironment.h"
+#include "CorvaneTestSupport/SmallFileSystem.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
+#include "CorvaneTestSupport/TestPanel.h"
+#include "CorvaneTestSupport/Wait.h"
 #include "DemoClient.h"
 #include "InstalledService.h"
 #include "RCF/Exception.h"
@@ -25,8 +32,11 @@
 #include <boost/date_time/posix_time/posix_time.hpp>
 #include <boost/filesystem/operations.hpp>
 
+#include <unistd.h>
 #include <ctime>
+
 #include <fstream>
+#include <iostream>
 #include <iterator>
 
 #include <chrono>
@@ -34,6 +44,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace IntegrationTests {
@@ -67,13 +78,30 @@ std::string Schedule(const std::string& request) {
     return "unknown request " + request;
 }
 
+void RunPartHere(const std::string& part, const std::function<std::vector<std::string>(const fs::path&)>& prepare,
+                 const std::function<std::string(const std::string&)>& answer,
+                 const std::vector<std::string>& desktopArguments, const std::function<void()>& started, bool asNobody);
+
 // One part of the road on a service of its own, after `prepare` wrote what the part needs into the temporary
 // folder and `started` set up the running service; the part's answers to the road's requests come from `answer`.
-// With `asNobody` the desktop is a program of `nobody`, a user who is no administrator.
+// With `asNobody` the desktop is a program of `nobody`, a user who is no administrator. With `dataDisk` the
+// service's data folder lies on that small file system, in a mount namespace of the part's own (its root is the
+// file system's folder; the part's answers run there too).
 void RunPart(const std::string& part, const std::function<std::vector<std::string>(const fs::path&)>& prepare,
              const std::function<std::string(const std::string&)>& answer,
              const std::vector<std::string>& desktopArguments = {}, const std::function<void()>& started = {},
-             bool asNobody = false) {
+             bool asNobody = false, const CorvaneTestSupport::SmallFileSystem* dataDisk = nullptr) {
+    if (!dataDisk) return RunPartHere(part, prepare, answer, desktopArguments, started, asNobody);
+    dataDisk->Run([&](const fs::path& root) {
+        const CorvaneTestSupport::ScopedEnvironment appdata("CORVANE_COMMON_APPDATA", (root / "appdata").string());
+        RunPartHere(part, prepare, answer, desktopArguments, started, asNobody);
+    });
+}
+
+void RunPartHere(const std::string& part, const std::function<std::vector<std::string>(const fs::path&)>& prepare,
+                 const std::function<std::string(const std::string&)>& answer,
+                 const std::vector<std::string>& desktopArguments, const std::function<void()>& started,
+                 bool asNobody) {
     const auto deadline = std::chrono::steady_clock::now() + TestLimit - 20s;
     const std::string missing = MissingPrerequisite(BrowserTestFolder);
     ASSERT_TRUE(missing.empty()) << missing;
@@ -260,6 +288,185 @@ TEST(DesktopDeskBrowserTest, NextScanMovesOnOnceTheScheduledScanHasRun) {
                 return std::string("the service did not take the schedule: ") + failure.what();
             }
         });
+}
+
+// Copies of the test file in a folder of their own, for a custom scan of them.
+fs::path TestFiles(const fs::path& folder, int copies) {
+    for (int i = 0; i < copies; ++i) CorvaneDemoClient::WriteEicar(folder / ("eicar-" + std::to_string(i) + ".com"));
+    return folder;
+}
+
+// What the data disk's test asks: "fill" the file system with a file of zeros, "free" it again.
+std::string DataDiskRequest(const fs::path& root, const std::string& request) {
+    const fs::path filler = root / "filler";
+    try {
+        if (request == "fill") {
+            if (!fs::exists(filler)) CorvaneTestSupport::SmallFileSystem::Fill(filler);
+            return "ok";
+        }
+        if (request == "free") {
+            fs::remove(filler);
+            return "ok";
+        }
+    } catch (const std::exception& failure) {
+        return std::string("the data disk could not be changed: ") + failure.what();
+    }
+    return "unknown request " + request;
+}
+
+// A report no clean has acted on counts its threats as waiting, none failed; once a Disinfect the engine cannot do
+// ran over them, they failed.
+TEST(DesktopDeskBrowserTest, ThreatsNoCleanActedOnWaitAndADisinfectThatFailedCountsThemFailed) {
+    RunPart(
+        "waiting",
+        [](const fs::path& temporary) {
+            return std::vector<std::string>{TestFiles(temporary / "twenty-five", 25).string()};
+        },
+        [](const std::string& request) { return "unknown request " + request; });
+}
+
+// A data folder on a memory file system of the test's own (root: the mount namespace), full before a custom scan
+// starts: the start is told with the disk-full reason, and the scan page never reads "Scan complete".
+TEST(DesktopDeskBrowserTest, ACustomScanOnAFullDataFolderIsToldWithTheReasonNeverAsComplete) {
+    const fs::path diskFolder = fs::temp_directory_path() / ("data-disk-" + std::to_string(::getpid()));
+    fs::create_directories(diskFolder);
+    const CorvaneTestSupport::SmallFileSystem disk(diskFolder, 64 * 1024 * 1024);
+    if (!disk.Mounted()) GTEST_SKIP() << disk.Why();
+    RunPart(
+        "full-start",
+        [](const fs::path& temporary) { return std::vector<std::string>{TestFiles(temporary / "one", 1).string()}; },
+        [&diskFolder](const std::string& request) { return DataDiskRequest(diskFolder, request); }, {}, {}, false,
+        &disk);
+}
+
+// A scan whose writes fail on its way (the data folder filled while it runs) is told with its reason on the scan
+// page, in the report list and in the details; the command line's custom scan that fails so exits non-zero with it.
+TEST(DesktopDeskBrowserTest, AScanThatFailsOnItsWayIsToldWithItsReasonEverywhereAndByTheCommandLine) {
+    const fs::path diskFolder = fs::temp_directory_path() / ("data-disk-" + std::to_string(::getpid()));
+    fs::create_directories(diskFolder);
+    const CorvaneTestSupport::SmallFileSystem disk(diskFolder, 64 * 1024 * 1024);
+    if (!disk.Mounted()) GTEST_SKIP() << disk.Why();
+    fs::path samples;
+    fs::path console;
+    fs::path program;
+    RunPart(
+        "full-on-the-way",
+        [&](const fs::path& temporary) {
+            samples = TestFiles(temporary / "many", 3000);
+            console = TestFiles(temporary / "console", 3000);
+            program = temporary / "install" / InstallFolderName / "CorvaneCommandLine";
+            return std::vector<std::string>{samples.string()};
+        },
+        [&](const std::string& request) -> std::string {
+            if (request != "console-scan") return DataDiskRequest(diskFolder, request);
+            try {
+                // The desktop's failed scan leaves threats waiting, which would hold the next start.
+                Direct<Kernel::IRpcScannerHistory>().DeleteAllReports();
+            } catch (const RCF::Exception& failure) {
+                return std::string("the reports were not deleted: ") + failure.what();
+            }
+            // Filled once the console's scan runs, from a thread of this namespace.
+            std::thread filler([&] {
+                CorvaneTestSupport::PollUntil(
+                    [] {
+                        try {
+                            return Direct<Kernel::IRpcScanner>().CurrentState() == CorvaneScanner::State::Scanning;
+                        } catch (const RCF::Exception&) {
+                            return false;
+                        }
+                    },
+                    60s);
+                DataDiskRequest(diskFolder, "fill");
+            });
+            const auto scan = CorvaneCommandLineTests::RunConsoleProgram(program, {"--custom", console.string()});
+            filler.join();
+            DataDiskRequest(diskFolder, "free");
+            const std::string wanted = "The scan failed: ";
+            if (scan.exitCode == 0 || scan.output.find(wanted) == std::string::npos ||
+                scan.output.find("the service's data disk is full") == std::string::npos)
+                return "the command line exited " + std::to_string(scan.exitCode) + " with: " + scan.output;
+            std::cout << "the command line exited " << scan.exitCode << ": " << scan.output << std::endl;
+            return "ok";
+        },
+        {}, {}, false, &disk);
+}
+
+// A clean of 2,000 threats counts what it has done and what is left, and its estimate 10 s in is within a factor of
+// 2 of the time it took from then.
+TEST(DesktopDeskBrowserTest, ACleanOfTwoThousandThreatsCountsDoneAndLeftAndEstimatesFromItsPace) {
+    RunPart(
+        "clean-count",
+        [](const fs::path& temporary) {
+            return std::vector<std::string>{TestFiles(temporary / "two-thousand", 2000).string()};
+        },
+        [](const std::string& request) { return "unknown request " + request; });
+}
+
+// The menu of a tray of nobody's on a session bus of the test's own, as the panel reads it: "ok <label>|<enabled>"
+// of its stop-service item, or what went wrong.
+std::string NobodysTrayStopService(const fs::path& tray) {
+    const CorvaneTestSupport::TemporaryFolder session;
+    const fs::path runtime = session.Path() / "runtime";
+    fs::create_directories(runtime);
+    ::chmod(session.Path().c_str(), 0755);
+    GiveToNobody(runtime);
+    ::chmod(runtime.c_str(), 0700);
+    CorvaneTestSupport::PrivateSessionBus bus(std::vector<std::string>{"nobody"});
+    CorvaneTestSupport::TestPanel panel(bus.Address());
+    StartedProcess program(StartAsNobody(
+        tray, {"DBUS_SESSION_BUS_ADDRESS=" + bus.Address(), "XDG_RUNTIME_DIR=" + runtime.string(), "LANG=C.UTF-8"}));
+    if (!panel.WaitForRegistrations(1, 30s)) return "the tray's icon did not register";
+    const std::string item = panel.Registrations().front();
+    std::string seen;
+    // The menu is drawn once the tray has asked the service what its user may do.
+    const bool refused = CorvaneTestSupport::PollUntil(
+        [&] {
+            try {
+                for (const auto& entry : panel.GetLayout(item, "/MenuBar").items)
+                    if (entry.label.rfind("Stop service", 0) == 0 && entry.visible) {
+                        seen = entry.label + "|" + (entry.enabled ? "enabled" : "disabled");
+                        if (!entry.enabled) return true;
+                    }
+            } catch (const std::exception&) {
+                // Not on the bus yet.
+            }
+            return false;
+        },
+        30s);
+    if (refused) return "ok " + seen;
+    return "the tray's menu offers " + (seen.empty() ? std::string("no stop-service item") : seen);
+}
+
+// A desktop of a user who is no administrator offers none of what only an administrator may do on the settings
+// page, and says who may; the tray of that user offers no enabled "Stop service".
+TEST(DesktopDeskBrowserTest, AUserWhoIsNoAdministratorIsOfferedNothingOnlyAnAdministratorMayDo) {
+    if (!NobodyMayRun(fs::path(InstallRoot) / InstallFolderName / "CorvaneDesktop"))
+        GTEST_SKIP() << "needs root and a user nobody who can run the built desktop";
+    fs::path tray;
+    RunPart(
+        "standing",
+        [&tray](const fs::path& temporary) {
+            tray = temporary / "install" / InstallFolderName / "CorvaneTray";
+            return std::vector<std::string>{};
+        },
+        [&tray](const std::string& request) {
+            if (request != "nobody-tray") return "unknown request " + request;
+            const std::string told = NobodysTrayStopService(tray);
+            std::cout << "nobody's tray: " << told << std::endl;
+            return told;
+        },
+        {},
+        [] {
+            // A PIN, an address and the lock on, as an administrator sets them up: Change PIN and Change e-mail are
+            // then what the page would offer.
+            auto lock = Direct<Kernel::IRpcPinCode>();
+            ASSERT_NO_THROW(lock.SetPinWithoutPinRequest(L"4821"));
+            ASSERT_NO_THROW(lock.ForcePinCode(L"4821"));
+            ASSERT_NO_THROW(lock.RetrievalEmailWithoutPinRequest(L"owner@example.test"));
+            ASSERT_NO_THROW(lock.EnableWithoutPinRequest(true));
+            ASSERT_NO_THROW(lock.ResetEnteredPin());
+        },
+        true);
 }
 
 }  // namespace

@@ -40,7 +40,8 @@ class ScannerEvents {
             [this](const CorvaneServiceKernel::ScannerProgress&) { Add("ScanProgressChanged"); });
         receiver.on<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanDone>(
             [this](std::uint64_t reportId) { Add("ScanDone " + std::to_string(reportId)); });
-        receiver.on<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanFailed>([this] { Add("ScanFailed"); });
+        receiver.on<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanFailed>(
+            [this](std::uint64_t, const std::wstring&) { Add("ScanFailed"); });
         receiver.on<CorvaneServiceKernel::IRpcScannerSignal::Method::CleanStarted>([this] { Add("CleanStarted"); });
         receiver.on<CorvaneServiceKernel::IRpcScannerSignal::Method::CleanDone>(
             [this](std::uint64_t reportId) { Add("CleanDone " + std::to_string(reportId)); });

@@ -4,6 +4,7 @@
 
 #include "CleanerImpl.h"
 
+#include "CleanEstimate.h"
 #include "CorvaneScannerHistory/IInfectedObjects.h"
 #include "CorvaneScannerHistory/IReports.h"
 #include "ExceptionHelper/Exception.h"
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -287,12 +289,19 @@ void CleanerImpl<Interface>::InitProgress(Context& context) {
 template <class Interface>
 void CleanerImpl<Interface>::RunProgressThread(Context& context) {
     try {
+        CleanEstimate estimate;
         while (!boost::this_thread::interruption_requested() && !stopped_) {
             const float elapsed = context.timer_.ElapsedSeconds();
-            context.progress_->Elapsed(static_cast<std::uint64_t>(elapsed));
-            context.progress_->Estimated(static_cast<std::uint64_t>(Estimated(context, elapsed)));
             const std::uint64_t total = context.total_files_count_.load();
             const std::uint64_t processed = context.scanned_files_count_.load();
+            context.progress_->Elapsed(static_cast<std::uint64_t>(elapsed));
+            estimate.Measure(elapsed, processed);
+            // Rounded up: a clean with objects left never says it has no time left.
+            context.progress_->Estimated(
+                static_cast<std::uint64_t>(std::ceil(estimate.SecondsLeft(total > processed ? total - processed : 0))));
+            // What is done and what is left, as the page tells them.
+            context.progress_->Counts(std::min(processed, total), 0);
+            context.progress_->ObjectsToClean(total);
             const float position =
                 total == 0 ? 0.0f : static_cast<float>(processed) / static_cast<float>(total) * 100.0f;
             // A detection recorded after the count was taken must not push the position past the end.
@@ -304,21 +313,6 @@ void CleanerImpl<Interface>::RunProgressThread(Context& context) {
     } catch (...) {
         CORVANE_SCANNER_LOG(CleanerFunction, "RunProgressThread", Logger::LevelError, Diagnostic());
     }
-}
-
-template <class Interface>
-double CleanerImpl<Interface>::Estimated(const Context& context, double elapsed) const {
-    const std::uint64_t total = context.total_files_count_.load();
-    const std::uint64_t processed = context.scanned_files_count_.load();
-    std::uint64_t remaining = 0;
-    if (processed > total) {
-        CORVANE_SCANNER_LOG(CleanerFunction, "Estimated", Logger::LevelError,
-                            L"Scanned files count > total files count");
-    } else {
-        remaining = total - processed;
-    }
-    if (processed == 0) return 0;
-    return static_cast<double>(remaining) * (elapsed / static_cast<double>(processed));
 }
 
 // ---- Pause ------------------------------------------------------------------------------------------------------

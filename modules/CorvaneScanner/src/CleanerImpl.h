@@ -86,9 +86,6 @@ class CleanerImpl : public Interface {
     void Resume() override;
     void ConfirmEmailClean(bool confirmed) override;
 
-    // Seconds the run still needs: the detections left times the time per detection so far; 0 before the first.
-    double Estimated(const Context& context, double elapsed) const;
-
     // The module raises the cleaner's signals through this.
     const boost::intrusive_ptr<CleanerSignalsImpl<ICleanerSignals>>& Signals() const { return signals_; }
 

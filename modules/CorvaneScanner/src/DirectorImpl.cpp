@@ -52,7 +52,8 @@ void DirectorImpl<Interface>::Init() {
         connections_[i++] = scannerSignals->ScanResumed([this] { SetState(State::Scanning); });
         connections_[i++] = scannerSignals->ScanStopped([this](std::uint64_t id) { ScanEnded(id); });
         connections_[i++] = scannerSignals->ScanDone([this](std::uint64_t id) { ScanEnded(id); });
-        connections_[i++] = scannerSignals->ScanFailed([this] { SetState(StateAtRest()); });
+        connections_[i++] =
+            scannerSignals->ScanFailed([this](std::uint64_t, const std::wstring&) { SetState(StateAtRest()); });
         connections_[i++] = scannerSignals->ScanReseted([this] { SetState(StateAtRest()); });
         connections_[i++] = cleanerSignals->CleanStarted([this] { SetState(State::Cleaning); });
         connections_[i++] = cleanerSignals->CleanPaused([this] { SetState(State::CleanPaused); });

@@ -46,6 +46,16 @@ std::uint64_t ProgressImpl<Interface>::FilesScanned() const {
     return filesScanned_;
 }
 template <class Interface>
+std::uint64_t ProgressImpl<Interface>::ObjectsToClean() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return objectsToClean_;
+}
+template <class Interface>
+void ProgressImpl<Interface>::ObjectsToClean(std::uint64_t value) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    objectsToClean_ = value;
+}
+template <class Interface>
 std::uint64_t ProgressImpl<Interface>::ThreatsFound() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return threatsFound_;

@@ -22,6 +22,7 @@ class ProgressImpl : public Interface {
     double Position() const override;
     std::uint64_t Estimated() const override;
     std::uint64_t FilesScanned() const override;
+    std::uint64_t ObjectsToClean() const override;
     std::uint64_t ThreatsFound() const override;
     std::vector<CorvaneScannerHistory::PathNotScanned> PathsNotScanned() const override;
 
@@ -33,6 +34,7 @@ class ProgressImpl : public Interface {
     void Position(double value);
     void Estimated(std::uint64_t value);
     void Counts(std::uint64_t filesScanned, std::uint64_t threatsFound);
+    void ObjectsToClean(std::uint64_t value);
     void PathsNotScanned(std::vector<CorvaneScannerHistory::PathNotScanned> paths);
 
     // Sets the position only when it is greater than the one set, so that it never goes back.
@@ -48,6 +50,7 @@ class ProgressImpl : public Interface {
     boost::optional<CorvaneCommon::ScanType::Enum> scanType_;
     std::uint64_t filesScanned_ = 0;
     std::uint64_t threatsFound_ = 0;
+    std::uint64_t objectsToClean_ = 0;
     std::vector<CorvaneScannerHistory::PathNotScanned> pathsNotScanned_;
 };
 

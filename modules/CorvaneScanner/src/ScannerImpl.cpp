@@ -377,6 +377,8 @@ void ScannerImpl<Interface>::StartInternal(CorvaneCommon::ScanMode::Enum scanMod
     enum class End { Done, Stopped, Reseted, Failed };
     End end = End::Failed;
     std::uint64_t reportId = 0;
+    // Why a failed run could not go on, for its report and its end signal.
+    std::string failure;
     std::unique_ptr<Context> context;
     try {
         // A pause asked for before the run began is not the run's. The stop and reset flags were cleared by the
@@ -440,7 +442,7 @@ void ScannerImpl<Interface>::StartInternal(CorvaneCommon::ScanMode::Enum scanMod
         if (!stopped_ && fileWork &&
             (!run.scan_paths_queue_.empty() ||
              run.failed_scanning_threads_.load() == run.scanning_threads_limit_.load()))
-            BOOST_THROW_EXCEPTION(ExceptionHelper::Exception("No scanning worker could scan"));
+            BOOST_THROW_EXCEPTION(ExceptionHelper::Exception("the engine could not scan the files it was given"));
 
         if (reset_) {
             CORVANE_SCANNER_LOG(ScannerFunction, "StartInternal", Logger::LevelInfo, L"Scan reseted");
@@ -469,11 +471,13 @@ void ScannerImpl<Interface>::StartInternal(CorvaneCommon::ScanMode::Enum scanMod
             reportId = run.report_->Id();
         }
     } catch (...) {
+        const std::exception_ptr error = std::current_exception();
         CORVANE_SCANNER_LOG(ScannerFunction, "StartInternal", Logger::LevelError, L"Scan failed");
         CORVANE_SCANNER_LOG(ScannerFunction, "StartInternal", Logger::LevelError, Diagnostic());
         if (!reported) prepared->set_exception(std::current_exception());
         reported = true;
         end = End::Failed;
+        failure = context ? context->failure_.Reason(error) : RunFailure().Reason(error);
         if (context) {
             try {
                 // Threads the run had started must be gone before the context is.
@@ -485,8 +489,9 @@ void ScannerImpl<Interface>::StartInternal(CorvaneCommon::ScanMode::Enum scanMod
                 // What the run recorded stays visible and can be cleaned: the report is closed like a stopped
                 // scan's instead of staying locked, and so hidden, for ever.
                 if (context->report_) {
-                    SaveReport(*context, CorvaneScannerHistory::ScanEnd::EndedEarly);
-                    context->report_->ScanStopped();
+                    // Written first: a report whose later writes fail still says why, if anything of it is kept.
+                    reportId = context->report_->Id();
+                    CloseFailedReport(*context, Wide(failure));
                 }
             } catch (...) {
                 CORVANE_SCANNER_LOG(ScannerFunction, "StartInternal", Logger::LevelError, Diagnostic());
@@ -514,7 +519,7 @@ void ScannerImpl<Interface>::StartInternal(CorvaneCommon::ScanMode::Enum scanMod
                 signals_->scanReseted();
                 break;
             case End::Failed:
-                signals_->scanFailed();
+                signals_->scanFailed(reportId, Wide(failure));
                 break;
         }
     } catch (...) {
@@ -708,6 +713,8 @@ template <class Interface>
 void ScannerImpl<Interface>::InitReport(Context& context) {
     const auto history = parameters_->ScannerHistory();
     const auto reports = history ? history->Reports() : nullptr;
+    // The room a failed run's last writes may need, made again once a run finds room for it.
+    if (history) history->KeepReserve();
     // The owner's oldest reports without waiting threats make room first. A user whose every report still waits to
     // be cleaned starts no scan: the history keeps a bounded share for each user. The machine's own runs (the
     // service's, root's) always run whole.
@@ -784,6 +791,28 @@ std::wstring ScannerImpl<Interface>::CurrentTime() {
     }
 }
 
+// A failed run's report says why and is closed like a stopped scan's. A disk that filled refused the run's writes:
+// the history's reserve is given back for these last ones, so the report keeps its reason and leaves its lock.
+template <class Interface>
+void ScannerImpl<Interface>::CloseFailedReport(Context& context, const std::wstring& failure) {
+    const auto close = [&] {
+        context.report_->Failure(failure);
+        try {
+            SaveReport(context, CorvaneScannerHistory::ScanEnd::EndedEarly);
+        } catch (...) {
+            CORVANE_SCANNER_LOG(ScannerFunction, "CloseFailedReport", Logger::LevelError, Diagnostic());
+        }
+        context.report_->ScanStopped();
+    };
+    close();
+    if (context.report_->Failure() == failure && !context.report_->Locked()) return;
+    const auto history = parameters_->ScannerHistory();
+    if (!history || !history->ReleaseReserve()) return;
+    CORVANE_SCANNER_LOG(ScannerFunction, "CloseFailedReport", Logger::LevelWarning,
+                        L"The failed scan's report is closed in the history's reserve");
+    close();
+}
+
 // How the run ended and what it covered are written before the report is unlocked: whoever reads it on its
 // arrival reads them.
 template <class Interface>
@@ -817,8 +846,12 @@ void ScannerImpl<Interface>::SaveReport(Context& context, CorvaneScannerHistory:
     context.report_->Locked(false);
     // A report the history did not take as the run wrote it (a detection lost, no end time, still locked) is
     // no scan result: the run ends failed instead of announcing a report that does not exist.
-    if (context.history_failed_ || context.report_->WriteFailed())
+    if (context.history_failed_ || context.report_->WriteFailed()) {
+        const std::string why = context.report_->WriteFailure();
+        context.failure_.Note("the scan's report could not be stored: " +
+                              (why.empty() ? std::string("the scan history refused a write") : why));
         BOOST_THROW_EXCEPTION(ExceptionHelper::Exception("Couldn't write report"));
+    }
 }
 
 // ---- Progress ---------------------------------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include "ProcessHelper/Event.h"
 #include "ProgressImpl.h"
 #include "RootkitScan.h"
+#include "RunFailure.h"
 #include "ScannerSignalsImpl.h"
 #include "Stopwatch.h"
 #include "TimeHelper/Clock.h"
@@ -128,6 +129,8 @@ class ScannerImpl : public Interface {
         // Set when the history refused a write of the run: its report is not what the scan found, so the run
         // ends failed.
         std::atomic<bool> history_failed_{false};
+        // Why the run failed, for its report and its end signal.
+        RunFailure failure_;
         // What the history keeps for the run's owner that the run may still fill (detections and bytes of their
         // texts), and whether the run stopped because it was filled: it then ends early, its report kept whole.
         std::mutex history_room_mutex_;
@@ -245,6 +248,7 @@ class ScannerImpl : public Interface {
     void InitThreadsLimit(Context& context);
     void InitEvents(Context& context);
     void SaveReport(Context& context, CorvaneScannerHistory::ScanEnd::Enum end);
+    void CloseFailedReport(Context& context, const std::wstring& failure);
     void JoinRunThreads(Context& context);
     void ShareDetections(Context& context);
     std::wstring CurrentTime();

@@ -36,7 +36,7 @@ class ScannerSignalsImpl : public Interface {
     boost::signals2::connection ScanDone(const typename Interface::ReportSlot& slot) override {
         return scanDone.connect(slot);
     }
-    boost::signals2::connection ScanFailed(const typename Interface::EventSlot& slot) override {
+    boost::signals2::connection ScanFailed(const typename Interface::FailedSlot& slot) override {
         return scanFailed.connect(slot);
     }
     boost::signals2::connection ScanReseted(const typename Interface::EventSlot& slot) override {
@@ -63,7 +63,7 @@ class ScannerSignalsImpl : public Interface {
     boost::signals2::signal<void()> scanResumed;
     boost::signals2::signal<void(std::uint64_t)> scanStopped;
     boost::signals2::signal<void(std::uint64_t)> scanDone;
-    boost::signals2::signal<void()> scanFailed;
+    boost::signals2::signal<void(std::uint64_t, const std::wstring&)> scanFailed;
     boost::signals2::signal<void()> scanReseted;
     boost::signals2::connection UserConfigurationChanged(const typename Interface::UserScanTypeSlot& slot) override {
         return userConfigurationChanged.connect(slot);

@@ -115,6 +115,9 @@ void ScannerImpl<Interface>::CheckRecorded(Context& context,
     if (record && record->Id() != 0 && !record->WriteFailed()) return;
     // A detection the history did not take is lost to the user: the run must not go on and end as done.
     context.history_failed_ = true;
+    const std::string why = record ? record->WriteFailure() : std::string();
+    context.failure_.Note("a threat it found could not be stored: " +
+                          (why.empty() ? std::string("the scan history refused it") : why));
     Stop();
     BOOST_THROW_EXCEPTION(ExceptionHelper::Exception("Couldn't record detection"));
 }

@@ -197,8 +197,8 @@ TEST_F(CleanerRunTest, PauseHoldsTheRunAtTheNextReportAndStopEndsItThere) {
     EXPECT_FALSE(report.report->Locked());
 }
 
-// Progress comes from the run's start until its end: the share of detections done, and the object the engine last
-// reported; a clean always shows scan mode 0 and scan type 0.
+// Progress comes from the run's start until its end: the share of detections done, how many are done of how many,
+// and the object the engine last reported; a clean always shows scan mode 0 and scan type 0.
 TEST_F(CleanerRunTest, ProgressShowsTheDetectionsDoneAndTheLastReportedObject) {
     Write(tree_ / "a.bin", "x");
     Write(tree_ / "b.bin", "x");
@@ -211,6 +211,8 @@ TEST_F(CleanerRunTest, ProgressShowsTheDetectionsDoneAndTheLastReportedObject) {
         std::wstring path;
         std::uint64_t elapsed;
         std::uint64_t estimated;
+        std::uint64_t done;
+        std::uint64_t total;
     };
     std::mutex mutex;
     std::vector<Seen> seen;
@@ -222,7 +224,8 @@ TEST_F(CleanerRunTest, ProgressShowsTheDetectionsDoneAndTheLastReportedObject) {
             afterEnd = afterEnd || cleanerRecorder_->Ends() > 0;
             otherModeOrType = otherModeOrType || static_cast<int>(progress->ScanMode()) != 0 ||
                               static_cast<int>(progress->ScanType()) != 0;
-            seen.push_back({progress->Position(), progress->ObjectPath(), progress->Elapsed(), progress->Estimated()});
+            seen.push_back({progress->Position(), progress->ObjectPath(), progress->Elapsed(), progress->Estimated(),
+                            progress->FilesScanned(), progress->ObjectsToClean()});
         }));
     const auto count = [&] {
         std::lock_guard<std::mutex> lock(mutex);
@@ -241,6 +244,9 @@ TEST_F(CleanerRunTest, ProgressShowsTheDetectionsDoneAndTheLastReportedObject) {
     EXPECT_EQ(last().position, 0.0);
     EXPECT_EQ(last().path, L"");
     EXPECT_EQ(last().estimated, 0u);
+    // From its first report a clean says how many it has to do and how many are done.
+    EXPECT_EQ(last().done, 0u);
+    EXPECT_EQ(last().total, 2u);
 
     // Paused at the first file's report: nothing is done yet, and the path is that file's.
     director_->Cleaner()->Pause();
@@ -257,6 +263,8 @@ TEST_F(CleanerRunTest, ProgressShowsTheDetectionsDoneAndTheLastReportedObject) {
     ASSERT_TRUE(scripted_->WaitHeld(1));
     ASSERT_TRUE(WaitFor([&] { return last().position == 50.0; }));
     EXPECT_EQ(last().path, WidePath(tree_ / "a.bin"));
+    EXPECT_EQ(last().done, 1u);
+    EXPECT_EQ(last().total, 2u);
     // One detection left at the pace of the first.
     EXPECT_LE(last().estimated, last().elapsed + 1);
 
@@ -269,22 +277,6 @@ TEST_F(CleanerRunTest, ProgressShowsTheDetectionsDoneAndTheLastReportedObject) {
     EXPECT_FALSE(afterEnd);
     EXPECT_FALSE(otherModeOrType);
     for (std::size_t i = 1; i < seen.size(); ++i) EXPECT_GE(seen[i].position, seen[i - 1].position);
-}
-
-TEST_F(CleanerRunTest, TheEstimateIsTheDetectionsLeftAtThePaceSoFar) {
-    MakeDirector();
-    CorvaneScanner::Detail::CleanerImpl<CorvaneScanner::ICleaner>::Context context;
-    context.total_files_count_ = 4;
-    EXPECT_EQ(Cleaner().Estimated(context, 100.0), 0.0);  // no pace yet, and no division by 0
-    context.scanned_files_count_ = 1;
-    EXPECT_EQ(Cleaner().Estimated(context, 10.0), 30.0);
-    context.scanned_files_count_ = 4;
-    EXPECT_EQ(Cleaner().Estimated(context, 10.0), 0.0);
-    EXPECT_EQ(logger_->Count(Logger::LevelError, L"Scanned files count > total files count"), 0u);
-    // More done than counted (a detection recorded after the count was taken).
-    context.scanned_files_count_ = 5;
-    EXPECT_EQ(Cleaner().Estimated(context, 10.0), 0.0);
-    EXPECT_EQ(logger_->Count(Logger::LevelError, L"Scanned files count > total files count"), 1u);
 }
 
 // The engine is handed the recorded action for a detection, and what it reports after acting is recorded as it

@@ -1,5 +1,6 @@
 // The progress object and the progress arithmetic of a scan run.
 
+#include "CleanEstimate.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "ExceptionHelper/Exception.h"
@@ -45,6 +46,27 @@ TEST(ProgressObjectTest, EveryValueThrowsUntilSet) {
     progress->Counts(1200, 2);
     EXPECT_EQ(progress->FilesScanned(), 1200u);
     EXPECT_EQ(progress->ThreatsFound(), 2u);
+}
+
+// A clean's estimate comes from the pace of its last seconds: a run whose objects grow dearer as it goes (the
+// quarantine and the history hold more) is promised an end that follows the pace now, not the pace of its start;
+// before an object is done nothing is promised, and from the first one the pace so far counts.
+TEST(CleanEstimateTest, ThePaceOfTheLastSecondsGivesTheTimeLeft) {
+    using CorvaneScanner::Detail::CleanEstimate;
+    CleanEstimate estimate;
+    estimate.Measure(0.0, 0);
+    estimate.Measure(0.5, 0);
+    EXPECT_EQ(estimate.SecondsLeft(2000), 0.0) << "no pace yet";
+    estimate.Measure(1.0, 100);
+    EXPECT_DOUBLE_EQ(estimate.SecondsLeft(1900), 19.0) << "the first second's pace";
+    // 100 a second for 10 s, then 20 a second: 10 s later the window holds the slow pace alone.
+    for (int second = 2; second <= 10; ++second) estimate.Measure(second, 100u * second);
+    for (int second = 11; second <= 20; ++second) estimate.Measure(second, 1000u + 20u * (second - 10));
+    EXPECT_DOUBLE_EQ(estimate.SecondsLeft(800), 40.0);
+    EXPECT_EQ(estimate.SecondsLeft(0), 0.0);
+    // A time that went back (a paused clean's timer) starts the measure again rather than dividing by a negative.
+    estimate.Measure(5.0, 1300);
+    EXPECT_EQ(estimate.SecondsLeft(100), 100 * 5.0 / 1300);
 }
 
 TEST(StopwatchTest, PausesAreLeftOut) {

@@ -338,6 +338,11 @@ TEST_F(ScanRunTest, AFailedRunClosesItsReportSoItsDetectionsCanBeCleaned) {
     EXPECT_FALSE(report->EndTime().empty());
     EXPECT_EQ(report->InfectedObjects()->NonProcessedCount(), 1u);
     EXPECT_FALSE(modules_.history->Reports()->Newest());
+    // It ended early, which every program knows, and keeps why; its end signal names it and says the same.
+    EXPECT_EQ(report->End(), CorvaneScannerHistory::ScanEnd::EndedEarly);
+    EXPECT_EQ(report->Failure(), L"failed on purpose");
+    EXPECT_EQ(recorder_->EndReportId(), report->Id());
+    EXPECT_EQ(recorder_->Failure(), L"failed on purpose");
 }
 
 TEST_F(ScanRunTest, NoReportOrNoSuchScanTypeFailsTheRunAndFreesTheScanner) {
@@ -425,6 +430,9 @@ TEST_F(ScanRunTest, AHistoryThatCannotBeWrittenFailsTheRun) {
         director_->Scanner()->Join();
         EXPECT_EQ(recorder_->Names(), (std::vector<std::string>{"ScanStarted", "ScanFailed"}));
         EXPECT_EQ(director_->CurrentState(), State::Idle);
+        // No report: the end signal names none, and says why in the user's words.
+        EXPECT_EQ(recorder_->EndReportId(), 0u);
+        EXPECT_EQ(recorder_->Failure(), L"the scan's report could not be stored: the service's data disk is full");
 
         // Room for the report, none for its detections.
         fs::remove(root / "filler");
@@ -440,6 +448,16 @@ TEST_F(ScanRunTest, AHistoryThatCannotBeWrittenFailsTheRun) {
         EXPECT_EQ(std::count(names.begin(), names.end(), "ThreatDetected"), 0);
         EXPECT_EQ(std::count(names.begin(), names.end(), "ScanDone"), 0);
         EXPECT_GE(logger_->Count(Logger::LevelError, L"Couldn't record detection"), 1u);
+        EXPECT_EQ(recorder_->Failure(), L"a threat it found could not be stored: the service's data disk is full");
+        // The history's reserve, given back for the report's last writes, lets it keep why and leave its lock,
+        // though the disk is still full.
+        const auto failed = parameters_->ScannerHistory()->Reports()->Find(recorder_->EndReportId());
+        ASSERT_TRUE(failed);
+        EXPECT_EQ(failed->Failure(), L"a threat it found could not be stored: the service's data disk is full");
+        EXPECT_EQ(failed->End(), CorvaneScannerHistory::ScanEnd::EndedEarly);
+        EXPECT_FALSE(failed->Locked());
+        EXPECT_EQ(logger_->Count(Logger::LevelWarning, L"The failed scan's report is closed in the history's reserve"),
+                  1u);
         director_.reset();
         parameters_->ScannerHistory(nullptr);
     });

@@ -331,7 +331,13 @@ SignalRecorder::SignalRecorder(const boost::intrusive_ptr<CorvaneScanner::IScann
     connections_.emplace_back(signals->ScanResumed([this] { Add("ScanResumed"); }));
     connections_.emplace_back(signals->ScanStopped([this](std::uint64_t id) { Add("ScanStopped", id); }));
     connections_.emplace_back(signals->ScanDone([this](std::uint64_t id) { Add("ScanDone", id); }));
-    connections_.emplace_back(signals->ScanFailed([this] { Add("ScanFailed"); }));
+    connections_.emplace_back(signals->ScanFailed([this](std::uint64_t id, const std::wstring& reason) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            failure_ = reason;
+        }
+        Add("ScanFailed", id);
+    }));
     connections_.emplace_back(signals->ScanReseted([this] { Add("ScanReseted"); }));
     connections_.emplace_back(signals->ThreatDetected([this] { Add("ThreatDetected"); }));
 }
@@ -340,6 +346,11 @@ void SignalRecorder::Add(const std::string& name, std::uint64_t id) {
     std::lock_guard<std::mutex> lock(mutex_);
     names_.push_back(name);
     if (id != 0) endReportId_ = id;
+}
+
+std::wstring SignalRecorder::Failure() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return failure_;
 }
 
 std::vector<std::string> SignalRecorder::Names() const {

@@ -154,6 +154,8 @@ class SignalRecorder {
     // waits as long as the progress reports count files scanned anew, and gives up when none did for `stall`.
     bool WaitForEndWhileScanning(std::chrono::milliseconds stall = std::chrono::seconds(30)) const;
     std::uint64_t EndReportId() const;
+    // Why the last run that failed could not go on, as its end signal said.
+    std::wstring Failure() const;
     std::vector<double> Positions() const;
     // The files scanned and threats found of each progress report.
     std::vector<std::pair<std::uint64_t, std::uint64_t>> Counts() const;
@@ -166,6 +168,7 @@ class SignalRecorder {
     mutable std::mutex mutex_;
     std::vector<std::string> names_;
     std::uint64_t endReportId_ = 0;
+    std::wstring failure_;
     std::vector<double> positions_;
     std::vector<std::pair<std::uint64_t, std::uint64_t>> counts_;
     std::vector<std::vector<CorvaneScannerHistory::PathNotScanned>> pathsNotScanned_;

@@ -23,6 +23,7 @@ DirectorImpl<Interface>::DirectorImpl(boost::intrusive_ptr<IParameters> paramete
         signals_ = DllHelper::Create<SignalsImpl<ISignals>>();
         CreateSession();
         reports_ = DllHelper::Create<ReportsImpl<IReports>>(session_, signals_);
+        reserve_.Keep();
     } catch (const boost::exception&) {
         BOOST_THROW_EXCEPTION(ExceptionHelper::Exception(boost::current_exception_diagnostic_information()));
     }
@@ -36,6 +37,16 @@ boost::intrusive_ptr<IReports> DirectorImpl<Interface>::Reports() {
 template <class Interface>
 boost::intrusive_ptr<ISignals> DirectorImpl<Interface>::Signals() {
     return signals_;
+}
+
+template <class Interface>
+bool DirectorImpl<Interface>::KeepReserve() {
+    return reserve_.Keep();
+}
+
+template <class Interface>
+bool DirectorImpl<Interface>::ReleaseReserve() {
+    return reserve_.Release();
 }
 
 template <class Interface>

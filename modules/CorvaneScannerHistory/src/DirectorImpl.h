@@ -2,6 +2,7 @@
 
 #include "CorvaneScannerHistory/IDirector.h"
 #include "CorvaneScannerHistory/IParameters.h"
+#include "Reserve.h"
 #include "SignalsImpl.h"
 
 #include <boost/filesystem/path.hpp>
@@ -28,6 +29,8 @@ class DirectorImpl : public Interface {
 
     boost::intrusive_ptr<IReports> Reports() override;
     boost::intrusive_ptr<ISignals> Signals() override;
+    bool KeepReserve() override;
+    bool ReleaseReserve() override;
 
     // History/Scanner.db in the suite's data folder.
     static boost::filesystem::path DatabasePath();
@@ -41,6 +44,8 @@ class DirectorImpl : public Interface {
     boost::intrusive_ptr<SignalsImpl<ISignals>> signals_;
     boost::shared_ptr<sqlitepp::session> session_;
     boost::intrusive_ptr<IReports> reports_;
+    // Beside the database: "Scanner.db.reserve".
+    Reserve reserve_{DatabasePath().string() + ".reserve"};
 };
 
 }  // namespace Detail

@@ -391,13 +391,15 @@ void InfectedObjectsImpl<Interface>::QueryFacts(std::uint64_t offset, std::uint6
         std::wstring path;
         std::int64_t device = 0;
         std::int64_t inode = 0;
+        std::int32_t actionFailed = 0;
         sqlitepp::statement statement(*session);
         // The order QueryTotal gives, so that a page of either names the same detections.
-        statement << "select id, object_status, scan_action, object_path, object_device, object_inode from "
-                     "infected_objects where report_id=:report_id limit :limit offset :offset",
+        statement << "select id, object_status, scan_action, object_path, object_device, object_inode, "
+                     "action_failed_reason from infected_objects where report_id=:report_id limit :limit offset "
+                     ":offset",
             sqlitepp::into(id), sqlitepp::into(status), sqlitepp::into(action), sqlitepp::into(path),
-            sqlitepp::into(device), sqlitepp::into(inode), sqlitepp::use(reportId_), sqlitepp::use(limit),
-            sqlitepp::use(offset);
+            sqlitepp::into(device), sqlitepp::into(inode), sqlitepp::into(actionFailed), sqlitepp::use(reportId_),
+            sqlitepp::use(limit), sqlitepp::use(offset);
         while (statement.exec()) {
             DetectionFacts fact;
             fact.Id = id;
@@ -406,6 +408,7 @@ void InfectedObjectsImpl<Interface>::QueryFacts(std::uint64_t offset, std::uint6
             fact.Path = path;
             fact.Device = static_cast<std::uint64_t>(device);
             fact.Inode = static_cast<std::uint64_t>(inode);
+            fact.ActionFailed = actionFailed;
             facts.push_back(std::move(fact));
         }
     } catch (const std::exception& error) {

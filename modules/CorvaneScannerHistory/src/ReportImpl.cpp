@@ -286,6 +286,17 @@ void ReportImpl<Interface>::ArchivesNotOpened(std::uint64_t value) {
 }
 
 template <class Interface>
+std::wstring ReportImpl<Interface>::Failure() {
+    return Read<std::wstring>("Failure", "select ifnull(failure, '') from reports where id=:id", std::wstring());
+}
+
+template <class Interface>
+void ReportImpl<Interface>::Failure(const std::wstring& value) {
+    const sqlitepp::use_binder bound = sqlitepp::use(value);
+    Write("Failure", "update reports set failure=:failure where id=:id", &bound);
+}
+
+template <class Interface>
 std::vector<PathNotScanned> ReportImpl<Interface>::PathsNotScanned() {
     const boost::lock_guard<boost::recursive_mutex> lock(mutex_);
     std::vector<PathNotScanned> paths;

@@ -63,6 +63,8 @@ class ReportImpl : public Interface {
     void AddPathNotScanned(const PathNotScanned& path) override;
     std::uint64_t ArchivesNotOpened() override;
     void ArchivesNotOpened(std::uint64_t value) override;
+    std::wstring Failure() override;
+    void Failure(const std::wstring& value) override;
 
   private:
     static std::uint64_t CreateReport(sqlitepp::session& session);

@@ -39,8 +39,8 @@ void ReportsImpl<Interface>::CreateTable(sqlitepp::session& session) {
 }
 
 // Databases written before reports had a scan mode, an owner, the count of objects the scan's user could not read,
-// how the scan ended, the count of files it scanned or of the archives it left closed, or before a path not scanned
-// could stand for many files, lack those columns; their rows read them as empty.
+// how the scan ended, the count of files it scanned or of the archives it left closed, why it failed, or before a path
+// not scanned could stand for many files, lack those columns; their rows read them as empty.
 template <class Interface>
 void ReportsImpl<Interface>::UpdateTable(sqlitepp::session& session) {
     static const char* const columns[][3] = {
@@ -50,6 +50,7 @@ void ReportsImpl<Interface>::UpdateTable(sqlitepp::session& session) {
         {"reports", "ended", "alter table reports add ended integer"},
         {"reports", "files_scanned", "alter table reports add files_scanned integer"},
         {"reports", "archives_not_opened", "alter table reports add archives_not_opened integer"},
+        {"reports", "failure", "alter table reports add failure text"},
         {"paths_not_scanned", "count", "alter table paths_not_scanned add count integer"}};
     for (const auto& column : columns) {
         try {

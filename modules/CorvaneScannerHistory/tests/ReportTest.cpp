@@ -145,6 +145,8 @@ TEST_F(ReportTest, KeepsHowItsScanEndedWhatItCoveredAndWhatItDidNotScan) {
     const std::uint64_t id = report->Id();
     EXPECT_EQ(ScanEnd::Whole, report->End()) << "nothing written yet: no stop";
     EXPECT_EQ(0u, report->ArchivesNotOpened());
+    EXPECT_EQ(L"", report->Failure());
+    report->Failure(L"the scan's report could not be stored: the service's data disk is full");
     report->FilesScanned(0x100000002ull);
     report->ArchivesNotOpened(0x100000003ull);
     report->End(ScanEnd::Stopped);
@@ -161,6 +163,7 @@ TEST_F(ReportTest, KeepsHowItsScanEndedWhatItCoveredAndWhatItDidNotScan) {
     EXPECT_EQ(ScanEnd::Stopped, report->End());
     EXPECT_EQ(0x100000002ull, report->FilesScanned());
     EXPECT_EQ(0x100000003ull, report->ArchivesNotOpened());
+    EXPECT_EQ(L"the scan's report could not be stored: the service's data disk is full", report->Failure());
     EXPECT_THAT(report->PathsNotScanned(), ElementsAre(PathNotScanned{L"/srv/excluded", NotScannedReason::Excluded},
                                                        PathNotScanned{L"/srv/gone \u00e9", NotScannedReason::Missing},
                                                        PathNotScanned{L"/root", NotScannedReason::NotReadable},

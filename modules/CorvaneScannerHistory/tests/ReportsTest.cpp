@@ -357,15 +357,18 @@ TEST_F(ReportsTest, OldDatabaseReadsItsStoppedScansAsStopped) {
     EXPECT_EQ(CorvaneScannerHistory::ScanEnd::Stopped, stopped->End());
     EXPECT_EQ(0u, stopped->FilesScanned());
     EXPECT_EQ(0u, whole->ArchivesNotOpened());
+    EXPECT_EQ(L"", stopped->Failure()) << "an older report names no failure";
     EXPECT_THAT(stopped->PathsNotScanned(), IsEmpty());
 
     stopped->End(CorvaneScannerHistory::ScanEnd::EndedEarly);
     stopped->FilesScanned(18);
     whole->ArchivesNotOpened(2);
+    stopped->Failure(L"the engine could not scan the files it was given");
     stopped->AddPathNotScanned({L"/srv/excluded", CorvaneScannerHistory::NotScannedReason::Excluded});
     EXPECT_EQ(CorvaneScannerHistory::ScanEnd::EndedEarly, stopped->End());
     EXPECT_EQ(18u, stopped->FilesScanned());
     EXPECT_EQ(2u, whole->ArchivesNotOpened());
+    EXPECT_EQ(L"the engine could not scan the files it was given", stopped->Failure());
     EXPECT_FALSE(stopped->WriteFailed());
     EXPECT_FALSE(whole->WriteFailed());
     EXPECT_THAT(Logged(Logger::LevelError, L""), IsEmpty());

@@ -190,7 +190,13 @@ TEST_F(CallBackTableTest, Scanner) {
                [&] { harness.client.ScanStopped(Sample<Arg<std::uint64_t>>(round, 0)); });
         Expect(harness, std::string("ScanDone(") + Text(Sample<Arg<std::uint64_t>>(round, 0)) + ")",
                [&] { harness.client.ScanDone(Sample<Arg<std::uint64_t>>(round, 0)); });
-        Expect(harness, std::string("ScanFailed(") + "" + ")", [&] { harness.client.ScanFailed(); });
+        Expect(harness,
+               std::string("ScanFailed(") + Text(Sample<Arg<std::uint64_t>>(round, 0)) + ", " +
+                   Text(Sample<Arg<const std::wstring&>>(round, 1)) + ")",
+               [&] {
+                   harness.client.ScanFailed(Sample<Arg<std::uint64_t>>(round, 0),
+                                             Sample<Arg<const std::wstring&>>(round, 1));
+               });
         Expect(harness, std::string("ScanReseted(") + "" + ")", [&] { harness.client.ScanReseted(); });
         Expect(harness, std::string("CleanStarted(") + "" + ")", [&] { harness.client.CleanStarted(); });
         Expect(harness,

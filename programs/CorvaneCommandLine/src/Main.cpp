@@ -60,6 +60,8 @@ int RunFirstCommand(const CommandLine& commandLine, Console& console) {
                 return ExitCode::ServiceNotAvailable;
             case Slave::Delivery::Refused:
                 return ExitCode::Refused;
+            case Slave::Delivery::Failed:
+                return ExitCode::ScanFailed;
         }
         return ExitCode::Refused;
     }

@@ -20,6 +20,8 @@ constexpr int InvalidCommandLine = 2;
 constexpr int CommandNotAvailable = 3;
 // The service turned the request down and said why, which was written.
 constexpr int Refused = 4;
+// A custom scan started and failed on its way; why was written.
+constexpr int ScanFailed = 5;
 }  // namespace ExitCode
 
 namespace Main {

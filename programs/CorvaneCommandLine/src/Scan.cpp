@@ -15,6 +15,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 
@@ -28,6 +29,8 @@ using CorvaneServiceKernel::ScannerHistoryPathNotScanned;
 // How long the start waits for the service's word on the paths it leaves out: its progress reports come twice a
 // second from the run's first moment on.
 constexpr std::chrono::seconds ServiceWordWait{5};
+// How often a console waiting for its scan's end asks whether the service still runs it.
+constexpr std::chrono::seconds EndCheck{2};
 
 // The service's word on the custom scan this program started: the paths it leaves out, with why (the history's
 // reason names), as its progress reports carry them from the first on, or the report of a run that ended before
@@ -39,10 +42,11 @@ class ServiceWord {
             [this](const CorvaneServiceKernel::ScannerProgress& progress) {
                 if (progress.ScanType == CorvaneCommon::ScanType::Custom) Hear(progress.PathsNotScanned);
             });
-        const auto ended = [this](std::uint64_t reportId) { Ended(reportId); };
+        const auto ended = [this](std::uint64_t reportId) { Ended(reportId, std::nullopt); };
         servant_.on<IRpcScannerSignal::Method::ScanDone>(ended);
         servant_.on<IRpcScannerSignal::Method::ScanStopped>(ended);
-        servant_.on<IRpcScannerSignal::Method::ScanFailed>([this] { Ended(0); });
+        servant_.on<IRpcScannerSignal::Method::ScanFailed>(
+            [this](std::uint64_t reportId, const std::wstring& reason) { Ended(reportId, reason); });
         server_.bind<IRpcScannerSignal>(servant_);
         server_.start();
     }
@@ -88,6 +92,22 @@ class ServiceWord {
         return std::nullopt;
     }
 
+    // Why the run failed, once it ended; nothing for a run that ran to its end or was stopped. A console that
+    // started a scan waits for what became of it, for as long as the service still runs a scan (`scanning`, asked
+    // every EndCheck): a service that went away, or whose end signal never came, ends the wait.
+    std::optional<std::wstring> WaitForEnd(const std::function<bool()>& scanning) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        int idle = 0;
+        while (!changed_.wait_for(lock, EndCheck, [this] { return endedReport_.has_value(); })) {
+            lock.unlock();
+            const bool busy = scanning();
+            lock.lock();
+            // One more check after the scanner is idle: its end signal may still be on its way.
+            if (!busy && ++idle > 1) break;
+        }
+        return failure_;
+    }
+
   private:
     void Hear(const std::vector<ScannerHistoryPathNotScanned>& paths) {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -96,9 +116,12 @@ class ServiceWord {
         heard_ = true;
         changed_.notify_all();
     }
-    void Ended(std::uint64_t reportId) {
+    void Ended(std::uint64_t reportId, const std::optional<std::wstring>& failure) {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (!endedReport_) endedReport_ = reportId;
+        if (!endedReport_) {
+            endedReport_ = reportId;
+            failure_ = failure;
+        }
         changed_.notify_all();
     }
 
@@ -109,6 +132,7 @@ class ServiceWord {
     bool heard_ = false;
     std::vector<ScannerHistoryPathNotScanned> paths_;
     std::optional<std::uint64_t> endedReport_;
+    std::optional<std::wstring> failure_;
 };
 
 // Why the service leaves a path out, in the words the desktop uses.
@@ -157,6 +181,7 @@ void TellPathsNotScanned(Console& console, const std::vector<std::wstring>& path
 Delivery Scan(Console& console, CorvaneCommon::ScanType::Enum scanType, const std::vector<std::wstring>& paths) {
     using CorvaneCommon::ScanType;
     bool refused = false;
+    bool failed = false;
     const bool delivered = CallService<CorvaneServiceKernel::IRpcScanner>(
         console, "CorvaneCommandLine::Slave::Scan",
         [&](CorvaneServiceKernel::RcfClient<CorvaneServiceKernel::IRpcScanner>& scanner) {
@@ -178,6 +203,21 @@ Delivery Scan(Console& console, CorvaneCommon::ScanType::Enum scanType, const st
                     TellPathsNotScanned(
                         console, paths,
                         word ? word->Wait() : std::optional<std::vector<ScannerHistoryPathNotScanned>>());
+                const auto scanning = [&scanner] {
+                    try {
+                        const CorvaneScanner::State::Enum state = scanner.CurrentState();
+                        return state == CorvaneScanner::State::Scanning || state == CorvaneScanner::State::ScanPaused;
+                    } catch (const RCF::Exception&) {
+                        return false;
+                    }
+                };
+                if (word)
+                    if (const std::optional<std::wstring> failure = word->WaitForEnd(scanning)) {
+                        CORVANE_LOG_FUNCTION(L"CorvaneCommandLine", "CorvaneCommandLine::Slave::Scan",
+                                             Logger::LevelError, L"Scan failed: " << *failure);
+                        console.Narrow("The scan failed: ").Wide(*failure).EndLine();
+                        failed = true;
+                    }
             } catch (const RCF::RemoteException& answer) {
                 // The service was reached and said why it starts no scan (one is running, the last one's threats
                 // wait to be cleaned, the scan or its list could not be stored, its scanner is not running, for
@@ -192,7 +232,7 @@ Delivery Scan(Console& console, CorvaneCommon::ScanType::Enum scanType, const st
             }
         });
     if (!delivered) return Delivery::NotAvailable;
-    return refused ? Delivery::Refused : Delivery::Delivered;
+    return refused ? Delivery::Refused : failed ? Delivery::Failed : Delivery::Delivered;
 }
 
 }  // namespace CorvaneCommandLine::Slave

@@ -1,5 +1,6 @@
 #include "PageTree.h"
 
+#include "CorvaneClient/CorvaneCommon/CallerStanding.h"
 #include "CorvaneClient/CorvaneCommon/Detail/ApplicationServerImpl.h"
 #include "CorvaneClient/MarkupFrame/MarkupFrameFactory.h"
 #include "CorvaneDesktop/Connections.h"
@@ -35,6 +36,9 @@ std::vector<boost::weak_ptr<MarkupFrame::IClientFactoryObject>>& Created() {
 
 void PageTree::SetUp() {
     PageTest::SetUp();
+    // The programs' user is an administrator unless a case says otherwise (asked once a connection).
+    fake_->Reply<CorvaneServiceKernel::IRpcApplication::Method::CallerIsAdministrator>(true);
+    CorvaneCommon::CallerStanding::ForgetForTesting();
     CorvaneCommon::Detail::SetPingPeriodForTesting(1h);
     Logger::LoggerHolder::Instance().Set(logger_);
     Platform::Shell::SetShellForTesting(shell_);

@@ -5,6 +5,8 @@
 #include "CorvaneDesktop/Shell/ApplicationView.h"
 #include "CorvaneDesktopTest/PageTestSupport.h"
 #include "FakeService/FakeService.h"
+#include "CorvaneTestSupport/ScopedEnvironment.h"
+#include "CorvaneTestSupport/TemporaryFolder.h"
 #include "NamedPages.h"
 #include "RecordingLogger.h"
 #include "StringHelper/StringHelper.h"
@@ -23,6 +25,25 @@
 namespace CorvaneDesktopTests {
 
 using FakeService::Ids;
+
+// A mail service for forgotten PINs set up, as the web-service settings name it (a loopback endpoint no case
+// reaches), for the object's life: the pages then offer and promise the address.
+class ForgottenPinMailService {
+  public:
+    ForgottenPinMailService()
+        : file_([this] {
+              const boost::filesystem::path file = folder_.Path() / "WebServices.json";
+              CorvaneTestSupport::WriteFile(file,
+                                            "{\"pin_mail_out\": {\"endpoint\": \"http://127.0.0.1:9/pincode.asmx\"}}");
+              return file.string();
+          }()),
+          setting_("CORVANE_WEB_SERVICES", file_) {}
+
+  private:
+    const CorvaneTestSupport::TemporaryFolder folder_;
+    const std::string file_;
+    const CorvaneTestSupport::ScopedEnvironment setting_;
+};
 
 // The whole page tree from "Application" on, as the program registers it (the built pages and the placeholders of
 // those still to come, CorvaneDesktop/Shell/Placeholders.h), on the headless page model and the default skin, against

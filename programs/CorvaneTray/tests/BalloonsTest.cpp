@@ -127,9 +127,10 @@ TEST_F(BalloonsTest, AnAnnouncedScanThatDoesNotRunToItsEndIsToldWithTheFilesItSc
          L"Scan stopped", L"The scan was stopped before its end: 52 files were scanned; the rest was not scanned."},
         {"a file-manager scan stopped after one file", ScanMode::Manual, ScanType::ContextMenu, 0, 1, 1, true,
          L"Scan stopped", L"The scan was stopped before its end: 1 file was scanned; the rest was not scanned."},
-        {"an automatic scan that could not go on", ScanMode::Automatic, ScanType::Quick, 12, 2, 0, true,
-         L"Scan ended early",
-         L"The scan could not go on and ended early: 12 files were scanned; the rest was not scanned."},
+        {"an automatic scan that failed, with the service's reason", ScanMode::Automatic, ScanType::Quick, 12, 2, 0,
+         true, L"Scan failed",
+         L"The scan failed: the scan's report could not be stored: the service's data disk is full. 12 files were "
+         L"scanned; the rest was not scanned."},
         {"stopped, the history unreadable: the last progress report's count", ScanMode::Automatic, ScanType::Quick, 40,
          1, 52, false, L"Scan stopped",
          L"The scan was stopped before its end: 40 files were scanned; the rest was not scanned."},
@@ -148,13 +149,15 @@ TEST_F(BalloonsTest, AnAnnouncedScanThatDoesNotRunToItsEndIsToldWithTheFilesItSc
         if (row.end == 1)
             Emit<IRpcScannerSignal::Method::ScanStopped>(std::uint64_t{7});
         else
-            Emit<IRpcScannerSignal::Method::ScanFailed>();
+            Emit<IRpcScannerSignal::Method::ScanFailed>(
+                std::uint64_t{0},
+                std::wstring(L"the scan's report could not be stored: the service's data disk is full"));
         ASSERT_TRUE(Shown(L"ScanStartedBaloon.htm"));
         EXPECT_EQ(Text(L"ScanStartedBaloon.htm", L"#scan-started-baloon-text"), row.title);
         EXPECT_EQ(Text(L"ScanStartedBaloon.htm", L"#scan-started-baloon-body"), row.body);
         Emit<CorvaneServiceKernel::IRpcApplicationSignal::Method::Close>();
         // Told once: a second end signal of the same run shows nothing.
-        Emit<IRpcScannerSignal::Method::ScanFailed>();
+        Emit<IRpcScannerSignal::Method::ScanFailed>(std::uint64_t{0}, std::wstring(L"again"));
         EXPECT_FALSE(Shown(L"ScanStartedBaloon.htm"));
     }
     // In gaming mode the end is not shown, as the start was not.

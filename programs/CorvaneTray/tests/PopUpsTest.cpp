@@ -201,7 +201,7 @@ TEST_F(PopUpsTest, ALinkThatDidNotOpenAndADismissalNotRecordedAreTold) {
     ASSERT_EQ(seen.size(), 3u);
     EXPECT_EQ(seen[1].summary + " | " + seen[1].body,
               "Error | The page could not be opened: https://facebook.example/tallomir");
-    EXPECT_EQ(seen[2].summary + " | " + seen[2].body, "Error | The change was not made. the dismissal was not stored");
+    EXPECT_EQ(seen[2].summary + " | " + seen[2].body, "Error | The change was not made. The dismissal was not stored.");
     EXPECT_TRUE(Visible(Blocked));
 }
 

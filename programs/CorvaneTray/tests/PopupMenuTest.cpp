@@ -205,6 +205,17 @@ TEST_F(PopupMenuTest, ARefusedStopIsLoggedAndChangesNothing) {
     EXPECT_NE(Icon().iconId, CorvaneTray::View::ITray::DisabledIcon);
 }
 
+// Stopping the service is an administrator's, by its row: another user's menu offers it disabled, its label saying
+// who may; an administrator's offers it as it is.
+TEST_F(PopupMenuTest, AUserWhoIsNoAdministratorIsNotOfferedStopService) {
+    fake_->Reply<IRpcApplication::Method::CallerIsAdministrator>(false);
+    Open();
+    EXPECT_TRUE(Disabled(L"#popup-menu-stop-service"));
+    EXPECT_EQ(MenuItem(L"#popup-menu-stop-service")->GetText(),
+              L"Stop service (only an administrator of this computer can)");
+    EXPECT_EQ(MenuItem(L"#popup-menu-stop-service")->GetAttribute("aria-disabled"), L"true");
+}
+
 TEST_F(PopupMenuTest, ARefusedSwitchOffIsLoggedAndTheSwitchStaysOn) {
     fake_->Reply<IRpcRealTimeProtection::Method::Initialized>(true);
     fake_->Reply<IRpcRealTimeProtection::Method::Enabled>(true);
@@ -241,12 +252,13 @@ TEST_F(PopupMenuNotificationTest, AQuickScanTheServiceTurnsDownIsToldWithWhy) {
     ASSERT_TRUE(Click(L"#popup-menu-quick-scan"));
     EXPECT_EQ(CountCalls<StartScanner>(), 1u);
     EXPECT_EQ(Told(1),
-              std::vector<std::string>{"The scan was not started | The scan was not started: a scan is running"});
+              std::vector<std::string>{"The scan was not started | The scan was not started. A scan is running."});
     fake_->Fail<StartScanner>(RCF::RcfError_FeatureNotAvailable, "IRpcScanner: no scanner module");
     ASSERT_TRUE(Click(L"#popup-menu-quick-scan"));
     const std::vector<std::string> told = Told(2);
     ASSERT_EQ(told.size(), 2u);
-    EXPECT_EQ(told[1], "The scan was not started | The scan was not started: IRpcScanner: no scanner module");
+    // The interface's name is the log's, not the user's.
+    EXPECT_EQ(told[1], "The scan was not started | The scan was not started. No scanner module.");
     EXPECT_TRUE(DesktopStarts(1, 300ms).empty());
 }
 
@@ -263,9 +275,9 @@ TEST_F(PopupMenuNotificationTest, ASwitchOrAStopThatFailsIsToldAsARefusalIs) {
     fake_->Fail<IRpcApplication::Method::StopService>(RCF::RcfError_Busy, "IRpcApplication::StopService: busy");
     ASSERT_TRUE(Click(L"#popup-menu-stop-service"));
     EXPECT_EQ(Told(3), (std::vector<std::string>{
-                           "Error | The change was not made. the setting could not be stored",
+                           "Error | The change was not made. The setting could not be stored.",
                            "Warning! | Only an administrator of this computer can turn off or lower this protection.",
-                           "Error | The change was not made. IRpcApplication::StopService: busy"}));
+                           "Error | The change was not made. Busy."}));
     EXPECT_EQ(logger_->Count(4000, L"the setting could not be stored"), 1u);
 }
 

@@ -53,6 +53,8 @@ struct Started {
 class TrayProgramTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        // The tray's user is an administrator here: the menu offers what such a user may do.
+        fake_.Reply<CorvaneServiceKernel::IRpcApplication::Method::CallerIsAdministrator>(true);
         CorvaneTrayTests::CopyInstallTreeWithSkin(InstallRoot, installRoot_);
         // The desktop beside the tray is a stub that records how it was started.
         const fs::path desktop = Folder() / "CorvaneDesktop";
@@ -231,7 +233,7 @@ TEST_F(TrayProgramTest, AQuickScanTheServiceTurnsDownIsToldInANotification) {
     ASSERT_EQ(told.size(), 1u);
     EXPECT_EQ(told[0].appName, "Corvane Antivirus");
     EXPECT_EQ(told[0].summary, "The scan was not started");
-    EXPECT_EQ(told[0].body, "The scan was not started: the threats the last scan found wait to be cleaned");
+    EXPECT_EQ(told[0].body, "The scan was not started. The threats the last scan found wait to be cleaned.");
     EXPECT_FALSE(fs::exists(Starts())) << "a desktop was opened for a scan that did not start";
     ASSERT_EQ(::kill(pid, SIGTERM), 0);
     EXPECT_EQ(WaitForExit(tray->child), 0);

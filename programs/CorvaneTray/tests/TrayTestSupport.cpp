@@ -1,5 +1,6 @@
 #include "TrayTestSupport.h"
 
+#include "CorvaneClient/CorvaneCommon/CallerStanding.h"
 #include "CorvaneClient/CorvaneCommon/DesktopLauncher.h"
 #include "CorvaneClient/CorvaneCommon/Detail/ApplicationServerImpl.h"
 #include "CorvaneClient/CorvaneCommon/LogComponent.h"
@@ -28,6 +29,9 @@ namespace CorvaneTrayTests {
 using namespace std::chrono_literals;
 
 void TrayTest::SetUp() {
+    // The programs' user is an administrator unless a case says otherwise (asked once a connection).
+    fake_->Reply<CorvaneServiceKernel::IRpcApplication::Method::CallerIsAdministrator>(true);
+    CorvaneCommon::CallerStanding::ForgetForTesting();
     CorvaneCommon::SetLogComponent(CorvaneTray::Component);
     Logger::LoggerHolder::Instance().Set(logger_);
     CorvaneCommon::Detail::SetPingPeriodForTesting(1h);

@@ -164,12 +164,12 @@ class Bytes {
 
 auto WireFields(const Kernel::ScannerProgress& r) {
     return std::tie(r.ScanMode, r.ScanType, r.ObjectPath, r.Elapsed, r.Position, r.Estimated, r.FilesScanned,
-                    r.ThreatsFound, r.PathsNotScanned);
+                    r.ThreatsFound, r.PathsNotScanned, r.ObjectsToClean);
 }
 auto WireFields(const Kernel::ScannerHistoryReport& r) {
     return std::tie(r.Id, r.ScanMode, r.ScanType, r.StartTime, r.EndTime, r.NotReadableByCaller, r.End, r.FilesScanned,
                     r.PathsNotScanned, r.ThreatsNotShown, r.PathsNotShown, r.ArchivesNotOpened, r.Fates, r.NotJudged,
-                    r.NotShownFates);
+                    r.NotShownFates, r.Failure);
 }
 auto WireFields(const Kernel::ScannerHistoryInfectedObject& r) {
     return std::tie(r.Id, r.ObjectType, r.ObjectPath, r.ExtraText, r.ObjectStatus, r.ThreatType, r.ThreatName,
@@ -339,6 +339,7 @@ Kernel::ScannerProgress Sample() {
     r.PathsNotScanned = {{L"/srv/excluded", L"Excluded"},
                          {L"/home/j\u00f6rg/gone", L"Missing"},
                          {L"65534", L"PastTheBound", 0x4142434445464748ull}};
+    r.ObjectsToClean = 0x6162636465666768ull;
     return r;
 }
 
@@ -360,6 +361,7 @@ Kernel::ScannerHistoryReport Sample() {
     r.Fates = {41, 42, 43, 44, 45, 46};
     r.NotJudged = 0x5152535455565758ull;
     r.NotShownFates = {61, 62, 63, 64, 65, 66};
+    r.Failure = L"the scan's report could not be stored: the service's data disk is full";
     return r;
 }
 
@@ -712,7 +714,7 @@ INSTANTIATE_TEST_SUITE_P(
     AllRecords, RecordDefaults,
     ::testing::Values(
         DefaultCase{"ScannerProgress", EncodeDefault<Kernel::ScannerProgress>(),
-                    Bytes().I32(0).I32(0).Text("").U64(0).Double(0).U64(0).U64(0).U64(0).U32(0)},
+                    Bytes().I32(0).I32(0).Text("").U64(0).Double(0).U64(0).U64(0).U64(0).U32(0).U64(0)},
         DefaultCase{"ScannerHistoryReport", EncodeDefault<Kernel::ScannerHistoryReport>(),
                     Bytes()
                         .U64(0)
@@ -729,7 +731,8 @@ INSTANTIATE_TEST_SUITE_P(
                         .U64(0)
                         .Fates(0)
                         .U64(0)
-                        .Fates(0)},
+                        .Fates(0)
+                        .Text("")},
         // A clean file with action None, not a virus with action Default.
         DefaultCase{"ScannerHistoryInfectedObject", EncodeDefault<Kernel::ScannerHistoryInfectedObject>(),
                     Bytes().U64(0).I32(0).Text("").Text("").I32(1).I32(0).Text("").I32(1)},

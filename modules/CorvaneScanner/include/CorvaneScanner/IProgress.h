@@ -33,12 +33,14 @@ class CORVANE_VISIBLE IProgress : public DllHelper::IDllObject {
     virtual double Position() const = 0;
     // Whole seconds still to go.
     virtual std::uint64_t Estimated() const = 0;
-    // The files the run has finished with and the threats it has recorded; 0 until the run counts them (a clean
-    // counts none), never an exception.
+    // The files the run has finished with and the threats it has recorded; 0 until the run counts them, never an
+    // exception. A clean counts the objects it has done in FilesScanned and no threats.
     virtual std::uint64_t FilesScanned() const = 0;
     virtual std::uint64_t ThreatsFound() const = 0;
     // The paths the run was asked for and does not scan, with why: known from its start, never an exception.
     virtual std::vector<CorvaneScannerHistory::PathNotScanned> PathsNotScanned() const { return {}; }
+    // The objects a clean has to deal with in all (those done among them); 0 for a scan.
+    virtual std::uint64_t ObjectsToClean() const { return 0; }
 };
 
 typedef boost::intrusive_ptr<IProgress> IProgressPtr;

@@ -12,6 +12,7 @@
 #include <boost/signals2/slot.hpp>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace CorvaneScanner {
@@ -28,6 +29,9 @@ class CORVANE_VISIBLE IScannerSignals : public DllHelper::IDllObject {
     typedef boost::signals2::slot<void(CorvaneCommon::ScanMode::Enum, CorvaneCommon::ScanType::Enum)> StartedSlot;
     typedef boost::signals2::slot<void(boost::intrusive_ptr<IProgress>)> ProgressSlot;
     typedef boost::signals2::slot<void(std::uint64_t)> ReportSlot;
+    // A failed run's report id (0 when it failed before its report was stored) and why it could not go on, in the
+    // words its user is told.
+    typedef boost::signals2::slot<void(std::uint64_t, const std::wstring&)> FailedSlot;
     typedef boost::signals2::slot<void(CorvaneCommon::ScanType::Enum, const std::vector<ScanPath>&)> PathsAddedSlot;
     typedef boost::signals2::slot<void(CorvaneCommon::ScanType::Enum, const std::vector<std::uint64_t>&)>
         PathsDeletedSlot;
@@ -44,7 +48,7 @@ class CORVANE_VISIBLE IScannerSignals : public DllHelper::IDllObject {
     // every run that raised ScanStarted.
     virtual boost::signals2::connection ScanStopped(const ReportSlot& slot) = 0;
     virtual boost::signals2::connection ScanDone(const ReportSlot& slot) = 0;
-    virtual boost::signals2::connection ScanFailed(const EventSlot& slot) = 0;
+    virtual boost::signals2::connection ScanFailed(const FailedSlot& slot) = 0;
     virtual boost::signals2::connection ScanReseted(const EventSlot& slot) = 0;
     virtual boost::signals2::connection ScanPathsAdded(const PathsAddedSlot& slot) = 0;
     virtual boost::signals2::connection ScanPathsDeleted(const PathsDeletedSlot& slot) = 0;

@@ -18,6 +18,10 @@ class CORVANE_VISIBLE IDirector : public DllHelper::IDllObject {
     virtual boost::intrusive_ptr<IReports> Reports() = 0;
     // The one signals object, the same object on every call.
     virtual boost::intrusive_ptr<ISignals> Signals() = 0;
+    // Room kept on the history's disk for a failed scan's last writes: KeepReserve makes it while there is room
+    // (false when there is none), ReleaseReserve gives it back for those writes (false when there was none).
+    virtual bool KeepReserve() { return false; }
+    virtual bool ReleaseReserve() { return false; }
 };
 
 }  // namespace CorvaneScannerHistory

@@ -26,6 +26,8 @@ struct DetectionFacts {
     // The identity's device and inode (FileIdentity), 0 when not recorded.
     std::uint64_t Device = 0;
     std::uint64_t Inode = 0;
+    // Why the action a clean carried out did not leave the detection dealt with (ActionFailedReason), 0 when none.
+    std::int32_t ActionFailed = 0;
 };
 
 // The detections of one scan report, counted and listed by kind:

@@ -78,6 +78,11 @@ class CORVANE_VISIBLE IReport : public DllHelper::IDllObject {
     // Why the first write that WriteFailed counts failed, in the words a user is told ("the service's data disk is
     // full"); empty while none did.
     virtual std::string WriteFailure() = 0;
+    // Why a scan that failed could not go on, in the words a user is told ("the scan's report could not be stored:
+    // the service's data disk is full"); empty for every other scan and for a report written before it was kept.
+    // Its End stays EndedEarly, the value programs that do not read this know. Failure value: empty.
+    virtual std::wstring Failure() = 0;
+    virtual void Failure(const std::wstring& value) = 0;
 };
 
 }  // namespace CorvaneScannerHistory

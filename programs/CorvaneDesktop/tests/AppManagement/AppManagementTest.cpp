@@ -1,6 +1,8 @@
 // The application management section on the whole page tree, against the fake service: the settings page's
 // switches, clicks and texts, and its presenter's calls, PIN checks, language change and refreshes.
 
+#include "CorvaneClient/CorvaneCommon/CallerStanding.h"
+#include "CorvaneTestSupport/TemporaryFolder.h"
 #include "PageTree.h"
 
 #include "CorvaneClient/CorvaneCommon/Detail/ApplicationServerImpl.h"
@@ -28,6 +30,8 @@ using CorvaneDesktop::View::AppManagement;
 
 class AppManagementTest : public PageTree {
   protected:
+    // The address is offered: a mail service for forgotten PINs is set up.
+    const ForgottenPinMailService mail_;
     // The tree connected, the settings page in front.
     void OpenSettings() {
         Open();
@@ -81,6 +85,58 @@ const std::vector<std::wstring> SecurityPin = {L"#app-management-security-pin-on
                                                L"#app-management-security-pin-not-initialized",
                                                L"#app-management-enabled-security-pin",
                                                L"#app-management-disabled-security-pin"};
+
+// A user whose rows the service would refuse (no administrator) is offered none of what only an administrator may
+// do: each control is disabled with the line saying who may, a click is told so at once and asks nothing, sends
+// nothing; an administrator's page offers them all and no line. The standing is read once a connection.
+TEST_F(AppManagementTest, WhatOnlyAnAdministratorMayDoIsDisabledForOthersWithWhoMay) {
+    fake_->Reply<IRpcGamingMode::Method::Initialized>(true);
+    fake_->Reply<IRpcGamingMode::Method::Enabled>(false);
+    fake_->Reply<IRpcPinCode::Method::RetrievalEmail>(std::wstring(L"owner@example.test"));
+    Pin(true, true, false);
+    fake_->Reply<IRpcApplication::Method::CallerIsAdministrator>(false);
+    OpenSettings();
+    const wchar_t* const controls[] = {L"#app-management-change-security-pin", L"#app-management-enabled-security-pin",
+                                       L"#app-management-change-email", L"#app-management-reset-all",
+                                       L"#app-management-disabled-gaming-mode"};
+    const std::wstring line = L"Only an administrator of this computer can change this.";
+    for (const wchar_t* control : controls) EXPECT_TRUE(Find(control)->IsDisabled()) << StringHelper::ToNarrow(control);
+    EXPECT_EQ(Find(L"#app-management-pin-administrator-only")->GetText(), line);
+    EXPECT_EQ(Find(L"#app-management-reset-administrator-only")->GetText(), line);
+    EXPECT_FALSE(Find(L"#app-management-pin-administrator-only")->HasAttribute("hidden"));
+    // Clicked all the same (a page drawn before the answer): told at once, nothing asked or sent.
+    fake_->ClearRecords();
+    for (const wchar_t* control : controls) {
+        SCOPED_TRACE(StringHelper::ToNarrow(control));
+        Find(control)->SetDisabled(false);
+        ASSERT_TRUE(ClickOn(control));
+        EXPECT_EQ(ShownBox(), "MessageBox Warning! | " + StringHelper::ToNarrow(line));
+        Window().HideAllLightBoxes();
+    }
+    EXPECT_EQ(CountCalls<IRpcPinCode::Method::Enable>(), 0u);
+    EXPECT_EQ(CountCalls<IRpcGamingMode::Method::Enable>(), 0u);
+    EXPECT_LE(CountCalls<IRpcApplication::Method::CallerIsAdministrator>(), 1u) << "asked once a connection";
+
+    // An administrator's connection: everything offered, no line.
+    fake_->Reply<IRpcApplication::Method::CallerIsAdministrator>(true);
+    fake_->Stop();
+    Ping();
+    fake_->Start();
+    Ping();
+    for (const wchar_t* control : {L"#app-management-change-security-pin", L"#app-management-reset-all",
+                                   L"#app-management-change-email", L"#app-management-disabled-gaming-mode"})
+        EXPECT_FALSE(Find(control)->IsDisabled()) << StringHelper::ToNarrow(control);
+    EXPECT_TRUE(Find(L"#app-management-pin-administrator-only")->HasAttribute("hidden"));
+}
+
+// Without a mail service for forgotten PINs no address is offered: the recovery e-mail's block stays hidden.
+TEST_F(AppManagementTest, NoAddressIsOfferedWithoutAMailServiceForForgottenPins) {
+    const CorvaneTestSupport::ScopedEnvironment noMail("CORVANE_WEB_SERVICES", std::string("/nonexistent/WebServices.json"));
+    Pin(true, true, false);
+    fake_->Reply<IRpcPinCode::Method::RetrievalEmail>(std::wstring(L"owner@example.test"));
+    OpenSettings();
+    EXPECT_TRUE(Find(L"#app-management-email-block")->HasAttribute("hidden"));
+}
 
 TEST_F(AppManagementTest, EachSwitchStateShowsItsTextsAndTheOneClickThatChangesIt) {
     OpenSettings();
@@ -244,7 +300,7 @@ TEST_F(AppManagementTest, ARefusedOrFailedSwitchIsToldAndStays) {
     } failures[] = {
         {RCF::RcfError_AccessDenied, "needs an administrator",
          L"Only an administrator of this computer can turn off or lower this protection."},
-        {RCF::RcfError_Busy, "the change was not queued", L"The change was not made. the change was not queued"},
+        {RCF::RcfError_Busy, "the change was not queued", L"The change was not made. The change was not queued."},
     };
     for (const auto& row : switches) {
         for (const auto& failure : failures) {
@@ -413,7 +469,7 @@ TEST_F(AppManagementTest, ALanguageTheServiceDidNotTakeIsToldAndTheListShowsTheO
     EXPECT_EQ(SentLocales(), std::vector<std::uint64_t>{7});
     EXPECT_EQ(ShownLightBox(), "MessageBox");
     EXPECT_EQ(Element(L"MessageBox", L"#message-box-text")->GetText(),
-              L"The change was not made. IRpcApplication::SetLocale: busy");
+              L"The change was not made. Busy.");
     EXPECT_EQ(ChosenLocale(), inForce);
 }
 
@@ -554,7 +610,7 @@ TEST_F(AppManagementTest, AClickWhoseCallFailsLogsOneLineIsToldAndLeavesThePageU
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_EQ(failures[0].function, "CorvaneDesktop::Presenter::AppManagement::AttachEvents");
     // The failure is told where the user clicked; once that box is closed the page works on.
-    EXPECT_EQ(ShownBox(), "MessageBox Error | The change was not made. feature not available");
+    EXPECT_EQ(ShownBox(), "MessageBox Error | The change was not made. Feature not available.");
     Window().HideAllLightBoxes();
     ASSERT_TRUE(ClickOn(L"#app-management-reset-all"));
     EXPECT_EQ(ShownLightBox(), "ResetConfirmation");

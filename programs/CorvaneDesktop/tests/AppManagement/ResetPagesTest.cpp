@@ -90,7 +90,7 @@ TEST_F(ResetPagesTest, ARefusedOrFailingResetIsToldInFrontAndTheQuestionCloses) 
     } cases[] = {
         {13, "IRpcReset::Reset needs an administrator", L"Warning!",
          L"Only an administrator of this computer can reset all settings."},
-        {39, "feature not available", L"Error", L"The change was not made. feature not available"},
+        {39, "feature not available", L"Error", L"The change was not made. Feature not available."},
     };
     Ping();
     Open();

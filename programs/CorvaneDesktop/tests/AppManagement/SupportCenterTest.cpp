@@ -28,7 +28,9 @@ const char* const SubjectWarning =
     "You did not select a subject. Please choose the kind of problem you are experiencing.";
 const char* const TextWarning =
     "The text field is empty. Please describe the problem you are experiencing with as much details as possible.";
-const char* const Failed = "Sending failed! | Sending of your ticket could not be completed, please try again.";
+const char* const Failed =
+    "Sending failed! | Sending of your ticket could not be completed: the support service could not be reached. What "
+    "you wrote is kept in the form.";
 
 class SupportCenterTest : public PageTree {
   protected:
@@ -156,10 +158,10 @@ TEST_F(SupportCenterTest, ATicketTheServiceRefusesIsToldWithWhyAndABusyOneAsToTr
     } rows[] = {
         {RCF::RcfError_UserException, CorvaneServiceKernel::MethodRules::ValueOutOfBoundsError,
          "IRpcFeedback::Send: argument 1: a name, address or version of more than 1024 bytes",
-         "Sending failed! | The service did not take your ticket: Something you entered is longer or larger than "
+         "Sending failed! | The service did not take your ticket. Something you entered is longer or larger than "
          "Corvane can keep."},
         {RCF::RcfError_UserException, 0, "no address to send it to",
-         "Sending failed! | The service did not take your ticket: no address to send it to"},
+         "Sending failed! | The service did not take your ticket. No address to send it to."},
         {RCF::RcfError_Busy, 0, "IRpcFeedback::Send: another form is being sent; this one was not", Failed},
     };
     for (const auto& row : rows) {

@@ -379,13 +379,13 @@ TEST_F(EmailProtectionSafeListTest, AFailedCallEndsItsStepIsToldAndLeavesThePage
     EXPECT_EQ(Shown(), "EmailProtectionSafeList");
     EXPECT_EQ(ShownLightBox(), "MessageBox");
     EXPECT_EQ(Element(L"MessageBox", L"#message-box-text")->GetText(),
-              L"What you asked for could not be done. not loaded");
+              L"What you asked for could not be done. Not loaded.");
     Window().HideAllLightBoxes();
     ASSERT_TRUE(Click(SafeList, L"#email-protection-safe-list-remove"));
     ASSERT_TRUE(Click(L"MessageBox", L"#message-box-left"));
     RunUntilIdle();
     EXPECT_EQ(ShownLightBox(), "MessageBox");
-    EXPECT_EQ(Element(L"MessageBox", L"#message-box-text")->GetText(), L"The change was not made. not loaded");
+    EXPECT_EQ(Element(L"MessageBox", L"#message-box-text")->GetText(), L"The change was not made. Not loaded.");
     Window().HideAllLightBoxes();
     const std::string prefix = "CorvaneDesktop::Presenter::EmailProtectionSafeList::";
     std::vector<std::string> failed;

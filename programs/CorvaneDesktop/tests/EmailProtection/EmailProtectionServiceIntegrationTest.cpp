@@ -173,7 +173,9 @@ TEST_F(EmailProtectionServiceTest, ATicketThatCannotReachTheSupportStaffEndsAsFa
     EXPECT_TRUE(std::find(seen.begin(), seen.end(), "Loading") != seen.end() ||
                 Element(L"Loading", L"#loading-text")->GetText() == L"Sending is in process")
         << "seen: " << seen.size();
-    EXPECT_EQ(Message(), "Sending failed! | Sending of your ticket could not be completed, please try again.");
+    EXPECT_EQ(Message(),
+              "Sending failed! | Sending of your ticket could not be completed: the support service could not be "
+              "reached. What you wrote is kept in the form.");
     EXPECT_EQ(Element(L"SupportCenter", L"#support-center-name")->GetValue(), L"Ann");
     EXPECT_EQ(Element(L"SupportCenter", L"#support-center-description")->GetValue(), L"Slow.");
 }

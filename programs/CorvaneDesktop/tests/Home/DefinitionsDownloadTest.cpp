@@ -133,7 +133,7 @@ TEST_F(DefinitionsDownloadTest, TheStartOpensTheLightBoxOnlyAfterTheServiceTookI
     ASSERT_TRUE(Click(L"HomeNoDefinitions", L"#home-no-definitions-start"));
     EXPECT_EQ(ShownLightBox(), "MessageBox");
     EXPECT_EQ(Element(L"MessageBox", L"#message-box-text")->GetText(),
-              L"What you asked for could not be done. feature not available");
+              L"What you asked for could not be done. Feature not available.");
     EXPECT_EQ(logger_->Find(4000, L"RCF::RemoteException:").size(), 1u);
     Window().HideAllLightBoxes();
     fake_->ClearScripts();

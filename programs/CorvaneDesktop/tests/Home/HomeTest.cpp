@@ -673,7 +673,7 @@ TEST_F(HomeTest, ASwitchTheServiceRefusesOrFailsIsToldAndStays) {
         {RCF::RcfError_AccessDenied, "IRpcX::Enable needs an administrator", L"Warning!",
          L"Only an administrator of this computer can turn off or lower this protection."},
         {RCF::RcfError_UserException, "the engine is being replaced", L"Error",
-         L"The change was not made. the engine is being replaced"},
+         L"The change was not made. The engine is being replaced."},
     };
     for (const auto& feature : features) {
         for (const auto& failure : failures) {

@@ -246,6 +246,10 @@ TEST_F(NetworkProtectionAdaptersTest, AddAndEditSendTheChangedProfileAndRefuseWh
          L"192.168.1.20."},
         {L"10.0.0.0/8",
          L"Networks such as 10.0.0.0/8 cannot be given here: give one IPv4 address, for example 192.168.1.20."},
+        // Markup is no network, whatever slash it holds.
+        {L"<b>x</b>",
+         L"This is not an IP address: an IPv4 address is four numbers from 0 to 255 with dots between them, for "
+         L"example 192.168.1.20."},
         {L"10.0.0.1-10.0.0.9",
          L"Ranges of addresses cannot be given here: give one IPv4 address, for example 192.168.1.20."},
         {L"10.0.0.1,10.0.0.9", L"Only one address can be given here: give one IPv4 address, for example 192.168.1.20."},
@@ -294,7 +298,7 @@ TEST_F(NetworkProtectionAdaptersTest, AddAndEditSendTheChangedProfileAndRefuseWh
     ASSERT_TRUE(ClickSettings(L"add-zone"));
     SaveZone(L"10.0.0.7", Action::Allow);
     EXPECT_EQ(ShownLightBox(), "MessageBox");
-    EXPECT_EQ(MessageBoxText(), L"a zone address that is no IPv4 address");
+    EXPECT_EQ(MessageBoxText(), L"A zone address that is no IPv4 address.");
     Window().HideAllLightBoxes();
     fake_->Fail<IRpcNetworkProtection::Method::SetProfile>(RCF::RcfError_AccessDenied, "administrators only");
     ASSERT_TRUE(ClickSettings(L"add-zone"));

@@ -320,7 +320,7 @@ TEST_F(NetworkProtectionAdvancedSettingsTest, ARefusedOrFailedChangeIsToldAndThe
     } rows[] = {
         {RCF::RcfError_AccessDenied, "MessageBox", 3000,
          L"Only an administrator of this computer can change the firewall's settings: they apply to every user."},
-        {RCF::RcfError_FeatureNotAvailable, "MessageBox", 4000, L"The change was not made. action 39"}};
+        {RCF::RcfError_FeatureNotAvailable, "MessageBox", 4000, L"The change was not made. Action 39."}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.error);
         fake_->Fail<IRpcNetworkProtection::Method::DefaultAction::Of<void(CorvaneNetworkProtection::Action::Enum)>>(

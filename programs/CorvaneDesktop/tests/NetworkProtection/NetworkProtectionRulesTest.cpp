@@ -146,6 +146,32 @@ TEST_F(NetworkProtectionRulesTest, TheListShowsEachRulesProgramProtocolAndAction
     EXPECT_TRUE(Disabled(RulesPage, Rules + L"remove-rule"));
 }
 
+// Two rules of one program differ by their direction, addresses and ports: each row says them, an address as text
+// (never markup), and a rule that names none says so; an empty list says it holds none, not a header over no rows.
+TEST_F(NetworkProtectionRulesTest, EachRowSaysItsDirectionAddressesAndPortsAndAnEmptyListSaysSo) {
+    OpenRules();
+    EXPECT_EQ(Element(RulesPage, RulesTable)->GetAttribute("empty"), L"1");
+    Rule deny = MakeRule(L"/usr/bin/curl", 0, Action::Deny);
+    deny.Direction = static_cast<CorvaneNetworkProtection::Direction::Enum>(2);
+    deny.RemoteNetworks = {{"10.0.0.1"}, {"10.0.0.2"}};
+    deny.RemotePorts = {{80, 80}, {8000, 9000}};
+    Rule allow = MakeRule(L"/usr/bin/curl", 0, Action::Allow);
+    allow.Direction = static_cast<CorvaneNetworkProtection::Direction::Enum>(1);
+    allow.LocalNetwork = {"192.168.1.20"};
+    allow.LocalPorts = {{22, 22}};
+    Rule any = MakeRule(L"/usr/bin/curl", 6, Action::Allow);
+    Changed({deny, allow, any});
+    EXPECT_EQ(Element(RulesPage, RulesTable)->GetAttribute("empty"), L"0");
+    const auto cells = [this](std::size_t row) {
+        const auto element = Element(RulesPage, RulesTable)->AsTable()->Row(row);
+        return StringHelper::ToNarrow(element->Child(3)->GetText() + L" | " + element->Child(4)->GetText());
+    };
+    EXPECT_EQ(cells(1), "Outbound | Remote 10.0.0.1, 10.0.0.2, port 80,8000-9000");
+    EXPECT_EQ(cells(2), "Inbound | Local 192.168.1.20, port 22");
+    EXPECT_EQ(cells(3), "Both | Any address and port");
+    EXPECT_NE(cells(1), cells(2)) << "the two rules of one program read apart";
+}
+
 TEST_F(NetworkProtectionRulesTest, AnotherLanguageReadsTheListAgain) {
     LoadLocalization();
     rules_ = {MakeRule(L"/a", 0, Action::Allow)};
@@ -244,7 +270,8 @@ TEST_F(NetworkProtectionRulesTest, EachInputProblemGivesItsOneWarningAndSendsNot
         {"reversed range", [&] { ASSERT_TRUE(Type(FormPage, Form + L"remote-address-port", L"9000-8000")); },
          L"A port range goes from the lower port to the higher one, for example 8000-9000."},
         {"port 0", [&] { ASSERT_TRUE(Type(FormPage, Form + L"remote-address-port", L"0")); },
-         L"Inputted port is invalid, please try again."},
+         L"Inputted port is invalid: a port is a number from 1 to 65535, or a range of two (8000-9000); several are "
+         L"separated by commas."},
         {"IPv6 remote", [&] { ASSERT_TRUE(Type(FormPage, Form + L"remote-address-ip", L"fe80::1")); },
          L"Only IPv4 addresses can be given here."},
         {"two commas", [&] { ASSERT_TRUE(Type(FormPage, Form + L"remote-address-ip", L"10.0.0.1,,10.0.0.2")); },
@@ -389,7 +416,7 @@ TEST_F(NetworkProtectionRulesTest, AddSendsAndShowsTheListAndARefusalKeepsTheFor
     } rows[] = {
         {RCF::RcfError_AccessDenied, "administrators only",
          L"Only an administrator of this computer can change the firewall's settings: they apply to every user."},
-        {RCF::RcfError_UserException, "ports for a protocol without ports", L"ports for a protocol without ports"},
+        {RCF::RcfError_UserException, "ports for a protocol without ports", L"Ports for a protocol without ports."},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.error);

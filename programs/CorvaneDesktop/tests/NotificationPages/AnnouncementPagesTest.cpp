@@ -170,7 +170,7 @@ TEST_F(AnnouncementPagesTest, AFailedDismissalIsToldAndThePageStays) {
         EXPECT_TRUE(IsShown(family.content));
         EXPECT_EQ(ShownLightBox(), "MessageBox");
         EXPECT_EQ(Element(L"MessageBox", L"#message-box-text")->GetText(),
-                  L"The change was not made. no notification center");
+                  L"The change was not made. No notification center.");
         Window().HideAllLightBoxes();
     }
     EXPECT_EQ(logger_->Count(4000, L"no notification center"), 2u);

@@ -110,7 +110,7 @@ TEST_F(DefinitionsPagesTest, AFailedActionIsToldAndNeitherTheDownloadPageNorTheL
     EXPECT_EQ(logger_->Count(4000, L"no actions"), 1u);
     // The box says so with the service's reason; no download page comes.
     EXPECT_EQ(ShownLightBox(), "MessageBox");
-    EXPECT_EQ(Element(L"MessageBox", L"#message-box-text")->GetText(), L"The change was not made. no actions");
+    EXPECT_EQ(Element(L"MessageBox", L"#message-box-text")->GetText(), L"The change was not made. No actions.");
     EXPECT_TRUE(IsShown(Missing));
 }
 

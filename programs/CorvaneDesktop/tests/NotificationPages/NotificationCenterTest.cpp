@@ -434,12 +434,12 @@ TEST_F(NotificationCenterListTest, AFailingActionScannerQuestionOrCurrentNoticeE
         Window().HideAllLightBoxes();
     };
     EXPECT_EQ(Choose(L"system-scan-old", 1), 0);
-    told(L"What you asked for could not be done. no scanner");
+    told(L"What you asked for could not be done. No scanner.");
     EXPECT_EQ(Choose(L"notice", 1), 0);
-    told(L"What you asked for could not be done. no notice");
+    told(L"What you asked for could not be done. No notice.");
     EXPECT_TRUE(IsShown(List));
     EXPECT_EQ(Choose(L"notice", 4), 0);
-    told(L"The change was not made. no actions");
+    told(L"The change was not made. No actions.");
     EXPECT_TRUE(IsShown(List));
     EXPECT_EQ(logger_->Count(4000, L"no scanner"), scannerLines + 1);
     EXPECT_EQ(logger_->Count(4000, L"no notice"), noticeLines + 1);

@@ -231,7 +231,7 @@ TEST_F(ProtectionOffPagesTest, AFailedCallEndsTheHandlerWithOneLineAndTheConnect
     EXPECT_TRUE(IsShown(page.name));
     Ping();
     EXPECT_EQ(ShownLightBox(), "MessageBox");
-    EXPECT_EQ(Element(L"MessageBox", L"#message-box-text")->GetText(), L"The change was not made. no actions");
+    EXPECT_EQ(Element(L"MessageBox", L"#message-box-text")->GetText(), L"The change was not made. No actions.");
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 // scenarios and their moves, the first set-up road, the PIN road before a change, and the close through the
 // service.
 
+#include "CorvaneTestSupport/ScopedEnvironment.h"
+#include "CorvaneTestSupport/TemporaryFolder.h"
+#include "CorvaneClient/CorvaneCommon/CallerStanding.h"
 #include "PinTestSupport.h"
 
 #include "CorvaneDesktop/Pin/IPinManagement.h"
@@ -32,10 +35,13 @@ const wchar_t* const Management = L"PinManagement";
 
 class PinManagementTest : public PinPageTree {
   protected:
+    // The address is offered: a mail service for forgotten PINs is set up.
+    const ForgottenPinMailService mail_;
     void SetUp() override {
         PinPageTree::SetUp();
         // An administrator's desktop unless a test says otherwise.
         fake_->Reply<IRpcApplication::Method::CallerIsAdministrator>(true);
+        CorvaneCommon::CallerStanding::ForgetForTesting();
         Open();
         Ping();
         Calls();
@@ -53,9 +59,10 @@ class PinManagementTest : public PinPageTree {
     bool Press(const std::wstring& selector) { return Click(Management, L"#pin-management-" + selector); }
 
   public:
-    // What the user types into a part's PIN inputs and address input.
+    // What the user types into a part's PIN inputs, the same again into its second entry, and its address input.
     void TypeNewPin(const std::wstring& part, const std::vector<std::wstring>& digits) {
         TypeInto(Management, L"#pin-management-" + part + L"-pin", digits);
+        TypeInto(Management, L"#pin-management-" + part + L"-again", digits);
     }
     void TypeAddress(const std::wstring& part, const std::wstring& email) {
         ASSERT_TRUE(driver_->Type(Element(Management, L"#pin-management-" + part + L"-email"), email));
@@ -150,6 +157,22 @@ TEST_F(PinManagementTest, EachSubmitMovesToItsNextScenario) {
     EXPECT_FALSE(Element(Management, L"#pin-management-email-change-fail-submit")->IsDisabled());
 }
 
+// Without a mail service for forgotten PINs no address is asked for and none is promised: the summary says a
+// forgotten PIN cannot be sent (the page's "mail" is "none", whose look shows those words in place of the address).
+TEST_F(PinManagementTest, WithoutAMailServiceNoAddressIsAskedOrPromised) {
+    const CorvaneTestSupport::ScopedEnvironment noMail("CORVANE_WEB_SERVICES",
+                                                       std::string("/nonexistent/WebServices.json"));
+    fake_->Reply<IRpcPinCode::Method::RetrievalEmail>(std::wstring());
+    Show(Scenario::PinFirstTime);
+    TypeNewPin(L"pin-first-time", {L"2", L"5", L"8", L"0"});
+    ASSERT_TRUE(Press(L"pin-first-time-submit"));
+    EXPECT_EQ(Shown(), L"pin-email-first-time-success");
+    EXPECT_EQ(Element(Management, L"#pin-management")->GetAttribute("mail"), L"none");
+    EXPECT_EQ(Text(L"#pin-management-pin-email-first-time-success-email"), L"");
+    EXPECT_EQ(CountCalls<IRpcPinCode::Method::RetrievalEmailWithoutPinRequest>(), 0u);
+    EXPECT_EQ(std::get<0>((ArgumentsOf<IRpcPinCode::Method::SetPinWithoutPinRequest>().at(0))), L"2580");
+}
+
 TEST_F(PinManagementTest, ThePinIsShownNowhereAfterItWasEnteredAndTheAddressGoesWithTheBox) {
     const auto pageText = [this] { return Element(Management, L"#pin-management")->GetText(); };
     // An address is stored already: straight to the summary, which names that a PIN is set, not its digits.
@@ -210,6 +233,7 @@ TEST_F(PinManagementTest, AUserWhoIsNoAdministratorIsToldThatThePinAndTheAddress
         L"The service did not allow this change of the PIN lock. Only an administrator of this computer can set up the "
         L"PIN lock, change or remove its PIN, or change the address a new PIN is sent to.";
     fake_->Reply<IRpcApplication::Method::CallerIsAdministrator>(false);
+    CorvaneCommon::CallerStanding::ForgetForTesting();
     Lock(true, true);
     const struct {
         const char* name;
@@ -252,11 +276,13 @@ TEST_F(PinManagementTest, AUserWhoIsNoAdministratorIsToldThatThePinAndTheAddress
                   0u);
         fake_->ClearScripts();
         fake_->Reply<IRpcApplication::Method::CallerIsAdministrator>(false);
+        CorvaneCommon::CallerStanding::ForgetForTesting();
         Window().HideAllLightBoxes();
     }
 
     // An administrator keeps the outright change.
     fake_->Reply<IRpcApplication::Method::CallerIsAdministrator>(true);
+    CorvaneCommon::CallerStanding::ForgetForTesting();
     Show(Scenario::PinChange);
     TypeNewPin(L"pin-change", {L"2", L"7", L"1", L"8"});
     fake_->ClearRecords();
@@ -302,7 +328,7 @@ TEST_F(PinManagementTest, ARefusedOrFailedChangeIsToldInFrontOfTheBoxWhichStaysO
         {RCF::RcfError_AccessDenied, "IRpcPinCode::SetPinWithoutPinRequest needs an administrator",
          L"The service did not allow this change of the PIN lock. Only an administrator of this computer can set up "
          L"the PIN lock, change or remove its PIN, or change the address a new PIN is sent to."},
-        {RCF::RcfError_Busy, "the change was not queued", L"The change was not made. the change was not queued"},
+        {RCF::RcfError_Busy, "the change was not queued", L"The change was not made. The change was not queued."},
     };
     for (const auto& row : rows) {
         for (const auto& failure : failures) {
@@ -323,6 +349,7 @@ TEST_F(PinManagementTest, ARefusedOrFailedChangeIsToldInFrontOfTheBoxWhichStaysO
             }
             fake_->ClearScripts();
             fake_->Reply<IRpcApplication::Method::CallerIsAdministrator>(true);
+            CorvaneCommon::CallerStanding::ForgetForTesting();
             Window().HideAllLightBoxes();
         }
     }
@@ -372,6 +399,29 @@ TEST_F(PinManagementTest, OnlyFourDigitsMakeANewPinAndTheSubmitFollowsTyping) {
     EXPECT_TRUE(Element(Management, L"#pin-management-email-change-submit")->IsDisabled());
 }
 
+// A new PIN is typed twice: the submit waits for both entries, and two that differ are told in front and send
+// nothing, the second entry emptied for another try; the same twice is taken.
+TEST_F(PinManagementTest, ANewPinIsTakenOnlyWhenTypedTheSameTwice) {
+    for (const auto& part : {std::make_pair(Scenario::PinFirstTime, L"pin-first-time"),
+                             std::make_pair(Scenario::PinChange, L"pin-change")}) {
+        SCOPED_TRACE(StringHelper::ToNarrow(part.second));
+        Show(part.first);
+        const std::wstring submit = std::wstring(L"#pin-management-") + part.second + L"-submit";
+        TypeInto(Management, std::wstring(L"#pin-management-") + part.second + L"-pin", {L"1", L"2", L"3", L"4"});
+        EXPECT_TRUE(Element(Management, submit)->IsDisabled()) << "the second entry is still empty";
+        TypeInto(Management, std::wstring(L"#pin-management-") + part.second + L"-again", {L"1", L"2", L"3", L"5"});
+        EXPECT_FALSE(Element(Management, submit)->IsDisabled());
+        fake_->ClearRecords();
+        ASSERT_TRUE(Click(Management, submit));
+        EXPECT_EQ(CountCalls<IRpcPinCode::Method::SetPinWithoutPinRequest>(), 0u);
+        EXPECT_EQ(ShownBox(), "MessageBox Warning! | The two PINs you typed differ. Type the same PIN twice.");
+        EXPECT_EQ(Box().GetPinAgain(part.first), L"");
+        EXPECT_EQ(Box().GetPin(part.first), L"1234") << "the first entry is kept";
+        EXPECT_TRUE(Element(Management, submit)->IsDisabled());
+        Window().HideAllLightBoxes();
+    }
+}
+
 TEST_F(PinManagementTest, AChangeWithTheLockOnAndNoSessionWaitsForThePrompt) {
     Lock(true, false);
     Show(Scenario::PinChange);
@@ -403,6 +453,7 @@ TEST_F(PinManagementTest, AChangeWithTheLockOnAndNoSessionWaitsForThePrompt) {
 
 TEST_F(PinManagementTest, TheSetUpIsNeitherAskedNorOfferedOnTheDesktopOfAUserWhoIsNoAdministrator) {
     fake_->Reply<IRpcApplication::Method::CallerIsAdministrator>(false);
+    CorvaneCommon::CallerStanding::ForgetForTesting();
     fake_->Reply<IRpcPinCode::Method::PinSetupCompleted>(false);
     StartAgain();
     EXPECT_EQ(CountCalls<IRpcPinCode::Method::RequestPinCodeSetup>(), 0u);
@@ -416,6 +467,7 @@ TEST_F(PinManagementTest, TheSetUpIsNeitherAskedNorOfferedOnTheDesktopOfAUserWho
 
     // A service from before the question cannot tell: taken as no.
     fake_->Fail<IRpcApplication::Method::CallerIsAdministrator>(RCF::RcfError_UnknownFunction, "no method 8");
+    CorvaneCommon::CallerStanding::ForgetForTesting();
     Emit<IRpcPinCodeSignal::Method::PinCodeSetupRequested>();
     EXPECT_EQ(ShownLightBox(), "none");
     EXPECT_EQ(CountCalls<IRpcPinCode::Method::PinSetupCompleted::Of<void(bool)>>(), 0u);

@@ -61,7 +61,7 @@ TEST_F(RealTimeProtectionFileSizeLimitTest, AWholeNumberOfMegabytesIsSentAsBytes
     const struct {
         const wchar_t* text;
         std::uint64_t bytes;
-    } rows[] = {{L"100", 104857600}, {L"+100", 104857600}, {L"0", 0}, {L"17592186044415", 18446744073708503040ull}};
+    } rows[] = {{L"100", 104857600}, {L"+100", 104857600}, {L"17592186044415", 18446744073708503040ull}};
     for (const auto& row : rows) {
         SCOPED_TRACE(StringHelper::ToNarrow(row.text));
         fake_->ClearRecords();
@@ -79,6 +79,26 @@ TEST_F(RealTimeProtectionFileSizeLimitTest, AWholeNumberOfMegabytesIsSentAsBytes
     EXPECT_EQ(ShownLightBox(), "none");
     EXPECT_TRUE(Sent().empty());
     EXPECT_EQ(CountCalls<IRpcRealTimeProtection::Method::EnableFileSizeLimit>(), 0u);
+}
+
+// The service takes a limit of 0 as no limit: the box says so and sends nothing, and the switch is the way to turn
+// the limit off.
+TEST_F(RealTimeProtectionFileSizeLimitTest, ALimitOfZeroIsToldAsTurningTheLimitOffAndNotSent) {
+    OpenBox();
+    for (const wchar_t* text : {L"0", L"+0", L"000"}) {
+        SCOPED_TRACE(StringHelper::ToNarrow(text));
+        fake_->ClearRecords();
+        Type(text);
+        ASSERT_TRUE(Ok());
+        EXPECT_TRUE(Sent().empty());
+        EXPECT_EQ(Element(L"MessageBox", L"#message-box-text")->GetText(),
+                  L"A limit of 0 MB would turn the file size limit off: files of every size would be scanned. To do "
+                  L"that, switch the file size limit off; otherwise give a size above 0.");
+        // Told in front of the box, which stays behind it with what was typed.
+        EXPECT_EQ(ShownLightBox(), "MessageBox");
+        ASSERT_TRUE(PageTree::Click(L"MessageBox", L"#message-box-middle"));
+        EXPECT_EQ(ShownLightBox(), "RealTimeProtectionFileSizeLimit");
+    }
 }
 
 TEST_F(RealTimeProtectionFileSizeLimitTest, TextThatIsNoSizeSendsNothingAndKeepsTheBoxOpenMarkedInvalid) {
@@ -120,7 +140,7 @@ TEST_F(RealTimeProtectionFileSizeLimitTest, WithoutTheServiceOrWhenRefusedTheBox
                                                                                       "the settings file is read-only");
     ASSERT_TRUE(Ok());
     EXPECT_EQ(ShownLightBox(), "MessageBox");
-    EXPECT_EQ(MessageBoxText(), L"The change was not made. the settings file is read-only");
+    EXPECT_EQ(MessageBoxText(), L"The change was not made. The settings file is read-only.");
     ASSERT_TRUE(PageTree::Click(L"MessageBox", L"#message-box-middle"));
     EXPECT_EQ(ShownLightBox(), "RealTimeProtectionFileSizeLimit");
     ASSERT_TRUE(PageTree::Click(SizeBox, L"#real-time-protection-file-size-limit-cancel"));

@@ -164,6 +164,8 @@ fs::path FileHoldingNumber(const fs::path& folder, const std::string& digits) {
 }
 
 TEST_F(RealTimeProtectionServiceTest, APinSetInApplicationManagementGuardsTheSwitchOff) {
+    // A mail service for forgotten PINs, as the desktop reads it: the set-up then asks for the address.
+    const ForgottenPinMailService mail;
     ASSERT_TRUE(StartService());
     Open();
     ASSERT_TRUE(ConnectToService()) << "still shown: " << ShownLightBox();
@@ -184,6 +186,7 @@ TEST_F(RealTimeProtectionServiceTest, APinSetInApplicationManagementGuardsTheSwi
     ASSERT_TRUE(PageTree::Click(L"AppManagement", L"#app-management-insert-security-pin"));
     ASSERT_EQ(ShownLightBox(), "PinManagement");
     typePin(L"PinManagement", L"#pin-management-pin-first-time-pin-", typed);
+    typePin(L"PinManagement", L"#pin-management-pin-first-time-again-", typed);
     ASSERT_TRUE(PageTree::Click(L"PinManagement", L"#pin-management-pin-first-time-submit"));
     ASSERT_EQ(Element(L"PinManagement", L"#pin-management")->GetAttribute("scenario"), L"email-first-time");
     ASSERT_TRUE(

@@ -244,7 +244,7 @@ TEST_F(RealTimeProtectionTest, ARefusedOrFailedSwitchIsToldAndTheSwitchStays) {
     fake_->Fail<IRpcRealTimeProtection::Method::Enable>(RCF::RcfError_FeatureNotAvailable, "feature not available");
     ASSERT_TRUE(PageTree::Click(MainPage, L"#real-time-protection-real-time-protection-enabled"));
     EXPECT_EQ(ShownLightBox(), "MessageBox");
-    EXPECT_EQ(MessageBoxText(), L"The change was not made. feature not available");
+    EXPECT_EQ(MessageBoxText(), L"The change was not made. Feature not available.");
     EXPECT_EQ(Element(L"MessageBox", L"#message-box-title")->GetText(), L"Error");
     EXPECT_EQ(logger_->Count(4000, L"feature not available"), 1u);
     EXPECT_EQ(logger_->Count(3000, L"feature not available"), 0u);

@@ -93,7 +93,7 @@ TEST_F(ScanAddExceptionTypeTest, AnExtensionTheServiceRefusesOrFailsIsToldInFron
     } rows[] = {{RCF::RcfError_AccessDenied,
                  L"Only an administrator of this computer can exclude files from scanning: an exclusion applies to "
                  L"every user."},
-                {RCF::RcfError_FeatureNotAvailable, L"The change was not made. not here"}};
+                {RCF::RcfError_FeatureNotAvailable, L"The change was not made. Not here."}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.error);
         fake_->Fail<IRpcIgnoreList::Method::AddExcludeExtensions>(row.error, "not here");

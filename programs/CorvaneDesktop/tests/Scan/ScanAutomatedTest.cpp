@@ -448,7 +448,7 @@ TEST_F(ScanAutomatedTest, AChangeTheServiceRefusesIsToldAndThePageShowsWhatTheSe
     const std::vector<std::string> told = Box().Calls();
     EXPECT_NE(std::find(told.begin(), told.end(), "SetTitle Error"), told.end());
     EXPECT_NE(std::find(told.begin(), told.end(),
-                        "SetText The change was not made. the start time names no moment the scan could run at"),
+                        "SetText The change was not made. The start time names no moment the scan could run at."),
               told.end());
     EXPECT_EQ(LightBox(), "MessageBox");
     EXPECT_EQ(ShownTime(), time_from_string("2002-01-31 12:00:00"));

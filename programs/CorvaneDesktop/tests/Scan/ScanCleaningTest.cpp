@@ -89,6 +89,33 @@ TEST_F(ScanCleaningTest, AStartedCleaningShowsAnEmptyProgressAndTheRecordsFollow
     EXPECT_EQ(State(), L"normal");
 }
 
+// A clean says how many objects it has done and how many are left from its first report, and promises no time
+// before it has done one (it has no pace to go by).
+TEST_F(ScanCleaningTest, ACleanCountsWhatItHasDoneAndLeftAndEstimatesOnceItMeasured) {
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::CleanStarted>();
+    const auto count = [this] { return Element(ScanCoordinator::ScanCleaning, L"#scan-cleaning-count")->GetText(); };
+    const struct {
+        std::uint64_t done, total, estimated;
+        const wchar_t* count;
+        const wchar_t* estimate;
+    } cases[] = {
+        {0, 2000, 0, L"0 of 2000 done, 2000 left", L"Not known yet"},
+        {1, 2000, 0, L"1 of 2000 done, 1999 left", L"Less than a minute"},
+        {700, 2000, 190, L"700 of 2000 done, 1300 left", L"00:03:00"},
+        {2000, 2000, 0, L"2000 of 2000 done, 0 left", L"Less than a minute"},
+    };
+    for (const auto& c : cases) {
+        ScannerProgress progress;
+        progress.FilesScanned = c.done;
+        progress.ObjectsToClean = c.total;
+        progress.Estimated = c.estimated;
+        progress.Elapsed = 10;
+        Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::CleanProgressChanged>(progress);
+        EXPECT_EQ(count(), c.count);
+        EXPECT_EQ(Shows()[2], c.estimate);
+    }
+}
+
 TEST_F(ScanCleaningTest, EachConnectionShowsPausedOnlyForAPausedCleaning) {
     for (const std::int32_t state : {5, 0, 5, 1, 5, 2, 5, 3, 5, 4}) {
         fake_->Reply<IRpcScanner::Method::CurrentState>(static_cast<CorvaneScanner::State::Enum>(state));

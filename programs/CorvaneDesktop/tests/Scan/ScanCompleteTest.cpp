@@ -135,9 +135,12 @@ TEST_F(ScanCompleteTest, AfterAFailedDisinfectionTheCountsAddUpAndTheRemainingTh
     Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::CleanDone>(std::uint64_t(12));  // CleanDone
     const std::vector<std::wstring> shown = Shows();
     EXPECT_EQ(std::vector<std::wstring>(shown.begin() + 4, shown.end()),
-              (std::vector<std::wstring>{L"1", L"1", L"2", L"1", L"6", L"0", L"1"}));
+              (std::vector<std::wstring>{L"1", L"1", L"1", L"1", L"6", L"0", L"1"}));
+    // The threat the clean passed over without a record of why waits; the move that failed failed.
+    EXPECT_EQ(Text(L"waiting"), L"1");
     std::uint64_t sum = 0;
-    for (const wchar_t* part : {L"deleted", L"quarantined", L"disinfected", L"ignored", L"failed", L"not-judged"})
+    for (const wchar_t* part :
+         {L"deleted", L"quarantined", L"disinfected", L"ignored", L"waiting", L"failed", L"not-judged"})
         sum += std::stoull(Text(part));
     EXPECT_EQ(sum, std::stoull(Text(L"total")));
     EXPECT_EQ(Element(ScanCoordinator::ScanComplete, L"#scan-complete")->GetAttribute("state"), L"attention");
@@ -169,6 +172,38 @@ TEST_F(ScanCompleteTest, AfterAFailedDisinfectionTheCountsAddUpAndTheRemainingTh
     EXPECT_EQ(Text(L"title"), L"Scan complete");
     EXPECT_TRUE(Element(ScanCoordinator::ScanComplete, L"#scan-complete-attention")->HasAttribute("hidden"));
     EXPECT_EQ(Element(ScanCoordinator::ScanComplete, L"#scan-complete-verdict")->GetAttribute("state"), L"handled");
+}
+
+// A scan that failed is told with why, never under "Scan complete": with its report (its counts, what it covered
+// and the service's reason), or, when it failed before a report was stored, with the reason alone and no counts of
+// an older report.
+TEST_F(ScanCompleteTest, AFailedScanIsToldWithItsReasonAndNeverAsComplete) {
+    const std::wstring reason = L"the scan's report could not be stored: the service's data disk is full";
+    reports_[30] = reports_[12];
+    reports_[30].ScanType = CorvaneCommon::ScanType::Custom;
+    reports_[30].End = ScannerHistoryReport::EndedEarly;
+    reports_[30].FilesScanned = 16428;
+    reports_[30].Failure = reason;
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanDone>(std::uint64_t(12));
+    ASSERT_EQ(Text(L"title"), L"Scan complete");
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanFailed>(std::uint64_t(30), reason);
+    EXPECT_EQ(Text(L"title"), L"Scan failed");
+    EXPECT_EQ(Text(L"coverage"),
+              L"The scan failed: " + reason + L". 16428 files were scanned; the rest was not scanned.");
+    EXPECT_FALSE(Element(ScanCoordinator::ScanComplete, L"#scan-complete-coverage")->HasAttribute("hidden"));
+    EXPECT_EQ(Text(L"type"), L"Custom");
+    EXPECT_EQ(Text(L"verdict"), L"No threats in what was scanned");
+
+    // Failed before its report: the reason alone, and nothing of report 30's.
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanFailed>(std::uint64_t(0), reason);
+    EXPECT_EQ(Text(L"title"), L"Scan failed");
+    EXPECT_EQ(Text(L"coverage"), L"The scan failed: " + reason + L". Nothing of the scan could be stored.");
+    for (const wchar_t* gone : {L"#scan-complete-summary", L"#scan-complete-view-report", L"#scan-complete-verdict"})
+        EXPECT_TRUE(Element(ScanCoordinator::ScanComplete, gone)->HasAttribute("hidden")) << gone;
+    // A later report is shown whole again.
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanDone>(std::uint64_t(12));
+    EXPECT_EQ(Text(L"title"), L"Scan complete");
+    EXPECT_FALSE(Element(ScanCoordinator::ScanComplete, L"#scan-complete-summary")->HasAttribute("hidden"));
 }
 
 // What the page says of the scan as a whole, for each mix a report can hold: the verdict counts threats only (dealt

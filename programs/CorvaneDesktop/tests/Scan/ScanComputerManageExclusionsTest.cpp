@@ -26,6 +26,14 @@ using CorvaneServiceKernel::IRpcIgnoreList;
 
 class ScanComputerManageExclusionsTest : public ScanPageTest {
   protected:
+    // A folder that is there, as the user's media folder (a folder that is not there is asked about first).
+    const CorvaneTestSupport::TemporaryFolder home_;
+    const std::string media_ = [this] {
+        boost::filesystem::create_directories(home_.Path() / "media" / "x");
+        return (home_.Path() / "media").string();
+    }();
+    const std::wstring wideMedia_ = StringHelper::ToWide(media_);
+
     void SetUp() override {
         ScanPageTest::SetUp();
         fake_->On<IRpcIgnoreList::Method::ExcludeExtensionsCount>([this] { return std::uint64_t(extensions_.size()); });
@@ -127,16 +135,15 @@ TEST_F(ScanComputerManageExclusionsTest, EmptyListsAreOnlyCounted) {
 TEST_F(ScanComputerManageExclusionsTest, AFolderIsAddedUnlessExcludedAlreadyAndShowsWhenTheServiceReportsIt) {
     Connect();
     Box().Calls();
-    folders_->folder = "/home/user/media";
+    folders_->folder = media_;
     Click(L"#scan-computer-manage-exclusions-add-path");
     ASSERT_EQ((CallsOf<IRpcIgnoreList::Method::AddExcludePaths>().size()), 1u);
-    EXPECT_EQ(std::get<0>(CallsOf<IRpcIgnoreList::Method::AddExcludePaths>()[0]),
-              std::vector<std::wstring>{L"/home/user/media"});
+    EXPECT_EQ(std::get<0>(CallsOf<IRpcIgnoreList::Method::AddExcludePaths>()[0]), std::vector<std::wstring>{wideMedia_});
     EXPECT_TRUE(Box().Calls().empty());
     EXPECT_EQ(Rows(L"path").size(), 2u);
     Emit<CorvaneServiceKernel::IRpcIgnoreListSignal::Method::ExcludePathsAdded>(
-        std::vector<ExcludePath>{{7, L"/home/user/media"}});  // ExcludePathsAdded
-    EXPECT_EQ(Rows(L"path").back(), "7 /home/user/media");
+        std::vector<ExcludePath>{{7, wideMedia_}});  // ExcludePathsAdded
+    EXPECT_EQ(Rows(L"path").back(), "7 " + media_);
 
     folders_->folder = "/srv/b";
     Click(L"#scan-computer-manage-exclusions-add-path");
@@ -150,6 +157,28 @@ TEST_F(ScanComputerManageExclusionsTest, AFolderIsAddedUnlessExcludedAlreadyAndS
     folders_->folder.clear();
     Click(L"#scan-computer-manage-exclusions-add-path");
     EXPECT_EQ(CountCalls<IRpcIgnoreList::Method::IsExcludePathExists>(), 2u);
+}
+
+// A folder that is not there excludes nothing now and all that is made there later: asked first, sent only once
+// confirmed, never in silence.
+TEST_F(ScanComputerManageExclusionsTest, AFolderThatIsNotThereIsAskedAboutBeforeItIsExcluded) {
+    Connect();
+    Box().Calls();
+    const std::string missing = (home_.Path() / "not-there").string();
+    folders_->folder = missing;
+    Click(L"#scan-computer-manage-exclusions-add-path");
+    ASSERT_EQ(Box().actionType, IMessageBox::ActionType::ExcludeMissingFolder);
+    const std::vector<std::string> asked = Box().Calls();
+    EXPECT_NE(std::find(asked.begin(), asked.end(),
+                        "SetText " + missing +
+                            " is not there. Excluding it excludes nothing now, and nothing that is later made there "
+                            "will be scanned. Do you want to exclude it?"),
+              asked.end());
+    EXPECT_TRUE(CallsOf<IRpcIgnoreList::Method::AddExcludePaths>().empty()) << "nothing sent before the answer";
+    Box().Answer(IMessageBox::Left);
+    ASSERT_EQ((CallsOf<IRpcIgnoreList::Method::AddExcludePaths>().size()), 1u);
+    EXPECT_EQ(std::get<0>(CallsOf<IRpcIgnoreList::Method::AddExcludePaths>()[0]),
+              std::vector<std::wstring>{StringHelper::ToWide(missing)});
 }
 
 // A folder named with a right-to-left override reads as it is named ("...gnp.exe", not "...exe.png"), and a control
@@ -177,11 +206,10 @@ TEST_F(ScanComputerManageExclusionsTest, AFolderIsComparedAndSentPlainAndOneLong
     const std::vector<std::string> warned = Box().Calls();
     EXPECT_NE(std::find(warned.begin(), warned.end(), "SetText This path is already excluded"), warned.end());
     application_->HideMessageBox();
-    folders_->folder = "/home/user/./media/x/..";
+    folders_->folder = home_.Path().string() + "/./media/x/..";
     Click(L"#scan-computer-manage-exclusions-add-path");
     ASSERT_EQ((CallsOf<IRpcIgnoreList::Method::AddExcludePaths>().size()), 1u);
-    EXPECT_EQ(std::get<0>(CallsOf<IRpcIgnoreList::Method::AddExcludePaths>()[0]),
-              std::vector<std::wstring>{L"/home/user/media"});
+    EXPECT_EQ(std::get<0>(CallsOf<IRpcIgnoreList::Method::AddExcludePaths>()[0]), std::vector<std::wstring>{wideMedia_});
 
     const std::size_t asked = CountCalls<IRpcIgnoreList::Method::IsExcludePathExists>();
     const struct {
@@ -214,13 +242,13 @@ TEST_F(ScanComputerManageExclusionsTest, AFolderTheServiceRefusesOrFailsToExclud
     const struct {
         const char* name;
         int error;
-        const char* folder;
+        std::string folder;
         const char* told;
     } rows[] = {
-        {"refused", RCF::RcfError_AccessDenied, "/home/user/media",
+        {"refused", RCF::RcfError_AccessDenied, media_,
          "SetText Only an administrator of this computer can exclude files from scanning: an exclusion applies to "
          "every user."},
-        {"failed", RCF::RcfError_FeatureNotAvailable, "/home/user/media", "SetText The change was not made. not here"},
+        {"failed", RCF::RcfError_FeatureNotAvailable, media_, "SetText The change was not made. Not here."},
         {"refused after the question", RCF::RcfError_AccessDenied, "/proc",
          "SetText Only an administrator of this computer can exclude files from scanning: an exclusion applies to "
          "every user."},
@@ -231,7 +259,7 @@ TEST_F(ScanComputerManageExclusionsTest, AFolderTheServiceRefusesOrFailsToExclud
         folders_->folder = row.folder;
         Box().Calls();
         Click(L"#scan-computer-manage-exclusions-add-path");
-        if (std::string(row.folder) == "/proc") {
+        if (row.folder == "/proc") {
             ASSERT_EQ(Box().actionType, IMessageBox::ActionType::ExcludeWholeFileSystem);
             Box().Calls();
             Box().Answer(IMessageBox::Left);

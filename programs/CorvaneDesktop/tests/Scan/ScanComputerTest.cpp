@@ -181,7 +181,7 @@ TEST_F(ScanComputerTest, ARefusedOrFailedScheduleSwitchIsToldAndTheSwitchStays) 
         {RCF::RcfError_AccessDenied, "needs an administrator", "SetTitle Warning!",
          "SetText Only an administrator of this computer can turn off or lower this protection."},
         {RCF::RcfError_Busy, "the change was not queued", "SetTitle Error",
-         "SetText The change was not made. the change was not queued"},
+         "SetText The change was not made. The change was not queued."},
     };
     for (const auto& failure : failures) {
         SCOPED_TRACE(failure.serviceText);

@@ -93,7 +93,8 @@ TEST_F(ScanCoordinatorPresenterTest, StartsFailuresAndTheResetShowTheirPages) {
     Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanStarted>(CorvaneCommon::ScanMode::Manual,
                                                                        CorvaneCommon::ScanType::Quick);  // ScanStarted
     EXPECT_EQ(Shown(), "ScanScanning");
-    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanFailed>();  // ScanFailed
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanFailed>(std::uint64_t{0},
+                                                                      std::wstring(L"why"));  // ScanFailed
     EXPECT_EQ(Shown(), "ScanComplete");
     Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanReseted>();  // ScanReseted
     EXPECT_EQ(Shown(), "ScanComputer");

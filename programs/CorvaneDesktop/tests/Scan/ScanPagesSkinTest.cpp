@@ -62,6 +62,7 @@ TEST_F(ScanPagesSkinTest, EachPageLoadsAndEveryBoundSelectorFindsOneElement) {
           L"#scan-report-details-type",
           L"#scan-report-details-deleted",
           L"#scan-report-details-quarantined",
+          L"#scan-report-details-waiting",
           L"#scan-report-details-failed",
           L"#scan-report-details-ignored",
           L"#scan-report-details-total",

@@ -1,5 +1,6 @@
 #include "ScanPagesTestSupport.h"
 
+#include "CorvaneClient/CorvaneCommon/CallerStanding.h"
 #include "CorvaneClient/CorvaneCommon/Detail/ApplicationServerImpl.h"
 #include "CorvaneClient/MarkupFrame/MarkupFrameFactory.h"
 #include "CorvaneDesktop/Connections.h"
@@ -94,6 +95,9 @@ void ScanPageTest::SetUp() {
     // service: the pages are built first and a Ping connects.
     if (!programOrder_) fake_->Stop();
     PageTest::SetUp();
+    // The programs' user is an administrator unless a case says otherwise (asked once a connection).
+    fake_->Reply<CorvaneServiceKernel::IRpcApplication::Method::CallerIsAdministrator>(true);
+    CorvaneCommon::CallerStanding::ForgetForTesting();
     CorvaneCommon::Detail::SetPingPeriodForTesting(1h);
     Logger::LoggerHolder::Instance().Set(logger_);
     // The factory's first window is the program's main window, whose end ends the loop.

@@ -261,11 +261,10 @@ TEST_F(ScanReportDetailsTest, ObjectsNotJudgedAreListedApartAndEveryStatusReadsI
               "/s/file-3 | too large to scan fully");
     EXPECT_TRUE(notJudged->Row(2)->IsDisabled());
     EXPECT_FALSE(Find(L"#scan-report-details-not-judged")->HasAttribute("hidden"));
-    const std::vector<std::pair<std::wstring, std::wstring>> counts = {{L"#scan-report-details-threats", L"3"},
-                                                                       {L"#scan-report-details-quarantined", L"1"},
-                                                                       {L"#scan-report-details-failed", L"2"},
-                                                                       {L"#scan-report-details-not-judged-count", L"1"},
-                                                                       {L"#scan-report-details-total", L"4"}};
+    const std::vector<std::pair<std::wstring, std::wstring>> counts = {
+        {L"#scan-report-details-threats", L"3"},          {L"#scan-report-details-quarantined", L"1"},
+        {L"#scan-report-details-waiting", L"1"},          {L"#scan-report-details-failed", L"1"},
+        {L"#scan-report-details-not-judged-count", L"1"}, {L"#scan-report-details-total", L"4"}};
     for (const auto& [selector, text] : counts)
         EXPECT_EQ(Find(selector)->GetText(), text) << StringHelper::ToNarrow(selector);
     const std::wstring page = Find(L"#scan-report-details")->GetText();
@@ -274,6 +273,63 @@ TEST_F(ScanReportDetailsTest, ObjectsNotJudgedAreListedApartAndEveryStatusReadsI
 
 // A clean the engine could not carry out (it detects, it cannot disinfect) leaves the threat with the reason its
 // record names: the row says why and what to do; a threat left by choice says nothing more.
+
+// A path of thousands of characters is shortened in its middle in its row, its start and the file's name kept, and
+// is there whole on hover (the cell's title): the other columns keep their width.
+TEST_F(ScanReportDetailsTest, ALongPathIsShortenedInItsMiddleAndWholeOnHover) {
+    Fill(2);
+    std::wstring deep = L"/srv";
+    while (deep.size() < 3771) deep += L"/" + std::wstring(40, L'd');
+    objects_[0].ObjectPath = deep + L"/eicar.com";
+    objects_[0].ObjectStatus = CorvaneAntiMalwareEngine::ObjectStatus::Infected;
+    Presenter().ShowReport(DetailsReport);
+    RunUntilIdle();
+    const auto path = Table()->AsTable()->Row(1)->Child(0);
+    const std::wstring shown = path->GetText();
+    EXPECT_LE(shown.size(), 80u);
+    EXPECT_EQ(shown.substr(0, 5), L"/srv/");
+    EXPECT_NE(shown.find(L"\u2026"), std::wstring::npos);
+    EXPECT_EQ(shown.substr(shown.size() - 10), L"/eicar.com");
+    EXPECT_EQ(path->GetAttribute("title"), objects_[0].ObjectPath);
+    EXPECT_EQ(Table()->AsTable()->Row(2)->Child(0)->GetText(), L"/s/file-1") << "a short path stays whole";
+}
+
+// A threat no clean has acted on waits, whatever action is chosen for it; once a clean ran over it and recorded why
+// its action did not work (the service's fourth text), it failed. Failed never counts threats merely found.
+TEST_F(ScanReportDetailsTest, AThreatWaitsUntilACleanRanAndFailsOnlyWhenItsActionDidNotWork) {
+    using CorvaneAntiMalwareEngine::ObjectStatus;
+    using CorvaneAntiMalwareEngine::ScanAction;
+    struct Case {
+        const char* what;
+        ObjectStatus::Enum status;
+        ScanAction::Enum action;
+        const wchar_t* note;
+        const wchar_t* waiting;
+        const wchar_t* failed;
+        const char* status_words;
+    };
+    const Case cases[] = {
+        {"found, nothing done", ObjectStatus::Infected, ScanAction::Default, L"", L"1", L"0", "Infected"},
+        {"found, Disinfect chosen", ObjectStatus::Suspicious, ScanAction::Disinfect, L"", L"1", L"0", "Suspicious"},
+        {"a Disinfect the engine could not carry out", ObjectStatus::Infected, ScanAction::Disinfect, L"EngineFailed",
+         L"0", L"1", "Infected: The engine could not disinfect this file: choose Quarantine or Delete"},
+        {"a move refused to its user", ObjectStatus::ScanFailed, ScanAction::QuarMove, L"NotPermitted", L"0", L"1",
+         "Action failed: You may not remove this file: ask an administrator"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fill(1);
+        objects_[0].ObjectStatus = c.status;
+        objects_[0].ScanAction = c.action;
+        objects_[0].ExtraText = c.note;
+        Presenter().ShowReport(DetailsReport);
+        RunUntilIdle();
+        EXPECT_EQ(Find(L"#scan-report-details-waiting")->GetText(), c.waiting);
+        EXPECT_EQ(Find(L"#scan-report-details-failed")->GetText(), c.failed);
+        EXPECT_EQ(Find(L"#scan-report-details-threats")->GetText(), L"1");
+        EXPECT_EQ(Shows(1), std::string("/s/file-0 Threat-0 ") + c.status_words);
+    }
+}
 TEST_F(ScanReportDetailsTest, AThreatTheCleanCouldNotDisinfectSaysWhyAndWhatToDo) {
     Fill(2);
     for (auto& object : objects_) {
@@ -346,7 +402,8 @@ TEST_F(ScanReportDetailsTest, ThreatsTheUserIsNotShownAreCountedByTheirFatesAndT
               L"27 threats found, not shown to you: another user's files");
     EXPECT_EQ(Find(L"#scan-report-details-verdict")->GetAttribute("state"), L"threats");
     EXPECT_EQ(Find(L"#scan-report-details-threats")->GetText(), L"27");
-    EXPECT_EQ(Find(L"#scan-report-details-failed")->GetText(), L"27") << "they are still there";
+    EXPECT_EQ(Find(L"#scan-report-details-waiting")->GetText(), L"27") << "no clean has acted on them";
+    EXPECT_EQ(Find(L"#scan-report-details-failed")->GetText(), L"0") << "no action has failed on them";
     EXPECT_EQ(Find(L"#scan-report-details-total")->GetText(), L"29");
     EXPECT_EQ(Find(L"#scan-report-details-files-scanned")->GetText(), L"1234");
     // Nothing to list: no table of empty rows.
@@ -490,7 +547,7 @@ TEST_F(ScanReportDetailsTest, TheExportProposesTheNameAndPassesTheChosenPathUnch
         RCF::RcfError_UserException, "Couldn't write file /nowhere/my report.xml: No such file or directory");
     Download();
     EXPECT_EQ(Errors("CorvaneDesktop::Presenter::ScanReportDetails::ReportExportAction").size(), 2u);
-    told("The report was not saved. Couldn't write file /nowhere/my report.xml: No such file or directory");
+    told("The report was not saved. Couldn't write file /nowhere/my report.xml: No such file or directory.");
 }
 
 TEST_F(ScanReportDetailsTest, TheReportListsButtonOpensTheReportAndTheLinksLeadAway) {

@@ -298,7 +298,7 @@ TEST_F(ScanReportListTest, ADeletionTheServiceRefusesOrFailsIsToldAndTheRowsStay
     } rows[] = {{L"#scan-report-list-delete-selected", RCF::RcfError_AccessDenied, refusal.c_str()},
                 {L"#scan-report-list-delete-all", RCF::RcfError_AccessDenied, refusal.c_str()},
                 {L"#scan-report-list-delete-selected", RCF::RcfError_FeatureNotAvailable,
-                 L"The change was not made. no history"}};
+                 L"The change was not made. No history."}};
     for (const auto& row : rows) {
         SCOPED_TRACE(StringHelper::ToNarrow(row.button));
         fake_->Fail<IRpcScannerHistory::Method::DeleteReports>(row.error, "no history");

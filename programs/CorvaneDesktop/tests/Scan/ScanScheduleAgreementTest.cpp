@@ -232,7 +232,10 @@ TEST_F(ScanScheduleAgreementTest, TheNextScanMovesOnOnceItsMomentPassesAndWhenAS
               }},
              {"20240507T120001", [this] { Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanDone>(7ull); }},
              {"20240508T120001", [this] { Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanStopped>(8ull); }},
-             {"20240509T120001", [this] { Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanFailed>(); }}}) {
+             {"20240509T120001", [this] {
+                  Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanFailed>(std::uint64_t{0},
+                                                                                    std::wstring(L"why"));
+              }}}) {
         SCOPED_TRACE(moment);
         scheduler_->Enable(false);
         MoveClockTo(ScheduleTime(moment));

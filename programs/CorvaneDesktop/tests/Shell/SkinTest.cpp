@@ -538,7 +538,8 @@ TEST_F(SkinTest, TheFirewallFormsOfferTheEnginesNumbersAndEachRowItsCells) {
     EXPECT_EQ(rule->QuerySelector(L"#network-protection-add-rule-direction")->AsSelect()->SelectedValue(), 3);
     EXPECT_EQ(rule->QuerySelector(L"#network-protection-add-rule-ip-version")->AsSelect()->SelectedValue(), 3);
 
-    // Each adapter row's button is two levels below its cell; each rule row has three cells.
+    // Each adapter row's button is two levels below its cell; each rule row has five cells (program, protocol,
+    // action, direction, addresses and ports).
     const auto adapters = Load(L"NetworkProtectionAdaptersSettings.htm");
     const boost::intrusive_ptr<MarkupFrame::IElementList> buttons =
         adapters->QuerySelectorAll(L"#network-protection-adapters-settings-adapters-table > tr > td button");
@@ -549,7 +550,7 @@ TEST_F(SkinTest, TheFirewallFormsOfferTheEnginesNumbersAndEachRowItsCells) {
         Load(L"NetworkProtectionApplicationsRules.htm")
             ->QuerySelectorAll(L"#network-protection-applications-rules-table > tr");
     ASSERT_GT(rows->Count(), 1u);
-    while (const boost::intrusive_ptr<MarkupFrame::IElement> row = rows->Next()) EXPECT_EQ(row->ChildCount(), 3u);
+    while (const boost::intrusive_ptr<MarkupFrame::IElement> row = rows->Next()) EXPECT_EQ(row->ChildCount(), 5u);
 }
 
 TEST_F(SkinTest, TheLanguageListOffersEachLanguageOfTheProgramUnderItsId) {

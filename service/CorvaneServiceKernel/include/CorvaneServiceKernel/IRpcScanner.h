@@ -145,7 +145,9 @@ inline constexpr char CleanStarter[] = "the clean's starter or an administrator"
 // clang-format on
 
 // The callbacks of `IRpcScannerSignal`, one M##_V<n>(id, Name, arguments) each: the declaration below and the
-// programs' callback objects are both made from this list (CallBackList.h).
+// programs' callback objects are both made from this list (CallBackList.h). ScanFailed carries the failed run's
+// report id (0 when it failed before its report was stored) and why it could not go on, in the words its user is
+// told; a program that declares it without them reads none (the wire's trailing arguments).
 // clang-format off
 #define CORVANE_SIGNAL_METHODS_Scanner(M) \
     M##_V1(0, Initialized, bool) \
@@ -160,7 +162,7 @@ inline constexpr char CleanStarter[] = "the clean's starter or an administrator"
     M##_V0(9, ScanResumed) \
     M##_V1(10, ScanStopped, std::uint64_t) \
     M##_V1(11, ScanDone, std::uint64_t) \
-    M##_V0(12, ScanFailed) \
+    M##_V2(12, ScanFailed, std::uint64_t, const std::wstring&) \
     M##_V0(13, ScanReseted) \
     M##_V0(14, CleanStarted) \
     M##_V1(15, CleanProgressChanged, const ScannerProgress&) \

@@ -289,6 +289,13 @@ template <class Method, std::size_t Argument>
 using BoundOf = typename NthBound<Argument - 1, decltype(BoundsOf<typename Method::Interface>::Of(
                                                     std::integral_constant<int, Method::id>()))>::Type;
 
+// Who the row of `Method` lets call it (Everyone, Administrator, AdministratorIf ...), for a program that offers
+// what only an administrator may do to administrators alone, from the same rows the guard enforces.
+template <class Method>
+constexpr Who WhoMayCall() {
+    return BoundsOf<typename Method::Interface>::WhoOf(std::integral_constant<int, Method::id>());
+}
+
 // What the walk, the README's table and the kernel know of one row without the server object.
 struct RowFacts {
     int id;
@@ -357,8 +364,9 @@ std::string DescribeBounds() {
     };                                                          \
     }                                                           \
     }
-#define CORVANE_DETAIL_RULE_BOUNDS(id, name, state, who, lock, bounds, quota, words) \
-    static BoundList<CORVANE_DETAIL_RULE_EXPAND bounds> Of(std::integral_constant<int, id>);
+#define CORVANE_DETAIL_RULE_BOUNDS(id, name, state, who, lock, bounds, quota, words)         \
+    static BoundList<CORVANE_DETAIL_RULE_EXPAND bounds> Of(std::integral_constant<int, id>); \
+    static constexpr Who WhoOf(std::integral_constant<int, id>) { return CORVANE_DETAIL_RULE_WHO_KIND_##who; }
 
 #define CORVANE_DETAIL_RULE_WHO_KIND_Everyone ::CorvaneServiceKernel::MethodRules::Who::Everyone
 #define CORVANE_DETAIL_RULE_WHO_KIND_Harmless ::CorvaneServiceKernel::MethodRules::Who::Harmless

@@ -33,9 +33,10 @@ struct ScannerHistoryFate {
 
     // The scan records an object it could not judge with action None, which no action of a user's gives a
     // detection. `restored`: the object was moved to the quarantine and a file is at its path again, which only a
-    // restore puts there (nothing tells the report of one).
+    // restore puts there (nothing tells the report of one). `actionFailed`: a clean ran over the object and recorded
+    // why its action did not leave it dealt with; a threat still there after that failed, it is not waiting.
     static Enum Of(CorvaneAntiMalwareEngine::ObjectStatus::Enum status,
-                   CorvaneAntiMalwareEngine::ScanAction::Enum action, bool restored) {
+                   CorvaneAntiMalwareEngine::ScanAction::Enum action, bool restored, bool actionFailed = false) {
         using CorvaneAntiMalwareEngine::ObjectStatus;
         using CorvaneAntiMalwareEngine::ScanAction;
         if ((status == ObjectStatus::ScanFailed || status == ObjectStatus::PasswordProtected) &&
@@ -54,7 +55,7 @@ struct ScannerHistoryFate {
                 return Disinfected;
             case ObjectStatus::Infected:
             case ObjectStatus::Suspicious:
-                return action == ScanAction::Skip ? Ignored : Waiting;
+                return action == ScanAction::Skip ? Ignored : actionFailed ? Failed : Waiting;
             default:
                 // A detection the cleaner could not act on (gone, changed, unreadable) or an action that failed.
                 return action == ScanAction::Skip ? Ignored : Failed;

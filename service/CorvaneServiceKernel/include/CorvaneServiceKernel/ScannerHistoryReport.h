@@ -67,13 +67,19 @@ struct ScannerHistoryReport {
     ScannerHistoryFates Fates;
     std::uint64_t NotJudged = 0;
     ScannerHistoryFates NotShownFates;
+    // Why a scan that failed could not go on, in the words a user is told ("the scan's report could not be stored:
+    // the service's data disk is full"); empty for every other scan. Such a scan's End is EndedEarly, which programs
+    // that do not read this field know. Last on the wire, after the fields older programs read.
+    std::wstring Failure;
 
     bool RanToItsEnd() const { return End == Whole; }
+    bool Failed() const { return End == EndedEarly && !Failure.empty(); }
 
     void serialize(SF::Archive& ar) {
         // clang-format off
         ar & Id & ScanMode & ScanType & StartTime & EndTime & NotReadableByCaller & End & FilesScanned &
-            PathsNotScanned & ThreatsNotShown & PathsNotShown & ArchivesNotOpened & Fates & NotJudged & NotShownFates;
+            PathsNotScanned & ThreatsNotShown & PathsNotShown & ArchivesNotOpened & Fates & NotJudged & NotShownFates &
+            Failure;
         // clang-format on
     }
 };

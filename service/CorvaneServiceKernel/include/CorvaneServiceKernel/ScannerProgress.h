@@ -25,18 +25,22 @@ struct ScannerProgress {
     // The scanner module's estimate for the run, in seconds.
     std::uint64_t Estimated = 0;
     // The files the run has finished with, whatever came of each, and the threats it has recorded so far. A
-    // cleaning counts none.
+    // cleaning counts the objects it has done in FilesScanned, and no threats.
     std::uint64_t FilesScanned = 0;
     std::uint64_t ThreatsFound = 0;
     // The paths the scan was asked for and does not scan, with why (the scan history's reason names), from the
     // first report on: the program that started it tells them at the start. After the fields older programs read.
     std::vector<ScannerHistoryPathNotScanned> PathsNotScanned;
+    // The objects a cleaning has to deal with in all, those done among them; 0 for a scan. After the fields older
+    // programs read.
+    std::uint64_t ObjectsToClean = 0;
 };
 
 inline void serialize(SF::Archive& ar, ScannerProgress& progress) {
     // clang-format off
     ar & progress.ScanMode & progress.ScanType & progress.ObjectPath & progress.Elapsed & progress.Position &
-        progress.Estimated & progress.FilesScanned & progress.ThreatsFound & progress.PathsNotScanned;
+        progress.Estimated & progress.FilesScanned & progress.ThreatsFound & progress.PathsNotScanned &
+        progress.ObjectsToClean;
     // clang-format on
 }
 

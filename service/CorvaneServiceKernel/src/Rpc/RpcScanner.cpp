@@ -87,6 +87,7 @@ ScannerProgress MakeScannerProgress(const CorvaneScanner::IProgress& progress) {
     record.Estimated = progress.Estimated();
     record.FilesScanned = progress.FilesScanned();
     record.ThreatsFound = progress.ThreatsFound();
+    record.ObjectsToClean = progress.ObjectsToClean();
     for (const CorvaneScannerHistory::PathNotScanned& path : progress.PathsNotScanned())
         record.PathsNotScanned.push_back(ScannerHistoryPathNotScanned{
             path.path, CorvaneScannerHistory::NotScannedReason::ToString(path.reason), path.count});
@@ -278,9 +279,13 @@ void RpcScanner::AttachSignals() {
         scanDone_ = scannerSignals->ScanDone(Detail::Relay(*this, [](RpcScanner& self, std::uint64_t reportId) {
             self.EmitSignalIf([reportId](SignalClient& client) { client.ScanDone(RCF::Oneway, reportId); });
         }));
-        scanFailed_ = scannerSignals->ScanFailed(Detail::Relay(*this, [](RpcScanner& self) {
-            self.EmitSignalIf([](SignalClient& client) { client.ScanFailed(RCF::Oneway); });
-        }));
+        // The report id and why the run could not go on: a program that shows the run tells it (the reason names no
+        // file). Programs that declare the callback without them read none.
+        scanFailed_ = scannerSignals->ScanFailed(
+            Detail::Relay(*this, [](RpcScanner& self, std::uint64_t reportId, const std::wstring& reason) {
+                self.EmitSignalIf(
+                    [reportId, &reason](SignalClient& client) { client.ScanFailed(RCF::Oneway, reportId, reason); });
+            }));
         scanReseted_ = scannerSignals->ScanReseted(Detail::Relay(*this, [](RpcScanner& self) {
             self.EmitSignalIf([](SignalClient& client) { client.ScanReseted(RCF::Oneway); });
         }));

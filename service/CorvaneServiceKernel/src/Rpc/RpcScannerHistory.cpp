@@ -65,7 +65,8 @@ std::size_t WireSize(const ScannerHistoryInfectedObject& record) {
 }
 
 std::size_t WireSize(const ScannerHistoryReport& record) {
-    std::size_t size = 256 + MethodRules::WireBytes(record.StartTime) + MethodRules::WireBytes(record.EndTime);
+    std::size_t size = 256 + MethodRules::WireBytes(record.StartTime) + MethodRules::WireBytes(record.EndTime) +
+                       MethodRules::WireBytes(record.Failure);
     for (const ScannerHistoryPathNotScanned& path : record.PathsNotScanned)
         size += 8 + MethodRules::WireBytes(path.Path) + MethodRules::WireBytes(path.Reason);
     return size;
@@ -86,7 +87,8 @@ bool Restored(CorvaneAntiMalwareEngine::ObjectStatus::Enum status, const std::ws
 }
 
 ScannerHistoryFate::Enum FateOf(const CorvaneScannerHistory::DetectionFacts& facts) {
-    return ScannerHistoryFate::Of(facts.Status, facts.Action, Restored(facts.Status, facts.Path));
+    return ScannerHistoryFate::Of(facts.Status, facts.Action, Restored(facts.Status, facts.Path),
+                                  facts.ActionFailed != CorvaneScannerHistory::ActionFailedReason::Unknown);
 }
 
 // Every detection of the report, as QueryFacts reads them.
@@ -107,6 +109,7 @@ ScannerHistoryReport WholeRecord(CorvaneScannerHistory::IReport& report) {
     record.End = static_cast<std::int32_t>(report.End());
     record.FilesScanned = report.FilesScanned();
     record.ArchivesNotOpened = report.ArchivesNotOpened();
+    record.Failure = report.Failure();
     for (const CorvaneScannerHistory::PathNotScanned& path : report.PathsNotScanned())
         record.PathsNotScanned.push_back(ScannerHistoryPathNotScanned{
             path.path, CorvaneScannerHistory::NotScannedReason::ToString(path.reason), path.count});

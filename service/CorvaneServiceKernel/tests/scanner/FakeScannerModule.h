@@ -57,7 +57,7 @@ class FakeScannerSignals : public CorvaneScanner::IScannerSignals {
     boost::signals2::connection ScanResumed(const EventSlot& slot) override { return scanResumed.connect(slot); }
     boost::signals2::connection ScanStopped(const ReportSlot& slot) override { return scanStopped.connect(slot); }
     boost::signals2::connection ScanDone(const ReportSlot& slot) override { return scanDone.connect(slot); }
-    boost::signals2::connection ScanFailed(const EventSlot& slot) override { return scanFailed.connect(slot); }
+    boost::signals2::connection ScanFailed(const FailedSlot& slot) override { return scanFailed.connect(slot); }
     boost::signals2::connection ScanReseted(const EventSlot& slot) override { return scanReseted.connect(slot); }
     boost::signals2::connection ScanPathsAdded(const PathsAddedSlot& slot) override {
         return scanPathsAdded.connect(slot);
@@ -87,7 +87,7 @@ class FakeScannerSignals : public CorvaneScanner::IScannerSignals {
     boost::signals2::signal<void()> scanResumed;
     boost::signals2::signal<void(std::uint64_t)> scanStopped;
     boost::signals2::signal<void(std::uint64_t)> scanDone;
-    boost::signals2::signal<void()> scanFailed;
+    boost::signals2::signal<void(std::uint64_t, const std::wstring&)> scanFailed;
     boost::signals2::signal<void()> scanReseted;
     boost::signals2::signal<void(CorvaneCommon::ScanType::Enum, const std::vector<CorvaneScanner::ScanPath>&)>
         scanPathsAdded;

@@ -179,7 +179,8 @@ TEST_F(ScannerRpcTest, EveryModuleEventReachesTheProgramAsItsCallbackOnceWhateve
         {[&] { scanner.scanResumed(); }, "ScanResumed"},
         {[&] { scanner.scanStopped(large + 1); }, "ScanStopped " + std::to_string(large + 1)},
         {[&] { scanner.scanDone(large + 2); }, "ScanDone " + std::to_string(large + 2)},
-        {[&] { scanner.scanFailed(); }, "ScanFailed"},
+        {[&] { scanner.scanFailed(7, L"the scan's report could not be stored: the service's data disk is full"); },
+         "ScanFailed 7 'the scan's report could not be stored: the service's data disk is full'"},
         {[&] { scanner.scanReseted(); }, "ScanReseted"},
         {[&] { scanner.threatDetected(); }, "ThreatDetected"},
         {[&] { cleaner.cleanStarted(); }, "CleanStarted"},
@@ -211,8 +212,8 @@ TEST_F(ScannerRpcTest, EveryModuleEventReachesTheProgramAsItsCallbackOnceWhateve
     expected.push_back("CleanDone 6");
     ASSERT_TRUE(callbacks_.WaitFor(expected.size()));
     // A callback that came twice would have arrived before the later ones: one more call settles it.
-    scanner.scanFailed();
-    expected.push_back("ScanFailed");
+    scanner.scanFailed(0, L"why");
+    expected.push_back("ScanFailed 0 'why'");
     ASSERT_TRUE(callbacks_.WaitFor(expected.size()));
     EXPECT_THAT(callbacks_.Texts(), ElementsAreArray(expected));
 }
@@ -481,13 +482,13 @@ TEST_F(ScannerRpcTest, AnObjectWithoutItsSignalObjectIsLeftOutAndTheOtherStillRe
         const std::size_t before = callbacks_.Texts().size();
         fake_.scannerSignals->scanDone(1);
         fake_.cleanerSignals->cleanDone(2);
-        fake_.scannerSignals->scanFailed();
+        fake_.scannerSignals->scanFailed(0, L"a reason");
         fake_.cleanerSignals->cleanFailed();
         ASSERT_TRUE(callbacks_.WaitFor(before + 2));
         const std::vector<std::string> texts = callbacks_.Texts();
-        const std::vector<std::string> expected = scannerHasSignals
-                                                      ? std::vector<std::string>{"ScanDone 1", "ScanFailed"}
-                                                      : std::vector<std::string>{"CleanDone 2", "CleanFailed"};
+        const std::vector<std::string> expected =
+            scannerHasSignals ? std::vector<std::string>{"ScanDone 1", "ScanFailed 0 'a reason'"}
+                              : std::vector<std::string>{"CleanDone 2", "CleanFailed"};
         EXPECT_THAT(std::vector<std::string>(texts.begin() + static_cast<std::ptrdiff_t>(before), texts.end()),
                     ElementsAreArray(expected));
         server_.reset();

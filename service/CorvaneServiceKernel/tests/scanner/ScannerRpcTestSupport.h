@@ -96,7 +96,10 @@ class ScannerRpcFixture : public HostingTests::ModuleSetFixture {
             [this](std::uint64_t reportId) { callbacks_.Add("ScanStopped " + std::to_string(reportId)); });
         receiver.on<Kernel::IRpcScannerSignal::Method::ScanDone>(
             [this](std::uint64_t reportId) { callbacks_.Add("ScanDone " + std::to_string(reportId)); });
-        receiver.on<Kernel::IRpcScannerSignal::Method::ScanFailed>([this] { callbacks_.Add("ScanFailed"); });
+        receiver.on<Kernel::IRpcScannerSignal::Method::ScanFailed>(
+            [this](std::uint64_t reportId, const std::wstring& reason) {
+                callbacks_.Add("ScanFailed " + std::to_string(reportId) + " '" + StringHelper::ToNarrow(reason) + "'");
+            });
         receiver.on<Kernel::IRpcScannerSignal::Method::ScanReseted>([this] { callbacks_.Add("ScanReseted"); });
         receiver.on<Kernel::IRpcScannerSignal::Method::CleanStarted>([this] { callbacks_.Add("CleanStarted"); });
         receiver.on<Kernel::IRpcScannerSignal::Method::CleanProgressChanged>(

@@ -180,7 +180,7 @@ int WatchScan(Kernel::RcfClient<Kernel::IRpcScanner>& client, CorvaneCommon::Sca
     });
     signals.on<Kernel::IRpcScannerSignal::Method::ScanStopped>([&](std::uint64_t id) { end(id); });
     signals.on<Kernel::IRpcScannerSignal::Method::ScanDone>([&](std::uint64_t id) { end(id); });
-    signals.on<Kernel::IRpcScannerSignal::Method::ScanFailed>([&] { end(0); });
+    signals.on<Kernel::IRpcScannerSignal::Method::ScanFailed>([&](std::uint64_t, const std::wstring&) { end(0); });
     signals.on<Kernel::IRpcScannerSignal::Method::ThreatDetected>([&] { line("threat detected"); });
     RCF::RcfServer server{RCF::Win32NamedPipeEndpoint()};
     server.bind<Kernel::IRpcScannerSignal>(signals);

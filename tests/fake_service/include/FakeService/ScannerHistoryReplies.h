@@ -14,8 +14,10 @@ namespace FakeService {
 
 inline CorvaneServiceKernel::ScannerHistoryFate::Enum FateOf(
     const CorvaneServiceKernel::ScannerHistoryInfectedObject& object) {
+    // The service's fourth text of a threat still infected names why the action a clean carried out failed.
     return CorvaneServiceKernel::ScannerHistoryFate::Of(object.ObjectStatus, object.ScanAction,
-                                                        object.ExtraText == L"Restored");
+                                                        object.ExtraText == L"Restored",
+                                                        !object.ExtraText.empty() && object.ExtraText != L"Restored");
 }
 
 // Sets the record's counts by fate from the detections the reader is shown (`objects`) and those it is not

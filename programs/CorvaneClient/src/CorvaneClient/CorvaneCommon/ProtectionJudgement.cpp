@@ -145,6 +145,22 @@ std::wstring ProtectionJudgement::FixText() const {
 
 std::wstring ProtectionJudgement::ToolTip(const std::wstring& product) const { return product + L" - " + Headline(); }
 
+namespace {
+
+// Whether the computer was ever scanned, or only in part, from the scan history alone; false without its connection.
+bool ReadScanFacts(ProtectionFacts& facts) {
+    const auto client = ScannerHistoryServer::Instance()->Client();
+    if (!client) return false;
+    // The computer is scanned by a quick or a full scan, whoever ran it: a custom scan looked at what it was given.
+    facts.neverScanned = client->LastScan(CorvaneCommon::ScanType::Quick).empty() &&
+                         client->LastScan(CorvaneCommon::ScanType::Full).empty();
+    // The history's last scans leave out a scan that did not run to its end; the list of reports does not.
+    facts.onlyPartialScans = facts.neverScanned && ListsAComputerScan(*client);
+    return true;
+}
+
+}  // namespace
+
 ProtectionFacts GatherProtectionFacts() {
     using CorvaneServiceKernel::NotificationType;
     ProtectionFacts facts;
@@ -175,16 +191,16 @@ ProtectionFacts GatherProtectionFacts() {
         facts.definitionsMissing = noDefinitionsNotice || (client->Initialized() && signatures == 0);
     });
     read &= ContainRemoteFailure(GatherFunction, [&facts] {
-        const auto client = ScannerHistoryServer::Instance()->Client();
-        if (!client) return;
-        // The computer is scanned by a quick or a full scan, whoever ran it: a custom scan looked at what it was given.
-        facts.neverScanned = client->LastScan(CorvaneCommon::ScanType::Quick).empty() &&
-                             client->LastScan(CorvaneCommon::ScanType::Full).empty();
-        // The history's last scans leave out a scan that did not run to its end; the list of reports does not.
-        facts.onlyPartialScans = facts.neverScanned && ListsAComputerScan(*client);
+        if (!ReadScanFacts(facts)) return;
         facts.threatsRemaining = CountRemainingThreats();
     });
     facts.unreadable = !read;
+    return facts;
+}
+
+ProtectionFacts GatherScanFacts() {
+    ProtectionFacts facts;
+    facts.unreadable = !ContainRemoteFailure(GatherFunction, [&facts] { ReadScanFacts(facts); });
     return facts;
 }
 

@@ -114,6 +114,8 @@ std::wstring ScanOldNoticeText(const ProtectionFacts& facts);
 // is no scan here, as the service's newest scan leaves it out. Counts only, never a report's rows: a few calls
 // whatever the reports hold. For the loop's thread.
 ProtectionFacts GatherProtectionFacts();
+// The scan facts alone (never scanned, scanned only in part), from the scan history: what ScanOldNoticeText needs.
+ProtectionFacts GatherScanFacts();
 
 // How many threats the caller's reports hold that remain (ProtectionFacts::threatsRemaining), as the service counts
 // them. A remote failure passes to the caller.

@@ -58,13 +58,41 @@ bool ContainRefusedChange(const char* function, const std::function<void()>& ste
     return false;
 }
 
+std::wstring ReasonWithoutNames(const std::string& text) {
+    std::wstring reason = StringHelper::ToWide(text);
+    // The kernel's texts name the interface or method they refused for, for the log ("IRpcScanner::AddScanPaths:
+    // ...", "IRpcScanner: no scanner module"): a user is told the reason alone.
+    static const std::wstring identifier = L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_:<>";
+    for (;;) {
+        const std::size_t colon = reason.find(L": ");
+        if (colon == std::wstring::npos || colon == 0) break;
+        const std::wstring head = reason.substr(0, colon);
+        const bool named = head.find_first_not_of(identifier) == std::wstring::npos &&
+                           (head.find(L"::") != std::wstring::npos || head.compare(0, 4, L"IRpc") == 0);
+        if (!named) break;
+        reason.erase(0, colon + 2);
+    }
+    while (!reason.empty() && (reason.back() == L' ' || reason.back() == L'\n')) reason.pop_back();
+    return reason;
+}
+
+std::wstring ReasonInWords(const std::string& text) {
+    std::wstring reason = ReasonWithoutNames(text);
+    if (reason.empty()) return reason;
+    // A sentence of its own: its first letter a capital, its end a full stop.
+    if (reason[0] >= L'a' && reason[0] <= L'z') reason[0] = static_cast<wchar_t>(reason[0] - L'a' + L'A');
+    const wchar_t last = reason.back();
+    if (last != L'.' && last != L'!' && last != L'?' && last != L'\u2026') reason += L'.';
+    return reason;
+}
+
 std::wstring FailureReason(const std::exception& failure) {
     const auto* remote = dynamic_cast<const RCF::Exception*>(&failure);
-    if (!remote) return StringHelper::ToWide(failure.what());
+    if (!remote) return ReasonInWords(failure.what());
     if (remote->getErrorId() == RCF::RcfError_UserException &&
         remote->getSubSystemError() == CorvaneServiceKernel::MethodRules::ValueOutOfBoundsError)
         return Translate("Something you entered is longer or larger than Corvane can keep.");
-    return StringHelper::ToWide(remote->getErrorString());
+    return ReasonInWords(remote->getErrorString());
 }
 
 std::wstring FailedChangeText(const std::wstring& reason) {

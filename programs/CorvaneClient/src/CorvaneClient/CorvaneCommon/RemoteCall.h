@@ -34,9 +34,15 @@ bool ContainRefusedChange(const char* function, const std::function<void()>& ste
 // failure's text after it.
 std::wstring FailedChangeText(const std::wstring& reason);
 
-// The reason a failed call gives the user: the service's text, but for a value the kernel refused as out of its
-// method's declared bound, whose text names the method and the argument for the log: that one is said in the
-// product's words, translated.
+// The reason a failed call gives the user: the service's text as a sentence of its own (without the method names
+// the kernel puts before it for the log, its first letter a capital, a full stop at its end), but for a value the
+// kernel refused as out of its method's declared bound, whose text names the method and the argument for the log:
+// that one is said in the product's words, translated.
 std::wstring FailureReason(const std::exception& failure);
+// A text of the service's as the user reads it, as FailureReason makes it.
+std::wstring ReasonInWords(const std::string& text);
+// The same without the method names alone, its case and end as they are: for a reason that goes on a sentence
+// after a colon ("The scan was not started: a scan is running").
+std::wstring ReasonWithoutNames(const std::string& text);
 
 }  // namespace CorvaneCommon

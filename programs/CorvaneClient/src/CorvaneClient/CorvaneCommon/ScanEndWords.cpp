@@ -11,7 +11,19 @@
 
 namespace CorvaneCommon {
 
-std::wstring ScanEndWords::Title(std::int32_t end) {
+namespace {
+
+// A sentence of its own starts with a capital letter, whatever the words it was made of began with.
+std::wstring Sentence(std::wstring text) {
+    if (!text.empty() && text[0] >= L'a' && text[0] <= L'z') text[0] = static_cast<wchar_t>(text[0] - L'a' + L'A');
+    return text;
+}
+
+}  // namespace
+
+std::wstring ScanEndWords::Title(std::int32_t end, const std::wstring& failure) {
+    if (end == CorvaneServiceKernel::ScannerHistoryReport::EndedEarly && !failure.empty())
+        return Translate("Scan failed");
     switch (end) {
         case CorvaneServiceKernel::ScannerHistoryReport::Whole:
             return std::wstring();
@@ -24,15 +36,26 @@ std::wstring ScanEndWords::Title(std::int32_t end) {
     }
 }
 
-std::wstring ScanEndWords::Coverage(std::int32_t end, std::uint64_t filesScanned) {
+std::wstring ScanEndWords::Coverage(std::int32_t end, std::uint64_t filesScanned, const std::wstring& failure,
+                                    bool timeBound) {
     if (end == CorvaneServiceKernel::ScannerHistoryReport::Whole) return std::wstring();
     const std::wstring files = TranslatePlural("{1} file was scanned", "{1} files were scanned", filesScanned);
+    const std::wstring rest = files + L"; " + Translate("the rest was not scanned.");
+    const bool early = end == CorvaneServiceKernel::ScannerHistoryReport::EndedEarly;
+    if (early && !failure.empty()) return Failure(failure) + L" " + Sentence(rest);
     const char* const how =
         end == CorvaneServiceKernel::ScannerHistoryReport::Stopped ? "The scan was stopped before its end:"
         : end == CorvaneServiceKernel::ScannerHistoryReport::GaveWay
             ? "The scan was stopped before its end to let an administrator's or the scheduled scan run:"
-            : "The scan could not go on and ended early:";
-    return Translate(how) + L" " + files + L"; " + Translate("the rest was not scanned.");
+        : timeBound ? "The quick scan reached its time bound and ended there:"
+                    : "The scan could not go on and ended early:";
+    return Translate(how) + L" " + rest;
+}
+
+std::wstring ScanEndWords::Failure(const std::wstring& failure) {
+    std::wstring why = failure;
+    while (!why.empty() && (why.back() == L'.' || why.back() == L' ')) why.pop_back();
+    return Translate("The scan failed:") + L" " + why + L".";
 }
 
 std::wstring ScanEndWords::NotScanned(const std::wstring& reason, const std::wstring& path) {

@@ -1,10 +1,12 @@
 #include "CorvaneDesktop/AppManagement/AppManagementPresenter.h"
 
+#include "CorvaneClient/CorvaneCommon/CallerStanding.h"
 #include "CorvaneClient/CorvaneCommon/Detail/ApplicationServerImpl.h"
 #include "CorvaneClient/CorvaneCommon/FeatureCondition.h"
 #include "CorvaneClient/CorvaneCommon/ServiceConnections.h"
 #include "CorvaneDesktop/Main.h"
 #include "CorvaneDesktop/MakerSiteUrl.h"
+#include "CorvaneDesktop/Pin/PinMailService.h"
 #include "CorvaneDesktop/Shell/AddressOpening.h"
 #include "CorvaneDesktop/Shell/MessageBoxQuestion.h"
 #include "CorvaneDesktop/Shell/PinRoad.h"
@@ -78,11 +80,30 @@ void AppManagement::AttachEvents(const boost::shared_ptr<View::IAppManagement>& 
             director->SetCurrentLocale(id);
     })));
 
-    keep(view->OnChangeEmailClicked(contained(
-        [this] { CallWithPinCodeCheck([this] { ShowPinManagement(View::IPinManagement::Scenario::EmailChange); }); })));
-    keep(view->OnInsertEmailClicked(contained([this] {
-        CallWithPinCodeCheck([this] { ShowPinManagement(View::IPinManagement::Scenario::EmailFirstTime); });
-    })));
+    using PinMethod = CorvaneServiceKernel::IRpcPinCode::Method;
+    using Scenario = View::IPinManagement::Scenario;
+    // The PIN box in a scenario that changes what only an administrator may change (by the method's row): refused
+    // here to anyone else before the PIN or a new value is asked for; else opened, after the PIN where `checked`.
+    // Called from guarded slots only.
+    const auto pinBox = [this](bool allowed, Scenario::Enum scenario, bool checked) {
+        return [this, allowed, scenario, checked] {
+            if (!allowed) return TellAdministratorOnly();
+            ContainUserAction(AppManagementClicked, [this, scenario, checked] {
+                if (checked)
+                    CallWithPinCodeCheck([this, scenario] { ShowPinManagement(scenario); });
+                else
+                    ShowPinManagement(scenario);
+            });
+        };
+    };
+    using CorvaneCommon::CallerStanding;
+    const auto mayChangeAddress = [] {
+        return CallerStanding::MayCall<PinMethod::RetrievalEmail::Of<void(const std::wstring&)>>();
+    };
+    keep(view->OnChangeEmailClicked(
+        Guard([pinBox, mayChangeAddress] { pinBox(mayChangeAddress(), Scenario::EmailChange, true)(); })));
+    keep(view->OnInsertEmailClicked(
+        Guard([pinBox, mayChangeAddress] { pinBox(mayChangeAddress(), Scenario::EmailFirstTime, true)(); })));
     keep(view->OnEnabledGamingModeClicked(Guard([gamingMode] {
         ContainProtectedChange(AppManagementClicked, [gamingMode] {
             if (const auto client = gamingMode->Client()) client->Enable(false);
@@ -90,6 +111,10 @@ void AppManagement::AttachEvents(const boost::shared_ptr<View::IAppManagement>& 
     })));
     // Gaming mode silences every user's warnings, which the service leaves to administrators: a refusal is told.
     keep(view->OnDisabledGamingModeClicked(Guard([gamingMode] {
+        if (!CorvaneCommon::CallerStanding::MayCall<CorvaneServiceKernel::IRpcGamingMode::Method::Enable>(true)) {
+            TellAdministratorOnly();
+            return;
+        }
         ContainProtectedChange(AppManagementClicked, [gamingMode] {
             if (const auto client = gamingMode->Client()) client->Enable(true);
         });
@@ -108,14 +133,21 @@ void AppManagement::AttachEvents(const boost::shared_ptr<View::IAppManagement>& 
         });
     })));
     keep(view->OnEnabledSecurityPinClicked(Guard([pin] {
+        if (!CorvaneCommon::CallerStanding::MayCall<CorvaneServiceKernel::IRpcPinCode::Method::Enable>(true)) {
+            TellAdministratorOnly();
+            return;
+        }
         ContainProtectedChange(AppManagementClicked, [pin] {
             if (const auto client = pin->Client()) client->Enable(false);
         });
     })));
-    keep(view->OnChangeSecurityPinClicked(contained(
-        [this] { CallWithPinCodeCheck([this] { ShowPinManagement(View::IPinManagement::Scenario::PinChange); }); })));
-    keep(view->OnInsertSecurityPinClicked(
-        contained([this] { ShowPinManagement(View::IPinManagement::Scenario::PinFirstTime); })));
+    keep(view->OnChangeSecurityPinClicked(Guard([pinBox] {
+        pinBox(CallerStanding::MayCall<PinMethod::CurrentPinCode::Of<void(const std::wstring&)>>(), Scenario::PinChange,
+               true)();
+    })));
+    keep(view->OnInsertSecurityPinClicked(Guard([pinBox] {
+        pinBox(CallerStanding::MayCall<PinMethod::SetPinWithoutPinRequest>(), Scenario::PinFirstTime, false)();
+    })));
     keep(view->OnVisitHalvenetClicked(Guard([this] { OpenHalvenetPage(); })));
     keep(view->OnHalvenetSwitched(Guard([this, halvenet](bool enable) {
         const bool changed = ContainProtectedChange(AppManagementClicked, [this, halvenet, enable] {
@@ -130,6 +162,11 @@ void AppManagement::AttachEvents(const boost::shared_ptr<View::IAppManagement>& 
                             }));
     })));
     keep(view->OnResetAllClicked(Guard([this] {
+        // A user the service would refuse is told so at once, not after the question and the PIN.
+        if (!CorvaneCommon::CallerStanding::MayCall<CorvaneServiceKernel::IRpcReset::Method::Reset>()) {
+            TellAdministratorOnly();
+            return;
+        }
         if (const boost::shared_ptr<View::IApplication> window = application_.lock()) window->ShowResetConfirmation();
     })));
     keep(view->OnManageIgnoredNotificationsClicked(Guard([this] {
@@ -192,6 +229,7 @@ void AppManagement::SelectCurrentLocale() {
 }
 
 void AppManagement::UpdateAll() {
+    UpdateAllowed();
     // Each section on its own: one the service cannot answer for keeps none of the others from the page.
     ContainRemoteFailure("CorvaneDesktop::Presenter::AppManagement::UpdateGamingMode", [this] { UpdateGamingMode(); });
     ContainRemoteFailure("CorvaneDesktop::Presenter::AppManagement::UpdateSecurityPin",
@@ -199,6 +237,23 @@ void AppManagement::UpdateAll() {
     ContainRemoteFailure("CorvaneDesktop::Presenter::AppManagement::UpdateEmail", [this] { UpdateEmail(); });
     UpdateApplicationVersion();
     ContainRemoteFailure("CorvaneDesktop::Presenter::AppManagement::UpdateHalvenet", [this] { UpdateHalvenet(); });
+}
+
+// From the rows the service's guard enforces and this user's standing, read once a connection: a control for what
+// the service would refuse is disabled with who may, before anything is typed or asked.
+void AppManagement::UpdateAllowed() {
+    const boost::shared_ptr<View::IAppManagement> view = GetView();
+    if (!view) return;
+    using CorvaneCommon::CallerStanding;
+    using Pin = CorvaneServiceKernel::IRpcPinCode::Method;
+    View::IAppManagement::Allowed allowed;
+    allowed.setPin = CallerStanding::MayCall<Pin::SetPinWithoutPinRequest>();
+    allowed.changePin = CallerStanding::MayCall<Pin::CurrentPinCode::Of<void(const std::wstring&)>>();
+    allowed.turnPinOff = CallerStanding::MayCall<Pin::Enable>(true);
+    allowed.email = CallerStanding::MayCall<Pin::RetrievalEmail::Of<void(const std::wstring&)>>();
+    allowed.reset = CallerStanding::MayCall<CorvaneServiceKernel::IRpcReset::Method::Reset>();
+    allowed.gamingModeOn = CallerStanding::MayCall<CorvaneServiceKernel::IRpcGamingMode::Method::Enable>(true);
+    view->SetAllowed(allowed, CallerStanding::AdministratorOnlyText());
 }
 
 void AppManagement::UpdateGamingMode() {
@@ -241,7 +296,8 @@ void AppManagement::UpdateEmail() {
     const auto client = CorvaneCommon::PinCodeServer::Instance()->Client();
     if (!view || !client) return;
     const bool exists = client->PinCodeExists();
-    view->ShowEmailBlock(exists);
+    // No address is offered where no mail service could send a forgotten PIN to it.
+    view->ShowEmailBlock(exists && ForgottenPinMailSetUp());
     if (!exists) return;
     const std::wstring address = client->RetrievalEmail();
     view->ShowInsertEmail(address.empty());
@@ -281,6 +337,8 @@ void AppManagement::ChangeLocale(std::uint64_t id) {
         Translate("Only an administrator of this computer can do this."));
     if (!changed) SelectCurrentLocale();
 }
+
+void AppManagement::TellAdministratorOnly() { TellWarning(CorvaneCommon::CallerStanding::AdministratorOnlyText()); }
 
 void AppManagement::CallWithPinCodeCheck(const boost::function<void()>& action) {
     const auto client = CorvaneCommon::PinCodeServer::Instance()->Client();

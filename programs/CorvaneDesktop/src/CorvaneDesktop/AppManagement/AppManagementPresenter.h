@@ -37,6 +37,8 @@ class AppManagement : public MarkupFrame::Presenter<AppManagement, View::IAppMan
     void InitLocaleList();
     void SelectCurrentLocale();
     void UpdateAll();
+    // What the service's rows let this user do on the page (CorvaneCommon::CallerStanding).
+    void UpdateAllowed();
     void UpdateGamingMode();
     void UpdateSecurityPin();
     void UpdateEmail();
@@ -62,6 +64,8 @@ class AppManagement : public MarkupFrame::Presenter<AppManagement, View::IAppMan
     // Opens the PIN management light box in that scenario, when both it and the main window live.
     void ShowPinManagement(View::IPinManagement::Scenario::Enum scenario);
     void OpenHalvenetPage();
+    // The box that says only an administrator may do what was clicked, in front.
+    static void TellAdministratorOnly();
 
     boost::weak_ptr<View::IApplication> application_;
     boost::weak_ptr<View::IAppManagementCoordinator> coordinator_;

@@ -161,9 +161,39 @@ void AppManagement::ShowInsertSecurityPin(bool show) { Show(L"#app-management-in
 void AppManagement::ShowChangeSecurityPin(bool show) { Show(L"#app-management-change-security-pin", show); }
 void AppManagement::ShowInsertEmail(bool show) { Show(L"#app-management-insert-email", show); }
 void AppManagement::ShowChangeEmail(bool show) { Show(L"#app-management-change-email", show); }
-void AppManagement::EnableChangeSecurityPin(bool enable) { Enable(L"#app-management-change-security-pin", enable); }
-void AppManagement::EnableChangeEmail(bool enable) { Enable(L"#app-management-change-email", enable); }
-void AppManagement::EnableInsertEmail(bool enable) { Enable(L"#app-management-insert-email", enable); }
+void AppManagement::EnableChangeSecurityPin(bool enable) {
+    changePinEnabled_ = enable;
+    Enable(L"#app-management-change-security-pin", enable && allowed_.changePin);
+}
+void AppManagement::EnableChangeEmail(bool enable) {
+    changeEmailEnabled_ = enable;
+    Enable(L"#app-management-change-email", enable && allowed_.email);
+}
+void AppManagement::EnableInsertEmail(bool enable) {
+    insertEmailEnabled_ = enable;
+    Enable(L"#app-management-insert-email", enable && allowed_.email);
+}
+
+void AppManagement::SetAllowed(const Allowed& allowed, const std::wstring& line) {
+    allowed_ = allowed;
+    Enable(L"#app-management-insert-security-pin", allowed.setPin);
+    Enable(L"#app-management-change-security-pin", changePinEnabled_ && allowed.changePin);
+    Enable(L"#app-management-enabled-security-pin", allowed.turnPinOff);
+    Enable(L"#app-management-change-email", changeEmailEnabled_ && allowed.email);
+    Enable(L"#app-management-insert-email", insertEmailEnabled_ && allowed.email);
+    Enable(L"#app-management-reset-all", allowed.reset);
+    Enable(L"#app-management-disabled-gaming-mode", allowed.gamingModeOn);
+    const bool pinLine = !(allowed.setPin && allowed.changePin && allowed.turnPinOff && allowed.email);
+    for (const auto& [selector, shown] :
+         {std::pair<const wchar_t*, bool>{L"#app-management-pin-administrator-only", pinLine},
+          {L"#app-management-reset-administrator-only", !allowed.reset},
+          {L"#app-management-gaming-mode-administrator-only", !allowed.gamingModeOn}}) {
+        if (const boost::intrusive_ptr<MarkupFrame::IElement> element = Element(selector)) {
+            element->SetText(shown ? line : std::wstring());
+            shown ? element->Show() : element->Hide();
+        }
+    }
+}
 
 void AppManagement::SetEmail(const std::wstring& address) {
     if (const boost::intrusive_ptr<MarkupFrame::IElement> text = Element(L"#app-management-email"))

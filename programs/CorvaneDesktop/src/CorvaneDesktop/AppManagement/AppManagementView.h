@@ -44,6 +44,7 @@ class AppManagement : public MarkupFrame::BaseView<MarkupFrame::FrameView, IAppM
     void EnableChangeSecurityPin(bool enable) override;
     void EnableChangeEmail(bool enable) override;
     void EnableInsertEmail(bool enable) override;
+    void SetAllowed(const Allowed& allowed, const std::wstring& line) override;
     void SetEmail(const std::wstring& address) override;
     void ShowEmailBlock(bool show) override;
     void SetGamingModeState(std::int32_t state) override;
@@ -53,6 +54,12 @@ class AppManagement : public MarkupFrame::BaseView<MarkupFrame::FrameView, IAppM
     boost::intrusive_ptr<MarkupFrame::IElement> Element(const std::wstring& selector);
     void Show(const std::wstring& selector, bool show);
     void Enable(const std::wstring& selector, bool enable);
+
+    Allowed allowed_;
+    // What the service's state alone would enable, so that a change of what is allowed keeps it.
+    bool changePinEnabled_ = true;
+    bool changeEmailEnabled_ = true;
+    bool insertEmailEnabled_ = true;
 
     boost::signals2::signal<void(bool)> halvenetSwitched_;
     boost::signals2::signal<void(std::uint64_t)> localeChanged_;

@@ -58,6 +58,19 @@ class IAppManagement {
     virtual void ShowEmailBlock(bool show) = 0;
     virtual void SetGamingModeState(std::int32_t state) = 0;
     virtual void SetSecurityPinState(std::int32_t state) = 0;
+
+    // What the service's rows let this user do here; a control for what they do not is disabled whatever else
+    // would enable it, and `line` (who may) is shown beside each section that has one. All true by default.
+    struct Allowed {
+        bool setPin = true;
+        bool changePin = true;
+        bool turnPinOff = true;
+        bool email = true;
+        bool reset = true;
+        bool gamingModeOn = true;
+        bool All() const { return setPin && changePin && turnPinOff && email && reset && gamingModeOn; }
+    };
+    virtual void SetAllowed(const Allowed& allowed, const std::wstring& line) = 0;
 };
 
 }  // namespace View

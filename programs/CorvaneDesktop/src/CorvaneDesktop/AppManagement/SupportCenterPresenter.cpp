@@ -155,13 +155,16 @@ void SupportCenter::OnSendingDone() {
 
 void SupportCenter::OnSendingRefused(const std::wstring& reason) {
     HideLoading();
-    ShowMessage(Translate("Sending failed!"), Translate("The service did not take your ticket:") + L" " + reason);
+    ShowMessage(Translate("Sending failed!"), Translate("The service did not take your ticket.") + L" " + reason);
 }
 
 void SupportCenter::OnSendingFailed() {
     HideLoading();
+    // No "try again": the support service may not be there at all (none is set up), and sending again would not
+    // reach it. The form keeps what was written.
     ShowMessage(Translate("Sending failed!"),
-                Translate("Sending of your ticket could not be completed, please try again."));
+                Translate("Sending of your ticket could not be completed: the support service could not be reached. "
+                          "What you wrote is kept in the form."));
 }
 
 }  // namespace Presenter

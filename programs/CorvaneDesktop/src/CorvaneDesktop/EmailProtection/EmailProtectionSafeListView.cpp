@@ -153,6 +153,7 @@ void EmailProtectionSafeList::TableDataRequest(boost::intrusive_ptr<MarkupFrame:
     countRequested_(&total);
     if (total == UnknownCount) return;
     request.total = total;
+    MarkListEmpty(table, total == 0);
     const std::uint64_t rows = RowWindow::Fit(request, total);
     std::vector<CorvaneServiceKernel::WhiteListElement> batch;
     if (total != 0)

@@ -3,6 +3,7 @@
 #include <boost/asio/ip/address.hpp>
 
 #include <algorithm>
+#include <cctype>
 
 namespace CorvaneDesktop {
 namespace Presenter {
@@ -35,8 +36,18 @@ bool IsIpv4Address(const std::string& text) {
 
 const char* WhyNotIpv4Address(const std::string& text) {
     if (IsIpv4Address(text)) return nullptr;
-    if (text.find('/') != std::string::npos)
+    // Only what reads as an address and a prefix is a network; any other text with a slash (markup, a path) is
+    // no address at all.
+    const std::size_t slash = text.find('/');
+    const bool network = slash != std::string::npos && slash != 0 && slash + 1 < text.size() &&
+                         std::all_of(text.begin(), text.end(), [](char c) {
+                             return c == '.' || c == ':' || c == '/' || std::isxdigit(static_cast<unsigned char>(c));
+                         });
+    if (network)
         return "Networks such as 10.0.0.0/8 cannot be given here: give one IPv4 address, for example 192.168.1.20.";
+    if (slash != std::string::npos)
+        return "This is not an IP address: an IPv4 address is four numbers from 0 to 255 with dots between them, for "
+               "example 192.168.1.20.";
     if (text.find('-') != std::string::npos)
         return "Ranges of addresses cannot be given here: give one IPv4 address, for example 192.168.1.20.";
     if (text.find(',') != std::string::npos)

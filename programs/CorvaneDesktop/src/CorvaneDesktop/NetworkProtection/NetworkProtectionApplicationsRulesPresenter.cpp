@@ -337,7 +337,10 @@ bool NetworkProtectionApplicationsRules::ReadRuleForm(Rule& rule) {
             case PortListProblem::Reversed:
                 return Warn("A port range goes from the lower port to the higher one, for example 8000-9000.");
             default:
-                return Warn("Inputted port is invalid, please try again.");
+                // The product's words, with what a port may be: "try again" alone leaves the user guessing.
+                return Warn(
+                    "Inputted port is invalid: a port is a number from 1 to 65535, or a range of two (8000-9000); "
+                    "several are separated by commas.");
         }
     };
     // Both given, or neither; one without the other names no traffic.

@@ -5,6 +5,7 @@
 #include "CorvaneDesktop/Action.h"
 #include "CorvaneDesktop/Main.h"
 #include "CorvaneDesktop/NetworkProtection/ListWindow.h"
+#include "CorvaneDesktop/NetworkProtection/RuleTexts.h"
 #include "CorvaneDesktop/Shell/PageElement.h"
 #include "CorvaneDesktop/Shell/Translation.h"
 #include "Logger/Log.h"
@@ -108,6 +109,7 @@ void NetworkProtectionApplicationsRules::ButtonClick(boost::intrusive_ptr<Markup
 void NetworkProtectionApplicationsRules::TableDataRequest(boost::intrusive_ptr<MarkupFrame::IElement> table,
                                                           MarkupFrame::TableRequest& request) {
     if (!table || !table->Matches(RulesTable)) return;
+    MarkListEmpty(table, rules_.empty());
     const std::vector<std::uint64_t> positions = ListWindow::Positions(request, rules_.size());
     ListWindow::KeepSelection(selection_, rules_.size());
     RowWindow::Draw(
@@ -119,11 +121,14 @@ void NetworkProtectionApplicationsRules::TableDataRequest(boost::intrusive_ptr<M
             RowWindow::SetCellText(row, 0, ShownText(rule.Process.Path));
             RowWindow::SetCellText(row, 1, ProtocolText(rule.Protocol));
             RowWindow::SetCellText(row, 2, Action::ToString(rule.Action));
+            // Two rules of one program differ by these: each row says them.
+            RowWindow::SetCellText(row, 3, DirectionText(rule.Direction));
+            RowWindow::SetCellText(row, 4, ShownText(WhereText(rule)));
         },
         [](const boost::intrusive_ptr<MarkupFrame::IElement>& row) {
             row->SetChecked(false);
             row->RemoveAttribute("rule-index");
-            for (std::size_t cell = 0; cell < 3; ++cell) RowWindow::SetCellText(row, cell, L"");
+            for (std::size_t cell = 0; cell < 5; ++cell) RowWindow::SetCellText(row, cell, L"");
         });
     MarkupFrame::Detail::PageElements::SetDisabled(Document(), RuleButtons, !selection_);
 }

@@ -1,6 +1,7 @@
 #include "CorvaneDesktop/NetworkProtection/RuleTexts.h"
 
 #include "CorvaneDesktop/NetworkProtection/NetworkAddress.h"
+#include "CorvaneDesktop/Shell/Translation.h"
 #include "PathHelper/PlainPath.h"
 #include "StringHelper/StringHelper.h"
 
@@ -117,6 +118,42 @@ bool RulesMeet(const CorvaneServiceKernel::Rule& a, const CorvaneServiceKernel::
            NetworksMeet(LocalNetworkOf(a.LocalNetwork), LocalNetworkOf(b.LocalNetwork)) &&
            PortRangesMeet(a.LocalPorts, b.LocalPorts) && NetworksMeet(a.RemoteNetworks, b.RemoteNetworks) &&
            PortRangesMeet(a.RemotePorts, b.RemotePorts);
+}
+
+std::wstring DirectionText(std::int32_t direction) {
+    switch (direction) {
+        case 1:
+            return Presenter::Translate("Inbound");
+        case 2:
+            return Presenter::Translate("Outbound");
+        default:
+            return Presenter::Translate("Both");
+    }
+}
+
+namespace {
+
+// One side of a rule in words, empty when it names no address and no port.
+std::wstring SideText(const char* side, const std::vector<CorvaneServiceKernel::Network>& networks,
+                      const std::vector<CorvaneServiceKernel::PortRange>& ports) {
+    std::wstring addresses;
+    for (const CorvaneServiceKernel::Network& network : networks)
+        if (!network.Ip.empty()) addresses += (addresses.empty() ? L"" : L", ") + StringHelper::ToWide(network.Ip);
+    if (addresses.empty() && ports.empty()) return std::wstring();
+    std::wstring text = Presenter::Translate(side);
+    if (!addresses.empty()) text += L" " + addresses;
+    if (!ports.empty())
+        text += (addresses.empty() ? L" " : L", ") + Presenter::Translate("port") + L" " + FormatPortRanges(ports);
+    return text;
+}
+
+}  // namespace
+
+std::wstring WhereText(const CorvaneServiceKernel::Rule& rule) {
+    const std::wstring remote = SideText("Remote", rule.RemoteNetworks, rule.RemotePorts);
+    const std::wstring local = SideText("Local", {rule.LocalNetwork}, rule.LocalPorts);
+    if (remote.empty() && local.empty()) return Presenter::Translate("Any address and port");
+    return remote + (remote.empty() || local.empty() ? L"" : L"; ") + local;
 }
 
 }  // namespace CorvaneDesktop

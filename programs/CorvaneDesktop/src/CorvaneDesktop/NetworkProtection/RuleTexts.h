@@ -29,6 +29,12 @@ std::wstring FormatPortRanges(const std::vector<CorvaneServiceKernel::PortRange>
 // appended without its blanks; false at the first that is not (those before it stay appended).
 bool ParseAddressList(const std::wstring& text, std::vector<CorvaneServiceKernel::Network>& networks);
 
+// A rule's direction as the form names it ("Inbound", "Outbound", "Both"), translated.
+std::wstring DirectionText(std::int32_t direction);
+// Where a rule's connections go, in words, translated: each side with an address or a port ("Remote 10.0.0.1, port
+// 80"; "Local port 8000-9000"), "Any address and port" when neither side names one. Addresses are shown as text.
+std::wstring WhereText(const CorvaneServiceKernel::Rule& rule);
+
 // Whether one connection of one program could meet both rules: they name the same program, as their paths read
 // without detours ("/usr/bin/../bin/curl" is "/usr/bin/curl"), and their protocols (0 any), directions and IP
 // versions (each a set of bits), local and remote addresses and ports (an empty side names every one) meet.

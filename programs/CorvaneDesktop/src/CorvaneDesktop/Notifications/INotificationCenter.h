@@ -48,6 +48,8 @@ class INotificationCenter : public INotificationCenterBase {
     virtual void ShowRealTimeProtectionDisabledRow(bool show) = 0;
     virtual void ShowEmailProtectionDisabledRow(bool show) = 0;
     virtual void ShowSystemScanOldRow(bool show) = 0;
+    // The old-scan row's words, as the dashboard says them for the same facts (never scanned, only in part, a while).
+    virtual void SetSystemScanOldText(const std::wstring& text) = 0;
     virtual void ShowPromoRow(bool show) = 0;
     virtual void ShowNoticeRow(bool show) = 0;
     // The mark on a row (by its place in the list's order, 0 the software update) that its notification is

@@ -1,6 +1,7 @@
 #include "CorvaneDesktop/Notifications/NotificationCenterPresenter.h"
 
 #include "CorvaneClient/CorvaneCommon/Detail/ApplicationServerImpl.h"
+#include "CorvaneClient/CorvaneCommon/ProtectionJudgement.h"
 #include "CorvaneClient/CorvaneCommon/ServiceConnections.h"
 #include "CorvaneDesktop/Main.h"
 #include "CorvaneDesktop/Shell/AnnouncementOpening.h"
@@ -125,6 +126,10 @@ void NotificationCenter::Update() {
         count = client->ActualNotificationsCountIncludePostponed();
     });
     if (!answered) return;
+    // The old-scan row says what the dashboard says of the same facts: "not scanned yet" where no scan ran.
+    for (std::size_t row = 0; row < RowCount; ++row)
+        if (Rows[row].type == NotificationType::SystemScanOld && shown[row])
+            view->SetSystemScanOldText(CorvaneCommon::ScanOldNoticeText(CorvaneCommon::GatherScanFacts()));
     for (std::size_t row = 0; row < RowCount; ++row) {
         ((*view).*Rows[row].show)(shown[row]);
         view->MarkRowPostponed(row, postponed[row]);

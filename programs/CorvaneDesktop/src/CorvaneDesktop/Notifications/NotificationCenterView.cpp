@@ -3,6 +3,8 @@
 #include "CorvaneClient/MarkupFrame/MarkupFrameFactory.h"
 #include "CorvaneClient/MarkupFrame/PageElements.h"
 #include "CorvaneDesktop/Shell/PageElement.h"
+#include "MarkupFrame/IDocument.h"
+#include "MarkupFrame/IElement.h"
 #include "MarkupFrame/ISelectElement.h"
 
 #include <boost/make_shared.hpp>
@@ -61,6 +63,12 @@ void NotificationCenter::ShowEmailProtectionDisabledRow(bool show) {
     ShowRow(L"#notification-center-email-protection-disabled", show);
 }
 void NotificationCenter::ShowSystemScanOldRow(bool show) { ShowRow(L"#notification-center-system-scan-old", show); }
+void NotificationCenter::SetSystemScanOldText(const std::wstring& text) {
+    if (const boost::intrusive_ptr<MarkupFrame::IDocument> document = Document())
+        if (const boost::intrusive_ptr<MarkupFrame::IElement> words =
+                document->QuerySelector(L"#notification-center-system-scan-old-text"))
+            words->SetText(text);
+}
 void NotificationCenter::ShowPromoRow(bool show) { ShowRow(L"#notification-center-promo", show); }
 void NotificationCenter::ShowNoticeRow(bool show) { ShowRow(L"#notification-center-notice", show); }
 

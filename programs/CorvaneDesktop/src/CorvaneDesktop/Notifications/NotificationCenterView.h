@@ -69,6 +69,7 @@ class NotificationCenter : public MarkupFrame::BaseView<MarkupFrame::FrameView, 
     void ShowRealTimeProtectionDisabledRow(bool show) override;
     void ShowEmailProtectionDisabledRow(bool show) override;
     void ShowSystemScanOldRow(bool show) override;
+    void SetSystemScanOldText(const std::wstring& text) override;
     void ShowPromoRow(bool show) override;
     void ShowNoticeRow(bool show) override;
     void MarkRowPostponed(std::size_t row, bool postponed) override;

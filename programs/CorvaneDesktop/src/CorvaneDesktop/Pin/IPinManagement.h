@@ -70,6 +70,12 @@ class IPinManagement : public IPinManagementBase, public ITypedInput {
     virtual void SetScenario(Scenario::Enum scenario) = 0;
     // The four inputs of scenario 0 or 4, joined in page order.
     virtual std::wstring GetPin(Scenario::Enum scenario) = 0;
+    // The new PIN's second entry, in the same scenarios; ClearPinAgain empties it for another try.
+    virtual std::wstring GetPinAgain(Scenario::Enum scenario) = 0;
+    virtual void ClearPinAgain(Scenario::Enum scenario) = 0;
+    // Whether a forgotten PIN can be mailed: without a mail service the summaries promise no address ("mail" is
+    // "none" on the page's root, whose look shows the words that say so in place of the address).
+    virtual void ShowMailService(bool available) = 0;
     // The address input of scenario 1, 2, 6 or 7; its submit follows whether it is empty.
     virtual void SetEmailValue(Scenario::Enum scenario, const std::wstring& email) = 0;
     virtual std::wstring GetEmailValue(Scenario::Enum scenario) = 0;

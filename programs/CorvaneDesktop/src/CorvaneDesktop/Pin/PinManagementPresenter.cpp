@@ -1,10 +1,12 @@
 #include "CorvaneDesktop/Pin/PinManagementPresenter.h"
 
+#include "CorvaneClient/CorvaneCommon/CallerStanding.h"
 #include "CorvaneClient/CorvaneCommon/Detail/ApplicationServerImpl.h"
 #include "CorvaneClient/CorvaneCommon/Detail/EmailValidator.h"
 #include "CorvaneClient/CorvaneCommon/ServiceConnections.h"
 #include "CorvaneDesktop/Main.h"
 #include "CorvaneDesktop/Pin/PinInputs.h"
+#include "CorvaneDesktop/Pin/PinMailService.h"
 #include "CorvaneDesktop/Shell/PinRoad.h"
 #include "CorvaneDesktop/Shell/RemoteCall.h"
 #include "CorvaneDesktop/Shell/Translation.h"
@@ -32,15 +34,18 @@ bool ValidAddress(const std::wstring& email) {
     return CorvaneCommon::Detail::EmailValidator<CorvaneCommon::EmailValidatorTag>::Valid(email);
 }
 
-// Whether the service counts this desktop's user among its administrators. A service that cannot tell (one from
-// before the question, or a failed call) is taken as saying no: such a user's road works for an administrator too.
-bool CallerIsAdministrator(const char* function) {
-    bool administrator = false;
-    ContainRemoteFailure(function, [&administrator] {
-        if (const auto client = CorvaneCommon::ApplicationServer::Instance()->Client())
-            administrator = client->CallerIsAdministrator();
-    });
-    return administrator;
+// Whether the service counts this desktop's user among its administrators, read once a connection
+// (CorvaneCommon::CallerStanding); a service that cannot tell is taken as saying no: such a user's road works for an
+// administrator too.
+bool CallerIsAdministrator(const char*) { return CorvaneCommon::CallerStanding::Administrator(); }
+
+// Whether the new PIN was typed the same twice; if not, that is told in front and the second entry emptied for
+// another try, nothing sent.
+bool SameTwice(View::IPinManagement& view, PinManagementScenario::Enum scenario) {
+    if (view.GetPin(scenario) == view.GetPinAgain(scenario)) return true;
+    view.ClearPinAgain(scenario);
+    TellWarning(Translate("The two PINs you typed differ. Type the same PIN twice."));
+    return false;
 }
 
 // A refusal on this page is about the lock itself, not about lowering a protection.
@@ -122,6 +127,7 @@ void PinManagement::FirstPin() {
     const std::wstring pin = view->GetPin(PinManagementScenario::PinFirstTime);
     // An empty PIN would be taken as none and the lock switched on over nothing.
     if (!View::PinInputs::IsNewPin(pin)) return;
+    if (!SameTwice(*view, PinManagementScenario::PinFirstTime)) return;
     // Which summary follows depends on the address: a failure to read it is told, and nothing is set.
     std::wstring email;
     if (!ContainProtectedChange(
@@ -137,8 +143,14 @@ void PinManagement::FirstPin() {
         },
         PinRefusalText());
     if (!set) return;
-    // The PIN goes no further than the service: the summary says that one is set, never its digits.
-    if (email.empty()) {
+    // The PIN goes no further than the service: the summary says that one is set, never its digits. Without a mail
+    // service no address is asked for, and the summary says that a forgotten PIN cannot be sent.
+    const bool mail = ForgottenPinMailSetUp();
+    view->ShowMailService(mail);
+    if (!mail) {
+        view->SetEmailText(PinManagementScenario::PinEmailFirstTimeSuccess, std::wstring());
+        view->SetScenario(PinManagementScenario::PinEmailFirstTimeSuccess);
+    } else if (email.empty()) {
         view->SetScenario(PinManagementScenario::EmailFirstTime);
     } else {
         view->SetEmailText(PinManagementScenario::PinEmailFirstTimeSuccess, email);
@@ -169,6 +181,7 @@ void PinManagement::ChangePin() {
     const boost::shared_ptr<View::IPinManagement> view = GetView();
     // The new PIN is read again when the change runs, after the PIN check.
     if (!view || !View::PinInputs::IsNewPin(view->GetPin(PinManagementScenario::PinChange))) return;
+    if (!SameTwice(*view, PinManagementScenario::PinChange)) return;
     // The PIN is an administrator's to change, known or not: another user is not asked for it only to hear the
     // service's refusal after.
     if (!CallerIsAdministrator("CorvaneDesktop::Presenter::PinManagement::ChangePin")) {

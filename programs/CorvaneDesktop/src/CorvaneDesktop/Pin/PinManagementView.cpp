@@ -29,6 +29,14 @@ const wchar_t* const ChangePinInputs =
     L"#pin-management-pin-change-pin-1,#pin-management-pin-change-pin-2,#pin-management-pin-change-pin-3,"
     L"#pin-management-pin-change-pin-4";
 
+// The same PIN typed a second time, so that a slip of one key never locks the settings behind a PIN no one knows.
+const wchar_t* const FirstPinAgainInputs =
+    L"#pin-management-pin-first-time-again-1,#pin-management-pin-first-time-again-2,"
+    L"#pin-management-pin-first-time-again-3,#pin-management-pin-first-time-again-4";
+const wchar_t* const ChangePinAgainInputs =
+    L"#pin-management-pin-change-again-1,#pin-management-pin-change-again-2,#pin-management-pin-change-again-3,"
+    L"#pin-management-pin-change-again-4";
+
 const wchar_t* const FirstPinSubmit = L"#pin-management-pin-first-time-submit";
 const wchar_t* const ChangePinSubmit = L"#pin-management-pin-change-submit";
 
@@ -97,13 +105,12 @@ boost::signals2::connection PinManagement::ConnectClick(Click click, const Slot&
 
 void PinManagement::SetScenario(Scenario::Enum scenario) {
     const boost::intrusive_ptr<MarkupFrame::IDocument> document = Document();
-    PinInputs::Clear(document, FirstPinInputs);
-    PinInputs::Clear(document, ChangePinInputs);
+    for (const wchar_t* inputs : {FirstPinInputs, ChangePinInputs, FirstPinAgainInputs, ChangePinAgainInputs})
+        PinInputs::Clear(document, inputs);
     switch (scenario) {
         case Scenario::PinFirstTime:
         case Scenario::PinChange: {
             const bool first = scenario == Scenario::PinFirstTime;
-            PinInputs::Clear(document, first ? FirstPinInputs : ChangePinInputs);
             PageElement(document, first ? FirstPinSubmit : ChangePinSubmit).SetDisabled(true);
             break;
         }
@@ -133,6 +140,25 @@ std::wstring PinManagement::GetPin(Scenario::Enum scenario) {
         return std::wstring();
     }
     return PinInputs::Join(Document(), scenario == Scenario::PinFirstTime ? FirstPinInputs : ChangePinInputs);
+}
+
+std::wstring PinManagement::GetPinAgain(Scenario::Enum scenario) {
+    if (scenario != Scenario::PinFirstTime && scenario != Scenario::PinChange) {
+        WrongScenario("CorvaneDesktop::View::PinManagement::GetPinAgain", L"get pin again", scenario);
+        return std::wstring();
+    }
+    return PinInputs::Join(Document(), scenario == Scenario::PinFirstTime ? FirstPinAgainInputs : ChangePinAgainInputs);
+}
+
+void PinManagement::ShowMailService(bool available) {
+    PageElement(Document(), L"#pin-management").SetAttribute("mail", available ? L"set-up" : L"none");
+}
+
+void PinManagement::ClearPinAgain(Scenario::Enum scenario) {
+    const boost::intrusive_ptr<MarkupFrame::IDocument> document = Document();
+    const bool first = scenario == Scenario::PinFirstTime;
+    PinInputs::Clear(document, first ? FirstPinAgainInputs : ChangePinAgainInputs);
+    PageElement(document, first ? FirstPinSubmit : ChangePinSubmit).SetDisabled(true);
 }
 
 void PinManagement::SetEmailValue(Scenario::Enum scenario, const std::wstring& email) {
@@ -179,17 +205,25 @@ void PinManagement::ClearSummaries() {
     const boost::intrusive_ptr<MarkupFrame::IDocument> document = Document();
     for (const wchar_t* text : {FirstEmailText, ChangedEmailText})
         MarkupFrame::Detail::PageElements::SetText(document, text, std::wstring());
-    PinInputs::Clear(document, FirstPinInputs);
-    PinInputs::Clear(document, ChangePinInputs);
+    for (const wchar_t* inputs : {FirstPinInputs, ChangePinInputs, FirstPinAgainInputs, ChangePinAgainInputs})
+        PinInputs::Clear(document, inputs);
 }
 
 void PinManagement::InputChanged(boost::intrusive_ptr<MarkupFrame::IElement> element) {
     if (!element) return;
     const boost::intrusive_ptr<MarkupFrame::IDocument> document = Document();
-    for (const auto& screen :
-         {std::make_pair(FirstPinInputs, FirstPinSubmit), std::make_pair(ChangePinInputs, ChangePinSubmit)})
-        if (PinInputs::Holds(element, screen.first))
-            PageElement(document, screen.second).SetDisabled(!PinInputs::EachOneDigit(document, screen.first));
+    // Usable once the PIN and its second entry each hold four digits; whether they agree the presenter says.
+    const struct {
+        const wchar_t* pin;
+        const wchar_t* again;
+        const wchar_t* submit;
+    } screens[] = {{FirstPinInputs, FirstPinAgainInputs, FirstPinSubmit},
+                   {ChangePinInputs, ChangePinAgainInputs, ChangePinSubmit}};
+    for (const auto& screen : screens)
+        if (PinInputs::Holds(element, screen.pin) || PinInputs::Holds(element, screen.again))
+            PageElement(document, screen.submit)
+                .SetDisabled(!PinInputs::EachOneDigit(document, screen.pin) ||
+                             !PinInputs::EachOneDigit(document, screen.again));
     for (const Scenario::Enum scenario : AddressScenarios) {
         const Address address = AddressOf(scenario);
         if (element->Matches(address.input))

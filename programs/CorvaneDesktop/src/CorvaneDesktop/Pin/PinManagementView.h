@@ -21,6 +21,9 @@ class PinManagement : public MarkupFrame::BaseView<MarkupFrame::FrameView, IPinM
 
     void SetScenario(Scenario::Enum scenario) override;
     std::wstring GetPin(Scenario::Enum scenario) override;
+    std::wstring GetPinAgain(Scenario::Enum scenario) override;
+    void ClearPinAgain(Scenario::Enum scenario) override;
+    void ShowMailService(bool available) override;
     void SetEmailValue(Scenario::Enum scenario, const std::wstring& email) override;
     std::wstring GetEmailValue(Scenario::Enum scenario) override;
     void SetEmailText(Scenario::Enum scenario, const std::wstring& email) override;

@@ -3,6 +3,7 @@
 #include "CorvaneClient/CorvaneCommon/Detail/ApplicationServerImpl.h"
 #include "CorvaneClient/CorvaneCommon/ServiceConnections.h"
 #include "CorvaneDesktop/Main.h"
+#include "CorvaneDesktop/Pin/PinMailService.h"
 #include "CorvaneDesktop/Shell/RemoteCall.h"
 #include "CorvaneDesktop/Shell/Translation.h"
 #include "Localization/ILocale.h"
@@ -172,9 +173,7 @@ void PinValidation::ResendPin() {
     // Whatever comes of the mail, the change that asked for the PIN is not made: the user makes it again with the
     // new PIN, and every way out of here says so.
     const std::wstring notMade = Translate("The change you asked for was not made.");
-    const std::string mailService = Platform::Soap::ReadSettings("pin_mail_out").endpoint;
-    const bool canMail =
-        !Platform::Soap::EndpointNotConfigured(mailService) && Platform::Soap::EndpointAllowed(mailService);
+    const bool canMail = ForgottenPinMailSetUp();
     if (!canMail || !SystemHelper::Computer::IsInternetConnected(ReachabilityAddress())) {
         ClosePinValidation();
         TellFailure((canMail ? Translate("No new PIN was sent: this computer could not reach the internet.")

@@ -3,6 +3,7 @@
 #include "CorvaneClient/CorvaneCommon/ServiceConnections.h"
 #include "CorvaneDesktop/Main.h"
 #include "CorvaneDesktop/Shell/RemoteCall.h"
+#include "CorvaneDesktop/Shell/Translation.h"
 #include "Logger/Log.h"
 #include "StringHelper/StringHelper.h"
 
@@ -52,6 +53,13 @@ void RealTimeProtectionFileSizeLimit::OnOk() {
     const boost::optional<std::uint64_t> bytes = ConvertMaxFileSize(view->MaxFileSize());
     if (!bytes) {
         view->ShowInvalid();
+        return;
+    }
+    // The service reads a limit of 0 as none: said, not done in silence. The limit's own switch turns it off.
+    if (*bytes == 0) {
+        TellWarning(
+            Translate("A limit of 0 MB would turn the file size limit off: files of every size would be "
+                      "scanned. To do that, switch the file size limit off; otherwise give a size above 0."));
         return;
     }
     // A refused or failed size leaves the box open with the size typed, to try again or cancel.

@@ -13,7 +13,7 @@ namespace CorvaneDesktop {
 namespace View {
 
 // What the scan complete page shows of one report. Each object is counted once, by what became of it, so that the
-// counts add up to the total; a threat still there (waiting, or an action that failed) is counted as failed.
+// counts add up to the total; a threat no clean acted on yet waits, one whose action ran and left it failed.
 struct ScanCompleteInfo {
     std::wstring ScanModeText;
     std::wstring ScanTypeText;
@@ -49,6 +49,9 @@ class IScanComplete : public IScanCompleteBase {
     // in whole seconds; an element whose time is empty or unreadable keeps its text. Failed objects make the page
     // ask for the user's attention.
     virtual void SetReport(const ScanCompleteInfo& info) = 0;
+    // A scan that failed before its report could be stored: titled so, with why in the service's words, and no
+    // counts or report to show (never an older report's).
+    virtual void SetFailure(const std::wstring& reason) = 0;
     // The view-report click, with the id of the last record given (0 before any).
     virtual boost::signals2::connection ConnectViewReportRequested(const ReportSlot& slot) = 0;
 };

@@ -1,12 +1,16 @@
 #include "CorvaneDesktop/Scan/ScanCleaningView.h"
 
+#include "CorvaneClient/CorvaneCommon/Translation.h"
 #include "CorvaneClient/MarkupFrame/MarkupFrameFactory.h"
 #include "CorvaneClient/MarkupFrame/PageElements.h"
 #include "CorvaneDesktop/Scan/ScanTexts.h"
+#include "CorvaneDesktop/Shell/Translation.h"
 #include "MarkupFrame/IDocument.h"
 #include "MarkupFrame/IElement.h"
 
 #include <boost/make_shared.hpp>
+
+#include <algorithm>
 
 namespace CorvaneDesktop {
 namespace View {
@@ -18,6 +22,8 @@ enum ScanCleaningClicked : std::size_t { ScanCleaningPauseClicked, ScanCleaningR
 const bool ScanCleaningViewRegistered = (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
                                              L"ScanCleaning", [] { return boost::make_shared<ScanCleaning>(); }),
                                          true);
+
+std::wstring Count(std::uint64_t value) { return std::to_wstring(value); }
 
 }  // namespace
 
@@ -48,8 +54,23 @@ void ScanCleaning::SetProgress(CorvaneServiceKernel::ScannerProgress progress) {
     MarkupFrame::Detail::PageElements::SetText(
         document, L"#scan-cleaning-duration",
         ScanTexts::Duration(boost::posix_time::seconds(static_cast<long>(progress.Elapsed))));
+    // How many are done and left, from the first report; the estimate once the clean has measured its pace.
+    const std::uint64_t done = std::min(progress.FilesScanned, progress.ObjectsToClean);
+    MarkupFrame::Detail::PageElements::SetText(
+        document, L"#scan-cleaning-count",
+        progress.ObjectsToClean == 0
+            ? std::wstring()
+            : CorvaneCommon::TranslatePlural("{1} of {2} done", "{1} of {2} done", done,
+                                             Count(progress.ObjectsToClean)) +
+                  L", " + CorvaneCommon::TranslatePlural("{1} left", "{1} left", progress.ObjectsToClean - done));
     MarkupFrame::Detail::PageElements::SetText(document, L"#scan-cleaning-estimated",
-                                               ScanTexts::Estimate(progress.Estimated));
+                                               done == 0 && progress.ObjectsToClean != 0
+                                                   ? Presenter::Translate("Not known yet")
+                                                   : ScanTexts::Estimate(progress.Estimated));
+    // The seconds behind the words, for whoever reads the page closer than its minutes.
+    if (const boost::intrusive_ptr<MarkupFrame::IElement> estimate =
+            document->QuerySelector(L"#scan-cleaning-estimated"))
+        estimate->SetAttribute("seconds", std::to_wstring(progress.Estimated));
 }
 
 void ScanCleaning::ShowPaused() { SetState(L"paused"); }

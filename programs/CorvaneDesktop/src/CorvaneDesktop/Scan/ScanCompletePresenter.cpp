@@ -54,9 +54,20 @@ void ScanComplete::AttachEvents(const boost::shared_ptr<View::IScanComplete>& vi
     keep(callBack->ConnectCleanDone(update(true)));
     keep(callBack->ConnectScanStopped(update(false)));
     keep(callBack->ConnectScanDone(update(false)));
+    // A failed run is told with its own report, which keeps why; one that failed before it had a report with the
+    // reason alone, never over an older report's counts.
+    keep(callBack->ConnectScanFailed(Guard([this](std::uint64_t reportId, const std::wstring& reason) {
+        ContainRemoteFailure("CorvaneDesktop::Presenter::ScanComplete::Update", [&] {
+            if (reportId != 0) {
+                Update(reportId, false, reason);
+            } else if (const boost::shared_ptr<View::IScanComplete> view = GetView()) {
+                view->SetFailure(reason);
+            }
+        });
+    })));
 }
 
-void ScanComplete::Update(std::uint64_t reportId, bool cleaned) {
+void ScanComplete::Update(std::uint64_t reportId, bool cleaned, const std::wstring& failure) {
     const boost::shared_ptr<View::IScanComplete> view = GetView();
     if (!view) return;
     const auto client = CorvaneCommon::ScannerHistoryServer::Instance()->Client();
@@ -72,6 +83,11 @@ void ScanComplete::Update(std::uint64_t reportId, bool cleaned) {
     // Each object counted by what became of it, as the service counts them; the threats still there that the page
     // names are read a page's worth at most, and the rest left to the report's details.
     info.Counts = View::ScanOutcome::Count(report);
+    // The run's own word that it failed stands, whatever of its end the history could keep (a full disk).
+    if (!failure.empty()) {
+        info.Counts.End = CorvaneServiceKernel::ScannerHistoryReport::EndedEarly;
+        info.Counts.Failure = failure;
+    }
     info.NotScanned = View::ScanOutcome::NotScannedLines(report);
     using CorvaneServiceKernel::ScannerHistoryFate;
     const std::uint32_t remaining = ScannerHistoryFate::Failed | (cleaned ? ScannerHistoryFate::Waiting : 0u);

@@ -31,7 +31,7 @@ class ScanComplete : public MarkupFrame::Presenter<ScanComplete, View::IScanComp
     ~ScanComplete() override = default;
 
     // `cleaned`: a clean of the report has just ended, so a threat still waiting is one its action did not remove.
-    void Update(std::uint64_t reportId, bool cleaned);
+    void Update(std::uint64_t reportId, bool cleaned, const std::wstring& failure = std::wstring());
 
     boost::weak_ptr<View::IScanCoordinator> coordinator_;
     std::vector<boost::signals2::scoped_connection> subscriptions_;

@@ -1,5 +1,6 @@
 #include "CorvaneDesktop/Scan/ScanCompleteView.h"
 
+#include "CorvaneClient/CorvaneCommon/ScanEndWords.h"
 #include "CorvaneClient/MarkupFrame/MarkupFrameFactory.h"
 #include "CorvaneClient/MarkupFrame/PageElements.h"
 #include "CorvaneDesktop/Main.h"
@@ -63,6 +64,9 @@ void ScanComplete::SetReport(const ScanCompleteInfo& info) {
     using MarkupFrame::Detail::PageElements;
     const boost::intrusive_ptr<MarkupFrame::IDocument> document = Document();
     if (!document) return;
+    PageElements::SetShown(
+        document,
+        L"#scan-complete-summary, #scan-complete-total-note, #scan-complete-view-report, #scan-complete-verdict", true);
     PageElements::SetText(document, L"#scan-complete-mode", info.ScanModeText);
     const boost::posix_time::ptime start = ReportTime(info.StartTime);
     if (!start.is_special())
@@ -75,6 +79,7 @@ void ScanComplete::SetReport(const ScanCompleteInfo& info) {
     const std::pair<const wchar_t*, std::uint64_t> figures[] = {
         {L"#scan-complete-deleted", counts.Deleted},
         {L"#scan-complete-quarantined", counts.Quarantined},
+        {L"#scan-complete-waiting", counts.Waiting},
         {L"#scan-complete-failed", counts.Failed},
         {L"#scan-complete-ignored", counts.Ignored},
         {L"#scan-complete-total", counts.Total},
@@ -88,7 +93,7 @@ void ScanComplete::SetReport(const ScanCompleteInfo& info) {
     if (const boost::intrusive_ptr<MarkupFrame::IElement> verdict = document->QuerySelector(L"#scan-complete-verdict"))
         verdict->SetAttribute("state", ScanOutcome::VerdictState(counts));
     // A threat still there is never shown as a job done.
-    const bool attention = counts.Failed > 0;
+    const bool attention = counts.Remaining() > 0;
     if (const boost::intrusive_ptr<MarkupFrame::IElement> page = document->QuerySelector(L"#scan-complete"))
         page->SetAttribute("state", attention ? L"attention" : L"done");
     // A scan that did not run to its end is never called complete, whatever it found.
@@ -111,7 +116,31 @@ void ScanComplete::SetReport(const ScanCompleteInfo& info) {
         PageElements::SetText(
             document, L"#scan-complete-attention",
             Presenter::TranslatePlural("{1} threat is still there and needs your attention.",
-                                       "{1} threats are still there and need your attention.", counts.Failed));
+                                       "{1} threats are still there and need your attention.", counts.Remaining()));
+}
+
+void ScanComplete::SetFailure(const std::wstring& reason) {
+    info_ = ScanCompleteInfo();
+    using MarkupFrame::Detail::PageElements;
+    const boost::intrusive_ptr<MarkupFrame::IDocument> document = Document();
+    if (!document) return;
+    // Nothing of the run was stored: no counts, no report to open, and no verdict on what it did not scan.
+    PageElements::SetShown(
+        document,
+        L"#scan-complete-summary, #scan-complete-total-note, #scan-complete-view-report, #scan-complete-verdict",
+        false);
+    if (const boost::intrusive_ptr<MarkupFrame::IElement> page = document->QuerySelector(L"#scan-complete"))
+        page->SetAttribute("state", L"attention");
+    PageElements::SetText(document, L"#scan-complete-title", Presenter::Translate("Scan failed"));
+    if (const boost::intrusive_ptr<MarkupFrame::IElement> title = document->QuerySelector(L"#scan-complete-title"))
+        title->SetAttribute("state", L"partial");
+    PageElements::SetNote(document, L"#scan-complete-coverage", L"#scan-complete-coverage",
+                          CorvaneCommon::ScanEndWords::Failure(reason) + L" " +
+                              Presenter::Translate("Nothing of the scan could be stored."));
+    for (const wchar_t* note : {L"#scan-complete-archives-not-opened", L"#scan-complete-attention"})
+        PageElements::SetShown(document, note, false);
+    PageElements::SetNote(document, L"#scan-complete-failures-list", L"#scan-complete-failures", std::wstring());
+    PageElements::SetNote(document, L"#scan-complete-not-scanned-list", L"#scan-complete-not-scanned", std::wstring());
 }
 
 }  // namespace View

@@ -20,6 +20,7 @@ class ScanComplete : public MarkupFrame::BaseView<MarkupFrame::FrameView, IScanC
     boost::signals2::connection ConnectBack(const Slot& slot) override;
     boost::signals2::connection ConnectViewReport(const Slot& slot) override;
     void SetReport(const ScanCompleteInfo& info) override;
+    void SetFailure(const std::wstring& reason) override;
     boost::signals2::connection ConnectViewReportRequested(const ReportSlot& slot) override;
 
   private:

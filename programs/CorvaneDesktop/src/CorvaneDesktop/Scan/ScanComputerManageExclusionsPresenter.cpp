@@ -10,6 +10,8 @@
 #include "PathHelper/PlainPath.h"
 #include "StringHelper/StringHelper.h"
 
+#include <boost/filesystem/operations.hpp>
+
 namespace CorvaneDesktop {
 namespace Presenter {
 
@@ -126,6 +128,18 @@ void ScanComputerManageExclusions::AddPath() {
                       Translate("This path is already excluded"));
         return;
     }
+    // A folder that is not there (as this user finds it) excludes nothing now and all that is later made there:
+    // asked first, never taken in silence.
+    boost::system::error_code error;
+    if (!boost::filesystem::is_directory(folder, error)) {
+        pendingPath_ = path;
+        AskMessageBox(messageBox_, application_, ScanComputerManageExclusionsActionType::ExcludeMissingFolder,
+                      Translate("Exclude a folder that is not there?"),
+                      path + L" " +
+                          Translate("is not there. Excluding it excludes nothing now, and nothing that is later made "
+                                    "there will be scanned. Do you want to exclude it?"));
+        return;
+    }
     // A folder that is the whole system or a whole file system turns scanning off for all it holds: asked first.
     const RiskyEntries::Excluded excluded = RiskyEntries::WhatExcluding(StringHelper::ToNarrow(path));
     if (excluded != RiskyEntries::Excluded::Folder) {
@@ -154,7 +168,8 @@ void ScanComputerManageExclusions::ShowAddExtension() {
 
 void ScanComputerManageExclusions::Confirmed(ScanComputerManageExclusionsActionType::Enum type) {
     const char* const function = "CorvaneDesktop::Presenter::ScanComputerManageExclusions::Confirmed";
-    if (type == ScanComputerManageExclusionsActionType::ExcludeWholeFileSystem) {
+    if (type == ScanComputerManageExclusionsActionType::ExcludeWholeFileSystem ||
+        type == ScanComputerManageExclusionsActionType::ExcludeMissingFolder) {
         const std::wstring path = pendingPath_;
         pendingPath_.clear();
         const auto client = CorvaneCommon::IgnoreListServer::Instance()->Client();

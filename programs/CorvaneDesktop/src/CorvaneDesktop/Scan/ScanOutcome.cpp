@@ -36,7 +36,10 @@ bool ScanOutcome::IsActionable(const ScannerHistoryInfectedObject& object) {
 // The service's rule, so a row reads as the counts count it.
 ScanOutcome::Kind ScanOutcome::KindOf(const ScannerHistoryInfectedObject& object) {
     using CorvaneServiceKernel::ScannerHistoryFate;
-    switch (ScannerHistoryFate::Of(object.ObjectStatus, object.ScanAction, IsRestored(object))) {
+    // The fourth text of a threat still there names why the action a clean carried out failed (the service carries
+    // a not-judged reason or the restored note there only for other statuses).
+    const bool actionFailed = !object.ExtraText.empty() && !IsRestored(object);
+    switch (ScannerHistoryFate::Of(object.ObjectStatus, object.ScanAction, IsRestored(object), actionFailed)) {
         case ScannerHistoryFate::Waiting:
             return Waiting;
         case ScannerHistoryFate::Failed:
@@ -145,8 +148,9 @@ ScanOutcome::Counts ScanOutcome::Count(const CorvaneServiceKernel::ScannerHistor
     counts.Quarantined = shown.Quarantined + hidden.Quarantined;
     counts.Disinfected = shown.Disinfected + hidden.Disinfected;
     counts.Ignored = shown.Ignored + hidden.Ignored;
-    // A threat still there counts as failed whether its action was tried or not.
-    counts.Failed = shown.Waiting + shown.Failed + hidden.Waiting + hidden.Failed;
+    // A threat no clean has acted on waits; one whose action ran and left it failed.
+    counts.Waiting = shown.Waiting + hidden.Waiting;
+    counts.Failed = shown.Failed + hidden.Failed;
     counts.NotReadableByCaller = report.NotReadableByCaller;
     counts.NotJudged = report.NotJudged + report.NotReadableByCaller;
     counts.NotShown = hidden.Total();
@@ -154,6 +158,9 @@ ScanOutcome::Counts ScanOutcome::Count(const CorvaneServiceKernel::ScannerHistor
     counts.End = report.End;
     counts.FilesScanned = report.FilesScanned;
     counts.ArchivesNotOpened = report.ArchivesNotOpened;
+    if (report.Failed()) counts.Failure = report.Failure;
+    for (const CorvaneServiceKernel::ScannerHistoryPathNotScanned& path : report.PathsNotScanned)
+        if (path.Reason == L"TimeBound") counts.TimeBound = true;
     return counts;
 }
 
@@ -174,7 +181,7 @@ std::wstring ScanOutcome::Verdict(const Counts& counts) {
 // The threats the caller is not shown count by what became of them, as the others do.
 const wchar_t* ScanOutcome::VerdictState(const Counts& counts) {
     if (counts.Threats() == 0) return counts.Whole() && counts.ArchivesNotOpened == 0 ? L"clean" : L"partial";
-    return counts.Failed == 0 ? L"handled" : L"threats";
+    return counts.Remaining() == 0 ? L"handled" : L"threats";
 }
 
 // Only the custom scan can leave archives closed: its Archives option is the one switch that does.
@@ -185,10 +192,12 @@ std::wstring ScanOutcome::ArchivesNotOpenedWords(const Counts& counts) {
                                       counts.ArchivesNotOpened);
 }
 
-std::wstring ScanOutcome::EndTitle(const Counts& counts) { return CorvaneCommon::ScanEndWords::Title(counts.End); }
+std::wstring ScanOutcome::EndTitle(const Counts& counts) {
+    return CorvaneCommon::ScanEndWords::Title(counts.End, counts.Failure);
+}
 
 std::wstring ScanOutcome::Coverage(const Counts& counts) {
-    return CorvaneCommon::ScanEndWords::Coverage(counts.End, counts.FilesScanned);
+    return CorvaneCommon::ScanEndWords::Coverage(counts.End, counts.FilesScanned, counts.Failure, counts.TimeBound);
 }
 
 std::wstring ScanOutcome::NotScannedWords(const std::wstring& reason, const std::wstring& path) {

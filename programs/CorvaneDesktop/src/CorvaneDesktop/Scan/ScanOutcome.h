@@ -60,7 +60,9 @@ struct ScanOutcome {
         std::uint64_t Quarantined = 0;
         std::uint64_t Disinfected = 0;
         std::uint64_t Ignored = 0;
-        // Waiting threats are counted here once a clean ran: the threat is still there.
+        // Found and not acted on yet: no clean has carried out an action on them.
+        std::uint64_t Waiting = 0;
+        // An action ran and did not leave the object clean or gone.
         std::uint64_t Failed = 0;
         // The files not judged, those not readable by the caller among them.
         std::uint64_t NotJudged = 0;
@@ -74,7 +76,13 @@ struct ScanOutcome {
         std::uint64_t FilesScanned = 0;
         // The files the scan left closed as archives (Archives off): what they hold was not scanned.
         std::uint64_t ArchivesNotOpened = 0;
+        // Why a scan that failed could not go on, in the service's words; empty for every other scan.
+        std::wstring Failure;
+        // A quick scan that its own time bound ended (it left files, counted in a line of what was not scanned).
+        bool TimeBound = false;
         bool Whole() const { return End == CorvaneServiceKernel::ScannerHistoryReport::Whole; }
+        // The threats still there, whether waiting or failed.
+        std::uint64_t Remaining() const { return Waiting + Failed; }
         // Total less the objects not judged.
         std::uint64_t Threats() const { return Total - NotJudged; }
         // The threats the report lists (those not shown it only counts): what a table of threats holds.
@@ -97,7 +105,8 @@ struct ScanOutcome {
     static const wchar_t* VerdictState(const Counts& counts);
     // How many archives the scan did not open and why, translated; empty when it opened every one it met.
     static std::wstring ArchivesNotOpenedWords(const Counts& counts);
-    // The title of a report's outcome, translated: "Scan stopped", "Scan ended early", else empty (the page's own).
+    // The title of a report's outcome, translated: "Scan stopped", "Scan ended early", "Scan failed", else empty (the
+    // page's own).
     static std::wstring EndTitle(const Counts& counts);
     // What a scan that did not run to its end covered, in words, translated; empty for a whole scan.
     static std::wstring Coverage(const Counts& counts);

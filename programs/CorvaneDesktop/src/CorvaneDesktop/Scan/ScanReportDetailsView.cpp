@@ -82,6 +82,7 @@ void ScanReportDetails::ShowReport(const ReportSummary& summary) {
     PageElements::SetText(document, L"#scan-report-details-type", summary.ScanType);
     PageElements::SetText(document, L"#scan-report-details-deleted", Count(counts.Deleted));
     PageElements::SetText(document, L"#scan-report-details-quarantined", Count(counts.Quarantined));
+    PageElements::SetText(document, L"#scan-report-details-waiting", Count(counts.Waiting));
     PageElements::SetText(document, L"#scan-report-details-failed", Count(counts.Failed));
     PageElements::SetText(document, L"#scan-report-details-ignored", Count(counts.Ignored));
     PageElements::SetText(document, L"#scan-report-details-total", Count(counts.Total));
@@ -128,7 +129,8 @@ void ScanReportDetails::TableDataRequest(boost::intrusive_ptr<MarkupFrame::IElem
         table, request, objects,
         [threats](const boost::intrusive_ptr<MarkupFrame::IElement>& row,
                   const CorvaneServiceKernel::ScannerHistoryInfectedObject& object) {
-            RowWindow::SetCellText(row, 0, ScanTexts::ShownPath(object.ObjectPath));
+            const std::wstring path = ScanTexts::ShownPath(object.ObjectPath);
+            RowWindow::SetPathCell(row, 0, ScanTexts::ShortPath(path), path);
             if (threats) {
                 RowWindow::SetCellText(row, 1, object.ThreatName);
                 RowWindow::SetCellText(row, 2, ScanOutcome::StatusWords(object));

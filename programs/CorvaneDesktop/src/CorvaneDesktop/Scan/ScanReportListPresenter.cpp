@@ -26,7 +26,8 @@ std::wstring ScanReportListResultWords(const CorvaneServiceKernel::ScannerHistor
     // A scan that did not run to its end says so first, with what it covered.
     if (!counts.Whole())
         words = View::ScanOutcome::EndTitle(counts) + L" (" +
-                TranslatePlural("{1} file scanned", "{1} files scanned", counts.FilesScanned) + L"): " + words;
+                TranslatePlural("{1} file scanned", "{1} files scanned", counts.FilesScanned) + L"): " +
+                (counts.Failure.empty() ? std::wstring() : counts.Failure + L"; ") + words;
     if (counts.NotJudged != 0) words += L"; " + TranslatePlural("{1} not judged", "{1} not judged", counts.NotJudged);
     if (counts.ArchivesNotOpened != 0)
         words += L"; " + TranslatePlural("{1} archive not opened", "{1} archives not opened", counts.ArchivesNotOpened);

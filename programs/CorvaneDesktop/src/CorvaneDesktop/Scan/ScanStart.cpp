@@ -3,6 +3,7 @@
 
 #include "CorvaneDesktop/Scan/ScanStart.h"
 
+#include "CorvaneClient/CorvaneCommon/RemoteCall.h"
 #include "CorvaneClient/CorvaneCommon/ServiceConnections.h"
 #include "CorvaneClient/MarkupFrame/Presenter.h"
 #include "CorvaneDesktop/Main.h"
@@ -49,7 +50,11 @@ class ScanStartRefusal : public MarkupFrame::Presenter<ScanStartRefusal, View::I
         coordinator_ = waiting ? coordinator : boost::weak_ptr<View::IScanCoordinator>();
         box->SetActionType(waiting ? ScanStartActionType::ShowWaitingThreats : ScanStartActionType::None);
         box->SetTitle(Translate("The scan was not started"));
-        box->SetText(Translate("The scan was not started: ") + Translate(reason.c_str()));
+        // The page's own reasons are translated; the service's are told without the names it gives for the log.
+        const std::wstring translated = Translate(reason.c_str());
+        box->SetText(Translate("The scan was not started: ") +
+                     (translated != StringHelper::ToWide(reason) ? translated
+                                                                 : CorvaneCommon::ReasonWithoutNames(reason)));
         if (waiting) {
             box->HideButton(View::IMessageBox::Middle);
             box->SetButtonText(View::IMessageBox::Left, Translate("OK"));

@@ -173,7 +173,8 @@ void ScanSummary::DrawThreats(const boost::intrusive_ptr<MarkupFrame::IElement>&
             row->SetAttribute("db-id", std::to_wstring(object.Id));
             RowWindow::SetCellText(row, 0, ScanOutcome::KindWords(object));
             RowWindow::SetCellText(row, 1, object.ThreatName);
-            RowWindow::SetCellText(row, 2, ScanTexts::ShownPath(object.ObjectPath));
+            const std::wstring path = ScanTexts::ShownPath(object.ObjectPath);
+            RowWindow::SetPathCell(row, 2, ScanTexts::ShortPath(path), path);
             const boost::intrusive_ptr<MarkupFrame::IElement> action = row->Child(3);
             if (!action) return;
             // Threats not yet processed get the choice, which the action for all covers too; the others show
@@ -220,7 +221,8 @@ void ScanSummary::DrawNotJudged(const boost::intrusive_ptr<MarkupFrame::IElement
         [](const boost::intrusive_ptr<MarkupFrame::IElement>& row,
            const CorvaneServiceKernel::ScannerHistoryInfectedObject& object) {
             row->SetAttribute("db-id", std::to_wstring(object.Id));
-            RowWindow::SetCellText(row, 0, ScanTexts::ShownPath(object.ObjectPath));
+            const std::wstring path = ScanTexts::ShownPath(object.ObjectPath);
+            RowWindow::SetPathCell(row, 0, ScanTexts::ShortPath(path), path);
             RowWindow::SetCellText(row, 1, ScanOutcome::NotJudgedReason(object));
         },
         [](const boost::intrusive_ptr<MarkupFrame::IElement>& row) {

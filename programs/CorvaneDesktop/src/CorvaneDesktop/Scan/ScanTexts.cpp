@@ -31,6 +31,17 @@ std::wstring ScanTexts::Duration(const boost::posix_time::time_duration& duratio
     return text.str();
 }
 
+std::wstring ScanTexts::ShortPath(const std::wstring& shown, std::size_t characters) {
+    if (shown.size() <= characters || characters < 3) return shown;
+    // The end keeps the name whole when it fits in half of what is shown.
+    const std::size_t room = characters - 1;
+    std::size_t tail = room / 2;
+    const std::size_t slash = shown.find_last_of(L'/');
+    if (slash != std::wstring::npos && shown.size() - slash <= room / 2 + room / 4) tail = shown.size() - slash;
+    const std::size_t head = room - tail;
+    return shown.substr(0, head) + L"\u2026" + shown.substr(shown.size() - tail);
+}
+
 std::wstring ScanTexts::Estimate(std::uint64_t seconds) {
     if (seconds < 60) return Presenter::Translate("Less than a minute");
     return Duration(boost::posix_time::minutes(static_cast<long>(seconds / 60)));

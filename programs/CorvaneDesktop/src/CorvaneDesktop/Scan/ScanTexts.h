@@ -14,6 +14,10 @@ struct ScanTexts {
     // and the marks that turn or hide text (bidirectional overrides and isolates, zero-width characters) are shown
     // escaped, "\x0A" and "\u202E", so the name reads as what it is.
     static std::wstring ShownPath(const std::wstring& path);
+    // A shown path cut to at most `characters` by leaving out its middle ("/home/user/…/deep/file.exe"): its start
+    // (where it is) and its end (the file's name) are what a reader needs in a row.
+    static std::wstring ShortPath(const std::wstring& shown, std::size_t characters = PathCharacters);
+    static constexpr std::size_t PathCharacters = 80;
     // The date-time library's own duration text: total hours (two digits at least, no wrap at a day), minutes,
     // seconds, the fraction only when there is one, and "-" before a negative duration.
     static std::wstring Duration(const boost::posix_time::time_duration& duration);

@@ -52,7 +52,9 @@ class IMessageBox : public IMessageBoxBase {
             ExcludeWholeFileSystem = 21,
             RestoreInfectedQuarantineRecords = 22,
             // A firewall rule that says otherwise than another rule for the same program's same connections.
-            SaveDisagreeingRule = 23
+            SaveDisagreeingRule = 23,
+            // An exclusion of a folder that is not there, asked about before it is sent.
+            ExcludeMissingFolder = 24
         };
     };
     typedef boost::function<void(ActionType::Enum)> ButtonSlot;

@@ -68,5 +68,9 @@ std::wstring ShownText(const std::wstring& text) {
     return shown;
 }
 
+void MarkListEmpty(const boost::intrusive_ptr<MarkupFrame::IElement>& table, bool empty) {
+    if (table) table->SetAttribute("empty", empty ? L"1" : L"0");
+}
+
 }  // namespace View
 }  // namespace CorvaneDesktop

@@ -37,5 +37,9 @@ void SetStateValid(const boost::intrusive_ptr<MarkupFrame::IDocument>& document,
 // "\u202E", so it reads as what it is ("photo\u202Egnp.exe" never reads as a picture).
 std::wstring ShownText(const std::wstring& text);
 
+// Marks a list's table empty ("empty" "1") or not ("0"): the skin then shows the list's words in place of a header
+// over no rows (the ".list-empty" line after the table).
+void MarkListEmpty(const boost::intrusive_ptr<MarkupFrame::IElement>& table, bool empty);
+
 }  // namespace View
 }  // namespace CorvaneDesktop

@@ -21,6 +21,17 @@ inline void SetCellText(const boost::intrusive_ptr<MarkupFrame::IElement>& row, 
     if (const boost::intrusive_ptr<MarkupFrame::IElement> element = row->Child(cell)) element->SetText(text);
 }
 
+// A path cell: the path shortened in its middle to what a row shows (ScanTexts::ShortPath), the whole path on
+// hover (its "title"), so that one long path neither fills the table nor squeezes the other columns. `whole` is the
+// path as the pages show it (escaped).
+inline void SetPathCell(const boost::intrusive_ptr<MarkupFrame::IElement>& row, std::size_t cell,
+                        const std::wstring& shown, const std::wstring& whole) {
+    const boost::intrusive_ptr<MarkupFrame::IElement> element = row->Child(cell);
+    if (!element) return;
+    element->SetText(shown);
+    element->SetAttribute("title", whole);
+}
+
 // The number of rows the request's window shows, with the window moved so that it ends at or before the last
 // record and is as full as the list allows.
 inline std::uint64_t Fit(MarkupFrame::TableRequest& request, std::uint64_t total) {

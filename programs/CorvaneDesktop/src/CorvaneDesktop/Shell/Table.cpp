@@ -1,5 +1,6 @@
 #include "CorvaneDesktop/Shell/Table.h"
 
+#include "CorvaneDesktop/Shell/PageElement.h"
 #include "CorvaneDesktop/Shell/RowSelectionStore.h"
 #include "sqlitepp/session.h"
 #include "sqlitepp/statement.h"
@@ -84,6 +85,7 @@ void Table::TableDataRequest(const boost::intrusive_ptr<MarkupFrame::IElement>& 
         sqlitepp::statement count(store);
         count << "select count(*) from noname", sqlitepp::into(request.total);
         count.exec();
+        MarkListEmpty(table, request.total == 0);
         const std::uint64_t limit = request.lastRow + 1 - request.firstRow;
         if (limit >= request.total) request.offset = 0;
 

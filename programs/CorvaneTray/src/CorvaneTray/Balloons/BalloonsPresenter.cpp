@@ -47,7 +47,8 @@ void ScanStartedBaloon::AttachOwn(const boost::shared_ptr<View::IScanStartedBalo
         Keep(callBack->ConnectScanProgressChanged(
             Guard([this](const CorvaneServiceKernel::ScannerProgress& progress) { OnScanProgress(progress); })));
         Keep(callBack->ConnectScanStopped(Guard([this](std::uint64_t reportId) { OnScanStopped(reportId); })));
-        Keep(callBack->ConnectScanFailed(Run(&ScanStartedBaloon::OnScanFailed)));
+        Keep(callBack->ConnectScanFailed(
+            Guard([this](std::uint64_t, const std::wstring& reason) { OnScanFailed(reason); })));
         Keep(callBack->ConnectScanDone(Run(&ScanStartedBaloon::OnScanOver)));
         Keep(callBack->ConnectScanReseted(Run(&ScanStartedBaloon::OnScanOver)));
     }
@@ -103,12 +104,12 @@ void ScanStartedBaloon::OnScanStopped(std::uint64_t reportId) {
     ShowEnd(end, files);
 }
 
-void ScanStartedBaloon::OnScanFailed() {
+void ScanStartedBaloon::OnScanFailed(const std::wstring& reason) {
     if (!shownScan_) {
         HideBalloon();
         return;
     }
-    ShowEnd(CorvaneServiceKernel::ScannerHistoryReport::EndedEarly, filesScanned_);
+    ShowEnd(CorvaneServiceKernel::ScannerHistoryReport::EndedEarly, filesScanned_, reason);
 }
 
 void ScanStartedBaloon::OnScanOver() {
@@ -116,7 +117,7 @@ void ScanStartedBaloon::OnScanOver() {
     filesScanned_ = 0;
 }
 
-void ScanStartedBaloon::ShowEnd(std::int32_t end, std::uint64_t filesScanned) {
+void ScanStartedBaloon::ShowEnd(std::int32_t end, std::uint64_t filesScanned, const std::wstring& failure) {
     shownScan_ = false;
     filesScanned_ = 0;
     const boost::shared_ptr<View::IScanStartedBaloon> view = GetView();
@@ -124,8 +125,8 @@ void ScanStartedBaloon::ShowEnd(std::int32_t end, std::uint64_t filesScanned) {
         HideBalloon();
         return;
     }
-    view->SetText(CorvaneCommon::ScanEndWords::Title(end));
-    view->SetBody(CorvaneCommon::ScanEndWords::Coverage(end, filesScanned));
+    view->SetText(CorvaneCommon::ScanEndWords::Title(end, failure));
+    view->SetBody(CorvaneCommon::ScanEndWords::Coverage(end, filesScanned, failure));
     Display()->Show();
 }
 

@@ -26,7 +26,8 @@ class ScanStartedBaloon : public BalloonPresenter<ScanStartedBaloon, View::IScan
     void OnScanStarted(CorvaneCommon::ScanMode::Enum mode, CorvaneCommon::ScanType::Enum type);
     void OnScanProgress(const CorvaneServiceKernel::ScannerProgress& progress);
     void OnScanStopped(std::uint64_t reportId);
-    void OnScanFailed();
+    // A run that failed, with why (its report id is not needed: the service names the reason).
+    void OnScanFailed(const std::wstring& reason);
     // A scan that ran to its end, or was reset: nothing to tell of its end.
     void OnScanOver();
 
@@ -35,7 +36,7 @@ class ScanStartedBaloon : public BalloonPresenter<ScanStartedBaloon, View::IScan
     void AttachOwn(const boost::shared_ptr<View::IScanStartedBaloon>& view) override;
 
   private:
-    void ShowEnd(std::int32_t end, std::uint64_t filesScanned);
+    void ShowEnd(std::int32_t end, std::uint64_t filesScanned, const std::wstring& failure = std::wstring());
 
     // The scan running now is one the balloon announces (whether gaming mode let it show).
     bool shownScan_ = false;

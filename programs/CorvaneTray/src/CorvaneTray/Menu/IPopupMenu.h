@@ -52,6 +52,9 @@ class IPopupMenu : public IPopupMenuBase {
     virtual void DisableQuickScan(bool disabled) = 0;
     // "service-started" of "#popup-menu", and which of the two service items is offered.
     virtual void SetServiceStarted(bool started) = 0;
+    // "Stop service" for a user the service would refuse: disabled, its label saying who may (`why`); empty `why`
+    // offers it again.
+    virtual void SetStopServiceRefused(const std::wstring& why) = 0;
 };
 
 }  // namespace View

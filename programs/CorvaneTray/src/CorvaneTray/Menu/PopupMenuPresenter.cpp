@@ -1,5 +1,6 @@
 #include "CorvaneTray/Menu/PopupMenuPresenter.h"
 
+#include "CorvaneClient/CorvaneCommon/CallerStanding.h"
 #include "CorvaneClient/CorvaneCommon/Detail/ApplicationServerImpl.h"
 #include "CorvaneClient/CorvaneCommon/FeatureCondition.h"
 #include "CorvaneClient/CorvaneCommon/RemoteCall.h"
@@ -185,8 +186,16 @@ void PopupMenu::RefreshQuickScanText() {
 }
 
 void PopupMenu::RefreshServiceState() {
-    if (const boost::shared_ptr<View::IPopupMenu> view = GetView())
-        view->SetServiceStarted(static_cast<bool>(CorvaneCommon::ApplicationServer::Instance()->Client()));
+    const boost::shared_ptr<View::IPopupMenu> view = GetView();
+    if (!view) return;
+    const bool started = static_cast<bool>(CorvaneCommon::ApplicationServer::Instance()->Client());
+    view->SetServiceStarted(started);
+    // Stopping the service is an administrator's, by its row: another user is not offered it.
+    const bool mayStop =
+        !started ||
+        CorvaneCommon::CallerStanding::MayCall<CorvaneServiceKernel::IRpcApplication::Method::StopService>();
+    view->SetStopServiceRefused(mayStop ? std::wstring()
+                                        : CorvaneCommon::Translate("only an administrator of this computer can"));
 }
 
 void PopupMenu::RefreshAll() {
@@ -212,7 +221,7 @@ void PopupMenu::QuickScan() {
     // started" with why.
     const auto notStarted = [](const std::wstring& reason) {
         const std::wstring title = CorvaneCommon::Translate("The scan was not started");
-        TellInNotification(title, CorvaneCommon::Translate("The scan was not started: ") + reason);
+        TellInNotification(title, CorvaneCommon::Translate("The scan was not started.") + L" " + reason);
     };
     CorvaneCommon::ContainRefusedChange(
         Clicked,
@@ -230,8 +239,12 @@ void PopupMenu::QuickScan() {
                 if (answer.getErrorId() != RCF::RcfError_UserException) throw;
                 CORVANE_LOG_FUNCTION(Component, Clicked, Logger::LevelInfo,
                                      L"Scan not started: " << StringHelper::ToWide(answer.getErrorString()));
-                notStarted(answer.getSubSystemError() == 0 ? CorvaneCommon::Translate(answer.getErrorString().c_str())
-                                                           : CorvaneCommon::FailureReason(answer));
+                // The reasons the programs translate are shown so; any other is the service's, as a sentence.
+                const std::string reason = answer.getErrorString();
+                const std::wstring translated = CorvaneCommon::Translate(reason.c_str());
+                notStarted(answer.getSubSystemError() != 0              ? CorvaneCommon::FailureReason(answer)
+                           : translated != StringHelper::ToWide(reason) ? translated
+                                                                        : CorvaneCommon::ReasonInWords(reason));
             }
         },
         [notStarted] { notStarted(CorvaneCommon::Translate("Only an administrator of this computer can do this.")); },

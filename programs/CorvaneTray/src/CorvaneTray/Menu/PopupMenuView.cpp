@@ -1,5 +1,7 @@
 #include "CorvaneTray/Menu/PopupMenuView.h"
 
+#include "CorvaneClient/CorvaneCommon/Translation.h"
+
 namespace CorvaneTray {
 namespace View {
 
@@ -81,6 +83,15 @@ void PopupMenu::SetServiceStarted(bool started) {
     const boost::intrusive_ptr<MarkupFrame::IElement> stop = Element(L"#popup-menu-stop-service");
     if (start) started ? (void)start->Hide() : (void)start->Show();
     if (stop) started ? (void)stop->Show() : (void)stop->Hide();
+}
+
+void PopupMenu::SetStopServiceRefused(const std::wstring& why) {
+    const boost::intrusive_ptr<MarkupFrame::IElement> stop = Element(L"#popup-menu-stop-service");
+    if (!stop) return;
+    Disable(L"#popup-menu-stop-service", !why.empty());
+    // The panel's menu shows an item's text alone: who may stop the service is said in it.
+    stop->SetText(why.empty() ? CorvaneCommon::Translate("Stop service")
+                              : CorvaneCommon::Translate("Stop service") + L" (" + why + L")");
 }
 
 }  // namespace View

@@ -46,6 +46,7 @@ class PopupMenu : public MarkupFrame::BaseView<MarkupFrame::Window, IPopupMenu> 
     void DisableGamingMode(bool disabled) override { Disable(SwitchSelector(4), disabled); }
     void DisableQuickScan(bool disabled) override;
     void SetServiceStarted(bool started) override;
+    void SetStopServiceRefused(const std::wstring& why) override;
 
     // The switch at that position (0 real-time ... 4 gaming mode) shows on: its "enable" is exactly "true".
     bool IsSwitchedOn(std::size_t position);

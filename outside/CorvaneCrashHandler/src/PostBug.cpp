@@ -1,9 +1,10 @@
-// The crash-handler library: one text report per crashed process in the CrashDumps folder of the data folder,
-// named "<UTC time>PID<process id>_<application id>.txt" like the logs, readable by its owner only (it holds the
-// process's memory map).
+// The crash-handler library: one text report per crashed process in the CrashDumps folder of the user's own state
+// folder (CorvaneCommon::UserStateFolder), named "<UTC time>PID<process id>_<application id>.txt" like the logs,
+// readable by its owner only (it holds the process's memory map). The user's own disk and quota hold the reports.
 
 #include "CorvaneCrashHandler/PostBug.h"
 
+#include "FileSystemHelper/Folder.h"
 #include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
 #include "ReportText.h"
 
@@ -32,8 +33,13 @@ struct ReportPlan {
 
     ReportPlan() {
         try {
-            const std::string crashDumps = (CorvaneCommon::DataFolder() / "CrashDumps").string();
-            if (crashDumps.size() < sizeof folder) std::memcpy(folder, crashDumps.c_str(), crashDumps.size() + 1);
+            const boost::filesystem::path state = CorvaneCommon::UserStateFolder();
+            // Made now, as the XDG rules make a user's state folders (0700): a signal handler cannot. A folder that
+            // cannot be made loses the report, nothing else.
+            const std::string crashDumps = state.empty() ? std::string() : (state / "CrashDumps").string();
+            if (!crashDumps.empty() && crashDumps.size() < sizeof folder &&
+                FileSystemHelper::Folder::Create(crashDumps, 0700, 0700).Get() >= 0)
+                std::memcpy(folder, crashDumps.c_str(), crashDumps.size() + 1);
         } catch (const std::exception&) {
             folder[0] = '\0';
         }
@@ -123,7 +129,7 @@ CORVANE_EXPORT bool PostBug(const std::wstring& applicationId,
         .AppendDecimal(static_cast<std::uint64_t>(process));
     path.Append("_").AppendFileNamePart(applicationId).Append(".txt");
     if (path.Full()) return false;
-    // CrashDumps is open to every user: never follow a link planted there, never write into another's file.
+    // Never follow a link, never write into a file that is there already.
     const int report = ::open(path.Text(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (report < 0) {
         errno = savedErrno;

@@ -24,8 +24,6 @@ using CorvaneTestSupport::TemporaryFolder;
 // The crashing program in a folder of its own, with or without the crash-handler library beside it.
 class CrashHandlerTest : public ::testing::Test {
   protected:
-    void SetUp() override { CorvaneCommon::CreateDataFolderTree(); }
-
     void Place(bool withLibrary) {
         fs::copy_file(CORVANE_CRASH_CHILD, program_.Path() / "CrashChild");
         if (withLibrary) fs::copy_file(CORVANE_CRASH_HANDLER_LIBRARY, program_.Path() / "libCorvaneCrashHandler.so");
@@ -48,7 +46,7 @@ class CrashHandlerTest : public ::testing::Test {
     // The reports of the last run's process.
     std::vector<fs::path> Reports() const {
         std::vector<fs::path> found;
-        const fs::path folder = CorvaneCommon::DataFolder() / "CrashDumps";
+        const fs::path folder = CorvaneCommon::UserStateFolder() / "CrashDumps";
         const std::string marker = "PID" + std::to_string(pid_) + "_";
         if (!fs::exists(folder)) return found;
         for (const fs::directory_entry& entry : fs::directory_iterator(folder))
@@ -114,13 +112,26 @@ TEST_F(CrashHandlerTest, NothingIsWrittenWithoutACrash) {
     EXPECT_TRUE(Reports().empty());
 }
 
-TEST_F(CrashHandlerTest, AMissingCrashDumpsFolderOnlyLosesTheReport) {
+// The report is the user's: it goes into the user's own state folder, a folder only the user may enter, and never
+// into the service's data folder.
+TEST_F(CrashHandlerTest, TheReportGoesIntoTheUsersOwnFolder) {
     Place(true);
-    // User programs never create the data folder tree: without it the report is lost, nothing else happens.
+    ASSERT_EQ(Run("segv"), 128 + SIGSEGV);
+    ASSERT_EQ(Reports().size(), 1u);
+    struct stat status {};
+    ASSERT_EQ(::stat(Reports()[0].parent_path().c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, ::geteuid());
+    EXPECT_EQ(status.st_mode & 0777, 0700u);
+    EXPECT_FALSE(fs::exists(CorvaneCommon::DataFolder() / "CrashDumps"));
+}
+
+TEST_F(CrashHandlerTest, AStateFolderThatCannotBeMadeOnlyLosesTheReport) {
+    Place(true);
     TemporaryFolder elsewhere;
-    ScopedEnvironment applicationData("CORVANE_COMMON_APPDATA", elsewhere.Path().string());
+    CorvaneTestSupport::WriteFile(elsewhere.Path() / "file", "a file where the folder would be");
+    ScopedEnvironment state("XDG_STATE_HOME", (elsewhere.Path() / "file").string());
     EXPECT_EQ(Run("segv"), 128 + SIGSEGV);
-    EXPECT_FALSE(fs::exists(CorvaneCommon::DataFolder()));
+    EXPECT_TRUE(Reports().empty());
 }
 
 }  // namespace

@@ -17,6 +17,8 @@
 #include <cstdint>
 #include <mutex>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace CorvaneCommandLine::Slave {
 
@@ -152,6 +154,20 @@ void TellPathsNotScanned(Console& console, const std::vector<std::wstring>& path
     }
 }
 
+// A run that ended before this program stopped waiting for the service's word, for want of room in its user's scan
+// history: told with the desktop's words, after the paths it left out.
+void TellEndedEarly(Console& console, const std::optional<std::vector<ScannerHistoryPathNotScanned>>& serviceWord) {
+    if (!serviceWord) return;
+    for (const ScannerHistoryPathNotScanned& line : *serviceWord)
+        if (line.Reason == L"HistoryFull")
+            console.Narrow("The scan ended early: your scan history holds all it keeps for you, and ")
+                .Narrow(std::to_string(line.Count))
+                .Narrow(line.Count == 1 ? " more threat found was not recorded."
+                                        : " more threats found were not recorded.")
+                .Narrow(" Clean the threats your earlier scans found, or delete their reports, and scan again")
+                .EndLine();
+}
+
 }  // namespace
 
 Delivery Scan(Console& console, CorvaneCommon::ScanType::Enum scanType, const std::vector<std::wstring>& paths) {
@@ -174,10 +190,12 @@ Delivery Scan(Console& console, CorvaneCommon::ScanType::Enum scanType, const st
                     if (!word->Attach(scanner)) word.reset();
                 }
                 scanner.StartScanner(scanType, static_cast<std::uint32_t>(::getpid()));
-                if (scanType == ScanType::Custom)
-                    TellPathsNotScanned(
-                        console, paths,
-                        word ? word->Wait() : std::optional<std::vector<ScannerHistoryPathNotScanned>>());
+                if (scanType == ScanType::Custom) {
+                    const std::optional<std::vector<ScannerHistoryPathNotScanned>> said =
+                        word ? word->Wait() : std::optional<std::vector<ScannerHistoryPathNotScanned>>();
+                    TellPathsNotScanned(console, paths, said);
+                    TellEndedEarly(console, said);
+                }
             } catch (const RCF::RemoteException& answer) {
                 // The service was reached and said why it starts no scan (one is running, the last one's threats
                 // wait to be cleaned, the scan or its list could not be stored, its scanner is not running, for

@@ -30,10 +30,10 @@ class CrashHandlerTest : public ::testing::Test {
     }
 
     // Runs the program to its end; the exit code, 128 plus the signal for a program a signal ended.
-    int Run(const std::string& mode) {
+    int Run(const std::string& mode, const std::string& kind = "user") {
         Platform::Processes::StartRequest request;
         request.program = (program_.Path() / "CrashChild").string();
-        request.arguments = {request.program, mode};
+        request.arguments = {request.program, mode, kind};
         request.detachStandardStreams = true;
         Platform::Processes::Child child;
         EXPECT_TRUE(Platform::Processes::Start(request, child));
@@ -43,10 +43,9 @@ class CrashHandlerTest : public ::testing::Test {
         return code;
     }
 
-    // The reports of the last run's process.
-    std::vector<fs::path> Reports() const {
+    // The reports of the last run's process, in the user's folder or the service's.
+    std::vector<fs::path> Reports(const fs::path& folder = CorvaneCommon::UserStateFolder() / "CrashDumps") const {
         std::vector<fs::path> found;
-        const fs::path folder = CorvaneCommon::UserStateFolder() / "CrashDumps";
         const std::string marker = "PID" + std::to_string(pid_) + "_";
         if (!fs::exists(folder)) return found;
         for (const fs::directory_entry& entry : fs::directory_iterator(folder))
@@ -112,17 +111,27 @@ TEST_F(CrashHandlerTest, NothingIsWrittenWithoutACrash) {
     EXPECT_TRUE(Reports().empty());
 }
 
-// The report is the user's: it goes into the user's own state folder, a folder only the user may enter, and never
-// into the service's data folder.
-TEST_F(CrashHandlerTest, TheReportGoesIntoTheUsersOwnFolder) {
+// A user's program's report is the user's: it goes into the user's own state folder, made when there is a report and
+// only then, a folder only the user may enter, never the service's data folder; the service's goes into the data
+// folder's, which the service's tree made, and makes nothing in its user's folder.
+TEST_F(CrashHandlerTest, AUsersProgramsReportGoesIntoTheUsersOwnFolderAndTheServicesIntoItsOwn) {
     Place(true);
+    const fs::path users = CorvaneCommon::UserStateFolder() / "CrashDumps";
+    EXPECT_EQ(Run("none"), 0);
+    EXPECT_FALSE(fs::exists(users)) << "a program that does not crash makes no folder";
     ASSERT_EQ(Run("segv"), 128 + SIGSEGV);
     ASSERT_EQ(Reports().size(), 1u);
     struct stat status {};
-    ASSERT_EQ(::stat(Reports()[0].parent_path().c_str(), &status), 0);
+    ASSERT_EQ(::stat(users.c_str(), &status), 0);
     EXPECT_EQ(status.st_uid, ::geteuid());
     EXPECT_EQ(status.st_mode & 0777, 0700u);
     EXPECT_FALSE(fs::exists(CorvaneCommon::DataFolder() / "CrashDumps"));
+
+    fs::remove_all(CorvaneCommon::UserStateFolder());
+    CorvaneCommon::CreateDataFolderTree();
+    ASSERT_EQ(Run("segv", "service"), 128 + SIGSEGV);
+    EXPECT_EQ(Reports(CorvaneCommon::DataFolder() / "CrashDumps").size(), 1u);
+    EXPECT_FALSE(fs::exists(CorvaneCommon::UserStateFolder())) << "the service makes nothing in its user's folder";
 }
 
 TEST_F(CrashHandlerTest, AStateFolderThatCannotBeMadeOnlyLosesTheReport) {

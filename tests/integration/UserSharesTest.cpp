@@ -262,8 +262,9 @@ TEST(UserShares, NothingBelowTheDataFolderIsAUsersToWriteOnceEveryProgramOfTheUs
             EXPECT_FALSE(fs::exists(logs / "CorvaneDesktop-nobody.log"));
             EXPECT_FALSE(fs::exists(logs / "nobody"));
 
-            // Every program of the users': the command line's scan as nobody and as daemon, the tray as nobody (it
-            // ends with the session bus it does not find), the desktop as nobody until it crashes.
+            // Every program of the users': the command line's scan as nobody and as daemon, the file managers' scan,
+            // the tray as nobody (it ends with the session bus it does not find), the desktop as nobody until it
+            // crashes.
             const fs::path install = service.InstallFolder();
             CopySkin(install);
             for (const User& user : {nobody, daemon}) {
@@ -273,6 +274,9 @@ TEST(UserShares, NothingBelowTheDataFolderIsAUsersToWriteOnceEveryProgramOfTheUs
                     << user.name;
                 EXPECT_TRUE(NoScanRuns());
             }
+            // The file managers' scan (it keeps no log), whatever its scan finds.
+            RunAs(nobody, {(install / "CorvaneShellExtension").string(), "--scan", FolderOf(watched, nobody).string()});
+            EXPECT_TRUE(NoScanRuns());
             RunAs(nobody, {(install / "CorvaneTray").string()}, 30s);
             const fs::path runtime = watched / "nobody-runtime";
             fs::create_directories(runtime);
@@ -280,8 +284,10 @@ TEST(UserShares, NothingBelowTheDataFolderIsAUsersToWriteOnceEveryProgramOfTheUs
             ASSERT_EQ(::chmod(runtime.c_str(), 0700), 0);
             Platform::Processes::Child desktop =
                 StartAsNobody(install / "CorvaneDesktop", {"XDG_RUNTIME_DIR=" + runtime.string()});
-            EXPECT_TRUE(CorvaneTestSupport::PollUntil(
-                [&] { return !UsersFiles(nobody, "Logs", "_CorvaneDesktop.log").empty(); }, 60s));
+            // Its own log, not one of a desktop another program of nobody's started: once it is there, the desktop's
+            // crash filter is in place.
+            const std::string own = "PID" + std::to_string(desktop.Pid()) + "_CorvaneDesktop.log";
+            EXPECT_TRUE(CorvaneTestSupport::PollUntil([&] { return !UsersFiles(nobody, "Logs", own).empty(); }, 60s));
             ::kill(desktop.Pid(), SIGSEGV);
             int code = 0;
             EXPECT_TRUE(desktop.WaitFor(60s, code));
@@ -292,6 +298,16 @@ TEST(UserShares, NothingBelowTheDataFolderIsAUsersToWriteOnceEveryProgramOfTheUs
                 EXPECT_FALSE(UsersFiles(nobody, "Logs", program).empty()) << program;
             EXPECT_FALSE(UsersFiles(daemon, "Logs", "_CorvaneCommandLine.log").empty());
             EXPECT_EQ(UsersFiles(nobody, "CrashDumps", "_Corvane11Desktop.txt").size(), 1u);
+
+            // What the users' programs started of their own (a desktop the file managers' scan opens, a tray a
+            // desktop starts) ends with the test.
+            for (const char* program : {"CorvaneDesktop", "CorvaneTray"})
+                for (pid_t left; (left = ProcessOf(fs::canonical(install / program))) > 0;) {
+                    ::kill(left, SIGKILL);
+                    CorvaneTestSupport::PollUntil(
+                        [&] { return ::kill(left, 0) != 0 || ProcessOf(fs::canonical(install / program)) != left; },
+                        10s);
+                }
 
             std::vector<fs::path> folders, files;
             Entries(service.Data(), folders, files);

@@ -1,5 +1,6 @@
 #include "BrowserRoad.h"
 
+#include "InstalledService.h"
 #include "ServiceProgramsTestSupport/ProgramTestSupport.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -152,7 +153,6 @@ Platform::Processes::Child StartAsNobody(const fs::path& program, const std::vec
     Platform::Processes::StartRequest request;
     request.program = program.string();
     request.arguments = {program.string()};
-    request.environment = ServiceProgramsTestSupport::Environment(environmentChanges);
     request.detachStandardStreams = true;
     if (const struct passwd* nobody = ::getpwnam("nobody")) {
         Platform::Processes::Credentials user;
@@ -160,6 +160,7 @@ Platform::Processes::Child StartAsNobody(const fs::path& program, const std::vec
         user.gid = nobody->pw_gid;
         user.groups = {nobody->pw_gid};
         request.user = user;
+        request.environment = UsersEnvironment(nobody->pw_uid, nobody->pw_gid, environmentChanges);
     }
     Platform::Processes::Child child;
     EXPECT_TRUE(request.user && Platform::Processes::Start(request, child)) << program;

@@ -3,7 +3,8 @@
 // on-access scanning watching only a mount of the test's own, all in a mount namespace the test makes:
 //  - nobody floods a watched folder with the test file under new names, each written and read (and removed some
 //    thousands of files later), with detections moved to the quarantine;
-//  - nobody scans and quarantines its own 2 MiB zips holding the test file, round after round;
+//  - nobody scans and quarantines its own 2 MiB zips holding the test file, round after round, until nobody's part of
+//    the disk is full;
 // each leaves the data folder's reserve free (what the service keeps there for administrators' changes and every
 // user's detections), and after it root's test file is still refused and recorded, and root's exclusion stored.
 //
@@ -19,6 +20,7 @@
 #include "CorvaneTestSupport/Wait.h"
 #include "DemoClient.h"
 #include "InstalledService.h"
+#include "OwnScan.h"
 #include "PlatformHelpers/CorvaneCommon/DataFolderReserve.h"
 #include "RCF/Exception.h"
 #include "RCF/RcfInitDeinit.h"
@@ -268,71 +270,15 @@ int RunFlood(const fs::path& watched, const fs::path& data, const fs::path&) {
     return service.RootsControl();
 }
 
-// One round of nobody's own scan and clean of its folder of zips: 0 when every zip went into the quarantine, 1 when
-// the clean left some where they were (the reason named in their detections, written to `why`), 2 when the scan was
-// refused (its reason in `why`), 3 when a step did not end in time.
-int ScanAndClean(const fs::path& zips, std::string& why) {
-    const RCF::RcfInitDeinit framework;
-    Kernel::RcfClient<Kernel::IRpcScanner> scanner(
-        RCF::Win32NamedPipeEndpoint(Kernel::PipeName<Kernel::IRpcScanner>()));
-    Kernel::RcfClient<Kernel::IRpcScannerHistory> history(
-        RCF::Win32NamedPipeEndpoint(Kernel::PipeName<Kernel::IRpcScannerHistory>()));
-    const auto pid = static_cast<std::uint32_t>(::getpid());
-    scanner.Identify(pid, L"/opt/corvane/CorvaneDesktop");
-    history.Identify(pid, L"/opt/corvane/CorvaneDesktop");
-    scanner.ScanArchives(CorvaneCommon::ScanType::Custom, true);
-    scanner.ClearScanPaths(CorvaneCommon::ScanType::Custom);
-    scanner.AddScanPaths(CorvaneCommon::ScanType::Custom, {zips.wstring()});
-    const std::uint64_t before = history.ReportsCount();
-    try {
-        scanner.StartScanner(CorvaneCommon::ScanType::Custom, pid);
-    } catch (const RCF::RemoteException& refusal) {
-        why = refusal.getErrorString();
-        return 2;
-    }
-    const auto idle = [&] {
-        const State::Enum state = scanner.CurrentState();
-        return state == State::Idle || state == State::ThreatsPending;
-    };
-    if (!CorvaneTestSupport::PollUntil([&] { return history.ReportsCount() > before && idle(); },
-                                       std::chrono::seconds(120)))
-        return 3;
-    std::uint64_t report = 0;
-    if (!history.LastReportId(report)) return 3;
-    const std::uint64_t found = history.TotalInfectedObjectsCount(report);
-    try {
-        scanner.StartCleaner(report, pid);
-    } catch (const RCF::RemoteException& refusal) {
-        why = refusal.getErrorString();
-        return 2;
-    }
-    if (!CorvaneTestSupport::PollUntil(
-            [&] {
-                return history.QuarantinedInfectedObjectsCount(report) + history.FailedInfectedObjectsCount(report) ==
-                           found &&
-                       idle();
-            },
-            std::chrono::seconds(120)))
-        return 3;
-    if (history.FailedInfectedObjectsCount(report) == 0) return 0;
-    std::vector<Kernel::ScannerHistoryInfectedObject> failed;
-    history.QueryFailedInfectedObjects(report, 0, 100, failed);
-    for (const auto& object : failed) why += StringHelper::ToNarrow(object.ExtraText) + " ";
-    return 1;
-}
-
 // nobody's own quarantine: rounds of eight 2 MiB zips, each holding the test file beside incompressible bytes,
 // written to nobody's folder (not watched), scanned and cleaned as nobody, until the service refuses to take more
-// (the data folder's reserve) or QuarantineTime is over.
+// (nobody's part of the disk) or QuarantineTime is over.
 int RunQuarantine(const fs::path& watched, const fs::path& data, const fs::path& plain) {
     ServiceOnASmallDataFolder service(watched, data);
     const fs::path zips = plain / "zips";
-    const fs::path reasons = plain / "reasons";
     const struct passwd* nobody = ::getpwnam("nobody");
-    for (const fs::path& folder : {zips, reasons}) {
-        fs::create_directories(folder);
-        if (::chown(folder.c_str(), nobody->pw_uid, nobody->pw_gid) != 0) return 3;
-    }
+    fs::create_directories(zips);
+    if (::chown(zips.c_str(), nobody->pw_uid, nobody->pw_gid) != 0) return 3;
     if (!service.Start()) return 10;
     std::mt19937_64 random(0x5EED);
     std::string filler(2 * MiB - 4096, '\0');
@@ -349,27 +295,18 @@ int RunQuarantine(const fs::path& watched, const fs::path& data, const fs::path&
             if (::chown(zip.c_str(), nobody->pw_uid, nobody->pw_gid) != 0) return 4;
         }
         ++rounds;
-        const int round = AsNobody(
-            [&] {
-                std::string reason;
-                const int outcome = ScanAndClean(zips, reason);
-                std::ofstream((reasons / "why").string()) << reason;
-                return outcome;
-            },
-            std::chrono::seconds(300));
-        why = CorvaneTestSupport::ReadFile(reasons / "why");
-        if (round == 0) {
-            taken += 8;
-            continue;
-        }
-        if (round == 1 || round == 2) break;
-        return 20 + std::min(round, 9);
+        const OwnScanOutcome round = ScanAndCleanAs(nobody->pw_uid, nobody->pw_gid, zips);
+        why = round.why;
+        taken += static_cast<int>(round.quarantined);
+        if (round.step == OwnScanOutcome::Done && round.failed == 0) continue;
+        if (round.step == OwnScanOutcome::Done || round.step == OwnScanOutcome::Refused) break;
+        return 20 + round.step;
     }
     std::cerr << "nobody's quarantine took " << taken << " zips in " << rounds << " rounds; then: " << why << "\n";
-    if (std::chrono::steady_clock::now() >= until) return 30;  // the service never refused: the reserve stayed open
-    // The clean that met the reserve says so in the detections it could not move.
-    if (why.find("DataDiskFull") == std::string::npos) return 31;
-    if (taken < 8) return 32;
+    if (std::chrono::steady_clock::now() >= until) return 30;  // the service never refused: nobody's part stayed open
+    // The clean that met nobody's part of the disk says so in the detections it could not move.
+    if (why.find("QuarantineFull") == std::string::npos) return 31;
+    if (taken < 2) return 32;
     return service.RootsControl();
 }
 
@@ -377,7 +314,7 @@ TEST(DataFolderShare, NobodysOnAccessFloodLeavesTheReserveAndRootsDetectionIsSti
     InOwnMounts(&RunFlood, FloodTime + std::chrono::seconds(230));
 }
 
-TEST(DataFolderShare, NobodysOwnQuarantineStopsAtTheReserveWithTheReasonAndRootsDetectionIsStillRecorded) {
+TEST(DataFolderShare, NobodysOwnQuarantineStopsAtItsPartOfTheDiskWithTheReasonAndRootsDetectionIsStillRecorded) {
     InOwnMounts(&RunQuarantine, QuarantineTime + std::chrono::seconds(200));
 }
 

@@ -448,8 +448,8 @@ std::string Describe(const Call& call) {
            (call.name.empty() ? "" : ", case " + call.name) + ")";
 }
 
-// Whether a 38 is one the row declares: a bound of the argument it names, the row's quota, the module's own check,
-// or the reason the walk states for the case.
+// Whether a 38 is one the row declares: a bound of the argument it names, the row's quota or the reserve it keeps, the
+// module's own check, or the reason the walk states for the case.
 bool DeclaredRefusal(const Call& call, const std::string& text) {
     const Rules::RowFacts& facts = call.row->facts;
     const std::size_t at = text.find(": argument ");
@@ -458,6 +458,8 @@ bool DeclaredRefusal(const Call& call, const std::string& text) {
         if (facts.bounds().find(argument + ":") != std::string::npos) return true;
     }
     if (*facts.quotaStore && text.find(facts.quotaStore) != std::string::npos) return true;
+    // The data folder's reserve, which the row keeps free of a caller who is no administrator.
+    if (facts.keepsReserve && text.rfind("the service's data disk is nearly full", 0) == 0) return true;
     // A module check's refusal starts with one of the reasons its row names.
     std::istringstream reasons(facts.moduleReasons);
     for (std::string reason; std::getline(reasons, reason, '|');)

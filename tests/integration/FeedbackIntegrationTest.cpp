@@ -1,9 +1,11 @@
 // The support form through the real service from programs of two users, with the feedback service played by the
-// loopback test server: whose logs go with the form, and that a link planted in the shared Logs folder is not read.
+// loopback test server: whose logs go with the form (each user's own program logs, read by that user's program from
+// the user's own folder, and the service's for root alone), and that nothing planted is read.
 #include "CallbackRecorded.h"
 #include "CorvaneServiceKernel/IRpcFeedback.h"
 #include "InstalledService.h"
 
+#include "CorvaneTestSupport/RunRoot.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/SoapTestServer.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
@@ -59,6 +61,14 @@ int RunClient(const struct passwd* user, const char* command) {
 // client says when its callback connection is open; it is told to send once the service's log shows the connection
 // recorded, which a client of nobody's could not read itself.
 int SendForm(const struct passwd* user) {
+    // A user's program logs in that user's own state folder of the run.
+    std::vector<std::string> environment =
+        user ? UsersEnvironment(user->pw_uid, user->pw_gid) : ServiceProgramsTestSupport::Environment({});
+    std::vector<char*> envp;
+    for (std::string& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    std::string client = Client, send = "send";
+    const std::vector<char*> arguments{client.data(), send.data(), nullptr};
     int input[2];
     int output[2];
     if (::pipe2(input, O_CLOEXEC) != 0) return -1;
@@ -72,7 +82,7 @@ int SendForm(const struct passwd* user) {
         if (::dup2(input[0], STDIN_FILENO) < 0 || ::dup2(output[1], STDOUT_FILENO) < 0) ::_exit(126);
         if (user && (::setgroups(1, &user->pw_gid) != 0 || ::setgid(user->pw_gid) != 0 || ::setuid(user->pw_uid) != 0))
             ::_exit(126);
-        ::execl(Client, Client, "send", static_cast<char*>(nullptr));
+        ::execve(Client, arguments.data(), envp.data());
         ::_exit(127);
     }
     ::close(input[0]);
@@ -161,28 +171,38 @@ class FeedbackIntegration : public ::testing::Test {
     std::optional<RunningService> service_;
 };
 
-TEST_F(FeedbackIntegration, EachUserSendsTheirOwnLogsAndOnlyAdministratorsTheServices) {
+// The archive a user's program builds holds that user's own program logs, read by the program as the user: nobody's
+// form has nobody's logs and nothing else (not root's program logs, not the service's, not what nobody left in the
+// service's folder, not a link nobody planted in its own folder to a file only root may read); root's has root's own
+// program logs and the service's, and nothing of nobody's.
+TEST_F(FeedbackIntegration, EachUsersFormHoldsThatUsersOwnProgramLogsAndOnlyAdministratorsTheServices) {
     const struct passwd* nobody = nobody_;
     const CorvaneTestSupport::TemporaryFolder& folder = folder_;
     SoapTestServer& server = server_;
-    const fs::path logs = folder.Path() / "appdata" / "Tallomir" / "Corvane 11" / "Logs";
-    // What a local user plants: a link to a file only root may read, and a log of their own.
+    const fs::path serviceLogs = folder.Path() / "appdata" / "Tallomir" / "Corvane 11" / "Logs";
+    // What nobody plants: a file in the service's folder as an earlier version let it, and a link in its own folder.
+    const fs::path left = serviceLogs / "nobody-left.log";
+    CorvaneTestSupport::WriteFile(left, "what an earlier version let nobody write here");
+    ASSERT_EQ(::chown(left.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    const fs::path nobodysLogs =
+        fs::path(CorvaneTestSupport::StateHomeFor(nobody->pw_uid, nobody->pw_gid)) / "Tallomir" / "Corvane 11" / "Logs";
+    fs::create_directories(nobodysLogs);
     const fs::path secret = folder.Path() / "secret.log";
     CorvaneTestSupport::WriteFile(secret, "root only");
     ::chmod(secret.c_str(), 0600);
-    fs::create_symlink(secret, logs / "x.log");
-    CorvaneTestSupport::WriteFile(logs / "nobody.log", "nobody's own");
-    ASSERT_EQ(::chown((logs / "nobody.log").c_str(), nobody->pw_uid, nobody->pw_gid), 0);
-    std::vector<std::string> serviceLogs;
-    for (fs::directory_iterator entry(logs), end; entry != end; ++entry) {
+    fs::create_symlink(secret, nobodysLogs / "x.log");
+    for (const fs::path& made : {nobodysLogs.parent_path().parent_path(), nobodysLogs.parent_path(), nobodysLogs})
+        ASSERT_EQ(::lchown(made.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    ASSERT_EQ(::lchown((nobodysLogs / "x.log").c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    std::vector<std::string> services;
+    for (fs::directory_iterator entry(serviceLogs), end; entry != end; ++entry) {
         struct stat status {};
         const std::string name = entry->path().filename().string();
         if (::lstat(entry->path().c_str(), &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == 0 &&
             name.size() > 4 && name.compare(name.size() - 4, 4, ".log") == 0)
-            serviceLogs.push_back(name);
+            services.push_back(name);
     }
-    std::sort(serviceLogs.begin(), serviceLogs.end());
-    ASSERT_FALSE(serviceLogs.empty()) << "the service writes its log into Logs";
+    ASSERT_FALSE(services.empty()) << "the service writes its log into its Logs";
 
     const std::string accepted = SoapTestServer::Fixture(CORVANE_FEEDBACK_FIXTURES "/sent-true.xml");
     server.Enqueue(Path, SoapTestServer::Answer{200, {}, "application/soap+xml; charset=utf-8", accepted});
@@ -192,12 +212,25 @@ TEST_F(FeedbackIntegration, EachUserSendsTheirOwnLogsAndOnlyAdministratorsTheSer
 
     const auto requests = server.Requests(Path);
     ASSERT_EQ(requests.size(), 2u);
+    const auto clientLogs = [](const std::vector<std::string>& names) {
+        std::vector<std::string> found;
+        for (const std::string& name : names)
+            if (name.rfind("programs\\", 0) == 0 && name.find("_FeedbackTestClient") != std::string::npos)
+                found.push_back(name);
+        return found;
+    };
     const auto fromRoot = AttachedLogs(requests[0].body, folder.Path() / "root.zip");
-    for (const std::string& name : serviceLogs)
+    for (const std::string& name : services)
         EXPECT_NE(std::find(fromRoot.begin(), fromRoot.end(), name), fromRoot.end()) << name;
-    EXPECT_EQ(std::find(fromRoot.begin(), fromRoot.end(), "x.log"), fromRoot.end()) << "the link is not followed";
-    EXPECT_EQ(std::find(fromRoot.begin(), fromRoot.end(), "nobody.log"), fromRoot.end());
-    EXPECT_EQ(AttachedLogs(requests[1].body, folder.Path() / "nobody.zip"), std::vector<std::string>{"nobody.log"});
+    EXPECT_EQ(std::find(fromRoot.begin(), fromRoot.end(), "nobody-left.log"), fromRoot.end());
+    EXPECT_FALSE(clientLogs(fromRoot).empty()) << "root's own program's log";
+    const auto fromNobody = AttachedLogs(requests[1].body, folder.Path() / "nobody.zip");
+    ASSERT_FALSE(clientLogs(fromNobody).empty()) << "nobody's own program's log";
+    EXPECT_EQ(fromNobody, clientLogs(fromNobody)) << "nothing else";
+    for (const std::string& name : clientLogs(fromNobody))
+        EXPECT_EQ(std::find(fromRoot.begin(), fromRoot.end(), name), fromRoot.end()) << name;
+    EXPECT_TRUE(fs::exists(nobodysLogs / clientLogs(fromNobody)[0].substr(std::string("programs\\").size())))
+        << "nobody's program wrote its log in nobody's own folder";
 }
 
 // A form being sent is its sender's: another user's stop is refused and the send goes on; the sender's own stop,

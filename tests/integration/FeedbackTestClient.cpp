@@ -1,14 +1,19 @@
 // A program of a user's session that sends one support form with its logs asked for:
 //
-//     FeedbackTestClient send    identifies, opens its callback connection and writes "Connected"; once a line
+//     FeedbackTestClient send    logs as a program of the user's does (its log in the user's own state folder),
+//                                identifies, opens its callback connection and writes "Connected"; once a line
 //                                comes on its input (the test's word that the service recorded the connection), sends
-//                                the form and writes one line per callback; exits 0 after Done, 3 after Failed or
+//                                the form with the user's own program logs, read as the desktop reads them, and writes
+//                                one line per callback; exits 0 after Done, 3 after Failed or
 //                                Stoped, 4 when no outcome came within a minute, 5 when its input ended without the
 //                                word, 1 for any other failure
 //     FeedbackTestClient stop    identifies and asks for the form being sent to be stopped; exits 0 once it
 //                                returned, with the error id when the service answered with an error (13: refused)
 
+#include "CorvaneClient/CorvaneCommon/ProgramLogs.h"
 #include "CorvaneServiceKernel/IRpcFeedback.h"
+#include "Logger/Log.h"
+#include "PlatformHelpers/Logger/ProgramLogger.h"
 #include "RCF/Exception.h"
 #include "RCF/RcfInitDeinit.h"
 #include "RCF/RcfServer.h"
@@ -27,6 +32,8 @@ namespace Kernel = CorvaneServiceKernel;
 namespace {
 
 int Send() {
+    const boost::shared_ptr<Logger::ILogger> logger = Logger::CreateProgramLogger(L"FeedbackTestClient");
+    CORVANE_LOG(L"FeedbackTestClient", Logger::LevelInfo, L"a line of the user's own program");
     std::mutex mutex;
     std::condition_variable changed;
     std::string outcome;
@@ -63,6 +70,8 @@ int Send() {
     form.ProblemType = static_cast<CorvaneFeedback::ProblemType::Enum>(6);
     form.Product = 2;
     form.AttachLogs = true;
+    form.ProgramLogs =
+        CorvaneCommon::ReadProgramLogs(Logger::LogFolder(), Kernel::MethodRules::FeedbackBounds::LogsBytes);
     client.Send(form);
     std::unique_lock<std::mutex> lock(mutex);
     if (!changed.wait_for(lock, std::chrono::minutes(1), [&] { return !outcome.empty(); })) return 4;

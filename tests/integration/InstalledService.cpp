@@ -2,6 +2,7 @@
 
 #include "CorvaneDefinitionsUpdater/DefinitionsLocations.h"
 #include "CorvaneServiceKernel/IRpcPinCode.h"
+#include "CorvaneTestSupport/RunRoot.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "CorvaneTestSupport/Wait.h"
 #include "CryptHelper/MD5.h"
@@ -306,6 +307,25 @@ RunningService::~RunningService() {
         << SocketCount() << " sockets left";
 }
 
+std::vector<std::string> UsersEnvironment(uid_t uid, gid_t gid, std::vector<std::string> changes) {
+    const bool named = std::any_of(changes.begin(), changes.end(),
+                                   [](const std::string& change) { return change.rfind("XDG_STATE_HOME=", 0) == 0; });
+    if (!named) changes.push_back("XDG_STATE_HOME=" + CorvaneTestSupport::StateHomeFor(uid, gid));
+    return ServiceProgramsTestSupport::Environment(changes);
+}
+
+namespace {
+
+// The texts' pointers as exec takes them, ending in a null pointer; the texts must outlive them.
+std::vector<char*> Pointers(std::vector<std::string>& texts) {
+    std::vector<char*> pointers;
+    for (std::string& text : texts) pointers.push_back(text.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+}  // namespace
+
 int RunProgramAsNobody(const std::vector<std::string>& words, std::string* output,
                        const std::vector<gid_t>& moreGroups) {
     const struct passwd* nobody = ::getpwnam("nobody");
@@ -315,9 +335,9 @@ int RunProgramAsNobody(const std::vector<std::string>& words, std::string* outpu
     std::vector<gid_t> groups{gid};
     groups.insert(groups.end(), moreGroups.begin(), moreGroups.end());
     std::vector<std::string> copy = words;
-    std::vector<char*> argv;
-    for (std::string& word : copy) argv.push_back(word.data());
-    argv.push_back(nullptr);
+    const std::vector<char*> argv = Pointers(copy);
+    std::vector<std::string> environment = UsersEnvironment(uid, gid);
+    const std::vector<char*> envp = Pointers(environment);
     int channel[2];
     if (::pipe2(channel, O_CLOEXEC) != 0) return -1;
     const pid_t child = ::fork();
@@ -325,7 +345,7 @@ int RunProgramAsNobody(const std::vector<std::string>& words, std::string* outpu
         const int quiet = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
         if (quiet < 0 || ::dup2(channel[1], STDOUT_FILENO) < 0 || ::dup2(quiet, STDERR_FILENO) < 0) ::_exit(125);
         if (::setgroups(groups.size(), groups.data()) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) ::_exit(126);
-        ::execv(argv[0], argv.data());
+        ::execve(argv[0], argv.data(), envp.data());
         ::_exit(127);
     }
     ::close(channel[1]);
@@ -405,13 +425,15 @@ NobodyProgram::NobodyProgram(const char* program, std::vector<std::string> argum
     std::vector<char*> argv{const_cast<char*>(program)};
     for (std::string& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
+    std::vector<std::string> environment = UsersEnvironment(uid, gid);
+    const std::vector<char*> envp = Pointers(environment);
     pid_ = ::fork();
     if (pid_ == 0) {
         ::dup2(in[0], 0);
         ::dup2(out[1], 1);
         for (const int fd : {in[0], in[1], out[0], out[1]}) ::close(fd);
         if (!nobody || ::setgroups(1, &gid) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) ::_exit(126);
-        ::execv(program, argv.data());
+        ::execve(program, argv.data(), envp.data());
         ::_exit(127);
     }
     ::close(in[0]);

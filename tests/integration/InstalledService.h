@@ -87,6 +87,11 @@ bool IdentifiedOnceServed(Client& client, const std::wstring& program = L"/opt/c
 // did not answer within a minute, a PIN is stored already, or the call failed.
 bool MarkPinSetUpCompleted();
 
+// The test's environment with `changes` ("NAME=value", ServiceProgramsTestSupport::Environment) for a program the test
+// starts as the user `uid`: unless the changes name one, its XDG_STATE_HOME is that user's state folder of the run
+// (CorvaneTestSupport::StateHomeFor), so that the program's logs and crash reports stay below the run's root.
+std::vector<std::string> UsersEnvironment(uid_t uid, gid_t gid, std::vector<std::string> changes = {});
+
 // Runs a program (its path first) as `nobody`, in nobody's own group alone (and `moreGroups` beside it), with its
 // standard error on /dev/null and its standard output in `output` when given; its exit status, -1 when it could not
 // run.

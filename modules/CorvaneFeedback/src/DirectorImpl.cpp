@@ -106,7 +106,8 @@ void DirectorImpl::SendInternal(const boost::intrusive_ptr<IFeedback>& feedback,
                 return canceller->IsCancelled() || boost::this_thread::interruption_requested();
             };
             limits.afterReadForTesting = archiveReadHook_;
-            if (CreateLogsAttach(LogsFolder(), feedback->Sender(), wrapper.AttachmentContent, limits))
+            if (CreateLogsAttach(LogsFolder(), feedback->Sender(), feedback->ProgramLogs(), wrapper.AttachmentContent,
+                                 limits))
                 wrapper.AttachmentName = L"logs.zip";
         }
         boost::this_thread::interruption_point();

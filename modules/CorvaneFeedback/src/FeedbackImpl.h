@@ -23,6 +23,8 @@ class FeedbackImpl : public IFeedback {
     void AttachLogs(bool value) override { attachLogs_ = value; }
     CorvaneFeedback::Sender Sender() const override { return sender_; }
     void Sender(const CorvaneFeedback::Sender& value) override { sender_ = value; }
+    std::vector<ProgramLog> ProgramLogs() const override { return programLogs_; }
+    void ProgramLogs(const std::vector<ProgramLog>& value) override { programLogs_ = value; }
 
   private:
     std::wstring userName_;
@@ -33,6 +35,7 @@ class FeedbackImpl : public IFeedback {
     std::int32_t product_ = 1;
     bool attachLogs_ = false;
     CorvaneFeedback::Sender sender_;
+    std::vector<ProgramLog> programLogs_;
 };
 
 }  // namespace Detail

@@ -1,6 +1,7 @@
 #include "LogsArchive.h"
 
 #include "FileSystemHelper/Descriptor.h"
+#include "FileSystemHelper/LogFiles.h"
 #include "Logger/Log.h"
 #include "StringHelper/StringHelper.h"
 
@@ -73,15 +74,6 @@ std::wstring LogName(const std::string& name) {
     return StringHelper::ToWide(safe);
 }
 
-bool EndsWithLog(const std::string& name) { return name.size() > 4 && name.compare(name.size() - 4, 4, ".log") == 0; }
-
-// A file whose size is far above what it occupies is mostly holes: no log is written that way.
-bool Sparse(const struct stat& status) {
-    const auto size = static_cast<std::uint64_t>(status.st_size);
-    const auto occupied = static_cast<std::uint64_t>(status.st_blocks) * 512;
-    return size > 1024 * 1024 && occupied < size / 8;
-}
-
 class Walk {
   public:
     Walk(zipFile zip, const Sender& sender, const LogsArchiveLimits& limits)
@@ -89,11 +81,7 @@ class Walk {
 
     bool AddNotes() {
         if (notes_.empty()) return true;
-        zip_fileinfo info{};
-        if (zipOpenNewFileInZip3_64(zip_, "notes.txt", &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                                    Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY, nullptr, 0,
-                                    0) != ZIP_OK)
-            return false;
+        if (!Begin("notes.txt")) return false;
         const bool written = zipWriteInFileInZip(zip_, notes_.data(), static_cast<unsigned>(notes_.size())) == ZIP_OK;
         return zipCloseFileInZip(zip_) == ZIP_OK && written;
     }
@@ -123,6 +111,24 @@ class Walk {
         return true;
     }
 
+    // The sender's own program logs, which the sender's program read as that user and sent with the form: each an
+    // entry below "programs\", and a note for one the program cut. False when the archive must be refused.
+    bool ProgramLogs(const std::vector<ProgramLog>& logs) {
+        for (const ProgramLog& log : logs) {
+            const std::string entry = "programs\\" + log.name;
+            if (!Begin(entry)) return false;
+            if (limits_.cancelled && limits_.cancelled()) cancelled_ = true;
+            const bool written =
+                !cancelled_ &&
+                zipWriteInFileInZip(zip_, log.content.data(), static_cast<unsigned>(log.content.size())) == ZIP_OK;
+            if (zipCloseFileInZip(zip_) != ZIP_OK || !written) return false;
+            if (log.content.size() < log.size)
+                notes_ += entry + ": the last " + std::to_string(log.content.size()) + " of " +
+                          std::to_string(log.size) + " bytes\n";
+        }
+        return true;
+    }
+
   private:
     bool Entry(int folder, const std::string& prefix, const std::string& name, int depth) {
         struct stat status {};
@@ -140,17 +146,15 @@ class Walk {
             CORVANE_LOG(Component, Logger::LevelInfo, L"left out: " << LogName(prefix + name));
             return true;
         }
-        if (!EndsWithLog(name) || !MayGo(status.st_uid)) return true;
-        const FileSystemHelper::Descriptor file(
-            ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        if (!FileSystemHelper::IsLogName(name) || !MayGo(status.st_uid)) return true;
         struct stat opened {};
-        if (file.Get() < 0 || ::fstat(file.Get(), &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_nlink != 1 ||
-            opened.st_dev != status.st_dev || opened.st_ino != status.st_ino) {
+        const FileSystemHelper::Descriptor file = FileSystemHelper::OpenLogFile(folder, name, opened);
+        if (file.Get() < 0 || opened.st_ino != status.st_ino) {
             CORVANE_LOG(Component, Logger::LevelInfo, L"left out, changed while read: " << LogName(prefix + name));
             return true;
         }
         const std::string entry = prefix + name;
-        if (Sparse(opened)) {
+        if (FileSystemHelper::IsSparse(opened)) {
             notes_ += entry + ": left out, sparse (" + std::to_string(opened.st_size) + " bytes, " +
                       std::to_string(static_cast<std::uint64_t>(opened.st_blocks) * 512) + " occupied)\n";
             CORVANE_LOG(Component, Logger::LevelInfo, L"left out, sparse: " << LogName(entry));
@@ -163,17 +167,20 @@ class Walk {
         return Add(file.Get(), entry, static_cast<std::uint64_t>(opened.st_size));
     }
 
-    bool MayGo(uid_t owner) const {
-        if (owner == ::geteuid()) return sender_.serviceLogs;
-        return owner == sender_.uid;
+    // The service's own logs name other users' files: they go for root and administrators only. Nothing else of the
+    // service's folder is any user's.
+    bool MayGo(uid_t owner) const { return owner == ::geteuid() && sender_.serviceLogs; }
+
+  private:
+    bool Begin(const std::string& name) {
+        zip_fileinfo info{};  // no time, no attributes
+        return zipOpenNewFileInZip3_64(zip_, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                       Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY, nullptr, 0,
+                                       0) == ZIP_OK;
     }
 
     bool Add(int file, const std::string& name, std::uint64_t size) {
-        zip_fileinfo info{};  // no time, no attributes
-        if (zipOpenNewFileInZip3_64(zip_, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                                    Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY, nullptr, 0,
-                                    0) != ZIP_OK)
-            return false;
+        if (!Begin(name)) return false;
         char buffer[65536];
         bool written = true;
         std::size_t taken = 0;
@@ -217,7 +224,8 @@ class Walk {
 
 }  // namespace
 
-bool CreateLogsAttach(const boost::filesystem::path& logs, const Sender& sender, std::vector<unsigned char>& archive,
+bool CreateLogsAttach(const boost::filesystem::path& logs, const Sender& sender,
+                      const std::vector<ProgramLog>& programs, std::vector<unsigned char>& archive,
                       const LogsArchiveLimits& limits) {
     const std::size_t cap = limits.cap;
     archive.clear();
@@ -244,7 +252,7 @@ bool CreateLogsAttach(const boost::filesystem::path& logs, const Sender& sender,
         return false;
     }
     Walk walk(zip, sender, limits);
-    const bool walked = walk.Folder(folder.Get(), std::string(), 1) && walk.AddNotes();
+    const bool walked = walk.Folder(folder.Get(), std::string(), 1) && walk.ProgramLogs(programs) && walk.AddNotes();
     const bool closed = zipClose(zip, nullptr) == ZIP_OK;
     if (walk.Cancelled()) {
         CORVANE_LOG(Component, Logger::LevelInfo, L"The logs zip file was stopped.");

@@ -27,15 +27,18 @@ struct LogsArchiveLimits {
     std::function<void(std::size_t)> afterReadForTesting;
 };
 
-// Zips the ".log" files of the `logs` folder (the shared Logs folder, writable by every local user) that may go
-// with a form of `sender`, in memory: the sender's own files, and the service's own (files of this process's
-// user) only when the sender may see them. The walk never follows a link: folders and files are opened relative to
-// their parent with O_NOFOLLOW, at most 8 levels deep, and a file is read only when it is a regular file with one
-// link that is still the file the walk classified. Links, hard-linked files, FIFOs, sockets and devices are left
-// out (logged at 2000 by name). Entry names are relative to `logs`, joined with "\", deflated at the default level
-// without time or attributes. The archive is refused as soon as it would pass the cap (logged at 2000). False,
-// with the reason logged, when there is no archive to send (or it was cancelled); nothing is written anywhere.
-bool CreateLogsAttach(const boost::filesystem::path& logs, const Sender& sender, std::vector<unsigned char>& archive,
+// Zips, in memory, the ".log" files of the `logs` folder (the service's Logs folder) that may go with a form of
+// `sender`: the service's own (files of this process's user) only when the sender may see them; then the sender's own
+// program logs that the sender's program read as that user and sent with the form (`programs`), each as
+// "programs\<name>", with a note for one the program cut. The walk never follows a link: folders and files are opened
+// relative to their parent with O_NOFOLLOW, at most 8 levels deep, and a file is read only when it is a regular file
+// with one link that is still the file the walk classified (FileSystemHelper::OpenLogFile). Links, hard-linked files,
+// FIFOs, sockets and devices are left out (logged at 2000 by name). Entry names are relative to `logs`, joined with
+// "\", deflated at the default level without time or attributes. The archive is refused as soon as it would pass the
+// cap (logged at 2000). False, with the reason logged, when there is no archive to send (or it was cancelled);
+// nothing is written anywhere.
+bool CreateLogsAttach(const boost::filesystem::path& logs, const Sender& sender,
+                      const std::vector<ProgramLog>& programs, std::vector<unsigned char>& archive,
                       const LogsArchiveLimits& limits = LogsArchiveLimits());
 
 }  // namespace Detail

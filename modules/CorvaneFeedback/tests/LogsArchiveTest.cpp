@@ -24,9 +24,10 @@ CorvaneFeedback::Detail::LogsArchiveLimits Limits(std::size_t cap) {
 
 class LogsArchiveTest : public FeedbackFixture {
   protected:
-    std::vector<std::string> Names(const CorvaneFeedback::Sender& sender, bool expected = true) {
+    std::vector<std::string> Names(const CorvaneFeedback::Sender& sender, bool expected = true,
+                                   const std::vector<CorvaneFeedback::ProgramLog>& programs = {}) {
         std::vector<unsigned char> archive;
-        EXPECT_EQ(CreateLogsAttach(logs_, sender, archive), expected);
+        EXPECT_EQ(CreateLogsAttach(logs_, sender, programs, archive), expected);
         return expected ? EntryNames(archive, folder_.Path() / "scratch.zip") : std::vector<std::string>{};
     }
     // The sender the service itself is, with its own logs.
@@ -63,18 +64,36 @@ TEST_F(LogsArchiveTest, LinksHardLinksAndFifosAreLeftOutWithoutBlocking) {
         EXPECT_EQ(logger_->Count(Logger::LevelInfo, name), 1u) << name;
 }
 
+// The service's folder is the service's: its own logs go to root and administrators alone, and a file another user
+// left there (before the folder was the service's alone) goes to nobody, its owner neither.
 TEST_F(LogsArchiveTest, WhoseLogsGo) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to own files as other users";
     boost::filesystem::create_directories(logs_);
     WriteFile(logs_ / "service.log", "the service's own");
     WriteFile(logs_ / "nobody.log", "nobody's own");
-    WriteFile(logs_ / "other.log", "another user's");
     ASSERT_EQ(::chown((logs_ / "nobody.log").c_str(), 65534, 65534), 0);
-    ASSERT_EQ(::chown((logs_ / "other.log").c_str(), 4242, 4242), 0);
-    EXPECT_EQ(Names({65534, false}), std::vector<std::string>{"nobody.log"});
-    EXPECT_EQ(Names({65534, true}), (std::vector<std::string>{"nobody.log", "service.log"}));
+    EXPECT_TRUE(Names({65534, false}).empty());
+    EXPECT_EQ(Names({65534, true}), std::vector<std::string>{"service.log"});
     EXPECT_EQ(Names({0, true}), std::vector<std::string>{"service.log"});
     EXPECT_TRUE(Names(CorvaneFeedback::Sender()).empty()) << "no sender: no logs";
+}
+
+// The logs the sender's own program read and sent go below "programs\", after the service's, and the notes say which
+// one the program sent only the last part of.
+TEST_F(LogsArchiveTest, TheSendersProgramLogsGoBelowProgramsWithANoteOfWhatWasCut) {
+    boost::filesystem::create_directories(logs_);
+    WriteFile(logs_ / "service.log", "the service's own");
+    const std::vector<CorvaneFeedback::ProgramLog> programs = {{"desktop.log", "whole", 5},
+                                                               {"tray.log", "the last part", 4096}};
+    std::vector<unsigned char> archive;
+    ASSERT_TRUE(CreateLogsAttach(logs_, {65534, false}, programs, archive));
+    const boost::filesystem::path scratch = folder_.Path() / "scratch.zip";
+    EXPECT_EQ(EntryNames(archive, scratch),
+              (std::vector<std::string>{"programs\\desktop.log", "programs\\tray.log", "notes.txt"}));
+    EXPECT_EQ(EntryContent(archive, scratch, "programs\\tray.log"), "the last part");
+    EXPECT_EQ(EntryContent(archive, scratch, "notes.txt"), "programs\\tray.log: the last 13 of 4096 bytes\n");
+    EXPECT_EQ(Names({0, true}, true, programs),
+              (std::vector<std::string>{"service.log", "programs\\desktop.log", "programs\\tray.log", "notes.txt"}));
 }
 
 TEST_F(LogsArchiveTest, AnArchiveThatWouldPassTheCapIsRefused) {
@@ -90,11 +109,11 @@ TEST_F(LogsArchiveTest, AnArchiveThatWouldPassTheCapIsRefused) {
     noise.resize(4000);
     WriteFile(logs_ / "big.log", noise);
     std::vector<unsigned char> archive;
-    ASSERT_TRUE(CreateLogsAttach(logs_, Service(), archive));
+    ASSERT_TRUE(CreateLogsAttach(logs_, Service(), {}, archive));
     std::vector<unsigned char> again;
-    EXPECT_TRUE(CreateLogsAttach(logs_, Service(), again, Limits(archive.size())));
+    EXPECT_TRUE(CreateLogsAttach(logs_, Service(), {}, again, Limits(archive.size())));
     EXPECT_EQ(again, archive);
-    EXPECT_FALSE(CreateLogsAttach(logs_, Service(), again, Limits(archive.size() - 1)));
+    EXPECT_FALSE(CreateLogsAttach(logs_, Service(), {}, again, Limits(archive.size() - 1)));
     EXPECT_TRUE(again.empty());
 }
 
@@ -108,7 +127,7 @@ class LogsArchiveReadingTest : public LogsArchiveTest {
             ++reads_;
         };
         std::vector<unsigned char> archive;
-        EXPECT_EQ(CreateLogsAttach(logs_, Service(), archive, limits), expected);
+        EXPECT_EQ(CreateLogsAttach(logs_, Service(), {}, archive, limits), expected);
         return archive;
     }
     std::string Notes(const std::vector<unsigned char>& archive) {

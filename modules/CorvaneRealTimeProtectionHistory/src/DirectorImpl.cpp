@@ -2,8 +2,10 @@
 
 #include "ExceptionHelper/Exception.h"
 #include "Log.h"
+#include "PlatformHelpers/CorvaneCommon/DataFolderReserve.h"
 #include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
 #include "PlatformHelpers/CorvaneCommon/StoreFailure.h"
+#include "PlatformHelpers/CorvaneCommon/UserStores.h"
 #include "StringHelper/StringHelper.h"
 #include "sqlitepp/sqlitepp.h"
 #include "sqlitepp/transaction.h"
@@ -64,6 +66,9 @@ DirectorImpl<Interface>::DirectorImpl(boost::intrusive_ptr<IParameters> paramete
                                       boost::shared_ptr<const TimeHelper::Clock> clock, OwnerBounds bounds)
     : parameters_(std::move(parameters)), clock_(std::move(clock)), bounds_(bounds) {
     CreateSession();
+    usersBytes_ = std::min(
+        bounds_.bytes,
+        CorvaneCommon::UserBytesOn(CorvaneCommon::UserStore::RealTimeProtectionHistory, DatabasePath().parent_path()));
     signals_ = DllHelper::Create<SignalsImpl<ISignals>>();
 }
 
@@ -344,7 +349,8 @@ std::optional<std::int32_t> DirectorImpl<Interface>::SaveOwnedDetection(
             share = {static_cast<std::uint64_t>(held), static_cast<std::uint64_t>(heldBytes)};
         }
         const std::uint64_t bytes = TextBytes(details);
-        if (share.records < bounds_.records && share.bytes + bytes <= bounds_.bytes) {
+        const std::uint64_t bound = CorvaneCommon::OwnerMayUseDataFolderReserve(owner) ? bounds_.bytes : usersBytes_;
+        if (share.records < bounds_.records && share.bytes + bytes <= bound) {
             recordId = index(InsertDetection(details, action, owner, false, bytes));
             transaction.commit();
             shares_[owner] = {share.records + 1, share.bytes + bytes};

@@ -105,6 +105,10 @@ class DirectorImpl : public Interface {
     boost::recursive_mutex mutex_;
     const boost::shared_ptr<const TimeHelper::Clock> clock_;
     const OwnerBounds bounds_;
+    // The bytes an owner who may not use the data folder's reserve may hold: the bound, or less on a data disk where
+    // the user's shares of every store together would pass the user's part of it (CorvaneCommon::UserBytesOf).
+    // Read once, at the start: a file system keeps its size.
+    std::uint64_t usersBytes_ = 0;
     // What each owner holds as the bounded road counts it (records but the summary, bytes of their texts): read from
     // the file at the owner's first detection, then kept up to date, since every write goes through this director
     // under mutex_; any deletion forgets every owner's, to be read again.

@@ -715,13 +715,14 @@ void ScannerImpl<Interface>::InitReport(Context& context) {
     const auto reports = history ? history->Reports() : nullptr;
     // The room a failed run's last writes may need, made again once a run finds room for it.
     if (history) history->KeepReserve();
-    // The owner's oldest reports without waiting threats make room first. A user whose every report still waits to
-    // be cleaned starts no scan: the history keeps a bounded share for each user. The machine's own runs (the
-    // service's, root's) always run whole.
+    // The owner's oldest reports without waiting threats make room first, for what a scan may record. A user whose
+    // reports still waiting to be cleaned leave no room for one detection starts no scan: the history keeps a
+    // bounded share for each user, and a scan that could record nothing would end at its first find. The machine's
+    // own runs (the service's, root's) always run whole.
     const CorvaneScannerHistory::IReports::Room room =
         reports ? reports->MakeRoomFor(owner_) : CorvaneScannerHistory::IReports::Room();
     const bool machines = owner_ == ServiceOwner || CorvaneCommon::OwnerMayUseDataFolderReserve(owner_);
-    if (reports && !machines && (!room.report || room.detections == 0 || room.bytes == 0)) {
+    if (reports && !machines && (!room.report || room.detections == 0 || room.bytes < HistoryRoomToStart)) {
         const std::string reason =
             "your scan history is full: the threats your earlier scans found wait to be cleaned, and the history "
             "keeps at most " +
@@ -840,6 +841,9 @@ void ScannerImpl<Interface>::SaveReport(Context& context, CorvaneScannerHistory:
         context.report_->AddPathNotScanned(
             PathNotScanned{std::wstring(), NotScannedReason::TimeBound, total > scanned ? total - scanned : 0});
     }
+    if (context.history_full_)
+        context.report_->AddPathNotScanned(
+            PathNotScanned{std::wstring(), NotScannedReason::HistoryFull, context.history_not_recorded_.load()});
     context.report_->FilesScanned(context.scanned_files_count_.load());
     context.report_->ArchivesNotOpened(context.archives_not_opened_.load());
     context.report_->End(end);

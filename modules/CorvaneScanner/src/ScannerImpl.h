@@ -137,6 +137,8 @@ class ScannerImpl : public Interface {
         std::uint64_t history_detections_left_ = 0;
         std::uint64_t history_bytes_left_ = 0;
         std::atomic<bool> history_full_{false};
+        // The detections the run found once its share was filled, which it could not record.
+        std::atomic<std::uint64_t> history_not_recorded_{0};
         // The user the run's opens are made for (StartAsCaller); none for an administrator's or the service's run.
         std::optional<Caller> caller_;
         // What the caller could not open: counted, never listed.
@@ -159,6 +161,9 @@ class ScannerImpl : public Interface {
 
     // The rows of files the system pass listed and the engine could not judge whole that one scan writes.
     static constexpr std::uint64_t ListedRowsLimit = 500;
+    // The history's room a user's scan needs to start: one detection of the longest path, with a container and an
+    // inner object as long, and its threat's name.
+    static constexpr std::uint64_t HistoryRoomToStart = 16 * 1024;
     // How long the system pass reads the process table at the most.
     static constexpr std::chrono::seconds ProcessTableSeconds{15};
     // How long a quick scan runs at the most (its paused time not counted), so the quick scan page's "Takes under a

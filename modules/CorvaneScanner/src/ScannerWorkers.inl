@@ -137,6 +137,7 @@ bool ScannerImpl<Interface>::TakeHistoryRoom(Context& context, const std::wstrin
     }
     // What the history keeps for the run's owner is full: the run ends early with what it recorded, which stays
     // whole and cleanable, instead of growing the user's share without bound.
+    ++context.history_not_recorded_;
     if (!context.history_full_.exchange(true)) {
         CORVANE_SCANNER_LOG(ScannerFunction, "AddInfectedObject", Logger::LevelWarning,
                             L"The scan ended early: the scan history holds all it keeps for user "

@@ -1,6 +1,7 @@
 #include "ReportsImpl.h"
 
 #include "Log.h"
+#include "OwnerShare.h"
 #include "PlatformHelpers/CorvaneCommon/StoreFailure.h"
 #include "ReportExport.h"
 #include "ReportImpl.h"
@@ -400,11 +401,10 @@ IReports::Room ReportsImpl<Interface>::MakeRoomFor(std::uint32_t owner) {
         detections += report.detections;
         bytes += report.bytes;
     }
-    const auto full = [&] {
-        return reports >= IReports::ReportsPerOwner || detections >= IReports::DetectionsPerOwner ||
-               bytes >= IReports::DetectionBytesPerOwner;
-    };
-    // The oldest first, until the new report fits, then deleted together: one statement a table for the whole set.
+    const OwnerShare share = OwnerShare::Of(owner);
+    const auto full = [&] { return share.WantsRoom(reports, detections, bytes); };
+    // The oldest first, until the new report and what its scan may record fit, then deleted together: one statement
+    // a table for the whole set.
     std::vector<std::uint64_t> deleted;
     std::uint64_t keptReports = reports, keptDetections = detections, keptBytes = bytes;
     for (const Held& report : held) {
@@ -439,11 +439,7 @@ IReports::Room ReportsImpl<Interface>::MakeRoomFor(std::uint32_t owner) {
             REPORTS_LOG("MakeRoomFor", Logger::LevelError, StringHelper::ToWide(error.what()));
         }
     }
-    IReports::Room room;
-    room.report = reports < IReports::ReportsPerOwner;
-    room.detections = detections < IReports::DetectionsPerOwner ? IReports::DetectionsPerOwner - detections : 0;
-    room.bytes = bytes < IReports::DetectionBytesPerOwner ? IReports::DetectionBytesPerOwner - bytes : 0;
-    return room;
+    return share.RoomLeft(reports, detections, bytes);
 }
 
 template <class Interface>

@@ -215,9 +215,11 @@ TEST_F(ReportsTest, AnOwnersOldestReportsWithoutWaitingThreatsMakeRoomAndNoOther
     EXPECT_TRUE(reports->MakeRoomFor(1000).report) << "another owner's share is its own";
 }
 
-// The detections of an owner's reports count as well, by number and by the bytes of their texts: an owner at its
-// detections' bound gets room only by its oldest reports without waiting threats going.
-TEST_F(ReportsTest, AnOwnersDetectionsCountInItsShareByNumberAndBytes) {
+// The detections of an owner's reports count as well, by number and by the bytes of their texts. Before a scan the
+// owner's oldest finished reports make way until half of each is free, what one scan may record, not only once the
+// share is full: an owner just short of its share would otherwise start scans that end at their first find. A report
+// whose threat waits never goes.
+TEST_F(ReportsTest, BeforeAScanTheOwnersOldestFinishedReportsMakeWayForHalfItsShare) {
     using CorvaneScannerHistory::IReports;
     auto director = MakeDirector();
     auto reports = director->Reports();
@@ -226,35 +228,47 @@ TEST_F(ReportsTest, AnOwnersDetectionsCountInItsShareByNumberAndBytes) {
     const auto second = FinishedReport(*reports);
     second->Owner(65534);
     second->InfectedObjects()->Add();
-    // Rows written straight into the file (quarantined detections): ten thousand through the objects take long.
-    {
+    // Rows written straight into the file (quarantined detections): thousands through the objects take long.
+    const auto moved = [&](std::uint64_t report, std::uint64_t count, const std::string& path) {
         sqlitepp::session database(DatabasePath().string());
         database.exec("begin");
-        for (std::uint64_t index = 0; index < IReports::DetectionsPerOwner - 2; ++index) {
+        for (std::uint64_t index = 0; index < count; ++index) {
             sqlitepp::statement insert(database);
             insert << "insert into infected_objects(report_id, object_path, object_status, scan_action) values "
-                      "(:report, '/home/nobody/f', :moved, 7)",
-                sqlitepp::use(first->Id()), sqlitepp::use(static_cast<std::int32_t>(ObjectStatus::Moved));
+                      "(:report, :path, :moved, 7)",
+                sqlitepp::use(report), sqlitepp::use(path),
+                sqlitepp::use(static_cast<std::int32_t>(ObjectStatus::Moved));
             insert.exec();
         }
         database.exec("commit");
-    }
+    };
+    const std::uint64_t half = IReports::DetectionsPerOwner / 2;
+    moved(first->Id(), half - 1, "/home/nobody/f");
     IReports::Room room = reports->MakeRoomFor(65534);
-    EXPECT_TRUE(reports->Find(first->Id()));
+    EXPECT_TRUE(reports->Find(first->Id())) << "half of the detections' share is free";
     EXPECT_TRUE(room.report);
-    EXPECT_EQ(1u, room.detections);
+    EXPECT_EQ(IReports::DetectionsPerOwner - half, room.detections);
 
     second->InfectedObjects()->Add();
     room = reports->MakeRoomFor(65534);
-    EXPECT_FALSE(reports->Find(first->Id())) << "the oldest report went for the detections' room";
+    EXPECT_FALSE(reports->Find(first->Id())) << "the oldest report went for a scan's room";
     EXPECT_TRUE(reports->Find(second->Id()));
     EXPECT_EQ(IReports::DetectionsPerOwner - 2, room.detections);
 
-    // By bytes: a waiting detection of a path as long as the owner's whole share leaves no room for more.
+    // By bytes, the case of detections of long paths: finished reports just short of the owner's byte share make way.
+    const std::uint64_t bytes = IReports::DetectionBytesPerOwner;
+    const auto full = FinishedReport(*reports);
+    full->Owner(4242);
+    moved(full->Id(), 1, "/home/long/" + std::string(bytes - 100 - 11, 'p'));
+    room = reports->MakeRoomFor(4242);
+    EXPECT_FALSE(reports->Find(full->Id()));
+    EXPECT_EQ(bytes, room.bytes);
+
+    // A waiting detection of a path as long as the owner's whole share leaves no room, and its report stays.
     const auto wide = FinishedReport(*reports);
     wide->Owner(1000);
     const auto object = wide->InfectedObjects()->Add();
-    object->ObjectPath(L"/srv/" + std::wstring(IReports::DetectionBytesPerOwner, L'p'));
+    object->ObjectPath(L"/srv/" + std::wstring(bytes, L'p'));
     object->ObjectStatus(ObjectStatus::Infected);
     object->ScanAction(CorvaneAntiMalwareEngine::ScanAction::QuarMoveArch);
     room = reports->MakeRoomFor(1000);

@@ -1,6 +1,7 @@
-// The crash-handler library: one text report per crashed process in the CrashDumps folder of the data folder,
-// named "<UTC time>PID<process id>_<application id>.txt" like the logs, readable by its owner only (it holds the
-// process's memory map).
+// The crash-handler library: one text report per crashed process, named "<UTC time>PID<process id>_<application
+// id>.txt" like the logs, readable by its owner only (it holds the process's memory map): a user's program's in the
+// CrashDumps folder of the user's own state folder (CorvaneCommon::UserStateFolder), whose disk and quota hold it, the
+// service's in the data folder's CrashDumps, the service's own.
 
 #include "CorvaneCrashHandler/PostBug.h"
 
@@ -10,6 +11,7 @@
 #include <execinfo.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <ucontext.h>
 #include <unistd.h>
@@ -26,22 +28,56 @@ namespace {
 
 using CorvaneCrashHandler::Detail::ReportText;
 
-// What a report needs that cannot be had inside a signal handler, made when the library is loaded.
+// What a report needs that cannot be had inside a signal handler, made when the library is loaded: the folders its
+// report may go to. A program of the service's reports into the data folder's CrashDumps, the service's own (its
+// tree made it); a user's program into the user's own state folder, whose missing levels the report makes (0700, as
+// the XDG rules make a user's state folders) only when there is a report, so that no program that never crashes, the
+// service least of all, makes folders in its user's home.
 struct ReportPlan {
-    char folder[PATH_MAX] = {};
+    char service[PATH_MAX] = {};
+    char user[PATH_MAX] = {};
+    // Where each level of `user` ends, from its first one on.
+    std::size_t levels[64] = {};
+    std::size_t levelCount = 0;
 
     ReportPlan() {
         try {
-            const std::string crashDumps = (CorvaneCommon::DataFolder() / "CrashDumps").string();
-            if (crashDumps.size() < sizeof folder) std::memcpy(folder, crashDumps.c_str(), crashDumps.size() + 1);
+            Copy((CorvaneCommon::DataFolder() / "CrashDumps").string(), service);
+            const boost::filesystem::path state = CorvaneCommon::UserStateFolder();
+            if (!state.empty() && Copy((state / "CrashDumps").string(), user))
+                for (std::size_t at = 1; user[at] != '\0' && levelCount + 1 < sizeof levels / sizeof levels[0]; ++at)
+                    if (user[at] == '/') levels[levelCount++] = at;
+            if (user[0] != '\0') levels[levelCount++] = std::strlen(user);
         } catch (const std::exception&) {
-            folder[0] = '\0';
+            service[0] = user[0] = '\0';
         }
         // The unwinder is loaded and set up on the first backtrace, which allocates; do it now.
         void* frames[2];
         ::backtrace(frames, 2);
     }
+
+    static bool Copy(const std::string& text, char (&to)[PATH_MAX]) {
+        if (text.empty() || text[0] != '/' || text.size() >= sizeof to) return false;
+        std::memcpy(to, text.c_str(), text.size() + 1);
+        return true;
+    }
 };
+
+// The programs of the service's, by the application id their filter names.
+bool IsServicesApplication(const std::wstring& applicationId) { return applicationId == L"Corvane11Service"; }
+
+// Makes the missing levels of the user's folder, each 0700, with system calls alone (a signal handler's), into
+// `scratch`; false when the folder is not there at the end.
+bool MakeUsersFolder(char (&scratch)[PATH_MAX], const ReportPlan& plan) {
+    std::memcpy(scratch, plan.user, sizeof scratch);
+    for (std::size_t level = 0; level < plan.levelCount; ++level) {
+        const char kept = scratch[plan.levels[level]];
+        scratch[plan.levels[level]] = '\0';
+        if (::mkdir(scratch, 0700) != 0 && errno != EEXIST) return false;
+        scratch[plan.levels[level]] = kept;
+    }
+    return true;
+}
 
 const ReportPlan plan;
 
@@ -109,21 +145,29 @@ static_assert(std::is_same_v<decltype(PostBug), CorvaneCrashHandler::PostBugFunc
 
 CORVANE_EXPORT bool PostBug(const std::wstring& applicationId,
                             CorvaneCrashHandler::ExceptionPointers* exceptionPointers) {
-    if (plan.folder[0] == '\0') return false;
     const int savedErrno = errno;
+    const char* folder = plan.service;
+    if (!IsServicesApplication(applicationId)) {
+        static char made[PATH_MAX];
+        folder = plan.user[0] != '\0' && MakeUsersFolder(made, plan) ? plan.user : "";
+    }
+    if (folder[0] == '\0') {
+        errno = savedErrno;
+        return false;
+    }
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
     const pid_t process = ::getpid();
 
     path.Clear();
-    path.Append(plan.folder)
+    path.Append(folder)
         .Append("/")
         .AppendTime(now.tv_sec)
         .Append("PID")
         .AppendDecimal(static_cast<std::uint64_t>(process));
     path.Append("_").AppendFileNamePart(applicationId).Append(".txt");
     if (path.Full()) return false;
-    // CrashDumps is open to every user: never follow a link planted there, never write into another's file.
+    // Never follow a link, never write into a file that is there already.
     const int report = ::open(path.Text(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (report < 0) {
         errno = savedErrno;

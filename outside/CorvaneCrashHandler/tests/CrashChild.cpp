@@ -5,6 +5,9 @@
 //   CrashChild abort        lets an exception escape
 //   CrashChild two-threads  two threads fault at the same moment
 //   CrashChild none         ends normally
+//
+// Its application id is "CorvaneCrashTest", or the service's as the service names it with "service" as its second
+// argument: what decides where the report goes.
 
 #include "CorvaneCrashHandler/CrashFilter.h"
 
@@ -12,12 +15,24 @@
 
 #include <atomic>
 #include <cstring>
+#include <fstream>
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 namespace {
 
-const CorvaneCrashHandler::CrashFilter crashFilter(L"CorvaneCrashTest");
+// Read before main: the filter is installed as the suite's programs install theirs, by a static object.
+std::wstring ApplicationId() {
+    std::ifstream arguments("/proc/self/cmdline");
+    std::string program, mode, kind;
+    std::getline(arguments, program, '\0');
+    std::getline(arguments, mode, '\0');
+    std::getline(arguments, kind, '\0');
+    return kind == "service" ? L"Corvane11Service" : L"CorvaneCrashTest";
+}
+
+const CorvaneCrashHandler::CrashFilter crashFilter(ApplicationId());
 
 std::atomic<int> ready{0};
 

@@ -24,18 +24,16 @@ using CorvaneTestSupport::TemporaryFolder;
 // The crashing program in a folder of its own, with or without the crash-handler library beside it.
 class CrashHandlerTest : public ::testing::Test {
   protected:
-    void SetUp() override { CorvaneCommon::CreateDataFolderTree(); }
-
     void Place(bool withLibrary) {
         fs::copy_file(CORVANE_CRASH_CHILD, program_.Path() / "CrashChild");
         if (withLibrary) fs::copy_file(CORVANE_CRASH_HANDLER_LIBRARY, program_.Path() / "libCorvaneCrashHandler.so");
     }
 
     // Runs the program to its end; the exit code, 128 plus the signal for a program a signal ended.
-    int Run(const std::string& mode) {
+    int Run(const std::string& mode, const std::string& kind = "user") {
         Platform::Processes::StartRequest request;
         request.program = (program_.Path() / "CrashChild").string();
-        request.arguments = {request.program, mode};
+        request.arguments = {request.program, mode, kind};
         request.detachStandardStreams = true;
         Platform::Processes::Child child;
         EXPECT_TRUE(Platform::Processes::Start(request, child));
@@ -45,10 +43,9 @@ class CrashHandlerTest : public ::testing::Test {
         return code;
     }
 
-    // The reports of the last run's process.
-    std::vector<fs::path> Reports() const {
+    // The reports of the last run's process, in the user's folder or the service's.
+    std::vector<fs::path> Reports(const fs::path& folder = CorvaneCommon::UserStateFolder() / "CrashDumps") const {
         std::vector<fs::path> found;
-        const fs::path folder = CorvaneCommon::DataFolder() / "CrashDumps";
         const std::string marker = "PID" + std::to_string(pid_) + "_";
         if (!fs::exists(folder)) return found;
         for (const fs::directory_entry& entry : fs::directory_iterator(folder))
@@ -114,13 +111,36 @@ TEST_F(CrashHandlerTest, NothingIsWrittenWithoutACrash) {
     EXPECT_TRUE(Reports().empty());
 }
 
-TEST_F(CrashHandlerTest, AMissingCrashDumpsFolderOnlyLosesTheReport) {
+// A user's program's report is the user's: it goes into the user's own state folder, made when there is a report and
+// only then, a folder only the user may enter, never the service's data folder; the service's goes into the data
+// folder's, which the service's tree made, and makes nothing in its user's folder.
+TEST_F(CrashHandlerTest, AUsersProgramsReportGoesIntoTheUsersOwnFolderAndTheServicesIntoItsOwn) {
     Place(true);
-    // User programs never create the data folder tree: without it the report is lost, nothing else happens.
+    const fs::path users = CorvaneCommon::UserStateFolder() / "CrashDumps";
+    EXPECT_EQ(Run("none"), 0);
+    EXPECT_FALSE(fs::exists(users)) << "a program that does not crash makes no folder";
+    ASSERT_EQ(Run("segv"), 128 + SIGSEGV);
+    ASSERT_EQ(Reports().size(), 1u);
+    struct stat status {};
+    ASSERT_EQ(::stat(users.c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, ::geteuid());
+    EXPECT_EQ(status.st_mode & 0777, 0700u);
+    EXPECT_FALSE(fs::exists(CorvaneCommon::DataFolder() / "CrashDumps"));
+
+    fs::remove_all(CorvaneCommon::UserStateFolder());
+    CorvaneCommon::CreateDataFolderTree();
+    ASSERT_EQ(Run("segv", "service"), 128 + SIGSEGV);
+    EXPECT_EQ(Reports(CorvaneCommon::DataFolder() / "CrashDumps").size(), 1u);
+    EXPECT_FALSE(fs::exists(CorvaneCommon::UserStateFolder())) << "the service makes nothing in its user's folder";
+}
+
+TEST_F(CrashHandlerTest, AStateFolderThatCannotBeMadeOnlyLosesTheReport) {
+    Place(true);
     TemporaryFolder elsewhere;
-    ScopedEnvironment applicationData("CORVANE_COMMON_APPDATA", elsewhere.Path().string());
+    CorvaneTestSupport::WriteFile(elsewhere.Path() / "file", "a file where the folder would be");
+    ScopedEnvironment state("XDG_STATE_HOME", (elsewhere.Path() / "file").string());
     EXPECT_EQ(Run("segv"), 128 + SIGSEGV);
-    EXPECT_FALSE(fs::exists(CorvaneCommon::DataFolder()));
+    EXPECT_TRUE(Reports().empty());
 }
 
 }  // namespace

@@ -148,13 +148,50 @@ TEST(ProductFolder, NamesAndTreeWithOwnersModes) {
     EXPECT_EQ(ModeOf(data / "Options"), 0755u);
     EXPECT_EQ(ModeOf(data / "History"), 0755u);
     EXPECT_EQ(ModeOf(data / "Statistics"), 0755u);
-    EXPECT_EQ(ModeOf(data / "Logs"), 01777u);
-    EXPECT_EQ(ModeOf(data / "CrashDumps"), 01777u);
+    EXPECT_EQ(ModeOf(data / "Logs"), 0755u) << "the service's own logs";
+    EXPECT_EQ(ModeOf(data / "CrashDumps"), 0755u);
 
     // A file planted where a folder belongs is an error, not something to write through.
     boost::filesystem::remove(data / "History");
     WriteFile(data / "History", "x");
     EXPECT_THROW(CorvaneCommon::CreateDataFolderTree(), ExceptionHelper::Windows);
+}
+
+// Logs and CrashDumps as earlier versions made them, open to every user (1777), with what users left there: the tree
+// makes them the service's own again and removes what is not the service's, a folder of a user's with all in it, and
+// never what a link leads to; the service's own logs stay, for the age-based clean-up.
+TEST(ProductFolder, TheFoldersEarlierVersionsOpenedToEveryUserAreMadeTheServicesOwnAndWhatUsersLeftGoes) {
+    if (::geteuid() != 0) GTEST_SKIP() << "files of other users need root";
+    TemporaryFolder folder;
+    ScopedEnvironment common("CORVANE_COMMON_APPDATA", folder.Path().string());
+    const auto data = folder.Path() / "Tallomir" / "Corvane 11";
+    const auto outside = folder.Path() / "outside";
+    WriteFile(outside / "keep.log", "not the service's to remove");
+    for (const char* name : {"Logs", "CrashDumps"}) {
+        const auto open = data / name;
+        boost::filesystem::create_directories(open);
+        ASSERT_EQ(::chmod(open.c_str(), 01777), 0);
+        WriteFile(open / "CorvaneService.log", "the service's own");
+        WriteFile(open / "nobody.log", std::string(4096, 'x'));
+        WriteFile(open / "nobody" / "deep" / "more.log", "x");
+        boost::filesystem::create_directory_symlink(outside, open / "link");
+        for (const auto& entry : {open / "nobody.log", open / "nobody" / "deep" / "more.log", open / "nobody" / "deep",
+                                  open / "nobody", open / "link"})
+            ASSERT_EQ(::lchown(entry.c_str(), 65534, 65534), 0) << entry;
+    }
+    CorvaneCommon::CreateDataFolderTree();
+    for (const char* name : {"Logs", "CrashDumps"}) {
+        SCOPED_TRACE(name);
+        const auto taken = data / name;
+        struct stat status {};
+        ASSERT_EQ(::stat(taken.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, 0755u);
+        EXPECT_EQ(status.st_uid, 0u);
+        EXPECT_TRUE(boost::filesystem::exists(taken / "CorvaneService.log"));
+        for (const char* left : {"nobody.log", "nobody", "link"})
+            EXPECT_FALSE(boost::filesystem::exists(boost::filesystem::symlink_status(taken / left))) << left;
+    }
+    EXPECT_EQ(CorvaneTestSupport::ReadFile(outside / "keep.log"), "not the service's to remove");
 }
 
 // The reserve is a tenth of the file system within its floor and ceiling; a write that would reach into it is refused

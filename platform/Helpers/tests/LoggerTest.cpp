@@ -1,3 +1,4 @@
+#include "FileSystemHelper/FolderEntries.h"
 #include "Logger/Log.h"
 #include "Logger/LoggerHolder.h"
 #include "PlatformHelpers/Logger/LoggerImpl.h"
@@ -7,6 +8,7 @@
 
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
+#include "CorvaneTestSupport/TestClock.h"
 
 #include <gtest/gtest.h>
 #include <boost/date_time/posix_time/posix_time.hpp>
@@ -572,9 +574,9 @@ TEST_F(LoggerFileTest, MissingFoldersAreCreatedWithTheirModesWhateverTheUmask) {
     const ScopedUmask umask(077);
     const fs::path logs = folder_.Path() / "Tallomir" / "Corvane 11" / "Logs";
     Create(0, 1 << 20, logs);
-    EXPECT_EQ(ModeOf(folder_.Path() / "Tallomir"), 0755u);
-    EXPECT_EQ(ModeOf(folder_.Path() / "Tallomir" / "Corvane 11"), 0755u);
-    EXPECT_EQ(ModeOf(logs), 01777u);
+    EXPECT_EQ(ModeOf(folder_.Path() / "Tallomir"), 0700u);
+    EXPECT_EQ(ModeOf(folder_.Path() / "Tallomir" / "Corvane 11"), 0700u);
+    EXPECT_EQ(ModeOf(logs), 0700u) << "a log folder is its writer's alone";
     Write(Logger::LevelInfo, L"x");
     EXPECT_EQ(ReadParsedLines(Path()).size(), 1u);
 }
@@ -674,14 +676,16 @@ TEST(LoggerMaximumSize, IsLargerOnlyWhenDebugging) {
         EXPECT_EQ(Logger::MaximumSizeFor(threshold), 20971520u) << threshold;
 }
 
-TEST(ProgramLogger, WritesIntoTheLogsFolderAtTheEnvironmentsLevel) {
+// A user's program logs in the user's own state folder, never in the service's data folder, at the environment's level.
+TEST(ProgramLogger, WritesIntoTheUsersOwnLogsFolderAtTheEnvironmentsLevel) {
     const CorvaneTestSupport::ScopedEnvironment level("CORVANE_LOG_LEVEL", std::string("Fatal"));
     boost::shared_ptr<Logger::ILogger> logger = Logger::CreateProgramLogger(L"CorvaneProgramLoggerTest");
     ASSERT_TRUE(logger);
     EXPECT_EQ(Logger::LoggerHolder::Instance().Get(), logger);
-    EXPECT_EQ(Logger::LogFolder(),
+    EXPECT_EQ(Logger::LogFolder(), fs::path(std::getenv("XDG_STATE_HOME")) / "Tallomir" / "Corvane 11" / "Logs");
+    EXPECT_EQ(ModeOf(Logger::LogFolder()), 0700u);
+    EXPECT_EQ(Logger::ServiceLogFolder(),
               fs::path(std::getenv("CORVANE_COMMON_APPDATA")) / "Tallomir" / "Corvane 11" / "Logs");
-    EXPECT_EQ(ModeOf(Logger::LogFolder()), 01777u);
 
     CORVANE_LOG(L"CorvaneProgramLoggerTest", Logger::LevelError, L"not written");
     CORVANE_LOG(L"CorvaneProgramLoggerTest", Logger::LevelFatal, L"written");
@@ -694,6 +698,33 @@ TEST(ProgramLogger, WritesIntoTheLogsFolderAtTheEnvironmentsLevel) {
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].tag, L"[FATAL] ");
     EXPECT_NE(lines[0].text.find(L"] written"), std::wstring::npos);
+    EXPECT_FALSE(fs::exists(Logger::ServiceLogFolder()));
+}
+
+// What the user's programs left in their folders is theirs to clear: each start removes the logs and crash reports
+// older than the hours they are kept, by the clock it is given, and what is newer stays.
+TEST(ProgramLogger, AProgramsStartRemovesTheUsersOldLogsAndCrashReports) {
+    const CorvaneTestSupport::TemporaryFolder state;
+    const CorvaneTestSupport::ScopedEnvironment home("XDG_STATE_HOME", state.Path().string());
+    const fs::path folder = state.Path() / "Tallomir" / "Corvane 11";
+    CorvaneTestSupport::WriteFile(folder / "Logs" / "earlier.log", "an earlier run's");
+    CorvaneTestSupport::WriteFile(folder / "CrashDumps" / "earlier.txt", "an earlier crash");
+    struct statx status {};
+    const boost::posix_time::ptime created =
+        FileSystemHelper::EntryCreationTime(AT_FDCWD, (folder / "Logs" / "earlier.log").c_str(), status);
+    ASSERT_FALSE(created.is_not_a_date_time());
+    CorvaneTestSupport::TestClock clock;
+    const auto startAt = [&](const boost::posix_time::time_duration& age) {
+        clock.SetNow(TimeHelper::FromUniversalTime(created + age));
+        boost::shared_ptr<Logger::ILogger> logger = Logger::CreateProgramLogger(L"CorvaneProgramLoggerTest", clock);
+        Logger::LoggerHolder::Instance().Set(boost::shared_ptr<Logger::ILogger>());
+    };
+    startAt(boost::posix_time::hours(Logger::KeptHours - 1));
+    EXPECT_TRUE(fs::exists(folder / "Logs" / "earlier.log"));
+    EXPECT_TRUE(fs::exists(folder / "CrashDumps" / "earlier.txt"));
+    startAt(boost::posix_time::hours(Logger::KeptHours + 1));
+    EXPECT_FALSE(fs::exists(folder / "Logs" / "earlier.log"));
+    EXPECT_FALSE(fs::exists(folder / "CrashDumps" / "earlier.txt"));
 }
 
 }  // namespace

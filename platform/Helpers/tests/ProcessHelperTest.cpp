@@ -159,6 +159,8 @@ TEST(ProcessHelper, SpawnAsUserRunsWithTheTokensIdentityAndNoDescriptors) {
                                "LANG=C.UTF-8",
                                "LC_TIME=C",
                                "XDG_RUNTIME_DIR=/nonexistent/run",
+                               "XDG_STATE_HOME=/nonexistent/state",
+                               "XDG_CONFIG_HOME=/nonexistent/config",
                                "LCX=1"};
     if (::geteuid() == 0) {
         const passwd* nobody = ::getpwnam("nobody");
@@ -181,7 +183,7 @@ TEST(ProcessHelper, SpawnAsUserRunsWithTheTokensIdentityAndNoDescriptors) {
     // ls holds 0, 1, 2 and the folder it reads; wc's pipe replaces nothing of ours.
     EXPECT_EQ(ReadFile(out), std::to_string(credentials.uid) + "\n" + std::to_string(credentials.gid) + "\n" +
                                  user->pw_dir + "\n4\n/usr/local/bin:/usr/bin:/bin\n" +
-                                 "DISPLAY HOME LANG LC_TIME LOGNAME PATH PWD USER XDG_RUNTIME_DIR ");
+                                 "DISPLAY HOME LANG LC_TIME LOGNAME PATH PWD USER XDG_RUNTIME_DIR XDG_STATE_HOME ");
 }
 
 TEST(ProcessHelper, SpawnAsUserRefusesALongCommandLineBeforeStarting) {

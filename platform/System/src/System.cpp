@@ -42,9 +42,13 @@ std::string AllUsersDataFolder() {
     return folder && *folder ? folder : "/var/lib";
 }
 
-std::optional<std::string> UserDataFolder(const std::vector<std::string>* environment, const std::string& home) {
-    const auto data = Lookup(environment, "XDG_DATA_HOME");
-    if (IsAbsolute(data)) return data;
+namespace {
+
+// A folder of the XDG base directories: the variable when it names an absolute path, else `fallback` below the home.
+std::optional<std::string> BaseFolder(const char* variable, const char* fallback,
+                                      const std::vector<std::string>* environment, const std::string& home) {
+    const auto folder = Lookup(environment, variable);
+    if (IsAbsolute(folder)) return folder;
     std::string base = home;
     if (base.empty()) {
         const auto fromEnvironment = Lookup(environment, "HOME");
@@ -52,7 +56,17 @@ std::optional<std::string> UserDataFolder(const std::vector<std::string>* enviro
     }
     if (base.empty() && !environment) base = HomeOf(::geteuid());
     if (base.empty()) return std::nullopt;
-    return base + "/.local/share";
+    return base + fallback;
+}
+
+}  // namespace
+
+std::optional<std::string> UserDataFolder(const std::vector<std::string>* environment, const std::string& home) {
+    return BaseFolder("XDG_DATA_HOME", "/.local/share", environment, home);
+}
+
+std::optional<std::string> UserStateFolder(const std::vector<std::string>* environment, const std::string& home) {
+    return BaseFolder("XDG_STATE_HOME", "/.local/state", environment, home);
 }
 
 std::string SharedApplicationsFolder() {

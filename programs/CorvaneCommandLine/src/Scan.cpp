@@ -18,6 +18,8 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace CorvaneCommandLine::Slave {
 
@@ -176,6 +178,20 @@ void TellPathsNotScanned(Console& console, const std::vector<std::wstring>& path
     }
 }
 
+// A run that ended before this program stopped waiting for the service's word, for want of room in its user's scan
+// history: told with the desktop's words, after the paths it left out.
+void TellEndedEarly(Console& console, const std::optional<std::vector<ScannerHistoryPathNotScanned>>& serviceWord) {
+    if (!serviceWord) return;
+    for (const ScannerHistoryPathNotScanned& line : *serviceWord)
+        if (line.Reason == L"HistoryFull")
+            console.Narrow("The scan ended early: your scan history holds all it keeps for you, and ")
+                .Narrow(std::to_string(line.Count))
+                .Narrow(line.Count == 1 ? " more threat found was not recorded."
+                                        : " more threats found were not recorded.")
+                .Narrow(" Clean the threats your earlier scans found, or delete their reports, and scan again")
+                .EndLine();
+}
+
 }  // namespace
 
 Delivery Scan(Console& console, CorvaneCommon::ScanType::Enum scanType, const std::vector<std::wstring>& paths) {
@@ -199,10 +215,12 @@ Delivery Scan(Console& console, CorvaneCommon::ScanType::Enum scanType, const st
                     if (!word->Attach(scanner)) word.reset();
                 }
                 scanner.StartScanner(scanType, static_cast<std::uint32_t>(::getpid()));
-                if (scanType == ScanType::Custom)
-                    TellPathsNotScanned(
-                        console, paths,
-                        word ? word->Wait() : std::optional<std::vector<ScannerHistoryPathNotScanned>>());
+                if (scanType == ScanType::Custom) {
+                    const std::optional<std::vector<ScannerHistoryPathNotScanned>> said =
+                        word ? word->Wait() : std::optional<std::vector<ScannerHistoryPathNotScanned>>();
+                    TellPathsNotScanned(console, paths, said);
+                    TellEndedEarly(console, said);
+                }
                 const auto scanning = [&scanner] {
                     try {
                         const CorvaneScanner::State::Enum state = scanner.CurrentState();

@@ -407,6 +407,33 @@ TEST_F(CommandsTest, ACustomScanTellsEachPathUnderAnExclusionFromTheServicesWord
     EXPECT_EQ(outcome.exitCode, ExitCode::Success);
 }
 
+// A run that ended for want of room in the user's scan history (its report's line HistoryFull) is told after the
+// start, in the desktop's words, with how many threats it found and could not record.
+TEST_F(CommandsTest, ACustomScanThatEndedEarlyForTheUsersHistorySaysSo) {
+    const CorvaneTestSupport::TemporaryFolder folder;
+    const std::string asked = folder.Path().string();
+    const struct {
+        std::uint64_t count;
+        const char* told;
+    } cases[] = {
+        {13, "13 more threats found were not recorded."},
+        {1, "1 more threat found was not recorded."},
+    };
+    for (const auto& c : cases) {
+        ScriptedService::Answers answers;
+        answers.endsBeforeProgress = true;
+        answers.pathsNotScanned = {{L"", L"HistoryFull", c.count}};
+        service_.SetAnswers(answers);
+        const Outcome outcome = Dispatch({"--custom", asked});
+        EXPECT_EQ(outcome.output,
+                  std::string("The scan ended early: your scan history holds all it keeps for you, and ") + c.told +
+                      " Clean the threats your earlier scans found, or delete their reports, and scan "
+                      "again\n");
+        EXPECT_EQ(outcome.exitCode, ExitCode::Success);
+        service_.TakeCalls();
+    }
+}
+
 // Without a service every command that needs one says so, and only that.
 TEST(NoService, EveryServiceCommandSaysTheServiceIsNotAvailable) {
     const std::vector<std::vector<std::string>> commands = {{"--quick"},

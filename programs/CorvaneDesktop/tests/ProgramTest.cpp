@@ -1,5 +1,6 @@
 // The desktop program from a copy of the install tree, with the fake service in the test process.
 
+#include "CorvaneTestSupport/RunRoot.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "CorvaneTestSupport/Wait.h"
 #include "FakeService/FakeService.h"
@@ -183,10 +184,8 @@ TEST_F(DesktopProgramTest, AStubTrayInTheFolderIsStartedOnce) {
 namespace {
 
 TEST_F(DesktopProgramTest, AFaultWhileTheLoopRunsLeavesOneReportAndEndsByTheSignal) {
-    // The folder the service's installation makes.
-    const fs::path dumps = CorvaneCommon::DataFolder() / "CrashDumps";
-    fs::create_directories(dumps);
-    fs::permissions(dumps, fs::perms(01777));
+    // The user's own folder, which the crash handler makes when it is loaded.
+    const fs::path dumps = CorvaneCommon::UserStateFolder() / "CrashDumps";
     Started first(StartProgram(Program()));
     ASSERT_TRUE(StartedBy(first.child.Pid()));
     ASSERT_EQ(::kill(first.child.Pid(), SIGSEGV), 0);
@@ -295,9 +294,6 @@ TEST_F(DesktopProgramTest, AnEmptyUserNameEndsTheStartWithOneLineAndNoLock) {
     ASSERT_EQ(::waitpid(probe, &probeStatus, 0), probe);
     if (!WIFEXITED(probeStatus) || WEXITSTATUS(probeStatus) != 0)
         GTEST_SKIP() << "uid " << nameless << " cannot reach " << Program();
-    const fs::path logs = CorvaneCommon::DataFolder() / "Logs";
-    fs::create_directories(logs);
-    fs::permissions(logs, fs::perms(01777));
     // The copy must be readable by that user: the temporary folder is the test's own.
     fs::permissions(folder_.Path(), fs::perms(0755));
     const CorvaneTestSupport::TemporaryFolder runtime;
@@ -305,7 +301,9 @@ TEST_F(DesktopProgramTest, AnEmptyUserNameEndsTheStartWithOneLineAndNoLock) {
     pid_t pid = 0;
     const std::string id = std::to_string(nameless);
     EXPECT_NE(RunProgram("/usr/bin/setpriv", {"--reuid=" + id, "--regid=" + id, "--clear-groups", Program().string()},
-                         {"XDG_RUNTIME_DIR=" + runtime.Path().string()}, &pid),
+                         {"XDG_RUNTIME_DIR=" + runtime.Path().string(),
+                          "XDG_STATE_HOME=" + CorvaneTestSupport::StateHomeFor(nameless, nameless)},
+                         &pid),
               0);
     const std::vector<LogEntry> log = ReadProgramLog("CorvaneDesktop", pid);
     std::vector<std::wstring> errors;

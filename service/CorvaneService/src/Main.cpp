@@ -74,7 +74,7 @@ int main() {
 
     boost::shared_ptr<Logger::ILogger> logger;
     try {
-        logger = Logger::CreateProgramLogger(Component);
+        logger = Logger::CreateServiceLogger(Component);
     } catch (...) {
         // The service runs without a log.
         std::cerr << "CorvaneService: no log: " << boost::current_exception_diagnostic_information() << std::endl;

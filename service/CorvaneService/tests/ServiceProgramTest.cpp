@@ -140,7 +140,7 @@ TEST_F(ServiceProgramTest, ARunEndedByTheKernelLogsItsStartAndItsStop) {
     const struct {
         const char* folder;
         unsigned mode;
-    } folders[] = {{"", 0755}, {"Options", 0755}, {"History", 0755}, {"Logs", 01777}, {"CrashDumps", 01777}};
+    } folders[] = {{"", 0755}, {"Options", 0755}, {"History", 0755}, {"Logs", 0755}, {"CrashDumps", 0755}};
     for (const auto& folder : folders) {
         struct stat status {};
         ASSERT_EQ(::stat((CorvaneCommon::DataFolder() / folder.folder).c_str(), &status), 0) << folder.folder;

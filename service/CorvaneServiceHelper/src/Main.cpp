@@ -22,7 +22,7 @@ const char* const EntryPoint = "wWinMain";
 int main(int argc, char** argv) {
     boost::shared_ptr<Logger::ILogger> logger;
     try {
-        logger = Logger::CreateProgramLogger(Component);
+        logger = Logger::CreateServiceLogger(Component);
     } catch (...) {
         std::cerr << "CorvaneServiceHelper: " << boost::current_exception_diagnostic_information() << std::endl;
         return 1;

@@ -209,9 +209,10 @@ auto WireFields(const CorvaneParentalControl::ExcludeUrl& r) { return std::tie(r
 auto WireFields(const Kernel::WhiteListElement& r) { return std::tie(r.Email, r.Description, r.Id); }
 auto WireFields(const Kernel::Notice& r) { return std::tie(r.Title, r.Short, r.DetailUrl); }
 auto WireFields(const Kernel::Promo& r) { return std::tie(r.Title, r.Short, r.DetailUrl); }
+auto WireFields(const Kernel::FeedbackLog& r) { return std::tie(r.Name, r.Content, r.Size); }
 auto WireFields(const Kernel::Feedback& r) {
     return std::tie(r.UserName, r.Email, r.Description, r.Extra, r.ProductVersion, r.ProblemType, r.Product,
-                    r.AttachLogs);
+                    r.AttachLogs, r.ProgramLogs);
 }
 auto WireFields(const Kernel::InstallerComponent& r) {
     return std::tie(r.Id, r.InstalledVersion, r.AvailableVersion, r.Notes);
@@ -597,6 +598,7 @@ Kernel::Feedback Sample() {
     r.ProblemType = Number<CorvaneFeedback::ProblemType::Enum>(4);
     r.Product = 3;
     r.AttachLogs = false;
+    r.ProgramLogs = {{L"20240103T101010PID42_CorvaneDesk\u00f6p.log", std::string("a line\0\xff", 8), 4096}};
     return r;
 }
 
@@ -767,9 +769,9 @@ INSTANTIATE_TEST_SUITE_P(
         DefaultCase{"WhiteListElement", EncodeDefault<Kernel::WhiteListElement>(), Bytes().Text("").Text("").U64(0)},
         DefaultCase{"Notice", EncodeDefault<Kernel::Notice>(), Bytes().Text("").Text("").Text("")},
         DefaultCase{"Promo", EncodeDefault<Kernel::Promo>(), Bytes().Text("").Text("").Text("")},
-        // Five empty texts, problem type 1, product 1, attach logs.
+        // Five empty texts, problem type 1, product 1, attach logs, no program logs.
         DefaultCase{"Feedback", EncodeDefault<Kernel::Feedback>(),
-                    Bytes().Text("").Text("").Text("").Text("").Text("").I32(1).I32(1).Bool(true)},
+                    Bytes().Text("").Text("").Text("").Text("").Text("").I32(1).I32(1).Bool(true).U32(0)},
         // The installer (8), not component 0.
         DefaultCase{"InstallerComponent", EncodeDefault<Kernel::InstallerComponent>(),
                     Bytes().I32(8).Text("").Text("").Text("")},

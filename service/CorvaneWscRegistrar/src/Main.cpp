@@ -72,7 +72,7 @@ bool Switch(const std::wstring& name, bool (*operation)()) {
 int main(int argc, char** argv) {
     boost::shared_ptr<Logger::ILogger> logger;
     try {
-        logger = Logger::CreateProgramLogger(Component);
+        logger = Logger::CreateServiceLogger(Component);
     } catch (...) {
         std::cerr << "CorvaneWscRegistrar: " << boost::current_exception_diagnostic_information() << std::endl;
         return 1;

@@ -56,6 +56,7 @@ std::string CreateRunRoot() {
     Set("XDG_CONFIG_HOME", root + "/config");
     Set("XDG_DATA_HOME", root + "/data");
     Set("XDG_RUNTIME_DIR", root + "/runtime");
+    Set("XDG_STATE_HOME", root + "/state");
     // A definitions update started by a run that serves no definitions reaches a loopback port nothing listens
     // on, never the network.
     Set("CORVANE_DEFINITIONS_SERVER", "http://127.0.0.1:9");
@@ -69,7 +70,7 @@ std::string CreateRunRoot() {
     // No run reaches the user's session bus: one that wants a bus starts its own (PrivateSessionBus), and any other
     // connection attempt meets a socket nothing listens on.
     Set("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + root + "/runtime/no-session-bus");
-    for (const char* folder : {"/appdata", "/config", "/data", "/runtime"})
+    for (const char* folder : {"/appdata", "/config", "/data", "/runtime", "/state"})
         boost::filesystem::create_directories(root + folder);
     // A scan of the running programs (quick, full) reads a process table of the run's own, holding this program
     // alone: what else runs on the machine changes no test's time or result. A test that wants other processes read
@@ -78,6 +79,15 @@ std::string CreateRunRoot() {
     Set("CORVANE_PROC_ROOT", root + "/processes");
     ::chmod((root + "/runtime").c_str(), 0700);
     return root;
+}
+
+std::string StateHomeFor(uid_t uid, gid_t gid) {
+    const char* root = std::getenv("CORVANE_TEST_RUN_ROOT");
+    const std::string folder = std::string(root ? root : "/tmp") + "/state-" + std::to_string(uid);
+    // Made as its user's from the start, so that nothing the user's programs write there is another's.
+    if (::mkdir(folder.c_str(), 0700) == 0 && (::chown(folder.c_str(), uid, gid) != 0 || ::chmod(folder.c_str(), 0700)))
+        std::perror("StateHomeFor");
+    return folder;
 }
 
 }  // namespace CorvaneTestSupport

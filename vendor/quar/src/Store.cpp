@@ -3,6 +3,7 @@
 #include "ContentFile.h"
 #include "FileSystem.h"
 #include "PlatformHelpers/CorvaneCommon/DataFolderReserve.h"
+#include "PlatformHelpers/CorvaneCommon/UserStores.h"
 #include "RecordId.h"
 #include "Restorer.h"
 #include "TimeHelper/Clock.h"
@@ -352,8 +353,10 @@ std::int32_t Store::Add(int parent, const std::string& name, int file, const std
         if (machines)
             location->index->Insert(row);
         else
-            within =
-                location->index->InsertWithin(row, QUAR_OWNER_RECORDS, static_cast<std::int64_t>(QUAR_OWNER_BYTES));
+            within = location->index->InsertWithin(
+                row, static_cast<std::int64_t>(CorvaneCommon::BoundOf(CorvaneCommon::UserStore::Quarantine).records),
+                static_cast<std::int64_t>(
+                    CorvaneCommon::UserBytesOn(CorvaneCommon::UserStore::Quarantine, location->folder.Get())));
     });
     if (result != QUAR_ERROR_NONE) return result;
     if (within != Index::Within::Inserted) return QUAR_ERROR_QUOTA_REACHED;

@@ -3,6 +3,9 @@
 
 #include "QuarantineTestSupport.h"
 
+#include "PlatformHelpers/CorvaneCommon/DataFolderReserve.h"
+#include "PlatformHelpers/CorvaneCommon/UserStores.h"
+
 #include "CorvaneTestSupport/SmallFileSystem.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
 
@@ -11,6 +14,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <functional>
 #include <string>
 
 namespace QuarantineStoreTests {
@@ -40,7 +44,7 @@ class OwnerShareTest : public StoreTest {
 };
 
 TEST_F(OwnerShareTest, AUsersFilePastTheirRecordsIsRefusedAndStaysWhileOtherOwnersFilesAreTaken) {
-    for (int i = 0; i < QUAR_OWNER_RECORDS; ++i)
+    for (std::uint64_t i = 0; i < OwnerRecords; ++i)
         ASSERT_EQ(Add(WriteOwned("nobody-" + std::to_string(i), Nobody, "x")), QUAR_ERROR_NONE) << i;
     const boost::filesystem::path over = WriteOwned("nobody-over", Nobody, "x");
     EXPECT_EQ(Add(over), QUAR_ERROR_QUOTA_REACHED);
@@ -49,7 +53,7 @@ TEST_F(OwnerShareTest, AUsersFilePastTheirRecordsIsRefusedAndStaysWhileOtherOwne
     EXPECT_EQ(Add(over, u"Test.Threat", 3, QUAR_ADD_KEEP_ORIGINAL), QUAR_ERROR_QUOTA_REACHED);
     EXPECT_EQ(Add(WriteOwned("other", 1234, "x")), QUAR_ERROR_NONE) << "another user's share is their own";
     EXPECT_EQ(Add(WriteOwned("root", 0, "x")), QUAR_ERROR_NONE) << "root's files are bound by the disk alone";
-    EXPECT_EQ(Records().size(), static_cast<std::size_t>(QUAR_OWNER_RECORDS) + 2);
+    EXPECT_EQ(Records().size(), static_cast<std::size_t>(OwnerRecords) + 2);
 
     // One of nobody's records restored makes room for the next.
     const std::vector<Listed> records = Query(0, 1);
@@ -60,39 +64,83 @@ TEST_F(OwnerShareTest, AUsersFilePastTheirRecordsIsRefusedAndStaysWhileOtherOwne
     EXPECT_FALSE(Exists(over));
 }
 
-// The store on a small file system of its own (64 MiB, of which the service keeps 16 MiB): nobody's 6 MiB files are
-// taken until the next would reach into the reserve, and are refused from then on; what is left is the reserve, and
-// root's file still fits in it.
-TEST_F(OwnerShareTest, AUsersFileThatWouldReachIntoTheReserveIsRefusedAndRootsIsStillTaken) {
-    constexpr std::uint64_t MiB = 1024 * 1024;
-    const boost::filesystem::path small = memory_.Path() / "small";
-    const CorvaneTestSupport::SmallFileSystem fileSystem(small, 64 * MiB);
-    if (!fileSystem.Mounted()) GTEST_SKIP() << fileSystem.Why();
-    const std::string content = RandomBytes(6 * MiB);
-    fileSystem.Run([&](const boost::filesystem::path& root) {
-        void* store = nullptr;
-        ASSERT_EQ(Store().Create(&store), QUAR_ERROR_NONE);
-        ASSERT_EQ(Store().SetStringOption(store, QUAR_OPTION_FOLDER, Text(root / "Quarantine").c_str()),
-                  QUAR_ERROR_NONE);
-        const auto add = [&](const boost::filesystem::path& file) {
-            return Store().AddFile(store, Text(file).c_str(), u"Test.Threat", 3, 0, nullptr, nullptr);
-        };
+// The store on a small file system of its own (64 MiB, of which the service keeps 16 MiB, and one user's part is a
+// quarter of the rest, 12 MiB, of which the quarantine has what the user's records in the other stores may not take).
+class SmallDiskShareTest : public OwnerShareTest {
+  protected:
+    static constexpr std::uint64_t MiB = 1024 * 1024;
+    static constexpr std::uint64_t DiskBytes = 64 * MiB;
+
+    // Runs `body` with a store in the small file system, the file of `add` taken into it; skipped where the machine
+    // cannot mount one.
+    void OnSmallDisk(const std::function<void(const std::function<std::int32_t(const boost::filesystem::path&)>& add,
+                                              const boost::filesystem::path& root)>& body) {
+        const CorvaneTestSupport::SmallFileSystem fileSystem(memory_.Path() / "small", DiskBytes);
+        if (!fileSystem.Mounted()) GTEST_SKIP() << fileSystem.Why();
+        fileSystem.Run([&](const boost::filesystem::path& root) {
+            void* store = nullptr;
+            ASSERT_EQ(Store().Create(&store), QUAR_ERROR_NONE);
+            ASSERT_EQ(Store().SetStringOption(store, QUAR_OPTION_FOLDER, Text(root / "Quarantine").c_str()),
+                      QUAR_ERROR_NONE);
+            body(
+                [&](const boost::filesystem::path& file) {
+                    return Store().AddFile(store, Text(file).c_str(), u"Test.Threat", 3, 0, nullptr, nullptr);
+                },
+                root);
+            Store().Delete(store);
+        });
+    }
+
+    static std::uint64_t Available(const boost::filesystem::path& root) {
+        struct statvfs space {};
+        EXPECT_EQ(::statvfs(root.c_str(), &space), 0);
+        return static_cast<std::uint64_t>(space.f_bavail) * space.f_frsize;
+    }
+};
+
+// nobody's 1 MiB files are taken until the next would pass what one user may keep in the quarantine on this disk, and
+// are refused from then on for the user's share, not the disk: another user's file is still taken, and the disk keeps
+// far more than its reserve.
+TEST_F(SmallDiskShareTest, AUsersFilesStopAtTheirPartOfTheDiskAndAnotherUsersAreStillTaken) {
+    const std::uint64_t share = CorvaneCommon::UserBytesOf(CorvaneCommon::UserStore::Quarantine, DiskBytes);
+    ASSERT_GT(share, 2 * MiB);
+    ASSERT_LT(share, CorvaneCommon::UserDiskPart(DiskBytes));
+    const std::string content = RandomBytes(MiB);
+    OnSmallDisk([&](const auto& add, const boost::filesystem::path& root) {
+        std::uint64_t taken = 0;
+        std::int32_t result = QUAR_ERROR_NONE;
+        boost::filesystem::path refused;
+        for (int i = 0; i < 64 && result == QUAR_ERROR_NONE; ++i) {
+            refused = WriteOwned("nobody-" + std::to_string(i), Nobody, content);
+            result = add(refused);
+            if (result == QUAR_ERROR_NONE) taken += MiB;
+        }
+        EXPECT_EQ(result, QUAR_ERROR_QUOTA_REACHED);
+        EXPECT_EQ(taken, share / MiB * MiB);
+        EXPECT_TRUE(Exists(refused)) << "a refused file stays where it was";
+        EXPECT_GT(Available(root), CorvaneCommon::DataFolderReserve(DiskBytes) + 2 * MiB);
+        EXPECT_EQ(add(WriteOwned("daemon", 1, content)), QUAR_ERROR_NONE) << "another user's share is their own";
+    });
+}
+
+// Users who each keep within their own share fill the disk together only down to its reserve: the file that would
+// reach into it is refused with that reason, and what is left is the reserve, in which root's file still fits.
+TEST_F(SmallDiskShareTest, UsersFilesThatWouldReachIntoTheReserveAreRefusedAndRootsIsStillTaken) {
+    const std::string content = RandomBytes(4 * MiB);
+    OnSmallDisk([&](const auto& add, const boost::filesystem::path& root) {
         int taken = 0;
         std::int32_t result = QUAR_ERROR_NONE;
         boost::filesystem::path refused;
-        for (int i = 0; i < 20 && result == QUAR_ERROR_NONE; ++i) {
-            refused = WriteOwned("zip-" + std::to_string(i), Nobody, content);
+        for (std::uint32_t owner = 2000; owner < 2020 && result == QUAR_ERROR_NONE; ++owner) {
+            refused = WriteOwned("zip-" + std::to_string(owner), owner, content);
             result = add(refused);
             if (result == QUAR_ERROR_NONE) ++taken;
         }
         EXPECT_EQ(result, QUAR_ERROR_NOT_ENOUGH_SPACE);
         EXPECT_GE(taken, 6);
         EXPECT_TRUE(Exists(refused));
-        struct statvfs space {};
-        ASSERT_EQ(::statvfs(root.c_str(), &space), 0);
-        EXPECT_GE(static_cast<std::uint64_t>(space.f_bavail) * space.f_frsize, 16 * MiB) << "the reserve is free";
+        EXPECT_GE(Available(root), CorvaneCommon::DataFolderReserve(DiskBytes)) << "the reserve is free";
         EXPECT_EQ(add(WriteOwned("root-zip", 0, content)), QUAR_ERROR_NONE) << "root's file may use the reserve";
-        Store().Delete(store);
     });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CorvaneTestSupport/TemporaryFolder.h"
+#include "PlatformHelpers/CorvaneCommon/UserStores.h"
 #include "VendorSdk/Quarantine.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,9 @@
 #include <vector>
 
 namespace QuarantineStoreTests {
+
+// What the store keeps of one owner's records.
+constexpr std::uint64_t OwnerRecords = CorvaneCommon::BoundOf(CorvaneCommon::UserStore::Quarantine).records;
 
 // The store's entry points, bound by name from the library in the engine folder, as the quarantine module binds
 // them.

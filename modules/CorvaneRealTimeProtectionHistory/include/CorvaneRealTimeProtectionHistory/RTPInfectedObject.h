@@ -4,6 +4,7 @@
 #include "CorvaneAntiMalwareEngine/ObjectType.h"
 #include "CorvaneAntiMalwareEngine/ScanAction.h"
 #include "CorvaneAntiMalwareEngine/ThreatType.h"
+#include "PlatformHelpers/CorvaneCommon/UserStores.h"
 #include "SF/Archive.h"
 
 #include <cstdint>
@@ -12,9 +13,11 @@
 namespace CorvaneRealTimeProtectionHistory {
 
 // What the history keeps for the detections of one owner's files: records, and bytes of their texts (see the
-// director's AddRecord with the owner).
-constexpr std::uint64_t RecordsPerOwner = 1000;
-constexpr std::uint64_t BytesPerOwner = 4 * 1024 * 1024;
+// director's AddRecord with the owner), as the table of what each user may make the service keep gives them.
+constexpr std::uint64_t RecordsPerOwner =
+    CorvaneCommon::BoundOf(CorvaneCommon::UserStore::RealTimeProtectionHistory).records;
+constexpr std::uint64_t BytesPerOwner =
+    CorvaneCommon::BoundOf(CorvaneCommon::UserStore::RealTimeProtectionHistory).bytes;
 
 // The detail of an on-access detection. A default record reads as a clean file with action None.
 struct RTPInfectedObject {

@@ -4,6 +4,7 @@
 #include "CorvaneCommon/Visibility.h"
 #include "CorvaneScannerHistory/IReport.h"
 #include "DllHelper/DllObject.h"
+#include "PlatformHelpers/CorvaneCommon/UserStores.h"
 
 #include <boost/filesystem/path.hpp>
 #include <boost/intrusive_ptr.hpp>
@@ -58,20 +59,25 @@ class CORVANE_VISIBLE IReports : public DllHelper::IDllObject {
     virtual void QueryLocked(std::vector<boost::intrusive_ptr<IReport>>& reports) = 0;
 
     // What the history keeps for one owner (IReport::Owner): reports, their detections, and bytes of the
-    // detections' texts (paths, containers, inner objects, threat names).
-    static constexpr std::uint64_t ReportsPerOwner = 100;
-    static constexpr std::uint64_t DetectionsPerOwner = 10000;
-    static constexpr std::uint64_t DetectionBytesPerOwner = 8 * 1024 * 1024;
+    // detections' texts (paths, containers, inner objects, threat names), as the table of what each user may make
+    // the service keep gives them. An owner who may not use the data folder's reserve keeps fewer bytes on a data disk
+    // where that user's shares of every store together would pass the user's part of it (CorvaneCommon::UserBytesOf).
+    static constexpr std::uint64_t ReportsPerOwner =
+        CorvaneCommon::BoundOf(CorvaneCommon::UserStore::ScanHistory).records;
+    static constexpr std::uint64_t DetectionsPerOwner =
+        CorvaneCommon::BoundOf(CorvaneCommon::UserStore::ScanHistory).detections;
+    static constexpr std::uint64_t DetectionBytesPerOwner =
+        CorvaneCommon::BoundOf(CorvaneCommon::UserStore::ScanHistory).bytes;
     // What an owner may still add once room is made: whether a new report fits, and how many detections and bytes.
     struct Room {
         bool report = false;
         std::uint64_t detections = 0;
         std::uint64_t bytes = 0;
     };
-    // Makes room for a new report of the owner: while the owner holds ReportsPerOwner reports or more, or its
-    // detections are at their count or bytes, the owner's oldest finished report goes that holds no threat still
-    // waiting (a detection not yet acted on or ignored); another owner's report never does, nor a locked one. Raises
-    // ReportsDeleted with those it deleted. A database failure gives no room.
+    // Makes room for a new report of the owner and what its scan may record: while the owner holds ReportsPerOwner
+    // reports or more, or less than half of its detections' count or bytes is free, the owner's oldest finished
+    // report goes that holds no threat still waiting (a detection not yet acted on or ignored); another owner's report
+    // never does, nor a locked one. Raises ReportsDeleted with those it deleted. A database failure gives no room.
     virtual Room MakeRoomFor(std::uint32_t owner) = 0;
 };
 

@@ -43,6 +43,9 @@ struct NotScannedReason {
         // Running processes whose mappings did not answer within the bound (the kernel held them): their files
         // were not listed; the path is empty.
         NotAnswered = 8,
+        // Detections the scan found once its user's share of the history was full, which it could not record: the
+        // scan ended early there. The path is empty.
+        HistoryFull = 9,
     };
 
     // The programs read the reason by these names; empty for Unknown and for a number outside the table.
@@ -66,18 +69,21 @@ struct NotScannedReason {
                 return L"NotListed";
             case NotAnswered:
                 return L"NotAnswered";
+            case HistoryFull:
+                return L"HistoryFull";
         }
         return {};
     }
     static Enum FromString(const std::wstring& text) {
         for (const Enum value :
-             {Excluded, Missing, NotReadable, NotAFile, PastTheBound, TimeBound, NotListed, NotAnswered})
+             {Excluded, Missing, NotReadable, NotAFile, PastTheBound, TimeBound, NotListed, NotAnswered, HistoryFull})
             if (text == ToString(value)) return value;
         return Unknown;
     }
     // Whether a line of this reason stands for many files rather than naming a path.
     static bool Counted(Enum value) {
-        return value == PastTheBound || value == TimeBound || value == NotListed || value == NotAnswered;
+        return value == PastTheBound || value == TimeBound || value == NotListed || value == NotAnswered ||
+               value == HistoryFull;
     }
 };
 

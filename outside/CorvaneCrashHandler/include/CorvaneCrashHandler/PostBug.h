@@ -17,7 +17,8 @@ struct ExceptionPointers {
 };
 
 // The export "PostBug" of the crash-handler library ("CorvaneCrashHandler.dll"): writes one crash report for
-// the application into the CrashDumps folder of the suite's data folder. It runs inside a signal handler, so
+// the application into the CrashDumps folder of the suite's folder in the user's own state folder (its missing levels
+// made, 0700), or, for the service ("Corvane11Service"), of the data folder. It runs inside a signal handler, so
 // it allocates nothing and takes no lock; everything it needs beyond the arguments is made when the library is
 // loaded. True when the report was written.
 typedef bool PostBugFunction(const std::wstring& applicationId, ExceptionPointers* exceptionPointers);

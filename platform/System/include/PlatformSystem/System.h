@@ -18,6 +18,9 @@ std::string AllUsersDataFolder();
 // are those of the user asked about (the caller's own when no environment is given).
 std::optional<std::string> UserDataFolder(const std::vector<std::string>* environment = nullptr,
                                           const std::string& home = std::string());
+// The per-user state folder (logs, crash reports): $XDG_STATE_HOME, else <home>/.local/state, as UserDataFolder.
+std::optional<std::string> UserStateFolder(const std::vector<std::string>* environment = nullptr,
+                                           const std::string& home = std::string());
 
 // Where shortcuts for all users live: the applications folder of the first $XDG_DATA_DIRS entry, else
 // /usr/local/share/applications.

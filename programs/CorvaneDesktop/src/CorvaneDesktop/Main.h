@@ -20,7 +20,7 @@ extern const wchar_t* const Component;
 // The program's file name as the suite names it; the user name followed by it is the restore text.
 extern const wchar_t* const ExecutableName;
 
-// The Logs folder of the suite's data folder.
+// The folder of the user's own program logs (Logger::LogFolder), which "Open the log folder" opens.
 boost::filesystem::path LogFolderPath();
 
 // The name of the per-session single-instance lock.

@@ -9,11 +9,15 @@
 #include "CorvaneDesktop/UtmParameters.h"
 #include "CorvaneServiceKernel/IRpcFeedback.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"
+#include "CorvaneTestSupport/TemporaryFolder.h"
 #include "RCF/Exception.h"
 
 #include <boost/algorithm/string/replace.hpp>
+#include <boost/filesystem/operations.hpp>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace CorvaneDesktopTests {
 namespace {
@@ -209,6 +213,33 @@ TEST_F(SupportCenterTest, TheTicketGoesTrimmedWithTheProgramsOwnVersion) {
     EXPECT_EQ(ShownLightBox(), "none");
 }
 
+// A ticket with the logs carries the user's own program logs, read by the desktop as the user from the user's folder:
+// the newest first, logs alone (not another file, not a link), each with its size.
+TEST_F(SupportCenterTest, ATicketWithTheLogsCarriesTheUsersOwnProgramLogs) {
+    const boost::filesystem::path logs = CorvaneDesktop::LogFolderPath();
+    CorvaneTestSupport::WriteFile(logs / "20240101T101010PID1_CorvaneTray.log", "the tray's line");
+    CorvaneTestSupport::WriteFile(logs / "20240102T101010PID2_CorvaneDesktop.log", "the desktop's line");
+    CorvaneTestSupport::WriteFile(logs / "notes.txt", "no log");
+    boost::filesystem::create_symlink(logs / "20240101T101010PID1_CorvaneTray.log", logs / "20240103T101010PID3_x.log");
+    OpenSupportCenter();
+    FillValid();
+    ASSERT_TRUE(Form(L"#support-center-send-logs")->IsChecked());
+    ASSERT_TRUE(Click(L"SupportCenter", L"#support-center-send"));
+    const std::vector<Feedback> sent = Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_TRUE(sent[0].AttachLogs);
+    std::vector<std::wstring> names;
+    for (const CorvaneServiceKernel::FeedbackLog& log : sent[0].ProgramLogs)
+        if (log.Name.find(L"T101010PID") != std::wstring::npos) names.push_back(log.Name);
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"20240102T101010PID2_CorvaneDesktop.log",
+                                                L"20240101T101010PID1_CorvaneTray.log"}));
+    for (const CorvaneServiceKernel::FeedbackLog& log : sent[0].ProgramLogs)
+        if (log.Name == L"20240102T101010PID2_CorvaneDesktop.log") {
+            EXPECT_EQ(log.Content, "the desktop's line");
+            EXPECT_EQ(log.Size, log.Content.size());
+        }
+}
+
 TEST_F(SupportCenterTest, TheOutcomeComesFromTheServicesCallbacks) {
     OpenSupportCenter();
     FillValid();
@@ -293,7 +324,9 @@ TEST_F(SupportCenterTest, EachLinkOpensItsAddressOnce) {
          "http://support.tallomir.example/mytallomir/support/supportcenter/technicalproblems/faq/" + query},
         {L"#support-center-tallomir-forums", "http://forums.test/index.php" + query},
         {L"#support-center-identity-protection", "http://partner.test/"},
-        {L"#support-center-view-log-folder", CorvaneDesktop::LogFolderPath().string()},
+        // The user's own program logs, in the user's state folder: never the service's data folder.
+        {L"#support-center-view-log-folder",
+         (boost::filesystem::path(std::getenv("XDG_STATE_HOME")) / "Tallomir" / "Corvane 11" / "Logs").string()},
     };
     FillValid();
     const std::string typed = FormState();

@@ -337,10 +337,12 @@ TEST_F(ScanCompleteTest, AStoppedScanSaysSoWithWhatItCoveredAndNeverTheGreenVerd
                   longPath + L": not there: nothing was scanned");
     // Only the failure the service said why of is listed with its reason.
     EXPECT_FALSE(hidden(L"#scan-complete-failures"));
-    EXPECT_EQ(Text(L"failures-list"),
-              L"/s/" + std::to_wstring(1000 * id) + L": You may not remove this file: ask an administrator\n/s/" +
-                  std::to_wstring(1000 * id + 2) +
-                  L": Your quarantine is full: delete quarantined files you no longer need, or choose Delete");
+    EXPECT_EQ(Text(L"failures-list"), L"/s/" + std::to_wstring(1000 * id) +
+                                          L": You may not remove this file: ask an administrator\n/s/" +
+                                          std::to_wstring(1000 * id + 2) +
+                                          L": Your quarantine holds the most this computer lets one user keep: delete "
+                                          L"quarantined files you no longer need, "
+                                          L"or choose Delete");
 }
 
 // A quick scan's lines of what it did not take: a FIFO an entry names, a user's files past the bound (by the
@@ -363,6 +365,20 @@ TEST_F(ScanCompleteTest, TheLinesOfWhatAQuickScanDidNotTakeSayWhatAndHowMany) {
               L"340 files were not scanned: the quick scan reached its time bound\n"
               L"12 more files were not scanned in full: not listed\n"
               L"2 running programs did not answer in time: their files were not scanned");
+}
+
+// A scan that filled its user's share of the scan history ended early: its page says so, why, what was not recorded
+// and what the user can do, in the user's words.
+TEST_F(ScanCompleteTest, AScanThatFilledItsUsersHistorySaysSoInTheUsersWords) {
+    const std::uint64_t id = 61;
+    reports_[id].ScanType = CorvaneCommon::ScanType::Custom;
+    reports_[id].End = ScannerHistoryReport::EndedEarly;
+    reports_[id].FilesScanned = 155;
+    reports_[id].PathsNotScanned = {{L"", L"HistoryFull", 3}};
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanDone>(id);
+    EXPECT_EQ(Text(L"not-scanned-list"),
+              L"The scan ended early: your scan history holds all it keeps for you, and 3 more threats found were not "
+              L"recorded. Clean the threats your earlier scans found, or delete their reports, and scan again");
 }
 
 TEST_F(ScanCompleteTest, TheDurationIsEndMinusStartInWholeSecondsAPartOfOneIsNoneAndAnEmptyTimeKeepsItsText) {

@@ -57,7 +57,7 @@ RCF_END(IRpcEmailProtection)
     R(11, UpdateWhiteListElement, ChangesPerUser, AdministratorOr(OwnsElement), PinLock, \
         (Checked<WhiteListElementBounds>), NoQuota, "administrator, or the element's owner") \
     R(12, AddToWhiteList, ChangesPerUser, Everyone, PinLock, (Checked<WhiteListElementBounds>), \
-        Quota(OwnSenders, 1000, 1048576), "everyone; the element is the caller's") \
+        Quota(OwnSenders, SafeList), "everyone; the element is the caller's") \
     R(13, RemoveFromWhiteList, ChangesPerUser, AdministratorOr(OwnsElements), PinLock, (List<IdItems>), NoQuota, \
         "administrator, or the elements' owner") \
     R(14, ElementInWhiteList, ReadsPerUser, Everyone, Direct, (), NoQuota, \

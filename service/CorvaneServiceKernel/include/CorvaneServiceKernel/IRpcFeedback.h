@@ -23,9 +23,8 @@ RCF_END(IRpcFeedback)
 // clang-format off
 #define CORVANE_METHOD_RULES_Feedback(R) \
     R(0, Identify, Connection, Everyone, Direct, (Any, Text<PathBytes>), NoQuota, "everyone, for its own process") \
-    R(1, Send, ChangesPerUser, Everyone, Direct, (Checked<FeedbackBounds>), Quota(OwnForms, 10, 67108864), \
-        "everyone; the form and its answer are the caller's; at most 10 forms and 64 MiB a user a day, a form with " \
-        "logs counting 10 MiB") \
+    R(1, Send, ChangesPerUser, Everyone, Direct, (Checked<FeedbackBounds>), Quota(OwnForms, FeedbackForms), \
+        "everyone; the form and its answer are the caller's") \
     R(2, Stop, ChangesPerUser, AdministratorOr(SendsForm), Direct, (), NoQuota, \
         "the sender of the form in progress, or an administrator")
 // clang-format on
@@ -41,12 +40,25 @@ struct FeedbackBounds {
     static constexpr std::size_t KeptEmailCharacters = 256;
     static constexpr std::size_t KeptDescriptionCharacters = 64 * 1024;
     static constexpr std::size_t KeptVersionCharacters = 64;
-    // What the logs attachment of one form may take at most (the feedback module's cap), as the quota counts it.
+    // What the logs attachment of one form may take at most (the feedback module's cap), as the quota counts it; the
+    // sender's program logs together send no more than this either.
     static constexpr std::size_t LogsBytes = 10 * 1024 * 1024;
+    static constexpr std::size_t ProgramLogsCount = 100;
     static std::string Describe() {
         return "a name, an address and a version of at most " + std::to_string(EmailBytes) +
                " bytes each, a description of at most " + std::to_string(DescriptionBytes) +
-               " and a program's part of at most " + std::to_string(ExtraBytes);
+               ", a program's part of at most " + std::to_string(ExtraBytes) + " and at most " +
+               std::to_string(ProgramLogsCount) + " program logs of " + std::to_string(LogsBytes) +
+               " bytes together, each a log's file name";
+    }
+    // A program log's name is a file name of a log, as the sending program found it in the user's own folder: it names
+    // an entry of the attachment and nothing else.
+    static bool LogName(const std::wstring& name) {
+        if (name.size() <= 4 || name.compare(name.size() - 4, 4, L".log") != 0 || WireBytes(name) > NameBytes)
+            return false;
+        for (const wchar_t c : name)
+            if (c == L'/' || c == L'\\' || static_cast<std::uint32_t>(c) < 0x20 || c == 0x7F) return false;
+        return true;
     }
     static std::string Fault(const Feedback& form) {
         for (const std::wstring* text : {&form.UserName, &form.Email, &form.ProductVersion})
@@ -56,6 +68,15 @@ struct FeedbackBounds {
             return "a description of more than " + std::to_string(DescriptionBytes) + " bytes";
         if (WireBytes(form.Extra) > ExtraBytes)
             return "a program's part of more than " + std::to_string(ExtraBytes) + " bytes";
+        if (form.ProgramLogs.size() > ProgramLogsCount)
+            return "more than " + std::to_string(ProgramLogsCount) + " program logs";
+        std::size_t bytes = 0;
+        for (const FeedbackLog& log : form.ProgramLogs) {
+            if (!LogName(log.Name)) return "a program log whose name is no log's file name";
+            if (log.Content.size() > log.Size) return "a program log of more bytes than its file";
+            bytes += log.Content.size();
+        }
+        if (bytes > LogsBytes) return "program logs of more than " + std::to_string(LogsBytes) + " bytes";
         return std::string();
     }
 };

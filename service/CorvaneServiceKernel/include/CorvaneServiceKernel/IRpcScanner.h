@@ -112,7 +112,7 @@ inline constexpr char CleanStarter[] = "the clean's starter or an administrator"
     R(22, QueryScanPaths, ReadsPerUser, Everyone, Direct, (ScanTypes, Any, Any, Any), NoQuota, \
         ScannerWords::OwnListRead) \
     R(23, AddScanPaths, ChangesPerUser, AdministratorIf(SharedSet), Direct, \
-        (ScanTypes, List<ListItems, Text<PathBytes>>), Quota(OwnScanPaths, 1000, 1048576), \
+        (ScanTypes, List<ListItems, Text<PathBytes>>), Quota(OwnScanPaths, ScanPaths), \
         "everyone for the caller's own custom and context-menu lists; the quick and full lists, which every user's " \
         "scans read, an administrator's") \
     R(24, DeleteScanPaths, ChangesPerUser, AdministratorIf(SharedSet), Direct, (ScanTypes, List<IdItems>), NoQuota, \
@@ -121,11 +121,12 @@ inline constexpr char CleanStarter[] = "the clean's starter or an administrator"
         ScannerWords::OwnOrSharedList) \
     R(26, CurrentState, ReadsCallers, Everyone, Direct, (), NoQuota, \
         "everyone; the waiting threats counted are the caller's own") \
-    R(27, StartScanner, ChangesMachineWide, Harmless, Direct, (ScanTypes, Any), NoQuota, \
+    R(27, StartScanner, ChangesMachineWide, Harmless, Direct, (ScanTypes, Any), Reserve(ReportBytes), \
         "everyone: a scan raises protection; custom and context-menu scans run with the caller's access on the " \
         "caller's own list, and a scan of the shared lists names only what the caller could read") \
     R(28, StartScanner, ChangesMachineWide, Harmless, Direct, \
-        (Range<CorvaneCommon::ScanMode::Manual, CorvaneCommon::ScanMode::Automatic>, ScanTypes, Any), NoQuota, \
+        (Range<CorvaneCommon::ScanMode::Manual, CorvaneCommon::ScanMode::Automatic>, ScanTypes, Any), \
+        Reserve(ReportBytes), \
         "everyone: as the other StartScanner") \
     R(29, StopScanner, ChangesMachineWide, AdministratorOr(OwnsScan), Direct, (), NoQuota, ScannerWords::ScanStarter) \
     R(30, PauseScanner, ChangesMachineWide, AdministratorOr(OwnsScan), Direct, (), NoQuota, ScannerWords::ScanStarter) \

@@ -120,7 +120,7 @@ inline constexpr char OwnAndSharedScans[] =
     R(24, SystemScanOld, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
     R(25, LastScan, ReadsCallers, Everyone, Direct, (), NoQuota, ScannerHistoryWords::OwnAndSharedScans) \
     R(26, LastScan, ReadsCallers, Everyone, Direct, (ScanTypes), NoQuota, ScannerHistoryWords::OwnAndSharedScans) \
-    R(27, ExportReport, ChangesPerUser, Everyone, Direct, (Any, Text<PathBytes>), NoQuota, \
+    R(27, ExportReport, ChangesPerUser, Everyone, Direct, (Any, Text<PathBytes>), Reserve(ExportBytes), \
         "everyone, as themselves; the export names only what the caller could read and counts the rest") \
     R(28, LastReportId, ReadsCallers, Everyone, Direct, (), NoQuota, \
         "everyone; the caller's own waiting report first, else the newest of the caller's own scans and the " \

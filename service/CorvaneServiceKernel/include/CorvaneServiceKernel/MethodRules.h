@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CorvaneCommon/ScanType.h"
+#include "PlatformHelpers/CorvaneCommon/UserStores.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -34,14 +35,20 @@
 // - Bounds: one bound an argument, in parentheses, `()` for a method whose arguments all take any value: `Any`,
 //   `Text<bytes>` (UTF-8 bytes, as the wire carries a wide text), `List<count, element bound>`, `Range<low, high>`
 //   (numbers and enumerations), `IsoTime` (a time text that names a real instant), `Checked<Checker>` (a record).
-// - Quota: `NoQuota`; `Quota(Store, count, bytes)`, what one user may hold in the store the method adds to (the
-//   server object's `Store(caller, arguments...)` answers what the caller holds and what the call adds; the guard
-//   reads it and runs the change under one lock of the caller's, so two calls cannot both pass one count); or
-//   `ModuleCheck(Check, "reason|reason")`, the server object's `Check(arguments...)`, which refuses what its module
-//   cannot take, with the start of each text it refuses with (the walk takes a refusal of no other text for a fault).
+// - Quota: `NoQuota`; `Quota(Check, Store)`, what one user may hold in the store the method adds to, a row of the
+//   table of what each user may make the service keep (`CorvaneCommon::UserStore::Store`,
+//   PlatformHelpers/CorvaneCommon/UserStores.h, which gives its records and bytes): the server object's
+//   `Check(caller, arguments...)` answers what the caller holds and what the call adds; the guard reads it and runs
+//   the change under one lock of the caller's, so two calls cannot both pass one count, and for a caller who is no
+//   administrator it also keeps the bytes within what that user's part of the data disk leaves the store and out of
+//   the data folder's reserve; `Reserve(Bytes)`, what a caller who is no administrator has the service write on its
+//   data folder outside those stores (the server object's `Bytes(arguments...)`: a scan's report, an export written
+//   there first), refused when it would reach into the reserve; or `ModuleCheck(Check, "reason|reason")`, the server
+//   object's `Check(arguments...)`, which refuses what its module cannot take, with the start of each text it refuses
+//   with (the walk takes a refusal of no other text for a fault).
 //
-// The kernel answers a value out of bounds and a quota passed with error 38 and the reason, and a caller the row
-// refuses with error 13, before anything is done or queued.
+// The kernel answers a value out of bounds, a quota passed and the reserve reached with error 38 and the reason, and
+// a caller the row refuses with error 13, before anything is done or queued.
 namespace CorvaneServiceKernel {
 namespace MethodRules {
 
@@ -307,12 +314,16 @@ struct RowFacts {
     const char* words;
     // The bounds of the arguments in words, one a bounded argument ("argument 2: at most 4096 bytes"), joined.
     std::string (*bounds)();
-    const char* quotaStore;  // empty without a quota
+    const char* quotaStore;  // the server object's reading of what the caller holds; empty without a quota
     std::uint64_t quotaCount;
     std::uint64_t quotaBytes;
     const char* moduleCheck;  // the server object's check of what its module cannot take, or empty
     // The reasons that check refuses with, each the start of a refusal's text, separated by "|"; empty without one.
     const char* moduleReasons;
+    // The store of the table of what each user may make the service keep that a quota counts in, or empty.
+    const char* userStore;
+    // Whether the row keeps the data folder's reserve free of a caller who is no administrator (every quota does).
+    bool keepsReserve;
 };
 
 template <class... B>
@@ -389,6 +400,10 @@ std::string DescribeBounds() {
 #define CORVANE_DETAIL_RULE_LOCK_KIND_PinLockWhen(P) ::CorvaneServiceKernel::MethodRules::Lock::PinLockWhen
 #define CORVANE_DETAIL_RULE_LOCK_KIND_PinConfirmed ::CorvaneServiceKernel::MethodRules::Lock::PinConfirmed
 
-#define CORVANE_DETAIL_RULE_QUOTA_FACTS_NoQuota "", 0, 0, "", ""
-#define CORVANE_DETAIL_RULE_QUOTA_FACTS_Quota(Store, count, bytes) #Store, count, bytes, "", ""
-#define CORVANE_DETAIL_RULE_QUOTA_FACTS_ModuleCheck(Check, Reasons) "", 0, 0, #Check, Reasons
+#define CORVANE_DETAIL_RULE_QUOTA_FACTS_NoQuota "", 0, 0, "", "", "", false
+#define CORVANE_DETAIL_RULE_QUOTA_FACTS_Quota(Check, Store)                                \
+#Check, ::CorvaneCommon::BoundOf(::CorvaneCommon::UserStore::Store).records,           \
+        ::CorvaneCommon::BoundOf(::CorvaneCommon::UserStore::Store).bytes, "", "", #Store, \
+        ::CorvaneCommon::BoundOf(::CorvaneCommon::UserStore::Store).onDataDisk
+#define CORVANE_DETAIL_RULE_QUOTA_FACTS_Reserve(Bytes) "", 0, 0, "", "", "", true
+#define CORVANE_DETAIL_RULE_QUOTA_FACTS_ModuleCheck(Check, Reasons) "", 0, 0, #Check, Reasons, "", false

@@ -14,7 +14,8 @@ namespace CorvaneServiceKernel {
 // A path a scan was asked for and did not scan, and why, by the name of the scan history's reason ("Excluded",
 // "Missing", "NotReadable", "NotAFile"; empty for a reason this side does not know); or a line that stands for many
 // files ("PastTheBound": Path is the user's id; "TimeBound", "NotListed", "NotAnswered": Path is empty), with how
-// many in Count (0 for a path of its own).
+// many in Count (0 for a path of its own); or "HistoryFull" (Path empty): the scan ended early once its user's share
+// of the scan history was full, and Count detections found after it were not recorded.
 struct ScannerHistoryPathNotScanned {
     std::wstring Path;
     std::wstring Reason;

@@ -129,7 +129,8 @@ void RequireDataFolderRoom(const char* method, const CallerIdentity& caller, std
     CORVANE_LOG_FUNCTION(Component, "CorvaneServiceKernel::Detail::RequireDataFolderRoom", Logger::LevelWarning,
                          L"Refused " << method << L" from process " << caller.pid << L" of user " << caller.uid << L": "
                                      << StringHelper::ToWide(reason));
-    throw RCF::Exception(RCF::RcfError_UserException, *method ? std::string(method) + ": " + reason : reason);
+    // The reason alone, in the words the user is told: the log line names the method.
+    throw RCF::Exception(RCF::RcfError_UserException, reason);
 }
 
 void RefuseBusy(const char* function) {

@@ -75,8 +75,8 @@ void RequireRootOrServiceUser(const char* method);
 
 // Refuses what a caller who is no administrator would have the service write on its data folder when `bytes` more
 // would reach into the reserve it keeps there for administrators' changes and every user's detections
-// (CorvaneCommon::DataFolderReserve): error 38 with the reason after `method` (the reason alone for an empty one, as
-// the scan's refusals are worded), and one log line. Administrators pass.
+// (CorvaneCommon::DataFolderReserve): error 38 with the reason in the words the user is told, and one log line naming
+// `method`. Administrators pass. The guard calls it for the rows that keep the reserve (`Reserve`, `Quota`).
 void RequireDataFolderRoom(const char* method, const CallerIdentity& caller, std::uint64_t bytes);
 
 // The answer to a program whose change the PIN lock could not queue (its user's room in the queue is full, or the

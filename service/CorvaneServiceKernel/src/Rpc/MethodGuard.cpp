@@ -1,6 +1,8 @@
 #include "Rpc/MethodGuard.h"
 
 #include "Logger/Log.h"
+#include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
+#include "PlatformHelpers/CorvaneCommon/UserStores.h"
 #include "Rpc/RefusalLog.h"
 #include "StringHelper/StringHelper.h"
 
@@ -48,19 +50,27 @@ void RequireAdministratorFor(const char* method, const char* condition) {
                  L"the rule " + StringHelper::ToWide(condition) + L" needs an administrator and the caller is none");
 }
 
-void CheckQuota(const char* method, const char* store, std::uint64_t count, std::uint64_t bytes, const QuotaUse& use) {
+void CheckQuota(const char* method, const char* check, CorvaneCommon::UserStore store, const QuotaUse& use) {
+    const CorvaneCommon::UserStoreBound& row = CorvaneCommon::BoundOf(store);
+    const CallerIdentity caller = CurrentCaller();
+    const bool administrator = IsAdministrator(caller);
+    const std::uint64_t count = row.records;
+    const std::uint64_t bytes =
+        administrator ? row.bytes : CorvaneCommon::UserBytesOn(store, CorvaneCommon::DataFolder());
     // Added to what is held as the quota's own width: neither side comes near 2^63 once the caller's own entries
     // are bounded, and a call's addition is bounded by the frame.
     const bool overCount = use.addedCount > count || use.heldCount > count - use.addedCount;
     const bool overBytes = use.addedBytes > bytes || use.heldBytes > bytes - use.addedBytes;
-    if (!overCount && !overBytes) return;
-    const std::string fault = std::string("the caller's ") + store + " would hold more than " +
-                              (overCount ? std::to_string(count) + " entries" : std::to_string(bytes) + " bytes") +
-                              " (it holds " + std::to_string(use.heldCount) + " entries of " +
-                              std::to_string(use.heldBytes) + " bytes)";
-    LogRefusal(method, Logger::LevelWarning, "CorvaneServiceKernel::Detail::CheckQuota",
-               L"Refused " + StringHelper::ToWide(method) + L": " + StringHelper::ToWide(fault));
-    throw RCF::Exception(RCF::RcfError_UserException, std::string(method) + ": " + fault);
+    if (overCount || overBytes) {
+        const std::string fault = std::string("the caller's ") + check + " would hold more than " +
+                                  (overCount ? std::to_string(count) + " entries" : std::to_string(bytes) + " bytes") +
+                                  " (it holds " + std::to_string(use.heldCount) + " entries of " +
+                                  std::to_string(use.heldBytes) + " bytes)";
+        LogRefusal(method, Logger::LevelWarning, "CorvaneServiceKernel::Detail::CheckQuota",
+                   L"Refused " + StringHelper::ToWide(method) + L": " + StringHelper::ToWide(fault));
+        throw RCF::Exception(RCF::RcfError_UserException, std::string(method) + ": " + fault);
+    }
+    if (row.onDataDisk) RequireDataFolderRoom(method, caller, use.addedBytes);
 }
 
 std::mutex& QuotaWrites(const char* interface, std::uint32_t uid) {

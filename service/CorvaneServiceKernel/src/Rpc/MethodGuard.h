@@ -50,8 +50,12 @@ struct QuotaUse {
     std::uint64_t addedBytes = 0;
 };
 
-// Error 38 when what the caller holds and the call adds would pass the store's count or bytes; nothing is written.
-void CheckQuota(const char* method, const char* store, std::uint64_t count, std::uint64_t bytes, const QuotaUse& use);
+// Error 38 when what the caller holds and the call adds would pass the count or bytes of the store's row of the table
+// of what each user may make the service keep (`check` names the server object's reading in the refusal); for a
+// caller who is no administrator also when the bytes would pass what that user's part of the data disk leaves the
+// store (CorvaneCommon::UserBytesOn), or what the call adds would reach into the data folder's reserve
+// (RequireDataFolderRoom). Nothing is written.
+void CheckQuota(const char* method, const char* check, CorvaneCommon::UserStore store, const QuotaUse& use);
 
 // What one user's changes of an interface's quota stores take while their quota is read and their entries written,
 // so that two calls of that user cannot both pass the count the first one is about to raise. Per user: another
@@ -233,17 +237,25 @@ struct MethodGuard {
         method, "AdministratorOr(" #P ")", [&](const auto& caller) { return servant.P(caller, arguments...); })
 
 // The module's own check runs with the row's other checks; a quota is read where the guard writes (Run).
+// The reserve of a row without a quota is kept with the row's other checks, so that a change behind the PIN lock is
+// refused before it is queued.
 #define CORVANE_DETAIL_GUARD_MODULE_CHECK_NoQuota (void)0
 #define CORVANE_DETAIL_GUARD_MODULE_CHECK_ModuleCheck(Check, Reasons) servant.Check(arguments...)
-#define CORVANE_DETAIL_GUARD_MODULE_CHECK_Quota(Store, count, bytes) (void)0
+#define CORVANE_DETAIL_GUARD_MODULE_CHECK_Quota(Check, Store) (void)0
+#define CORVANE_DETAIL_GUARD_MODULE_CHECK_Reserve(Bytes)                                                           \
+    ::CorvaneServiceKernel::Detail::RequireDataFolderRoom(method, ::CorvaneServiceKernel::Detail::CurrentCaller(), \
+                                                          servant.Bytes(arguments...))
 #define CORVANE_DETAIL_GUARD_HAS_QUOTA_NoQuota false
 #define CORVANE_DETAIL_GUARD_HAS_QUOTA_ModuleCheck(Check, Reasons) false
-#define CORVANE_DETAIL_GUARD_HAS_QUOTA_Quota(Store, count, bytes) true
+#define CORVANE_DETAIL_GUARD_HAS_QUOTA_Quota(Check, Store) true
+#define CORVANE_DETAIL_GUARD_HAS_QUOTA_Reserve(Bytes) false
 #define CORVANE_DETAIL_GUARD_QUOTA_NoQuota (void)0
 #define CORVANE_DETAIL_GUARD_QUOTA_ModuleCheck(Check, Reasons) (void)0
-#define CORVANE_DETAIL_GUARD_QUOTA_Quota(Store, count, bytes) \
-    ::CorvaneServiceKernel::Detail::CheckQuota(               \
-        method, #Store, count, bytes, servant.Store(::CorvaneServiceKernel::Detail::CurrentCaller(), arguments...))
+#define CORVANE_DETAIL_GUARD_QUOTA_Reserve(Bytes) (void)0
+#define CORVANE_DETAIL_GUARD_QUOTA_Quota(Check, Store)     \
+    ::CorvaneServiceKernel::Detail::CheckQuota(            \
+        method, #Check, ::CorvaneCommon::UserStore::Store, \
+        servant.Check(::CorvaneServiceKernel::Detail::CurrentCaller(), arguments...))
 
 #define CORVANE_DETAIL_GUARD_LOG_Direct ::CorvaneServiceKernel::Detail::ProtectedChangeLog::NoLines()
 #define CORVANE_DETAIL_GUARD_LOG_PinLock ::CorvaneServiceKernel::Detail::ProtectedChangeLog::Lines()

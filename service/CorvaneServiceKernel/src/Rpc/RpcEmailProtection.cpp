@@ -248,8 +248,6 @@ void RpcEmailProtection::UpdateWhiteListElement(const WhiteListElement& element)
 }
 
 void RpcEmailProtection::AddToWhiteList(const WhiteListElement& element) {
-    Detail::RequireDataFolderRoom("IRpcEmailProtection::AddToWhiteList", Detail::CurrentCaller(),
-                                  MethodRules::WireBytes(element.Email) + MethodRules::WireBytes(element.Description));
     const auto list = Detail::Required(WhiteList(), "e-mail protection");
     const ModuleElement added = Detail::Required(list->CreateElement(), "e-mail protection");
     FillIn(*added, element);

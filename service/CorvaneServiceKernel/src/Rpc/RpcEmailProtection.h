@@ -2,6 +2,7 @@
 
 #include "CorvaneEmailProtection/IDirector.h"
 #include "CorvaneServiceKernel/IRpcEmailProtection.h"
+#include "PlatformHelpers/CorvaneCommon/UserStores.h"
 #include "Rpc/CallerView.h"
 #include "Rpc/MethodGuard.h"
 #include "Rpc/RpcImplData.h"
@@ -39,9 +40,10 @@ class RpcEmailProtection final : public Detail::SignalsEmiterImpl<RpcEmailProtec
                                  public RpcEmailProtectionImplData,
                                  public boost::enable_shared_from_this<RpcEmailProtection> {
   public:
-    // The most safe-list elements one QueryWhiteList gives, whatever the program asks: a reply stays far below the
-    // frame limit.
-    static constexpr std::uint64_t MaxElementsPerQuery = 10000;
+    // The most safe-list elements one QueryWhiteList gives, whatever the program asks (the safe list's page): a reply
+    // stays far below the frame limit.
+    static constexpr std::uint64_t MaxElementsPerQuery =
+        CorvaneCommon::BoundOf(CorvaneCommon::UserStore::SafeList).pageRows;
 
     RpcEmailProtection();
     ~RpcEmailProtection();

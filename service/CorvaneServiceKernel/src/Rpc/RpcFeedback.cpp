@@ -4,6 +4,7 @@
 #include "Modules.h"
 #include "Rpc/CallerIdentity.h"
 #include "Rpc/ProtectedChange.h"
+#include "StringHelper/StringHelper.h"
 
 namespace CorvaneServiceKernel {
 
@@ -64,6 +65,12 @@ void RpcFeedback::Send(const Feedback& feedback) {
     form->Product(feedback.Product);
     form->ProductVersion(Bounded(feedback.ProductVersion, Kept::KeptVersionCharacters, L"product version"));
     form->AttachLogs(feedback.AttachLogs);
+    // The user's own program logs, as the user's program read them; the service reads nothing of the user's folders.
+    std::vector<CorvaneFeedback::ProgramLog> logs;
+    if (feedback.AttachLogs)
+        for (const FeedbackLog& log : feedback.ProgramLogs)
+            logs.push_back({StringHelper::ToNarrow(log.Name), log.Content, log.Size});
+    form->ProgramLogs(logs);
     form->Sender({caller.uid, Detail::IsAdministrator(caller)});
     std::lock_guard<std::mutex> lock(senderMutex_);
     const std::optional<std::uint32_t> earlier = sender_;

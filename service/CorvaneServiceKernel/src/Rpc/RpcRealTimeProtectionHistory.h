@@ -2,6 +2,7 @@
 
 #include "CorvaneRealTimeProtectionHistory/IDirector.h"
 #include "CorvaneServiceKernel/IRpcRealTimeProtectionHistory.h"
+#include "PlatformHelpers/CorvaneCommon/UserStores.h"
 #include "Rpc/CallerView.h"
 #include "Rpc/MethodGuard.h"
 #include "Rpc/RpcImplData.h"
@@ -36,8 +37,10 @@ class RpcRealTimeProtectionHistory final : public Detail::SignalsEmiterImpl<RpcR
                                            public RpcRealTimeProtectionHistoryImplData,
                                            public boost::enable_shared_from_this<RpcRealTimeProtectionHistory> {
   public:
-    // The most records one QueryRecords gives, whatever the program asks: a reply stays far below the frame limit.
-    static constexpr std::uint64_t MaxRecordsPerQuery = 10000;
+    // The most records one QueryRecords gives, whatever the program asks (the history's page): a reply stays far
+    // below the frame limit.
+    static constexpr std::uint64_t MaxRecordsPerQuery =
+        CorvaneCommon::BoundOf(CorvaneCommon::UserStore::RealTimeProtectionHistory).pageRows;
 
     RpcRealTimeProtectionHistory();
     ~RpcRealTimeProtectionHistory();

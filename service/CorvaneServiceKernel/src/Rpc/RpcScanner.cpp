@@ -434,9 +434,6 @@ void RpcScanner::QueryScanPaths(CorvaneCommon::ScanType::Enum scanType, std::uin
 }
 
 void RpcScanner::AddScanPaths(CorvaneCommon::ScanType::Enum scanType, const std::vector<std::wstring>& paths) {
-    std::uint64_t bytes = 0;
-    for (const std::wstring& path : paths) bytes += MethodRules::WireBytes(path);
-    Detail::RequireDataFolderRoom("IRpcScanner::AddScanPaths", Detail::CurrentCaller(), bytes);
     Detail::Required(ScanPaths(scanType).scanPaths, "the scanner")->Add(paths);
 }
 
@@ -510,8 +507,6 @@ void RpcScanner::StartWhenIdle(CorvaneCommon::ScanMode::Enum scanMode, CorvaneCo
     // which takes the scanner from it (the stopped run's report tells that user's programs why it ended).
     const bool takesOver = administrator && scanner && CorvaneScanner::State::Running(state) && scanner->GivesWay();
     if (state != CorvaneScanner::State::Idle && !takesOver) refuse(RefusedStartReason(state));
-    // A user's scan writes a report of the user's: none is started once only the data folder's reserve is left.
-    Detail::RequireDataFolderRoom("", identity, ReportRoom);
     Detail::Required(scanner, "the scanner");
     // The custom and context-menu sets hold whatever paths the program that starts such a scan put there; a run of
     // them for a user who is no administrator reads only what that user could read.

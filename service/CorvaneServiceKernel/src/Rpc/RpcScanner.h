@@ -42,8 +42,12 @@ class RpcScanner final : public Detail::SignalsEmiterImpl<RpcScannerImplData>,
                          public RpcScannerImplData,
                          public boost::enable_shared_from_this<RpcScanner> {
   public:
-    // What a user's scan needs left on the data folder beyond its reserve to start: its report's first writes.
-    static constexpr std::uint64_t ReportRoom = 1024 * 1024;
+    // What a user's scan needs left on the data folder beyond its reserve to start (its report's first writes), as
+    // the rows of the starts read it (Reserve).
+    template <class... A>
+    static std::uint64_t ReportBytes(const A&...) {
+        return 1024 * 1024;
+    }
 
     RpcScanner();
     ~RpcScanner();

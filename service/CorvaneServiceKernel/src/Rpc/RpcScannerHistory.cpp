@@ -7,6 +7,7 @@
 #include "Modules.h"
 #include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
 #include "PlatformHelpers/CorvaneCommon/StoreFailure.h"
+#include "PlatformHelpers/CorvaneCommon/UserStores.h"
 #include "RCF/Exception.h"
 #include "Rpc/CallerFileCopy.h"
 #include "Rpc/CallerIdentity.h"
@@ -53,10 +54,11 @@ bool LeavesTheThreat(CorvaneAntiMalwareEngine::ScanAction::Enum action) {
            action > CorvaneAntiMalwareEngine::ScanAction::Skip;
 }
 
-// What one reply of a list holds at most, so that no reply nears the frame limit (16 MiB) however large the store
-// grows: a report of a scan of thousands of long paths once made every program's read of it fail.
-constexpr std::size_t PageRows = 1000;
-constexpr std::size_t PageBytes = 4u << 20;
+// What one reply of a list holds at most (the scan history's page), so that no reply nears the frame limit (16 MiB)
+// however large the store grows: a report of a scan of thousands of long paths once made every program's read of it
+// fail. The kernel's own reads of the reports go a page at a time as well.
+constexpr std::size_t PageRows = CorvaneCommon::BoundOf(CorvaneCommon::UserStore::ScanHistory).pageRows;
+constexpr std::size_t PageBytes = CorvaneCommon::BoundOf(CorvaneCommon::UserStore::ScanHistory).pageBytes;
 
 // The bytes a record takes on the wire, near enough for the page's bound: its texts and a margin for its numbers.
 std::size_t WireSize(const ScannerHistoryInfectedObject& record) {
@@ -306,7 +308,7 @@ boost::intrusive_ptr<CorvaneScannerHistory::IReport> RpcScannerHistory::NewestOw
     const boost::intrusive_ptr<CorvaneScannerHistory::IReport> newest =
         scanType ? reports->Newest(*scanType) : reports->Newest();
     if (!newest || counts(newest)) return newest;
-    constexpr std::uint64_t Page = 200;
+    constexpr std::uint64_t Page = PageRows;
     boost::intrusive_ptr<CorvaneScannerHistory::IReport> best;
     for (std::uint64_t offset = 0;; offset += Page) {
         std::vector<boost::intrusive_ptr<CorvaneScannerHistory::IReport>> found;
@@ -472,7 +474,7 @@ std::uint64_t RpcScannerHistory::RemainingThreatsCount() {
     const Detail::Viewer viewer = Detail::CurrentViewer();
     const bool everything = viewer.SeesEverything();
     std::set<std::wstring> remaining;
-    constexpr std::uint64_t Page = 200;
+    constexpr std::uint64_t Page = PageRows;
     for (std::uint64_t offset = 0;; offset += Page) {
         std::vector<boost::intrusive_ptr<CorvaneScannerHistory::IReport>> found;
         reports->Query(offset, Page, found);
@@ -695,10 +697,6 @@ void RpcScannerHistory::ExportReport(std::uint64_t reportId, const std::wstring&
             return Shown(viewer, owner, object);
         };
     const std::string destination = StringHelper::ToNarrow(path);
-    // The export is written in the data folder first: a user's is not once only its reserve is left. A report holds
-    // at most what the history keeps for one user, written out.
-    Detail::RequireDataFolderRoom("IRpcScannerHistory::ExportReport", caller,
-                                  2 * CorvaneScannerHistory::IReports::DetectionBytesPerOwner);
     std::string failure;
     try {
         // The module writes the file as the service; it does so only inside the service's own folder, and puts

@@ -116,6 +116,11 @@ class RpcScannerHistory final : public Detail::SignalsEmiterImpl<RpcScannerHisto
                                CorvaneAntiMalwareEngine::ScanAction::Enum action);
     bool MayChooseForReport(const Detail::CallerIdentity& caller, std::uint64_t reportId,
                             CorvaneAntiMalwareEngine::ScanAction::Enum action);
+    // What an export writes on the data folder first, as its row reads it (Reserve): a report holds at most what the
+    // history keeps for one user, written out.
+    static std::uint64_t ExportBytes(std::uint64_t, const std::wstring&) {
+        return 2 * CorvaneScannerHistory::IReports::DetectionBytesPerOwner;
+    }
 
   private:
     typedef std::uint64_t (CorvaneScannerHistory::IInfectedObjects::*CountOperation)();

@@ -3,6 +3,7 @@
 #include "CorvaneParentalControl/IDirector.h"
 #include "CorvaneServiceKernel/IRpcWebProtection.h"
 #include "CorvaneWebProtection/IDirector.h"
+#include "PlatformHelpers/CorvaneCommon/UserStores.h"
 #include "Rpc/MethodGuard.h"
 #include "Rpc/RpcImplData.h"
 #include "Rpc/SignalsEmiter.h"
@@ -33,8 +34,10 @@ class RpcWebProtection final : public Detail::SignalsEmiterImpl<RpcWebProtection
                                public RpcWebProtectionImplData,
                                public boost::enable_shared_from_this<RpcWebProtection> {
   public:
-    // The most exclusions one QueryExcludeUrls hands back, so that a reply stays far below the frame limit.
-    static constexpr std::uint64_t MaxExcludeUrlsPerQuery = 10000;
+    // The most exclusions one QueryExcludeUrls hands back (the list's page), so that a reply stays far below the frame
+    // limit.
+    static constexpr std::uint64_t MaxExcludeUrlsPerQuery =
+        CorvaneCommon::BoundOf(CorvaneCommon::UserStore::ExcludedAddresses).pageRows;
 
     RpcWebProtection();
     ~RpcWebProtection();

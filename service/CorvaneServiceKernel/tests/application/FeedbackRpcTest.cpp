@@ -100,6 +100,7 @@ TEST_F(FeedbackRpcTest, TheFormReachesTheModuleWithItsSenderAndBoundedTexts) {
     record.ProblemType = static_cast<CorvaneFeedback::ProblemType::Enum>(7);
     record.Product = 3;
     record.AttachLogs = true;
+    record.ProgramLogs = {{L"20240103T101010PID42_CorvaneDesktop.log", "a line of the user's", 4096}};
     program.client.Send(record);
     record.UserName = std::wstring(300, L'u');
     record.Email = std::wstring(257, L'e');
@@ -118,6 +119,10 @@ TEST_F(FeedbackRpcTest, TheFormReachesTheModuleWithItsSenderAndBoundedTexts) {
     EXPECT_EQ(first.ProblemType(), 7);
     EXPECT_EQ(first.Product(), 3);
     EXPECT_TRUE(first.AttachLogs());
+    ASSERT_EQ(first.ProgramLogs().size(), 1u);
+    EXPECT_EQ(first.ProgramLogs()[0].name, "20240103T101010PID42_CorvaneDesktop.log");
+    EXPECT_EQ(first.ProgramLogs()[0].content, "a line of the user's");
+    EXPECT_EQ(first.ProgramLogs()[0].size, 4096u);
     // The caller is this test program: its user, and the service's logs as far as that user is an administrator.
     Kernel::Detail::CallerIdentity self;
     self.uid = ::geteuid();
@@ -131,6 +136,7 @@ TEST_F(FeedbackRpcTest, TheFormReachesTheModuleWithItsSenderAndBoundedTexts) {
     EXPECT_EQ(second.Description().size(), 64u * 1024);
     EXPECT_EQ(second.ProductVersion().size(), 64u);
     EXPECT_FALSE(second.AttachLogs());
+    EXPECT_TRUE(second.ProgramLogs().empty()) << "a form without logs sends none of them";
     for (const wchar_t* field : {L"the user name was cut", L"the e-mail address was cut", L"the description was cut",
                                  L"the product version was cut"})
         EXPECT_EQ(CountLinesContaining(field, Logger::LevelWarning), 1u) << field;
@@ -143,6 +149,45 @@ TEST_F(FeedbackRpcTest, TheFormReachesTheModuleWithItsSenderAndBoundedTexts) {
     module->signals->done();
     ASSERT_TRUE(callbacks.WaitFor(4));
     EXPECT_THAT(callbacks.Texts(), ElementsAre("Started", "Stoped", "Failed", "Done"));
+}
+
+// The program logs a user's program sends are named as log files and bounded together by the attachment's cap: each
+// entry names an entry of the archive and nothing else. Anything else is refused before the module sees it.
+TEST_F(FeedbackRpcTest, ProgramLogsThatAreNoLogFilesOrPastTheCapAreRefused) {
+    const auto module = DllHelper::Create<FeedbackModule>();
+    modules_->SetFeedback(module);
+    Serve();
+    ClientProgram<Kernel::RpcFeedbackData> program;
+    Connect(program, handles_->feedbackRpc);
+    using Bounds = Kernel::MethodRules::FeedbackBounds;
+    const std::string cap(Bounds::LogsBytes / 2 + 1, 'x');
+    const struct {
+        const char* what;
+        std::vector<Kernel::FeedbackLog> logs;
+    } refused[] = {
+        {"a path", {{L"../secret.log", "x", 1}}},
+        {"a folder", {{L"sub/desktop.log", "x", 1}}},
+        {"a backslash", {{L"sub\\desktop.log", "x", 1}}},
+        {"no log", {{L"desktop.txt", "x", 1}}},
+        {"only the ending", {{L".log", "x", 1}}},
+        {"a line break", {{L"desk\ntop.log", "x", 1}}},
+        {"more than its file", {{L"desktop.log", "xx", 1}}},
+        {"past the cap together", {{L"a.log", cap, cap.size()}, {L"b.log", cap, cap.size()}}},
+        {"too many", std::vector<Kernel::FeedbackLog>(Bounds::ProgramLogsCount + 1, {L"a.log", "", 0})},
+    };
+    for (const auto& form : refused) {
+        Kernel::Feedback record;
+        record.Description = L"it broke";
+        record.ProgramLogs = form.logs;
+        try {
+            program.client.Send(record);
+            ADD_FAILURE() << form.what << " was taken";
+        } catch (const RCF::RemoteException& error) {
+            EXPECT_EQ(error.getErrorId(), RCF::RcfError_UserException) << form.what;
+            EXPECT_EQ(error.getSubSystemError(), Kernel::MethodRules::ValueOutOfBoundsError) << form.what;
+        }
+    }
+    EXPECT_TRUE(module->sent.empty());
 }
 
 // Every form goes to the maker's feedback service: a user sends at most 10 a day, and one that asks for the logs

@@ -34,17 +34,32 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
-TEST(MethodRules, TheKernelReadmeTableIsMadeFromTheRows) {
-    const std::optional<std::string> readme = MethodTable::TableIn(ReadmeText());
-    ASSERT_TRUE(readme) << CORVANE_KERNEL_README << " has no markers of the table of every remote method";
-    const std::vector<std::string> written = Lines(*readme), made = Lines(MethodTable::ReadmeTable());
-    for (std::size_t i = 0; i < std::max(written.size(), made.size()); ++i) {
-        const std::string was = i < written.size() ? written[i] : "(no line)";
-        const std::string is = i < made.size() ? made[i] : "(no line)";
-        if (was != is) {
-            ADD_FAILURE() << "the README's table is not the rows' (tools/method-table writes it); line " << i + 1
-                          << "\n  README: " << was << "\n  rows:   " << is;
-            break;
+// Each table of the kernel README that is made from rows: the table of every remote method from the methods' rows, and
+// the table of what each user may make the service keep from the one table of the stores. tools/method-table writes
+// both; a README edited by hand, or rows changed without writing it, fail here.
+TEST(MethodRules, TheKernelReadmeTablesAreMadeFromTheRows) {
+    const struct {
+        const char* what;
+        const MethodTable::Markers& markers;
+        std::string made;
+    } tables[] = {
+        {"the table of every remote method", MethodTable::MethodsTable, MethodTable::ReadmeTable()},
+        {"the table of what each user may keep", MethodTable::UserStoresTableMarkers, MethodTable::UserStoresTable()},
+    };
+    const std::string text = ReadmeText();
+    for (const auto& table : tables) {
+        const std::optional<std::string> readme = MethodTable::TableIn(text, table.markers);
+        ASSERT_TRUE(readme) << CORVANE_KERNEL_README << " has no markers of " << table.what;
+        const std::vector<std::string> written = Lines(*readme), made = Lines(table.made);
+        for (std::size_t i = 0; i < std::max(written.size(), made.size()); ++i) {
+            const std::string was = i < written.size() ? written[i] : "(no line)";
+            const std::string is = i < made.size() ? made[i] : "(no line)";
+            if (was != is) {
+                ADD_FAILURE() << "the README's " << table.what
+                              << " is not the rows' (tools/method-table writes it); line " << i + 1
+                              << "\n  README: " << was << "\n  rows:   " << is;
+                break;
+            }
         }
     }
 }

@@ -2,6 +2,7 @@
 
 #include "CorvaneServiceKernel/RemoteInterfaceHeaders.h"
 #include "CorvaneServiceKernel/RemoteInterfaces.h"
+#include "PlatformHelpers/CorvaneCommon/UserStores.h"
 #include "RCF/Interface.h"
 
 #include <algorithm>
@@ -17,9 +18,6 @@ namespace MethodTable {
 namespace {
 
 namespace Rules = CorvaneServiceKernel::MethodRules;
-
-const char* const Start = "<!-- every remote method -->";
-const char* const End = "<!-- end of every remote method -->";
 
 template <class I, int Id = 0>
 void Declared(std::vector<std::pair<int, std::string>>& methods) {
@@ -68,12 +66,55 @@ std::string LockText(Rules::Lock lock) {
 std::string BoundsText(const Rules::RowFacts& row) {
     std::string text = row.bounds();
     if (*row.quotaStore)
-        text += std::string(text.empty() ? "" : "; ") + "quota " + row.quotaStore + ": " +
+        text += std::string(text.empty() ? "" : "; ") + "quota " + row.quotaStore + " of " + row.userStore + ": " +
                 std::to_string(row.quotaCount) + " entries, " + std::to_string(row.quotaBytes) + " bytes a user";
+    if (row.keepsReserve) text += std::string(text.empty() ? "" : "; ") + "the data folder's reserve";
     return text.empty() ? "-" : text;
 }
 
+// A size as the README writes it: in GiB or MiB when it is a whole number of them.
+std::string SizeText(std::uint64_t bytes) {
+    constexpr std::uint64_t MiB = CorvaneCommon::MiB;
+    if (bytes != 0 && bytes % (1024 * MiB) == 0) return std::to_string(bytes / (1024 * MiB)) + " GiB";
+    if (bytes != 0 && bytes % MiB == 0) return std::to_string(bytes / MiB) + " MiB";
+    return std::to_string(bytes) + " bytes";
+}
+
+std::string StoreRecordsText(const CorvaneCommon::UserStoreBound& row) {
+    if (row.records == 0) return "-";
+    std::string text = std::to_string(row.records) + " " + row.recordsAre;
+    if (row.detections != 0) text += " and " + std::to_string(row.detections) + " detections";
+    if (row.lists > 1) text += " in each of " + std::to_string(row.lists) + " lists";
+    return text;
+}
+
+std::string StoreBytesText(const CorvaneCommon::UserStoreBound& row) {
+    if (row.bytes == 0) return "-";
+    return SizeText(row.bytes) + (*row.bytesAre ? std::string(" ") + row.bytesAre : std::string()) +
+           (row.onDataDisk ? "" : " (not on the data disk)");
+}
+
+std::string StorePageText(const CorvaneCommon::UserStoreBound& row) {
+    if (row.pageRows == 0) return "-";
+    std::string text = std::to_string(row.pageRows) + " rows";
+    if (row.pageBytes != 0) text += " and " + SizeText(row.pageBytes);
+    return text + " a call";
+}
+
 }  // namespace
+
+const Markers MethodsTable{"<!-- every remote method -->", "<!-- end of every remote method -->"};
+const Markers UserStoresTableMarkers{"<!-- what each user may keep -->", "<!-- end of what each user may keep -->"};
+
+std::string UserStoresTable() {
+    std::ostringstream text;
+    text << "| store | whose share | records | bytes | a page | past it |\n"
+         << "|---|---|---|---|---|---|\n";
+    for (const CorvaneCommon::UserStoreBound& row : CorvaneCommon::UserStores)
+        text << "| " << row.name << " | " << row.whose << " | " << StoreRecordsText(row) << " | " << StoreBytesText(row)
+             << " | " << StorePageText(row) << " | " << row.past << " |\n";
+    return text.str();
+}
 
 std::vector<InterfaceRows> AllRows() {
     std::vector<InterfaceRows> all;
@@ -106,19 +147,19 @@ std::string ReadmeTable() {
     return text.str();
 }
 
-std::optional<std::string> TableIn(const std::string& readme) {
-    const std::size_t start = readme.find(std::string(Start) + "\n");
-    const std::size_t end = readme.find(std::string(End) + "\n");
+std::optional<std::string> TableIn(const std::string& readme, const Markers& markers) {
+    const std::size_t start = readme.find(std::string(markers.start) + "\n");
+    const std::size_t end = readme.find(std::string(markers.end) + "\n");
     if (start == std::string::npos || end == std::string::npos || end < start) return std::nullopt;
-    const std::size_t from = start + std::string(Start).size() + 1;
+    const std::size_t from = start + std::string(markers.start).size() + 1;
     return readme.substr(from, end - from);
 }
 
-std::string WithTable(const std::string& readme, const std::string& table) {
-    const std::size_t start = readme.find(std::string(Start) + "\n");
-    const std::size_t end = readme.find(std::string(End) + "\n");
+std::string WithTable(const std::string& readme, const std::string& table, const Markers& markers) {
+    const std::size_t start = readme.find(std::string(markers.start) + "\n");
+    const std::size_t end = readme.find(std::string(markers.end) + "\n");
     if (start == std::string::npos || end == std::string::npos || end < start) return readme;
-    const std::size_t from = start + std::string(Start).size() + 1;
+    const std::size_t from = start + std::string(markers.start).size() + 1;
     return readme.substr(0, from) + table + readme.substr(end);
 }
 

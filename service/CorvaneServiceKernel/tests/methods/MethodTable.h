@@ -24,11 +24,24 @@ std::vector<InterfaceRows> AllRows();
 // interfaces by name and each one's rows by id.
 std::string ReadmeTable();
 
-// The text of `readme` between the lines "<!-- every remote method -->" and "<!-- end of every remote method -->",
-// the two lines left out; nothing when either is missing.
-std::optional<std::string> TableIn(const std::string& readme);
+// The kernel README's table of what each user may make the service keep, made from the one table of the stores
+// (PlatformHelpers/CorvaneCommon/UserStores.h): a header, then one line a store, in the table's order.
+std::string UserStoresTable();
+
+// Where a table made from the rows stands in the README: between its two marker lines.
+struct Markers {
+    const char* start;
+    const char* end;
+};
+// "<!-- every remote method -->" and "<!-- end of every remote method -->".
+extern const Markers MethodsTable;
+// "<!-- what each user may keep -->" and "<!-- end of what each user may keep -->".
+extern const Markers UserStoresTableMarkers;
+
+// The text of `readme` between the marker lines, the two lines left out; nothing when either is missing.
+std::optional<std::string> TableIn(const std::string& readme, const Markers& markers = MethodsTable);
 
 // `readme` with that text replaced by `table`.
-std::string WithTable(const std::string& readme, const std::string& table);
+std::string WithTable(const std::string& readme, const std::string& table, const Markers& markers = MethodsTable);
 
 }  // namespace MethodTable

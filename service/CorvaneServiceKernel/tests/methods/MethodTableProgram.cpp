@@ -1,5 +1,6 @@
-// Prints the kernel README's table of every remote method as the rows make it, or, with --write <README>, puts it in
-// the README in place of the one there (tools/method-table).
+// Prints the kernel README's table of every remote method as the rows make it and its table of what each user may make
+// the service keep as the one table of the stores makes it, or, with --write <README>, puts them in the README in place
+// of the ones there (tools/method-table).
 #include "MethodTable.h"
 
 #include <fstream>
@@ -8,9 +9,10 @@
 #include <string>
 
 int main(int argc, char** argv) {
-    const std::string table = MethodTable::ReadmeTable();
+    const std::string methods = MethodTable::ReadmeTable();
+    const std::string stores = MethodTable::UserStoresTable();
     if (argc == 1) {
-        std::cout << table;
+        std::cout << methods << "\n" << stores;
         return 0;
     }
     if (argc != 3 || std::string(argv[1]) != "--write") {
@@ -20,12 +22,13 @@ int main(int argc, char** argv) {
     std::ifstream in(argv[2]);
     std::stringstream readme;
     readme << in.rdbuf();
-    if (!MethodTable::TableIn(readme.str())) {
-        std::cerr << argv[2]
-                  << " has no lines \"<!-- every remote method -->\" and \"<!-- end of every remote "
-                     "method -->\"\n";
-        return 1;
-    }
-    std::ofstream(argv[2]) << MethodTable::WithTable(readme.str(), table);
+    for (const MethodTable::Markers* markers : {&MethodTable::MethodsTable, &MethodTable::UserStoresTableMarkers})
+        if (!MethodTable::TableIn(readme.str(), *markers)) {
+            std::cerr << argv[2] << " has no lines \"" << markers->start << "\" and \"" << markers->end << "\"\n";
+            return 1;
+        }
+    const std::string written = MethodTable::WithTable(MethodTable::WithTable(readme.str(), methods), stores,
+                                                       MethodTable::UserStoresTableMarkers);
+    std::ofstream(argv[2]) << written;
     return 0;
 }

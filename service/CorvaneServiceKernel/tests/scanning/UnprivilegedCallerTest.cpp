@@ -204,9 +204,10 @@ TEST_F(UnprivilegedCallerTest, AnAdministratorsScanTakesTheScannerFromAUsersScan
 }
 
 // The data folder on a small file system of its own, filled down to a little more than the reserve the service keeps
-// there (16 MiB): the export a user who is no administrator asks for, which is written there first, is refused with
-// the reason and nothing is written; root's is written.
-TEST_F(UnprivilegedCallerTest, PastTheDataFoldersReserveAUsersExportIsRefusedWithTheReasonAndRootsIsWritten) {
+// there (16 MiB): what a user who is no administrator would have written there is refused by the rows that keep the
+// reserve, each with the reason and one log line naming its method: the export, written there first, and the scan's
+// start, whose report it holds. Root's export is written and root's scan starts.
+TEST_F(UnprivilegedCallerTest, PastTheDataFoldersReserveAUsersExportAndScanAreRefusedWithTheReasonAndRootsGoThrough) {
     constexpr std::uint64_t MiB = 1024 * 1024;
     const CorvaneTestSupport::SmallFileSystem small(CorvaneCommon::DataFolder(), 48 * MiB);
     if (!small.Mounted()) GTEST_SKIP() << small.Why();
@@ -215,27 +216,33 @@ TEST_F(UnprivilegedCallerTest, PastTheDataFoldersReserveAUsersExportIsRefusedWit
         const auto report = history->Reports()->Add();
         report->EndTime(L"20240103T101010");
         report->Locked(false);
+        modules_->SetScanner(scanner_.Director());
         Serve();
         const std::string id = std::to_string(report->Id());
         {
             std::ofstream filler((data / "filler").string(), std::ios::binary);
-            const std::string block(MiB, 'x');
+            const std::string block(64 * 1024, 'x');
             const auto available = [&] {
                 struct statvfs space {};
                 return ::statvfs(data.c_str(), &space) == 0 ? std::uint64_t(space.f_bavail) * space.f_frsize : 0;
             };
-            while (available() > 20 * MiB && filler.write(block.data(), block.size())) filler.flush();
+            while (available() > 16 * MiB + 512 * 1024 && filler.write(block.data(), block.size())) filler.flush();
         }
         EXPECT_EQ(RunAsNobody({"export", id, (theirs_ / "report.xml").string()}), RCF::RcfError_UserException);
         EXPECT_FALSE(boost::filesystem::exists(theirs_ / "report.xml"));
-        EXPECT_EQ(CountLinesContaining(L"Refused IRpcScannerHistory::ExportReport from process", Logger::LevelWarning),
-                  1u);
+        EXPECT_EQ(RunAsNobody({"scan", "Start", "0"}), RCF::RcfError_UserException);
+        EXPECT_TRUE(scanner_.Starts().empty());
+        for (const wchar_t* refused : {L"Refused IRpcScannerHistory::ExportReport from process",
+                                       L"Refused IRpcScanner::StartScanner from process"})
+            EXPECT_EQ(CountLinesContaining(refused, Logger::LevelWarning), 1u) << refused;
         EXPECT_EQ(CountLinesContaining(L"the service's data disk is nearly full: its last 16 MiB are kept for "
                                        L"administrators' changes and detections",
                                        Logger::LevelWarning),
-                  1u);
+                  2u);
         EXPECT_EQ(RunAsRoot({"export", id, (target_.Path() / "roots.xml").string()}), 0);
         EXPECT_TRUE(boost::filesystem::exists(target_.Path() / "roots.xml"));
+        EXPECT_EQ(RunAsRoot({"scan", "Start", "0"}), 0);
+        EXPECT_EQ(scanner_.Starts().size(), 1u);
         handles_.reset();
     });
 }

@@ -21,10 +21,11 @@ namespace Logger {
 
 namespace {
 
-// Every program writes its own log into the logs folder, so it is world-writable with the sticky bit (no user
-// can remove or rename another's file); the levels above it are the service's and only readable by others.
-constexpr mode_t LogFolderMode = 01777;
-constexpr mode_t ParentFolderMode = 0755;
+// A log folder is its writer's alone: a user's programs log in that user's own state folder, whose levels the XDG
+// rules make 0700, and the service in its data folder's Logs, which the service's tree made before (0755) and which
+// an existing folder keeps.
+constexpr mode_t LogFolderMode = 0700;
+constexpr mode_t ParentFolderMode = 0700;
 
 // A run's log is its file and this many older parts, the maximum size shared out among them: a flood of lines
 // costs the oldest part, never the whole history.

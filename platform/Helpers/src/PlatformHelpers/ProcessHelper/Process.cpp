@@ -60,12 +60,13 @@ std::uint32_t StartAndMaybeWait(const Platform::Processes::StartRequest& prepare
     return static_cast<std::uint32_t>(exitCode);
 }
 
-// What a desktop program needs of the session's environment: its display, bus, run-time folder and language.
-// Nothing else passes (no LD_* variable, no PATH of the session's choosing): the session's process may belong to
-// anyone, and what it carries must not decide how the started program loads or what it runs.
+// What a desktop program needs of the session's environment: its display, bus, run-time folder, the state folder it
+// logs in (the user's own, which the user's other programs log in too) and language. Nothing else passes (no LD_*
+// variable, no PATH of the session's choosing): the session's process may belong to anyone, and what it carries must
+// not decide how the started program loads or what it runs.
 bool IsDesktopVariable(const std::string& name) {
-    static const char* const passed[] = {"DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "DBUS_SESSION_BUS_ADDRESS",
-                                         "LANG"};
+    static const char* const passed[] = {
+        "DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "DBUS_SESSION_BUS_ADDRESS", "XDG_STATE_HOME", "LANG"};
     for (const char* kept : passed)
         if (name == kept) return true;
     return name.rfind("LC_", 0) == 0 && name.size() > 3;

@@ -64,7 +64,8 @@ class Process {
     // Starts a program as the user of the token, no inherited descriptor and standard input and output on
     // /dev/null. Its environment is what a desktop program needs: HOME, USER and LOGNAME of the user, PATH
     // /usr/local/bin:/usr/bin:/bin, and of the token's environment only DISPLAY, WAYLAND_DISPLAY,
-    // XDG_RUNTIME_DIR, DBUS_SESSION_BUS_ADDRESS, LANG and LC_*. Only root may start a program as another user.
+    // XDG_RUNTIME_DIR, DBUS_SESSION_BUS_ADDRESS, XDG_STATE_HOME, LANG and LC_*. Only root may start a program as
+    // another user.
     static std::uint32_t SpawnAsUser(const Token& token, const boost::filesystem::path& path,
                                      const std::wstring& arguments, bool wait);
     // The same for a program file the caller holds open: the descriptor's file is what runs, the path only

@@ -106,6 +106,13 @@ std::wstring ScanEndWords::NotScannedLine(const CorvaneServiceKernel::ScannerHis
     if (line.Reason == L"NotAnswered")
         return TranslatePlural("{1} running program did not answer in time: its files were not scanned",
                                "{1} running programs did not answer in time: their files were not scanned", line.Count);
+    if (line.Reason == L"HistoryFull")
+        return TranslatePlural(
+            "The scan ended early: your scan history holds all it keeps for you, and {1} more threat found was not "
+            "recorded. Clean the threats your earlier scans found, or delete their reports, and scan again",
+            "The scan ended early: your scan history holds all it keeps for you, and {1} more threats found were not "
+            "recorded. Clean the threats your earlier scans found, or delete their reports, and scan again",
+            line.Count);
     return shownPath + L": " + NotScanned(line.Reason, line.Path);
 }
 

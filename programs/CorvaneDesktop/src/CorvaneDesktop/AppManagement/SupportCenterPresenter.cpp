@@ -1,6 +1,7 @@
 #include "CorvaneDesktop/AppManagement/SupportCenterPresenter.h"
 
 #include "CorvaneClient/CorvaneCommon/Detail/EmailValidator.h"
+#include "CorvaneClient/CorvaneCommon/ProgramLogs.h"
 #include "CorvaneClient/CorvaneCommon/ServiceBounds.h"
 #include "CorvaneClient/CorvaneCommon/ServiceConnections.h"
 #include "CorvaneDesktop/Main.h"
@@ -125,6 +126,10 @@ void SupportCenter::FillFeedback(View::ISupportCenter& view, CorvaneServiceKerne
     feedback.Email = Trimmed(view.Email());
     feedback.Description = Trimmed(view.Description());
     feedback.AttachLogs = view.SendLogs();
+    // The user's own logs go as this program reads them, as the user: the service reads nothing of a user's folders.
+    if (feedback.AttachLogs)
+        feedback.ProgramLogs = CorvaneCommon::ReadProgramLogs(
+            LogFolderPath(), CorvaneServiceKernel::MethodRules::FeedbackBounds::LogsBytes);
     feedback.ProblemType = static_cast<CorvaneFeedback::ProblemType::Enum>(view.Problem());
     feedback.ProductVersion = ProductVersion();
 }

@@ -8,6 +8,7 @@
 #include "CorvaneDesktop/Shell/RemoteCall.h"
 #include "CorvaneDesktop/Shell/Translation.h"
 #include "Logger/Log.h"
+#include "PlatformHelpers/CorvaneCommon/UserStores.h"
 #include "StringHelper/StringHelper.h"
 
 #include <boost/format.hpp>
@@ -185,7 +186,7 @@ std::wstring RealTimeProtectionHistory::RTPInfectedObjectDetails(
             text = Format(
                 "%1% more detections of one user's files were counted here without their paths: the history keeps at "
                 "most %2% records of each user's files. The last was detected as %3%.",
-                object.Detections, CorvaneRealTimeProtectionHistory::RecordsPerOwner,
+                object.Detections, CorvaneCommon::BoundOf(CorvaneCommon::UserStore::RealTimeProtectionHistory).records,
                 CorvaneAntiMalwareEngine::ThreatType::ToString(object.ThreatType));
             text += L" " + RTPObjectDetailsText(object.ScanAction, object.ObjectStatus);
         });

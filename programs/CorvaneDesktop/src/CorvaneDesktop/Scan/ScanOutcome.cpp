@@ -82,7 +82,9 @@ std::wstring ScanOutcome::ActionFailedWords(const ScannerHistoryInfectedObject& 
         {L"Changed", "The file changed since the scan and holds no threat now: it was kept"},
         {L"NotOpened", "The file could not be opened: it is no longer the file the scan found"},
         {L"EngineFailed", "The engine could not carry out the action: scan the file again"},
-        {L"QuarantineFull", "Your quarantine is full: delete quarantined files you no longer need, or choose Delete"},
+        {L"QuarantineFull",
+         "Your quarantine holds the most this computer lets one user keep: delete quarantined files you no longer "
+         "need, or choose Delete"},
         {L"DataDiskFull", "The service's data disk is full: ask an administrator to make room"}};
     if (IsNotJudged(object)) return std::wstring();
     // The engine detects what it cannot repair: a Disinfect it could not carry out leaves the threat to another action.

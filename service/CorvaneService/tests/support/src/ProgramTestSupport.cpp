@@ -54,14 +54,28 @@ std::uint32_t LevelOfTag(const std::wstring& tag) {
 
 }  // namespace
 
+std::vector<fs::path> LogFolders() {
+    std::vector<fs::path> folders{CorvaneCommon::DataFolder() / "Logs"};
+    const fs::path own = CorvaneCommon::UserStateFolder();
+    if (!own.empty()) folders.push_back(own / "Logs");
+    const char* root = std::getenv("CORVANE_TEST_RUN_ROOT");
+    boost::system::error_code error;
+    if (root)
+        for (fs::directory_iterator entry(root, error), end; !error && entry != end; entry.increment(error))
+            if (entry->path().filename().string().rfind("state-", 0) == 0)
+                folders.push_back(entry->path() / CorvaneCommon::DataFolderIn("").relative_path() / "Logs");
+    return folders;
+}
+
 std::optional<fs::path> FindProgramLog(const std::string& logName, pid_t pid) {
-    const fs::path folder = CorvaneCommon::DataFolder() / "Logs";
     const std::string suffix = "PID" + std::to_string(pid) + "_" + logName + ".log";
-    if (!fs::exists(folder)) return std::nullopt;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
-        const std::string name = entry.path().filename().string();
-        if (name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
-            return entry.path();
+    for (const fs::path& folder : LogFolders()) {
+        if (!fs::exists(folder)) continue;
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+            const std::string name = entry.path().filename().string();
+            if (name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+                return entry.path();
+        }
     }
     return std::nullopt;
 }

@@ -25,8 +25,12 @@ struct LogEntry {
     std::wstring message;
 };
 
-// The log a program's process wrote under its log name ("<time>PID<pid>_<name>.log" in the data folder's Logs);
-// empty when there is none. Lines that do not read as log lines fail the test.
+// The folders the run's programs log in: the data folder's Logs (the service's programs), the run's own user's program
+// logs (CorvaneCommon::UserStateFolder), and those of the users the tests started programs as
+// (CorvaneTestSupport::StateHomeFor).
+std::vector<boost::filesystem::path> LogFolders();
+// The log a program's process wrote under its log name ("<time>PID<pid>_<name>.log" in one of LogFolders()); empty
+// when there is none. Lines that do not read as log lines fail the test.
 std::vector<LogEntry> ReadProgramLog(const std::string& logName, pid_t pid);
 std::optional<boost::filesystem::path> FindProgramLog(const std::string& logName, pid_t pid);
 // The entries of one log file, read as ReadProgramLog reads a program's.

@@ -9,6 +9,7 @@
 //    report small.
 #include "CorvaneServiceKernel/IRpcScanner.h"
 #include "CorvaneServiceKernel/IRpcScannerHistory.h"
+#include "CorvaneTestSupport/BlockedWriter.h"
 #include "CorvaneTestSupport/ProcessTable.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
@@ -62,27 +63,6 @@ void GiveToNobody(const fs::path& top, const struct passwd& nobody) {
     for (fs::recursive_directory_iterator entry(top), end; entry != end; ++entry)
         ASSERT_EQ(::lchown(entry->path().c_str(), nobody.pw_uid, nobody.pw_gid), 0) << entry->path();
 }
-
-// A writer blocked in its open of a FIFO, released only by a reader's open.
-class BlockedWriter {
-  public:
-    explicit BlockedWriter(const fs::path& fifo)
-        : fifo_(fifo), thread_([this] {
-              const int descriptor = ::open(fifo_.c_str(), O_WRONLY | O_CLOEXEC);
-              released_ = true;
-              if (descriptor >= 0) ::close(descriptor);
-          }) {}
-    ~BlockedWriter() {
-        if (!released_) ::close(::open(fifo_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-        thread_.join();
-    }
-    bool Released() const { return released_; }
-
-  private:
-    fs::path fifo_;
-    std::atomic<bool> released_{false};
-    std::thread thread_;
-};
 
 // What the scanning test client run as nobody wrote, one line each.
 std::vector<std::string> NobodyReads(const std::vector<std::string>& command) {
@@ -190,9 +170,9 @@ TEST_F(QuickScanSafety, NobodysEntriesNamingFifosAndADeviceNeverHaveThemOpened) 
     const fs::path crontab = startup_ / "var" / "spool" / "cron" / "crontabs" / "nb";
     Write(crontab, "* * * * * " + (pipes / "cron").string() + "\n");
     ASSERT_EQ(::chown(crontab.c_str(), nobody_->pw_uid, nobody_->pw_gid), 0);
-    std::vector<std::unique_ptr<BlockedWriter>> writers;
+    std::vector<std::unique_ptr<CorvaneTestSupport::BlockedWriter>> writers;
     for (const char* name : {"sourced", "autostart", "unit", "cron"})
-        writers.push_back(std::make_unique<BlockedWriter>(pipes / name));
+        writers.push_back(std::make_unique<CorvaneTestSupport::BlockedWriter>(pipes / name));
 
     StartService();
     const auto [report, took] = RootsQuickScan();

@@ -1,6 +1,7 @@
 #include "LogsArchive.h"
 
 #include "FileSystemHelper/Descriptor.h"
+#include "FileSystemHelper/OpenObject.h"
 #include "Logger/Log.h"
 #include "StringHelper/StringHelper.h"
 
@@ -15,6 +16,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace CorvaneFeedback {
 namespace Detail {
@@ -132,20 +134,22 @@ class Walk {
                 CORVANE_LOG(Component, Logger::LevelInfo, L"left out, too deep: " << LogName(prefix + name));
                 return true;
             }
-            const FileSystemHelper::Descriptor child(
-                ::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-            return child.Get() < 0 || Folder(child.Get(), prefix + name + "\\", depth + 1);
+            const FileSystemHelper::OpenedObject child =
+                FileSystemHelper::OpenObjectBelow(folder, name, FileSystemHelper::Opening::Folder);
+            return !child.descriptor.Valid() || Folder(child.descriptor.Get(), prefix + name + "\\", depth + 1);
         }
         if (!S_ISREG(status.st_mode) || status.st_nlink != 1) {
             CORVANE_LOG(Component, Logger::LevelInfo, L"left out: " << LogName(prefix + name));
             return true;
         }
         if (!EndsWithLog(name) || !MayGo(status.st_uid)) return true;
-        const FileSystemHelper::Descriptor file(
-            ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-        struct stat opened {};
-        if (file.Get() < 0 || ::fstat(file.Get(), &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_nlink != 1 ||
-            opened.st_dev != status.st_dev || opened.st_ino != status.st_ino) {
+        // Users' programs write in the logs folder: what is at the name now is looked at again and opened only when it
+        // is a regular file, through the very descriptor looked at, so a FIFO put there in between is never opened.
+        FileSystemHelper::OpenedObject looked =
+            FileSystemHelper::OpenObjectBelow(folder, name, FileSystemHelper::Opening::File);
+        const FileSystemHelper::Descriptor file = std::move(looked.descriptor);
+        const struct stat& opened = looked.status;
+        if (!file.Valid() || opened.st_nlink != 1 || opened.st_dev != status.st_dev || opened.st_ino != status.st_ino) {
             CORVANE_LOG(Component, Logger::LevelInfo, L"left out, changed while read: " << LogName(prefix + name));
             return true;
         }

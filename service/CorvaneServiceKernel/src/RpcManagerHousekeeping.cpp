@@ -4,6 +4,7 @@
 
 #include "DataFolders.h"
 #include "FileSystemHelper/Descriptor.h"
+#include "FileSystemHelper/OpenObject.h"
 #include "KernelLog.h"
 #include "RpcManager.h"
 #include "StringHelper/StringHelper.h"
@@ -97,9 +98,10 @@ int RemoveEntry(int folder, const char* name, int depth) {
     if (::statx(folder, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_TYPE, &status) != 0) return errno;
     if (S_ISDIR(status.stx_mode)) {
         if (depth >= MaximumDepth) return ELOOP;
-        const Descriptor below(::openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (below.Get() < 0) return errno;
-        int error = RemoveContent(below.Get(), depth + 1);
+        const FileSystemHelper::OpenedObject below =
+            FileSystemHelper::OpenObjectBelow(folder, name, FileSystemHelper::Opening::Folder);
+        if (!below.descriptor.Valid()) return below.error;
+        int error = RemoveContent(below.descriptor.Get(), depth + 1);
         if (::unlinkat(folder, name, AT_REMOVEDIR) != 0 && error == 0) error = errno;
         return error;
     }
@@ -112,11 +114,13 @@ class WriterLock {
   public:
     // False when a writer holds the file. A file that cannot be opened cannot be held by a writer either.
     bool Acquire(int folder, const char* name, const struct statx& status) {
-        descriptor_ = ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-        if (descriptor_ < 0) return true;
-        struct stat opened {};
+        // Programs write in these folders: a FIFO put at the name since it was looked at is never opened.
+        FileSystemHelper::OpenedObject file =
+            FileSystemHelper::OpenObjectBelow(folder, name, FileSystemHelper::Opening::File);
+        descriptor_ = file.descriptor.Release();
+        if (descriptor_ < 0) return !file.looked || file.kind == FileSystemHelper::ObjectKind::RegularFile;
         // Another file put in its place meanwhile is looked at again at the next start.
-        if (::fstat(descriptor_, &opened) != 0 || opened.st_ino != status.stx_ino) return false;
+        if (file.status.st_ino != status.stx_ino) return false;
         return ::flock(descriptor_, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
     }
     ~WriterLock() {

@@ -389,7 +389,9 @@ class SwapWalk {
     // The cleaner and the quarantine's add: nobody's clean of its own report, each detection to the quarantine. The
     // folder of one is swapped where the cleaner first names it (the detection is failed, nothing is taken), the file
     // of another between the cleaner's look and its open (the cleaner holds what it looked at; the quarantine takes
-    // only the entry that is that file, which it is not now). The third goes to the quarantine, for the restore.
+    // only the entry that is that file, which it is not now). The third goes to the quarantine, for the restore. The
+    // store's add by path (QuarAddFile, through the same look and open) is asked for by no road of a user's; the
+    // store's own tests show it taking no link, FIFO or device.
     void CleanerAndQuarantine() {
         const fs::path top = mine_ / "cleaning";
         quarantined_ = top / "cleaned.com";

@@ -184,6 +184,7 @@ void GiveToNobody(const fs::path& folder) {
         EXPECT_EQ(::chown(path.c_str(), nobody->pw_uid, nobody->pw_gid), 0) << path;
     };
     give(folder);
+    if (!fs::is_directory(folder)) return;
     for (fs::recursive_directory_iterator entry(folder), end; entry != end; ++entry) give(entry->path());
 }
 

@@ -51,7 +51,7 @@ Platform::Processes::Child StartShowingOutput(const std::string& program, const 
 Platform::Processes::Child StartAsNobody(const boost::filesystem::path& program,
                                          const std::vector<std::string>& environmentChanges);
 
-// Hands the folder and everything in it to `nobody`.
+// Hands the folder and everything in it (or a file) to `nobody`.
 void GiveToNobody(const boost::filesystem::path& folder);
 
 // Node.js, found on the PATH.

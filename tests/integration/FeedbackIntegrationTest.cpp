@@ -3,6 +3,7 @@
 // the user's own folder, and the service's for root alone), and that nothing planted is read.
 #include "CallbackRecorded.h"
 #include "CorvaneServiceKernel/IRpcFeedback.h"
+#include "FeedbackForm.h"
 #include "InstalledService.h"
 
 #include "CorvaneTestSupport/RunRoot.h"
@@ -17,8 +18,6 @@
 
 #include <fcntl.h>
 #include <grp.h>
-#include <minizip/unzip.h>
-#include <openssl/evp.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -55,91 +54,6 @@ int RunClient(const struct passwd* user, const char* command) {
     int status = 0;
     if (child < 0 || ::waitpid(child, &status, 0) != child) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// Runs the client's send as `user` (this test's user when null); its exit status, -1 when it could not be run. The
-// client says when its callback connection is open; it is told to send once the service's log shows the connection
-// recorded, which a client of nobody's could not read itself.
-int SendForm(const struct passwd* user) {
-    // A user's program logs in that user's own state folder of the run.
-    std::vector<std::string> environment =
-        user ? UsersEnvironment(user->pw_uid, user->pw_gid) : ServiceProgramsTestSupport::Environment({});
-    std::vector<char*> envp;
-    for (std::string& entry : environment) envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    std::string client = Client, send = "send";
-    const std::vector<char*> arguments{client.data(), send.data(), nullptr};
-    int input[2];
-    int output[2];
-    if (::pipe2(input, O_CLOEXEC) != 0) return -1;
-    if (::pipe2(output, O_CLOEXEC) != 0) {
-        ::close(input[0]);
-        ::close(input[1]);
-        return -1;
-    }
-    const pid_t child = ::fork();
-    if (child == 0) {
-        if (::dup2(input[0], STDIN_FILENO) < 0 || ::dup2(output[1], STDOUT_FILENO) < 0) ::_exit(126);
-        if (user && (::setgroups(1, &user->pw_gid) != 0 || ::setgid(user->pw_gid) != 0 || ::setuid(user->pw_uid) != 0))
-            ::_exit(126);
-        ::execve(Client, arguments.data(), envp.data());
-        ::_exit(127);
-    }
-    ::close(input[0]);
-    ::close(output[1]);
-    if (child < 0) {
-        ::close(input[1]);
-        ::close(output[0]);
-        return -1;
-    }
-    Received received;
-    std::thread reader = ReadLines(output[0], received);
-    int status = 0;
-    bool ended = false;
-    const auto connected = [&] {
-        const std::vector<std::string> lines = received.Lines();
-        return std::find(lines.begin(), lines.end(), "Connected") != lines.end();
-    };
-    // A client that ends before it connected is not waited for.
-    CorvaneTestSupport::PollUntil([&] { return connected() || (ended = ::waitpid(child, &status, WNOHANG) == child); },
-                                  60s);
-    if (!ended && connected() && WaitForCallbackRecorded<CorvaneServiceKernel::IRpcFeedback>(child)) {
-        const char word[] = "recorded\n";
-        EXPECT_EQ(::write(input[1], word, sizeof word - 1), static_cast<ssize_t>(sizeof word - 1));
-    }
-    ::close(input[1]);
-    if (!ended && ::waitpid(child, &status, 0) != child) status = -1;
-    reader.join();
-    return status >= 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// The entry names of the archive the captured request carries.
-std::vector<std::string> AttachedLogs(const std::string& body, const fs::path& scratch) {
-    const std::string open = "<tempuri:Content>", close = "</tempuri:Content>";
-    const std::size_t begin = body.find(open);
-    const std::size_t end = body.find(close);
-    if (begin == std::string::npos || end == std::string::npos) return {"(no content)"};
-    const std::string text = body.substr(begin + open.size(), end - begin - open.size());
-    std::string bytes(text.size(), '\0');
-    const int decoded =
-        EVP_DecodeBlock(reinterpret_cast<unsigned char*>(&bytes[0]),
-                        reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
-    if (decoded < 0) return {"(not base64)"};
-    bytes.resize(static_cast<std::size_t>(decoded) -
-                 std::count(text.end() - std::min<std::size_t>(2, text.size()), text.end(), '='));
-    CorvaneTestSupport::WriteFile(scratch, bytes);
-    std::vector<std::string> names;
-    unzFile zip = unzOpen64(scratch.c_str());
-    if (!zip) return {"(no archive)"};
-    for (int found = unzGoToFirstFile(zip); found == UNZ_OK; found = unzGoToNextFile(zip)) {
-        char name[512];
-        unz_file_info64 info{};
-        unzGetCurrentFileInfo64(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0);
-        names.push_back(name);
-    }
-    unzClose(zip);
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 // The real service from a copy of the install tree, with the feedback endpoint on the test's SOAP server and a data
@@ -206,9 +120,9 @@ TEST_F(FeedbackIntegration, EachUsersFormHoldsThatUsersOwnProgramLogsAndOnlyAdmi
 
     const std::string accepted = SoapTestServer::Fixture(CORVANE_FEEDBACK_FIXTURES "/sent-true.xml");
     server.Enqueue(Path, SoapTestServer::Answer{200, {}, "application/soap+xml; charset=utf-8", accepted});
-    EXPECT_EQ(SendForm(nullptr), 0) << "Started, then Done";
+    EXPECT_EQ(SendForm(Client, nullptr), 0) << "Started, then Done";
     server.Enqueue(Path, SoapTestServer::Answer{200, {}, "application/soap+xml; charset=utf-8", accepted});
-    EXPECT_EQ(SendForm(nobody), 0) << "Started, then Done";
+    EXPECT_EQ(SendForm(Client, nobody), 0) << "Started, then Done";
 
     const auto requests = server.Requests(Path);
     ASSERT_EQ(requests.size(), 2u);
@@ -245,14 +159,14 @@ TEST_F(FeedbackIntegration, OnlyTheSenderOrAnAdministratorStopsAFormBeingSent) {
                                 SoapTestServer::Fixture(CORVANE_FEEDBACK_FIXTURES "/sent-true.xml")};
     held.delay = 60s;
     for (int i = 0; i < 2; ++i) server.Enqueue(Path, held);
-    std::future<int> roots = std::async(std::launch::async, [] { return SendForm(nullptr); });
+    std::future<int> roots = std::async(std::launch::async, [] { return SendForm(Client, nullptr); });
     ASSERT_TRUE(server.WaitForRequest(Path, 1, 30s));
     EXPECT_EQ(RunClient(nobody, "stop"), 13);
     EXPECT_EQ(roots.wait_for(0s), std::future_status::timeout) << "root's form is still being sent";
     EXPECT_EQ(RunClient(nullptr, "stop"), 0);
     EXPECT_EQ(roots.get(), 3) << "Stoped";
 
-    std::future<int> nobodys = std::async(std::launch::async, [nobody] { return SendForm(nobody); });
+    std::future<int> nobodys = std::async(std::launch::async, [nobody] { return SendForm(Client, nobody); });
     ASSERT_TRUE(server.WaitForRequest(Path, 2, 30s));
     EXPECT_EQ(RunClient(nobody, "stop"), 0);
     EXPECT_EQ(nobodys.get(), 3) << "nobody stopped its own form";

@@ -5,12 +5,16 @@
 //  - what nobody's profile sources, nobody's autostart entry, user unit and crontab run, when it is a FIFO or a
 //    device, is never opened by root's quick scan, which ends and lists each as not scanned;
 //  - what nobody's own entry names in root's private folder changes nothing nobody's report counts;
+//  - nobody's program mapped, in a namespace of nobody's own, at the path of root's file with its inode number changes
+//    nothing nobody's report counts or root's names;
 //  - nobody's process mapping thousands of files leaves root's quick scan short, the data folder as it was and the
 //    report small.
 #include "CorvaneServiceKernel/IRpcScanner.h"
 #include "CorvaneServiceKernel/IRpcScannerHistory.h"
+#include "CorvaneTestSupport/BlockedWriter.h"
 #include "CorvaneTestSupport/ProcessTable.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"
+#include "CorvaneTestSupport/SmallFileSystem.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "DemoClient.h"
 #include "InstalledService.h"
@@ -62,27 +66,6 @@ void GiveToNobody(const fs::path& top, const struct passwd& nobody) {
     for (fs::recursive_directory_iterator entry(top), end; entry != end; ++entry)
         ASSERT_EQ(::lchown(entry->path().c_str(), nobody.pw_uid, nobody.pw_gid), 0) << entry->path();
 }
-
-// A writer blocked in its open of a FIFO, released only by a reader's open.
-class BlockedWriter {
-  public:
-    explicit BlockedWriter(const fs::path& fifo)
-        : fifo_(fifo), thread_([this] {
-              const int descriptor = ::open(fifo_.c_str(), O_WRONLY | O_CLOEXEC);
-              released_ = true;
-              if (descriptor >= 0) ::close(descriptor);
-          }) {}
-    ~BlockedWriter() {
-        if (!released_) ::close(::open(fifo_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-        thread_.join();
-    }
-    bool Released() const { return released_; }
-
-  private:
-    fs::path fifo_;
-    std::atomic<bool> released_{false};
-    std::thread thread_;
-};
 
 // What the scanning test client run as nobody wrote, one line each.
 std::vector<std::string> NobodyReads(const std::vector<std::string>& command) {
@@ -148,6 +131,22 @@ class QuickScanSafety : public ::testing::Test {
         return {reports.empty() ? Kernel::ScannerHistoryReport() : reports.back(), took};
     }
 
+    // nobody's quick scan, waited for: the counts nobody's report gives it ("counts <files scanned> <threats not
+    // shown> ...", the scanning test client's "reading scan-counts").
+    std::string NobodysQuickScanCounts() {
+        const std::vector<std::string> before = NobodyReads({"scan", "LastReportId"});
+        EXPECT_EQ(RunProgramAsNobody({TestClient, "scan", "Start", Quick}), 0);
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                return NobodyReads({"scan", "LastReportId"}) != before &&
+                       NobodyReads({"scan", "CurrentState"}) == std::vector<std::string>{"0"};
+            },
+            std::chrono::minutes(2)));
+        const std::vector<std::string> report = NobodyReads({"scan", "LastReportId"});
+        const std::vector<std::string> counts = NobodyReads({"reading", "scan-counts", report.at(0)});
+        return counts.empty() ? std::string() : counts.front();
+    }
+
     std::vector<Kernel::ScannerHistoryReport> Reports() {
         std::vector<Kernel::ScannerHistoryReport> reports;
         history_.QueryReports(0, 1000, reports);
@@ -190,9 +189,9 @@ TEST_F(QuickScanSafety, NobodysEntriesNamingFifosAndADeviceNeverHaveThemOpened) 
     const fs::path crontab = startup_ / "var" / "spool" / "cron" / "crontabs" / "nb";
     Write(crontab, "* * * * * " + (pipes / "cron").string() + "\n");
     ASSERT_EQ(::chown(crontab.c_str(), nobody_->pw_uid, nobody_->pw_gid), 0);
-    std::vector<std::unique_ptr<BlockedWriter>> writers;
+    std::vector<std::unique_ptr<CorvaneTestSupport::BlockedWriter>> writers;
     for (const char* name : {"sourced", "autostart", "unit", "cron"})
-        writers.push_back(std::make_unique<BlockedWriter>(pipes / name));
+        writers.push_back(std::make_unique<CorvaneTestSupport::BlockedWriter>(pipes / name));
 
     StartService();
     const auto [report, took] = RootsQuickScan();
@@ -236,23 +235,10 @@ TEST_F(QuickScanSafety, NobodysCountsAreTheSameWhateverNobodysEntryNamesInRootsF
     GiveToNobody(home_, *nobody_);
     StartService();
 
-    const auto nobodysQuickScan = [&]() {
-        const std::vector<std::string> before = NobodyReads({"scan", "LastReportId"});
-        EXPECT_EQ(RunProgramAsNobody({TestClient, "scan", "Start", Quick}), 0);
-        EXPECT_TRUE(WaitUntil(
-            [&] {
-                return NobodyReads({"scan", "LastReportId"}) != before &&
-                       NobodyReads({"scan", "CurrentState"}) == std::vector<std::string>{"0"};
-            },
-            std::chrono::minutes(2)));
-        const std::vector<std::string> report = NobodyReads({"scan", "LastReportId"});
-        const std::vector<std::string> counts = NobodyReads({"reading", "scan-counts", report.at(0)});
-        return counts.empty() ? std::string() : counts.front();
-    };
     std::vector<std::string> seen;
     for (const char* name : {"threat", "clean", "missing"}) {
         CorvaneTestSupport::WriteFile(entry, "[Desktop Entry]\nExec=" + (closed / name).string() + "\n");
-        seen.push_back(nobodysQuickScan());
+        seen.push_back(NobodysQuickScanCounts());
     }
     ASSERT_EQ(seen.size(), 3u);
     EXPECT_EQ(seen[0].rfind("counts ", 0), 0u) << seen[0];
@@ -261,12 +247,68 @@ TEST_F(QuickScanSafety, NobodysCountsAreTheSameWhateverNobodysEntryNamesInRootsF
 
     Write(startup_ / "etc" / "xdg" / "autostart" / "machine.desktop",
           "[Desktop Entry]\nExec=" + (closed / "threat").string() + "\n");
-    const std::string control = nobodysQuickScan();
+    const std::string control = NobodysQuickScanCounts();
     std::istringstream fields(control);
     std::string word;
     std::uint64_t files = 0, notShown = 0;
     fields >> word >> files >> notShown;
     EXPECT_EQ(notShown, 1u) << "the control: the machine's entry is read as the service: " << control;
+}
+
+// nobody, in a user and mount namespace of its own, mounts a memory file system over root's private folder and runs a
+// program that maps a file it made at the path of root's 0600 file with that file's inode number (its device is
+// another): nobody's quick scan counts the same whether root's file there is the test file, a clean file or missing,
+// and root's own quick scan, for which nobody's file is clean, names no file there. Root's folder lies on a small file
+// system that only the service's mount namespace sees, whose inode numbers are small enough for nobody's file system
+// to reach by making files.
+TEST_F(QuickScanSafety, NobodysFileMappedAtRootsPathWithItsInodeNumberChangesNothingRootsFileWouldTell) {
+    const CorvaneTestSupport::SmallFileSystem small(base_ / "small", 16 << 20);
+    if (!small.Mounted()) GTEST_SKIP() << small.Why();
+    const CorvaneTestSupport::ProcessTable table(base_ / "processes");
+    const CorvaneTestSupport::ScopedEnvironment processes("CORVANE_PROC_ROOT", table.Folder().string());
+    small.Run([&](const fs::path& root) {
+        const fs::path closed = root / "roots";
+        fs::create_directories(closed);
+        ASSERT_EQ(::chmod(closed.c_str(), 0700), 0);
+        const fs::path program = closed / "program";
+        StartService();
+        std::vector<std::string> seen;
+        for (const char* content : {"threat", "clean", "missing"}) {
+            SCOPED_TRACE(content);
+            boost::system::error_code ignored;
+            fs::remove(program, ignored);
+            if (std::string(content) == "threat")
+                CorvaneDemoClient::WriteEicar(program);
+            else if (std::string(content) == "clean")
+                Write(program, "#!/bin/sh\nexit 0\n");
+            struct stat status {};
+            const bool there = ::stat(program.c_str(), &status) == 0;
+            if (there) {
+                ASSERT_EQ(::chmod(program.c_str(), 0600), 0);
+            }
+            // Where there is no file, a number nobody's file system reaches as well.
+            const std::uint64_t inode = there ? status.st_ino : 10;
+            NobodyProgram mapper(TestClient.c_str(), {"map-over", closed.string(), "program", std::to_string(inode)});
+            if (!mapper.received.WaitFor("mapped")) GTEST_SKIP() << "nobody cannot make a namespace of its own here";
+            table.Add(mapper.Pid());
+            seen.push_back(NobodysQuickScanCounts());
+            if (there) {
+                const auto [report, took] = RootsQuickScan();
+                ASSERT_NE(report.Id, 0u);
+                std::vector<Kernel::ScannerHistoryInfectedObject> rows;
+                history_.QueryTotalInfectedObjects(report.Id, 0, 100000, rows);
+                for (const Kernel::ScannerHistoryInfectedObject& row : rows)
+                    EXPECT_NE(StringHelper::ToNarrow(row.ObjectPath), program.string()) << "root's quick scan names it";
+                for (const Kernel::ScannerHistoryPathNotScanned& path : report.PathsNotScanned)
+                    EXPECT_NE(StringHelper::ToNarrow(path.Path), program.string()) << "root's quick scan names it";
+            }
+            fs::remove(table.Folder() / std::to_string(mapper.Pid()));
+        }
+        ASSERT_EQ(seen.size(), 3u);
+        EXPECT_EQ(seen[0].rfind("counts ", 0), 0u) << seen[0];
+        EXPECT_EQ(seen[0], seen[1]) << "root's infected file against root's clean file";
+        EXPECT_EQ(seen[0], seen[2]) << "root's infected file against a name that is not there";
+    });
 }
 
 // nobody's process maps 2,000 and then 10,000 sparse files of 40 MiB as data: root's quick scan takes at most

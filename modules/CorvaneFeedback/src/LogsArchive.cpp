@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace CorvaneFeedback {
 namespace Detail {
@@ -138,9 +139,9 @@ class Walk {
                 CORVANE_LOG(Component, Logger::LevelInfo, L"left out, too deep: " << LogName(prefix + name));
                 return true;
             }
-            const FileSystemHelper::Descriptor child(
-                ::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-            return child.Get() < 0 || Folder(child.Get(), prefix + name + "\\", depth + 1);
+            const FileSystemHelper::OpenedObject child =
+                FileSystemHelper::OpenObjectBelow(folder, name, FileSystemHelper::Opening::Folder);
+            return !child.descriptor.Valid() || Folder(child.descriptor.Get(), prefix + name + "\\", depth + 1);
         }
         if (!S_ISREG(status.st_mode) || status.st_nlink != 1) {
             CORVANE_LOG(Component, Logger::LevelInfo, L"left out: " << LogName(prefix + name));

@@ -8,6 +8,9 @@
 #include "CorvaneDefinitionsUpdater/DefinitionsLocations.h"
 #include "ExceptionHelper/Exception.h"
 #include "FileSystemHelper/Descriptor.h"
+#include "FileSystemHelper/OpenObject.h"
+#include "FileSystemHelper/OpensAsUser.h"
+#include "FileSystemHelper/UserAccess.h"
 #include "GzfltService.h"
 #include "Log.h"
 #include "NTPath.h"
@@ -46,13 +49,21 @@ std::u16string ExcludedProgramsText(const std::vector<std::wstring>& programs) {
     return text;
 }
 
-// The maker test of a file known only by its path: opened without following a link, regular files only.
-bool PathSignedByMaker(const std::wstring& path) {
+// The maker test of a detected file, with the access of the file's owner as the scan found it: the bytes of the
+// event's descriptor where the detection still holds one (the signature beside it is read by path), else the file
+// its path leads to now. Every open goes through the one open function, so a folder on the way swapped for a link,
+// or a FIFO or device put at a name, is never opened, and nothing the owner could not read is read for them. An
+// owner that is not known has the overflow user's access, the least any user has.
+bool SignedByMaker(int descriptor, const std::wstring& path, std::uint32_t owner) {
+    constexpr std::uint32_t OverflowUser = 65534;
+    const std::optional<FileSystemHelper::UserAccess> access =
+        owner == 0 ? std::nullopt
+                   : std::make_optional(FileSystemHelper::AccessOfUser(owner == UnknownOwner ? OverflowUser : owner));
+    const FileSystemHelper::OpensAsUser asOwner(access);
     const std::string file = StringHelper::ToNarrow(path);
-    FileSystemHelper::Descriptor descriptor(::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
-    struct stat status {};
-    if (descriptor.Get() < 0 || ::fstat(descriptor.Get(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
-    return DigitalSignatureHelper::IsSignedByMaker(descriptor.Get(), file);
+    if (descriptor >= 0) return DigitalSignatureHelper::IsSignedByMaker(descriptor, file);
+    const FileSystemHelper::Descriptor opened = FileSystemHelper::OpenRegularFileForReading(file);
+    return opened.Valid() && DigitalSignatureHelper::IsSignedByMaker(opened.Get(), file);
 }
 
 }  // namespace
@@ -217,7 +228,7 @@ void DirectorImpl<Interface>::CleaningThread() {
         // The detection the engine reported last on this thread, until its outcome arrives, and the owner of the
         // file being cleaned.
         boost::intrusive_ptr<Engine::IObjectDetails> current;
-        std::uint32_t owner = 0xFFFFFFFEu;
+        std::uint32_t owner = UnknownOwner;
         const boost::signals2::scoped_connection connection = scanner->Signals()->ScanProgress(
             [this, &current, &owner](boost::intrusive_ptr<Engine::IObjectDetails> details,
                                      Engine::ScanAction::Enum* action) {
@@ -248,7 +259,7 @@ void DirectorImpl<Interface>::CleaningThread() {
                 cleaningDone_.notify_all();
             };
             try {
-                if (object->objectType == Engine::ObjectType::File && PathSignedByMaker(object->path)) {
+                if (object->objectType == Engine::ObjectType::File && SignedByMaker(-1, object->path, object->owner)) {
                     CORVANE_RTP_LOG(Logger::LevelDebug, L"tallomir digital signature is valid. path=" << object->path);
                     continue;
                 }
@@ -728,7 +739,12 @@ std::int32_t DirectorImpl<Interface>::ProcessScannedFile(const GzScanRequest* re
         CORVANE_RTP_LOG(Logger::LevelDebug, L"file is clean. path=" << path);
         return GZFLT_VERDICT_ALLOW;
     }
-    if (DigitalSignatureHelper::IsSignedByMaker(descriptor, StringHelper::ToNarrow(path))) {
+    // The owner of the file that was scanned (the section is the event's own descriptor): its signature is read with
+    // that user's access, and a user's flood of detections of their own files counts in that user's share of the
+    // history alone.
+    struct stat scanned {};
+    const std::uint32_t owner = ::fstat(descriptor, &scanned) == 0 ? scanned.st_uid : UnknownOwner;
+    if (SignedByMaker(descriptor, path, owner)) {
         CORVANE_RTP_LOG(Logger::LevelDebug, L"tallomir digital signature is valid. path=" << path);
         return GZFLT_VERDICT_ALLOW;
     }
@@ -738,10 +754,7 @@ std::int32_t DirectorImpl<Interface>::ProcessScannedFile(const GzScanRequest* re
     object->objectType = Engine::ObjectType::File;
     object->path = path;
     object->engineValue = request->EngineValue;
-    // The owner of the file that was scanned (the section is the event's own descriptor): a user's flood of
-    // detections of their own files counts in that user's share of the history alone.
-    struct stat scanned {};
-    if (::fstat(descriptor, &scanned) == 0) object->owner = scanned.st_uid;
+    object->owner = owner;
     if (request->ScanReason == GZFLT_REASON_OPEN) {
         if (timedOut) {
             // The driver let the file through already; it is cleaned all the same.
@@ -857,10 +870,7 @@ void DirectorImpl<Interface>::GzCbkFileCloseHandle(const GzFileCloseInfo* info, 
         // not let a later open of it through as a late result.
         self->TakeTimeoutObject(object->path);
     }
-    const bool signedByMaker =
-        object->descriptor.Get() >= 0
-            ? DigitalSignatureHelper::IsSignedByMaker(object->descriptor.Get(), StringHelper::ToNarrow(object->path))
-            : PathSignedByMaker(object->path);
+    const bool signedByMaker = SignedByMaker(object->descriptor.Get(), object->path, object->owner);
     object->descriptor = FileSystemHelper::Descriptor();
     if (signedByMaker) {
         CORVANE_RTP_LOG(Logger::LevelDebug, L"tallomir digital signature is valid. path=" << object->path);

@@ -4,6 +4,7 @@
 #include "CorvaneQuarantine/IRecord.h"
 #include "CorvaneRealTimeProtectionHistory/IDirector.h"
 #include "CorvaneRealTimeProtectionHistory/IParameters.h"
+#include "CorvaneTestSupport/BlockedWriter.h"
 #include "CorvaneTestSupport/NestedArchive.h"
 #include "CorvaneTestSupport/Wait.h"
 #include "DirectorImpl.h"
@@ -21,18 +22,21 @@
 
 #include <boost/filesystem/operations.hpp>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <future>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -652,6 +656,55 @@ TEST_F(CleaningTest, ADeletedDetectionIsGoneAndSignalled) {
     EXPECT_EQ(Open(infected), 0);
     EXPECT_EQ(WaitForSignals(1), Strings{"ThreatDeleted " + infected.string() + " []"});
     EXPECT_FALSE(boost::filesystem::exists(infected));
+}
+
+// Between a detection's queueing and its cleaning (the maker check by path, then the engine's scan by path), the
+// detected file's folder is swapped for a link to root's private folder holding a FIFO of the file's name, or the
+// file for a FIFO: neither FIFO is opened (each writer stays blocked), the file moved away is left as it was, and no
+// action is claimed for it. The file and its folder are nobody's, whose access the maker check takes.
+TEST_F(CleaningTest, ADetectionSwappedForAFifoBeforeItsCleaningHasNoFifoOpened) {
+    director_->ScanAction(CorvaneAntiMalwareEngine::ScanAction::Delete);
+    struct Swap {
+        const char* name;
+        bool folder;
+    };
+    for (const Swap& swap : {Swap{"folder", true}, Swap{"file", false}}) {
+        const boost::filesystem::path base = folder_.Path() / "samples" / swap.name;
+        const auto infected = WriteSample(std::string(swap.name) + "/d/x", Infected(swap.name));
+        const boost::filesystem::path fifos = base / "closed";
+        boost::filesystem::create_directories(fifos);
+        ASSERT_EQ(::chmod(fifos.c_str(), 0700), 0);
+        ASSERT_EQ(::mkfifo((fifos / "x").c_str(), 0666), 0);
+        if (::geteuid() == 0) {
+            for (const auto& path : {base / "d", infected}) ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+        }
+        const boost::filesystem::path moved = swap.folder ? base / "d.was" / "x" : base / "d" / "x.was";
+        std::unique_ptr<CorvaneTestSupport::BlockedWriter> writer;
+        hooks_->When(L"Pushing file to infected_objects_. Path = " + infected.wstring(), [&] {
+            if (swap.folder) {
+                boost::filesystem::rename(base / "d", base / "d.was");
+                boost::filesystem::create_directory_symlink(fifos, base / "d");
+                writer = std::make_unique<CorvaneTestSupport::BlockedWriter>(fifos / "x");
+            } else {
+                boost::filesystem::rename(infected, moved);
+                ASSERT_EQ(::mkfifo(infected.c_str(), 0666), 0);
+                writer = std::make_unique<CorvaneTestSupport::BlockedWriter>(infected);
+            }
+        });
+        EXPECT_EQ(Open(infected), 0) << swap.name;
+        // The engine reports what it found at the path once it has looked: its scan of the cleaning is over.
+        EXPECT_TRUE(CorvaneTestSupport::PollUntil(
+            [&] { return Logged(Logger::LevelDebug, L"Cleaning file " + infected.wstring()) != 0; },
+            std::chrono::seconds(20)))
+            << swap.name;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        ASSERT_TRUE(writer) << swap.name;
+        EXPECT_FALSE(writer->Released()) << swap.name << ": a FIFO was opened";
+        EXPECT_TRUE(boost::filesystem::exists(moved)) << swap.name;
+        EXPECT_EQ(Logged(Logger::LevelDebug, L"tallomir digital signature is valid. path=" + infected.wstring()), 0u);
+        writer.reset();
+    }
+    EXPECT_EQ(WaitForSignals(0), Strings{}) << "no action is claimed for a file the cleaning did not reach";
 }
 
 TEST_F(CleaningTest, ADetectionTheEngineCannotDisinfectIsReportedFailedAndStays) {

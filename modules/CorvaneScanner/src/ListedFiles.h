@@ -22,8 +22,9 @@ namespace Detail {
 // A file a pass found outside any walk (a running program's, a start-up entry's): the path the report names it
 // by, the file it was when found, and, for a file its path no longer leads to (a program removed or replaced on disk
 // since it started, a file of a process that sees other mounts), an O_PATH descriptor of that very file, which the
-// worker opens it through; none for a file known by its path alone. A file a user's own start-up entry named is
-// opened with that user's access (`user`), as it was found; every other one with the service's.
+// worker opens it through; none for a file known by its path alone. A file a user's own start-up entry named, and a
+// file a user's process maps that is listed by its path, is opened with that user's access (`user`), as it was found;
+// every other one with the service's.
 struct ListedFile {
     std::string path;
     ObjectIdentity identity;

@@ -5,11 +5,13 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <set>
 #include <tuple>
@@ -89,16 +91,22 @@ class ProcessFiles {
     }
 
   private:
-    // Lists the mapped file by its path when that still leads to it; else through the process's link to it, held.
-    // False when the link did not answer in time (the process is counted as not answered).
+    // Lists the mapped file by its path when that leads, with the process owner's access, to the very file the process
+    // maps (device and inode both: the path is the process's word, resolved in the service's mount namespace, where
+    // another file may have the inode number); else through the process's own link to it, held. False when the link
+    // did not answer in time (the process is counted as not answered).
     bool AddFile(const Mapping& mapping, const std::string& link, std::uint32_t owner) {
         ObjectIdentity identity;
         std::uint64_t size = 0;
         if (!mapping.deleted && !fuse_.Below(mapping.path)) {
-            const OpenedObject look = OpenObject(mapping.path, ObjectPlace(), Opening::LookOnly);
-            if (look.looked && look.kind == ObjectKind::RegularFile && look.status.st_ino == mapping.inode) {
+            const std::optional<Caller>& user = UserOf(owner);
+            const OpensAsCaller asOwner(user ? &*user : nullptr);
+            const OpenedObject look = OpenObject(mapping.path, Opening::LookOnly);
+            if (look.looked && look.kind == ObjectKind::RegularFile && look.status.st_ino == mapping.inode &&
+                major(look.status.st_dev) == mapping.major && minor(look.status.st_dev) == mapping.minor) {
+                // The worker opens it by the path again, with the same access.
                 if (ListableFile(look.held.Get(), identity, &size))
-                    files_.Add(ListedFile{mapping.path, identity, nullptr, std::nullopt}, owner, size);
+                    files_.Add(ListedFile{mapping.path, identity, nullptr, user}, owner, size);
                 return true;
             }
         }
@@ -117,11 +125,22 @@ class ProcessFiles {
         return true;
     }
 
+    // A process's owner's access, as the system gives a process of that user's; none for root's processes, which the
+    // service's own access serves. Looked up once per user and pass.
+    const std::optional<Caller>& UserOf(std::uint32_t owner) {
+        const auto known = users_.find(owner);
+        if (known != users_.end()) return known->second;
+        std::optional<Caller> user;
+        if (owner != 0) user = CallerOf(FileSystemHelper::AccessOfUser(owner));
+        return users_.emplace(owner, std::move(user)).first->second;
+    }
+
     ListedFiles& files_;
     const FuseMounts& fuse_;
     ProcessReader reader_;
     std::set<std::tuple<unsigned, unsigned, std::uint64_t>> seen_;
     std::set<std::pair<std::uint32_t, std::tuple<unsigned, unsigned, std::uint64_t>>> past_;
+    std::map<std::uint32_t, std::optional<Caller>> users_;
 };
 
 // The device numbers of a maps line, in hexadecimal.

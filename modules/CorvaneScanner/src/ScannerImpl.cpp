@@ -634,8 +634,10 @@ CorvaneScannerHistory::NotScannedReason::Enum ScannerImpl<Interface>::WhyNotScan
         return NotScannedReason::Unknown;
     if (opened.looked && opened.kind == ObjectKind::Other) return NotScannedReason::NotAFile;
     const int error = opened.error;
-    // A name too long for its folder (or a path too long to open) names nothing that could be there.
-    if (error == ENOENT || error == ENOTDIR || error == ENAMETOOLONG) return NotScannedReason::Missing;
+    // A name too long for its folder (or a path too long to open) names nothing that could be there; nor does a path
+    // on which a link stands now, after the links above it were resolved (a folder swapped for one).
+    if (error == ENOENT || error == ENOTDIR || error == ENAMETOOLONG || error == ELOOP)
+        return NotScannedReason::Missing;
     if (OpensAsCaller::RefusedToCaller(error)) return NotScannedReason::NotReadable;
     return NotScannedReason::Unknown;
 }

@@ -2,8 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <grp.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -256,37 +254,10 @@ struct Whose {
     std::optional<Caller> user;
 };
 
-// The user's identity as the system would give a process of the user's: its group and every group the group
-// database lists it in. A user unknown to the database has no group but the overflow group.
-Caller AccountAccess(const std::string& name, uid_t uid, gid_t gid) {
-    Caller caller;
-    caller.uid = uid;
-    caller.gid = gid;
-    if (!name.empty()) {
-        int count = 32;
-        std::vector<gid_t> groups(static_cast<std::size_t>(count));
-        if (::getgrouplist(name.c_str(), gid, groups.data(), &count) < 0 && count > 0) {
-            groups.resize(static_cast<std::size_t>(count));
-            if (::getgrouplist(name.c_str(), gid, groups.data(), &count) < 0) count = 0;
-        }
-        groups.resize(static_cast<std::size_t>(std::max(count, 0)));
-        caller.groups.assign(groups.begin(), groups.end());
-    }
-    if (caller.groups.empty()) caller.groups.push_back(gid);
-    return caller;
-}
-
 Whose OwnerOf(uid_t uid) {
     Whose whose;
     whose.owner = uid;
-    if (uid == 0) return whose;
-    struct passwd account {};
-    struct passwd* found = nullptr;
-    std::vector<char> buffer(16384);
-    if (::getpwuid_r(uid, &account, buffer.data(), buffer.size(), &found) == 0 && found)
-        whose.user = AccountAccess(found->pw_name, uid, found->pw_gid);
-    else
-        whose.user = AccountAccess(std::string(), uid, 65534);
+    if (uid != 0) whose.user = CallerOf(FileSystemHelper::AccessOfUser(uid));
     return whose;
 }
 
@@ -765,7 +736,8 @@ void AddStartupFiles(ListedFiles& files, const std::string& root, const FuseMoun
         // A user's home is that user's: its entries, and all they name, are read as that user could.
         Whose whose;
         whose.owner = account.uid;
-        if (account.uid != 0) whose.user = AccountAccess(account.name, account.uid, account.gid);
+        if (account.uid != 0)
+            whose.user = CallerOf(FileSystemHelper::AccountAccess(account.name, account.uid, account.gid));
         const OpensAsCaller asUser(whose.user ? &*whose.user : nullptr);
         for (const Location& location : HomeLocations)
             collector.Place(real + "/" + location.path, location, real, whose);

@@ -1,6 +1,6 @@
-// The drive list, the path helpers and the safe opening of what a scan reads.
+// The drive list, the path helpers and the walks of what a scan reads (the one open function they open through is
+// tested in common/base).
 
-#include "CorvaneTestSupport/SmallFileSystem.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "DirectoryWalk.h"
 #include "Drives.h"
@@ -17,22 +17,14 @@
 
 #include <fcntl.h>
 #include <sched.h>
-#include <sys/inotify.h>
 #include <sys/mount.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
-#include <memory>
 #include <set>
-#include <thread>
 #include <vector>
 
 namespace ScannerTests {
@@ -89,116 +81,6 @@ TEST(PathHelpersTest, LongPathKeepsThePathAndLinksAreSeenWithoutFollowing) {
     EXPECT_TRUE(FileSystemHelper::IsSymlink((folder.Path() / "dangling").wstring()));
     EXPECT_FALSE(FileSystemHelper::IsSymlink((folder.Path() / "file").wstring()));
     EXPECT_FALSE(FileSystemHelper::IsSymlink((folder.Path() / "missing").wstring()));
-}
-
-TEST(FileAccessTest, OnlyRegularFilesAreOpenedAndNeverThroughALink) {
-    const CorvaneTestSupport::TemporaryFolder folder;
-    const fs::path root = folder.Path();
-    CorvaneTestSupport::WriteFile(root / "real" / "file", "content");
-    fs::create_symlink(root / "real" / "file", root / "file-link");
-    fs::create_symlink(root / "real", root / "folder-link");
-    ASSERT_EQ(::mkfifo((root / "fifo").c_str(), 0600), 0);
-
-    EXPECT_TRUE(CorvaneScanner::Detail::OpenRegularFileForReading((root / "real" / "file").string()).Valid());
-    struct Case {
-        fs::path path;
-        int error;
-    };
-    for (const Case& test :
-         {Case{root / "file-link", ELOOP}, Case{root / "folder-link" / "file", ELOOP}, Case{root / "fifo", EINVAL},
-          Case{root / "real", EINVAL}, Case{root / "missing", ENOENT}}) {
-        errno = 0;
-        EXPECT_FALSE(CorvaneScanner::Detail::OpenRegularFileForReading(test.path.string()).Valid()) << test.path;
-        EXPECT_EQ(errno, test.error) << test.path;
-    }
-}
-
-// The names of the objects below a watched folder that were opened (inotify's IN_OPEN: an O_PATH look raises
-// none), in the order they were.
-std::vector<std::string> OpenedNames(int watch) {
-    std::vector<std::string> names;
-    alignas(inotify_event) char buffer[4096];
-    for (;;) {
-        const ssize_t got = ::read(watch, buffer, sizeof buffer);
-        if (got <= 0) return names;
-        for (ssize_t at = 0; at < got;) {
-            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-            if (event->len > 0) names.push_back(event->name);
-            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-        }
-    }
-}
-
-// A FIFO, a socket and a device node (the null device, on a memory file system of the test's own where devices may
-// be opened) are looked at and never opened, by every road of the one open function and whatever it is asked to
-// open: a writer blocked in its open of the FIFO stays blocked, and no open of any of them is seen; the regular file
-// beside them is opened, and a folder entered where that is asked. The controls: the test's own open of the FIFO
-// releases the writer and is seen.
-TEST(FileAccessTest, AFifoASocketOrADeviceIsLookedAtAndNeverOpened) {
-    const CorvaneTestSupport::TemporaryFolder folder;
-    const CorvaneTestSupport::SmallFileSystem small(folder.Path() / "nodes", 1 << 20, true);
-    if (!small.Mounted()) GTEST_SKIP() << small.Why();
-    using namespace CorvaneScanner::Detail;
-    small.Run([&](const fs::path& root) {
-        CorvaneTestSupport::WriteFile(root / "file", "content");
-        fs::create_directory(root / "folder");
-        ASSERT_EQ(::mkfifo((root / "fifo").c_str(), 0666), 0);
-        ASSERT_EQ(::mknod((root / "device").c_str(), S_IFCHR | 0666, ::makedev(1, 3)), 0);
-        const UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        const std::string socketPath = (root / "socket").string();
-        ASSERT_LT(socketPath.size(), sizeof address.sun_path);
-        std::strcpy(address.sun_path, socketPath.c_str());
-        ASSERT_EQ(::bind(socket.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-        const UniqueFd watch(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
-        ASSERT_GE(::inotify_add_watch(watch.Get(), root.c_str(), IN_OPEN), 0);
-
-        std::atomic<bool> writerReleased{false};
-        std::thread writer([&] {
-            const int fifo = ::open((root / "fifo").c_str(), O_WRONLY | O_CLOEXEC);
-            writerReleased = true;
-            if (fifo >= 0) ::close(fifo);
-        });
-        const UniqueFd rootFolder(::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-        const auto place = std::make_shared<const UniqueFd>(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        for (const char* node : {"fifo", "device", "socket"}) {
-            const std::string path = (root / node).string();
-            for (const Opening opening : {Opening::LookOnly, Opening::File, Opening::Folder, Opening::FileOrFolder}) {
-                const std::string what = std::string(node) + " asked " + std::to_string(static_cast<int>(opening));
-                for (const OpenedObject& object :
-                     {OpenObject(path, ObjectPlace(), opening), OpenObject(path, ObjectPlace{place, node}, opening),
-                      OpenObjectBelow(rootFolder.Get(), node, opening)}) {
-                    EXPECT_FALSE(object.descriptor.Valid()) << what;
-                    EXPECT_TRUE(object.looked) << what;
-                    EXPECT_EQ(object.kind, ObjectKind::Other) << what;
-                }
-                const UniqueFd held(::open(path.c_str(), O_PATH | O_CLOEXEC));
-                EXPECT_FALSE(OpenHeldObject(held.Get(), opening).descriptor.Valid()) << what;
-            }
-            errno = 0;
-            EXPECT_FALSE(OpenRegularFileForReading(path).Valid()) << node;
-            EXPECT_EQ(errno, EINVAL) << node;
-        }
-        // Asked for a folder, a file is not opened, nor a folder where a file is asked; each where it is asked.
-        EXPECT_FALSE(OpenObject((root / "file").string(), ObjectPlace(), Opening::Folder).descriptor.Valid());
-        EXPECT_FALSE(OpenObject((root / "folder").string(), ObjectPlace(), Opening::File).descriptor.Valid());
-        EXPECT_TRUE(OpenObject((root / "folder").string(), ObjectPlace(), Opening::Folder).descriptor.Valid());
-        const OpenedObject file = OpenObject((root / "file").string(), ObjectPlace(), Opening::FileOrFolder);
-        ASSERT_TRUE(file.descriptor.Valid());
-        char content[16] = {};
-        EXPECT_EQ(::read(file.descriptor.Get(), content, sizeof content), 7);
-
-        // Long enough for a writer that was released to have said so.
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        EXPECT_FALSE(writerReleased) << "the FIFO was opened for reading";
-        EXPECT_EQ(OpenedNames(watch.Get()), (std::vector<std::string>{"folder", "file"}));
-
-        const UniqueFd reader(::open((root / "fifo").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-        writer.join();
-        EXPECT_TRUE(writerReleased) << "the control: a reader's open releases the writer";
-        EXPECT_EQ(OpenedNames(watch.Get()), std::vector<std::string>{"fifo"}) << "the control: an open is seen";
-    });
 }
 
 TEST(DirectoryWalkTest, AFolderSwappedAfterItWasSeenIsNotWalked) {

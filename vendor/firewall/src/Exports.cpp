@@ -5,6 +5,7 @@
 
 #include "Core.h"
 #include "CorvaneCommon/Visibility.h"
+#include "FileSystemHelper/OpenObject.h"
 #include "LastError.h"
 #include "Objects.h"
 #include "StringHelper/StringHelper.h"
@@ -12,11 +13,13 @@
 
 #include <openssl/evp.h>
 
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <memory>
 #include <new>
 
 using namespace Firewall;
@@ -556,15 +559,23 @@ CORVANE_EXPORT int32_t FwGetProcessMd5(uint32_t, const char16_t* path, uint8_t* 
             SetLastError(FW_ERROR_INTERNAL_ERROR);
             return 0;
         }
-        const std::string file = StringHelper::ToNarrow(StringHelper::FromUtf16(path));
-        std::ifstream in(file, std::ios::binary);
-        if (!in) {
-            SetLastError(FW_ERROR_INTERNAL_ERROR);
-            return 0;
+        // A program a rule names may lie where a user writes: a regular file alone is read, never through a link.
+        const FileSystemHelper::Descriptor file =
+            FileSystemHelper::OpenRegularFileForReading(StringHelper::ToNarrow(StringHelper::FromUtf16(path)));
+        const std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> context(::EVP_MD_CTX_new(), &::EVP_MD_CTX_free);
+        bool read = file.Valid() && context && ::EVP_DigestInit_ex(context.get(), ::EVP_md5(), nullptr) == 1;
+        char buffer[65536];
+        while (read) {
+            const ssize_t got = ::read(file.Get(), buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) {
+                read = got == 0;
+                break;
+            }
+            read = ::EVP_DigestUpdate(context.get(), buffer, static_cast<std::size_t>(got)) == 1;
         }
-        const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         unsigned int size = 0;
-        if (!::EVP_Digest(content.data(), content.size(), digest, &size, ::EVP_md5(), nullptr) || size != 16) {
+        if (!read || ::EVP_DigestFinal_ex(context.get(), digest, &size) != 1 || size != 16) {
             SetLastError(FW_ERROR_INTERNAL_ERROR);
             return 0;
         }

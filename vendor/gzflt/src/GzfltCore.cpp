@@ -5,6 +5,7 @@
 
 #include "GzfltCore.h"
 
+#include "FileSystemHelper/OpenObject.h"
 #include "Logger/Log.h"
 #include "StringHelper/StringHelper.h"
 #include "TimeHelper/Clock.h"
@@ -439,14 +440,13 @@ std::int32_t GzfltCore::FreeBuffer(void* buffer) {
 
 std::int32_t GzfltCore::InvalidateCache(const char16_t* path) {
     if (!path) return -EINVAL;
+    // A detected file's path, in a folder a user may change: the object is reached without a link on the way, so
+    // the verdicts forgotten are that file's and no other's.
+    const FileSystemHelper::Descriptor file = FileSystemHelper::OpenWithoutLinks(Narrow(path), O_PATH);
     struct stat status {};
-    if (::lstat(Narrow(path).c_str(), &status) != 0) return -errno;
+    if (!file.Valid() || ::fstat(file.Get(), &status) != 0) return -errno;
     cache_.Erase(status.st_dev, status.st_ino);
-    const int descriptor = ::open(Narrow(path).c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-    if (descriptor >= 0) {
-        source_->RemoveIgnore(descriptor);
-        ::close(descriptor);
-    }
+    source_->RemoveIgnore(file.Get());
     return 0;
 }
 

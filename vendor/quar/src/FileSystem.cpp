@@ -1,5 +1,6 @@
 #include "FileSystem.h"
 
+#include "FileSystemHelper/OpenObject.h"
 #include "VendorSdk/Quarantine.h"
 
 #include <fcntl.h>
@@ -68,21 +69,16 @@ bool SplitAbsolutePath(const std::string& path, std::vector<std::string>& folder
 }
 
 UniqueFd OpenFolderChain(const std::vector<std::string>& folders, std::int32_t& result) {
-    UniqueFd folder(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    std::string path = "/";
+    for (const std::string& folder : folders) path += (path.size() > 1 ? "/" : "") + folder;
+    FileSystemHelper::Descriptor folder = FileSystemHelper::OpenWithoutLinks(path, O_PATH | O_DIRECTORY);
     if (!folder.Valid()) {
-        result = ErrorFromErrno(errno);
-        return folder;
-    }
-    for (const std::string& component : folders) {
-        UniqueFd next(::openat(folder.Get(), component.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (!next.Valid()) {
-            result = OpenError(folder.Get(), component.c_str(), errno);
-            return UniqueFd();
-        }
-        folder = std::move(next);
+        // With no link followed, only a link on the way gives ELOOP.
+        result = errno == ELOOP ? QUAR_ERROR_ACCESS_DENIED : ErrorFromErrno(errno);
+        return UniqueFd();
     }
     result = QUAR_ERROR_NONE;
-    return folder;
+    return UniqueFd(folder.Release());
 }
 
 std::int32_t OpenError(int folder, const char* name, int error) {

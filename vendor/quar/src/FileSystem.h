@@ -20,8 +20,9 @@ std::int32_t ErrorFromErrno(int error);
 // empty path, one ending in '/', and one with a "." or ".." component.
 bool SplitAbsolutePath(const std::string& path, std::vector<std::string>& folders, std::string& name);
 
-// Opens the last of the folders (O_PATH), walking from "/" without following links. On failure the result is
-// invalid and `result` holds the store's error: a link on the way is QUAR_ERROR_ACCESS_DENIED.
+// Opens the last of the folders (O_PATH), walking from "/" without following links (the one open function's walk).
+// On failure the result is invalid and `result` holds the store's error: a link on the way is
+// QUAR_ERROR_ACCESS_DENIED.
 UniqueFd OpenFolderChain(const std::vector<std::string>& folders, std::int32_t& result);
 
 // The error of an open of `name` in `folder` that failed with `error`: a link there is

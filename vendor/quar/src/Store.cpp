@@ -2,6 +2,7 @@
 
 #include "ContentFile.h"
 #include "FileSystem.h"
+#include "FileSystemHelper/OpenObject.h"
 #include "PlatformHelpers/CorvaneCommon/DataFolderReserve.h"
 #include "PlatformHelpers/CorvaneCommon/UserStores.h"
 #include "RecordId.h"
@@ -134,7 +135,7 @@ bool ClosedFoldersAbove(int parent, std::string& closed) {
         if ((status.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != (S_IXUSR | S_IXGRP | S_IXOTH))
             closed += RecordRow::FolderLine(status.st_uid, status.st_gid, status.st_mode & 07777);
         if (status.st_dev == root.st_dev && status.st_ino == root.st_ino) return true;
-        folder = UniqueFd(::openat(folder.Get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        folder = UniqueFd(FileSystemHelper::OpenFolderAbove(folder.Get(), O_PATH).Release());
     }
     return false;
 }
@@ -437,16 +438,15 @@ std::int32_t Store::AddPath(const std::u16string& path, const std::u16string& th
     std::int32_t result = QUAR_ERROR_NONE;
     const UniqueFd folder = OpenFolderChain(folders, result);
     if (!folder.Valid()) return result;
-    struct stat entry {};
-    if (::fstatat(folder.Get(), name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) return ErrorFromErrno(errno);
-    if (S_ISLNK(entry.st_mode)) return QUAR_ERROR_ACCESS_DENIED;
-    if (!S_ISREG(entry.st_mode)) return QUAR_ERROR_INVALID_PARAMETER;
-    // O_NONBLOCK: should the entry have become a FIFO meanwhile, the open must not wait for a writer.
-    const UniqueFd file(
-        ::openat(folder.Get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    if (!file.Valid()) return OpenError(folder.Get(), name.c_str(), errno);
-    struct stat opened {};
-    if (::fstat(file.Get(), &opened) != 0 || !SameFile(opened, entry)) return QUAR_ERROR_NOT_FOUND;
+    // Looked at, and opened only when it is a regular file, through the very descriptor looked at: a FIFO put at the
+    // name is never opened.
+    FileSystemHelper::OpenedObject entry =
+        FileSystemHelper::OpenObjectBelow(folder.Get(), name, FileSystemHelper::Opening::File);
+    if (!entry.looked) return ErrorFromErrno(entry.error);
+    if (entry.kind == FileSystemHelper::ObjectKind::Link) return QUAR_ERROR_ACCESS_DENIED;
+    if (entry.kind != FileSystemHelper::ObjectKind::RegularFile) return QUAR_ERROR_INVALID_PARAMETER;
+    if (!entry.descriptor.Valid()) return ErrorFromErrno(entry.error);
+    const UniqueFd file(entry.descriptor.Release());
     return Add(folder.Get(), name, file.Get(), path, threatName, objectStatus, keepOriginal, id);
 }
 

@@ -3,14 +3,20 @@
 
 #include "QuarantineTestSupport.h"
 
+#include "CorvaneTestSupport/BlockedWriter.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "sqlitepp/sqlitepp.h"
 
 #include <boost/filesystem/operations.hpp>
 
 #include <pwd.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
+
+#include <chrono>
 #include <cstddef>
+#include <thread>
 
 namespace QuarantineStoreTests {
 
@@ -31,6 +37,28 @@ TEST_F(StoreTest, TakesNothingThroughALinkOnThePath) {
     EXPECT_EQ(Add(files_ / "link"), QUAR_ERROR_ACCESS_DENIED);
     EXPECT_EQ(ReadFile(elsewhere / "victim"), "not to be touched");
     EXPECT_TRUE(Exists(files_ / "link"));
+    EXPECT_TRUE(Records().empty());
+    EXPECT_TRUE(ItemFiles().empty());
+}
+
+// A FIFO, or a device, at the name to add is looked at and never opened: its writer, blocked in its open, stays
+// blocked, and nothing is stored.
+TEST_F(StoreTest, TakesNoFifoOrDeviceAndNeverOpensOne) {
+    const boost::filesystem::path fifo = files_ / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+    const CorvaneTestSupport::BlockedWriter writer(fifo);
+    const boost::filesystem::path device = files_ / "null";
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::mknod(device.c_str(), S_IFCHR | 0666, ::makedev(1, 3)), 0);
+    }
+
+    EXPECT_EQ(Add(fifo), QUAR_ERROR_INVALID_PARAMETER);
+    if (root) {
+        EXPECT_EQ(Add(device), QUAR_ERROR_INVALID_PARAMETER);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(writer.Released()) << "the FIFO was opened";
     EXPECT_TRUE(Records().empty());
     EXPECT_TRUE(ItemFiles().empty());
 }

@@ -1,5 +1,6 @@
 #include "Views.h"
 
+#include "FileSystemHelper/OpenObject.h"
 #include "UniqueFd.h"
 
 #include <dirent.h>
@@ -18,7 +19,9 @@ namespace {
 
 // A fresh open file description of the folder, so each read starts at the first entry and no two reads share
 // a position.
-int ReopenFolder(int folder) { return ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); }
+int ReopenFolder(int folder) {
+    return FileSystemHelper::OpenHeldObject(folder, FileSystemHelper::Opening::Folder).descriptor.Release();
+}
 
 bool ParseProcessId(const char* name, std::uint32_t& pid) {
     if (!*name) return false;

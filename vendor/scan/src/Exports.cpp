@@ -4,6 +4,7 @@
 #include "CorvaneCommon/Visibility.h"
 #include "EngineHost.h"
 #include "EngineLog.h"
+#include "FileSystemHelper/OpenObject.h"
 #include "InstanceRegistry.h"
 #include "ScanSession.h"
 #include "UniqueFd.h"
@@ -61,8 +62,7 @@ class CallerFile {
     explicit CallerFile(int descriptor) : descriptor_(descriptor) {
         struct stat given {};
         struct stat reopened {};
-        const std::string link = "/proc/self/fd/" + std::to_string(descriptor);
-        own_.Reset(::open(link.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+        own_.Reset(FileSystemHelper::OpenHeldObject(descriptor, FileSystemHelper::Opening::File).descriptor.Release());
         if (own_.Valid() && (::fstat(descriptor, &given) != 0 || ::fstat(own_.Get(), &reopened) != 0 ||
                              given.st_dev != reopened.st_dev || given.st_ino != reopened.st_ino))
             own_.Reset();

@@ -1,34 +1,26 @@
 #include "HeldFile.h"
 
+#include "FileSystemHelper/OpenObject.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <vector>
 
 namespace ScanEngine {
 
 namespace {
 
-// Walks the folders of path, each opened without following a link, and gives the last one with the name of the
-// entry in it. An invalid descriptor when a folder on the way is missing, not a folder or a link, or the path
-// names no entry (empty, or ending in '/'), or is relative: it would lead wherever the host process's working
-// folder happens to be (a name such as "<System>" names no file at all).
+// The folder that holds the path's last entry, reached without following a link in any component (the one open
+// function's walk), and the entry's name in it. An invalid descriptor when a folder on the way is missing, not a
+// folder or a link, or the path names no entry (empty, or ending in '/'), or is relative: it would lead wherever the
+// host process's working folder happens to be (a name such as "<System>" names no file at all).
 UniqueFd OpenFolderOf(const std::string& path, std::string& name) {
     if (path.empty() || path.front() != '/' || path.back() == '/') return UniqueFd();
-    std::vector<std::string> components;
-    for (std::size_t start = 0; start <= path.size();) {
-        const std::size_t end = path.find('/', start);
-        const std::size_t stop = end == std::string::npos ? path.size() : end;
-        if (stop > start) components.push_back(path.substr(start, stop - start));
-        start = stop + 1;
-    }
-    if (components.empty()) return UniqueFd();
-    UniqueFd folder(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
-    for (std::size_t i = 0; folder.Valid() && i + 1 < components.size(); ++i)
-        folder = UniqueFd(::openat(folder.Get(), components[i].c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    name = components.back();
-    return folder;
+    const std::size_t slash = path.find_last_of('/');
+    name = path.substr(slash + 1);
+    std::string folder = path.substr(0, slash);
+    while (!folder.empty() && folder.back() == '/') folder.pop_back();
+    return UniqueFd(FileSystemHelper::OpenWithoutLinks(folder.empty() ? "/" : folder, O_PATH | O_DIRECTORY).Release());
 }
 
 bool SameObject(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
@@ -42,17 +34,17 @@ HeldFile::Opening HeldFile::Open(const std::string& path, bool allowBlockDevice,
         // A path ending in '/' names a folder; everything else here failed on the way.
         return !path.empty() && path.back() == '/' ? Opening::NotRegular : Opening::Failed;
     }
-    struct stat entry {};
-    if (::fstatat(folder.Get(), name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) return Opening::Failed;
-    const bool scannable = S_ISREG(entry.st_mode) || (allowBlockDevice && S_ISBLK(entry.st_mode));
-    if (!scannable) return Opening::NotRegular;
-    UniqueFd opened(::openat(folder.Get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    if (!opened.Valid()) return Opening::Failed;
-    struct stat status {};
-    // The entry may have been swapped between the look and the open.
-    if (::fstat(opened.Get(), &status) != 0 || !SameObject(status, entry) ||
-        (status.st_mode & S_IFMT) != (entry.st_mode & S_IFMT))
-        return Opening::Failed;
+    // Looked at first and opened only when it is what may be scanned, through the very descriptor looked at: a FIFO
+    // or a device put at the name is never opened.
+    FileSystemHelper::OpenedObject entry = FileSystemHelper::OpenObjectBelow(
+        folder.Get(), name,
+        allowBlockDevice ? FileSystemHelper::Opening::FileOrBlockDevice : FileSystemHelper::Opening::File);
+    if (!entry.descriptor.Valid()) {
+        const bool scannable = S_ISREG(entry.status.st_mode) || (allowBlockDevice && S_ISBLK(entry.status.st_mode));
+        return entry.looked && !scannable ? Opening::NotRegular : Opening::Failed;
+    }
+    UniqueFd opened(entry.descriptor.Release());
+    const struct stat& status = entry.status;
     file.folder_ = std::move(folder);
     file.file_ = std::move(opened);
     file.name_ = std::move(name);

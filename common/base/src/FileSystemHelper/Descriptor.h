@@ -23,6 +23,7 @@ class Descriptor {
     Descriptor& operator=(const Descriptor&) = delete;
 
     int Get() const { return descriptor_; }
+    bool Valid() const { return descriptor_ >= 0; }
     // Hands the descriptor to the caller, who closes it.
     int Release() {
         const int descriptor = descriptor_;

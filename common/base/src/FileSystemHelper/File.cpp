@@ -2,6 +2,7 @@
 
 #include "ExceptionHelper/Exception.h"
 #include "FileSystemHelper/Descriptor.h"
+#include "FileSystemHelper/OpenObject.h"
 #include "StringHelper/StringHelper.h"
 
 #include <boost/date_time/posix_time/posix_time.hpp>
@@ -39,7 +40,7 @@ std::int64_t File::GetSize(int fd) {
 }
 
 std::int64_t File::GetSize(const boost::filesystem::path& path) {
-    const Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    const Descriptor file = OpenRegularFileForReading(path.string());
     if (file.Get() < 0) BOOST_THROW_EXCEPTION(ExceptionHelper::Windows("Couldn't open file. Path - " + path.string()));
     struct stat status {};
     if (::fstat(file.Get(), &status) != 0 || status.st_size < 0)
@@ -48,7 +49,7 @@ std::int64_t File::GetSize(const boost::filesystem::path& path) {
 }
 
 bool File::ReadAll(const std::wstring& path, std::vector<unsigned char>& content) {
-    const Descriptor file(::open(StringHelper::ToNarrow(path).c_str(), O_RDONLY | O_CLOEXEC));
+    const Descriptor file = OpenRegularFileForReading(StringHelper::ToNarrow(path));
     const int fd = file.Get();
     if (fd < 0) return false;
     const std::int64_t size = GetSize(fd);

@@ -15,11 +15,12 @@ class File {
     static boost::posix_time::ptime CreationTime(const boost::filesystem::path& path);
     // The size of an open file. Throws ExceptionHelper::Windows "Couldn't get file size".
     static std::int64_t GetSize(int fd);
-    // The size of a file by its path, opened for reading and closed again. Throws ExceptionHelper::Windows
-    // "Couldn't open file. Path - <path>" or "Couldn't get file size. Path - <path>".
+    // The size of a regular file by its path, opened for reading (through the one open function: no link on the way,
+    // never a FIFO or device) and closed again. Throws ExceptionHelper::Windows "Couldn't open file. Path - <path>" or
+    // "Couldn't get file size. Path - <path>".
     static std::int64_t GetSize(const boost::filesystem::path& path);
-    // Reads a whole existing file into the vector. False, leaving the vector untouched, when the file cannot
-    // be opened or read, and for an empty file, whose content could not be mapped.
+    // Reads a whole existing regular file into the vector (opened as GetSize opens it). False, leaving the vector
+    // untouched, when the file cannot be opened or read, and for an empty file, whose content could not be mapped.
     static bool ReadAll(const std::wstring& path, std::vector<unsigned char>& content);
     // Copies the regular files and folders below source into destination (both must exist). A file that
     // already exists at the destination is an error; entries that are neither are skipped.

@@ -1,6 +1,7 @@
 #include "FileSystemHelper/FolderEntries.h"
 
 #include "FileSystemHelper/Descriptor.h"
+#include "FileSystemHelper/OpenObject.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -41,10 +42,10 @@ int RemoveAt(int folder, const char* name, int depth, const std::function<void(i
     if (::statx(folder, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_TYPE, &status) != 0) return errno;
     if (S_ISDIR(status.stx_mode)) {
         if (depth >= MaximumDepth) return ELOOP;
-        const Descriptor below(::openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (below.Get() < 0) return errno;
-        if (beforeEntering) beforeEntering(below.Get());
-        int error = RemoveContent(below.Get(), depth + 1, beforeEntering);
+        const OpenedObject below = OpenObjectBelow(folder, name, Opening::Folder);
+        if (!below.descriptor.Valid()) return below.error;
+        if (beforeEntering) beforeEntering(below.descriptor.Get());
+        int error = RemoveContent(below.descriptor.Get(), depth + 1, beforeEntering);
         if (::unlinkat(folder, name, AT_REMOVEDIR) != 0 && error == 0) error = errno;
         return error;
     }
@@ -57,11 +58,12 @@ class WriterLock {
   public:
     // False when a writer holds the file. A file that cannot be opened cannot be held by a writer either.
     bool Acquire(int folder, const char* name, const struct statx& status) {
-        descriptor_ = ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-        if (descriptor_ < 0) return true;
-        struct stat opened {};
+        // Programs wrote in these folders: a FIFO put at the name since it was looked at is never opened.
+        OpenedObject file = OpenObjectBelow(folder, name, Opening::File);
+        descriptor_ = file.descriptor.Release();
+        if (descriptor_ < 0) return !file.looked || file.kind == ObjectKind::RegularFile;
         // Another file put in its place meanwhile is looked at again at the next pass.
-        if (::fstat(descriptor_, &opened) != 0 || opened.st_ino != status.stx_ino) return false;
+        if (file.status.st_ino != status.stx_ino) return false;
         return ::flock(descriptor_, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
     }
     ~WriterLock() {

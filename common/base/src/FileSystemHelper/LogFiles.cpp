@@ -1,8 +1,11 @@
 #include "FileSystemHelper/LogFiles.h"
 
+#include "FileSystemHelper/OpenObject.h"
+
 #include <fcntl.h>
 
 #include <cstdint>
+#include <utility>
 
 namespace FileSystemHelper {
 
@@ -13,11 +16,15 @@ Descriptor OpenLogFile(int folder, const std::string& name, struct stat& opened)
     if (::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode) ||
         status.st_nlink != 1)
         return Descriptor();
-    Descriptor file(::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    if (file.Get() < 0 || ::fstat(file.Get(), &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_nlink != 1 ||
-        opened.st_dev != status.st_dev || opened.st_ino != status.st_ino)
+    // Users' programs write in the folders logs are read from: what is at the name now is looked at again and opened
+    // only when it is a regular file, through the very descriptor looked at, so a FIFO put there in between is never
+    // opened.
+    OpenedObject looked = OpenObjectBelow(folder, name, Opening::File);
+    if (!looked.descriptor.Valid() || looked.status.st_nlink != 1 || looked.status.st_dev != status.st_dev ||
+        looked.status.st_ino != status.st_ino)
         return Descriptor();
-    return file;
+    opened = looked.status;
+    return std::move(looked.descriptor);
 }
 
 bool IsSparse(const struct stat& status) {

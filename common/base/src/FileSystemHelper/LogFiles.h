@@ -14,9 +14,10 @@ namespace FileSystemHelper {
 bool IsLogName(const std::string& name);
 
 // The entry `name` of `folder` (a descriptor of it) opened for reading when it is a log file as a reader takes one:
-// a regular file with one link, opened without following a link and without waiting (O_NOFOLLOW | O_NONBLOCK), and
-// still the file looked at; an empty descriptor for anything else (a link, a hard-linked file, a FIFO, a socket, a
-// device, a file put in its place meanwhile). `opened` receives the opened file's status.
+// a regular file with one link, opened through the one open function (OpenObject.h: looked at without following a
+// link, and only a regular file opened), and still the file looked at; an empty descriptor for anything else (a link, a
+// hard-linked file, a FIFO, a socket, a device, a file put in its place meanwhile). `opened` receives the opened file's
+// status.
 Descriptor OpenLogFile(int folder, const std::string& name, struct stat& opened);
 
 // A file whose size is far above what it occupies (over 1 MiB, and more than eight times it) is mostly holes: no log

@@ -75,6 +75,10 @@
 //                                        (a process of the user's that maps the first page of the files <folder>/0 ..
 //                                         <count - 1>, readable or also executable, writes "mapped", and holds them
 //                                         until its input ends; it calls the service for nothing)
+//     ScanningTestClient map-over <folder> <name> <inode>
+//                                        (in a user and mount namespace of its own, a memory file system mounted
+//                                         over <folder>, a file <name> made in it with that inode number and mapped
+//                                         executable; writes "mapped" and holds it until its input ends)
 //
 // What the caller is shown, one line each ("<kind> <fields>"), then "count <n>" as the interface counts them:
 //
@@ -128,8 +132,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <exception>
 #include <iostream>
 #include <mutex>
@@ -139,7 +145,10 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/mman.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Kernel = CorvaneServiceKernel;
@@ -209,6 +218,53 @@ int WatchScan(Kernel::RcfClient<Kernel::IRpcScanner>& client, CorvaneCommon::Sca
 }
 
 std::string Text(const std::wstring& text) { return StringHelper::ToNarrow(text); }
+
+// Writes the whole text to a file of the process's own /proc entry (a namespace's maps); false when it could not.
+bool WriteProcFile(const char* name, const std::string& text) {
+    const int file = ::open((std::string("/proc/self/") + name).c_str(), O_WRONLY | O_CLOEXEC);
+    const bool written = file >= 0 && ::write(file, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    if (file >= 0) ::close(file);
+    return written;
+}
+
+// The "map-over" command: what any user may do in a namespace of their own, making a file that shares its path and
+// its inode number (not its device) with a file the user cannot see, and running it. A fresh memory file system
+// numbers its inodes upwards from its root's, so files are made and removed until the next one has the number.
+int MapOver(const std::string& folder, const std::string& name, std::uint64_t inode) {
+    const uid_t uid = ::getuid();
+    const gid_t gid = ::getgid();
+    if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 || !WriteProcFile("setgroups", "deny") ||
+        !WriteProcFile("uid_map", "0 " + std::to_string(uid) + " 1") ||
+        !WriteProcFile("gid_map", "0 " + std::to_string(gid) + " 1") ||
+        ::mount("none", folder.c_str(), "tmpfs", 0, "mode=0755") != 0) {
+        std::cerr << "couldn't mount over " << folder << ": " << std::strerror(errno) << '\n';
+        return 1;
+    }
+    const std::string path = folder + "/" + name;
+    int file = -1;
+    for (;;) {
+        file = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0755);
+        struct stat status {};
+        if (file < 0 || ::fstat(file, &status) != 0 || status.st_ino > inode) {
+            std::cerr << "couldn't make inode " << inode << " at " << path << '\n';
+            return 1;
+        }
+        if (status.st_ino == inode) break;
+        ::close(file);
+        ::unlink(path.c_str());
+    }
+    const std::string program = "#!/bin/sh\nexit 0\n";
+    if (::write(file, program.data(), program.size()) != static_cast<ssize_t>(program.size()) ||
+        ::mmap(nullptr, 4096, PROT_READ | PROT_EXEC, MAP_PRIVATE, file, 0) == MAP_FAILED) {
+        std::cerr << "couldn't map " << path << '\n';
+        return 1;
+    }
+    std::cout << "mapped" << std::endl;
+    std::string line;
+    while (std::getline(std::cin, line)) {
+    }
+    return 0;
+}
 
 // The "flood" command: refused calls as fast as the service answers them, from `threads` connections, for `seconds`
 // or until `limit` calls were refused; writes "refused <n>" (the calls the service refused), 1 when any call was
@@ -503,6 +559,7 @@ int Run(const std::vector<std::string>& words) {
     if (what == "flood") return Flood(number(1), number(2), number(3));
     if (what == "scan-restarts")
         return ScanRestarts(static_cast<CorvaneCommon::ScanType::Enum>(number(1)), number(2), number(3));
+    if (what == "map-over") return MapOver(word(1), word(2), number(3));
     if (what == "map") {
         const int protection = PROT_READ | (word(3) == "x" ? PROT_EXEC : 0);
         for (std::uint64_t index = 0; index < number(2); ++index) {

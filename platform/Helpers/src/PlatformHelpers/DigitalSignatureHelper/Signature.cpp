@@ -2,6 +2,7 @@
 
 #include "ExceptionHelper/Exception.h"
 #include "FileSystemHelper/Descriptor.h"
+#include "FileSystemHelper/OpenObject.h"
 #include "PlatformHelpers/ProcessHelper/Process.h"
 #include "StringHelper/StringHelper.h"
 
@@ -50,11 +51,9 @@ typedef std::unique_ptr<CMS_ContentInfo, CmsDeleter> CmsPointer;
 
 using FileSystemHelper::Descriptor;
 
-// The signature file's bytes. The file is never followed through a link and must be a plain file of a
-// plausible size, so a name planted beside a program cannot make the check read a device or a pipe.
-std::optional<std::string> ReadSignatureFile(const boost::filesystem::path& file) {
-    const Descriptor signature(
-        ::open(Signature::SignatureFile(file).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+// The signature file's bytes: a plain file of a plausible size, so a name planted beside a program cannot make the
+// check read a device or a pipe.
+std::optional<std::string> ReadSignatureBytes(const Descriptor& signature) {
     if (signature.Get() < 0) return std::nullopt;
     struct stat status {};
     if (::fstat(signature.Get(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size <= 0 ||
@@ -71,6 +70,20 @@ std::optional<std::string> ReadSignatureFile(const boost::filesystem::path& file
     return bytes;
 }
 
+// Where the signature lies. Beside a program of the install tree, whose folders above are the installation's
+// choice (a link among them is followed); beside a file the caller holds open (a scanned or detected file, which a
+// user's folder may hold), through the one open function: no link on the way, never a FIFO or device, with the
+// thread's user's access.
+enum class SignaturePlace { InstallTree, BesideHeldFile };
+
+std::optional<std::string> ReadSignatureFile(const boost::filesystem::path& file, SignaturePlace place) {
+    const std::string signature = Signature::SignatureFile(file).string();
+    if (place == SignaturePlace::BesideHeldFile)
+        return ReadSignatureBytes(FileSystemHelper::OpenRegularFileForReading(signature));
+    return ReadSignatureBytes(
+        Descriptor(::open(signature.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)));
+}
+
 // DER, or PEM when the text starts with a PEM header. Only signed data counts.
 CmsPointer ParseSignature(const std::string& bytes) {
     const std::unique_ptr<BIO, BioDeleter> input(BIO_new_mem_buf(bytes.data(), static_cast<int>(bytes.size())));
@@ -81,8 +94,8 @@ CmsPointer ParseSignature(const std::string& bytes) {
     return cms;
 }
 
-CmsPointer ReadSignature(const boost::filesystem::path& file) {
-    const auto bytes = ReadSignatureFile(file);
+CmsPointer ReadSignature(const boost::filesystem::path& file, SignaturePlace place = SignaturePlace::InstallTree) {
+    const auto bytes = ReadSignatureFile(file, place);
     CmsPointer cms = bytes ? ParseSignature(*bytes) : nullptr;
     ERR_clear_error();
     return cms;
@@ -196,7 +209,7 @@ std::wstring Signature::CertificateName(const boost::filesystem::path& file, Nam
 Signature::Check Signature::CheckOpenFile(int descriptor, const boost::filesystem::path& file) {
     Check check;
     try {
-        const CmsPointer cms = ReadSignature(file);
+        const CmsPointer cms = ReadSignature(file, SignaturePlace::BesideHeldFile);
         if (!cms) return check;
         std::wstring name;
         if (ReadSignerName(cms.get(), name) == NameFailure::None) check.signerName = name;

@@ -44,7 +44,10 @@ class Signature {
 
     // Verifies the bytes of a file the caller holds open (read from its start; the descriptor's offset moves)
     // against the signature beside the path it was opened by, and reads the signer's name from that same
-    // reading of the signature, so that what is checked is what the caller goes on to use. Never throws.
+    // reading of the signature, so that what is checked is what the caller goes on to use. The signature is read
+    // through the one open function (FileSystemHelper/OpenObject.h), with the thread's user's access: the file may
+    // lie in a folder a user writes (a scanned or detected file), so no link on its way is followed and a FIFO or
+    // device put at its name is never opened. Never throws.
     static Check CheckOpenFile(int descriptor, const boost::filesystem::path& file);
 
     // Whether a detached signature (DER, or PEM) verifies over bytes the caller holds and its signer chains to a

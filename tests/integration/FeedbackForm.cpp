@@ -23,10 +23,11 @@ namespace IntegrationTests {
 
 using namespace std::chrono_literals;
 
-int SendForm(const char* client, const struct passwd* user) {
+int SendForm(const char* client, const struct passwd* user, const std::function<void(pid_t)>& beforeSending,
+             const std::vector<std::string>& changes) {
     // A user's program logs in that user's own state folder of the run.
     std::vector<std::string> environment =
-        user ? UsersEnvironment(user->pw_uid, user->pw_gid) : ServiceProgramsTestSupport::Environment({});
+        user ? UsersEnvironment(user->pw_uid, user->pw_gid, changes) : ServiceProgramsTestSupport::Environment(changes);
     std::vector<char*> envp;
     for (std::string& entry : environment) envp.push_back(entry.data());
     envp.push_back(nullptr);
@@ -67,6 +68,7 @@ int SendForm(const char* client, const struct passwd* user) {
     CorvaneTestSupport::PollUntil([&] { return connected() || (ended = ::waitpid(child, &status, WNOHANG) == child); },
                                   60s);
     if (!ended && connected() && WaitForCallbackRecorded<CorvaneServiceKernel::IRpcFeedback>(child)) {
+        if (beforeSending) beforeSending(child);
         const char word[] = "recorded\n";
         EXPECT_EQ(::write(input[1], word, sizeof word - 1), static_cast<ssize_t>(sizeof word - 1));
     }

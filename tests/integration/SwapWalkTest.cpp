@@ -322,18 +322,17 @@ class SwapWalk {
         EXPECT_FALSE(LineOf(NobodyReads({"reading", "scan-counts", report}), "counts ").empty());
     }
 
-    // The support form's log collection: nobody's logs in the logs folder. A folder of them swapped where the
-    // collection first names it is left out; a log swapped between the collection's look and its open goes with
-    // the form as it was looked at.
+    // The support form's log collection. The service reads only its own logs folder, which no user can write, so
+    // nobody can put anything there to swap; what nobody's form carries of nobody's is read by nobody's own program,
+    // as nobody, from nobody's own state folder. That reading is walked, in the program: a log swapped for a FIFO
+    // between the program's look and its open goes with the form as it was looked at, and the FIFO is never opened.
     void FeedbackLogCollection() {
-        const fs::path logs = watched_ / "appdata" / "Tallomir" / "Corvane 11" / "Logs";
-        const fs::path inFolder = logs / "feedback-folder" / "feedback-folder.log";
+        const fs::path state = watched_ / "state-nobody";
+        const fs::path logs = state / "Tallomir" / "Corvane 11" / "Logs";
         const fs::path alone = logs / "feedback-file.log";
-        Write(inFolder, "nobody's own\n");
-        Write(alone, "nobody's own too\n");
-        GiveToNobody(inFolder.parent_path());
-        GiveToNobody(alone);
-        const Swap folder(closed_, inFolder, Swap::What::Folder);
+        Write(alone, "nobody's own\n");
+        for (const fs::path& made : {state, state / "Tallomir", logs.parent_path(), logs, alone})
+            ASSERT_EQ(::lchown(made.c_str(), nobody_.pw_uid, nobody_.pw_gid), 0) << made;
         const Swap file(closed_, alone, Swap::What::File);
         server_.Enqueue(FeedbackPath,
                         CorvaneTestSupport::SoapTestServer::Answer{
@@ -341,16 +340,20 @@ class SwapWalk {
                             {},
                             "application/soap+xml; charset=utf-8",
                             CorvaneTestSupport::SoapTestServer::Fixture(CORVANE_FEEDBACK_FIXTURES "/sent-true.xml")});
-        {
-            SyscallGate gate(pid_, {folder.At(Moment::Naming, "feedback-folder"),
-                                    file.At(Moment::OpenAfterLook, "feedback-file.log")});
-            ASSERT_TRUE(gate.Holding());
-            EXPECT_EQ(SendForm(FeedbackClient, &nobody_), 0) << "Started, then Done";
-            ExpectNoFifoOpened(gate, {&folder, &file}, "the support form's log collection");
-        }
+        std::optional<SyscallGate> gate;
+        const auto follow = [&](pid_t client) {
+            gate.emplace(client,
+                         std::vector<SyscallGate::Trigger>{file.At(Moment::OpenAfterLook, "feedback-file.log")});
+        };
+        EXPECT_EQ(SendForm(FeedbackClient, &nobody_, follow, {"XDG_STATE_HOME=" + state.string()}), 0)
+            << "Started, then Done";
+        ASSERT_TRUE(gate && gate->Holding());
+        ExpectNoFifoOpened(*gate, {&file}, "the support form's log collection");
         const auto requests = server_.Requests(FeedbackPath);
         ASSERT_EQ(requests.size(), 1u);
-        EXPECT_EQ(AttachedLogs(requests[0].body, watched_ / "form.zip"), std::vector<std::string>{"feedback-file.log"});
+        const std::vector<std::string> attached = AttachedLogs(requests[0].body, watched_ / "form.zip");
+        EXPECT_EQ(std::count(attached.begin(), attached.end(), "programs\\feedback-file.log"), 1)
+            << "read as it was looked at";
     }
 
     // The export of a report to a path of nobody's. Its folder swapped where the export first names it: the export's

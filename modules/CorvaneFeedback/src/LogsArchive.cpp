@@ -2,6 +2,7 @@
 
 #include "FileSystemHelper/Descriptor.h"
 #include "FileSystemHelper/LogFiles.h"
+#include "FileSystemHelper/OpenObject.h"
 #include "Logger/Log.h"
 #include "StringHelper/StringHelper.h"
 

@@ -13,6 +13,7 @@
 #include <boost/signals2/connection.hpp>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <string>
@@ -175,7 +176,7 @@ TEST_F(MailOutTest, OneMailOutPerQuarterHourAndFivePerDay) {
     EXPECT_EQ(MailOut(++answers), "sent") << "the next day";
 }
 
-TEST_F(MailOutTest, NoAddressNoMailAndTwoAtOnceGiveOneAnswer) {
+TEST_F(MailOutTest, NoAddressNoMailAndTwoAtOnceGiveOneAnswerToWhoeverAskedFirst) {
     options_->RetrievalEmail(L"");
     EXPECT_EQ(MailOut(1), "send failed");
     EXPECT_EQ(server_.RequestCount(), 0u);
@@ -184,14 +185,16 @@ TEST_F(MailOutTest, NoAddressNoMailAndTwoAtOnceGiveOneAnswer) {
     SoapTestServer::Answer slow = Answer("sent-true.xml");
     slow.delay = 300ms;
     server_.Enqueue(Path, slow);
-    director_->SendPin("", L"", L"de", 2);
-    director_->SendPin("", L"", L"de", 2);
+    director_->SendPinFor(UserA, "", L"", L"de", 2);
+    director_->SendPinFor(UserB, "", L"", L"de", 2);
     ASSERT_TRUE(WaitForAnswers(2));
     std::this_thread::sleep_for(100ms);
     EXPECT_EQ(events_->Count("sent"), 1u);
     EXPECT_EQ(events_->Count("send failed"), 1u) << "only the first request without an address";
     EXPECT_EQ(Logged(Logger::LevelInfo, L"send pin is busy"), 1u);
     EXPECT_EQ(server_.RequestCount(), 1u);
+    EXPECT_THAT(events_->AnsweredFor(), ::testing::ElementsAre(::geteuid(), UserA))
+        << "the answer is for whoever asked for that mail-out, not for the user refused as busy meanwhile";
 }
 
 // A program that asks again the moment it hears an answer (here on the answer's own thread, the earliest it can)
@@ -199,7 +202,7 @@ TEST_F(MailOutTest, NoAddressNoMailAndTwoAtOnceGiveOneAnswer) {
 TEST_F(MailOutTest, AskingAgainOnHearingTheAnswerIsAnsweredToo) {
     server_.Enqueue(Path, Answer("sent-true.xml"));
     std::atomic<bool> first{true};
-    boost::signals2::scoped_connection again(director_->Signals()->PinCodeSendSucceeded([&] {
+    boost::signals2::scoped_connection again(director_->Signals()->PinCodeSendSucceeded([&](std::uint32_t) {
         if (first.exchange(false)) director_->SendPin("", L"", L"de", 2);
     }));
     director_->SendPin("", L"", L"de", 2);

@@ -100,6 +100,9 @@
 //                                         quarantine, e-mail protection and the ignore list, writes "ready", then
 //                                         every callback that names a file or an entry, as "<interface> <callback>
 //                                         <arguments>", until its input ends)
+//     ScanningTestClient pin-listen      (opens its callback connection of the PIN lock, writes "ready", then each
+//                                         set-up offer and mail-out answer as its callback's name; each line of its
+//                                         input, "RequestPinCodeSetup" or "SendPinCode", is that call, then "asked")
 //     ScanningTestClient scanner-listen  (the same for the scanner's progress and list callbacks: "scanner
 //                                         <ScanProgressChanged|CleanProgressChanged|ScanPathsAdded> '<file>'",
 //                                         "scanner <ConfigurationChanged|ScanPathsCleared> <scan type number>")
@@ -323,6 +326,37 @@ int Reading(const std::vector<std::string>& words) {
         }
         return 0;
     }
+    if (words[0] == "pin-listen") {
+        RCF::ScriptedServant<Kernel::IRpcPinCodeSignal> signals;
+        std::mutex mutex;
+        const auto write = [&mutex](const std::string& line) {
+            std::lock_guard<std::mutex> lock(mutex);
+            std::cout << line << std::endl;
+        };
+        signals.on<Kernel::IRpcPinCodeSignal::Method::PinCodeSetupRequested>(
+            [&write] { write("PinCodeSetupRequested"); });
+        signals.on<Kernel::IRpcPinCodeSignal::Method::PinCodeSendSucceeded>(
+            [&write] { write("PinCodeSendSucceeded"); });
+        signals.on<Kernel::IRpcPinCodeSignal::Method::PinCodeSendFailed>([&write] { write("PinCodeSendFailed"); });
+        RCF::RcfServer server{RCF::Win32NamedPipeEndpoint()};
+        server.bind<Kernel::IRpcPinCodeSignal>(signals);
+        server.start();
+        auto listening = Client<Kernel::IRpcPinCode>();
+        RCF::createCallbackConnection(listening, server);
+        write("ready");
+        auto asking = Client<Kernel::IRpcPinCode>();
+        std::string line;
+        while (std::getline(std::cin, line)) {
+            if (line == "RequestPinCodeSetup")
+                asking.RequestPinCodeSetup();
+            else if (line == "SendPinCode")
+                asking.SendPinCode("", L"", L"en", 2);
+            else
+                return UnknownCommand;
+            write("asked");
+        }
+        return 0;
+    }
     if (words[0] == "reading-listen") {
         RCF::ScriptedServant<Kernel::IRpcRealTimeProtectionSignal> realTime;
         RCF::ScriptedServant<Kernel::IRpcRealTimeProtectionHistorySignal> history;
@@ -498,7 +532,8 @@ int Run(const std::vector<std::string>& words) {
     const std::string what = words.empty() ? std::string() : words[0];
     const auto word = [&words](std::size_t index) { return index < words.size() ? words[index] : std::string(); };
     const auto number = [&word](std::size_t index) { return std::stoull(word(index)); };
-    if (what == "reading" || what == "reading-listen" || what == "scanner-listen" || what == "safe-list")
+    if (what == "reading" || what == "reading-listen" || what == "scanner-listen" || what == "pin-listen" ||
+        what == "safe-list")
         return Reading(words);
     if (what == "flood") return Flood(number(1), number(2), number(3));
     if (what == "scan-restarts")

@@ -97,9 +97,9 @@
 //     ScanningTestClient reading safe-list-has <e-mail>  ("count" 0|1: ElementInWhiteList)
 //     ScanningTestClient safe-list <Add <e-mail>|Update <id> <e-mail>|Remove <id>>
 //     ScanningTestClient reading-listen  (opens the callback connections of real-time protection, its history, the
-//                                         quarantine, e-mail protection and the ignore list, writes "ready", then
-//                                         every callback that names a file or an entry, as "<interface> <callback>
-//                                         <arguments>", until its input ends)
+//                                         quarantine, e-mail protection, the ignore list and behaviour monitoring,
+//                                         writes "ready", then every callback that names a file or an entry, as
+//                                         "<interface> <callback> <arguments>", until its input ends)
 //     ScanningTestClient pin-listen      (opens its callback connection of the PIN lock, writes "ready", then each
 //                                         set-up offer and mail-out answer as its callback's name; each line of its
 //                                         input, "RequestPinCodeSetup" or "SendPinCode", is that call, then "asked")
@@ -363,6 +363,7 @@ int Reading(const std::vector<std::string>& words) {
         RCF::ScriptedServant<Kernel::IRpcQuarantineSignal> quarantine;
         RCF::ScriptedServant<Kernel::IRpcEmailProtectionSignal> email;
         RCF::ScriptedServant<Kernel::IRpcIgnoreListSignal> ignoreList;
+        RCF::ScriptedServant<Kernel::IRpcAvcEngineSignal> behaviour;
         std::mutex mutex;
         const auto write = [&mutex](const std::string& line) {
             std::lock_guard<std::mutex> lock(mutex);
@@ -395,8 +396,14 @@ int Reading(const std::vector<std::string>& words) {
                 for (const CorvaneIgnoreList::ExcludePath& path : paths)
                     write("ignore ExcludePathsAdded " + Text(path.Path));
             });
+        behaviour.on<Kernel::IRpcAvcEngineSignal::Method::ExploitAlert>(
+            [&write](const std::wstring& image, const std::wstring&, const std::wstring&, const std::wstring&, bool,
+                     bool, CorvaneAvcEngine::ExploitAction::Enum) { write("avc ExploitAlert " + Text(image)); });
+        behaviour.on<Kernel::IRpcAvcEngineSignal::Method::InfectedProcessKilled>(
+            [&write](std::uint32_t, const std::wstring& image) { write("avc InfectedProcessKilled " + Text(image)); });
         RCF::RcfServer server{RCF::Win32NamedPipeEndpoint()};
         server.bind<Kernel::IRpcIgnoreListSignal>(ignoreList);
+        server.bind<Kernel::IRpcAvcEngineSignal>(behaviour);
         server.bind<Kernel::IRpcRealTimeProtectionSignal>(realTime);
         server.bind<Kernel::IRpcRealTimeProtectionHistorySignal>(history);
         server.bind<Kernel::IRpcQuarantineSignal>(quarantine);
@@ -412,6 +419,8 @@ int Reading(const std::vector<std::string>& words) {
         RCF::createCallbackConnection(emailClient, server);
         auto ignoreListClient = Client<Kernel::IRpcIgnoreList>();
         RCF::createCallbackConnection(ignoreListClient, server);
+        auto behaviourClient = Client<Kernel::IRpcAvcEngine>();
+        RCF::createCallbackConnection(behaviourClient, server);
         write("ready");
         std::string line;
         while (std::getline(std::cin, line)) {

@@ -7,6 +7,7 @@
 #include "FakeRealTimeProtection.h"
 #include "FakeWebProtection.h"
 #include "ProtectionFakes.h"
+#include "Rpc/RpcAvcEngine.h"
 #include "Rpc/RpcHandles.h"
 #include "Rpc/RpcNetworkProtection.h"
 #include "Rpc/RpcNotificationCenter.h"
@@ -744,11 +745,12 @@ TEST_F(UnprivilegedCallerTest, AUserWhoKnowsThePinChangesWhatItGuardsButNeitherT
     CorvanePinCode::Detail::PinHash::SetIterationsForTesting(0);
 }
 
-// A program of another user, in a process of its own, that listens for the PIN lock's offers and answers and asks
-// for them when told (the test client's "pin-listen"); its lines come back through a pipe. Killed when it goes.
-class PinListener {
+// A program of another user, in a process of its own, that listens for callbacks (the test client's "pin-listen",
+// which also asks for the PIN lock's offers when told, or "reading-listen"); its lines come back through a pipe.
+// Killed when it goes.
+class ListenerAs {
   public:
-    PinListener(uid_t uid, gid_t gid) {
+    ListenerAs(uid_t uid, gid_t gid, const char* command) {
         int input[2], output[2];
         if (::pipe(input) != 0 || ::pipe(output) != 0) return;
         pid_ = ::fork();
@@ -757,7 +759,7 @@ class PinListener {
             ::dup2(input[0], 0);
             ::dup2(output[1], 1);
             if (::setgroups(1, groups) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) ::_exit(126);
-            ::execl(CORVANE_SCANNING_TEST_CLIENT, CORVANE_SCANNING_TEST_CLIENT, "pin-listen", nullptr);
+            ::execl(CORVANE_SCANNING_TEST_CLIENT, CORVANE_SCANNING_TEST_CLIENT, command, nullptr);
             ::_exit(127);
         }
         ::close(input[0]);
@@ -766,7 +768,7 @@ class PinListener {
         lines_.Reset(output[0]);
         report_ = output[0];
     }
-    ~PinListener() {
+    ~ListenerAs() {
         if (control_ >= 0) ::close(control_);
         if (pid_ > 0) {
             ::kill(pid_, SIGKILL);
@@ -816,8 +818,8 @@ TEST_F(UnprivilegedCallerTest, EachSetUpOfferReachesTheProgramsOfTheUsersWhoAske
     Connect(root, handles_->pinCodeRpc);
     // Another user than nobody, in a group of its own: no administrator.
     const uid_t other = uid_ - 1;
-    PinListener nobody(uid_, gid_);
-    PinListener others(other, other);
+    ListenerAs nobody(uid_, gid_, "pin-listen");
+    ListenerAs others(other, other, "pin-listen");
     ASSERT_EQ(nobody.Next(), "ready");
     ASSERT_EQ(others.Next(), "ready");
     ASSERT_TRUE(WaitUntil([&] {
@@ -857,6 +859,36 @@ TEST_F(UnprivilegedCallerTest, EachSetUpOfferReachesTheProgramsOfTheUsersWhoAske
     std::this_thread::sleep_for(500ms);
     EXPECT_EQ(nobody.Count(offer), 2u);
     EXPECT_EQ(others.Count(offer), 2u);
+}
+
+// Behaviour monitoring's alerts name a program's file: nobody's program hears of its own, never of root's private
+// one, as with real-time protection's detections.
+TEST_F(UnprivilegedCallerTest, ABehaviourAlertReachesOnlyTheProgramsOfUsersWhoMaySeeItsFile) {
+    const auto avc = DllHelper::Create<FakeAvcEngine>();
+    modules_->SetAvcEngine(avc);
+    Serve();
+    const boost::filesystem::path privateFolder = target_.Path() / "root-only";
+    ASSERT_TRUE(boost::filesystem::create_directory(privateFolder));
+    ASSERT_EQ(::chmod(privateFolder.c_str(), 0700), 0);
+    const boost::filesystem::path roots = privateFolder / "roots-program";
+    const boost::filesystem::path nobodys = theirs_ / "nobodys-program";
+    for (const auto& file : {roots, nobodys}) CorvaneTestSupport::WriteFile(file, "program");
+    ASSERT_EQ(::chown(nobodys.c_str(), uid_, gid_), 0);
+    ListenerAs nobody(uid_, gid_, "reading-listen");
+    ASSERT_EQ(nobody.Next(), "ready");
+    ASSERT_TRUE(WaitUntil([&] {
+        const std::vector<std::uint32_t> recorded = handles_->avcEngineRpc->Impl()->RecordedProcessIdsForTesting();
+        return std::count(recorded.begin(), recorded.end(), nobody.ProcessId()) == 1;
+    }));
+    using Action = CorvaneAvcEngine::ExploitAction;
+    for (const auto& file : {roots, nobodys}) {
+        avc->signals->exploitAlert(7, file, L"Heap spray", file, file, true, false, Action::KillProcess);
+        avc->signals->killed(7, file);
+    }
+    EXPECT_TRUE(WaitUntil([&] { return nobody.Count("avc InfectedProcessKilled " + nobodys.string()) == 1; }));
+    EXPECT_EQ(nobody.Count("avc ExploitAlert " + nobodys.string()), 1u);
+    EXPECT_EQ(nobody.Count("avc ExploitAlert " + roots.string()), 0u) << "root's program named to nobody";
+    EXPECT_EQ(nobody.Count("avc InfectedProcessKilled " + roots.string()), 0u);
 }
 
 TEST_F(UnprivilegedCallerTest, OnlyAnAdministratorMayStopADefinitionsUpdate) {

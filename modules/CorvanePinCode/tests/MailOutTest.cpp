@@ -7,6 +7,7 @@
 #include "PinCodeServiceWrapper.h"
 #include "PinCodeTestSupport.h"
 #include "StringHelper/StringHelper.h"
+#include "sqlitepp/sqlitepp.h"
 
 #include <gmock/gmock.h>
 #include <boost/beast/core/detail/base64.hpp>
@@ -151,6 +152,25 @@ TEST_F(MailOutTest, AFailedMailOutChangesNothing) {
     }
     EXPECT_EQ(server_.Requests(Path).size(), 4u) << "failures do not count against the limits";
     EXPECT_EQ(Logged(Logger::LevelError, L"send pin failed. result : "), 4u);
+    director_->ForcePinFor(UserA, Pin);
+    EXPECT_TRUE(director_->PinConfirmedFor(UserA));
+}
+
+// A mail-out the service confirmed but the store could not count is told as failed, and its recovery PIN opens
+// nothing: the PIN and the count are one write. (Kept as two, the second refused, the lock answered "failed" while
+// the recovery PIN it had already kept opened a session, uncounted against the limits.)
+TEST_F(MailOutTest, AMailOutTheStoreCannotCountLeavesNoRecoveryPin) {
+    {
+        sqlitepp::session store((folder_.Path() / "Options" / "PinCode.db").string());
+        store.exec(
+            "CREATE TRIGGER refuse BEFORE UPDATE OF mail_out_count ON pin_code_options BEGIN SELECT "
+            "RAISE(ABORT, 'the store refuses'); END");
+    }
+    server_.Enqueue(Path, Answer("sent-true.xml"));
+    EXPECT_EQ(MailOut(1), "send failed");
+    ASSERT_EQ(server_.Requests(Path).size(), 1u) << "the service was asked";
+    director_->ForcePinFor(UserA, StringHelper::ToWide(MailedPin(0)));
+    EXPECT_FALSE(director_->PinConfirmedFor(UserA)) << "the mailed PIN is no PIN";
     director_->ForcePinFor(UserA, Pin);
     EXPECT_TRUE(director_->PinConfirmedFor(UserA));
 }

@@ -456,21 +456,26 @@ TEST_F(BoundTest, ConcurrentDetectionsOfOneOwnerNeverPassItsBoundAndAreEachCount
     EXPECT_EQ(100u, detections);
 }
 
+// The two tables of the format before owners were kept, empty.
+void MakeEarlierTables(sqlitepp::session& session) {
+    session.exec(
+        "create table all_detected_objects(id integer primary key, time text not null, type integer, "
+        "object_id integer)");
+    session.exec(
+        "create table rtp_infected_objects(id integer primary key, object_type integer, object_path text, "
+        "parent_containers text, inner_object text, object_status integer, threat_type integer, threat_name "
+        "text, scan_action integer, object_flags integer, archive_flags integer, scan_status_flags integer, "
+        "reg_key integer, pid integer, system_object_parent_containers text, system_object_inner_object text, "
+        "temp_path text, depth_level integer)");
+}
+
 // A history of the format before owners were kept opens: its tables gain the columns, its rows read as one
 // detection each of no owner, and they count in no owner's share.
 TEST_F(BoundTest, AHistoryOfTheEarlierFormatOpensAndItsRowsCountInNoOwnersShare) {
     boost::filesystem::create_directories(Director::DatabasePath().parent_path());
     {
         sqlitepp::session session(Director::DatabasePath().string());
-        session.exec(
-            "create table all_detected_objects(id integer primary key, time text not null, type integer, "
-            "object_id integer)");
-        session.exec(
-            "create table rtp_infected_objects(id integer primary key, object_type integer, object_path text, "
-            "parent_containers text, inner_object text, object_status integer, threat_type integer, threat_name "
-            "text, scan_action integer, object_flags integer, archive_flags integer, scan_status_flags integer, "
-            "reg_key integer, pid integer, system_object_parent_containers text, system_object_inner_object text, "
-            "temp_path text, depth_level integer)");
+        MakeEarlierTables(session);
         session.exec(
             "insert into rtp_infected_objects(id, object_type, object_path, object_status, scan_action) "
             "values (1, 0, '/srv/drop/a.com', 1, 7)");
@@ -501,15 +506,7 @@ TEST_F(BoundTest, AnEarlierHistoryKeepsItsWholeRecordsLosesTheirHalvesAndGivesNo
     boost::filesystem::create_directories(Director::DatabasePath().parent_path());
     {
         sqlitepp::session session(Director::DatabasePath().string());
-        session.exec(
-            "create table all_detected_objects(id integer primary key, time text not null, type integer, "
-            "object_id integer)");
-        session.exec(
-            "create table rtp_infected_objects(id integer primary key, object_type integer, object_path text, "
-            "parent_containers text, inner_object text, object_status integer, threat_type integer, threat_name "
-            "text, scan_action integer, object_flags integer, archive_flags integer, scan_status_flags integer, "
-            "reg_key integer, pid integer, system_object_parent_containers text, system_object_inner_object text, "
-            "temp_path text, depth_level integer)");
+        MakeEarlierTables(session);
         for (const char* row :
              {"1, 0, '/srv/drop/a.com', 1, 7", "2, 0, '/srv/drop/b.com', 1, 7", "5, 0, '/srv/drop/half.com', 1, 7"})
             session.exec(std::string("insert into rtp_infected_objects(id, object_type, object_path, object_status, "

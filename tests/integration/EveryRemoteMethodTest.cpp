@@ -9,6 +9,7 @@
 // nobody, a count that answers by callback is filtered as a reply is, and what reaches only the caller's programs
 // reaches none of root's.
 // The real service runs as root from a copy of the install tree, in a mount and network namespace of the test's own.
+#include "CorvanePinCode/IDirector.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "InstalledService.h"
 #include "MethodTable.h"
@@ -30,6 +31,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <fstream>
 #include <map>
@@ -579,6 +581,14 @@ void CheckCallbackAnswers(Listeners& listeners, const std::vector<Call>& calls) 
     }
 }
 
+// How long after the call the service sends what a call that reaches the caller's own programs makes, read from the
+// product's definition: a wait of the product's delay alone ran out as the offer came.
+std::chrono::milliseconds ProductDelay(const Row& row) {
+    if (Key(row.interface, row.id) == KeyOf<Kernel::IRpcPinCode::Method::RequestPinCodeSetup>())
+        return CorvanePinCode::SetupDelay;
+    return std::chrono::milliseconds(0);
+}
+
 // A call whose row says it reaches only the caller's own programs tells nobody's program, and not root's.
 void CheckOwnProgramsOnly(Listeners& listeners, const std::vector<Row>& rows,
                           const std::map<std::string, Cases>& arguments) {
@@ -591,7 +601,8 @@ void CheckOwnProgramsOnly(Listeners& listeners, const std::vector<Row>& rows,
         const std::size_t nobodyBefore = CountOn(listeners.Nobodys(), signal);
         const std::size_t rootBefore = CountOn(listeners.Roots(), signal);
         AsNobody({call});
-        EXPECT_TRUE(WaitUntil([&] { return CountOn(listeners.Nobodys(), signal) > nobodyBefore; }))
+        EXPECT_TRUE(WaitUntil([&] { return CountOn(listeners.Nobodys(), signal) > nobodyBefore; },
+                              ProductDelay(row) + std::chrono::seconds(30)))
             << Describe(call) << " did not reach nobody's own program";
         // Nothing more happens within a while: what went to nobody's program had as long to reach root's.
         std::this_thread::sleep_for(std::chrono::milliseconds(500));

@@ -3,6 +3,7 @@
 #include "DllHelper/DllObject.h"
 #include "Log.h"
 #include "PlatformHelpers/CorvaneCommon/StoreFailure.h"
+#include "PlatformHelpers/CorvaneCommon/StoreRecords.h"
 #include "StringHelper/StringHelper.h"
 #include "WhiteListElementImpl.h"
 #include "sqlitepp/sqlitepp.h"
@@ -65,8 +66,8 @@ void WhiteListImpl::CreateTable() {
     if (!session) return;
     try {
         session->exec(
-            "CREATE TABLE IF NOT EXISTS white_list(\n\tid INTEGER PRIMARY KEY,\n\temail TEXT NOT NULL,\n\tdescription "
-            "TEXT,\n\towner INTEGER\n)");
+            "CREATE TABLE IF NOT EXISTS white_list(\n\tid INTEGER PRIMARY KEY AUTOINCREMENT,\n\temail TEXT NOT "
+            "NULL,\n\tdescription TEXT,\n\towner INTEGER\n)");
         // A list made before owners were kept gets the column; its rows have none and read as root's.
         std::int64_t owners = 0;
         sqlitepp::statement st(*session);
@@ -74,6 +75,13 @@ void WhiteListImpl::CreateTable() {
         st.exec();
         st.finalize();
         if (owners == 0) session->exec("ALTER TABLE white_list ADD COLUMN owner INTEGER");
+    } catch (const std::exception& e) {
+        LogError("CreateTable", e);
+    }
+    // A program holds a sender's id to change or remove it: an id given once never names another user's sender. A
+    // list made before is moved forward in place (the session is not shared yet).
+    try {
+        CorvaneCommon::GiveIdsOnce(*session, "white_list");
     } catch (const std::exception& e) {
         LogError("CreateTable", e);
     }

@@ -247,6 +247,26 @@ TEST_F(WhiteListTest, OwnersAreStoredByAddKeptByUpdateAndOlderListsReadAsRoots) 
     EXPECT_EQ(logger_->Count(Logger::LevelError, L""), 0u);
 }
 
+// A sender's id names that sender only, ever: the newest one's, removed, is not given to the next, in a new list as
+// in one made before ids were given once (moved forward at its next open).
+TEST_F(WhiteListTest, ARemovedSendersIdIsNeverGivenAgain) {
+    const auto older = boost::make_shared<sqlitepp::session>((folder_.Path() / "Older.db").string());
+    older->exec(
+        "CREATE TABLE white_list(id INTEGER PRIMARY KEY, email TEXT NOT NULL, description TEXT, owner INTEGER)");
+    older->exec("INSERT INTO white_list VALUES(4, 'old@example.test', 'from before', 0)");
+    for (const auto& list : {list_, DllHelper::Create<WhiteListImpl>(older, signals_, nullptr)}) {
+        const auto first = list->CreateElement();
+        first->Email(L"first@example.test");
+        list->Add(first);
+        list->Remove({first->Id()});
+        const auto next = list->CreateElement();
+        next->Email(L"next@example.test");
+        list->Add(next);
+        EXPECT_GT(next->Id(), first->Id());
+    }
+    EXPECT_EQ(logger_->Count(Logger::LevelError, L""), 0u);
+}
+
 TEST_F(WhiteListTest, ClearAnnouncesEvenWhenEmpty) {
     list_->Clear();
     Add(L"a@example.test");

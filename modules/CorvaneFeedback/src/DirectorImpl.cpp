@@ -91,8 +91,10 @@ void DirectorImpl::SendInternal(const boost::intrusive_ptr<IFeedback>& feedback,
                                 const std::shared_ptr<Platform::Soap::Canceller>& canceller) {
     BOOST_SCOPE_EXIT_ALL(this) { busy_.store(false); };
     CORVANE_LOG(Component, Logger::LevelInfo, L"Sending feedback.");
+    // The events are the sender's: they carry whose form this run sends.
+    const std::uint32_t sender = feedback ? feedback->Sender().uid : static_cast<std::uint32_t>(-1);
     try {
-        signals_->started();
+        signals_->started(sender);
         FeedbackService::Wrapper wrapper;
         wrapper.Email = feedback->Email();
         wrapper.UserName = feedback->UserName();
@@ -116,14 +118,14 @@ void DirectorImpl::SendInternal(const boost::intrusive_ptr<IFeedback>& feedback,
         const bool sent = wrapper.SendFeedback(canceller, &status);
         if (status == Platform::Soap::Cancelled) throw boost::thread_interrupted();
         if (sent)
-            signals_->done();
+            signals_->done(sender);
         else
-            signals_->failed();
+            signals_->failed(sender);
     } catch (const boost::thread_interrupted&) {
-        signals_->stoped();
+        signals_->stoped(sender);
     } catch (const std::exception& error) {
         CORVANE_LOG(Component, Logger::LevelError, L"the run failed. " << StringHelper::ToWide(error.what()));
-        signals_->failed();
+        signals_->failed(sender);
     }
 }
 

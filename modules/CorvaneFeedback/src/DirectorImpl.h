@@ -22,21 +22,15 @@ namespace Detail {
 
 class SignalsImpl : public ISignals {
   public:
-    boost::signals2::connection Started(const boost::function<void()>& handler) override {
-        return started.connect(handler);
-    }
-    boost::signals2::connection Stoped(const boost::function<void()>& handler) override {
-        return stoped.connect(handler);
-    }
-    boost::signals2::connection Failed(const boost::function<void()>& handler) override {
-        return failed.connect(handler);
-    }
-    boost::signals2::connection Done(const boost::function<void()>& handler) override { return done.connect(handler); }
+    boost::signals2::connection Started(const ForSender& handler) override { return started.connect(handler); }
+    boost::signals2::connection Stoped(const ForSender& handler) override { return stoped.connect(handler); }
+    boost::signals2::connection Failed(const ForSender& handler) override { return failed.connect(handler); }
+    boost::signals2::connection Done(const ForSender& handler) override { return done.connect(handler); }
 
-    boost::signals2::signal<void()> started;
-    boost::signals2::signal<void()> stoped;
-    boost::signals2::signal<void()> failed;
-    boost::signals2::signal<void()> done;
+    boost::signals2::signal<void(std::uint32_t)> started;
+    boost::signals2::signal<void(std::uint32_t)> stoped;
+    boost::signals2::signal<void(std::uint32_t)> failed;
+    boost::signals2::signal<void(std::uint32_t)> done;
 };
 
 // The feedback director.

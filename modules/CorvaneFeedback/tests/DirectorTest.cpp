@@ -24,10 +24,10 @@ class DirectorTest : public FeedbackFixture {
         director_ = DllHelper::Create<CorvaneFeedback::Detail::DirectorImpl>(
             DllHelper::Create<CorvaneFeedback::Detail::ParametersImpl>());
         const auto signals = director_->Signals();
-        signals->Started([this] { Add("Started"); });
-        signals->Stoped([this] { Add("Stoped"); });
-        signals->Failed([this] { Add("Failed"); });
-        signals->Done([this] { Add("Done"); });
+        signals->Started([this](std::uint32_t sender) { Add("Started", sender); });
+        signals->Stoped([this](std::uint32_t sender) { Add("Stoped", sender); });
+        signals->Failed([this](std::uint32_t sender) { Add("Failed", sender); });
+        signals->Done([this](std::uint32_t sender) { Add("Done", sender); });
     }
     void TearDown() override {
         director_->Stop();
@@ -36,9 +36,10 @@ class DirectorTest : public FeedbackFixture {
         FeedbackFixture::TearDown();
     }
 
-    void Add(const std::string& event) {
+    void Add(const std::string& event, std::uint32_t sender) {
         std::lock_guard<std::mutex> lock(mutex_);
         events_.push_back(event);
+        senders_.push_back(sender);
         changed_.notify_all();
     }
     std::vector<std::string> WaitFor(std::size_t n) {
@@ -50,35 +51,43 @@ class DirectorTest : public FeedbackFixture {
         CorvaneTestSupport::PollUntil([&] { return !director_->Sending(); }, std::chrono::seconds(5));
         ASSERT_FALSE(director_->Sending());
     }
-    boost::intrusive_ptr<CorvaneFeedback::IFeedback> Form(bool logs) {
+    boost::intrusive_ptr<CorvaneFeedback::IFeedback> Form(
+        bool logs, std::uint32_t sender = static_cast<std::uint32_t>(::geteuid())) {
         const auto form = director_->CreateFeedback();
         form->UserName(L"user");
         form->Email(L"user@corvane.example");
         form->AttachLogs(logs);
-        form->Sender({static_cast<std::uint32_t>(::geteuid()), true});
+        form->Sender({sender, true});
         return form;
+    }
+    std::vector<std::uint32_t> Senders() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return senders_;
     }
 
     boost::intrusive_ptr<CorvaneFeedback::Detail::DirectorImpl> director_;
     std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<std::string> events_;
+    std::vector<std::uint32_t> senders_;
 };
 
 TEST_F(DirectorTest, ASecondFormWhileOneIsSentIsRefusedAndALaterOneGoes) {
     SoapTestServer::Answer slow = Answer("sent-true.xml");
     slow.delay = 500ms;
     server_.Enqueue(Path, slow);
-    director_->Send(Form(false));
-    director_->Send(Form(false));
+    director_->Send(Form(false, 1001));
+    director_->Send(Form(false, 1002));
     EXPECT_EQ(logger_->Count(Logger::LevelInfo, L"Feedback is busy"), 1u);
     EXPECT_EQ(WaitFor(2), (std::vector<std::string>{"Started", "Done"}));
     WaitIdle();
     EXPECT_EQ(server_.Requests(Path).size(), 1u);
 
     server_.Enqueue(Path, Answer("sent-0.xml"));
-    director_->Send(Form(false));
+    director_->Send(Form(false, 1003));
     EXPECT_EQ(WaitFor(4), (std::vector<std::string>{"Started", "Done", "Started", "Failed"}));
+    EXPECT_EQ(Senders(), (std::vector<std::uint32_t>{1001, 1001, 1003, 1003}))
+        << "each run's events carry its own form's sender, not the refused one's";
 }
 
 TEST_F(DirectorTest, StopRightAfterSendEndsTheRunWithStoped) {

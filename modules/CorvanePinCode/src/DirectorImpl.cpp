@@ -45,7 +45,6 @@ const wchar_t* const Component = L"CorvanePinCode";
 
 constexpr std::chrono::seconds SessionLimit{120};
 constexpr std::chrono::milliseconds PromptTimeout{120000};
-constexpr std::chrono::milliseconds SetupDelay{60000};
 // How long the actions worker waits for one change before it goes on with the next, and how many changes still
 // running after that it lets be before it drops further ones.
 constexpr std::chrono::seconds ActionLimit{30};
@@ -87,7 +86,9 @@ struct DirectorImpl::Core {
 
     void ActionsLoop();
     void SetupLoop();
-    void MailOut(std::wstring language, std::int32_t product);
+    void MailOut(std::uint32_t requester, std::wstring language, std::int32_t product);
+    // A set-up request for `asked`, under `mutex`.
+    void RequestSetup(const CorvaneCommon::Recipients& asked);
 
     // Runs, in arrival order, the queued actions whose requester may change the settings now; the others stay
     // queued. False when none could run.
@@ -137,8 +138,12 @@ struct DirectorImpl::Core {
     bool pinEntered = false;
     bool pinCanceled = false;
     bool actionReject = false;
-    bool pinSetup = false;
     bool stopping = false;
+    // Who asked for a set-up offer that the worker has not taken yet, and whom the offer it waits to raise is for:
+    // the users travel with the offer, so that requests merged into one offer reach each of their users once and no
+    // one else.
+    CorvaneCommon::Recipients setupPending;
+    CorvaneCommon::Recipients setupWaiting;
     // When the last set-up request came, and when the last set-up signal was raised.
     TimeHelper::Clock::WallTime setupRequested;
     TimeHelper::Clock::WallTime setupRaised;
@@ -215,12 +220,18 @@ bool DirectorImpl::PinConfirmed() { return PinConfirmedFor(::geteuid()); }
 
 void DirectorImpl::Reject() { RejectFor(::geteuid(), true); }
 
-void DirectorImpl::SendPin(const std::string&, const std::wstring& email, const std::wstring& language,
+void DirectorImpl::SendPin(const std::string& pin, const std::wstring& email, const std::wstring& language,
                            std::int32_t product) {
+    SendPinFor(::geteuid(), pin, email, language, product);
+}
+
+void DirectorImpl::SendPinFor(std::uint32_t uid, const std::string&, const std::wstring& email,
+                              const std::wstring& language, std::int32_t product) {
     // The PIN and the address a program gives are not used: the service mails a fresh recovery PIN to the stored
     // address, so no program can have mail sent elsewhere and no PIN crosses the network.
     CORVANE_LOG(Component, Logger::LevelInfo,
-                L"Sending PinCode. Email given = " << (email.empty() ? 0 : 1) << L" Product = " << product);
+                L"Sending PinCode. Email given = " << (email.empty() ? 0 : 1) << L" Product = " << product << L" Uid = "
+                                                   << uid);
     if (core_->mailOutBusy.exchange(true)) {
         CORVANE_LOG(Component, Logger::LevelInfo, L"send pin is busy");
         return;
@@ -244,9 +255,9 @@ void DirectorImpl::SendPin(const std::string&, const std::wstring& email, const 
                 mailOutWorker_.join();
         }
         const boost::shared_ptr<Core> core = core_;
-        mailOutWorker_ = boost::thread([core, language, product] {
+        mailOutWorker_ = boost::thread([core, uid, language, product] {
             onMailOutWorker = true;
-            core->MailOut(language, product);
+            core->MailOut(uid, language, product);
         });
     } catch (const std::exception& e) {
         core_->mailOutBusy = false;
@@ -258,9 +269,24 @@ void DirectorImpl::SendPin(const std::string&, const std::wstring& email, const 
 void DirectorImpl::RequestPinCodeSetup() {
     CORVANE_LOG(Component, Logger::LevelInfo, L"Request PinCode Setup");
     boost::lock_guard<boost::mutex> lock(core_->mutex);
-    core_->pinSetup = true;
-    core_->setupRequested = core_->clock->Now();
-    core_->changed.notify_all();
+    core_->RequestSetup(CorvaneCommon::Recipients::Everyone());
+}
+
+void DirectorImpl::RequestPinCodeSetupFor(std::uint32_t uid) {
+    CORVANE_LOG(Component, Logger::LevelInfo, L"Request PinCode Setup. Uid = " << uid);
+    boost::lock_guard<boost::mutex> lock(core_->mutex);
+    core_->RequestSetup(CorvaneCommon::Recipients::User(uid));
+}
+
+void DirectorImpl::Core::RequestSetup(const CorvaneCommon::Recipients& asked) {
+    // The offer on its way reaches these users already: a second offer would be a second one for them.
+    if (setupWaiting.Covers(asked)) {
+        CORVANE_LOG(Component, Logger::LevelDebug, L"The set-up offer on its way answers the request");
+        return;
+    }
+    setupPending.Add(asked);
+    setupRequested = clock->Now();
+    changed.notify_all();
 }
 
 void DirectorImpl::Reset() {
@@ -685,27 +711,28 @@ void DirectorImpl::Core::ClearQueue() {
 void DirectorImpl::Core::SetupLoop() {
     for (;;) {
         CORVANE_LOG(Component, Logger::LevelInfo, L"Waiting for pin code setup request");
+        CorvaneCommon::Recipients offer;
         {
             boost::unique_lock<boost::mutex> lock(mutex);
-            while (!pinSetup && !stopping) clock->WaitUntil(lock, changed, TimeHelper::Clock::WallTime::max());
+            while (setupPending.None() && !stopping)
+                clock->WaitUntil(lock, changed, TimeHelper::Clock::WallTime::max());
             if (stopping) return;
-            pinSetup = false;
-            // 60 s after the request; requests made during the delay collapse into one more signal, 60 s after
-            // this one.
+            offer = setupPending.Take();
+            setupWaiting = offer;
+            // SetupDelay after the request. Requests made during the delay by the users this offer is for are part of
+            // it; the others collapse into one more offer, SetupDelay after this one.
             const TimeHelper::Clock::WallTime deadline = std::max(setupRequested, setupRaised) + SetupDelay;
             while (!stopping && clock->Now() < deadline) clock->WaitUntil(lock, changed, deadline);
             if (stopping) return;
+            setupRaised = clock->Now();
+            setupWaiting = CorvaneCommon::Recipients();
         }
         CORVANE_LOG(Component, Logger::LevelInfo, L"Requesting pincode setup");
-        {
-            boost::lock_guard<boost::mutex> lock(mutex);
-            setupRaised = clock->Now();
-        }
-        signals->pinCodeSetupRequested();
+        signals->pinCodeSetupRequested(offer);
     }
 }
 
-void DirectorImpl::Core::MailOut(std::wstring language, std::int32_t product) {
+void DirectorImpl::Core::MailOut(std::uint32_t requester, std::wstring language, std::int32_t product) {
     // Called within a handler: what it names is the exception being handled.
     const auto logFailure = [] {
         CORVANE_LOG(
@@ -734,9 +761,9 @@ void DirectorImpl::Core::MailOut(std::wstring language, std::int32_t product) {
     if (!sent) return;
     try {
         if (*sent)
-            signals->pinCodeSendSucceeded();
+            signals->pinCodeSendSucceeded(requester);
         else
-            signals->pinCodeSendFailed();
+            signals->pinCodeSendFailed(requester);
     } catch (...) {
         logFailure();
     }

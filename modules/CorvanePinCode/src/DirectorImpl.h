@@ -58,6 +58,9 @@ class DirectorImpl : public IDirector {
     void ResetEnteredPinFor(std::uint32_t uid) override;
     bool PinConfirmedFor(std::uint32_t uid) override;
     std::uint32_t LockOutSecondsFor(std::uint32_t uid) override;
+    void RequestPinCodeSetupFor(std::uint32_t uid) override;
+    void SendPinFor(std::uint32_t uid, const std::string& pin, const std::wstring& email, const std::wstring& language,
+                    std::int32_t product) override;
 
     // The actions one requester (user id) may have queued at once.
     static constexpr std::size_t QueueCapacity = 100;

@@ -250,7 +250,6 @@ bool OptionsImpl::RecordMailOut(const PinHash& recovery) {
     boost::lock_guard<boost::recursive_mutex> lock(mutex_);
     try {
         const std::int64_t now = Seconds(clock_->Now());
-        store_->SetRecovery(recovery, now + RecoveryLifetimeSeconds);
         PinStore::MailOuts mailOuts = store_->ReadMailOuts();
         if (mailOuts.day != now / 86400) {
             mailOuts.day = now / 86400;
@@ -258,7 +257,9 @@ bool OptionsImpl::RecordMailOut(const PinHash& recovery) {
         }
         ++mailOuts.count;
         mailOuts.last = now;
-        store_->WriteMailOuts(mailOuts);
+        // The recovery PIN and the count go in together: a mail-out told as failed leaves no PIN that opens a
+        // session, nor one that works uncounted.
+        store_->RecordMailOut(recovery, now + RecoveryLifetimeSeconds, mailOuts);
         return true;
     } catch (const std::exception& e) {
         CORVANE_LOG(Component, Logger::LevelError, StringHelper::ToWide(e.what()));

@@ -161,18 +161,6 @@ std::optional<PinHash> PinStore::Recovery(std::int64_t& expires) {
     return ReadHash("SELECT recovery_hash, recovery_salt, recovery_iterations FROM pin_code_options WHERE id = 1");
 }
 
-void PinStore::SetRecovery(const std::optional<PinHash>& recovery, std::int64_t expires) {
-    Require();
-    sqlitepp::statement update(session_);
-    update << "UPDATE pin_code_options SET recovery_hash = :hash, recovery_salt = :salt, recovery_iterations = "
-              ":iterations, recovery_expires = :expires WHERE id = 1",
-        recovery ? sqlitepp::use(recovery->hash) : sqlitepp::use(std::nullopt),
-        recovery ? sqlitepp::use(recovery->salt) : sqlitepp::use(std::nullopt),
-        recovery ? sqlitepp::use(recovery->iterations) : sqlitepp::use(std::nullopt),
-        recovery ? sqlitepp::use(expires) : sqlitepp::use(std::nullopt);
-    update.exec();
-}
-
 PinStore::MailOuts PinStore::ReadMailOuts() {
     Require();
     MailOuts read;
@@ -190,12 +178,15 @@ PinStore::MailOuts PinStore::ReadMailOuts() {
     return read;
 }
 
-void PinStore::WriteMailOuts(const MailOuts& mailOuts) {
+void PinStore::RecordMailOut(const PinHash& recovery, std::int64_t expires, const MailOuts& mailOuts) {
     Require();
     sqlitepp::statement update(session_);
-    update << "UPDATE pin_code_options SET mail_out_last = :last, mail_out_day = :day, mail_out_count = :count "
-              "WHERE id = 1",
-        sqlitepp::use(mailOuts.last), sqlitepp::use(mailOuts.day), sqlitepp::use(mailOuts.count);
+    update << "UPDATE pin_code_options SET recovery_hash = :hash, recovery_salt = :salt, recovery_iterations = "
+              ":iterations, recovery_expires = :expires, mail_out_last = :last, mail_out_day = :day, mail_out_count "
+              "= :count WHERE id = 1",
+        sqlitepp::use(recovery.hash), sqlitepp::use(recovery.salt), sqlitepp::use(recovery.iterations),
+        sqlitepp::use(expires), sqlitepp::use(mailOuts.last), sqlitepp::use(mailOuts.day),
+        sqlitepp::use(mailOuts.count);
     update.exec();
 }
 

@@ -55,9 +55,10 @@ class PinStore {
     void SetPin(const std::optional<PinHash>& pin);
     // The recovery PIN and when it ends (seconds since 1970).
     std::optional<PinHash> Recovery(std::int64_t& expires);
-    void SetRecovery(const std::optional<PinHash>& recovery, std::int64_t expires);
     MailOuts ReadMailOuts();
-    void WriteMailOuts(const MailOuts& mailOuts);
+    // A confirmed mail-out: the recovery PIN, when it ends and the mail-outs counted with it, in one statement, so a
+    // store that refuses part of it keeps none of it (no recovery PIN of a mail-out told as failed).
+    void RecordMailOut(const PinHash& recovery, std::int64_t expires, const MailOuts& mailOuts);
     bool Migrated();
     void SetMigrated();
     Entries ReadEntries(std::uint32_t uid);

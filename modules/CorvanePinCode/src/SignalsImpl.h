@@ -22,13 +22,13 @@ class SignalsImpl : public ISignals {
     boost::signals2::connection PinCodeEnterCanceled(const Plain& slot) override {
         return pinCodeEnterCanceled.connect(slot);
     }
-    boost::signals2::connection PinCodeSetupRequested(const Plain& slot) override {
+    boost::signals2::connection PinCodeSetupRequested(const ForRecipients& slot) override {
         return pinCodeSetupRequested.connect(slot);
     }
-    boost::signals2::connection PinCodeSendSucceeded(const Plain& slot) override {
+    boost::signals2::connection PinCodeSendSucceeded(const ForUser& slot) override {
         return pinCodeSendSucceeded.connect(slot);
     }
-    boost::signals2::connection PinCodeSendFailed(const Plain& slot) override {
+    boost::signals2::connection PinCodeSendFailed(const ForUser& slot) override {
         return pinCodeSendFailed.connect(slot);
     }
     boost::signals2::connection RetrievalEmailChanged(const WithText& slot) override {
@@ -48,11 +48,11 @@ class SignalsImpl : public ISignals {
     boost::signals2::signal<void()> pinCodeEnterTimeout;
     boost::signals2::signal<void()> pinCodeEnterCanceled;
     boost::signals2::signal<void(bool)> pinCodeConfirmed;
-    boost::signals2::signal<void()> pinCodeSetupRequested;
+    boost::signals2::signal<void(const CorvaneCommon::Recipients&)> pinCodeSetupRequested;
     boost::signals2::signal<void(const std::wstring&)> securityPinChanged;
     boost::signals2::signal<void(const std::wstring&)> retrievalEmailChanged;
-    boost::signals2::signal<void()> pinCodeSendSucceeded;
-    boost::signals2::signal<void()> pinCodeSendFailed;
+    boost::signals2::signal<void(std::uint32_t)> pinCodeSendSucceeded;
+    boost::signals2::signal<void(std::uint32_t)> pinCodeSendFailed;
     boost::signals2::signal<void(std::uint32_t, const std::wstring&, const std::wstring&)> actionFailed;
 };
 

@@ -458,24 +458,40 @@ TEST_F(DirectorTest, TextsOutOfBoundsAreRefused) {
     }
 }
 
-TEST_F(DirectorTest, SetUpIsRequested60SecondsLaterAndRequestsDuringTheDelayCollapse) {
+// Each offer carries the users who asked for it: a request of a user the offer on its way is for is part of it, and
+// another user's asked for meanwhile is one more offer, SetupDelay after it, for that user alone. The service's own
+// request is every program's, and takes in a user's that comes during its delay.
+TEST_F(DirectorTest, EachSetUpOfferCarriesTheUsersWhoAskedForItAndReachesNoneOfThemTwice) {
     const auto start = clock_->Now();
-    director_->RequestPinCodeSetup();
+    director_->RequestPinCodeSetupFor(UserA);
     // Taken before the next ones come: requests the worker has not taken yet are one with it.
-    ASSERT_TRUE(WaitForDeadline(start + 60s));
-    clock_->Advance(59s);
-    director_->RequestPinCodeSetup();
-    director_->RequestPinCodeSetup();
+    ASSERT_TRUE(WaitForDeadline(start + CorvanePinCode::SetupDelay));
+    clock_->Advance(10s);
+    director_->RequestPinCodeSetupFor(UserB);
+    clock_->Advance(10s);
+    director_->RequestPinCodeSetupFor(UserA);
+    clock_->Advance(39s);
     std::this_thread::sleep_for(50ms);
-    EXPECT_EQ(events_->Count("setup"), 0u);
+    EXPECT_EQ(events_->All().size(), 0u) << "nothing before the delay is over";
     clock_->Advance(1s);
-    ASSERT_TRUE(events_->WaitFor("setup"));
-    ASSERT_TRUE(WaitForDeadline(start + 120s));
+    ASSERT_TRUE(events_->WaitFor("setup for 1001"));
+    ASSERT_TRUE(WaitForDeadline(start + 2 * CorvanePinCode::SetupDelay));
     clock_->Advance(60s);
-    ASSERT_TRUE(events_->WaitFor("setup", 2));
+    ASSERT_TRUE(events_->WaitFor("setup for 1002"));
     clock_->Advance(120s);
     std::this_thread::sleep_for(50ms);
-    EXPECT_EQ(events_->Count("setup"), 2u);
+    EXPECT_THAT(events_->All(), ElementsAre("setup for 1001", "setup for 1002"));
+
+    events_->Clear();
+    const auto reset = clock_->Now();
+    director_->RequestPinCodeSetup();
+    ASSERT_TRUE(WaitForDeadline(reset + CorvanePinCode::SetupDelay));
+    director_->RequestPinCodeSetupFor(UserB);
+    clock_->Advance(60s);
+    ASSERT_TRUE(events_->WaitFor("setup"));
+    clock_->Advance(120s);
+    std::this_thread::sleep_for(50ms);
+    EXPECT_THAT(events_->All(), ElementsAre("setup")) << "user B's request was part of the offer to every program";
 }
 
 TEST_F(DirectorTest, StopDuringTheSetUpDelayOrAPromptEndsTheWorkersWithoutSignals) {

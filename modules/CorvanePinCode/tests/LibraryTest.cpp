@@ -91,10 +91,11 @@ TEST(PinCodeDirector, ASignalHandlerThatReleasesTheLockEndsItsWorkerCleanly) {
     Journal journal;
     boost::intrusive_ptr<CorvanePinCode::IDirector> director = DllHelper::Create<CorvanePinCode::Detail::DirectorImpl>(
         DllHelper::Create<CorvanePinCode::Detail::ParametersImpl>(), clock, folder.Path());
-    const boost::signals2::scoped_connection connection = director->Signals()->PinCodeSetupRequested([&] {
-        director.reset();
-        journal.Add("released");
-    });
+    const boost::signals2::scoped_connection connection =
+        director->Signals()->PinCodeSetupRequested([&](const CorvaneCommon::Recipients&) {
+            director.reset();
+            journal.Add("released");
+        });
     director->RequestPinCodeSetup();
     CorvaneTestSupport::PollUntil(
         [&] {

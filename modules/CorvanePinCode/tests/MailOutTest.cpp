@@ -7,12 +7,14 @@
 #include "PinCodeServiceWrapper.h"
 #include "PinCodeTestSupport.h"
 #include "StringHelper/StringHelper.h"
+#include "sqlitepp/sqlitepp.h"
 
 #include <gmock/gmock.h>
 #include <boost/beast/core/detail/base64.hpp>
 #include <boost/signals2/connection.hpp>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <string>
@@ -154,6 +156,25 @@ TEST_F(MailOutTest, AFailedMailOutChangesNothing) {
     EXPECT_TRUE(director_->PinConfirmedFor(UserA));
 }
 
+// A mail-out the service confirmed but the store could not count is told as failed, and its recovery PIN opens
+// nothing: the PIN and the count are one write. (Kept as two, the second refused, the lock answered "failed" while
+// the recovery PIN it had already kept opened a session, uncounted against the limits.)
+TEST_F(MailOutTest, AMailOutTheStoreCannotCountLeavesNoRecoveryPin) {
+    {
+        sqlitepp::session store((folder_.Path() / "Options" / "PinCode.db").string());
+        store.exec(
+            "CREATE TRIGGER refuse BEFORE UPDATE OF mail_out_count ON pin_code_options BEGIN SELECT "
+            "RAISE(ABORT, 'the store refuses'); END");
+    }
+    server_.Enqueue(Path, Answer("sent-true.xml"));
+    EXPECT_EQ(MailOut(1), "send failed");
+    ASSERT_EQ(server_.Requests(Path).size(), 1u) << "the service was asked";
+    director_->ForcePinFor(UserA, StringHelper::ToWide(MailedPin(0)));
+    EXPECT_FALSE(director_->PinConfirmedFor(UserA)) << "the mailed PIN is no PIN";
+    director_->ForcePinFor(UserA, Pin);
+    EXPECT_TRUE(director_->PinConfirmedFor(UserA));
+}
+
 TEST_F(MailOutTest, OneMailOutPerQuarterHourAndFivePerDay) {
     std::size_t answers = 0;
     server_.Enqueue(Path, Answer("sent-true.xml"));
@@ -175,7 +196,7 @@ TEST_F(MailOutTest, OneMailOutPerQuarterHourAndFivePerDay) {
     EXPECT_EQ(MailOut(++answers), "sent") << "the next day";
 }
 
-TEST_F(MailOutTest, NoAddressNoMailAndTwoAtOnceGiveOneAnswer) {
+TEST_F(MailOutTest, NoAddressNoMailAndTwoAtOnceGiveOneAnswerToWhoeverAskedFirst) {
     options_->RetrievalEmail(L"");
     EXPECT_EQ(MailOut(1), "send failed");
     EXPECT_EQ(server_.RequestCount(), 0u);
@@ -184,14 +205,16 @@ TEST_F(MailOutTest, NoAddressNoMailAndTwoAtOnceGiveOneAnswer) {
     SoapTestServer::Answer slow = Answer("sent-true.xml");
     slow.delay = 300ms;
     server_.Enqueue(Path, slow);
-    director_->SendPin("", L"", L"de", 2);
-    director_->SendPin("", L"", L"de", 2);
+    director_->SendPinFor(UserA, "", L"", L"de", 2);
+    director_->SendPinFor(UserB, "", L"", L"de", 2);
     ASSERT_TRUE(WaitForAnswers(2));
     std::this_thread::sleep_for(100ms);
     EXPECT_EQ(events_->Count("sent"), 1u);
     EXPECT_EQ(events_->Count("send failed"), 1u) << "only the first request without an address";
     EXPECT_EQ(Logged(Logger::LevelInfo, L"send pin is busy"), 1u);
     EXPECT_EQ(server_.RequestCount(), 1u);
+    EXPECT_THAT(events_->AnsweredFor(), ::testing::ElementsAre(::geteuid(), UserA))
+        << "the answer is for whoever asked for that mail-out, not for the user refused as busy meanwhile";
 }
 
 // A program that asks again the moment it hears an answer (here on the answer's own thread, the earliest it can)
@@ -199,7 +222,7 @@ TEST_F(MailOutTest, NoAddressNoMailAndTwoAtOnceGiveOneAnswer) {
 TEST_F(MailOutTest, AskingAgainOnHearingTheAnswerIsAnsweredToo) {
     server_.Enqueue(Path, Answer("sent-true.xml"));
     std::atomic<bool> first{true};
-    boost::signals2::scoped_connection again(director_->Signals()->PinCodeSendSucceeded([&] {
+    boost::signals2::scoped_connection again(director_->Signals()->PinCodeSendSucceeded([&](std::uint32_t) {
         if (first.exchange(false)) director_->SendPin("", L"", L"de", 2);
     }));
     director_->SendPin("", L"", L"de", 2);

@@ -71,8 +71,8 @@ class FakeClock final : public CorvaneTestSupport::TestClock {
     mutable std::atomic<SteadyTime::rep> lastSteadyDeadline_{0};
 };
 
-// What the lock told, in order: "requested", "confirmed 1", "confirmed 0", "canceled", "timeout", "setup",
-// "sent", "send failed", "enabled 1", "email <text>", "pin <text>", "failed <uid> <what>: <reason>".
+// What the lock told, in order: "requested", "confirmed 1", "confirmed 0", "canceled", "timeout", "setup", "setup for
+// <uids>", "sent", "send failed", "enabled 1", "email <text>", "pin <text>", "failed <uid> <what>: <reason>".
 class Events {
   public:
     void Connect(CorvanePinCode::ISignals& signals) {
@@ -81,9 +81,11 @@ class Events {
             signals.PinCodeConfirmed([this](bool ok) { Add(std::string("confirmed ") + (ok ? "1" : "0")); }));
         connections_.emplace_back(signals.PinCodeEnterCanceled([this] { Add("canceled"); }));
         connections_.emplace_back(signals.PinCodeEnterTimeout([this] { Add("timeout"); }));
-        connections_.emplace_back(signals.PinCodeSetupRequested([this] { Add("setup"); }));
-        connections_.emplace_back(signals.PinCodeSendSucceeded([this] { Add("sent"); }));
-        connections_.emplace_back(signals.PinCodeSendFailed([this] { Add("send failed"); }));
+        connections_.emplace_back(
+            signals.PinCodeSetupRequested([this](const CorvaneCommon::Recipients& recipients) { Setup(recipients); }));
+        connections_.emplace_back(signals.PinCodeSendSucceeded([this](std::uint32_t uid) { Answered("sent", uid); }));
+        connections_.emplace_back(
+            signals.PinCodeSendFailed([this](std::uint32_t uid) { Answered("send failed", uid); }));
         connections_.emplace_back(
             signals.Enabled([this](bool on) { Add(std::string("enabled ") + (on ? "1" : "0")); }));
         connections_.emplace_back(signals.RetrievalEmailChanged(
@@ -95,6 +97,25 @@ class Events {
                 Add("failed " + std::to_string(uid) + " " + std::string(what.begin(), what.end()) + ": " +
                     std::string(reason.begin(), reason.end()));
             }));
+    }
+    // An offer for every program is "setup"; one for some users "setup for" and their ids ("setup for 1001 1002").
+    void Setup(const CorvaneCommon::Recipients& recipients) {
+        std::string event = recipients.everyone ? "setup" : "setup for";
+        if (!recipients.everyone)
+            for (const std::uint32_t uid : recipients.users) event += " " + std::to_string(uid);
+        Add(event);
+    }
+    // A mail-out's answer is told as "sent" or "send failed"; whom it was for is kept in order beside it.
+    void Answered(const std::string& event, std::uint32_t uid) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            answeredFor_.push_back(uid);
+        }
+        Add(event);
+    }
+    std::vector<std::uint32_t> AnsweredFor() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return answeredFor_;
     }
     void Add(const std::string& event) {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -127,6 +148,7 @@ class Events {
     std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<std::string> events_;
+    std::vector<std::uint32_t> answeredFor_;
     std::vector<boost::signals2::scoped_connection> connections_;
 };
 

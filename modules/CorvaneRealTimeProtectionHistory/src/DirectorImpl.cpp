@@ -1,6 +1,7 @@
 #include "DirectorImpl.h"
 
 #include "ExceptionHelper/Exception.h"
+#include "HistoryRecords.h"
 #include "Log.h"
 #include "PlatformHelpers/CorvaneCommon/DataFolderReserve.h"
 #include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
@@ -131,20 +132,24 @@ template <class Interface>
 void DirectorImpl<Interface>::CreateTables() {
     try {
         session_.exec(
-            "create table if not exists all_detected_objects(id integer primary key, time text not null, type "
+            "create table if not exists all_detected_objects(id integer primary key autoincrement, time text not null, "
+            "type "
             "integer, object_id integer)");
         session_.exec(
-            "create table if not exists rtp_infected_objects(id integer primary key, object_type integer, "
+            "create table if not exists rtp_infected_objects(id integer primary key autoincrement, object_type "
+            "integer, "
             "object_path text, parent_containers text, inner_object text, object_status integer, threat_type "
             "integer, threat_name text, scan_action integer, object_flags integer, archive_flags integer, "
             "scan_status_flags integer, reg_key integer, pid integer, system_object_parent_containers text, "
             "system_object_inner_object text, temp_path text, depth_level integer)");
         session_.exec(
-            "create table if not exists avc_exploit(id integer primary key, pid integer, image_path text, "
+            "create table if not exists avc_exploit(id integer primary key autoincrement, pid integer, image_path "
+            "text, "
             "exploit_name text, exploited_module text, blamed_module text, action integer, is_exploited integer, "
             "is_vulnerable integer)");
         session_.exec(
-            "create table if not exists avc_infected_process(id integer primary key, pid integer, image_path text, "
+            "create table if not exists avc_infected_process(id integer primary key autoincrement, pid integer, "
+            "image_path text, "
             "points integer, proc_start_time integer, action_flags integer, action integer)");
     } catch (const sqlitepp::exception& error) {
         CORVANE_RTP_HISTORY_LOG("CreateTables", Logger::LevelError, Wide(error.what()));
@@ -174,6 +179,7 @@ void DirectorImpl<Interface>::UpgradeTables() {
     } catch (const sqlitepp::exception& error) {
         CORVANE_RTP_HISTORY_LOG("UpgradeTables", Logger::LevelError, Wide(error.what()));
     }
+    HistoryRecords::KeepWhole(session_);
 }
 
 template <class Interface>
@@ -195,8 +201,8 @@ std::wstring DirectorImpl<Interface>::CurrentTimeString() {
 
 // ---------------------------------------------------------------------------------------------------------------
 // Additions. The details row comes first and then the index row that points to it; without a transaction, a
-// failure between them leaves details that only DeleteAllRecords removes. New ids come back from the inserts
-// themselves.
+// failure between them leaves details no record reaches, which the next opening removes (HistoryRecords); their id is
+// never given again. New ids come back from the inserts themselves.
 
 template <class Interface>
 void DirectorImpl<Interface>::AddRecord(const AvcEngineInfectedProcess& process) {

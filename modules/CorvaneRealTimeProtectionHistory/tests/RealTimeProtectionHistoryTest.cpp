@@ -456,21 +456,26 @@ TEST_F(BoundTest, ConcurrentDetectionsOfOneOwnerNeverPassItsBoundAndAreEachCount
     EXPECT_EQ(100u, detections);
 }
 
+// The two tables of the format before owners were kept, empty.
+void MakeEarlierTables(sqlitepp::session& session) {
+    session.exec(
+        "create table all_detected_objects(id integer primary key, time text not null, type integer, "
+        "object_id integer)");
+    session.exec(
+        "create table rtp_infected_objects(id integer primary key, object_type integer, object_path text, "
+        "parent_containers text, inner_object text, object_status integer, threat_type integer, threat_name "
+        "text, scan_action integer, object_flags integer, archive_flags integer, scan_status_flags integer, "
+        "reg_key integer, pid integer, system_object_parent_containers text, system_object_inner_object text, "
+        "temp_path text, depth_level integer)");
+}
+
 // A history of the format before owners were kept opens: its tables gain the columns, its rows read as one
 // detection each of no owner, and they count in no owner's share.
 TEST_F(BoundTest, AHistoryOfTheEarlierFormatOpensAndItsRowsCountInNoOwnersShare) {
     boost::filesystem::create_directories(Director::DatabasePath().parent_path());
     {
         sqlitepp::session session(Director::DatabasePath().string());
-        session.exec(
-            "create table all_detected_objects(id integer primary key, time text not null, type integer, "
-            "object_id integer)");
-        session.exec(
-            "create table rtp_infected_objects(id integer primary key, object_type integer, object_path text, "
-            "parent_containers text, inner_object text, object_status integer, threat_type integer, threat_name "
-            "text, scan_action integer, object_flags integer, archive_flags integer, scan_status_flags integer, "
-            "reg_key integer, pid integer, system_object_parent_containers text, system_object_inner_object text, "
-            "temp_path text, depth_level integer)");
+        MakeEarlierTables(session);
         session.exec(
             "insert into rtp_infected_objects(id, object_type, object_path, object_status, scan_action) "
             "values (1, 0, '/srv/drop/a.com', 1, 7)");
@@ -491,6 +496,43 @@ TEST_F(BoundTest, AHistoryOfTheEarlierFormatOpensAndItsRowsCountInNoOwnersShare)
     EXPECT_TRUE(Object(*director, records[0]).Summary);
     EXPECT_EQ(L"/srv/drop/a.com", Object(*director, records[1]).ObjectPath);
     EXPECT_EQ(1u, Object(*director, records[2]).Detections);
+    for (const auto& line : logger_->Lines()) EXPECT_LT(line.level, Logger::LevelError) << line.message;
+}
+
+// A history an earlier version wrote: its record 3 points to details an addition never wrote, and details 5 were
+// written by an addition whose record was not. It opens with its whole records; the two halves go, and no id the file
+// gave comes back, also once the newest record is deleted.
+TEST_F(BoundTest, AnEarlierHistoryKeepsItsWholeRecordsLosesTheirHalvesAndGivesNoIdTwice) {
+    boost::filesystem::create_directories(Director::DatabasePath().parent_path());
+    {
+        sqlitepp::session session(Director::DatabasePath().string());
+        MakeEarlierTables(session);
+        for (const char* row :
+             {"1, 0, '/srv/drop/a.com', 1, 7", "2, 0, '/srv/drop/b.com', 1, 7", "5, 0, '/srv/drop/half.com', 1, 7"})
+            session.exec(std::string("insert into rtp_infected_objects(id, object_type, object_path, object_status, "
+                                     "scan_action) values (") +
+                         row + ")");
+        session.exec(
+            "insert into all_detected_objects values (1, '20230101T000000', 2, 1), (2, '20230101T000001', 2, 2), "
+            "(3, '20230101T000002', 2, 4)");
+    }
+    auto director = MakeDirector({1000, 1 << 20});
+    std::vector<Record> records = All(*director);
+    ASSERT_EQ(2u, records.size());
+    EXPECT_EQ(L"/srv/drop/b.com", Object(*director, records[0]).ObjectPath);
+    EXPECT_EQ(L"/srv/drop/a.com", Object(*director, records[1]).ObjectPath);
+    EXPECT_EQ(2, Stored("select count(*) from rtp_infected_objects")) << "the details no record reached went";
+
+    director->AddRecord(File(L"/srv/drop/c.com"), ScanAction::QuarMove, 65534);
+    records = All(*director);
+    ASSERT_EQ(3u, records.size());
+    EXPECT_EQ(4, records[0].Id) << "past the record 3 the file named";
+    EXPECT_EQ(6, records[0].ObjectId) << "past the details 5 the file held";
+    director->DeleteRecords({records[0].Id});
+    director->AddRecord(File(L"/srv/drop/d.com"), ScanAction::QuarMove, 65534);
+    records = All(*director);
+    EXPECT_EQ(5, records[0].Id) << "the deleted newest record's id stays unused";
+    EXPECT_EQ(7, records[0].ObjectId);
     for (const auto& line : logger_->Lines()) EXPECT_LT(line.level, Logger::LevelError) << line.message;
 }
 

@@ -197,7 +197,7 @@ void CleanerImpl<Interface>::StartInternal(std::uint64_t reportId,
     try {
         switch (end) {
             case End::Confirmation:
-                signals_->emailCleanConfirmation();
+                signals_->emailCleanConfirmation(owner_);
                 break;
             case End::Stopped:
                 signals_->cleanStopped(endedReportId);

@@ -32,7 +32,7 @@ class CleanerSignalsImpl : public Interface {
     boost::signals2::connection CleanFailed(const typename Interface::EventSlot& slot) override {
         return cleanFailed.connect(slot);
     }
-    boost::signals2::connection EmailCleanConfirmation(const typename Interface::EventSlot& slot) override {
+    boost::signals2::connection EmailCleanConfirmation(const typename Interface::OwnerSlot& slot) override {
         return emailCleanConfirmation.connect(slot);
     }
 
@@ -43,7 +43,7 @@ class CleanerSignalsImpl : public Interface {
     boost::signals2::signal<void(std::uint64_t)> cleanStopped;
     boost::signals2::signal<void(std::uint64_t)> cleanDone;
     boost::signals2::signal<void()> cleanFailed;
-    boost::signals2::signal<void()> emailCleanConfirmation;
+    boost::signals2::signal<void(std::uint32_t)> emailCleanConfirmation;
 };
 
 }  // namespace Detail

@@ -6,6 +6,7 @@
 #include "PathHelper/PlainPath.h"
 #include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
 #include "PlatformHelpers/CorvaneCommon/StoreFailure.h"
+#include "PlatformHelpers/CorvaneCommon/StoreRecords.h"
 #include "ScanPathsImpl.h"
 #include "StringHelper/StringHelper.h"
 #include "sqlitepp/sqlitepp.h"
@@ -284,8 +285,8 @@ bool ScanPathsImpl<Interface>::Exists(sqlitepp::session& session, const std::wst
 template <class Interface>
 void ScanPathsImpl<Interface>::CreateTable(sqlitepp::session& session) {
     session.exec(
-        "create table if not exists scan_paths(id integer primary key, scan_type integer, path text, owner "
-        "integer not null default 0)");
+        "create table if not exists scan_paths(id integer primary key autoincrement, scan_type integer, path text, "
+        "owner integer not null default 0)");
 }
 
 template <class Interface>
@@ -464,11 +465,22 @@ void OptionsFactory::CreateSession() {
         // The custom scans' paths: the service's user alone reads them.
         const auto session = boost::make_shared<sqlitepp::session>();
         session->open_private(path.string());
+        bool owned = false;
         try {
             AddOwners(*session);
+            owned = true;
         } catch (const std::exception& error) {
             // The store stays as it was; the lists and sets then log what their statements meet.
             CORVANE_SCANNER_LOG(OptionsFactoryFunction, "AddOwners", Logger::LevelError,
+                                StringHelper::ToWide(error.what()));
+        }
+        // A program removes a scan path by its id: one given once never names a path of another list or user. A
+        // store made before is moved forward in place, before the session is shared, once its rows have their
+        // owners (a store that step left as it was stays so for the next start).
+        try {
+            if (owned) CorvaneCommon::GiveIdsOnce(*session, "scan_paths");
+        } catch (const std::exception& error) {
+            CORVANE_SCANNER_LOG(OptionsFactoryFunction, "CreateSession", Logger::LevelError,
                                 StringHelper::ToWide(error.what()));
         }
         session_ = session;

@@ -205,7 +205,13 @@ CleanerSignalRecorder::CleanerSignalRecorder(const boost::intrusive_ptr<CorvaneS
     connections_.emplace_back(signals->CleanStopped([this](std::uint64_t id) { Add("CleanStopped", id); }));
     connections_.emplace_back(signals->CleanDone([this](std::uint64_t id) { Add("CleanDone", id); }));
     connections_.emplace_back(signals->CleanFailed([this] { Add("CleanFailed"); }));
-    connections_.emplace_back(signals->EmailCleanConfirmation([this] { Add("EmailCleanConfirmation"); }));
+    connections_.emplace_back(signals->EmailCleanConfirmation([this](std::uint32_t owner) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            confirmationOwner_ = owner;
+        }
+        Add("EmailCleanConfirmation");
+    }));
 }
 
 void CleanerSignalRecorder::Add(const std::string& name, std::uint64_t id) {
@@ -240,6 +246,11 @@ bool CleanerSignalRecorder::WaitFor(const std::string& name, std::size_t count) 
 
 std::size_t CleanerSignalRecorder::Ends() const {
     return Count("CleanStopped") + Count("CleanDone") + Count("CleanFailed") + Count("EmailCleanConfirmation");
+}
+
+std::uint32_t CleanerSignalRecorder::ConfirmationOwner() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return confirmationOwner_;
 }
 
 std::uint64_t CleanerSignalRecorder::EndReportId() const {

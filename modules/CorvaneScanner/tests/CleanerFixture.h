@@ -92,6 +92,8 @@ class CleanerSignalRecorder {
     // The number of runs that ended (stopped, done, failed, or only asked for the mail confirmation).
     std::size_t Ends() const;
     std::uint64_t EndReportId() const;
+    // Whom the last mail confirmation was for.
+    std::uint32_t ConfirmationOwner() const;
     std::size_t ProgressCount() const;
     // Runs on the signalling thread for every signal, with its name.
     void OnSignal(std::function<void(const std::string&)> handler);
@@ -102,6 +104,7 @@ class CleanerSignalRecorder {
     mutable std::mutex mutex_;
     std::vector<std::string> names_;
     std::uint64_t endReportId_ = 0;
+    std::uint32_t confirmationOwner_ = 0;
     std::size_t progress_ = 0;
     std::function<void(const std::string&)> handler_;
     std::vector<boost::signals2::scoped_connection> connections_;

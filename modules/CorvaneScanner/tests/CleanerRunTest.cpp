@@ -57,7 +57,11 @@ TEST_F(CleanerRunTest, AMailStoreIsCleanedOnlyOnceTheUserAgreed) {
     const MadeReport mail = MakeReport(modules_.history, {{tree_ / "Inbox.PST", ScanAction::QuarMoveArch}});
     MakeDirector();
 
-    EXPECT_EQ(RunClean(mail.Id()), std::vector<std::string>{"EmailCleanConfirmation"});
+    // The question is for whoever started the clean.
+    CorvaneScanner::Caller asker;
+    asker.uid = asker.gid = 4242;
+    EXPECT_EQ(RunClean(mail.Id(), &asker), std::vector<std::string>{"EmailCleanConfirmation"});
+    EXPECT_EQ(cleanerRecorder_->ConfirmationOwner(), 4242u);
     EXPECT_EQ(logger_->Count(Logger::LevelInfo, L"Found emails count = 1"), 1u);
     EXPECT_EQ(logger_->Count(Logger::LevelInfo, L"Requesting user confirmation."), 1u);
     EXPECT_TRUE(scripted_->Scans().empty());

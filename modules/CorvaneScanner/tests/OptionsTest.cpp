@@ -354,6 +354,18 @@ TEST(OptionsMigrationTest, RowsOfAStoreWithoutOwnersBecomeRoots) {
     EXPECT_FALSE(roots->ScanEmail());
     factory.Query(ScanType::Custom, 65534)->ScanPaths()->Add({L"/srv/old-custom"});
     EXPECT_EQ(paths(ScanType::Custom, 65534), std::vector<std::wstring>{L"/srv/old-custom"});
+
+    // The store now gives a path's id once: the newest path's, deleted, is never another path's.
+    const auto nobodys = factory.Query(ScanType::Custom, 65534)->ScanPaths();
+    std::vector<ScanPath> rows;
+    nobodys->Query(0, 10, rows);
+    ASSERT_EQ(rows.size(), 1u);
+    nobodys->Delete({rows[0].Id});
+    factory.Query(ScanType::Custom)->ScanPaths()->Add({L"/srv/roots-next"});
+    std::vector<ScanPath> rootsPaths;
+    factory.Query(ScanType::Custom)->ScanPaths()->Query(0, 10, rootsPaths);
+    ASSERT_EQ(rootsPaths.size(), 2u);
+    EXPECT_GT(rootsPaths[1].Id, rows[0].Id);
 }
 
 // A store written before the sets had owners, as the test writes it: root's custom path and options, with the

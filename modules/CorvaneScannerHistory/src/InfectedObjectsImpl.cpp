@@ -76,8 +76,8 @@ template <class Interface>
 void InfectedObjectsImpl<Interface>::CreateTable(sqlitepp::session& session) {
     try {
         session.exec(
-            "create table if not exists infected_objects(id integer primary key, report_id integer, object_type "
-            "integer, object_path text, parent_containers text,inner_object text, object_status integer, "
+            "create table if not exists infected_objects(id integer primary key autoincrement, report_id integer, "
+            "object_type integer, object_path text, parent_containers text,inner_object text, object_status integer, "
             "threat_type integer, threat_name text, scan_action integer, object_device integer not null default 0, "
             "object_inode integer not null default 0, object_stamp_kind integer not null default 0, object_stamp "
             "integer not null default 0, not_judged_reason integer not null default 0, action_failed_reason integer "

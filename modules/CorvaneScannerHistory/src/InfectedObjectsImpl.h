@@ -56,10 +56,11 @@ class InfectedObjectsImpl : public Interface {
     boost::intrusive_ptr<IInfectedObject> Find(std::uint64_t id) override;
     void QueryFacts(std::uint64_t offset, std::uint64_t limit, std::vector<DetectionFacts>& facts) override;
 
-  private:
     // Creates the detection table when missing, and adds the identity columns (0 in every existing row) to a
-    // table made before they existed. Failures are logged.
+    // table made before they existed. Failures are logged. The history's opening makes it too (HistoryRecords).
     static void CreateTable(sqlitepp::session& session);
+
+  private:
     // The count of the statement, which takes the report id and then the values; 0 on failure.
     std::uint64_t Count(const char* operation, const std::string& text,
                         const std::vector<sqlitepp::use_binder>& values);

@@ -1,5 +1,6 @@
 #include "ReportsImpl.h"
 
+#include "HistoryRecords.h"
 #include "Log.h"
 #include "OwnerShare.h"
 #include "PlatformHelpers/CorvaneCommon/StoreFailure.h"
@@ -22,13 +23,15 @@ ReportsImpl<Interface>::ReportsImpl(const boost::shared_ptr<sqlitepp::session>& 
     : session_(session), signals_(signals) {
     CreateTable(*session);
     UpdateTable(*session);
+    HistoryRecords::KeepWhole(*session);
 }
 
 template <class Interface>
 void ReportsImpl<Interface>::CreateTable(sqlitepp::session& session) {
     try {
         session.exec(
-            "create table if not exists reports(id integer primary key, scan_mode integer, scan_type integer, "
+            "create table if not exists reports(id integer primary key autoincrement, scan_mode integer, scan_type "
+            "integer, "
             "start_time text, end_time text, locked integer, owner integer, not_readable integer)");
         session.exec("create table if not exists canceled_scans(id integer primary key)");
         session.exec(
@@ -179,11 +182,9 @@ void ReportsImpl<Interface>::Delete(const std::vector<std::uint64_t>& ids) {
     }
 }
 
-// No transaction: the session is shared, and a transaction would take in every other thread's statements. Each
-// statement takes the whole list as one set, so a list of any length is four statements, not four an id; each
-// statement is whole or not at all. A failure leaves the statements that already ran in effect. The reports' rows go
-// first: once they are gone the reports are deleted for every reader, and what the other tables keep of them is left
-// for no one to list.
+// One statement for the whole list, whole or not at all: the reports' trigger deletes each report's stopped mark,
+// paths not scanned and detections within it (HistoryRecords), so the session needs no transaction, which would take
+// in every other thread's statements. A deletion the store refuses leaves every report as it was.
 template <class Interface>
 void ReportsImpl<Interface>::DeleteReports(const boost::shared_ptr<sqlitepp::session>& session,
                                            const std::vector<std::uint64_t>& ids) {
@@ -196,25 +197,6 @@ void ReportsImpl<Interface>::DeleteReports(const boost::shared_ptr<sqlitepp::ses
         REPORTS_LOG("DeleteReport", Logger::LevelError, StringHelper::ToWide(error.what()));
         throw;
     }
-    try {
-        sqlitepp::statement statement(*session);
-        statement << "delete from canceled_scans where id in (select value from json_each(:report_ids))",
-            sqlitepp::use_set(ids);
-        statement.exec();
-        statement << "delete from paths_not_scanned where report_id in (select value from json_each(:report_ids))",
-            sqlitepp::use_set(ids);
-        statement.exec();
-    } catch (const std::exception& error) {
-        REPORTS_LOG("DeleteReport", Logger::LevelError, StringHelper::ToWide(error.what()));
-    }
-    try {
-        sqlitepp::statement statement(*session);
-        statement << "delete from infected_objects where report_id in (select value from json_each(:report_ids))",
-            sqlitepp::use_set(ids);
-        statement.exec();
-    } catch (const std::exception& error) {
-        REPORTS_LOG("DeleteReport", Logger::LevelInfo, StringHelper::ToWide(error.what()));
-    }
 }
 
 template <class Interface>
@@ -224,6 +206,7 @@ void ReportsImpl<Interface>::DeleteAll() {
         REPORTS_LOG("DeleteAll", Logger::LevelError, L"No session");
         throw std::runtime_error("the reports could not be deleted: the scan history is not open");
     }
+    // As DeleteReports, for every report: the rows go with them in the one statement.
     try {
         sqlitepp::statement statement(*session);
         statement << "delete from reports";
@@ -231,22 +214,6 @@ void ReportsImpl<Interface>::DeleteAll() {
     } catch (const std::exception& error) {
         REPORTS_LOG("DeleteAll", Logger::LevelError, StringHelper::ToWide(error.what()));
         throw CorvaneCommon::StoreWriteFailed("the reports could not be deleted", error);
-    }
-    try {
-        sqlitepp::statement statement(*session);
-        statement << "delete from canceled_scans";
-        statement.exec();
-        statement << "delete from paths_not_scanned";
-        statement.exec();
-    } catch (const std::exception& error) {
-        REPORTS_LOG("DeleteAll", Logger::LevelError, StringHelper::ToWide(error.what()));
-    }
-    try {
-        sqlitepp::statement statement(*session);
-        statement << "delete from infected_objects";
-        statement.exec();
-    } catch (const std::exception& error) {
-        REPORTS_LOG("DeleteAll", Logger::LevelInfo, StringHelper::ToWide(error.what()));
     }
     try {
         signals_->RaiseAllReportsDeleted();

@@ -45,8 +45,8 @@ class ReportsImpl : public Interface {
   private:
     void CreateTable(sqlitepp::session& session);
     void UpdateTable(sqlitepp::session& session);
-    // Deletes the reports, then their stopped marks, their paths not scanned and their detections; throws when the
-    // reports themselves could not be deleted, whatever becomes of the rest (logged).
+    // Deletes the reports with their stopped marks, paths not scanned and detections, all or none; throws when the
+    // store refused.
     void DeleteReports(const boost::shared_ptr<sqlitepp::session>& session, const std::vector<std::uint64_t>& ids);
     boost::intrusive_ptr<IReport> Existing(const boost::shared_ptr<sqlitepp::session>& session, std::uint64_t id);
     // The newest report among those the statement's max(id) selects.

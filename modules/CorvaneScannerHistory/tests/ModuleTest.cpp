@@ -65,9 +65,12 @@ TEST_F(ModuleTest, FirstStartCreatesTheDatabase) {
     ASSERT_FALSE(boost::filesystem::exists(DatabasePath().parent_path()));
     auto director = Create();
     ASSERT_TRUE(director);
-    EXPECT_THAT(Tables(), ElementsAre("canceled_scans", "paths_not_scanned", "reports"));
+    // The detections' table too, which a report's deletion names; the keys' count of ids given (sqlite_sequence).
+    const auto tables = ElementsAre("canceled_scans", "infected_objects", "paths_not_scanned", "reports",
+                                    "sqlite_sequence");
+    EXPECT_THAT(Tables(), tables);
     const auto report = director->Reports()->Add();
-    EXPECT_THAT(Tables(), ElementsAre("canceled_scans", "infected_objects", "paths_not_scanned", "reports"));
+    EXPECT_THAT(Tables(), tables);
     EXPECT_TRUE(ModuleErrors().empty());
 }
 

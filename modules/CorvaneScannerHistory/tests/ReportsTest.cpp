@@ -5,6 +5,7 @@
 
 #include "CorvaneTestSupport/SmallFileSystem.h"
 #include "CorvaneTestSupport/Thrown.h"
+#include "PlatformHelpers/CorvaneCommon/StoreFailure.h"
 #include "sqlitepp/sqlitepp.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -18,6 +19,7 @@ namespace {
 
 using CorvaneAntiMalwareEngine::ObjectStatus;
 using CorvaneCommon::ScanType;
+using CorvaneScannerHistory::NotScannedReason;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
@@ -143,6 +145,121 @@ TEST_F(ReportsTest, DeleteSignalsTheIdsItCouldDelete) {
     reports->DeleteAll();
     EXPECT_EQ(2, allDeleted);
     EXPECT_EQ(0u, reports->Count());
+}
+
+// The rows of one report as the file holds them: its stopped marks, paths not scanned and detections.
+std::string RowsOf(std::uint64_t report) {
+    sqlitepp::session check(
+        CorvaneScannerHistory::Detail::DirectorImpl<CorvaneScannerHistory::IDirector>::DatabasePath().string());
+    std::string rows;
+    for (const char* table :
+         {"canceled_scans where id", "paths_not_scanned where report_id", "infected_objects where report_id"}) {
+        std::int64_t count = -1;
+        sqlitepp::statement statement(check);
+        statement << std::string("select count(*) from ") + table + " = :report", sqlitepp::into(count),
+            sqlitepp::use(report);
+        statement.exec();
+        rows += (rows.empty() ? "" : " ") + std::to_string(count);
+    }
+    return rows;
+}
+
+// A report goes whole or not at all, and its id never comes back: the newest report, with a detection, a path not
+// scanned and its stopped mark, is deleted while the store refuses to delete one of those rows (a trigger of the
+// test's own refuses it, as a full disk or a damaged store would). The report is still there, whole; another user's
+// next report gets an id of its own and none of its rows. Once the store takes the deletion the report goes with all
+// of them. The earlier history deleted the report's row first and only logged what the later statements failed to
+// delete, so the next report took the same id and carried those rows into its owner's report and share.
+TEST_F(ReportsTest, ADeletionTheStoreRefusesLeavesTheReportWholeAndTheNextReportNewAndEmpty) {
+    for (const char* refused : {"canceled_scans", "paths_not_scanned", "infected_objects"}) {
+        SCOPED_TRACE(refused);
+        boost::filesystem::remove_all(DatabasePath().parent_path());
+        auto director = MakeDirector();
+        const auto reports = director->Reports();
+        FinishedReport(*reports)->Owner(1001);
+        const auto newest = FinishedReport(*reports);
+        newest->Owner(1001);
+        newest->InfectedObjects()->Add()->ObjectPath(L"/home/a/eicar.com");
+        newest->AddPathNotScanned({L"/home/a/private", NotScannedReason::NotReadable});
+        newest->ScanStopped();
+        const std::uint64_t id = newest->Id();
+        ASSERT_EQ(RowsOf(id), "1 1 1");
+        int announced = 0;
+        const boost::signals2::scoped_connection deleted =
+            director->Signals()->ReportsDeleted([&](const std::vector<std::uint64_t>&) { ++announced; });
+        {
+            sqlitepp::session store(DatabasePath().string());
+            store.exec(std::string("create trigger refuse before delete on ") + refused +
+                       " begin select raise(abort, 'the store refuses'); end");
+        }
+
+        EXPECT_THROW(reports->Delete({id}), CorvaneCommon::StoreWriteFailed);
+        EXPECT_EQ(announced, 0);
+        ASSERT_TRUE(reports->Find(id)) << "the report is still there";
+        EXPECT_EQ(RowsOf(id), "1 1 1") << "with every row of its own";
+        const auto others = FinishedReport(*reports);
+        others->Owner(1002);
+        EXPECT_GT(others->Id(), id) << "a new id";
+        EXPECT_EQ(RowsOf(others->Id()), "0 0 0");
+        EXPECT_EQ(others->InfectedObjects()->TotalCount(), 0u);
+        EXPECT_THAT(others->PathsNotScanned(), IsEmpty());
+        EXPECT_EQ(others->End(), CorvaneScannerHistory::ScanEnd::Whole);
+
+        {
+            sqlitepp::session store(DatabasePath().string());
+            store.exec("drop trigger refuse");
+        }
+        reports->Delete({others->Id()});
+        reports->Delete({id});
+        EXPECT_EQ(announced, 2);
+        EXPECT_FALSE(reports->Find(id));
+        EXPECT_EQ(RowsOf(id), "0 0 0") << "gone with all its rows";
+        EXPECT_GT(FinishedReport(*reports)->Id(), others->Id()) << "the newest report's id, deleted, stays unused";
+    }
+}
+
+// A history an earlier version wrote, whose ids came back and whose deletion left the rows of a report 9 behind:
+// it opens with its reports and their rows, the rows without a report are gone, the next report's id is past every id
+// the file named, and from then on a report goes whole and no id comes back.
+TEST_F(ReportsTest, AnEarlierHistoryMovesForwardKeepingItsReportsAndGivesNoIdTwice) {
+    boost::filesystem::create_directories(DatabasePath().parent_path());
+    {
+        sqlitepp::session old(DatabasePath().string());
+        old.exec(
+            "create table reports(id integer primary key, scan_mode integer, scan_type integer, start_time text, "
+            "end_time text, locked integer, owner integer, not_readable integer);"
+            "create table canceled_scans(id integer primary key);"
+            "create table paths_not_scanned(report_id integer, path text, reason integer, count integer);"
+            "create table infected_objects(id integer primary key, report_id integer, object_type integer, "
+            "object_path text, parent_containers text,inner_object text, object_status integer, threat_type integer, "
+            "threat_name text, scan_action integer);"
+            "insert into reports values(5, 0, 1, '20150101T000000', '20150101T001000', 0, 1001, 0);"
+            "insert into reports values(6, 0, 2, '20150102T000000', '20150102T001000', 0, 1002, 0);"
+            "insert into canceled_scans values(6), (9);"
+            "insert into paths_not_scanned values(6, '/srv/gone', 2, 0), (9, '/home/b/left', 3, 0);"
+            "insert into infected_objects values(11, 5, 0, '/home/a/x.com', '', '', 3, 0, 'EICAR', 0);"
+            "insert into infected_objects values(12, 9, 0, '/home/b/left.com', '', '', 3, 0, 'EICAR', 0);");
+    }
+    auto director = MakeDirector();
+    const auto reports = director->Reports();
+    EXPECT_EQ(reports->Count(), 2u);
+    const auto five = reports->Find(5);
+    ASSERT_TRUE(five);
+    EXPECT_EQ(five->Owner(), 1001u);
+    ASSERT_EQ(five->InfectedObjects()->TotalCount(), 1u);
+    EXPECT_EQ(five->InfectedObjects()->Find(11)->ObjectPath(), L"/home/a/x.com");
+    EXPECT_EQ(reports->Find(6)->End(), CorvaneScannerHistory::ScanEnd::Stopped);
+    EXPECT_EQ(reports->Find(6)->PathsNotScanned().size(), 1u);
+    EXPECT_EQ(RowsOf(9), "0 0 0") << "the rows left without their report went";
+
+    const auto next = FinishedReport(*reports);
+    EXPECT_EQ(next->Id(), 10u) << "past the report 9 the rows named";
+    EXPECT_GT(next->InfectedObjects()->Add()->Id(), 12u);
+    reports->Delete({next->Id()});
+    EXPECT_EQ(FinishedReport(*reports)->Id(), 11u);
+    reports->Delete({6});
+    EXPECT_EQ(RowsOf(6), "0 0 0");
+    EXPECT_THAT(Logged(Logger::LevelError, L""), IsEmpty());
 }
 
 // What the history keeps for each owner: at ReportsPerOwner reports the owner's oldest finished report without a
@@ -277,8 +394,8 @@ TEST_F(ReportsTest, BeforeAScanTheOwnersOldestFinishedReportsMakeWayForHalfItsSh
     EXPECT_TRUE(reports->Find(wide->Id())) << "a waiting threat's report never goes";
 }
 
-// On a new database the detections table appears with the first report object; deleting before then still
-// deletes the reports and signals, with the missing table noted at info level.
+// On a new database, before any report object was made, deleting still deletes the reports and signals: the
+// detections' table, which the deletion names, is there from the opening.
 TEST_F(ReportsTest, DeletingBeforeAnyReportObjectExistedStillSignals) {
     auto director = MakeDirector();
     auto reports = director->Reports();
@@ -293,8 +410,9 @@ TEST_F(ReportsTest, DeletingBeforeAnyReportObjectExistedStillSignals) {
     EXPECT_FALSE(reports->FindByInfectedObjectId(1));
     EXPECT_EQ(1, allDeleted);
     EXPECT_THAT(deleted, ElementsAre(ElementsAre(5u)));
-    EXPECT_EQ(2u, Logged(Logger::LevelInfo, L"no such table: infected_objects").size());
-    EXPECT_EQ(1u, Logged(Logger::LevelError, L"no such table: infected_objects").size());
+    // The detections' table is made at the opening, which the deletion's trigger names.
+    EXPECT_THAT(Logged(Logger::LevelError, L""), IsEmpty());
+    EXPECT_THAT(Logged(Logger::LevelInfo, L"no such table"), IsEmpty());
 }
 
 TEST_F(ReportsTest, FindAndFindByInfectedObjectId) {

@@ -6,16 +6,21 @@
 #include <boost/function.hpp>
 #include <boost/signals2/connection.hpp>
 
+#include <cstdint>
+
 namespace CorvaneFeedback {
 
 // The feedback module's events, all fired on the send worker: Started when a run begins, then exactly one of
-// Done (the service accepted the form), Failed (it did not) or Stoped (the run was stopped).
+// Done (the service accepted the form), Failed (it did not) or Stoped (the run was stopped). Each carries the user
+// whose form the run sends (IFeedback::Sender), whose programs alone hear of it.
 class CORVANE_VISIBLE ISignals : public DllHelper::IDllObject {
   public:
-    virtual boost::signals2::connection Started(const boost::function<void()>& handler) = 0;
-    virtual boost::signals2::connection Stoped(const boost::function<void()>& handler) = 0;
-    virtual boost::signals2::connection Failed(const boost::function<void()>& handler) = 0;
-    virtual boost::signals2::connection Done(const boost::function<void()>& handler) = 0;
+    typedef boost::function<void(std::uint32_t)> ForSender;
+
+    virtual boost::signals2::connection Started(const ForSender& handler) = 0;
+    virtual boost::signals2::connection Stoped(const ForSender& handler) = 0;
+    virtual boost::signals2::connection Failed(const ForSender& handler) = 0;
+    virtual boost::signals2::connection Done(const ForSender& handler) = 0;
 };
 
 }  // namespace CorvaneFeedback

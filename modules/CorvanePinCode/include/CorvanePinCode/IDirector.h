@@ -8,6 +8,7 @@
 #include <boost/function.hpp>
 #include <boost/intrusive_ptr.hpp>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -41,10 +42,10 @@ class CORVANE_VISIBLE IDirector : public DllHelper::IDllObject {
     virtual bool PinConfirmed() = 0;
     virtual void Reject() = 0;
     // Mails a fresh recovery PIN to the stored retrieval address; the PIN and the address given are not used.
-    // The result comes as PinCodeSendSucceeded or PinCodeSendFailed.
+    // The result comes as PinCodeSendSucceeded or PinCodeSendFailed, for the service's own user.
     virtual void SendPin(const std::string& pin, const std::wstring& email, const std::wstring& language,
                          std::int32_t product) = 0;
-    // Asks the programs to run the PIN set-up, 60 s later.
+    // Asks every program to run the PIN set-up, SetupDelay later: the service's own request (after a reset).
     virtual void RequestPinCodeSetup() = 0;
     // Clears the PIN, the address and the set-up flag and switches the lock off.
     virtual void Reset() = 0;
@@ -74,6 +75,18 @@ class CORVANE_VISIBLE IDirector : public DllHelper::IDllObject {
     // How many seconds user `uid`'s entries are still refused unchecked after too many wrong ones (rounded up); 0
     // while that user's entries are checked. Last, so the table of the operations above is unchanged.
     virtual std::uint32_t LockOutSecondsFor(std::uint32_t uid) = 0;
+    // A set-up offer for the programs of user `uid`, SetupDelay after the request. Requests that come while an offer
+    // is being waited for collapse: one of a user that offer is for already is part of it; any other gets one more
+    // offer, SetupDelay after that one. Each offer carries the users it is for, never more.
+    virtual void RequestPinCodeSetupFor(std::uint32_t uid) = 0;
+    // As SendPin, for user `uid`: the answer carries that user, whoever asks in the meantime (a request made while a
+    // mail-out is under way is refused as busy and hears nothing).
+    virtual void SendPinFor(std::uint32_t uid, const std::string& pin, const std::wstring& email,
+                            const std::wstring& language, std::int32_t product) = 0;
 };
+
+// How long after a request the set-up offer is raised: the one definition, which a test of the real service that
+// waits for an offer reads rather than matching it.
+constexpr std::chrono::seconds SetupDelay{60};
 
 }  // namespace CorvanePinCode

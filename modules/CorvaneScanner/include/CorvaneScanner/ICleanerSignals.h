@@ -20,6 +20,8 @@ class CORVANE_VISIBLE ICleanerSignals : public DllHelper::IDllObject {
     typedef boost::signals2::slot<void()> EventSlot;
     typedef boost::signals2::slot<void(boost::intrusive_ptr<IProgress>)> ProgressSlot;
     typedef boost::signals2::slot<void(std::uint64_t)> ReportSlot;
+    // The user who started the run (ICleaner::Owner of that run).
+    typedef boost::signals2::slot<void(std::uint32_t)> OwnerSlot;
 
     virtual boost::signals2::connection CleanStarted(const EventSlot& slot) = 0;
     virtual boost::signals2::connection CleanProgressChanged(const ProgressSlot& slot) = 0;
@@ -28,8 +30,9 @@ class CORVANE_VISIBLE ICleanerSignals : public DllHelper::IDllObject {
     virtual boost::signals2::connection CleanStopped(const ReportSlot& slot) = 0;
     virtual boost::signals2::connection CleanDone(const ReportSlot& slot) = 0;
     virtual boost::signals2::connection CleanFailed(const EventSlot& slot) = 0;
-    // A clean would lose e-mail messages and the user has not agreed yet.
-    virtual boost::signals2::connection EmailCleanConfirmation(const EventSlot& slot) = 0;
+    // A clean would lose e-mail messages and the user who started it has not agreed yet: the question is that user's,
+    // whom it carries.
+    virtual boost::signals2::connection EmailCleanConfirmation(const OwnerSlot& slot) = 0;
 };
 
 typedef boost::intrusive_ptr<ICleanerSignals> ICleanerSignalsPtr;

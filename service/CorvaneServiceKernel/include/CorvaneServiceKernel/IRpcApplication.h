@@ -58,6 +58,9 @@ inline constexpr char OwnProgramsOnly[] = "everyone; reaches only the caller's o
 
 // The callbacks of `IRpcApplicationSignal`, one M##_V<n>(id, Name, arguments) each: the declaration below and the
 // programs' callback objects are both made from this list (CallBackList.h).
+// Who gets them: ShowPageRequest, ShowLightboxRequest and Restore the programs of the user who asked for them; Close
+// and RequestLocaleChange every program (the service going away, the machine's language). The kernel README, "Who each
+// callback reaches", says why.
 // clang-format off
 #define CORVANE_SIGNAL_METHODS_Application(M) \
     M##_V1(0, Restore, const std::wstring&) \

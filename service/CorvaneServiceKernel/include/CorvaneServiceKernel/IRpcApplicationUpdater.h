@@ -31,6 +31,8 @@ RCF_END(IRpcApplicationUpdater)
 
 // The callbacks of `IRpcApplicationUpdaterSignal`, one M##_V<n>(id, Name, arguments) each: the declaration below and
 // the programs' callback objects are both made from this list (CallBackList.h).
+// Who gets it: every program (the installed version is the machine's). The kernel README, "Who each callback reaches",
+// says why.
 // clang-format off
 #define CORVANE_SIGNAL_METHODS_ApplicationUpdater(M) \
     M##_V3(0, NewVersionAvailable, const std::vector<InstallerComponent>&, const std::wstring&, bool)

@@ -35,6 +35,8 @@ RCF_END(IRpcAvcEngine)
 
 // The callbacks of `IRpcAvcEngineSignal`, one M##_V<n>(id, Name, arguments) each: the declaration below and the
 // programs' callback objects are both made from this list (CallBackList.h).
+// Who gets them: Initialized and Enabled every program (a machine-wide switch); ExploitAlert and InfectedProcessKilled
+// the programs whose user may be shown the program's file. The kernel README, "Who each callback reaches", says why.
 // clang-format off
 #define CORVANE_SIGNAL_METHODS_AvcEngine(M) \
     M##_V1(0, Enabled, bool) \

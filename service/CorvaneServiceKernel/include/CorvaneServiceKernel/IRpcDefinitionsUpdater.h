@@ -38,6 +38,8 @@ RCF_END(IRpcDefinitionsUpdater)
 
 // The callbacks of `IRpcDefinitionsUpdaterSignal`, one M##_V<n>(id, Name, arguments) each: the declaration below and
 // the programs' callback objects are both made from this list (CallBackList.h).
+// Who gets them: every program (the machine's definitions, one update for all). The kernel README, "Who each callback
+// reaches", says why.
 // clang-format off
 #define CORVANE_SIGNAL_METHODS_DefinitionsUpdater(M) \
     M##_V0(0, NoUpdate) \

@@ -36,6 +36,7 @@ RCF_END(IRpcDefinitionsUpdaterScheduler)
 
 // The callbacks of `IRpcDefinitionsUpdaterSchedulerSignal`, one M##_V<n>(id, Name, arguments) each: the declaration
 // below and the programs' callback objects are both made from this list (CallBackList.h).
+// Who gets them: every program (a machine-wide schedule). The kernel README, "Who each callback reaches", says why.
 // clang-format off
 #define CORVANE_SIGNAL_METHODS_DefinitionsUpdaterScheduler(M) \
     M##_V1(0, Enabled, bool) \

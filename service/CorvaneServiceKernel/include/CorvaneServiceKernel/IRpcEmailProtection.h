@@ -85,6 +85,9 @@ struct WhiteListElementBounds {
 
 // The callbacks of `IRpcEmailProtectionSignal`, one M##_V<n>(id, Name, arguments) each: the declaration below and the
 // programs' callback objects are both made from this list (CallBackList.h).
+// Who gets them: WhiteListElementAdded and WhiteListElementUpdated the sender's owner and the administrators; the
+// others every program (machine-wide switches, ids of removed senders). The kernel README, "Who each callback reaches",
+// says why.
 // clang-format off
 #define CORVANE_SIGNAL_METHODS_EmailProtection(M) \
     M##_V1(0, Initialized, bool) \

@@ -84,6 +84,8 @@ struct FeedbackBounds {
 
 // The callbacks of `IRpcFeedbackSignal`, one M##_V<n>(id, Name, arguments) each: the declaration below and the
 // programs' callback objects are both made from this list (CallBackList.h).
+// Who gets them: the programs of the user whose form the run sends, which the module's events carry. The kernel README,
+// "Who each callback reaches", says why.
 // clang-format off
 #define CORVANE_SIGNAL_METHODS_Feedback(M) \
     M##_V0(0, Started) \

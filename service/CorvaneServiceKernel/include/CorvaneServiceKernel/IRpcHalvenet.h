@@ -29,6 +29,7 @@ RCF_END(IRpcHalvenet)
 
 // The callbacks of `IRpcHalvenetSignal`, one M##_V<n>(id, Name, arguments) each: the declaration below and the
 // programs' callback objects are both made from this list (CallBackList.h).
+// Who gets it: every program (a machine-wide switch). The kernel README, "Who each callback reaches", says why.
 // clang-format off
 #define CORVANE_SIGNAL_METHODS_Halvenet(M) \
     M##_V1(0, Enabled, bool)

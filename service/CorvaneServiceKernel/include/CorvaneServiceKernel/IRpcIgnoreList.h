@@ -68,6 +68,8 @@ inline constexpr char ExclusionsChoice[] = "administrator (the exclusions are an
 
 // The callbacks of `IRpcIgnoreListSignal`, one M##_V<n>(id, Name, arguments) each: the declaration below and the
 // programs' callback objects are both made from this list (CallBackList.h).
+// Who gets them: ExcludePathsAdded the programs whose user may be shown the path; the others every program (extensions
+// and ids of removed entries name no one's file). The kernel README, "Who each callback reaches", says why.
 // clang-format off
 #define CORVANE_SIGNAL_METHODS_IgnoreList(M) \
     M##_V1(0, ExcludeExtensionsAdded, const std::vector<CorvaneIgnoreList::ExcludeExtension>&) \

@@ -140,6 +140,8 @@ struct RuleBounds {
 
 // The callbacks of `IRpcNetworkProtectionSignal`, one M##_V<n>(id, Name, arguments) each: the declaration below and the
 // programs' callback objects are both made from this list (CallBackList.h).
+// Who gets them: every program (the firewall's settings, adapters and rules are the machine's; the changes carry none
+// of them). The kernel README, "Who each callback reaches", says why.
 // clang-format off
 #define CORVANE_SIGNAL_METHODS_NetworkProtection(M) \
     M##_V1(0, Enabled, bool) \

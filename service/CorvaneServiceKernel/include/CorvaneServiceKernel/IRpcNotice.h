@@ -44,6 +44,8 @@ inline constexpr char NoProtectionWarning[] = "everyone: a maker's notice is no 
 
 // The callbacks of `IRpcNoticeSignal`, one M##_V<n>(id, Name, arguments) each: the declaration below and the
 // programs' callback objects are both made from this list (CallBackList.h).
+// Who gets them: every program (the maker's notices are the machine's). The kernel README, "Who each callback reaches",
+// says why.
 // clang-format off
 #define CORVANE_SIGNAL_METHODS_Notice(M) \
     M##_V1(0, NoticeAvailable, const Notice&) \

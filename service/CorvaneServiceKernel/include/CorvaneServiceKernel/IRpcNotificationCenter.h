@@ -49,6 +49,8 @@ RCF_END(IRpcNotificationCenter)
 
 // The callbacks of `IRpcNotificationCenterSignal`, one M##_V<n>(id, Name, arguments) each: the declaration below and
 // the programs' callback objects are both made from this list (CallBackList.h).
+// Who gets it: every program (it carries nothing; each program reads its own answers). The kernel README, "Who each
+// callback reaches", says why.
 // clang-format off
 #define CORVANE_SIGNAL_METHODS_NotificationCenter(M) \
     M##_V0(0, Changed)

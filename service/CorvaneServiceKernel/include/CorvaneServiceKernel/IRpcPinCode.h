@@ -95,6 +95,10 @@ inline constexpr char ConfirmedAdministrator[] = "administrator; with a PIN, one
 
 // The callbacks of `IRpcPinCodeSignal`, one M##_V<n>(id, Name, arguments) each: the declaration below and the
 // programs' callback objects are both made from this list (CallBackList.h).
+// Who gets them: PinCodeSetupRequested the users who asked for the offer (every program for the service's own after a
+// reset), PinCodeSendSucceeded and PinCodeSendFailed the user who asked for that mail-out, ProtectedChangeFailed the
+// user whose change failed, each carried from the lock; the others every program (the lock and its prompt are the
+// machine's). The kernel README, "Who each callback reaches", says why.
 // clang-format off
 #define CORVANE_SIGNAL_METHODS_PinCode(M) \
     M##_V0(0, PinCodeRequested) \

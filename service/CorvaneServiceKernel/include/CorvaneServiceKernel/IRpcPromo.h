@@ -43,6 +43,8 @@ inline constexpr char NoProtectionWarning[] = "everyone: a maker's offer is no p
 
 // The callbacks of `IRpcPromoSignal`, one M##_V<n>(id, Name, arguments) each: the declaration below and the
 // programs' callback objects are both made from this list (CallBackList.h).
+// Who gets them: every program (the maker's offers are the machine's). The kernel README, "Who each callback reaches",
+// says why.
 // clang-format off
 #define CORVANE_SIGNAL_METHODS_Promo(M) \
     M##_V1(0, PromoAvailable, const Promo&) \

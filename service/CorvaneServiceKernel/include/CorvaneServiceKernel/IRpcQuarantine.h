@@ -67,6 +67,8 @@ struct RestoreRequestBounds {
 
 // The callbacks of `IRpcQuarantineSignal`, one M##_V<n>(id, Name, arguments) each: the declaration below and the
 // programs' callback objects are both made from this list (CallBackList.h).
+// Who gets them: TotalRecordsCount each program its own user's count; the others every program (ids of removed
+// records). The kernel README, "Who each callback reaches", says why.
 // clang-format off
 #define CORVANE_SIGNAL_METHODS_Quarantine(M) \
     M##_V1(0, RecordsDeleted, const std::vector<std::wstring>&) \

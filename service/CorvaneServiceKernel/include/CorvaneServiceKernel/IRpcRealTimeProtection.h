@@ -92,6 +92,9 @@ constexpr std::uint64_t LargestFileSizeLimit = 9999ull * 1048576ull;
 
 // The callbacks of `IRpcRealTimeProtectionSignal`, one M##_V<n>(id, Name, arguments) each: the declaration below and
 // the programs' callback objects are both made from this list (CallBackList.h).
+// Who gets them: ThreatQuarantined, ThreatDisinfected, ThreatDeleted and ScanFailed the programs whose user may be
+// shown the file; the others every program (machine-wide settings). The kernel README, "Who each callback reaches",
+// says why.
 // clang-format off
 #define CORVANE_SIGNAL_METHODS_RealTimeProtection(M) \
     M##_V1(0, Initialized, bool) \

@@ -55,6 +55,8 @@ inline constexpr char FilteredByRecord[] = "everyone, filtered: false for anothe
 
 // The callbacks of `IRpcRealTimeProtectionHistorySignal`, one M##_V<n>(id, Name, arguments) each: the declaration below
 // and the programs' callback objects are both made from this list (CallBackList.h).
+// Who gets them: RecordAdded the programs whose user may be shown the record; RecordsDeleted and RecordsCleared every
+// program (ids of removed records). The kernel README, "Who each callback reaches", says why.
 // clang-format off
 #define CORVANE_SIGNAL_METHODS_RealTimeProtectionHistory(M) \
     M##_V1(0, RecordAdded, const CorvaneRealTimeProtectionHistory::Record&) \

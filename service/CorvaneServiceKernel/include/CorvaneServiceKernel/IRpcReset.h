@@ -27,6 +27,8 @@ RCF_END(IRpcReset)
 
 // The callbacks of `IRpcResetSignal`, one M##_V<n>(id, Name, arguments) each: the declaration below and the
 // programs' callback objects are both made from this list (CallBackList.h).
+// Who gets them: every program (a reset clears the machine's settings). The kernel README, "Who each callback reaches",
+// says why.
 // clang-format off
 #define CORVANE_SIGNAL_METHODS_Reset(M) \
     M##_V0(0, ResetStarted) \

@@ -140,6 +140,8 @@ using Fates = Range<std::uint32_t(0), ScannerHistoryFate::Every>;
 
 // The callbacks of `IRpcScannerHistorySignal`, one M##_V<n>(id, Name, arguments) each: the declaration below and the
 // programs' callback objects are both made from this list (CallBackList.h).
+// Who gets them: every program (ids only: each program reads the reports again, filtered for its user). The kernel
+// README, "Who each callback reaches", says why.
 // clang-format off
 #define CORVANE_SIGNAL_METHODS_ScannerHistory(M) \
     M##_V0(0, AllReportsDeleted) \

@@ -24,6 +24,7 @@ RCF_END(IRpcTime)
 
 // The callbacks of `IRpcTimeSignal`, one M##_V<n>(id, Name, arguments) each: the declaration below and the
 // programs' callback objects are both made from this list (CallBackList.h).
+// Who gets it: every program. The kernel README, "Who each callback reaches", says why.
 // clang-format off
 #define CORVANE_SIGNAL_METHODS_Time(M) \
     M##_V0(0, NewDay)

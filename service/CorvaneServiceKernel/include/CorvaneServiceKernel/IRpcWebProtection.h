@@ -163,6 +163,8 @@ struct PresetBounds {
 
 // The callbacks of `IRpcWebProtectionSignal`, one M##_V<n>(id, Name, arguments) each: the declaration below and the
 // programs' callback objects are both made from this list (CallBackList.h).
+// Who gets them: every program (machine-wide switches, presets and exclusions). The kernel README, "Who each callback
+// reaches", says why.
 // clang-format off
 #define CORVANE_SIGNAL_METHODS_WebProtection(M) \
     M##_V1(0, Initialized, bool) \

@@ -3,6 +3,7 @@
 #include "InstalledComponents.h"
 #include "Modules.h"
 #include "Rpc/CallerIdentity.h"
+#include "Rpc/CallerView.h"
 #include "Rpc/ModuleRequired.h"
 #include "Rpc/ProtectedChange.h"
 #include "StringHelper/StringHelper.h"
@@ -18,6 +19,11 @@ template class Detail::SignalsEmiterImpl<RpcAvcEngineImplData>;
 namespace {
 
 typedef RcfClient<IRpcAvcEngineSignal> AvcEngineClient;
+
+// The programs whose user may be shown the file (administrators always).
+auto MayBeShown(const boost::filesystem::path& file) {
+    return [&file](const Detail::Viewer& viewer) { return viewer.MaySeePath(file.string()); };
+}
 
 }  // namespace
 
@@ -37,7 +43,9 @@ void RpcAvcEngine::AttachSignals() {
     enabled_ = signals->Enabled(Detail::Relay(*this, [](RpcAvcEngine& self, bool enabled) {
         self.EmitSignalIf([enabled](AvcEngineClient& client) { client.Enabled(RCF::Oneway, enabled); });
     }));
-    // The leading process id is the module's own business; the programs get the rest.
+    // Both name a program's file: they reach a program only when its user may be shown that file, as real-time
+    // protection's detections do (the process may be another user's). The leading process id of the alert is the
+    // module's own business; the programs get the rest.
     exploitAlert_ = signals->ExploitAlert(Detail::Relay(
         *this, [](RpcAvcEngine& self, std::uint32_t, const boost::filesystem::path& image, const std::wstring& exploit,
                   const boost::filesystem::path& exploited, const boost::filesystem::path& blamed, bool isExploited,
@@ -47,7 +55,7 @@ void RpcAvcEngine::AttachSignals() {
             const std::wstring imageText = StringHelper::ToWide(image.string());
             const std::wstring exploitedText = StringHelper::ToWide(exploited.string());
             const std::wstring blamedText = StringHelper::ToWide(blamed.string());
-            self.EmitSignalIf([&](AvcEngineClient& client) {
+            self.EmitSignalTo(MayBeShown(image), [&](AvcEngineClient& client) {
                 client.ExploitAlert(RCF::Oneway, imageText, exploit, exploitedText, blamedText, isExploited,
                                     isVulnerable, action);
             });
@@ -55,7 +63,7 @@ void RpcAvcEngine::AttachSignals() {
     infectedProcessKilled_ = signals->InfectedProcessKilled(
         Detail::Relay(*this, [](RpcAvcEngine& self, std::uint32_t processId, const boost::filesystem::path& image) {
             const std::wstring imageText = StringHelper::ToWide(image.string());
-            self.EmitSignalIf([processId, &imageText](AvcEngineClient& client) {
+            self.EmitSignalTo(MayBeShown(image), [processId, &imageText](AvcEngineClient& client) {
                 client.InfectedProcessKilled(RCF::Oneway, processId, imageText);
             });
         }));

@@ -26,14 +26,8 @@ RpcFeedback::RpcFeedback() = default;
 
 RpcFeedback::~RpcFeedback() = default;
 
-void RpcFeedback::EmitToSender(const std::function<void(RcfClient<IRpcFeedbackSignal>&)>& send) {
-    std::optional<std::uint32_t> sender;
-    {
-        std::lock_guard<std::mutex> lock(senderMutex_);
-        sender = sender_;
-    }
-    if (!sender) return;
-    EmitSignalTo([uid = *sender](const Detail::Viewer& viewer) { return viewer.IsUser(uid); }, send);
+void RpcFeedback::EmitToSender(std::uint32_t sender, const std::function<void(RcfClient<IRpcFeedbackSignal>&)>& send) {
+    EmitSignalTo([sender](const Detail::Viewer& viewer) { return viewer.IsUser(sender); }, send);
 }
 
 void RpcFeedback::AttachSignals() {
@@ -41,14 +35,18 @@ void RpcFeedback::AttachSignals() {
     const boost::intrusive_ptr<CorvaneFeedback::ISignals> signals = director ? director->Signals() : nullptr;
     if (!signals) return;
     using Client = RcfClient<IRpcFeedbackSignal>;
-    started_ = signals->Started(Detail::Relay(
-        *this, [](RpcFeedback& self) { self.EmitToSender([](Client& client) { client.Started(RCF::Oneway); }); }));
-    stoped_ = signals->Stoped(Detail::Relay(
-        *this, [](RpcFeedback& self) { self.EmitToSender([](Client& client) { client.Stoped(RCF::Oneway); }); }));
-    failed_ = signals->Failed(Detail::Relay(
-        *this, [](RpcFeedback& self) { self.EmitToSender([](Client& client) { client.Failed(RCF::Oneway); }); }));
-    done_ = signals->Done(Detail::Relay(
-        *this, [](RpcFeedback& self) { self.EmitToSender([](Client& client) { client.Done(RCF::Oneway); }); }));
+    started_ = signals->Started(Detail::Relay(*this, [](RpcFeedback& self, std::uint32_t sender) {
+        self.EmitToSender(sender, [](Client& client) { client.Started(RCF::Oneway); });
+    }));
+    stoped_ = signals->Stoped(Detail::Relay(*this, [](RpcFeedback& self, std::uint32_t sender) {
+        self.EmitToSender(sender, [](Client& client) { client.Stoped(RCF::Oneway); });
+    }));
+    failed_ = signals->Failed(Detail::Relay(*this, [](RpcFeedback& self, std::uint32_t sender) {
+        self.EmitToSender(sender, [](Client& client) { client.Failed(RCF::Oneway); });
+    }));
+    done_ = signals->Done(Detail::Relay(*this, [](RpcFeedback& self, std::uint32_t sender) {
+        self.EmitToSender(sender, [](Client& client) { client.Done(RCF::Oneway); });
+    }));
 }
 
 void RpcFeedback::Send(const Feedback& feedback) {
@@ -72,15 +70,11 @@ void RpcFeedback::Send(const Feedback& feedback) {
             logs.push_back({StringHelper::ToNarrow(log.Name), log.Content, log.Size});
     form->ProgramLogs(logs);
     form->Sender({caller.uid, Detail::IsAdministrator(caller)});
-    std::lock_guard<std::mutex> lock(senderMutex_);
-    const std::optional<std::uint32_t> earlier = sender_;
-    sender_ = caller.uid;
     if (director->Send(form)) {
         const std::lock_guard<std::mutex> counting(formsMutex_);
         forms_[caller.uid].push_back({clock_(), FormBytes(feedback)});
         return;
     }
-    sender_ = earlier;
     throw RCF::Exception(RCF::RcfError_Busy, "IRpcFeedback::Send: another form is being sent; this one was not");
 }
 

@@ -14,7 +14,6 @@
 #include <functional>
 #include <map>
 #include <mutex>
-#include <optional>
 
 namespace CorvaneServiceKernel {
 
@@ -27,8 +26,7 @@ extern template class Detail::SignalsEmiterImpl<RpcFeedbackImplData>;
 // before they leave the machine; the record's Extra has no place in the service's request and is dropped.
 //
 // Threads: the methods run on the interface server's threads, several at once; the relays run on the module's send
-// worker. `senderMutex_` guards `sender_`, the user of the run in progress, and is held while Send hands the module
-// a form, so a run's first event waits until its sender is recorded. `formsMutex_` guards `forms_` and the clock.
+// worker, each event carrying the user whose form its run sends. `formsMutex_` guards `forms_` and the clock.
 class RpcFeedback final : public Detail::SignalsEmiterImpl<RpcFeedbackImplData>,
                           public RpcFeedbackImplData,
                           public boost::enable_shared_from_this<RpcFeedback> {
@@ -53,8 +51,8 @@ class RpcFeedback final : public Detail::SignalsEmiterImpl<RpcFeedbackImplData>,
     void SetClockForTesting(std::function<std::chrono::steady_clock::time_point()> clock);
 
   private:
-    // Sends one event of the run in progress to its sender's programs.
-    void EmitToSender(const std::function<void(RcfClient<IRpcFeedbackSignal>&)>& send);
+    // Sends one event of a run to the programs of the user whose form it sends.
+    void EmitToSender(std::uint32_t sender, const std::function<void(RcfClient<IRpcFeedbackSignal>&)>& send);
 
     // The forms each user sent, with what each counted, oldest first; entries older than a day go at each look.
     struct SentForm {
@@ -66,8 +64,6 @@ class RpcFeedback final : public Detail::SignalsEmiterImpl<RpcFeedbackImplData>,
     std::function<std::chrono::steady_clock::time_point()> clock_ = [] { return std::chrono::steady_clock::now(); };
     static std::uint64_t FormBytes(const Feedback& feedback);
 
-    std::mutex senderMutex_;
-    std::optional<std::uint32_t> sender_;
     boost::signals2::scoped_connection started_;
     boost::signals2::scoped_connection stoped_;
     boost::signals2::scoped_connection failed_;

@@ -4,8 +4,6 @@
 #include "Rpc/CallerIdentity.h"
 #include "Rpc/ProtectedChange.h"
 
-#include <algorithm>
-
 namespace CorvaneServiceKernel {
 
 template class Detail::SignalsEmiterImpl<RpcPinCodeImplData>;
@@ -49,11 +47,12 @@ void RpcPinCode::AttachSignals() {
     securityPinChanged_ = signals->SecurityPinChanged(Relay(*this, [](RpcPinCode& self, const std::wstring&) {
         self.EmitSignalIf([](Client& client) { client.SecurityPinChanged(RCF::Oneway, std::wstring()); });
     }));
-    pinCodeSendSucceeded_ = signals->PinCodeSendSucceeded(Relay(*this, [](RpcPinCode& self) {
-        self.EmitToUser(self.mailOutRequester_, [](Client& client) { client.PinCodeSendSucceeded(RCF::Oneway); });
+    // A mail-out's answer carries who asked for that mail-out: a request refused as busy meanwhile changes nothing.
+    pinCodeSendSucceeded_ = signals->PinCodeSendSucceeded(Relay(*this, [](RpcPinCode& self, std::uint32_t uid) {
+        self.EmitToUser(uid, [](Client& client) { client.PinCodeSendSucceeded(RCF::Oneway); });
     }));
-    pinCodeSendFailed_ = signals->PinCodeSendFailed(Relay(*this, [](RpcPinCode& self) {
-        self.EmitToUser(self.mailOutRequester_, [](Client& client) { client.PinCodeSendFailed(RCF::Oneway); });
+    pinCodeSendFailed_ = signals->PinCodeSendFailed(Relay(*this, [](RpcPinCode& self, std::uint32_t uid) {
+        self.EmitToUser(uid, [](Client& client) { client.PinCodeSendFailed(RCF::Oneway); });
     }));
     // A change that did not take effect is told to the programs of the user who asked for it, who was answered
     // when it was queued.
@@ -65,26 +64,12 @@ void RpcPinCode::AttachSignals() {
     pinCodeConfirmed_ = signals->PinCodeConfirmed(Relay(*this, [](RpcPinCode& self, bool confirmed) {
         self.EmitSignalIf([confirmed](Client& client) { client.PinCodeConfirmed(RCF::Oneway, confirmed); });
     }));
-    // The offer goes to the programs of the users who asked for it since the last one; one the kernel asked for
-    // itself (after a reset) to every program, as before.
-    pinCodeSetupRequested_ = signals->PinCodeSetupRequested(Relay(*this, [](RpcPinCode& self) {
-        std::set<std::uint32_t> requesters;
-        {
-            std::lock_guard<std::mutex> lock(self.setupMutex_);
-            requesters.swap(self.setupRequesters_);
-        }
-        const auto send = [](Client& client) { client.PinCodeSetupRequested(RCF::Oneway); };
-        if (requesters.empty()) {
-            self.EmitSignalIf(send);
-            return;
-        }
-        self.EmitSignalTo(
-            [&requesters](const Detail::Viewer& viewer) {
-                return std::any_of(requesters.begin(), requesters.end(),
-                                   [&viewer](std::uint32_t uid) { return viewer.IsUser(uid); });
-            },
-            send);
-    }));
+    // The offer goes to the programs of the users it carries, who asked for it; the one the kernel asks for itself
+    // (after a reset) carries every program.
+    pinCodeSetupRequested_ =
+        signals->PinCodeSetupRequested(Relay(*this, [](RpcPinCode& self, const CorvaneCommon::Recipients& recipients) {
+            self.EmitSignalToRecipients(recipients, [](Client& client) { client.PinCodeSetupRequested(RCF::Oneway); });
+        }));
 }
 
 boost::intrusive_ptr<CorvanePinCode::IOptions> RpcPinCode::Options() const {
@@ -187,20 +172,11 @@ void RpcPinCode::PinSetupCompleted(bool completed) {
 
 void RpcPinCode::SendPinCode(const std::string& pin, const std::wstring& email, const std::wstring& language,
                              std::int32_t product) {
-    const auto pinCode = PinCode();
-    if (!pinCode) return;
-    mailOutRequester_ = Detail::RequesterUid();
-    pinCode->SendPin(pin, email, language, product);
+    if (const auto pinCode = PinCode()) pinCode->SendPinFor(Detail::RequesterUid(), pin, email, language, product);
 }
 
 void RpcPinCode::RequestPinCodeSetup() {
-    const auto pinCode = PinCode();
-    if (!pinCode) return;
-    {
-        std::lock_guard<std::mutex> lock(setupMutex_);
-        setupRequesters_.insert(Detail::RequesterUid());
-    }
-    pinCode->RequestPinCodeSetup();
+    if (const auto pinCode = PinCode()) pinCode->RequestPinCodeSetupFor(Detail::RequesterUid());
 }
 
 std::uint32_t RpcPinCode::LockOutSeconds() {

@@ -10,10 +10,7 @@
 #include <boost/intrusive_ptr.hpp>
 #include <boost/signals2/connection.hpp>
 
-#include <atomic>
 #include <cstdint>
-#include <mutex>
-#include <set>
 #include <string>
 
 namespace CorvaneServiceKernel {
@@ -26,9 +23,9 @@ extern template class Detail::SignalsEmiterImpl<RpcPinCodeImplData>;
 // "without PIN request" and the set-up flag setter apply at once only while no PIN is stored or the caller
 // holds a confirmed session (the rows' PinConfirmed, which the guard checks), and otherwise refuse the call with
 // error 13. The PIN and the recovery address are an administrator's to change, the PIN known or not. The stored PIN
-// never leaves the module. The module's signals go to every recorded program, but for the answers to one user's
-// request (a mail-out's result, a change of that user's that failed, the set-up offer that user asked for), which
-// go to that user's programs only.
+// never leaves the module. The module's signals go to every recorded program, but for the answers to users'
+// requests (a mail-out's result, a change that failed, the set-up offer), which carry their users from the module
+// and go to those users' programs only.
 //
 // Threads: the methods run on the interface server's threads, the queued changes on the PIN lock's action
 // worker, the relays on whichever thread raised the module's signal. AttachSignals runs once, before the object
@@ -85,11 +82,6 @@ class RpcPinCode final : public Detail::SignalsEmiterImpl<RpcPinCodeImplData>,
     boost::signals2::scoped_connection securityPinChanged_;
     boost::signals2::scoped_connection pinCodeSetupRequested_;
     boost::signals2::scoped_connection actionFailed_;
-    // Who asked for the mail-out in progress, whose programs hear its answer.
-    std::atomic<std::uint32_t> mailOutRequester_{0};
-    // Who asked for the set-up offer since the module last raised it, whose programs get it.
-    std::mutex setupMutex_;
-    std::set<std::uint32_t> setupRequesters_;
 };
 
 }  // namespace CorvaneServiceKernel

@@ -326,9 +326,12 @@ void RpcScanner::AttachSignals() {
         cleanFailed_ = cleanerSignals->CleanFailed(Detail::Relay(*this, [](RpcScanner& self) {
             self.EmitSignalIf([](SignalClient& client) { client.CleanFailed(RCF::Oneway); });
         }));
-        emailCleanConfirmation_ = cleanerSignals->EmailCleanConfirmation(Detail::Relay(*this, [](RpcScanner& self) {
-            self.EmitSignalIf([](SignalClient& client) { client.EmailCleanConfirmation(RCF::Oneway); });
-        }));
+        // The question is for the user who started the clean, whose answer the next start of theirs hands over.
+        emailCleanConfirmation_ =
+            cleanerSignals->EmailCleanConfirmation(Detail::Relay(*this, [](RpcScanner& self, std::uint32_t owner) {
+                self.EmitSignalTo([owner](const Detail::Viewer& viewer) { return viewer.IsUser(owner); },
+                                  [](SignalClient& client) { client.EmailCleanConfirmation(RCF::Oneway); });
+            }));
     }
 }
 

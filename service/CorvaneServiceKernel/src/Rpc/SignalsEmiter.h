@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CorvaneCommon/Recipients.h"
 #include "ExceptionHelper/Exception.h"
 #include "Logger/Log.h"
 #include "PlatformHelpers/ProcessHelper/Process.h"
@@ -18,6 +19,7 @@
 #include <boost/thread/lock_types.hpp>
 #include <boost/thread/recursive_mutex.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -179,6 +181,20 @@ class SignalsEmiterImpl {
         EmitSignalFor([&audience, &send](const Viewer& viewer, SignalClient& client) {
             if (audience(viewer)) send(client);
         });
+    }
+
+    // A callback for the users a module's event carries (the requests it answers): the programs of those users, or
+    // every program when the event says so; no program when it names no one. It is never worked out here from what
+    // the object saw of the requests.
+    void EmitSignalToRecipients(const CorvaneCommon::Recipients& recipients, const Send& send) {
+        if (recipients.everyone) return EmitSignalIf(send);
+        if (recipients.users.empty()) return;
+        EmitSignalTo(
+            [&recipients](const Viewer& viewer) {
+                return std::any_of(recipients.users.begin(), recipients.users.end(),
+                                   [&viewer](std::uint32_t uid) { return viewer.IsUser(uid); });
+            },
+            send);
     }
 
     // Every recorded program gets what `send` makes for its user, as EmitSignalIf sends: for a callback whose

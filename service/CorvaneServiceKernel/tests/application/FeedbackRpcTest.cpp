@@ -23,17 +23,11 @@ namespace Kernel = CorvaneServiceKernel;
 
 class RunSignals : public CorvaneFeedback::ISignals {
   public:
-    boost::signals2::connection Started(const boost::function<void()>& handler) override {
-        return started.connect(handler);
-    }
-    boost::signals2::connection Stoped(const boost::function<void()>& handler) override {
-        return stoped.connect(handler);
-    }
-    boost::signals2::connection Failed(const boost::function<void()>& handler) override {
-        return failed.connect(handler);
-    }
-    boost::signals2::connection Done(const boost::function<void()>& handler) override { return done.connect(handler); }
-    boost::signals2::signal<void()> started, stoped, failed, done;
+    boost::signals2::connection Started(const ForSender& handler) override { return started.connect(handler); }
+    boost::signals2::connection Stoped(const ForSender& handler) override { return stoped.connect(handler); }
+    boost::signals2::connection Failed(const ForSender& handler) override { return failed.connect(handler); }
+    boost::signals2::connection Done(const ForSender& handler) override { return done.connect(handler); }
+    boost::signals2::signal<void(std::uint32_t)> started, stoped, failed, done;
 };
 
 // Keeps the forms it was handed.
@@ -143,10 +137,15 @@ TEST_F(FeedbackRpcTest, TheFormReachesTheModuleWithItsSenderAndBoundedTexts) {
     EXPECT_EQ(CountLinesContaining(L"uuuu", Logger::LevelWarning), 0u) << "no line carries the form's texts";
     EXPECT_EQ(module->stops, 1);
 
-    module->signals->started();
-    module->signals->stoped();
-    module->signals->failed();
-    module->signals->done();
+    // A run's events reach its sender's programs, whoever sent a form since: another user's run tells this one
+    // nothing.
+    const auto sender = static_cast<std::uint32_t>(::geteuid());
+    module->signals->started(sender + 1);
+    module->signals->done(sender + 1);
+    module->signals->started(sender);
+    module->signals->stoped(sender);
+    module->signals->failed(sender);
+    module->signals->done(sender);
     ASSERT_TRUE(callbacks.WaitFor(4));
     EXPECT_THAT(callbacks.Texts(), ElementsAre("Started", "Stoped", "Failed", "Done"));
 }

@@ -107,7 +107,7 @@ class FakeCleanerSignals : public CorvaneScanner::ICleanerSignals {
     boost::signals2::connection CleanStopped(const ReportSlot& slot) override { return cleanStopped.connect(slot); }
     boost::signals2::connection CleanDone(const ReportSlot& slot) override { return cleanDone.connect(slot); }
     boost::signals2::connection CleanFailed(const EventSlot& slot) override { return cleanFailed.connect(slot); }
-    boost::signals2::connection EmailCleanConfirmation(const EventSlot& slot) override {
+    boost::signals2::connection EmailCleanConfirmation(const OwnerSlot& slot) override {
         return emailCleanConfirmation.connect(slot);
     }
 
@@ -124,7 +124,7 @@ class FakeCleanerSignals : public CorvaneScanner::ICleanerSignals {
     boost::signals2::signal<void(std::uint64_t)> cleanStopped;
     boost::signals2::signal<void(std::uint64_t)> cleanDone;
     boost::signals2::signal<void()> cleanFailed;
-    boost::signals2::signal<void()> emailCleanConfirmation;
+    boost::signals2::signal<void(std::uint32_t)> emailCleanConfirmation;
 };
 
 // What the module was asked and how it answers, shared by all its objects.

@@ -191,8 +191,10 @@ TEST_F(ScannerRpcTest, EveryModuleEventReachesTheProgramAsItsCallbackOnceWhateve
         {[&] { cleaner.cleanStopped(large + 3); }, "CleanStopped " + std::to_string(large + 3)},
         {[&] { cleaner.cleanDone(large + 4); }, "CleanDone " + std::to_string(large + 4)},
         {[&] { cleaner.cleanFailed(); }, "CleanFailed"},
-        {[&] { cleaner.emailCleanConfirmation(); }, "EmailCleanConfirmation"},
+        {[&] { cleaner.emailCleanConfirmation(::geteuid()); }, "EmailCleanConfirmation"},
     };
+    // The question of another user's clean is that user's: this program never hears it (it would come first).
+    cleaner.emailCleanConfirmation(::geteuid() + 1);
     std::vector<std::string> expected;
     for (const auto& event : events) {
         event.raise();

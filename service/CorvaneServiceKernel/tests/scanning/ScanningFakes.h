@@ -357,6 +357,9 @@ class GatedPinCode : public CorvanePinCode::IDirector {
     void ResetEnteredPinFor(std::uint32_t) override {}
     bool PinConfirmedFor(std::uint32_t) override { return false; }
     std::uint32_t LockOutSecondsFor(std::uint32_t) override { return 0; }
+    void RequestPinCodeSetupFor(std::uint32_t) override {}
+    void SendPinFor(std::uint32_t, const std::string&, const std::wstring&, const std::wstring&,
+                    std::int32_t) override {}
 
     // Who asked for each change queued so far, and whether it was one of the lock's own settings.
     std::vector<std::pair<std::uint32_t, bool>> Requesters() {

@@ -101,9 +101,12 @@
 //     ScanningTestClient reading safe-list-has <e-mail>  ("count" 0|1: ElementInWhiteList)
 //     ScanningTestClient safe-list <Add <e-mail>|Update <id> <e-mail>|Remove <id>>
 //     ScanningTestClient reading-listen  (opens the callback connections of real-time protection, its history, the
-//                                         quarantine, e-mail protection and the ignore list, writes "ready", then
-//                                         every callback that names a file or an entry, as "<interface> <callback>
-//                                         <arguments>", until its input ends)
+//                                         quarantine, e-mail protection, the ignore list and behaviour monitoring,
+//                                         writes "ready", then every callback that names a file or an entry, as
+//                                         "<interface> <callback> <arguments>", until its input ends)
+//     ScanningTestClient pin-listen      (opens its callback connection of the PIN lock, writes "ready", then each
+//                                         set-up offer and mail-out answer as its callback's name; each line of its
+//                                         input, "RequestPinCodeSetup" or "SendPinCode", is that call, then "asked")
 //     ScanningTestClient scanner-listen  (the same for the scanner's progress and list callbacks: "scanner
 //                                         <ScanProgressChanged|CleanProgressChanged|ScanPathsAdded> '<file>'",
 //                                         "scanner <ConfigurationChanged|ScanPathsCleared> <scan type number>")
@@ -379,12 +382,44 @@ int Reading(const std::vector<std::string>& words) {
         }
         return 0;
     }
+    if (words[0] == "pin-listen") {
+        RCF::ScriptedServant<Kernel::IRpcPinCodeSignal> signals;
+        std::mutex mutex;
+        const auto write = [&mutex](const std::string& line) {
+            std::lock_guard<std::mutex> lock(mutex);
+            std::cout << line << std::endl;
+        };
+        signals.on<Kernel::IRpcPinCodeSignal::Method::PinCodeSetupRequested>(
+            [&write] { write("PinCodeSetupRequested"); });
+        signals.on<Kernel::IRpcPinCodeSignal::Method::PinCodeSendSucceeded>(
+            [&write] { write("PinCodeSendSucceeded"); });
+        signals.on<Kernel::IRpcPinCodeSignal::Method::PinCodeSendFailed>([&write] { write("PinCodeSendFailed"); });
+        RCF::RcfServer server{RCF::Win32NamedPipeEndpoint()};
+        server.bind<Kernel::IRpcPinCodeSignal>(signals);
+        server.start();
+        auto listening = Client<Kernel::IRpcPinCode>();
+        RCF::createCallbackConnection(listening, server);
+        write("ready");
+        auto asking = Client<Kernel::IRpcPinCode>();
+        std::string line;
+        while (std::getline(std::cin, line)) {
+            if (line == "RequestPinCodeSetup")
+                asking.RequestPinCodeSetup();
+            else if (line == "SendPinCode")
+                asking.SendPinCode("", L"", L"en", 2);
+            else
+                return UnknownCommand;
+            write("asked");
+        }
+        return 0;
+    }
     if (words[0] == "reading-listen") {
         RCF::ScriptedServant<Kernel::IRpcRealTimeProtectionSignal> realTime;
         RCF::ScriptedServant<Kernel::IRpcRealTimeProtectionHistorySignal> history;
         RCF::ScriptedServant<Kernel::IRpcQuarantineSignal> quarantine;
         RCF::ScriptedServant<Kernel::IRpcEmailProtectionSignal> email;
         RCF::ScriptedServant<Kernel::IRpcIgnoreListSignal> ignoreList;
+        RCF::ScriptedServant<Kernel::IRpcAvcEngineSignal> behaviour;
         std::mutex mutex;
         const auto write = [&mutex](const std::string& line) {
             std::lock_guard<std::mutex> lock(mutex);
@@ -417,8 +452,14 @@ int Reading(const std::vector<std::string>& words) {
                 for (const CorvaneIgnoreList::ExcludePath& path : paths)
                     write("ignore ExcludePathsAdded " + Text(path.Path));
             });
+        behaviour.on<Kernel::IRpcAvcEngineSignal::Method::ExploitAlert>(
+            [&write](const std::wstring& image, const std::wstring&, const std::wstring&, const std::wstring&, bool,
+                     bool, CorvaneAvcEngine::ExploitAction::Enum) { write("avc ExploitAlert " + Text(image)); });
+        behaviour.on<Kernel::IRpcAvcEngineSignal::Method::InfectedProcessKilled>(
+            [&write](std::uint32_t, const std::wstring& image) { write("avc InfectedProcessKilled " + Text(image)); });
         RCF::RcfServer server{RCF::Win32NamedPipeEndpoint()};
         server.bind<Kernel::IRpcIgnoreListSignal>(ignoreList);
+        server.bind<Kernel::IRpcAvcEngineSignal>(behaviour);
         server.bind<Kernel::IRpcRealTimeProtectionSignal>(realTime);
         server.bind<Kernel::IRpcRealTimeProtectionHistorySignal>(history);
         server.bind<Kernel::IRpcQuarantineSignal>(quarantine);
@@ -434,6 +475,8 @@ int Reading(const std::vector<std::string>& words) {
         RCF::createCallbackConnection(emailClient, server);
         auto ignoreListClient = Client<Kernel::IRpcIgnoreList>();
         RCF::createCallbackConnection(ignoreListClient, server);
+        auto behaviourClient = Client<Kernel::IRpcAvcEngine>();
+        RCF::createCallbackConnection(behaviourClient, server);
         write("ready");
         std::string line;
         while (std::getline(std::cin, line)) {
@@ -554,7 +597,8 @@ int Run(const std::vector<std::string>& words) {
     const std::string what = words.empty() ? std::string() : words[0];
     const auto word = [&words](std::size_t index) { return index < words.size() ? words[index] : std::string(); };
     const auto number = [&word](std::size_t index) { return std::stoull(word(index)); };
-    if (what == "reading" || what == "reading-listen" || what == "scanner-listen" || what == "safe-list")
+    if (what == "reading" || what == "reading-listen" || what == "scanner-listen" || what == "pin-listen" ||
+        what == "safe-list")
         return Reading(words);
     if (what == "flood") return Flood(number(1), number(2), number(3));
     if (what == "scan-restarts")

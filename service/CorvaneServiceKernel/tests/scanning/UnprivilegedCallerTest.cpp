@@ -7,6 +7,7 @@
 #include "FakeRealTimeProtection.h"
 #include "FakeWebProtection.h"
 #include "ProtectionFakes.h"
+#include "Rpc/RpcAvcEngine.h"
 #include "Rpc/RpcHandles.h"
 #include "Rpc/RpcNetworkProtection.h"
 #include "Rpc/RpcNotificationCenter.h"
@@ -22,6 +23,7 @@
 #include "CorvaneQuarantine/Error.h"
 #include "CorvaneServiceKernel/IRpcPinCode.h"
 #include "CorvaneServiceKernel/IRpcScanner.h"
+#include "CorvaneTestSupport/LineReader.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/SmallFileSystem.h"
 #include "CorvaneTestSupport/TestClock.h"
@@ -32,6 +34,7 @@
 #include <boost/filesystem/operations.hpp>
 
 #include <grp.h>
+#include <signal.h>
 
 #include <pwd.h>
 #include <sys/stat.h>
@@ -39,6 +42,7 @@
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <fstream>
@@ -748,9 +752,67 @@ TEST_F(UnprivilegedCallerTest, AUserWhoKnowsThePinChangesWhatItGuardsButNeitherT
     CorvanePinCode::Detail::PinHash::SetIterationsForTesting(0);
 }
 
-// The set-up offer reaches the programs of the user who asked for it, not every user's; the one the kernel asks for
-// itself (after a reset) every program's.
-TEST_F(UnprivilegedCallerTest, TheSetUpOfferReachesOnlyTheProgramsOfTheUserWhoAskedForIt) {
+// A program of another user, in a process of its own, that listens for callbacks (the test client's "pin-listen",
+// which also asks for the PIN lock's offers when told, or "reading-listen"); its lines come back through a pipe.
+// Killed when it goes.
+class ListenerAs {
+  public:
+    ListenerAs(uid_t uid, gid_t gid, const char* command) {
+        int input[2], output[2];
+        if (::pipe(input) != 0 || ::pipe(output) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            const gid_t groups[] = {gid};
+            ::dup2(input[0], 0);
+            ::dup2(output[1], 1);
+            if (::setgroups(1, groups) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) ::_exit(126);
+            ::execl(CORVANE_SCANNING_TEST_CLIENT, CORVANE_SCANNING_TEST_CLIENT, command, nullptr);
+            ::_exit(127);
+        }
+        ::close(input[0]);
+        ::close(output[1]);
+        control_ = input[1];
+        lines_.Reset(output[0]);
+        report_ = output[0];
+    }
+    ~ListenerAs() {
+        if (control_ >= 0) ::close(control_);
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        if (report_ >= 0) ::close(report_);
+    }
+    std::uint32_t ProcessId() const { return static_cast<std::uint32_t>(pid_); }
+    // Makes the call and waits for the program's word that it returned.
+    bool Ask(const std::string& call) {
+        const std::string line = call + "\n";
+        return ::write(control_, line.data(), line.size()) == static_cast<ssize_t>(line.size()) && Next() == "asked";
+    }
+    // The lines it wrote so far that name `callback`, the ones of other kinds dropped.
+    std::size_t Count(const std::string& callback) {
+        for (std::string line; !(line = lines_.NextLine(std::chrono::milliseconds(0))).empty();) heard_.push_back(line);
+        return static_cast<std::size_t>(std::count(heard_.begin(), heard_.end(), callback));
+    }
+    std::string Next() {
+        const std::string line = lines_.NextLine(std::chrono::seconds(20));
+        if (line != "asked" && line != "ready") heard_.push_back(line);
+        return line;
+    }
+
+  private:
+    pid_t pid_ = -1;
+    int control_ = -1;
+    int report_ = -1;
+    CorvaneTestSupport::LineReader lines_;
+    std::vector<std::string> heard_;
+};
+
+// The set-up offer carries the users who asked for it from the PIN lock to the programs: nobody asking twice within
+// the delay, and another user once in between, each get it once, and root's program, which asked for nothing, gets
+// none (the relay once found no requester left for nobody's second request and sent that offer to every program).
+// Root's own request reaches root's program, and the one the kernel asks for itself (after a reset) every program.
+TEST_F(UnprivilegedCallerTest, EachSetUpOfferReachesTheProgramsOfTheUsersWhoAskedForItOnce) {
     using namespace std::chrono_literals;
     const auto clock = boost::make_shared<CorvaneTestSupport::TestClock>();
     const auto pinCode = DllHelper::Create<CorvanePinCode::Detail::DirectorImpl>(
@@ -761,25 +823,79 @@ TEST_F(UnprivilegedCallerTest, TheSetUpOfferReachesOnlyTheProgramsOfTheUserWhoAs
     std::atomic<int> offers{0};
     root.receiver.on<Kernel::IRpcPinCodeSignal::Method::PinCodeSetupRequested>([&offers] { ++offers; });
     Connect(root, handles_->pinCodeRpc);
-    const auto raised = [this](std::size_t count) {
-        return WaitUntil([&] { return CountLinesContaining(L"Requesting pincode setup", Logger::LevelInfo) >= count; });
+    // Another user than nobody, in a group of its own: no administrator.
+    const uid_t other = uid_ - 1;
+    ListenerAs nobody(uid_, gid_, "pin-listen");
+    ListenerAs others(other, other, "pin-listen");
+    ASSERT_EQ(nobody.Next(), "ready");
+    ASSERT_EQ(others.Next(), "ready");
+    ASSERT_TRUE(WaitUntil([&] {
+        const std::vector<std::uint32_t> recorded = handles_->pinCodeRpc->Impl()->RecordedProcessIdsForTesting();
+        return std::count(recorded.begin(), recorded.end(), nobody.ProcessId()) == 1 &&
+               std::count(recorded.begin(), recorded.end(), others.ProcessId()) == 1;
+    }));
+    const std::string offer = "PinCodeSetupRequested";
+    const auto heard = [&](std::size_t byNobody, std::size_t byOthers) {
+        return WaitUntil([&] { return nobody.Count(offer) >= byNobody && others.Count(offer) >= byOthers; });
     };
 
-    ASSERT_EQ(RunAsNobody({"pin", "RequestPinCodeSetup"}), 0);
-    clock->Advance(61s);
-    ASSERT_TRUE(raised(1));
-    // Nothing is to come: what would have come is sent as the module raises it.
+    ASSERT_TRUE(nobody.Ask("RequestPinCodeSetup"));
+    clock->Advance(10s);
+    ASSERT_TRUE(others.Ask("RequestPinCodeSetup"));
+    clock->Advance(10s);
+    ASSERT_TRUE(nobody.Ask("RequestPinCodeSetup"));
+    // Past every offer those three requests make: the first, and one more a delay after it.
+    for (int step = 0; step < 4; ++step) {
+        clock->Advance(std::chrono::duration_cast<std::chrono::seconds>(CorvanePinCode::SetupDelay));
+        std::this_thread::sleep_for(20ms);
+    }
+    ASSERT_TRUE(heard(1, 1)) << "each asker's program gets the offer";
+    // Nothing more is to come: what would have come is sent as the module raises it.
     std::this_thread::sleep_for(500ms);
-    EXPECT_EQ(offers.load(), 0) << "nobody's request reached root's program";
+    EXPECT_EQ(nobody.Count(offer), 1u) << "nobody asked twice within the delay: one offer";
+    EXPECT_EQ(others.Count(offer), 1u);
+    EXPECT_EQ(offers.load(), 0) << "no request of nobody's or the other user's reached root's program";
 
     root.client.RequestPinCodeSetup();
     clock->Advance(61s);
-    ASSERT_TRUE(raised(2));
     EXPECT_TRUE(WaitUntil([&] { return offers.load() == 1; })) << "root's own request";
-
     pinCode->RequestPinCodeSetup();
     clock->Advance(61s);
     EXPECT_TRUE(WaitUntil([&] { return offers.load() == 2; })) << "the kernel's request reaches every program";
+    EXPECT_TRUE(heard(2, 2));
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(nobody.Count(offer), 2u);
+    EXPECT_EQ(others.Count(offer), 2u);
+}
+
+// Behaviour monitoring's alerts name a program's file: nobody's program hears of its own, never of root's private
+// one, as with real-time protection's detections.
+TEST_F(UnprivilegedCallerTest, ABehaviourAlertReachesOnlyTheProgramsOfUsersWhoMaySeeItsFile) {
+    const auto avc = DllHelper::Create<FakeAvcEngine>();
+    modules_->SetAvcEngine(avc);
+    Serve();
+    const boost::filesystem::path privateFolder = target_.Path() / "root-only";
+    ASSERT_TRUE(boost::filesystem::create_directory(privateFolder));
+    ASSERT_EQ(::chmod(privateFolder.c_str(), 0700), 0);
+    const boost::filesystem::path roots = privateFolder / "roots-program";
+    const boost::filesystem::path nobodys = theirs_ / "nobodys-program";
+    for (const auto& file : {roots, nobodys}) CorvaneTestSupport::WriteFile(file, "program");
+    ASSERT_EQ(::chown(nobodys.c_str(), uid_, gid_), 0);
+    ListenerAs nobody(uid_, gid_, "reading-listen");
+    ASSERT_EQ(nobody.Next(), "ready");
+    ASSERT_TRUE(WaitUntil([&] {
+        const std::vector<std::uint32_t> recorded = handles_->avcEngineRpc->Impl()->RecordedProcessIdsForTesting();
+        return std::count(recorded.begin(), recorded.end(), nobody.ProcessId()) == 1;
+    }));
+    using Action = CorvaneAvcEngine::ExploitAction;
+    for (const auto& file : {roots, nobodys}) {
+        avc->signals->exploitAlert(7, file, L"Heap spray", file, file, true, false, Action::KillProcess);
+        avc->signals->killed(7, file);
+    }
+    EXPECT_TRUE(WaitUntil([&] { return nobody.Count("avc InfectedProcessKilled " + nobodys.string()) == 1; }));
+    EXPECT_EQ(nobody.Count("avc ExploitAlert " + nobodys.string()), 1u);
+    EXPECT_EQ(nobody.Count("avc ExploitAlert " + roots.string()), 0u) << "root's program named to nobody";
+    EXPECT_EQ(nobody.Count("avc InfectedProcessKilled " + roots.string()), 0u);
 }
 
 TEST_F(UnprivilegedCallerTest, OnlyAnAdministratorMayStopADefinitionsUpdate) {

@@ -273,7 +273,7 @@ TEST_F(CleanerRunTest, ProgressShowsTheDetectionsDoneAndTheLastReportedObject) {
 
 TEST_F(CleanerRunTest, TheEstimateIsTheDetectionsLeftAtThePaceSoFar) {
     MakeDirector();
-    CorvaneScanner::Detail::CleanerImpl<CorvaneScanner::ICleaner>::Context context;
+    CorvaneScanner::Detail::CleanerImpl<CorvaneScanner::ICleaner>::Context context(TimeHelper::Clock::System());
     context.total_files_count_ = 4;
     EXPECT_EQ(Cleaner().Estimated(context, 100.0), 0.0);  // no pace yet, and no division by 0
     context.scanned_files_count_ = 1;

@@ -536,13 +536,17 @@ TEST_F(ScanRunTest, AQuickScanEndsAtItsTimeBoundAndTellsWhatItLeft) {
     const CorvaneTestSupport::ScopedEnvironment entries("CORVANE_STARTUP_ROOT", (folder_.Path() / "none").string());
     const auto clock = boost::make_shared<CorvaneTestSupport::TestClock>();
     MakeDirector(clock);
+    std::atomic<Context*> run{nullptr};
+    Scanner().BeforeWorkersForTesting([&run](Context& context) { run = &context; });
     const auto quick = director_->Scanner()->Options(ScanType::Quick)->ScanPaths();
     quick->Clear();
     quick->Add({tree_.wstring()});
     engine_->Hold();
     director_->Scanner()->Start(ScanMode::Manual, ScanType::Quick, 7);
     ASSERT_TRUE(engine_->WaitHeld(1));
-    // The progress thread sleeps until its next look: the clock moves past the bound once, then.
+    // Every file of the folder counted (counting waits for no engine), and the progress thread asleep until its next
+    // look: the clock moves past the bound once, then.
+    ASSERT_TRUE(WaitFor([&run] { return run.load() && run.load()->total_files_count_.load() >= 20; }));
     ASSERT_TRUE(clock->WaitForSleepers(1));
     EXPECT_EQ(logger_->Count(Logger::LevelWarning, L"reached its time bound"), 0u);
     clock->Advance(CorvaneScanner::Detail::ScannerImpl<CorvaneScanner::IScanner>::QuickScanSeconds);

@@ -87,10 +87,11 @@ option(CORVANE_THREAD_SANITIZER "Build the thread-sanitizer tests under ThreadSa
 # modules, the service and its kernel, the programs and their client library, the stand-ins, the engine vendor's
 # libraries, the platform layers, the helper libraries and the fake service the programs' tests run), each room a
 # regular expression over its path from the source root that matches the folder a program is declared in (its tests
-# folder, or the room itself where a CMake file of the room declares it). Programs labelled integration (those that start the service
-# and programs of the install tree) are left out: what they start runs beside them unobserved. So is each program
-# tools/thread-sanitizer names with its reason (CORVANE_THREAD_SANITIZER_LEFT_OUT, set by it), and the stage checks
-# that every room with threads or locks in its sources has its test programs here, labelled integration or named.
+# folder, or the room itself where a CMake file of the room declares it). Programs labelled integration (those that
+# start the service and programs of the install tree) are left out: what they start runs beside them unobserved. So
+# is each program tools/thread-sanitizer names with its reason (CORVANE_THREAD_SANITIZER_LEFT_OUT, set by it), and
+# the stage checks that every room with threads or locks in its sources has its test programs here, labelled
+# integration or named.
 set(CORVANE_THREAD_SANITIZER_TESTS
     "modules/[^/]+" "service/[^/]+" "programs/[^/]+" "outside/[^/]+" "vendor/[^/]+" "platform/[^/]+"
     "internal_libraries/[^/]+" "common/base" "tests/fake_service")

@@ -148,6 +148,13 @@ def class_body(code, name, near=None):
     return None
 
 
+# A member declaration that gives a value (= or braces), what declares no data member, and a function's "= 0",
+# "= default" or "= delete" or an operator.
+GIVES_A_VALUE = re.compile(r"(?<![=<>!])=(?!=)|\w\s*\{")
+NO_MEMBER = re.compile(r"(?:using|typedef|static|friend)\b")
+NO_INITIALIZER = re.compile(r"\boperator\b|\)\s*(?:const\s*)?(?:noexcept\s*)?=\s*(?:default|delete|0)\b")
+
+
 def initializers(first, body):
     """(line, text) of each default member initializer of a class body: the members' own declarations (not those of
     nested classes or the bodies of member functions) that give a value with = or braces."""
@@ -174,8 +181,7 @@ def initializers(first, body):
             start = first + body.count("\n", 0, index)
         if depth == 0 and character == ";":
             text = statement.strip()
-            if (re.search(r"(?<![=<>!])=(?!=)|\w\s*\{", text) and not re.match(r"(?:using|typedef|static|friend)\b", text)
-                    and not re.search(r"\boperator\b|\)\s*(?:const\s*)?(?:noexcept\s*)?=\s*(?:default|delete|0)\b", text)):
+            if (GIVES_A_VALUE.search(text) and not NO_MEMBER.match(text) and not NO_INITIALIZER.search(text)):
                 found.append((start, statement))
             statement, start = "", None
         else:
@@ -192,7 +198,6 @@ def initializer_lines(root, relative, line, function, called, cache):
     parts = name_parts(function)
     if len(parts) < 2 or parts[-1] != parts[-2]:
         return []
-    lines = source_lines(root, relative, cache)
     call = re.compile(r"\b{0}\s*\(|::\s*{0}\b".format(re.escape(called)))
     code_of = {}
 

@@ -141,21 +141,30 @@ function(corvane_test name)
 endfunction()
 
 # corvane_thread_sanitizer_test(<name> <labels> <result variable>)
-# Whether the thread-sanitizer build runs the test program: one in a folder of CORVANE_THREAD_SANITIZER_TESTS and
-# not labelled integration. A chosen program is built by the target thread-sanitizer-tests.
+# Whether the thread-sanitizer build runs the test program: one in a folder of CORVANE_THREAD_SANITIZER_TESTS, not
+# labelled integration and not named in CORVANE_THREAD_SANITIZER_LEFT_OUT. A chosen program is built by the target
+# thread-sanitizer-tests. Each program is written to the list of programs with its folder and how it was chosen
+# ("chosen", "integration", "left-out" or "outside", a folder the build does not run).
 function(corvane_thread_sanitizer_test name labels result)
     set(${result} FALSE PARENT_SCOPE)
-    if("integration" IN_LIST labels)
-        return()
-    endif()
     file(RELATIVE_PATH folder "${CMAKE_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}")
+    set(how outside)
     foreach(pattern IN LISTS CORVANE_THREAD_SANITIZER_TESTS)
         if(folder MATCHES "^${pattern}(/|$)")
-            add_dependencies(thread-sanitizer-tests ${name})
-            set(${result} TRUE PARENT_SCOPE)
-            return()
+            set(how chosen)
+            break()
         endif()
     endforeach()
+    if("integration" IN_LIST labels)
+        set(how integration)
+    elseif(name IN_LIST CORVANE_THREAD_SANITIZER_LEFT_OUT)
+        set(how left-out)
+    endif()
+    file(APPEND "${CORVANE_THREAD_SANITIZER_PROGRAMS}" "${folder}\t${name}\t${how}\n")
+    if(how STREQUAL "chosen")
+        add_dependencies(thread-sanitizer-tests ${name})
+        set(${result} TRUE PARENT_SCOPE)
+    endif()
 endfunction()
 
 # Test programs. Each test file reads GoogleTest, GoogleMock, Boost and the suite's headers, and at -O0 reading them

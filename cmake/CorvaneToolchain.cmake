@@ -83,14 +83,19 @@ endif()
 # CI runs on every change needs more than speed; test code stays at -O0, both with line tables, which the reports
 # read.
 option(CORVANE_THREAD_SANITIZER "Build the thread-sanitizer tests under ThreadSanitizer (GCC)" OFF)
-# The test programs the thread-sanitizer build runs: the unit and in-process tests of the modules, the kernel, the
-# programs' client library, the page model, the engine vendor's libraries (the on-access core, the proxies, the scan
-# engine's sessions), the platform layers and the helper libraries, each folder a regular expression over its path
-# from the source root. Programs labelled integration (those that start the service and programs of the install
-# tree) are left out: what they start runs beside them unobserved.
+# The test programs the thread-sanitizer build runs: the unit and in-process tests of every room of the suite (the
+# modules, the service and its kernel, the programs and their client library, the stand-ins, the engine vendor's
+# libraries, the platform layers, the helper libraries and the fake service the programs' tests run), each room a
+# regular expression over its path from the source root that matches the folder a program is declared in (its tests
+# folder, or the room itself where a CMake file of the room declares it). Programs labelled integration (those that
+# start the service and programs of the install tree) are left out: what they start runs beside them unobserved. So
+# is each program tools/thread-sanitizer names with its reason (CORVANE_THREAD_SANITIZER_LEFT_OUT, set by it), and
+# the stage checks that every room with threads or locks in its sources has its test programs here, labelled
+# integration or named.
 set(CORVANE_THREAD_SANITIZER_TESTS
-    "modules/[^/]+/tests" "service/CorvaneServiceKernel/tests" "programs/CorvaneClient/tests" "outside/MarkupFrame/tests"
-    "vendor/[^/]+/tests" "platform/[^/]+/tests" "common/base/tests")
+    "modules/[^/]+" "service/[^/]+" "programs/[^/]+" "outside/[^/]+" "vendor/[^/]+" "platform/[^/]+"
+    "internal_libraries/[^/]+" "common/base" "tests/fake_service")
+set(CORVANE_THREAD_SANITIZER_LEFT_OUT "" CACHE STRING "Test programs the thread-sanitizer build leaves out")
 # Reports known to be benign, each with its reason (tests/thread-sanitizer.supp).
 set(CORVANE_THREAD_SANITIZER_SUPPRESSIONS "${CMAKE_CURRENT_LIST_DIR}/../tests/thread-sanitizer.supp")
 if(CORVANE_THREAD_SANITIZER)
@@ -108,6 +113,9 @@ if(CORVANE_THREAD_SANITIZER)
     set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O1 -g1 -gz=zlib -DNDEBUG")
     set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O1 -g1 -gz=zlib -DNDEBUG")
     add_custom_target(thread-sanitizer-tests)
+    # Every test program with its folder and whether the build runs it, for the stage's check of the rooms.
+    set(CORVANE_THREAD_SANITIZER_PROGRAMS "${CMAKE_BINARY_DIR}/thread-sanitizer-programs.txt")
+    file(WRITE "${CORVANE_THREAD_SANITIZER_PROGRAMS}" "")
 endif()
 
 # Warnings as errors for the suite's own code (CI sets it): the third-party headers come in as system headers,

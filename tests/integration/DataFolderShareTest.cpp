@@ -8,9 +8,16 @@
 // each leaves the data folder's reserve free (what the service keeps there for administrators' changes and every
 // user's detections), and after it root's test file is still refused and recorded, and root's exclusion stored.
 //
-// The issue measured the unbounded history filling a 300 MiB data folder in 48 s. The data folder here is 96 MiB, so
-// a flood of 45 s and rounds of zips until the service refuses are as heavy for it as two and four minutes were for
-// 300 MiB, in the time a test may take.
+// Why this size shows what a data folder of 300 MiB, a flood of two minutes and four minutes of zips would: the fault
+// is growth no bound stops, and how long it takes to meet the reserve scales with the room above the reserve, which
+// the test's own numbers print. Unbounded, nobody's detections filled a 300 MiB data folder in 48 s (some 6 MiB a
+// second). The data folder here is 96 MiB, of which the reserve is 16 MiB (DataFolderReserve's floor), so the same
+// growth meets the reserve in some 13 s: the flood's 45 s (FloodTime; some 350,000 files written, read and scanned
+// in a run) are more than three times that, as two minutes were two and a half times 48 s for 300 MiB, and a run
+// leaves about 72 MiB free, the user's bounds stopping the flood far from the reserve. The quarantine's rounds add
+// 16 MiB each (eight 2 MiB zips of bytes no compression shrinks), so the 80 MiB above the reserve are met in the
+// fifth round (a run: 32 zips taken, then the refusal with its reason), where 300 MiB would take some 17 rounds, the
+// four minutes: the test runs until the service refuses, QuarantineTime only bounding a service that never does.
 #include "CorvaneServiceKernel/IRpcIgnoreList.h"
 #include "CorvaneServiceKernel/IRpcRealTimeProtectionHistory.h"
 #include "CorvaneServiceKernel/IRpcScanner.h"

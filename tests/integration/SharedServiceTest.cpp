@@ -101,6 +101,11 @@ class SharedServiceTest : public ::testing::Test {
 
 // The log keeps its history: nobody's flood of refused calls is one line a minute with the count of the rest, and
 // what root did before it is still in the log's files once the service has stopped (the count lines written then).
+// The flood ends at 200,000 refused calls, some 5 to 8 s, not after 60 s: the fault is a line per refusal, which at
+// some 450 bytes a line (UTF-16) would have written some 90 MB, four times the 20 MiB the log's file and its four
+// older parts keep, so root's line would have been rotated away long before; and a flood within one minute shows its
+// first line and the count line, which together must account for every refusal. A longer flood only adds a line a
+// minute.
 TEST_F(SharedServiceTest, NobodysFloodOfRefusedCallsLeavesRootsEarlierLinesInTheLog) {
     ASSERT_NO_FATAL_FAILURE(Start());
     const pid_t service = ServicePid();

@@ -5,6 +5,7 @@
 #include "Logger/Log.h"
 #include "PlatformHelpers/ProcessHelper/Process.h"
 #include "StringHelper/StringHelper.h"
+#include "TimeHelper/Clock.h"
 
 #include <boost/exception/diagnostic_information.hpp>
 #include <boost/filesystem/operations.hpp>
@@ -12,7 +13,6 @@
 #include <boost/thread/lock_guard.hpp>
 
 #include <chrono>
-#include <thread>
 
 namespace CorvaneAntiRootkitEngine {
 namespace Detail {
@@ -21,7 +21,7 @@ namespace {
 
 const wchar_t* const Component = L"CorvaneAntiRootkitEngine";
 
-void WaitForNextPoll() { std::this_thread::sleep_for(std::chrono::milliseconds(250)); }
+void WaitForNextPoll() { TimeHelper::Clock::System()->Sleep(std::chrono::milliseconds(250)); }
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include "PendingRules.h"
 
 #include "Log.h"
+#include "TimeHelper/Clock.h"
 
 #include <boost/thread/lock_guard.hpp>
 
@@ -17,7 +18,7 @@ PendingRules::Offer PendingRules::Add(const boost::intrusive_ptr<IRule>& rule) {
     PendingLock lock(mutex_);
     if (Find(rule->Process()->Path())) return Offer::AlreadyPending;
     if (rules_.size() >= Limit) {
-        const auto now = std::chrono::steady_clock::now();
+        const auto now = TimeHelper::Clock::System()->Steady();
         if (!dropLogged_ || now - lastDropLogged_ >= std::chrono::minutes(1)) {
             dropLogged_ = true;
             lastDropLogged_ = now;

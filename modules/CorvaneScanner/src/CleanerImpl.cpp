@@ -48,8 +48,11 @@ const std::vector<std::wstring> MailStoreExtensions{L"pst", L"ost"};
 // ---- The cleaner object -----------------------------------------------------------------------------------------
 
 template <class Interface>
-CleanerImpl<Interface>::CleanerImpl(boost::intrusive_ptr<IParameters> parameters)
-    : parameters_(std::move(parameters)), signals_(DllHelper::Create<CleanerSignalsImpl<ICleanerSignals>>()) {}
+CleanerImpl<Interface>::CleanerImpl(boost::intrusive_ptr<IParameters> parameters,
+                                    boost::shared_ptr<const TimeHelper::Clock> clock)
+    : parameters_(std::move(parameters)),
+      clock_(std::move(clock)),
+      signals_(DllHelper::Create<CleanerSignalsImpl<ICleanerSignals>>()) {}
 
 template <class Interface>
 CleanerImpl<Interface>::~CleanerImpl() {
@@ -160,7 +163,7 @@ void CleanerImpl<Interface>::StartInternal(std::uint64_t reportId,
             stopped_ = false;
             signals_->cleanStarted();
 
-            context = std::make_unique<Context>();
+            context = std::make_unique<Context>(clock_);
             Context& run = *context;
             run.report_id_ = reportId;
             run.process_id_ = processId;
@@ -307,7 +310,7 @@ void CleanerImpl<Interface>::RunProgressThread(Context& context) {
             // A detection recorded after the count was taken must not push the position past the end.
             context.progress_->Position(std::min(100.0, static_cast<double>(position)));
             signals_->cleanProgressChanged(context.progress_);
-            boost::this_thread::sleep_for(boost::chrono::milliseconds(250));
+            clock_->Sleep(std::chrono::milliseconds(250));
         }
     } catch (const boost::thread_interrupted&) {
     } catch (...) {

@@ -9,8 +9,10 @@
 #include "ProcessHelper/Event.h"
 #include "ProgressImpl.h"
 #include "Stopwatch.h"
+#include "TimeHelper/Clock.h"
 
 #include <boost/intrusive_ptr.hpp>
+#include <boost/shared_ptr.hpp>
 #include <boost/signals2/connection.hpp>
 #include <boost/thread/thread.hpp>
 
@@ -47,6 +49,9 @@ class CleanerImpl : public Interface {
     // run have been joined. The counters are atomic: the cleaning thread changes them, the progress thread reads
     // them.
     struct Context {
+        explicit Context(const boost::shared_ptr<const TimeHelper::Clock>& clock)
+            : timer_([clock] { return clock->Steady(); }) {}
+
         std::uint64_t report_id_ = 0;
         std::uint32_t process_id_ = 0;
         Stopwatch timer_;
@@ -72,7 +77,9 @@ class CleanerImpl : public Interface {
         boost::intrusive_ptr<CorvaneScannerHistory::IInfectedObject> removal_;
     };
 
-    explicit CleanerImpl(boost::intrusive_ptr<IParameters> parameters);
+    // The clock times the run and paces its progress.
+    explicit CleanerImpl(boost::intrusive_ptr<IParameters> parameters,
+                         boost::shared_ptr<const TimeHelper::Clock> clock = TimeHelper::Clock::System());
     ~CleanerImpl() override;
 
     void Stop() override;
@@ -150,6 +157,7 @@ class CleanerImpl : public Interface {
     void Pause(Context& context);
 
     const boost::intrusive_ptr<IParameters> parameters_;
+    const boost::shared_ptr<const TimeHelper::Clock> clock_;
     const boost::intrusive_ptr<CleanerSignalsImpl<ICleanerSignals>> signals_;
     std::atomic<bool> busy_{false};
     // Written only by the Start that set busy_, before the clean thread exists.

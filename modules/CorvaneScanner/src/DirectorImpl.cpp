@@ -41,7 +41,7 @@ void DirectorImpl<Interface>::Init() {
         ValidateParameters();
         CloseReportsLeftOpen();
         scanner_ = DllHelper::Create<ScannerImpl<IScanner>>(parameters_, clock_);
-        cleaner_ = DllHelper::Create<CleanerImpl<ICleaner>>(parameters_);
+        cleaner_ = DllHelper::Create<CleanerImpl<ICleaner>>(parameters_, clock_);
 
         const auto scannerSignals = scanner_->ScannerSignals();
         const auto cleanerSignals = cleaner_->CleanerSignals();

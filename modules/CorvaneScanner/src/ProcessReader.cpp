@@ -1,6 +1,9 @@
 #include "ProcessReader.h"
 
 #include "ProcessHelper/ForkedChild.h"
+#include "TimeHelper/Clock.h"
+
+#include <boost/thread/thread.hpp>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -16,7 +19,6 @@
 #include <cstdint>
 #include <cstring>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 namespace CorvaneScanner {
@@ -216,12 +218,14 @@ void ProcessReader::End() {
     socket_ = UniqueFd();
     if (child_ <= 0) return;
     ::kill(child_, SIGKILL);
-    // A killed child leaves the kernel's wait at once; one that does not yet is reaped by a later reader.
+    // A killed child leaves the kernel's wait at once; one that does not yet is reaped by a later reader. The pauses
+    // are no interruption point: this runs in the destructor too.
+    const boost::this_thread::disable_interruption uninterrupted;
     bool reaped = false;
     for (int attempt = 0; attempt < 100 && !reaped; ++attempt) {
         const pid_t done = ::waitpid(child_, nullptr, WNOHANG);
         reaped = done == child_ || (done < 0 && errno == ECHILD);
-        if (!reaped) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!reaped) TimeHelper::Clock::System()->Sleep(std::chrono::milliseconds(10));
     }
     if (!reaped) {
         const std::lock_guard<std::mutex> lock(unreapedMutex);
@@ -251,11 +255,11 @@ bool ProcessReader::Ask(char operation, std::size_t limit, const std::string& pa
         error = ECHILD;
         return true;
     }
-    const auto deadline = std::chrono::steady_clock::now() + bound_;
+    const auto deadline = TimeHelper::Clock::System()->Steady() + bound_;
     std::vector<char> buffer(1 + Chunk);
     for (;;) {
         const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - TimeHelper::Clock::System()->Steady());
         pollfd wait{socket_.Get(), POLLIN, 0};
         const int ready = left.count() > 0 ? ::poll(&wait, 1, static_cast<int>(left.count())) : 0;
         if (ready < 0 && errno == EINTR) continue;

@@ -144,7 +144,10 @@ boost::filesystem::path ResolveAbove(boost::filesystem::path path) {
 // ---- Context ----------------------------------------------------------------------------------------------------
 
 template <class Interface>
-ScannerImpl<Interface>::Context::Context() : counting_paths_queue_(QueueCapacity), scan_paths_queue_(QueueCapacity) {}
+ScannerImpl<Interface>::Context::Context(const boost::shared_ptr<const TimeHelper::Clock>& clock)
+    : timer_([clock] { return clock->Steady(); }),
+      counting_paths_queue_(QueueCapacity),
+      scan_paths_queue_(QueueCapacity) {}
 
 template <class Interface>
 ScannerImpl<Interface>::Context::~Context() {
@@ -385,7 +388,7 @@ void ScannerImpl<Interface>::StartInternal(CorvaneCommon::ScanMode::Enum scanMod
         // claim: a Stop since then (a TakeOver's) is for this run.
         Resume();
 
-        context = std::make_unique<Context>();
+        context = std::make_unique<Context>(clock_);
         Context& run = *context;
         run.scan_mode_ = scanMode;
         run.scan_type_ = scanType;
@@ -868,7 +871,7 @@ void ScannerImpl<Interface>::RunProgressThread(Context& context) {
     std::uint64_t written = 0;
     try {
         for (std::uint64_t tick = 1; !boost::this_thread::interruption_requested() && !stopped_; ++tick) {
-            boost::this_thread::sleep_for(boost::chrono::milliseconds(500));
+            clock_->Sleep(std::chrono::milliseconds(500));
             // What the run covered so far goes into its report now and then: a run the service's end cuts short
             // (kill -9) leaves no other count behind.
             const std::uint64_t scanned = context.scanned_files_count_.load();

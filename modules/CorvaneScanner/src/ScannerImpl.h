@@ -75,7 +75,7 @@ class ScannerImpl : public Interface {
     struct Context {
         static constexpr std::size_t QueueCapacity = 4096;
 
-        Context();
+        explicit Context(const boost::shared_ptr<const TimeHelper::Clock>& clock);
         ~Context();
 
         Stopwatch timer_;
@@ -206,7 +206,6 @@ class ScannerImpl : public Interface {
 
     void RootkitScannerFactoryForTesting(RootkitScannerFactory factory) { rootkitScannerFactory_ = std::move(factory); }
     void ThreadsLimitForTesting(std::uint64_t limit) { threadsLimit_ = limit; }
-    void QuickScanSecondsForTesting(double seconds) { quickScanSeconds_ = seconds; }
     bool PausedForTesting() const { return paused_; }
     bool PauseEventSetForTesting() const { return pauseEvent_.IsSet(); }
     // Run on the scan thread once the run is prepared (report added, before any worker starts), and once every
@@ -350,7 +349,7 @@ class ScannerImpl : public Interface {
 
     RootkitScannerFactory rootkitScannerFactory_;
     std::uint64_t threadsLimit_ = 0;
-    double quickScanSeconds_ = static_cast<double>(QuickScanSeconds.count());
+    const double quickScanSeconds_ = static_cast<double>(QuickScanSeconds.count());
     RunHook beforeWorkers_;
     RunHook afterWorkers_;
 };

@@ -656,9 +656,8 @@ void ScannerImpl<Interface>::ListFiles(Context& context) {
     if (options->ScanProcesses()) {
         // The pass reads the process table for a share of the scan's time at the most: the processes whose maps
         // hold it longest cannot take the time of everything else.
-        const auto until = std::chrono::steady_clock::now() + ProcessTableSeconds;
-        AddRunningProgramFiles(listed, context.fuse_mounts_,
-                               [&] { return stopped() || std::chrono::steady_clock::now() >= until; });
+        const auto until = clock_->Steady() + ProcessTableSeconds;
+        AddRunningProgramFiles(listed, context.fuse_mounts_, [&] { return stopped() || clock_->Steady() >= until; });
     }
     const std::size_t programs = listed.Files().size();
     if (options->ScanRegistry()) AddStartupFiles(listed, StartupRoot(), context.fuse_mounts_, stopped);

@@ -8,14 +8,15 @@
 namespace CorvaneScanner {
 namespace Detail {
 
-// The wall time of a run with its pauses left out: it starts running when made, Stop holds it and Resume lets
-// it run on. Stop on a held watch and Resume on a running one change nothing. The pause protocol stops and
-// resumes it on worker threads while the progress thread reads it; mutex_ guards the state.
+// The elapsed time of a run with its pauses left out, as `now` reads the steady clock (the scanner's clock, so
+// that a test moves it): it starts running when made, Stop holds it and Resume lets it run on. Stop on a held watch
+// and Resume on a running one change nothing. The pause protocol stops and resumes it on worker threads while the
+// progress thread reads it; mutex_ guards the state.
 class Stopwatch {
   public:
     typedef std::function<std::chrono::steady_clock::time_point()> Now;
 
-    explicit Stopwatch(Now now = &std::chrono::steady_clock::now) : now_(std::move(now)), started_(now_()) {}
+    explicit Stopwatch(Now now) : now_(std::move(now)), started_(now_()) {}
 
     void Stop() {
         std::lock_guard<std::mutex> lock(mutex_);

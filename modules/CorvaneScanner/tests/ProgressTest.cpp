@@ -102,7 +102,7 @@ class ProgressArithmeticTest : public ::testing::Test {
     CorvaneTestSupport::TemporaryFolder folder_;
     std::optional<CorvaneTestSupport::ScopedEnvironment> appdata_;
     boost::intrusive_ptr<Scanner> scanner_;
-    Scanner::Context context_;
+    Scanner::Context context_{TimeHelper::Clock::System()};
 };
 
 TEST_F(ProgressArithmeticTest, EstimateUsesTheMeasuredPaceOnlyBelowItsCeiling) {

@@ -2,6 +2,7 @@
 
 #include "CorvaneScannerHistory/IInfectedObjects.h"
 #include "CorvaneTestSupport/SmallFileSystem.h"
+#include "CorvaneTestSupport/TestClock.h"
 #include "ExceptionHelper/Exception.h"
 #include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
 #include "ScannerFixture.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <boost/filesystem/operations.hpp>
+#include <boost/make_shared.hpp>
 
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -545,18 +547,27 @@ TEST_F(ScanRunTest, ThePassFilesNotJudgedWholeAreWrittenUpToABoundAndCountedPast
 
 // A quick scan ends at its time bound whatever it has left (here its system pass held in the engine, its folder's
 // files counted and not yet scanned): nobody stopped it, so it is no stopped scan and ends done, and its report
-// says it ended early and how many of the files it found it left.
+// says it ended early and how many of the files it found it left. The bound is the product's own, reached by moving
+// the scanner's clock past it once.
 TEST_F(ScanRunTest, AQuickScanEndsAtItsTimeBoundAndTellsWhatItLeft) {
     for (int i = 0; i < 20; ++i) Write(tree_ / ("f" + std::to_string(i)), "x");
     const CorvaneTestSupport::ScopedEnvironment entries("CORVANE_STARTUP_ROOT", (folder_.Path() / "none").string());
-    MakeDirector();
-    Scanner().QuickScanSecondsForTesting(1.5);
+    const auto clock = boost::make_shared<CorvaneTestSupport::TestClock>();
+    MakeDirector(clock);
+    std::atomic<Context*> run{nullptr};
+    Scanner().BeforeWorkersForTesting([&run](Context& context) { run = &context; });
     const auto quick = director_->Scanner()->Options(ScanType::Quick)->ScanPaths();
     quick->Clear();
     quick->Add({tree_.wstring()});
     engine_->Hold();
     director_->Scanner()->Start(ScanMode::Manual, ScanType::Quick, 7);
     ASSERT_TRUE(engine_->WaitHeld(1));
+    // Every file of the folder counted (counting waits for no engine), and the progress thread asleep until its next
+    // look: the clock moves past the bound once, then.
+    ASSERT_TRUE(WaitFor([&run] { return run.load() && run.load()->total_files_count_.load() >= 20; }));
+    ASSERT_TRUE(clock->WaitForSleepers(1));
+    EXPECT_EQ(logger_->Count(Logger::LevelWarning, L"reached its time bound"), 0u);
+    clock->Advance(CorvaneScanner::Detail::ScannerImpl<CorvaneScanner::IScanner>::QuickScanSeconds);
     ASSERT_TRUE(WaitFor([&] { return logger_->Count(Logger::LevelWarning, L"reached its time bound") == 1; }));
     engine_->Release();
     ASSERT_TRUE(recorder_->WaitForEnd());

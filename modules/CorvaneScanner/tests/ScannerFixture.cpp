@@ -29,8 +29,9 @@ void ScannerFixture::TearDown() {
     Logger::LoggerHolder::Instance().Set(boost::shared_ptr<Logger::ILogger>());
 }
 
-void ScannerFixture::MakeDirector() {
-    director_ = DllHelper::Create<CorvaneScanner::Detail::DirectorImpl<CorvaneScanner::IDirector>>(parameters_);
+void ScannerFixture::MakeDirector(boost::shared_ptr<const TimeHelper::Clock> clock) {
+    director_ = DllHelper::Create<CorvaneScanner::Detail::DirectorImpl<CorvaneScanner::IDirector>>(parameters_,
+                                                                                                   std::move(clock));
     recorder_ = std::make_unique<SignalRecorder>(director_->Scanner()->ScannerSignals());
 }
 

@@ -22,8 +22,9 @@ class ScannerFixture : public ::testing::Test {
     void SetUp() override;
     void TearDown() override;
 
-    // Makes the director; the parameters can be changed before.
-    void MakeDirector();
+    // Makes the director on the clock given (the system's unless a test moves time); the parameters can be changed
+    // before.
+    void MakeDirector(boost::shared_ptr<const TimeHelper::Clock> clock = TimeHelper::Clock::System());
     CorvaneScanner::Detail::ScannerImpl<CorvaneScanner::IScanner>& Scanner() { return *director_->ScannerForTesting(); }
     // Sets user `user`'s custom list (root's by default, which the service's own runs read).
     void SetCustomPaths(const std::vector<boost::filesystem::path>& paths, std::uint32_t user = 0);

@@ -3,6 +3,7 @@
 #include "FileSystemHelper/Folder.h"
 #include "PlatformServiceManager/ServiceStatus.h"
 #include "ProcessHelper/Ending.h"
+#include "TimeHelper/Clock.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -104,7 +105,8 @@ int LockHolder(const std::string& pidFile, pid_t& holder) {
 
 int LockPidFile(const std::string& pidFile, int& descriptor) {
     descriptor = -1;
-    const auto deadline = std::chrono::steady_clock::now() + EndingRunWait;
+    const boost::shared_ptr<const TimeHelper::Clock> clock = TimeHelper::Clock::System();
+    const auto deadline = clock->Steady() + EndingRunWait;
     // A stopping service removes its pid file while it still holds the lock; a start that opened the old file
     // just before would lock a file nobody else sees any more, so the lock only counts on the file that is
     // still at the path.
@@ -116,11 +118,10 @@ int LockPidFile(const std::string& pidFile, int& descriptor) {
             const int error = (errno == EACCES || errno == EAGAIN) ? EWOULDBLOCK : errno;
             // The previous run still exiting holds the lock for a moment yet: the start waits for it, a while.
             struct flock holder = WholeFile(F_WRLCK);
-            if (error == EWOULDBLOCK && std::chrono::steady_clock::now() < deadline &&
-                ::fcntl(candidate, F_GETLK, &holder) == 0 && holder.l_type != F_UNLCK &&
-                RunIsEnding(holder.l_pid, StateFileOf(pidFile))) {
+            if (error == EWOULDBLOCK && clock->Steady() < deadline && ::fcntl(candidate, F_GETLK, &holder) == 0 &&
+                holder.l_type != F_UNLCK && RunIsEnding(holder.l_pid, StateFileOf(pidFile))) {
                 ::close(candidate);
-                ::poll(nullptr, 0, EndingRunLookMilliseconds);
+                clock->Sleep(std::chrono::milliseconds(EndingRunLookMilliseconds));
                 continue;
             }
             return CloseKeepingErrno(candidate, error);

@@ -3,6 +3,7 @@
 #include "PlatformProcesses/Processes.h"
 #include "PlatformServiceManager/ServiceStatus.h"
 #include "RuntimeFiles.h"
+#include "TimeHelper/Clock.h"
 
 #include <poll.h>
 #include <signal.h>
@@ -97,9 +98,10 @@ int ServiceHandle::Start() const {
     if (const int error = QueryState(state)) return error;
     // The previous run on its way out is waited for a while (as the new process waits for its lock), so a start
     // right after a stop or a kill starts the service instead of finding it still there.
-    const auto ending = std::chrono::steady_clock::now() + EndingRunWait;
-    while (state == StateStopPending && std::chrono::steady_clock::now() < ending) {
-        ::poll(nullptr, 0, 20);
+    const boost::shared_ptr<const TimeHelper::Clock> clock = TimeHelper::Clock::System();
+    const auto ending = clock->Steady() + EndingRunWait;
+    while (state == StateStopPending && clock->Steady() < ending) {
+        clock->Sleep(std::chrono::milliseconds(20));
         if (const int error = QueryState(state)) return error;
     }
     if (state != StateStopped) return EALREADY;
@@ -116,7 +118,7 @@ int ServiceHandle::Start() const {
 
     const int process = OpenProcess(pid);
     if (process < 0 && errno == ESRCH) return ESRCH;
-    const auto deadline = std::chrono::steady_clock::now() + StartTimeout;
+    const auto deadline = clock->Steady() + StartTimeout;
     int result = ETIMEDOUT;
     for (;;) {
         pid_t holder = 0;
@@ -129,7 +131,7 @@ int ServiceHandle::Start() const {
             result = 0;
             break;
         }
-        if (std::chrono::steady_clock::now() >= deadline) break;
+        if (clock->Steady() >= deadline) break;
         // The pause between two looks doubles as the watch for the program's end.
         bool ended = false;
         if (process >= 0) {
@@ -137,7 +139,7 @@ int ServiceHandle::Start() const {
             const int ready = ::poll(&watch, 1, 20);
             ended = ready > 0;
         } else {
-            ::poll(nullptr, 0, 20);
+            clock->Sleep(std::chrono::milliseconds(20));
             ended = ::kill(pid, 0) != 0 && errno == ESRCH;
         }
         if (ended) {

@@ -1,4 +1,5 @@
 #include "PlatformSessionBus/SessionBus.h"
+#include "TimeHelper/Clock.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -264,12 +265,12 @@ SessionBus::SessionBus(const std::string& address, std::chrono::milliseconds ans
     // never answers a failure of the constructor, not of the thread, and within our own bound: sd-bus alone would
     // wait the minute and a half of its authentication time-out, with the owner's thread (a user interface's)
     // blocked all along. A connection that never came up is closed without a flush (State's destructor).
-    const auto deadline = std::chrono::steady_clock::now() + answerTimeout;
+    const auto deadline = TimeHelper::Clock::System()->Steady() + answerTimeout;
     while ((result = sd_bus_is_ready(state_->bus)) == 0) {
         if ((result = sd_bus_process(state_->bus, nullptr)) < 0) break;
         if (result > 0) continue;
         const auto left =
-            std::chrono::duration_cast<std::chrono::microseconds>(deadline - std::chrono::steady_clock::now());
+            std::chrono::duration_cast<std::chrono::microseconds>(deadline - TimeHelper::Clock::System()->Steady());
         if (left.count() <= 0) {
             result = -ETIMEDOUT;
             break;

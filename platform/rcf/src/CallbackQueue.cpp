@@ -4,6 +4,7 @@
 #include "RCF/ClientStub.h"
 #include "RCF/Exception.h"
 #include "StringHelper/StringHelper.h"
+#include "TimeHelper/Clock.h"
 
 #include <algorithm>
 #include <atomic>
@@ -152,8 +153,8 @@ void CallbackQueue::Push(std::string frame, unsigned stallMs, const std::string&
         // Nothing waits: the socket takes what it can now, on this thread, and only the rest waits.
         std::size_t written = 0;
         int error = 0;
-        const SendStatus status = transport_->getConnection().Send(frame.data(), frame.size(),
-                                                                   Deadline::At(Clock::now()), written, error);
+        const SendStatus status = transport_->getConnection().Send(
+            frame.data(), frame.size(), Deadline::At(TimeHelper::Clock::System()->Steady()), written, error);
         if (status == SendStatus::Sent) return;
         if (status != SendStatus::TimedOut) {
             // Gone between frames: nothing of this one went out.
@@ -161,7 +162,7 @@ void CallbackQueue::Push(std::string frame, unsigned stallMs, const std::string&
             ThrowGone(describe);
         }
         frame.erase(0, written);
-        lastProgress_ = Clock::now();
+        lastProgress_ = TimeHelper::Clock::System()->Steady();
         offset_ = 0;
     } else if (frames_.size() >= getDefaultCallbackQueueFrames() ||
                queuedBytes_ + frame.size() > getDefaultCallbackQueueBytes()) {
@@ -184,8 +185,8 @@ bool CallbackQueue::WriteWaiting() {
         std::size_t written = 0;
         int error = 0;
         const SendStatus status = connection.Send(first.data() + offset_, first.size() - offset_,
-                                                  Deadline::At(Clock::now()), written, error);
-        if (written > 0) lastProgress_ = Clock::now();
+                                                  Deadline::At(TimeHelper::Clock::System()->Steady()), written, error);
+        if (written > 0) lastProgress_ = TimeHelper::Clock::System()->Steady();
         offset_ += written;
         if (status == SendStatus::TimedOut) return true;
         if (status != SendStatus::Sent) return false;
@@ -205,7 +206,7 @@ bool CallbackQueue::Flush() {
             frames_.clear();
             queuedBytes_ = 0;
         } else if (!frames_.empty() && stallMs_ != 0 &&
-                   Clock::now() - lastProgress_ >= std::chrono::milliseconds(stallMs_)) {
+                   TimeHelper::Clock::System()->Steady() - lastProgress_ >= std::chrono::milliseconds(stallMs_)) {
             Drop("it read nothing of its callbacks for " + std::to_string(stallMs_) + " ms");
         }
     }
@@ -244,7 +245,9 @@ ClientTransportAutoPtr CallbackQueue::Lend(const Deadline& deadline, const std::
     const auto waited = [&] { return !scheduled_ || dropped_; };
     if (deadline.IsNever())
         idle_.wait(lock, waited);
-    else if (!idle_.wait_until(lock, Clock::now() + std::chrono::milliseconds(deadline.PollTimeout()), waited))
+    else if (!idle_.wait_until(
+                 lock, TimeHelper::Clock::System()->Steady() + std::chrono::milliseconds(deadline.PollTimeout()),
+                 waited))
         throw Exception(RcfError_ClientCallTimeout,
                         "the callbacks waiting before a call to " + describe + " did not go out in time",
                         SubSystemError_PipeClosed);

@@ -2,6 +2,7 @@
 
 #include "Protocol.h"
 #include "RCF/Exception.h"
+#include "TimeHelper/Clock.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -46,7 +47,7 @@ Deadline Deadline::After(unsigned milliseconds) {
     Deadline deadline;
     if (milliseconds == 0) return deadline;
     deadline.never_ = false;
-    deadline.at_ = Clock::now() + std::chrono::milliseconds(milliseconds);
+    deadline.at_ = TimeHelper::Clock::System()->Steady() + std::chrono::milliseconds(milliseconds);
     return deadline;
 }
 
@@ -59,7 +60,7 @@ Deadline Deadline::At(Clock::time_point at) {
 
 int Deadline::PollTimeout() const {
     if (never_) return -1;
-    const auto left = at_ - Clock::now();
+    const auto left = at_ - TimeHelper::Clock::System()->Steady();
     if (left <= Clock::duration::zero()) return 0;
     const auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(left).count();
     return static_cast<int>(std::min<decltype(milliseconds)>(milliseconds, INT_MAX));
@@ -227,7 +228,7 @@ ssize_t Connection::ReceiveAvailable() {
     const ssize_t received = ::recv(fd_, buffer_.data() + end_, buffer_.size() - end_, MSG_DONTWAIT);
     if (received > 0) {
         end_ += static_cast<std::size_t>(received);
-        if (empty) frameStart_ = Clock::now();
+        if (empty) frameStart_ = TimeHelper::Clock::System()->Steady();
     }
     return received;
 }
@@ -241,7 +242,7 @@ ReceiveStatus Connection::Receive(std::string_view& body, const Deadline& deadli
         ReleaseEmptyBuffer();
     } else {
         // The next frame came with the last one; its time runs from now, not from while the last one was served.
-        frameStart_ = Clock::now();
+        frameStart_ = TimeHelper::Clock::System()->Steady();
     }
     bool waitFirst = true;
     for (;;) {

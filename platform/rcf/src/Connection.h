@@ -2,6 +2,7 @@
 
 #include "FrameBuffer.h"
 #include "RCF/RcfSession.h"
+#include "TimeHelper/Clock.h"
 
 #include <chrono>
 #include <cstddef>
@@ -26,7 +27,7 @@ class Deadline {
     static Deadline At(Clock::time_point at);
 
     bool IsNever() const { return never_; }
-    bool Passed() const { return !never_ && Clock::now() >= at_; }
+    bool Passed() const { return !never_ && TimeHelper::Clock::System()->Steady() >= at_; }
     // What poll() takes: -1 for no limit, else the milliseconds left (rounded up, at least 0).
     int PollTimeout() const;
 

@@ -4,6 +4,7 @@
 #include "FileSystemHelper/Folder.h"
 #include "ProcessHelper/Ending.h"
 #include "RCF/Exception.h"
+#include "TimeHelper/Clock.h"
 
 #include <atomic>
 #include <cerrno>
@@ -98,7 +99,7 @@ constexpr std::chrono::seconds EndingListenerWait{10};
 
 // Whether a server answers on the socket file, once a listener that is ending has had its moment to go.
 bool LiveServerAnswers(const std::string& path) {
-    const auto deadline = std::chrono::steady_clock::now() + EndingListenerWait;
+    const auto deadline = TimeHelper::Clock::System()->Steady() + EndingListenerWait;
     // Once seen ending, a listener whose queue is full of the unanswered looks (which tell no credentials) still is.
     bool seenEnding = false;
     for (;;) {
@@ -106,8 +107,8 @@ bool LiveServerAnswers(const std::string& path) {
         if (!SomethingAnswers(path, listener)) return false;
         seenEnding =
             listener == 0 || (listener > 0 && ProcessHelper::IsEnding(listener)) || (listener < 0 && seenEnding);
-        if (!seenEnding || std::chrono::steady_clock::now() >= deadline) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (!seenEnding || TimeHelper::Clock::System()->Steady() >= deadline) return true;
+        TimeHelper::Clock::System()->Sleep(std::chrono::milliseconds(20));
     }
 }
 

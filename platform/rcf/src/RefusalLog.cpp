@@ -2,6 +2,7 @@
 
 #include "Logger/Log.h"
 #include "StringHelper/StringHelper.h"
+#include "TimeHelper/Clock.h"
 
 namespace RCF::Detail {
 
@@ -34,7 +35,7 @@ void RefusalLog::ForgetForTesting() {
 
 void RefusalLog::Refused(std::uint32_t uid, std::int32_t pid, const std::string& reason) {
     std::size_t leftOut = 0;
-    if (!Admit(uid, Clock::now(), leftOut)) return;
+    if (!Admit(uid, TimeHelper::Clock::System()->Steady(), leftOut)) return;
     CORVANE_LOG(L"RcfServer", Logger::LevelWarning,
                 L"refused a connection of user "
                     << uid << L" (pid " << pid << L"): " << StringHelper::ToWide(reason)

@@ -9,11 +9,11 @@
 #include "PlatformHelpers/ProcessHelper/Process.h"
 #include "Slave.h"
 #include "StringHelper/StringHelper.h"
+#include "TimeHelper/Clock.h"
 #include "WebInstaller.h"
 
 #include <boost/exception/diagnostic_information.hpp>
 #include <boost/make_shared.hpp>
-#include <boost/thread/thread.hpp>
 
 #include <cstdlib>
 #include <exception>
@@ -65,7 +65,7 @@ void RunWebInstaller(Console& console, const boost::filesystem::path& path, std:
         return;
     }
     console.Narrow("Running web installer...\n");
-    boost::this_thread::sleep_for(boost::chrono::milliseconds(pause.count()));
+    TimeHelper::Clock::System()->Sleep(pause);
     try {
         installer.Launch();
         return;

@@ -4,6 +4,7 @@
 #include "PlatformServiceManager/ServiceControlManager.h"
 #include "PlatformServiceManager/ServiceStatus.h"
 #include "StringHelper/StringHelper.h"
+#include "TimeHelper/Clock.h"
 
 #include <boost/thread/thread.hpp>
 
@@ -135,7 +136,7 @@ bool Service::Poll(const ServiceHandle& service, int pollsLeft, std::uint32_t& s
     if (boost::this_thread::interruption_requested()) return false;
     // The pause is an interruption point as well; a wait that is interrupted ends without a line.
     try {
-        boost::this_thread::sleep_for(boost::chrono::milliseconds(PollPause.count()));
+        TimeHelper::Clock::System()->Sleep(PollPause);
     } catch (const boost::thread_interrupted&) {
         return false;
     }

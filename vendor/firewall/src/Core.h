@@ -8,6 +8,7 @@
 #include "PacketQueue.h"
 #include "QueueRule.h"
 #include "TableCompiler.h"
+#include "TimeHelper/Clock.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -149,8 +150,8 @@ class Core {
     std::map<std::size_t, ExecutableIdentity> matchedExecutables_;  // matcherMutex_
     NetfilterSupport::OwnerLookup owners_;
     std::mutex reportsMutex_;
-    std::function<Clock::time_point()> clock_ = [] { return Clock::now(); };  // reportsMutex_
-    std::map<std::pair<std::string, bool>, Clock::time_point> lastReports_;   // reportsMutex_
+    std::function<Clock::time_point()> clock_ = [] { return TimeHelper::Clock::System()->Steady(); };  // reportsMutex_
+    std::map<std::pair<std::string, bool>, Clock::time_point> lastReports_;                            // reportsMutex_
 
     std::mutex seamMutex_;
     std::condition_variable seamChanged_;

@@ -493,7 +493,7 @@ void GzfltCore::Worker(std::uint32_t id) {
         bool allBusy = false;
         {
             std::lock_guard<std::mutex> guard(busyLock_);
-            busySince_[id] = std::chrono::steady_clock::now();
+            busySince_[id] = TimeHelper::Clock::System()->Steady();
             allBusy = --freeWorkers_ == 0;
         }
         // Only the last free worker going busy concerns the spare reader.
@@ -511,7 +511,7 @@ void GzfltCore::Worker(std::uint32_t id) {
 std::shared_ptr<GzfltCore::Pending> GzfltCore::Take(const Event& event) {
     auto pending = std::make_shared<Pending>();
     pending->event = event;
-    pending->since = std::chrono::steady_clock::now();
+    pending->since = TimeHelper::Clock::System()->Steady();
     std::lock_guard<std::mutex> guard(pendingLock_);
     pending_.insert(pending);
     return pending;
@@ -520,8 +520,8 @@ std::shared_ptr<GzfltCore::Pending> GzfltCore::Take(const Event& event) {
 void GzfltCore::StartLingering() {
     std::lock_guard<std::mutex> guard(lingerLock_);
     ++lingering_;
-    lingerDeadline_ = std::max(
-        lingerDeadline_, std::chrono::steady_clock::now() + std::chrono::microseconds(linger_.load()) + LingerMargin);
+    lingerDeadline_ = std::max(lingerDeadline_, TimeHelper::Clock::System()->Steady() +
+                                                    std::chrono::microseconds(linger_.load()) + LingerMargin);
 }
 
 std::shared_ptr<GzfltCore::Pending> GzfltCore::ReadRightAfterAnswer() {
@@ -530,7 +530,7 @@ std::shared_ptr<GzfltCore::Pending> GzfltCore::ReadRightAfterAnswer() {
     // scan, and the opener's wait has no sleeping worker's wake-up in it. Spread over the workers, one opener's
     // scans each met caches that other scans had filled meanwhile. Handle counted this worker in lingering_.
     const auto linger = std::chrono::microseconds(linger_.load());
-    const auto until = std::chrono::steady_clock::now() + linger;
+    const auto until = TimeHelper::Clock::System()->Steady() + linger;
     std::shared_ptr<Pending> pending;
     while (!stopping_ && handedOver_ == 0) {
         Event event;
@@ -538,7 +538,7 @@ std::shared_ptr<GzfltCore::Pending> GzfltCore::ReadRightAfterAnswer() {
             pending = Take(event);
             break;
         }
-        if (std::chrono::steady_clock::now() >= until) break;
+        if (TimeHelper::Clock::System()->Steady() >= until) break;
     }
     {
         std::lock_guard<std::mutex> guard(lingerLock_);
@@ -566,7 +566,7 @@ std::shared_ptr<GzfltCore::Pending> GzfltCore::ReadUntilAScanIsNeeded() {
             // events are read here all the same: a worker held up on its way (in a module call that opens a
             // watched file and waits on its answer) must not keep the group unread.
             std::unique_lock<std::mutex> lock(lingerLock_);
-            if (lingering_ != 0 && std::chrono::steady_clock::now() < lingerDeadline_) {
+            if (lingering_ != 0 && TimeHelper::Clock::System()->Steady() < lingerDeadline_) {
                 lingerEnded_.wait_until(lock, lingerDeadline_, [this] { return lingering_ == 0 || stopping_; });
                 continue;
             }
@@ -599,7 +599,7 @@ void GzfltCore::SpareReader() {
         if (source_->Read(&event, 50) <= 0) continue;
         auto pending = std::make_shared<Pending>();
         pending->event = event;
-        pending->since = std::chrono::steady_clock::now();
+        pending->since = TimeHelper::Clock::System()->Steady();
         if (OwnOrTrusted(event.pid)) {
             Answer(*pending, true);
             continue;
@@ -608,7 +608,7 @@ void GzfltCore::SpareReader() {
         {
             std::lock_guard<std::mutex> guard(busyLock_);
             const auto oldest = *std::min_element(busySince_.begin(), busySince_.end());
-            overdue = freeWorkers_ == 0 && std::chrono::steady_clock::now() - oldest > timeout_;
+            overdue = freeWorkers_ == 0 && TimeHelper::Clock::System()->Steady() - oldest > timeout_;
         }
         if (overdue) {
             ++allowedWithoutScan_;
@@ -657,13 +657,13 @@ void GzfltCore::CloseWriteReader() {
 bool GzfltCore::ReaderStuck() const {
     const std::int64_t since = screeningSince_;
     return since != 0 &&
-           std::chrono::steady_clock::now().time_since_epoch().count() - since >
+           TimeHelper::Clock::System()->Steady().time_since_epoch().count() - since >
                std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::milliseconds(100)).count();
 }
 
 void GzfltCore::Overload(Unjudged what) {
     std::lock_guard<std::mutex> guard(logLock_);
-    const auto now = std::chrono::steady_clock::now();
+    const auto now = TimeHelper::Clock::System()->Steady();
     auto& last = lastOverloadLog_[static_cast<int>(what)];
     if (now - last < std::chrono::seconds(1)) return;
     last = now;
@@ -742,9 +742,9 @@ void GzfltCore::LowWorker(std::uint32_t id) {
 
 void GzfltCore::Watchdog() {
     while (!stopWatchdog_) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        TimeHelper::Clock::System()->Sleep(std::chrono::milliseconds(20));
         const bool fire = fireTimeouts_.exchange(false);
-        const auto now = std::chrono::steady_clock::now();
+        const auto now = TimeHelper::Clock::System()->Steady();
         std::vector<std::shared_ptr<Pending>> overdue;
         {
             std::lock_guard<std::mutex> guard(pendingLock_);
@@ -790,16 +790,16 @@ void GzfltCore::MountWatcher() {
     // The kernel flags the mount table with POLLPRI when a mount comes or goes; a table named by a setting (and
     // the injector's) is looked at every second instead.
     const int table = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
-    auto lastLook = std::chrono::steady_clock::now();
+    auto lastLook = TimeHelper::Clock::System()->Steady();
     while (!stopMountWatcher_) {
         bool changed = false;
         if (table >= 0) {
             pollfd poll{table, POLLPRI, 0};
             changed = ::poll(&poll, 1, 100) > 0 && (poll.revents & (POLLPRI | POLLERR));
         } else {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            TimeHelper::Clock::System()->Sleep(std::chrono::milliseconds(100));
         }
-        const auto now = std::chrono::steady_clock::now();
+        const auto now = TimeHelper::Clock::System()->Steady();
         if (!changed && now - lastLook < std::chrono::seconds(1)) continue;
         lastLook = now;
         if (changed) ::lseek(table, 0, SEEK_SET);

@@ -5,6 +5,7 @@
 
 #include "NetfilterSupport/RedirectTable.h"
 #include "StringHelper/StringHelper.h"
+#include "TimeHelper/Clock.h"
 
 #include <boost/asio/post.hpp>
 #include <boost/asio/write.hpp>
@@ -120,7 +121,7 @@ class Reservation {
     // Waits up to `wait` for room; false when there was none.
     bool Take(std::uint64_t bytes, std::chrono::milliseconds wait) {
         if (bytes == 0) return true;
-        if (!proxy_.Reserve(bytes, std::chrono::steady_clock::now() + wait)) return false;
+        if (!proxy_.Reserve(bytes, TimeHelper::Clock::System()->Steady() + wait)) return false;
         bytes_ += bytes;
         return true;
     }

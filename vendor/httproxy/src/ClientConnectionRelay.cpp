@@ -3,6 +3,7 @@
 #include "Proxy.h"
 
 #include "NetfilterSupport/Netfilter.h"
+#include "TimeHelper/Clock.h"
 
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/write.hpp>
@@ -161,7 +162,7 @@ bool ClientConnection::Tunnel(const std::string& toUpstream, const std::string& 
     // A tunnel that carries nothing either way for its idle limit ends: idle tunnels would hold connection slots
     // for ever.
     const auto idle = proxy_.Config().tunnelIdle;
-    auto last = std::chrono::steady_clock::now();
+    auto last = TimeHelper::Clock::System()->Steady();
     asio::steady_timer timer(io_);
     auto closeBoth = [this, &timer] {
         timer.cancel();
@@ -173,7 +174,7 @@ bool ClientConnection::Tunnel(const std::string& toUpstream, const std::string& 
         timer.expires_at(last + idle);
         timer.async_wait([&](error_code error) {
             if (error) return;
-            if (std::chrono::steady_clock::now() - last >= idle) return closeBoth();
+            if (TimeHelper::Clock::System()->Steady() - last >= idle) return closeBoth();
             watch();
         });
     };
@@ -184,7 +185,7 @@ bool ClientConnection::Tunnel(const std::string& toUpstream, const std::string& 
     std::function<void(Pump&)> pump = [&](Pump& p) {
         p.from.async_read_some(asio::buffer(p.data), [&](error_code error, std::size_t size) {
             if (error) return closeBoth();
-            last = std::chrono::steady_clock::now();
+            last = TimeHelper::Clock::System()->Steady();
             asio::async_write(p.to, asio::buffer(p.data.data(), size), [&](error_code error, std::size_t) {
                 if (error) return closeBoth();
                 pump(p);

@@ -4,6 +4,7 @@
 #include "Message.h"
 
 #include "NetfilterSupport/Netfilter.h"
+#include "TimeHelper/Clock.h"
 
 #include <boost/asio/write.hpp>
 
@@ -182,7 +183,7 @@ void Proxy::Housekeep() {
     std::vector<char> discard(64 * 1024);
     for (;;) {
         descriptors.assign(1, pollfd{wake_, POLLIN, 0});
-        Clock::time_point now = Clock::now();
+        Clock::time_point now = TimeHelper::Clock::System()->Steady();
         int timeout = -1;
         for (const Drained& one : drained) {
             descriptors.push_back(pollfd{one.socket, POLLIN, 0});
@@ -191,7 +192,7 @@ void Proxy::Housekeep() {
             timeout = timeout < 0 ? wait : std::min(timeout, wait);
         }
         if (::poll(descriptors.data(), descriptors.size(), timeout) < 0 && errno != EINTR) continue;
-        now = Clock::now();
+        now = TimeHelper::Clock::System()->Steady();
         std::size_t ended = 0;
         for (std::size_t i = 0; i < drained.size();) {
             Drained& one = drained[i];

@@ -1,6 +1,7 @@
 #include "NetfilterSupport/OwnerLookup.h"
 
 #include "FileSystemHelper/Descriptor.h"
+#include "TimeHelper/Clock.h"
 
 #include <dirent.h>
 #include <linux/inet_diag.h>
@@ -172,7 +173,7 @@ std::optional<Owner> OwnerLookup::Find(const Flow& flow) {
     for (const Recent& entry : recent)
         if (auto owner = Holder(entry.pid, socket->first, -1, descriptor)) return found(owner);
 
-    const auto deadline = std::chrono::steady_clock::now() + walkLimit_;
+    const auto deadline = TimeHelper::Clock::System()->Steady() + walkLimit_;
     DIR* processes = ::opendir("/proc");
     if (!processes) return std::nullopt;
     std::vector<pid_t> pids;
@@ -189,7 +190,7 @@ std::optional<Owner> OwnerLookup::Find(const Flow& flow) {
     std::optional<Owner> owner;
     for (const pid_t pid : pids) {
         owner = Holder(pid, socket->first, -1, descriptor);
-        if (owner || std::chrono::steady_clock::now() > deadline) break;
+        if (owner || TimeHelper::Clock::System()->Steady() > deadline) break;
     }
     if (!owner) return std::nullopt;
     return found(owner);

@@ -6,6 +6,7 @@
 #include "MessageStore.h"
 
 #include "MemoryBudget.h"
+#include "TimeHelper/Clock.h"
 
 #include <algorithm>
 #include <cctype>
@@ -77,7 +78,7 @@ void Retrieval::Prepare(MemoryBudget& budget) {
 
 std::chrono::steady_clock::duration Retrieval::Scan(Context& context) {
     if (!scan_ || context.stopping) return {};
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = TimeHelper::Clock::System()->Steady();
     Message message(*store_);
     try {
         if (context.callbacks->ScanMessage(&message) == BDP_SCAN_RESULT_WITHHOLD) {
@@ -87,7 +88,7 @@ std::chrono::steady_clock::duration Retrieval::Scan(Context& context) {
     } catch (...) {
         Log::Write("the callback failed on a message; it is delivered as it came");
     }
-    return std::chrono::steady_clock::now() - start;
+    return TimeHelper::Clock::System()->Steady() - start;
 }
 
 void Retrieval::Begin() {

@@ -11,6 +11,7 @@
 #include "NetfilterSupport/Netfilter.h"
 #include "NetfilterSupport/RedirectTable.h"
 #include "Retrieval.h"
+#include "TimeHelper/Clock.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -62,7 +63,7 @@ void Signal(int event) {
 
 Session::Session(Context& context, int client)
     : context_(context), client_(client), wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
-    lastClient_ = lastServer_ = std::chrono::steady_clock::now();
+    lastClient_ = lastServer_ = TimeHelper::Clock::System()->Steady();
 }
 
 Session::~Session() {
@@ -130,11 +131,11 @@ bool Session::ConnectUpstream() {
         Log::Write(std::string("cannot reach the server: ") + std::strerror(errno));
         return false;
     }
-    const auto deadline = std::chrono::steady_clock::now() + context_.settings.serverTimeout;
+    const auto deadline = TimeHelper::Clock::System()->Steady() + context_.settings.serverTimeout;
     for (;;) {
         pollfd descriptor{server, POLLOUT, 0};
         if (::poll(&descriptor, 1, 100) > 0) break;
-        if (context_.stopping || std::chrono::steady_clock::now() >= deadline) {
+        if (context_.stopping || TimeHelper::Clock::System()->Steady() >= deadline) {
             Log::Write("the server did not answer the connection in time");
             return false;
         }
@@ -166,8 +167,9 @@ void Session::Run() {
         if (!Dispatch() || !Pump()) break;
         const Output output = Look();
         if (output.failed || output.empty) break;
-        if (Offering()) lastClient_ = Clock::now();
-        const auto idle = context_.settings.clientIdle - (Clock::now() - std::max(lastClient_, output.lastTaken));
+        if (Offering()) lastClient_ = TimeHelper::Clock::System()->Steady();
+        const auto idle = context_.settings.clientIdle -
+                          (TimeHelper::Clock::System()->Steady() - std::max(lastClient_, output.lastTaken));
         if (idle <= Clock::duration::zero()) {
             timedOut_ = true;
             break;
@@ -248,7 +250,7 @@ void Session::Serve() {
         const Output output = Look();
         if (output.failed) return;
         const bool held = output.held;
-        const auto now = Clock::now();
+        const auto now = TimeHelper::Clock::System()->Steady();
         if (held) lastServer_ = now;
         // A client that takes what it is sent is not idle, nor one waiting for the callback.
         lastClient_ = std::max(lastClient_, output.lastTaken);
@@ -299,7 +301,7 @@ bool Session::FromClient() {
         failed_ = true;
     }
     if (got <= 0) return false;
-    lastClient_ = std::chrono::steady_clock::now();
+    lastClient_ = TimeHelper::Clock::System()->Steady();
     if (state_ == State::Blind) return SendServer(std::string(chunk, static_cast<std::size_t>(got)));
     fromClient_.append(chunk, static_cast<std::size_t>(got));
     std::string out;
@@ -350,7 +352,7 @@ bool Session::FromServer() {
         if (state_ == State::Retrieve) Log::Write("the server closed in the middle of a message");
         return false;
     }
-    lastServer_ = std::chrono::steady_clock::now();
+    lastServer_ = TimeHelper::Clock::System()->Steady();
     if (state_ == State::Blind) return SendClient(chunk, static_cast<std::size_t>(got));
     // What arrived is taken straight from the chunk; only bytes that cannot be judged yet (a part of a status
     // line, a dot at a line's start) wait in fromServer_ for the next read.
@@ -562,7 +564,7 @@ bool Session::Dispatch() {
             scanned_.notify_all();
         }
         // Neither side was read while the callback ran: its time counts against neither.
-        lastClient_ = lastServer_ = std::chrono::steady_clock::now();
+        lastClient_ = lastServer_ = TimeHelper::Clock::System()->Steady();
     }
 }
 
@@ -688,13 +690,13 @@ bool Session::Write(const char* data, std::size_t size) {
             if (sent < 0 && errno == EINTR) continue;
             if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
             if (sent <= 0) return false;
-            lastTaken_ = std::chrono::steady_clock::now();
+            lastTaken_ = TimeHelper::Clock::System()->Steady();
             data += sent;
             size -= static_cast<std::size_t>(sent);
         }
         if (size == 0) return true;
     }
-    if (toClient_.empty()) queuedSince_ = std::chrono::steady_clock::now();
+    if (toClient_.empty()) queuedSince_ = TimeHelper::Clock::System()->Steady();
     toClient_.append(data, size);
     return true;
 }
@@ -721,7 +723,7 @@ bool Session::FlushLocked() {
             ok = false;
             break;
         }
-        lastTaken_ = std::chrono::steady_clock::now();
+        lastTaken_ = TimeHelper::Clock::System()->Steady();
         at += static_cast<std::size_t>(sent);
     }
     toClient_.erase(0, at);
@@ -729,7 +731,7 @@ bool Session::FlushLocked() {
 }
 
 bool Session::SendServer(const std::string& text) {
-    if (toServer_.empty()) lastServerTaken_ = std::chrono::steady_clock::now();
+    if (toServer_.empty()) lastServerTaken_ = TimeHelper::Clock::System()->Steady();
     toServer_ += text;
     return FlushServer();
 }
@@ -745,7 +747,7 @@ bool Session::FlushServer() {
             ok = false;
             break;
         }
-        lastServerTaken_ = std::chrono::steady_clock::now();
+        lastServerTaken_ = TimeHelper::Clock::System()->Steady();
         at += static_cast<std::size_t>(sent);
     }
     toServer_.erase(0, at);

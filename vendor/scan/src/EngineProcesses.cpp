@@ -3,6 +3,7 @@
 #include "Channel.h"
 #include "EngineLog.h"
 #include "ScanSession.h"
+#include "TimeHelper/Clock.h"
 #include "VendorSdk/Minifilter.h"
 #include "VendorSdk/ThreatScanner.h"
 
@@ -299,7 +300,7 @@ bool EngineProcesses::HostAlive() {
 
 void EngineProcesses::RestartHost() {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (restarting_ || std::chrono::steady_clock::now() < nextRestart_) return;
+    if (restarting_ || TimeHelper::Clock::System()->Steady() < nextRestart_) return;
     restarting_ = true;
     if (restarter_.joinable()) restarter_.join();  // the last restart has ended: restarting_ was cleared
     EngineLog::Get().Write(EngineLog::Error,
@@ -318,7 +319,7 @@ void EngineProcesses::RestartHost() {
                 host_ = std::move(fresh);
                 ++generation_;
             } else {
-                nextRestart_ = std::chrono::steady_clock::now() + RestartPause;
+                nextRestart_ = TimeHelper::Clock::System()->Steady() + RestartPause;
             }
             restarting_ = false;
             idleOrFree_.notify_all();

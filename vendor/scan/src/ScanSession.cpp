@@ -8,6 +8,7 @@
 #include "EngineLimits.h"
 #include "EngineLog.h"
 #include "EngineProcesses.h"
+#include "TimeHelper/Clock.h"
 #include "Utf16Text.h"
 #include "VendorSdk/Quarantine.h"
 
@@ -710,13 +711,13 @@ std::int32_t ScanSession::RunInWorker(Channel::Work work, int descriptor, std::s
     std::optional<std::chrono::steady_clock::time_point> stoppedAt;
     const auto stopOverdue = [&stoppedAt, stopBound, this] {
         if (!Stopped()) return false;
-        const auto now = std::chrono::steady_clock::now();
+        const auto now = TimeHelper::Clock::System()->Steady();
         if (!stoppedAt) stoppedAt = now;
         return now - *stoppedAt > stopBound;
     };
     worker.SetStop(Stopped());
     bool sent = descriptor >= 0 ? Channel::Send(socket, order, {descriptor}) : Channel::Send(socket, order);
-    auto lastHeard = std::chrono::steady_clock::now();
+    auto lastHeard = TimeHelper::Clock::System()->Steady();
     const char* lostBecause = "ended in the middle of a scan";
     // A stop request reaches the worker through its stop page within one receive timeout of its socket.
     Channel::Inbox inbox;
@@ -729,7 +730,7 @@ std::int32_t ScanSession::RunInWorker(Channel::Work work, int descriptor, std::s
                 lostBecause = "went on after its scan was stopped and was ended";
                 break;
             }
-            if (std::chrono::steady_clock::now() - lastHeard > bound) {
+            if (TimeHelper::Clock::System()->Steady() - lastHeard > bound) {
                 lostBecause = "stopped answering and was ended";
                 break;
             }
@@ -737,7 +738,7 @@ std::int32_t ScanSession::RunInWorker(Channel::Work work, int descriptor, std::s
         }
         if (received == Channel::Receiving::Failed) lostBecause = "sent what was not asked for and was ended";
         if (received != Channel::Receiving::Received) break;
-        lastHeard = std::chrono::steady_clock::now();
+        lastHeard = TimeHelper::Clock::System()->Steady();
         Channel::Reader reader(message.bytes);
         cl_error_t answer = CL_CLEAN;
         bool answered = false;

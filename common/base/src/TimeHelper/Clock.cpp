@@ -71,8 +71,11 @@ class SystemClock final : public Clock {
 }  // namespace
 
 boost::shared_ptr<const Clock> Clock::System() {
-    static const boost::shared_ptr<const Clock> clock = boost::make_shared<const SystemClock>();
-    return clock;
+    // Never destroyed: a thread that outlives the statics of its program (one an exit handler stops, or one of a
+    // library whose statics go after these) still reads the time and sleeps through it.
+    static const boost::shared_ptr<const Clock>* const clock =
+        new boost::shared_ptr<const Clock>(boost::make_shared<const SystemClock>());
+    return *clock;
 }
 
 std::time_t ToTimeT(Clock::WallTime time) {

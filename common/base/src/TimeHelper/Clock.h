@@ -46,7 +46,8 @@ class Clock {
     virtual void WaitUntil(boost::unique_lock<boost::mutex>& lock, boost::condition_variable& changed,
                            WallTime deadline) const = 0;
 
-    // The system's clocks, shared.
+    // The system's clocks, shared; the instance lives as long as the process, so threads that end after the
+    // program's statics went may still use it.
     static boost::shared_ptr<const Clock> System();
 };
 

@@ -2,6 +2,7 @@
 
 #include "ExceptionText.h"
 #include "Node.h"
+#include "TimeHelper/Clock.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -110,7 +111,7 @@ std::size_t GuiLoopImpl::RunUntilIdle(std::size_t limit) {
 
 bool GuiLoopImpl::RunUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
     Runner runner(*this);
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    const auto deadline = TimeHelper::Clock::System()->Steady() + timeout;
     // A condition that another thread makes true without posting is looked at again every few milliseconds.
     const auto slice = std::chrono::milliseconds(5);
     for (;;) {
@@ -118,7 +119,7 @@ bool GuiLoopImpl::RunUntil(const std::function<bool()>& condition, std::chrono::
         boost::intrusive_ptr<IGuiLoopAction> action;
         {
             std::unique_lock<std::mutex> lock(mutex_);
-            const auto now = std::chrono::steady_clock::now();
+            const auto now = TimeHelper::Clock::System()->Steady();
             if (now >= deadline) break;
             const bool ready = changed_.wait_until(lock, std::min(deadline, now + slice),
                                                    [this] { return ended_ || !queue_.empty(); });

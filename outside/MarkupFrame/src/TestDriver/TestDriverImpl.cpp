@@ -9,6 +9,7 @@
 #include "PageMarkup.h"
 #include "PageState.h"
 #include "StringHelper/StringHelper.h"
+#include "TimeHelper/Clock.h"
 #include "TrayImpl.h"
 #include "UserActions.h"
 #include "WindowImpl.h"
@@ -16,7 +17,6 @@
 #include <algorithm>
 #include <mutex>
 #include <optional>
-#include <thread>
 
 namespace MarkupFrame {
 namespace Detail {
@@ -46,11 +46,11 @@ std::size_t TestDriverImpl::RunUntilIdle() {
 
 bool TestDriverImpl::RunUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
     const boost::intrusive_ptr<GuiLoopImpl>& loop = state_->Loop();
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    const auto left = [&deadline] {
-        return std::max(
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()),
-            std::chrono::milliseconds(0));
+    const boost::shared_ptr<const TimeHelper::Clock> clock = TimeHelper::Clock::System();
+    const auto deadline = clock->Steady() + timeout;
+    const auto left = [&clock, &deadline] {
+        return std::max(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock->Steady()),
+                        std::chrono::milliseconds(0));
     };
     for (;;) {
         if (loop->MayRunHere()) {
@@ -98,7 +98,7 @@ bool TestDriverImpl::RunUntil(const std::function<bool()>& condition, std::chron
             return false;
         }
         if (left().count() == 0) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        clock->Sleep(std::chrono::milliseconds(5));
     }
 }
 

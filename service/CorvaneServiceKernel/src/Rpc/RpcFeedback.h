@@ -4,6 +4,7 @@
 #include "Rpc/MethodGuard.h"
 #include "Rpc/RpcImplData.h"
 #include "Rpc/SignalsEmiter.h"
+#include "TimeHelper/Clock.h"
 
 #include <boost/enable_shared_from_this.hpp>
 #include <boost/signals2/connection.hpp>
@@ -61,7 +62,9 @@ class RpcFeedback final : public Detail::SignalsEmiterImpl<RpcFeedbackImplData>,
     };
     std::mutex formsMutex_;
     std::map<std::uint32_t, std::deque<SentForm>> forms_;
-    std::function<std::chrono::steady_clock::time_point()> clock_ = [] { return std::chrono::steady_clock::now(); };
+    std::function<std::chrono::steady_clock::time_point()> clock_ = [] {
+        return TimeHelper::Clock::System()->Steady();
+    };
     static std::uint64_t FormBytes(const Feedback& feedback);
 
     boost::signals2::scoped_connection started_;

@@ -12,7 +12,9 @@ namespace CorvaneTestSupport {
 // A clock that moves only when the test moves it. Advance moves the wall and the steady clock together; SetNow
 // sets the wall clock alone, as a user setting the date would. A sleep ends once the clock has been moved past
 // its end (or its thread is interrupted); a wait on a condition also ends when the condition is notified, and
-// otherwise looks at the clock again every millisecond. Test clocks with a behaviour of their own derive from it.
+// otherwise looks at the clock again every millisecond. WaitForSleepers tells when a worker sleeps on it, so that the
+// test moves the clock past the moment the worker computed once, after it. Test clocks with a behaviour of their own
+// derive from it.
 class TestClock : public TimeHelper::Clock {
   public:
     // 2024-01-01 00:00:00 UTC, a Monday: far from the epoch so that ages and ranges need no special case.
@@ -34,7 +36,15 @@ class TestClock : public TimeHelper::Clock {
     void Sleep(std::chrono::milliseconds period) const override {
         boost::unique_lock<boost::mutex> lock(mutex_);
         const SteadyTime end = steady_ + period;
-        while (steady_ < end) moved_.wait(lock);  // an interruption point
+        ++sleepers_;
+        moved_.notify_all();
+        try {
+            while (steady_ < end) moved_.wait(lock);  // an interruption point
+        } catch (...) {
+            --sleepers_;
+            throw;
+        }
+        --sleepers_;
     }
     void SleepUntil(WallTime moment) const override {
         boost::unique_lock<boost::mutex> lock(mutex_);
@@ -67,6 +77,11 @@ class TestClock : public TimeHelper::Clock {
         }
         moved_.notify_all();
     }
+    // Whether `count` threads sleep on the clock (Sleep) within 30 s.
+    bool WaitForSleepers(int count) const {
+        boost::unique_lock<boost::mutex> lock(mutex_);
+        return moved_.wait_for(lock, boost::chrono::seconds(30), [&] { return sleepers_ >= count; });
+    }
     void SetUtcOffset(std::chrono::seconds offset) {
         boost::lock_guard<boost::mutex> lock(mutex_);
         offset_ = offset;
@@ -78,6 +93,7 @@ class TestClock : public TimeHelper::Clock {
     WallTime wall_{Start};
     SteadyTime steady_{std::chrono::hours(1)};
     std::chrono::seconds offset_{0};
+    mutable int sleepers_ = 0;
 };
 
 }  // namespace CorvaneTestSupport

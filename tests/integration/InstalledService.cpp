@@ -308,10 +308,15 @@ RunningService::~RunningService() {
 
 int RunProgramAsNobody(const std::vector<std::string>& words, std::string* output,
                        const std::vector<gid_t>& moreGroups) {
-    const struct passwd* nobody = ::getpwnam("nobody");
-    if (!nobody || words.empty()) return -1;
-    const uid_t uid = nobody->pw_uid;
-    const gid_t gid = nobody->pw_gid;
+    return RunProgramAsUser("nobody", words, output, moreGroups);
+}
+
+int RunProgramAsUser(const std::string& user, const std::vector<std::string>& words, std::string* output,
+                     const std::vector<gid_t>& moreGroups) {
+    const struct passwd* account = ::getpwnam(user.c_str());
+    if (!account || words.empty()) return -1;
+    const uid_t uid = account->pw_uid;
+    const gid_t gid = account->pw_gid;
     std::vector<gid_t> groups{gid};
     groups.insert(groups.end(), moreGroups.begin(), moreGroups.end());
     std::vector<std::string> copy = words;
@@ -359,12 +364,14 @@ std::string NobodysGroupName() {
     return group ? std::string(group->gr_name) : std::string();
 }
 
-bool NobodyMayRun(const fs::path& program) {
+bool NobodyMayRun(const fs::path& program) { return UserMayRun("nobody", program); }
+
+bool UserMayRun(const std::string& user, const fs::path& program) {
     if (::geteuid() != 0) return false;
-    const struct passwd* nobody = ::getpwnam("nobody");
-    if (!nobody) return false;
-    const uid_t uid = nobody->pw_uid;
-    const gid_t gid = nobody->pw_gid;
+    const struct passwd* account = ::getpwnam(user.c_str());
+    if (!account) return false;
+    const uid_t uid = account->pw_uid;
+    const gid_t gid = account->pw_gid;
     const pid_t child = ::fork();
     if (child == 0) {
         if (::setgroups(1, &gid) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) ::_exit(2);

@@ -92,10 +92,15 @@ bool MarkPinSetUpCompleted();
 // run.
 int RunProgramAsNobody(const std::vector<std::string>& words, std::string* output = nullptr,
                        const std::vector<gid_t>& moreGroups = {});
+// The same as the user of that name (a second user who is no administrator: daemon).
+int RunProgramAsUser(const std::string& user, const std::vector<std::string>& words, std::string* output = nullptr,
+                     const std::vector<gid_t>& moreGroups = {});
 // What a program (its path first) run as `nobody` wrote, one line each; a failure of the test when it did not exit 0.
 std::vector<std::string> LinesOfProgramAsNobody(const std::vector<std::string>& words);
 // Whether `nobody` can run the program: the test runs as root and the program lies within nobody's reach.
 bool NobodyMayRun(const boost::filesystem::path& program);
+// The same for the user of that name.
+bool UserMayRun(const std::string& user, const boost::filesystem::path& program);
 // The name of nobody's own group, for a test that makes it the administrators' group; empty when there is none.
 std::string NobodysGroupName();
 

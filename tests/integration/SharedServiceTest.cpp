@@ -300,12 +300,10 @@ TEST(SharedService, NobodysOnAccessFloodOfLongPathsLeavesTheLogAndTheMemoryAndRo
             std::cout << "[ memory ] before the flood " << before / 1024 << " kB" << std::endl;
 
             const fs::path flood = DeepFolder(watched / "nobody", 3865, *nobody);
-            const fs::path sample = watched / "nobodys-sample";
-            CorvaneTestSupport::WriteFile(sample, service.Eicar());
             std::string output;
             std::thread nobodysFlood([&] {
                 EXPECT_EQ(RunProgramAsNobody(
-                              {TestClient, "detections", flood.string(), "3865", "60", "8", sample.string()}, &output),
+                              {TestClient, "detections", flood.string(), "3865", "60", "8", service.Eicar()}, &output),
                           0);
             });
             // Root's probes a quarter, a half and three quarters into the flood (the time is what the test sets).

@@ -71,12 +71,12 @@
 //                                                      service answers with a line of its log, over and over on one
 //                                                      connection each, or on a new connection that identifies
 //                                                      itself each time; writes "calls <n>")
-//     ScanningTestClient detections <folder> <path bytes> <seconds> <threads> <file to copy>
-//                                                     (the file's bytes written under new names of that length in
-//                                                      the folder and each read back, over and over: on access, a
-//                                                      detection each; each thread keeps its newest 2,000 files;
-//                                                      writes "written <n>" and "opened <n>", the reads that were not
-//                                                      refused)
+//     ScanningTestClient detections <folder> <path bytes> <seconds> <threads> <content>
+//                                                     (the content written under new ".com" names, paths of
+//                                                      that length, in the folder and each read back, over and
+//                                                      over: on access, a detection each; each thread keeps its
+//                                                      newest 2,000 files; writes "written <n>" and "opened <n>",
+//                                                      the reads that were not refused)
 //     ScanningTestClient scan-restarts <scan type number> <milliseconds> <seconds>
 //                                                     (a scan started, stopped that much later and started again;
 //                                                      writes "started <n>" and "refused <n>")
@@ -143,9 +143,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <exception>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -278,7 +276,7 @@ int Calls(std::uint64_t seconds, std::uint64_t threads, bool newConnections) {
     return failed ? 1 : 0;
 }
 
-// The "detections" command: each thread writes the bytes under new names whose paths are `length` bytes long, reads
+// The "detections" command: each thread writes the content under new names whose paths are `length` bytes long, reads
 // each back (on access, refused: a detection each) and removes its files 2,000 names later, for `seconds`.
 int Detections(const std::string& folder, std::size_t length, std::uint64_t seconds, std::uint64_t threads,
                const std::string& bytes) {
@@ -291,7 +289,8 @@ int Detections(const std::string& folder, std::size_t length, std::uint64_t seco
         writers.emplace_back([&, thread] {
             const auto path = [&](std::uint64_t index) {
                 const std::string name = "/t" + std::to_string(thread) + "-" + std::to_string(index) + "-";
-                return folder + name + std::string(length - std::min(length, folder.size() + name.size()), 'f');
+                return folder + name + std::string(length - std::min(length, folder.size() + name.size() + 4), 'f') +
+                       ".com";
             };
             for (std::uint64_t index = 0; std::chrono::steady_clock::now() < end; ++index) {
                 if (index >= Kept) ::unlink(path(index - Kept).c_str());
@@ -576,11 +575,7 @@ int Run(const std::vector<std::string>& words) {
         return Reading(words);
     if (what == "flood") return Flood(number(1), number(2), number(3));
     if (what == "calls") return Calls(number(1), number(2), word(3) == "new");
-    if (what == "detections") {
-        std::ifstream file(word(5), std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        return Detections(word(1), number(2), number(3), number(4), bytes);
-    }
+    if (what == "detections") return Detections(word(1), number(2), number(3), number(4), word(5));
     if (what == "scan-restarts")
         return ScanRestarts(static_cast<CorvaneCommon::ScanType::Enum>(number(1)), number(2), number(3));
     if (what == "map") {

@@ -379,6 +379,9 @@ TEST_F(QuickScanSafety, NobodysProcessMappingAThousandLargeZipsLeavesTheMachines
     const auto [control, controlTook] = RootsQuickScan();
     ASSERT_NE(control.Id, 0u);
     EXPECT_EQ(detected(control), machines) << "the control";
+    // Its threats wait to be cleaned, which would hold root's next scan: the report goes.
+    history_.DeleteReports({control.Id});
+    ASSERT_TRUE(WaitUntil([&] { return scanner_.CurrentState() == CorvaneScanner::State::Idle; }));
 
     NobodyProgram mapper(TestClient.c_str(), {"map", zips.string(), "1000", "x"});
     ASSERT_TRUE(mapper.received.WaitFor("mapped"));

@@ -397,7 +397,7 @@ std::thread ReadLines(int fd, Received& received) {
     });
 }
 
-NobodyProgram::NobodyProgram(const char* program, std::vector<std::string> arguments) {
+NobodyProgram::NobodyProgram(const char* program, std::vector<std::string> arguments, const char* user) {
     int out[2];
     int in[2];
     if (::pipe(out) != 0) return;
@@ -406,7 +406,7 @@ NobodyProgram::NobodyProgram(const char* program, std::vector<std::string> argum
         ::close(out[1]);
         return;
     }
-    const struct passwd* nobody = ::getpwnam("nobody");
+    const struct passwd* nobody = ::getpwnam(user);
     const uid_t uid = nobody ? nobody->pw_uid : 0;
     const gid_t gid = nobody ? nobody->pw_gid : 0;
     std::vector<char*> argv{const_cast<char*>(program)};

@@ -189,11 +189,12 @@ class Received {
 // A thread that hands every line read from `fd` to `received` until the writer closes it, then closes `fd`.
 std::thread ReadLines(int fd, Received& received);
 
-// The program at `program` run as `nobody` with `arguments`, its lines read as they come; it ends when its
-// standard input, the test's pipe, closes (End or the destructor), and is killed when it has not 20 s later.
+// The program at `program` run as `nobody` (or another user who is no administrator) with `arguments`, its lines read
+// as they come; it ends when its standard input, the test's pipe, closes (End or the destructor), and is killed when
+// it has not 20 s later.
 class NobodyProgram {
   public:
-    NobodyProgram(const char* program, std::vector<std::string> arguments);
+    NobodyProgram(const char* program, std::vector<std::string> arguments, const char* user = "nobody");
     ~NobodyProgram();
     NobodyProgram(const NobodyProgram&) = delete;
     NobodyProgram& operator=(const NobodyProgram&) = delete;

@@ -12,6 +12,7 @@
 #include "FileIdentityOf.h"
 #include "ListedFiles.h"
 #include "Log.h"
+#include "Logger/LinesOnBehalf.h"
 #include "PathHelpers.h"
 #include "PlatformHelpers/CorvaneCommon/DataFolderReserve.h"
 #include "PlatformHelpers/DigitalSignatureHelper/MakerSignature.h"
@@ -232,6 +233,7 @@ bool ScannerImpl<Interface>::ClaimLocked(std::uint32_t owner, bool givesWay, boo
     if (busy_ || (givesWay && takingOver_) || (givesWay && !inTurn && !turns_.Empty())) return false;
     busy_ = true;
     claimedAt_ = clock_->Steady();
+    turnOver_ = false;
     owner_ = owner;
     givesWay_ = givesWay;
     gaveWay_ = false;
@@ -388,6 +390,7 @@ void ScannerImpl<Interface>::RunTurns() {
             CORVANE_SCANNER_LOG(ScannerFunction, "RunTurns", Logger::LevelInfo,
                                 L"The scan of user " << owner_.load() << L" has had its turn and gives way to the scan "
                                                      << L"of user " << first->owner);
+            turnOver_ = true;
             gaveWay_ = true;
             claim.unlock();
             Stop();
@@ -595,8 +598,15 @@ void ScannerImpl<Interface>::StartInternal(CorvaneCommon::ScanMode::Enum scanMod
                             : stopped                      ? CorvaneScannerHistory::ScanEnd::Stopped
                                                            : CorvaneScannerHistory::ScanEnd::Whole);
             if (stopped) {
+                // Giving way to the machine's scan is the machine's doing: its line is the service's own, as the
+                // administrator's and the scheduler's starts are. Giving way after a turn is the user's run's.
+                const bool turnOver = gaveWay && turnOver_;
+                std::optional<Logger::OwnLines> machines;
+                if (gaveWay && !turnOver) machines.emplace();
                 CORVANE_SCANNER_LOG(ScannerFunction, "StartInternal", Logger::LevelInfo,
-                                    (gaveWay ? L"Scan stopped: it gave way to the machine's scan" : L"Scan stopped"));
+                                    (turnOver  ? L"Scan stopped: it had its turn and gave way to another user's scan"
+                                     : gaveWay ? L"Scan stopped: it gave way to the machine's scan"
+                                               : L"Scan stopped"));
                 run.report_->ScanStopped();
                 end = End::Stopped;
             } else {

@@ -350,8 +350,10 @@ class ScannerImpl : public Interface {
     // Written only by the Start that set busy_, before the run's thread exists.
     std::atomic<std::uint32_t> owner_{ServiceOwner};
     std::atomic<bool> givesWay_{false};
-    // Set by a TakeOver for the run it stops, whose report then ends GaveWay.
+    // Set by a TakeOver for the run it stops, whose report then ends GaveWay; `turnOver_` too when the turns thread
+    // stopped it, its turn over.
     std::atomic<bool> gaveWay_{false};
+    std::atomic<bool> turnOver_{false};
     bool takingOver_ = false;
     std::mutex takeOverMutex_;
     std::chrono::milliseconds takeOverWait_{30000};

@@ -805,6 +805,9 @@ TEST_F(ScanRunTest, AUsersStartWaitsItsTurnAndStartsWhenTheScannerFreesOrTheRunH
     EXPECT_EQ(reports[0]->End(), CorvaneScannerHistory::ScanEnd::GaveWay);
     EXPECT_EQ(reports[3]->End(), CorvaneScannerHistory::ScanEnd::Whole);
     EXPECT_EQ(logger_->Count(Logger::LevelInfo, L"has had its turn and gives way to the scan of user 2000"), 1u);
+    EXPECT_EQ(logger_->Count(Logger::LevelInfo, L"Scan stopped: it had its turn and gave way to another user's scan"),
+              1u);
+    EXPECT_EQ(logger_->Count(Logger::LevelInfo, L"Scan stopped: it gave way to the machine's scan"), 0u);
 
     // An administrator's run holds the scanner to its end, whoever waits; the turns go on after it.
     engine_->Hold();

@@ -536,8 +536,8 @@ TEST_F(LoggerFileTest, ARefusalIsWrittenOnceAMinuteWithTheCountOfTheRest) {
               1u);
 }
 
-// A scope on one thread makes that thread's lines, from any library holding the logger, the user's; other threads
-// and the thread after the scope write the program's own.
+// A scope on one thread makes that thread's lines, from any library holding the logger, the user's; other threads,
+// the thread within an OwnLines scope and the thread after the scope write the program's own.
 TEST_F(LoggerFileTest, LinesOnBehalfOwnTheLinesOfItsThreadAlone) {
     Create(0, 16 << 20);
     auto& logger = static_cast<Logger::LoggerImpl&>(*logger_);
@@ -552,6 +552,10 @@ TEST_F(LoggerFileTest, LinesOnBehalfOwnTheLinesOfItsThreadAlone) {
         }
         CORVANE_LOG(L"CorvaneTest", Logger::LevelInfo, L"nobody's first");
         std::thread([] { CORVANE_LOG(L"CorvaneTest", Logger::LevelInfo, L"another thread's"); }).join();
+        {
+            const Logger::OwnLines own;
+            CORVANE_LOG(L"CorvaneTest", Logger::LevelInfo, L"the program's within nobody's scope");
+        }
         CORVANE_LOG(L"CorvaneTest", Logger::LevelInfo, L"nobody's second");
     }
     CORVANE_LOG(L"CorvaneTest", Logger::LevelInfo, L"the program's after the scope");
@@ -568,7 +572,9 @@ TEST_F(LoggerFileTest, LinesOnBehalfOwnTheLinesOfItsThreadAlone) {
     EXPECT_EQ(CountOf(texts, L"the program's after the scope"), 2u);
     const std::vector<std::wstring> own = KeptTexts(logger.OwnLinesPath());
     EXPECT_EQ(CountOf(own, L"another thread's"), 1u);
-    EXPECT_EQ(CountOf(own, L"nobody's"), 0u);
+    EXPECT_EQ(CountOf(own, L"the program's within nobody's scope"), 1u) << "OwnLines makes its lines the program's";
+    EXPECT_EQ(CountOf(own, L"nobody's first"), 0u);
+    EXPECT_EQ(CountOf(texts, L"nobody's second"), 0u) << "and nobody's scope comes back after it";
 }
 
 // Part names can be guessed too: what another user planted at one (a file, a link to a file of someone else's) is

@@ -1,5 +1,6 @@
 #include "CallbackQueue.h"
 
+#include "Logger/LinesOnBehalf.h"
 #include "Logger/Log.h"
 #include "RCF/ClientStub.h"
 #include "RCF/Exception.h"
@@ -152,8 +153,8 @@ void CallbackQueue::Push(std::string frame, unsigned stallMs, const std::string&
         // Nothing waits: the socket takes what it can now, on this thread, and only the rest waits.
         std::size_t written = 0;
         int error = 0;
-        const SendStatus status = transport_->getConnection().Send(frame.data(), frame.size(),
-                                                                   Deadline::At(Clock::now()), written, error);
+        const SendStatus status =
+            transport_->getConnection().Send(frame.data(), frame.size(), Deadline::At(Clock::now()), written, error);
         if (status == SendStatus::Sent) return;
         if (status != SendStatus::TimedOut) {
             // Gone between frames: nothing of this one went out.
@@ -183,8 +184,8 @@ bool CallbackQueue::WriteWaiting() {
         const std::string& first = frames_.front();
         std::size_t written = 0;
         int error = 0;
-        const SendStatus status = connection.Send(first.data() + offset_, first.size() - offset_,
-                                                  Deadline::At(Clock::now()), written, error);
+        const SendStatus status =
+            connection.Send(first.data() + offset_, first.size() - offset_, Deadline::At(Clock::now()), written, error);
         if (written > 0) lastProgress_ = Clock::now();
         offset_ += written;
         if (status == SendStatus::TimedOut) return true;
@@ -233,6 +234,8 @@ void CallbackQueue::Drop(const std::string& reason) {
     if (!transport_) return;
     Connection& connection = transport_->getConnection();
     const PeerCredentials& peer = connection.Peer();
+    // Whoever's send found the program stuck, the line is on behalf of the program's user.
+    const Logger::LinesOnBehalf onBehalf(Logger::LineOwner{peer.uid, peer.pid});
     CORVANE_LOG(L"RcfServer", Logger::LevelWarning,
                 L"dropped the callback connection of process " << peer.pid << L" of user " << peer.uid << L": "
                                                                << StringHelper::ToWide(reason));

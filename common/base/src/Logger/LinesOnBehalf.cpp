@@ -18,4 +18,16 @@ LinesOnBehalf::~LinesOnBehalf() {
         logger->SwapThreadLineOwner(hadOwner_ ? &previous_ : nullptr, nullptr);
 }
 
+OwnLines::OwnLines() {
+    const boost::shared_ptr<ILogger> logger = LoggerHolder::Instance().Get();
+    if (!logger) return;
+    logger_ = logger;
+    hadOwner_ = logger->SwapThreadLineOwner(nullptr, &previous_);
+}
+
+OwnLines::~OwnLines() {
+    if (const boost::shared_ptr<ILogger> logger = logger_.lock())
+        logger->SwapThreadLineOwner(hadOwner_ ? &previous_ : nullptr, nullptr);
+}
+
 }  // namespace Logger

@@ -26,4 +26,22 @@ class LinesOnBehalf {
     LineOwner previous_;
 };
 
+// While it lives, the lines its thread writes are the program's own, whoever the thread works for: a line that
+// records what the machine did (an administrator's or the scheduler's scan taking the scanner from a user's) on a
+// thread working for that user. The owner the thread had comes back when it goes.
+//
+// Threads: the thread that made it; not to be handed to another.
+class OwnLines {
+  public:
+    OwnLines();
+    ~OwnLines();
+    OwnLines(const OwnLines&) = delete;
+    OwnLines& operator=(const OwnLines&) = delete;
+
+  private:
+    boost::weak_ptr<ILogger> logger_;
+    bool hadOwner_ = false;
+    LineOwner previous_;
+};
+
 }  // namespace Logger

@@ -29,8 +29,10 @@ class CleaningQueue {
         std::size_t entries;
         std::uint64_t bytes;
     };
-    // 1,024 detections and 8 MiB for each owner, 8,192 and 64 MiB for all users together.
-    static constexpr Bounds DefaultBounds{1024, 8ull << 20, 8192, 64ull << 20};
+    // 16,384 detections (the queue's size for everyone before) and 16 MiB for each owner, 65,536 and 64 MiB for all
+    // users together: a burst of detections of short paths (an archive's members) is queued whole, a flood of long
+    // paths stops at about a thousand of its owner's.
+    static constexpr Bounds DefaultBounds{16384, 16ull << 20, 65536, 64ull << 20};
 
     explicit CleaningQueue(Bounds bounds = DefaultBounds);
 

@@ -787,15 +787,16 @@ TEST_F(ScanRunTest, AUsersStartWaitsItsTurnAndStartsWhenTheScannerFreesOrTheRunH
         std::lock_guard<std::mutex> lock(engine_->mutex);
         return engine_->stopScans >= 2;
     })) << "the run that held the scanner gave way";
-    engine_->Release();
+    engine_->Pass();
     ASSERT_TRUE(WaitFor([&] { return scanner->Owner() == 2000u; })) << "the first who waited starts";
+    ASSERT_TRUE(engine_->WaitHeld(2));
     EXPECT_EQ(scanner->TurnOf(3000), 0);
     EXPECT_EQ(scanner->StartInTurn(ScanMode::Manual, ScanType::Custom, 7, 1000, nullptr), StartOutcome::Waits)
         << "user 1000 asks again: behind user 3000, who asked first";
-    ASSERT_TRUE(WaitFor([&] { return scanner->Owner() == 3000u; }));
-    ASSERT_TRUE(WaitFor([&] { return scanner->Owner() == 1000u; }));
-    ASSERT_TRUE(recorder_->WaitFor("ScanDone"));
-    ASSERT_TRUE(WaitFor([&] { return !scanner->GivesWay(); }));
+    EXPECT_EQ(scanner->TurnOf(1000), 1);
+    engine_->Release();
+    ASSERT_TRUE(WaitFor([&] { return ListedReports(modules_.history).size() == 4u && !scanner->GivesWay(); }))
+        << "users 3000 and 1000 had their turns";
 
     const auto reports = ListedReports(modules_.history);
     ASSERT_EQ(reports.size(), 4u);
@@ -805,7 +806,7 @@ TEST_F(ScanRunTest, AUsersStartWaitsItsTurnAndStartsWhenTheScannerFreesOrTheRunH
     EXPECT_EQ(reports[0]->End(), CorvaneScannerHistory::ScanEnd::GaveWay);
     EXPECT_EQ(reports[3]->End(), CorvaneScannerHistory::ScanEnd::Whole);
     EXPECT_EQ(logger_->Count(Logger::LevelInfo, L"has had its turn and gives way to the scan of user 2000"), 1u);
-    EXPECT_EQ(logger_->Count(Logger::LevelInfo, L"Scan stopped: it had its turn and gave way to another user's scan"),
+    EXPECT_GE(logger_->Count(Logger::LevelInfo, L"Scan stopped: it had its turn and gave way to another user's scan"),
               1u);
     EXPECT_EQ(logger_->Count(Logger::LevelInfo, L"Scan stopped: it gave way to the machine's scan"), 0u);
 

@@ -510,7 +510,7 @@ void RpcScanner::StartWhenIdle(CorvaneCommon::ScanMode::Enum scanMode, CorvaneCo
     const boost::intrusive_ptr<CorvaneScanner::IScanner> scanner = director->Scanner();
     // No user holds the scanner: every run of a user who is no administrator gives way to an administrator's scan,
     // which takes the scanner from it (the stopped run's report tells that user's programs why it ended), and a
-    // user's start while another's scan runs waits its turn (the module's turns, see "Whose turn it is").
+    // user's start while another's scan runs waits its turn (the module's turns; README, "What users share").
     const bool scanUnderWay = state == CorvaneScanner::State::Scanning || state == CorvaneScanner::State::ScanPaused;
     const bool takesOver = administrator && scanner && scanUnderWay && scanner->GivesWay();
     const bool takesTurn = !administrator && scanUnderWay;

@@ -534,6 +534,18 @@ double RecordedRound(ModuleRoad& road, const boost::intrusive_ptr<CorvaneRealTim
     return all ? HistoryFiles / seconds : 0;
 }
 
+// The median of the rounds' paired ratios (side over baseline, round by round) with their range.
+std::string PairedRatioText(const std::vector<double>& side, const std::vector<double>& baseline) {
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < side.size() && i < baseline.size(); ++i) ratios.push_back(side[i] / baseline[i]);
+    if (ratios.empty()) return "none";
+    std::ostringstream text;
+    text << std::fixed << std::setprecision(2) << Ratios::Median(ratios) << " ("
+         << *std::min_element(ratios.begin(), ratios.end()) << "-" << *std::max_element(ratios.begin(), ratios.end())
+         << ")";
+    return text.str();
+}
+
 // Prints the median of a goal's ratios with their range over the rounds.
 std::string RatioText(const Ratios& ratios) {
     std::ostringstream text;
@@ -854,31 +866,24 @@ int main(int argc, char** argv) {
         if (!once || engineDetections != planted) return 1;
     }
     if (historyPart) {
-        std::vector<double> ratios;
-        for (std::size_t i = 0; i < boundedRates.size() && i < unboundedRates.size(); ++i)
-            ratios.push_back(boundedRates[i] / unboundedRates[i]);
         std::printf(
             "(h) on-access detections recorded in the history, %d files of one owner a round, %d rounds each side: "
             "with the bound %.0f detections/s (%llu records), without it %.0f detections/s (%llu records); "
-            "with/without %.2f (%.2f-%.2f) (goal >= 0.9); %zu of %d opens refused, %zu detections recorded\n",
+            "with/without %s (goal >= 0.9); %zu of %d opens refused, %zu detections recorded\n",
             HistoryFiles, HistoryRounds, Ratios::Median(boundedRates), static_cast<unsigned long long>(boundedRecords),
-            Ratios::Median(unboundedRates), static_cast<unsigned long long>(unboundedRecords), Ratios::Median(ratios),
-            *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()),
-            historyRefused, 2 * HistoryRounds * HistoryFiles, historyAnnounced);
+            Ratios::Median(unboundedRates), static_cast<unsigned long long>(unboundedRecords),
+            PairedRatioText(boundedRates, unboundedRates).c_str(), historyRefused, 2 * HistoryRounds * HistoryFiles,
+            historyAnnounced);
         if (historyRefused != static_cast<std::size_t>(2 * HistoryRounds * HistoryFiles)) return 1;
     }
     if (logPart) {
-        std::vector<double> ratios;
-        for (std::size_t i = 0; i < budgetRates.size() && i < unlimitedRates.size(); ++i)
-            ratios.push_back(budgetRates[i] / unlimitedRates[i]);
         std::printf(
             "(i) on-access detections of a user's files, their lines in the service's logger, %d files a round, %d "
             "rounds each side: with the log budget %.0f detections/s (%.1f kB of log a round), without it %.0f "
-            "detections/s (%.1f kB a round); with/without %.2f (%.2f-%.2f) (goal >= 0.9); %zu of %d opens refused\n",
+            "detections/s (%.1f kB a round); with/without %s (goal >= 0.9); %zu of %d opens refused\n",
             HistoryFiles, HistoryRounds, Ratios::Median(budgetRates), budgetBytes / 1e3 / HistoryRounds,
-            Ratios::Median(unlimitedRates), unlimitedBytes / 1e3 / HistoryRounds, Ratios::Median(ratios),
-            *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()),
-            logRefused, 2 * HistoryRounds * HistoryFiles);
+            Ratios::Median(unlimitedRates), unlimitedBytes / 1e3 / HistoryRounds,
+            PairedRatioText(budgetRates, unlimitedRates).c_str(), logRefused, 2 * HistoryRounds * HistoryFiles);
         if (logRefused != static_cast<std::size_t>(2 * HistoryRounds * HistoryFiles)) return 1;
     }
     return 0;

@@ -155,9 +155,28 @@ class SharedServiceTest : public ::testing::Test {
     fs::path Install() const { return installRoot_ / InstallFolderName; }
     pid_t ServicePid() const { return ProcessOf(Install() / "CorvaneService"); }
 
+    // The one fixed drive a full scan walks, with enough in it that a scan is still running when it is stopped, no
+    // start-up entry, a boot sector of the test's; the service started after it reads them.
+    fs::path UseOneFixedDrive() {
+        const fs::path drive = folder_.Path() / "drive";
+        for (int file = 0; file < 2000; ++file)
+            CorvaneTestSupport::WriteFile(drive / ("folder" + std::to_string(file % 20)) / ("f" + std::to_string(file)),
+                                          std::string(512, 'x'));
+        fs::create_directories(folder_.Path() / "startup");
+        const fs::path mounts = folder_.Path() / "mountinfo";
+        std::ofstream(mounts.string()) << "36 25 8:1 / " << drive.string()
+                                       << " rw,relatime shared:1 - ext4 /dev/sda1 rw\n";
+        CorvaneTestSupport::WriteFile(folder_.Path() / "boot-sector.img", std::string(512, '\0'));
+        mountTable_.emplace("CORVANE_MOUNT_TABLE", mounts.string());
+        startup_.emplace("CORVANE_STARTUP_ROOT", (folder_.Path() / "startup").string());
+        bootSector_.emplace("CORVANE_BOOT_SECTOR_IMAGE", (folder_.Path() / "boot-sector.img").string());
+        return drive;
+    }
+
     const CorvaneTestSupport::TemporaryFolder folder_;
     const fs::path installRoot_ = folder_.Path() / "install";
     const RCF::RcfInitDeinit framework_;
+    std::optional<CorvaneTestSupport::ScopedEnvironment> mountTable_, startup_, bootSector_;
     std::optional<RunningService> service_;
 };
 
@@ -340,20 +359,7 @@ TEST(SharedService, NobodysOnAccessFloodOfLongPathsLeavesTheLogAndTheMemoryAndRo
 // first try and root's scheduled scan at its time, each taking the scanner from nobody's scan when one runs, whose
 // report then ends "gave way".
 TEST_F(SharedServiceTest, NobodyRestartingFullScansKeepsNeitherRootsScanNorTheScheduledOneFromStarting) {
-    // The one fixed drive a full scan walks, with enough in it that a scan is still running when it is stopped, no
-    // start-up entry, a boot sector of the test's.
-    const fs::path drive = folder_.Path() / "drive";
-    for (int file = 0; file < 2000; ++file)
-        CorvaneTestSupport::WriteFile(drive / ("folder" + std::to_string(file % 20)) / ("f" + std::to_string(file)),
-                                      std::string(512, 'x'));
-    fs::create_directories(folder_.Path() / "startup");
-    const fs::path mounts = folder_.Path() / "mountinfo";
-    std::ofstream(mounts.string()) << "36 25 8:1 / " << drive.string() << " rw,relatime shared:1 - ext4 /dev/sda1 rw\n";
-    CorvaneTestSupport::WriteFile(folder_.Path() / "boot-sector.img", std::string(512, '\0'));
-    const CorvaneTestSupport::ScopedEnvironment mountTable("CORVANE_MOUNT_TABLE", mounts.string());
-    const CorvaneTestSupport::ScopedEnvironment startup("CORVANE_STARTUP_ROOT", (folder_.Path() / "startup").string());
-    const CorvaneTestSupport::ScopedEnvironment bootSector("CORVANE_BOOT_SECTOR_IMAGE",
-                                                           (folder_.Path() / "boot-sector.img").string());
+    const fs::path drive = UseOneFixedDrive();
     ASSERT_NO_FATAL_FAILURE(Start());
     ASSERT_TRUE(CorvaneDemoClient::WaitForScanner(40s));
     auto scanner = Direct<Kernel::IRpcScanner>();
@@ -467,19 +473,7 @@ TEST_F(SharedServiceTest, NobodyRestartingFullScansKeepsNeitherRootsScanNorTheSc
 TEST_F(SharedServiceTest, WithNobodyRestartingFullScansASecondUsersCustomScanStartsWithinAMinute) {
     const struct passwd* daemon = ::getpwnam("daemon");
     if (!daemon || !UserMayRun("daemon", TestClient)) GTEST_SKIP() << "needs a user daemon who can run " << TestClient;
-    // The one fixed drive a full scan walks, with enough in it that nobody's scans are still running when stopped.
-    const fs::path drive = folder_.Path() / "drive";
-    for (int file = 0; file < 2000; ++file)
-        CorvaneTestSupport::WriteFile(drive / ("folder" + std::to_string(file % 20)) / ("f" + std::to_string(file)),
-                                      std::string(512, 'x'));
-    fs::create_directories(folder_.Path() / "startup");
-    const fs::path mounts = folder_.Path() / "mountinfo";
-    std::ofstream(mounts.string()) << "36 25 8:1 / " << drive.string() << " rw,relatime shared:1 - ext4 /dev/sda1 rw\n";
-    CorvaneTestSupport::WriteFile(folder_.Path() / "boot-sector.img", std::string(512, '\0'));
-    const CorvaneTestSupport::ScopedEnvironment mountTable("CORVANE_MOUNT_TABLE", mounts.string());
-    const CorvaneTestSupport::ScopedEnvironment startup("CORVANE_STARTUP_ROOT", (folder_.Path() / "startup").string());
-    const CorvaneTestSupport::ScopedEnvironment bootSector("CORVANE_BOOT_SECTOR_IMAGE",
-                                                           (folder_.Path() / "boot-sector.img").string());
+    UseOneFixedDrive();
     const fs::path daemons = folder_.Path() / "daemons";
     for (int file = 0; file < 20; ++file) CorvaneTestSupport::WriteFile(daemons / std::to_string(file), "daemon's");
     for (fs::recursive_directory_iterator entry(daemons), end; entry != end; ++entry)

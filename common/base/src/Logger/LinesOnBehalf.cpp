@@ -6,26 +6,16 @@
 
 namespace Logger {
 
-LinesOnBehalf::LinesOnBehalf(const LineOwner& owner) {
+LinesOnBehalf::LinesOnBehalf(const LineOwner& owner) : LinesOnBehalf(&owner) {}
+
+LinesOnBehalf::LinesOnBehalf(const LineOwner* owner) {
     const boost::shared_ptr<ILogger> logger = LoggerHolder::Instance().Get();
     if (!logger) return;
     logger_ = logger;
-    hadOwner_ = logger->SwapThreadLineOwner(&owner, &previous_);
+    hadOwner_ = logger->SwapThreadLineOwner(owner, &previous_);
 }
 
 LinesOnBehalf::~LinesOnBehalf() {
-    if (const boost::shared_ptr<ILogger> logger = logger_.lock())
-        logger->SwapThreadLineOwner(hadOwner_ ? &previous_ : nullptr, nullptr);
-}
-
-OwnLines::OwnLines() {
-    const boost::shared_ptr<ILogger> logger = LoggerHolder::Instance().Get();
-    if (!logger) return;
-    logger_ = logger;
-    hadOwner_ = logger->SwapThreadLineOwner(nullptr, &previous_);
-}
-
-OwnLines::~OwnLines() {
     if (const boost::shared_ptr<ILogger> logger = logger_.lock())
         logger->SwapThreadLineOwner(hadOwner_ ? &previous_ : nullptr, nullptr);
 }

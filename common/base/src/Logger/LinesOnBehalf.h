@@ -19,6 +19,10 @@ class LinesOnBehalf {
     LinesOnBehalf(const LinesOnBehalf&) = delete;
     LinesOnBehalf& operator=(const LinesOnBehalf&) = delete;
 
+  protected:
+    // No owner: the program's own lines.
+    explicit LinesOnBehalf(const LineOwner* owner);
+
   private:
     // The logger the owner was set on: the scope ends on it, never on one set later.
     boost::weak_ptr<ILogger> logger_;
@@ -29,19 +33,9 @@ class LinesOnBehalf {
 // While it lives, the lines its thread writes are the program's own, whoever the thread works for: a line that
 // records what the machine did (an administrator's or the scheduler's scan taking the scanner from a user's) on a
 // thread working for that user. The owner the thread had comes back when it goes.
-//
-// Threads: the thread that made it; not to be handed to another.
-class OwnLines {
+class OwnLines : public LinesOnBehalf {
   public:
-    OwnLines();
-    ~OwnLines();
-    OwnLines(const OwnLines&) = delete;
-    OwnLines& operator=(const OwnLines&) = delete;
-
-  private:
-    boost::weak_ptr<ILogger> logger_;
-    bool hadOwner_ = false;
-    LineOwner previous_;
+    OwnLines() : LinesOnBehalf(nullptr) {}
 };
 
 }  // namespace Logger

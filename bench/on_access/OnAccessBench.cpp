@@ -22,6 +22,7 @@
 #include "DllHelper/Module.h"
 #include "Logger/ILogger.h"
 #include "Logger/LoggerHolder.h"
+#include "PlatformHelpers/Logger/LoggerImpl.h"
 #include "ScannersPool.h"
 #include "VendorSdk/Minifilter.h"
 #include "modules/CorvaneRealTimeProtectionHistory/src/DirectorImpl.h"
@@ -79,6 +80,8 @@ constexpr int TreeFiles = 2000;
 // (h): rounds of each side, and the detections of a round, all files of one owner (root's), well past its bound.
 constexpr int HistoryRounds = 5;
 constexpr int HistoryFiles = 4000;
+// (i): the files are a user's, whose lines count in that user's log budget.
+constexpr uid_t LogOwner = 65534;
 
 std::string root;
 
@@ -231,8 +234,10 @@ Outcome RunPhase(char phase, int round) {
             OpenTree(trees[round], 0, trees[round].files.size(), phase == 'f', outcome, lock);
             break;
         case 'h':  // (h): a first open of each of a round's detected files, each refused
+        case 'i':  // (i): the same over the user's files of a round of its own
             for (int i = 0; i < HistoryFiles; ++i)
-                if (!OpenReadClose(root + "/history" + std::to_string(round) + "/" + std::to_string(i) + ".com"))
+                if (!OpenReadClose(root + (phase == 'h' ? "/history" : "/log") + std::to_string(round) + "/" +
+                                   std::to_string(i) + ".com"))
                     ++outcome.plantedRefused;
             break;
         case 'g': {  // a first pass over a tree, each thread over its own share
@@ -359,7 +364,8 @@ class WarningLogger : public Logger::ILogger {
 // history), and the engine's own scanners the module's pool makes, for the baseline.
 class ModuleRoad {
   public:
-    ModuleRoad() {
+    explicit ModuleRoad(boost::shared_ptr<Logger::ILogger> logger = boost::make_shared<WarningLogger>())
+        : logger_(std::move(logger)) {
         Logger::LoggerHolder::Instance().Set(logger_);
         try {
             engineLibrary_ = boost::make_shared<DllHelper::Dll>(ANTIMALWARE_ENGINE_LIBRARY);
@@ -447,7 +453,7 @@ class ModuleRoad {
     }
 
   private:
-    const boost::shared_ptr<WarningLogger> logger_ = boost::make_shared<WarningLogger>();
+    const boost::shared_ptr<Logger::ILogger> logger_;
     boost::shared_ptr<DllHelper::Dll> engineLibrary_;
     boost::intrusive_ptr<Engine::IDirector> engine_;
     boost::shared_ptr<DllHelper::Dll> moduleLibrary_;
@@ -475,18 +481,69 @@ void BuildEngineFolder() {
 
 // Makes the module's road in the memory file system's root, with the engine folder there when asked; false, with
 // why, when the engine or the module did not start.
-bool StartModuleRoad(std::optional<ModuleRoad>& road, bool buildEngineFolder) {
+bool StartModuleRoad(std::optional<ModuleRoad>& road, bool buildEngineFolder,
+                     boost::shared_ptr<Logger::ILogger> logger = boost::make_shared<WarningLogger>()) {
     if (::chdir(root.c_str()) != 0) return false;
     // The library part's last case switched the kernel cache off; the module runs as the service does.
     ::unsetenv("CORVANE_ON_ACCESS_KERNEL_CACHE");
     if (buildEngineFolder) BuildEngineFolder();
     try {
-        road.emplace();
+        road.emplace(std::move(logger));
     } catch (const std::exception& error) {
         std::fprintf(stderr, "bench_on_access: the engine or the module did not start: %s\n", error.what());
         return false;
     }
     return true;
+}
+
+// The detected files of every round of (h) and (i) in "<root><prefix><round>": the test string and a number each,
+// given to `owner`.
+bool WriteDetectedFiles(const std::string& prefix, uid_t owner) {
+    for (int round = 0; round < 2 * HistoryRounds; ++round) {
+        const std::string folder = root + prefix + std::to_string(round);
+        ::mkdir(folder.c_str(), 0755);
+        for (int i = 0; i < HistoryFiles; ++i) {
+            const std::string file = folder + "/" + std::to_string(i) + ".com";
+            WriteFile(file, TestString() + " " + std::to_string(i) + "\n");
+            if (::chown(file.c_str(), owner, owner) != 0) {
+                std::perror(file.c_str());
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// One round of (h) or (i): the module's road recording in `history` while the opener makes the first opens of the
+// round's files, timed from the first open until the history announced every detection. Detections per second, 0
+// when not all were recorded within five minutes; the refused opens are added to `refused`.
+double RecordedRound(ModuleRoad& road, const boost::intrusive_ptr<CorvaneRealTimeProtectionHistory::IDirector>& history,
+                     std::atomic<std::size_t>& announced, const std::function<Outcome()>& open, std::size_t& refused) {
+    history->DeleteAllRecords();
+    road.UseHistory(history);
+    announced = 0;
+    road.Watch(true);
+    const auto start = std::chrono::steady_clock::now();
+    const Outcome opened = open();
+    const bool all =
+        CorvaneTestSupport::PollUntil([&] { return announced.load() >= HistoryFiles; }, std::chrono::seconds(300));
+    const double seconds = Seconds(start);
+    road.Watch(false);
+    road.UseHistory(nullptr);
+    refused += static_cast<std::size_t>(opened.plantedRefused);
+    return all ? HistoryFiles / seconds : 0;
+}
+
+// The median of the rounds' paired ratios (side over baseline, round by round) with their range.
+std::string PairedRatioText(const std::vector<double>& side, const std::vector<double>& baseline) {
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < side.size() && i < baseline.size(); ++i) ratios.push_back(side[i] / baseline[i]);
+    if (ratios.empty()) return "none";
+    std::ostringstream text;
+    text << std::fixed << std::setprecision(2) << Ratios::Median(ratios) << " ("
+         << *std::min_element(ratios.begin(), ratios.end()) << "-" << *std::max_element(ratios.begin(), ratios.end())
+         << ")";
+    return text.str();
 }
 
 // Prints the median of a goal's ratios with their range over the rounds.
@@ -501,13 +558,14 @@ std::string RatioText(const Ratios& ratios) {
 
 int main(int argc, char** argv) {
     const std::string part = argc > 1 ? argv[1] : "";
-    if (!part.empty() && part != "library" && part != "module" && part != "history") {
-        std::fprintf(stderr, "usage: bench_on_access [library | module | history]\n");
+    if (!part.empty() && part != "library" && part != "module" && part != "history" && part != "log") {
+        std::fprintf(stderr, "usage: bench_on_access [library | module | history | log]\n");
         return 2;
     }
     const bool library = part.empty() || part == "library";
     const bool module = part.empty() || part == "module";
     const bool historyPart = part.empty() || part == "history";
+    const bool logPart = part.empty() || part == "log";
     if (::geteuid() != 0) {
         std::printf(
             "bench_on_access: skipped, not root (fanotify permission events and a private mount namespace need "
@@ -547,14 +605,9 @@ int main(int argc, char** argv) {
             for (int i = 0; i < Distinct; ++i)
                 WriteFile(root + "/first" + std::to_string(round) + "/" + std::to_string(i));
     }
-    // The detected files of every round of (h), the test string and a number each, written while nothing watches.
-    if (historyPart)
-        for (int round = 0; round < 2 * HistoryRounds; ++round) {
-            const std::string folder = root + "/history" + std::to_string(round);
-            ::mkdir(folder.c_str(), 0755);
-            for (int i = 0; i < HistoryFiles; ++i)
-                WriteFile(folder + "/" + std::to_string(i) + ".com", TestString() + " " + std::to_string(i) + "\n");
-        }
+    // The detected files of every round of (h), root's, and of (i), a user's, written while nothing watches.
+    if ((historyPart && !WriteDetectedFiles("/history", 0)) || (logPart && !WriteDetectedFiles("/log", LogOwner)))
+        return 2;
     // A tree for every round of (e) and (f), and one for every round of (g).
     if (module)
         for (int tree = 0; tree < 2 * ModuleRounds; ++tree)
@@ -696,27 +749,63 @@ int main(int argc, char** argv) {
             // The sides take turns, the first side turning each pair.
             const bool withBound = (round % 2 == 0) == (round / 2 % 2 == 0);
             const boost::intrusive_ptr<History::IDirector>& history = withBound ? bounded : unbounded;
-            history->DeleteAllRecords();
-            road->UseHistory(history);
-            announced = 0;
-            road->Watch(true);
-            const auto start = std::chrono::steady_clock::now();
-            const Outcome opened = run('h', round);
-            const bool all = CorvaneTestSupport::PollUntil([&] { return announced.load() >= HistoryFiles; },
-                                                           std::chrono::seconds(300));
-            const double seconds = Seconds(start);
-            road->Watch(false);
-            road->UseHistory(nullptr);
-            historyRefused += static_cast<std::size_t>(opened.plantedRefused);
+            const double rate = RecordedRound(
+                *road, history, announced, [&] { return run('h', round); }, historyRefused);
             historyAnnounced += announced.load();
-            if (!all) {
+            if (rate == 0) {
                 std::fprintf(stderr, "(h) round %d: %zu of %d detections recorded\n", round, announced.load(),
                              HistoryFiles);
                 return 1;
             }
-            (withBound ? boundedRates : unboundedRates).push_back(HistoryFiles / seconds);
+            (withBound ? boundedRates : unboundedRates).push_back(rate);
             (withBound ? boundedRecords : unboundedRecords) = history->TotalRecordsCount();
         }
+    }
+
+    // (i): the road of (h) with the history's bound, its lines in the real logger at the service's level, the
+    // detected files a user's: with the log budget for the user's lines and without it, round for round.
+    std::vector<double> budgetRates, unlimitedRates;
+    std::size_t logRefused = 0;
+    std::uintmax_t budgetBytes = 0, unlimitedBytes = 0;
+    if (logPart) {
+        ::mkdir((root + "/logs").c_str(), 0755);
+        const boost::shared_ptr<Logger::ILogger> logger =
+            Logger::LoggerImpl::Create(root + "/logs", L"CorvaneService", Logger::LevelInfo, 20 * 1024 * 1024);
+        auto& service = static_cast<Logger::LoggerImpl&>(*logger);
+        std::optional<ModuleRoad> road;
+        if (!StartModuleRoad(road, !module && !historyPart, logger)) return 1;
+        namespace History = CorvaneRealTimeProtectionHistory;
+        const boost::intrusive_ptr<History::IDirector> history =
+            DllHelper::Create<History::Detail::DirectorImpl<History::IDirector>>(
+                DllHelper::Create<History::Detail::ParametersImpl<History::IParameters>>(), TimeHelper::Clock::System(),
+                History::Detail::OwnerBounds());
+        std::atomic<std::size_t> announced{0};
+        const boost::signals2::scoped_connection counted =
+            history->Signals()->RecordAdded([&announced](const History::Record&) { ++announced; });
+        const auto logBytes = [&] {
+            std::uintmax_t bytes = 0;
+            for (const auto& entry : boost::filesystem::directory_iterator(root + "/logs"))
+                bytes += boost::filesystem::file_size(entry.path());
+            return bytes;
+        };
+        for (int round = 0; round < 2 * HistoryRounds; ++round) {
+            const bool withBudget = (round % 2 == 0) == (round / 2 % 2 == 0);
+            service.SetUserLineLimitsForTesting(
+                withBudget ? std::optional<Logger::UserLineBudget::Limits>(Logger::UserLineBudget::DefaultLimits)
+                           : std::nullopt);
+            const std::uintmax_t before = logBytes();
+            const double rate = RecordedRound(
+                *road, history, announced, [&] { return run('i', round); }, logRefused);
+            if (rate == 0) {
+                std::fprintf(stderr, "(i) round %d: %zu of %d detections recorded\n", round, announced.load(),
+                             HistoryFiles);
+                return 1;
+            }
+            (withBudget ? budgetRates : unlimitedRates).push_back(rate);
+            (withBudget ? budgetBytes : unlimitedBytes) += logBytes() - std::min(before, logBytes());
+        }
+        road.reset();
+        Logger::LoggerHolder::Instance().Set(nullptr);
     }
 
     ::close(commands[1]);
@@ -777,18 +866,25 @@ int main(int argc, char** argv) {
         if (!once || engineDetections != planted) return 1;
     }
     if (historyPart) {
-        std::vector<double> ratios;
-        for (std::size_t i = 0; i < boundedRates.size() && i < unboundedRates.size(); ++i)
-            ratios.push_back(boundedRates[i] / unboundedRates[i]);
         std::printf(
             "(h) on-access detections recorded in the history, %d files of one owner a round, %d rounds each side: "
             "with the bound %.0f detections/s (%llu records), without it %.0f detections/s (%llu records); "
-            "with/without %.2f (%.2f-%.2f) (goal >= 0.9); %zu of %d opens refused, %zu detections recorded\n",
+            "with/without %s (goal >= 0.9); %zu of %d opens refused, %zu detections recorded\n",
             HistoryFiles, HistoryRounds, Ratios::Median(boundedRates), static_cast<unsigned long long>(boundedRecords),
-            Ratios::Median(unboundedRates), static_cast<unsigned long long>(unboundedRecords), Ratios::Median(ratios),
-            *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()),
-            historyRefused, 2 * HistoryRounds * HistoryFiles, historyAnnounced);
+            Ratios::Median(unboundedRates), static_cast<unsigned long long>(unboundedRecords),
+            PairedRatioText(boundedRates, unboundedRates).c_str(), historyRefused, 2 * HistoryRounds * HistoryFiles,
+            historyAnnounced);
         if (historyRefused != static_cast<std::size_t>(2 * HistoryRounds * HistoryFiles)) return 1;
+    }
+    if (logPart) {
+        std::printf(
+            "(i) on-access detections of a user's files, their lines in the service's logger, %d files a round, %d "
+            "rounds each side: with the log budget %.0f detections/s (%.1f kB of log a round), without it %.0f "
+            "detections/s (%.1f kB a round); with/without %s (goal >= 0.9); %zu of %d opens refused\n",
+            HistoryFiles, HistoryRounds, Ratios::Median(budgetRates), budgetBytes / 1e3 / HistoryRounds,
+            Ratios::Median(unlimitedRates), unlimitedBytes / 1e3 / HistoryRounds,
+            PairedRatioText(budgetRates, unlimitedRates).c_str(), logRefused, 2 * HistoryRounds * HistoryFiles);
+        if (logRefused != static_cast<std::size_t>(2 * HistoryRounds * HistoryFiles)) return 1;
     }
     return 0;
 }

@@ -43,7 +43,6 @@ corvane_static_library(CorvaneServiceKernelHosting
         src/Rpc/CallerIdentity.cpp
         src/Rpc/CallerView.cpp
         src/Rpc/MethodGuard.cpp
-        src/Rpc/RefusalLog.cpp
         src/Rpc/RpcHandles.cpp
         ${corvane_interface_steps}
         ${corvane_server_objects}

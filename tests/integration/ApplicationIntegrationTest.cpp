@@ -659,15 +659,18 @@ std::vector<int> FloodCounts(const std::string& line) {
     return counts;
 }
 
-// One user's programs that stop reading their callbacks. Made before the service starts, it has the service run
+// A user's programs that stop reading their callbacks. Made before the service starts, it has the service run
 // without a send time-out, so only the bound of a program's queue (300 frames) can free a send that waits for one.
-// Stall then starts a hundred programs of `nobody` on the application interface, each stuck at its first callback,
-// and has nobody ask for 400 language changes, each one a callback to all of them: enough that each program's
-// connection is full and callbacks wait in its queue, too few to fill the queue. False when that could not be done.
+// Stall then starts a hundred programs of `user` (nobody unless named) on the application interface, each stuck at
+// its first callback, and has nobody ask for 400 language changes, each one a callback to all of them: enough that
+// each program's connection is full and callbacks wait in its queue, too few to fill the queue. False when that
+// could not be done.
 class StuckCallbacks {
   public:
+    explicit StuckCallbacks(const char* user = "nobody") : user_(user) {}
+
     bool Stall() {
-        stalled_.emplace(TestClient, std::vector<std::string>{"stall", "100"});
+        stalled_.emplace(TestClient, std::vector<std::string>{"stall", "100"}, user_);
         if (!stalled_->received.WaitFor("stalled")) return false;
         NobodyProgram flood(TestClient, {"flood", "400", "patient"});
         const std::vector<int> counts = FloodCounts(flood.received.WaitForStart("flood "));
@@ -677,21 +680,24 @@ class StuckCallbacks {
     }
 
   private:
+    const char* const user_;
     const CorvaneTestSupport::ScopedEnvironment sendTimeout_{"CORVANE_CALLBACK_SEND_TIMEOUT_MS", "0"};
     const CorvaneTestSupport::ScopedEnvironment queueFrames_{"CORVANE_CALLBACK_QUEUE_FRAMES", "300"};
     std::optional<NobodyProgram> stalled_;
 };
 
-// A hundred programs of `nobody` that stop reading their callbacks, while `nobody` floods language changes, hold
-// none of root's calls and lose none of root's changes. The service waits without limit for a program that reads
+// A hundred programs of a user's (daemon's) that stop reading their callbacks, while `nobody` floods language changes,
+// hold none of root's calls and lose none of root's changes. The service waits without limit for a program that reads
 // nothing (no send time-out), so only the bound of each program's queue can end what a send that waited for it
 // would wait for: root's calls are answered and root's changes done while all hundred still stand stuck, with
-// callbacks waiting for them; more of nobody's changes then overflow their queues and drop them, one line each.
-// Once the PIN lock holds nobody's changes, nobody's room is full and its next change is refused as busy, while
-// root's change is queued and done.
+// callbacks waiting for them; more of nobody's changes then overflow their queues and drop them, one line each on
+// behalf of the program's user (daemon's, which nobody's flood of lines of its own does not spend). Once the PIN lock
+// holds nobody's changes, nobody's room is full and its next change is refused as busy, while root's change is
+// queued and done.
 TEST_F(ApplicationIntegration, OneUsersStuckCallbacksAndFloodNeitherHoldNorLoseAnAdministratorsChanges) {
-    if (!NobodyMayRun(TestClient)) GTEST_SKIP() << "needs root and a user nobody who can run the test client";
-    StuckCallbacks stuck;
+    if (!NobodyMayRun(TestClient) || !UserMayRun("daemon", TestClient))
+        GTEST_SKIP() << "needs root and users nobody and daemon who can run the test client";
+    StuckCallbacks stuck("daemon");
     ForgetLockAndExclusions();
     RunningService service(installRoot_ / InstallFolderName);
     ASSERT_TRUE(service.Started());
@@ -720,16 +726,16 @@ TEST_F(ApplicationIntegration, OneUsersStuckCallbacksAndFloodNeitherHoldNorLoseA
     EXPECT_TRUE(WaitUntil([&] { return ignoreList.ExcludeExtensionsCount() == 1u; }));
     EXPECT_EQ(Logged(dropped, Logger::LevelWarning), 0u) << "root's calls came after a stuck program was dropped";
 
-    // More changes overflow the stuck programs' queues: each is dropped once, naming nobody.
+    // More changes overflow the stuck programs' queues: each is dropped once, naming its user.
     {
         NobodyProgram flood(TestClient, {"flood", "400", "patient"});
         EXPECT_EQ(FloodCounts(flood.received.WaitForStart("flood "))[0], 400);
     }
     ASSERT_TRUE(WaitUntil([&] { return Logged(dropped, Logger::LevelWarning) == 100u; }));
-    const std::wstring nobody = L" of user " + std::to_wstring(::getpwnam("nobody")->pw_uid) + L": ";
+    const std::wstring daemon = L" of user " + std::to_wstring(::getpwnam("daemon")->pw_uid) + L": ";
     for (const LogEntry& entry : ServiceLog()) {
         if (entry.message.find(dropped) != std::wstring::npos) {
-            EXPECT_NE(entry.message.find(nobody), std::wstring::npos) << StringHelper::ToNarrow(entry.message);
+            EXPECT_NE(entry.message.find(daemon), std::wstring::npos) << StringHelper::ToNarrow(entry.message);
         }
     }
     application.SetLocale(8);

@@ -328,10 +328,15 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
 
 int RunProgramAsNobody(const std::vector<std::string>& words, std::string* output,
                        const std::vector<gid_t>& moreGroups) {
-    const struct passwd* nobody = ::getpwnam("nobody");
-    if (!nobody || words.empty()) return -1;
-    const uid_t uid = nobody->pw_uid;
-    const gid_t gid = nobody->pw_gid;
+    return RunProgramAsUser("nobody", words, output, moreGroups);
+}
+
+int RunProgramAsUser(const std::string& user, const std::vector<std::string>& words, std::string* output,
+                     const std::vector<gid_t>& moreGroups) {
+    const struct passwd* account = ::getpwnam(user.c_str());
+    if (!account || words.empty()) return -1;
+    const uid_t uid = account->pw_uid;
+    const gid_t gid = account->pw_gid;
     std::vector<gid_t> groups{gid};
     groups.insert(groups.end(), moreGroups.begin(), moreGroups.end());
     std::vector<std::string> copy = words;
@@ -379,12 +384,14 @@ std::string NobodysGroupName() {
     return group ? std::string(group->gr_name) : std::string();
 }
 
-bool NobodyMayRun(const fs::path& program) {
+bool NobodyMayRun(const fs::path& program) { return UserMayRun("nobody", program); }
+
+bool UserMayRun(const std::string& user, const fs::path& program) {
     if (::geteuid() != 0) return false;
-    const struct passwd* nobody = ::getpwnam("nobody");
-    if (!nobody) return false;
-    const uid_t uid = nobody->pw_uid;
-    const gid_t gid = nobody->pw_gid;
+    const struct passwd* account = ::getpwnam(user.c_str());
+    if (!account) return false;
+    const uid_t uid = account->pw_uid;
+    const gid_t gid = account->pw_gid;
     const pid_t child = ::fork();
     if (child == 0) {
         if (::setgroups(1, &gid) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) ::_exit(2);
@@ -410,7 +417,7 @@ std::thread ReadLines(int fd, Received& received) {
     });
 }
 
-NobodyProgram::NobodyProgram(const char* program, std::vector<std::string> arguments) {
+NobodyProgram::NobodyProgram(const char* program, std::vector<std::string> arguments, const char* user) {
     int out[2];
     int in[2];
     if (::pipe(out) != 0) return;
@@ -419,7 +426,7 @@ NobodyProgram::NobodyProgram(const char* program, std::vector<std::string> argum
         ::close(out[1]);
         return;
     }
-    const struct passwd* nobody = ::getpwnam("nobody");
+    const struct passwd* nobody = ::getpwnam(user);
     const uid_t uid = nobody ? nobody->pw_uid : 0;
     const gid_t gid = nobody ? nobody->pw_gid : 0;
     std::vector<char*> argv{const_cast<char*>(program)};

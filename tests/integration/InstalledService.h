@@ -97,10 +97,15 @@ std::vector<std::string> UsersEnvironment(uid_t uid, gid_t gid, std::vector<std:
 // run.
 int RunProgramAsNobody(const std::vector<std::string>& words, std::string* output = nullptr,
                        const std::vector<gid_t>& moreGroups = {});
+// The same as the user of that name (a second user who is no administrator: daemon).
+int RunProgramAsUser(const std::string& user, const std::vector<std::string>& words, std::string* output = nullptr,
+                     const std::vector<gid_t>& moreGroups = {});
 // What a program (its path first) run as `nobody` wrote, one line each; a failure of the test when it did not exit 0.
 std::vector<std::string> LinesOfProgramAsNobody(const std::vector<std::string>& words);
 // Whether `nobody` can run the program: the test runs as root and the program lies within nobody's reach.
 bool NobodyMayRun(const boost::filesystem::path& program);
+// The same for the user of that name.
+bool UserMayRun(const std::string& user, const boost::filesystem::path& program);
 // The name of nobody's own group, for a test that makes it the administrators' group; empty when there is none.
 std::string NobodysGroupName();
 
@@ -189,11 +194,12 @@ class Received {
 // A thread that hands every line read from `fd` to `received` until the writer closes it, then closes `fd`.
 std::thread ReadLines(int fd, Received& received);
 
-// The program at `program` run as `nobody` with `arguments`, its lines read as they come; it ends when its
-// standard input, the test's pipe, closes (End or the destructor), and is killed when it has not 20 s later.
+// The program at `program` run as `nobody` (or another user who is no administrator) with `arguments`, its lines read
+// as they come; it ends when its standard input, the test's pipe, closes (End or the destructor), and is killed when
+// it has not 20 s later.
 class NobodyProgram {
   public:
-    NobodyProgram(const char* program, std::vector<std::string> arguments);
+    NobodyProgram(const char* program, std::vector<std::string> arguments, const char* user = "nobody");
     ~NobodyProgram();
     NobodyProgram(const NobodyProgram&) = delete;
     NobodyProgram& operator=(const NobodyProgram&) = delete;

@@ -8,9 +8,13 @@
 //  - nobody's program mapped, in a namespace of nobody's own, at the path of root's file with its inode number changes
 //    nothing nobody's report counts or root's names;
 //  - nobody's process mapping thousands of files leaves root's quick scan short, the data folder as it was and the
-//    report small.
+//    report small;
+//  - nobody's process mapping a thousand zips of 6,000 members each, as code, keeps neither the machine's autostart
+//    entry's program nor what /etc/profile sources out of root's quick scan: the machine's own come first, and
+//    nobody's files have their share of the scan's time.
 #include "CorvaneServiceKernel/IRpcScanner.h"
 #include "CorvaneServiceKernel/IRpcScannerHistory.h"
+#include "CorvaneTestSupport/ArchiveSamples.h"
 #include "CorvaneTestSupport/BlockedWriter.h"
 #include "CorvaneTestSupport/ProcessTable.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"
@@ -376,6 +380,70 @@ TEST_F(QuickScanSafety, NobodysProcessMappingThousandsOfFilesLeavesRootsQuickSca
         }
         fs::remove(table.Folder() / std::to_string(mapper.Pid()));
     }
+}
+
+// nobody's process maps 1,000 zips of 6,000 members each as code (each zip its own, so the engine opens every one);
+// the machine's own autostart entry runs a test-virus program and /etc/profile sources a test-virus file (below the
+// test's start-up root). Root's quick scan finds both, ends within its time bound, and tells nobody's files left out
+// in nobody's one line. The control: the same scan finds both with no process of nobody's.
+TEST_F(QuickScanSafety, NobodysProcessMappingAThousandLargeZipsLeavesTheMachinesEntriesInRootsQuickScan) {
+    const fs::path machine = base_ / "machine";
+    CorvaneDemoClient::WriteEicar(machine / "autostarted");
+    CorvaneDemoClient::WriteEicar(machine / "sourced");
+    ASSERT_EQ(::chmod((machine / "autostarted").c_str(), 0755), 0);
+    Write(startup_ / "etc" / "xdg" / "autostart" / "machine.desktop",
+          "[Desktop Entry]\nExec=" + (machine / "autostarted").string() + "\n");
+    Write(startup_ / "etc" / "profile", ". " + (machine / "sourced").string() + "\n");
+    const fs::path zips = base_ / "zips";
+    fs::create_directories(zips);
+    ASSERT_EQ(::chmod(zips.c_str(), 0755), 0);
+    std::vector<std::pair<std::string, std::string>> members;
+    for (int member = 0; member < 6000; ++member) members.emplace_back("m" + std::to_string(member), "x");
+    for (int zip = 0; zip < 1000; ++zip) {
+        members.front().second = "zip " + std::to_string(zip);
+        CorvaneTestSupport::WriteFile(zips / std::to_string(zip), CorvaneTestSupport::ZipArchive(members));
+    }
+    const CorvaneTestSupport::ProcessTable table(base_ / "processes");
+    table.Add(::getpid());
+    const CorvaneTestSupport::ScopedEnvironment processes("CORVANE_PROC_ROOT", table.Folder().string());
+    StartService();
+
+    const auto detected = [&](const Kernel::ScannerHistoryReport& report) {
+        std::vector<Kernel::ScannerHistoryInfectedObject> rows;
+        history_.QueryTotalInfectedObjects(report.Id, 0, 100000, rows);
+        std::set<std::string> paths;
+        for (const auto& row : rows)
+            if (row.ObjectStatus == CorvaneAntiMalwareEngine::ObjectStatus::Infected)
+                paths.insert(StringHelper::ToNarrow(row.ObjectPath));
+        return paths;
+    };
+    const std::set<std::string> machines = {(machine / "autostarted").string(), (machine / "sourced").string()};
+    const auto [control, controlTook] = RootsQuickScan();
+    ASSERT_NE(control.Id, 0u);
+    EXPECT_EQ(detected(control), machines) << "the control";
+    // Its threats wait to be cleaned, which would hold root's next scan: the report goes.
+    history_.DeleteReports({control.Id});
+    ASSERT_TRUE(WaitUntil([&] { return scanner_.CurrentState() == CorvaneScanner::State::Idle; }));
+
+    NobodyProgram mapper(TestClient.c_str(), {"map", zips.string(), "1000", "x"});
+    ASSERT_TRUE(mapper.received.WaitFor("mapped"));
+    table.Add(mapper.Pid());
+    const auto [report, took] = RootsQuickScan();
+    ASSERT_NE(report.Id, 0u);
+    RecordProperty("seconds", std::to_string(std::chrono::duration<double>(took).count()));
+    EXPECT_EQ(detected(report), machines) << "the machine's own entries are scanned whatever nobody maps";
+    EXPECT_LE(took, std::chrono::seconds(60));
+    const auto line =
+        std::find_if(report.PathsNotScanned.begin(), report.PathsNotScanned.end(),
+                     [](const Kernel::ScannerHistoryPathNotScanned& path) { return path.Reason == L"PastTheBound"; });
+    ASSERT_NE(line, report.PathsNotScanned.end()) << "nobody's files left out are told";
+    EXPECT_EQ(StringHelper::ToNarrow(line->Path), std::to_string(nobody_->pw_uid));
+    EXPECT_EQ(
+        std::count_if(report.PathsNotScanned.begin(), report.PathsNotScanned.end(),
+                      [](const Kernel::ScannerHistoryPathNotScanned& path) { return path.Reason == L"PastTheBound"; }),
+        1)
+        << "one line for nobody";
+    fs::remove(table.Folder() / std::to_string(mapper.Pid()));
 }
 
 }  // namespace

@@ -1,19 +1,27 @@
 // What all users share of the real service (started by its helper from a copy of the install tree), which no one
-// user may hold: the log, the scanner and the service's start (the PIN: ApplicationIntegrationTest.cpp). A program
-// of `nobody` (no groups) does what it can to each, with root as the control:
+// user may hold: the log, the scanner, the service's memory and the service's start (the PIN:
+// ApplicationIntegrationTest.cpp). A program of `nobody` (no groups) does what it can to each, with root as the
+// control:
 //  - nobody's flood of refused calls leaves root's earlier lines in the log's files, and costs the log a line a
 //    minute with the count of the rest;
+//  - nobody's floods of accepted calls, of new connections, and of on-access detections of files under long paths
+//    leave the service's start-up lines and root's earlier lines in the log's kept files, and a line counts what
+//    was left out of nobody's; after the on-access flood the service gives its memory back, and root's detection
+//    during it is recorded within 2 s;
 //  - nobody restarting full scans every 0.2 s keeps neither root's command-line scan nor root's scheduled scan from
-//    starting: they take the scanner from nobody's scan, whose report says it gave way;
+//    starting: they take the scanner from nobody's scan, whose report says it gave way; nor a second user who is no
+//    administrator (daemon), whose custom scan starts within a minute of asking;
 //  - a start 0.3 s after a kill -9 of the service starts it, 20 times in a row.
 #include "CallbackRecorded.h"
 #include "ConsoleRun.h"
 #include "CorvaneServiceKernel/IRpcApplication.h"
+#include "CorvaneServiceKernel/IRpcRealTimeProtectionHistory.h"
 #include "CorvaneServiceKernel/IRpcScanner.h"
 #include "CorvaneServiceKernel/IRpcScannerHistory.h"
 #include "CorvaneServiceKernel/IRpcScannerScheduler.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
+#include "CorvaneTestSupport/Wait.h"
 #include "DemoClient.h"
 #include "InstalledService.h"
 #include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
@@ -23,13 +31,17 @@
 #include "ServiceProgramsTestSupport/ProgramTestSupport.h"
 #include "ServiceSetting.h"
 #include "StringHelper/StringHelper.h"
+#include "WatchedService.h"
 
 #include <gtest/gtest.h>
 
 #include <boost/date_time/posix_time/posix_time.hpp>
 #include <boost/filesystem/operations.hpp>
 
+#include <grp.h>
+#include <pwd.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -55,6 +67,7 @@ using ServiceProgramsTestSupport::WaitUntil;
 
 const fs::path InstallRoot = CORVANE_INSTALL_ROOT;
 const char* const TestClient = SCANNING_TEST_CLIENT;
+constexpr std::size_t MiB = 1024 * 1024;
 
 // The test client run as `nobody`: its exit status (13: refused), what it wrote in `output`.
 int AsNobody(std::vector<std::string> words, std::string* output = nullptr) {
@@ -62,18 +75,67 @@ int AsNobody(std::vector<std::string> words, std::string* output = nullptr) {
     return RunProgramAsNobody(words, output);
 }
 
+// Every entry of a chain of log files: its rotated parts, oldest first, then the file written last.
+std::vector<LogEntry> LogChain(const fs::path& current) {
+    std::vector<LogEntry> entries;
+    if (!fs::exists(current)) return entries;
+    std::vector<fs::path> files = ServiceProgramsTestSupport::ProgramLogParts(current);
+    files.push_back(current);
+    for (const fs::path& file : files) {
+        const std::vector<LogEntry> read = ServiceProgramsTestSupport::ReadLogFile(file);
+        entries.insert(entries.end(), read.begin(), read.end());
+    }
+    return entries;
+}
+
 // Every entry of the log files a service process wrote: its rotated parts, oldest first, then the file it wrote last.
 std::vector<LogEntry> WholeServiceLog(pid_t pid) {
     const std::optional<fs::path> current = ServiceProgramsTestSupport::FindProgramLog("CorvaneService", pid);
+    return current ? LogChain(*current) : std::vector<LogEntry>();
+}
+
+// What the log of a service process kept: its whole log, then the chain the service's own lines are kept apart in.
+std::vector<LogEntry> KeptLog(pid_t pid) {
+    const std::optional<fs::path> current = ServiceProgramsTestSupport::FindProgramLog("CorvaneService", pid);
     if (!current) return {};
-    std::vector<LogEntry> entries;
-    for (const fs::path& part : ServiceProgramsTestSupport::ProgramLogParts(*current)) {
-        const std::vector<LogEntry> read = ServiceProgramsTestSupport::ReadLogFile(part);
-        entries.insert(entries.end(), read.begin(), read.end());
-    }
-    const std::vector<LogEntry> last = ServiceProgramsTestSupport::ReadLogFile(*current);
-    entries.insert(entries.end(), last.begin(), last.end());
+    std::vector<LogEntry> entries = LogChain(*current);
+    fs::path own = *current;
+    own.replace_extension(".own.log");
+    const std::vector<LogEntry> kept = LogChain(own);
+    entries.insert(entries.end(), kept.begin(), kept.end());
     return entries;
+}
+
+bool Holds(const std::vector<LogEntry>& log, const std::wstring& text) {
+    return std::any_of(log.begin(), log.end(),
+                       [&](const LogEntry& entry) { return entry.message.find(text) != std::wstring::npos; });
+}
+
+// The lines of `user`'s the log's count lines say were left out.
+std::uint64_t LeftOutOf(const std::vector<LogEntry>& log, uid_t user) {
+    const std::wregex line(L"^Left out ([0-9]+) lines? written on behalf of user " + std::to_wstring(user) + L" ");
+    std::uint64_t leftOut = 0;
+    for (const LogEntry& entry : log) {
+        std::wsmatch match;
+        if (std::regex_search(entry.message, match, line)) leftOut += std::stoull(match[1].str());
+    }
+    return leftOut;
+}
+
+// What the log kept after nobody's flood: the service's start-up, root's line from before the flood, and a count of
+// what was left out of nobody's.
+void ExpectTheServicesLinesKept(pid_t service, const std::wstring& rootsLine) {
+    const std::vector<LogEntry> log = KeptLog(service);
+    EXPECT_TRUE(Holds(log, L"init kernel. version=")) << "the service's start-up lines";
+    EXPECT_TRUE(Holds(log, L"kernel init done"));
+    EXPECT_TRUE(Holds(log, rootsLine)) << "root's line from before the flood";
+    EXPECT_GT(LeftOutOf(log, ::getpwnam("nobody")->pw_uid), 0u) << "a line counts what was left out of nobody's";
+}
+
+std::uint64_t NumberAfter(const std::string& output, const std::string& word) {
+    std::smatch match;
+    if (!std::regex_search(output, match, std::regex(word + " ([0-9]+)"))) return 0;
+    return std::stoull(match[1]);
 }
 
 class SharedServiceTest : public ::testing::Test {
@@ -93,9 +155,28 @@ class SharedServiceTest : public ::testing::Test {
     fs::path Install() const { return installRoot_ / InstallFolderName; }
     pid_t ServicePid() const { return ProcessOf(Install() / "CorvaneService"); }
 
+    // The one fixed drive a full scan walks, with enough in it that a scan is still running when it is stopped, no
+    // start-up entry, a boot sector of the test's; the service started after it reads them.
+    fs::path UseOneFixedDrive() {
+        const fs::path drive = folder_.Path() / "drive";
+        for (int file = 0; file < 2000; ++file)
+            CorvaneTestSupport::WriteFile(drive / ("folder" + std::to_string(file % 20)) / ("f" + std::to_string(file)),
+                                          std::string(512, 'x'));
+        fs::create_directories(folder_.Path() / "startup");
+        const fs::path mounts = folder_.Path() / "mountinfo";
+        std::ofstream(mounts.string()) << "36 25 8:1 / " << drive.string()
+                                       << " rw,relatime shared:1 - ext4 /dev/sda1 rw\n";
+        CorvaneTestSupport::WriteFile(folder_.Path() / "boot-sector.img", std::string(512, '\0'));
+        mountTable_.emplace("CORVANE_MOUNT_TABLE", mounts.string());
+        startup_.emplace("CORVANE_STARTUP_ROOT", (folder_.Path() / "startup").string());
+        bootSector_.emplace("CORVANE_BOOT_SECTOR_IMAGE", (folder_.Path() / "boot-sector.img").string());
+        return drive;
+    }
+
     const CorvaneTestSupport::TemporaryFolder folder_;
     const fs::path installRoot_ = folder_.Path() / "install";
     const RCF::RcfInitDeinit framework_;
+    std::optional<CorvaneTestSupport::ScopedEnvironment> mountTable_, startup_, bootSector_;
     std::optional<RunningService> service_;
 };
 
@@ -145,24 +226,145 @@ TEST_F(SharedServiceTest, NobodysFloodOfRefusedCallsLeavesRootsEarlierLinesInThe
     EXPECT_EQ(firsts + counted, refused) << "every refusal is in the log, counted";
 }
 
+// A minute of nobody's accepted calls (IRpcApplication::Start, a line each), from four threads on one connection
+// each, and a minute of calls each on a new connection that identifies itself (two lines each): the log holds what
+// the service wrote before the flood, and every call's line is either in it or counted in a line of nobody's left
+// out. The count lines are written when the log closes at the service's stop, if not before.
+TEST_F(SharedServiceTest, NobodysFloodsOfAcceptedCallsAndNewConnectionsLeaveTheServicesAndRootsLinesInTheLog) {
+    for (const char* connections : {"same", "new"}) {
+        SCOPED_TRACE(connections);
+        ASSERT_NO_FATAL_FAILURE(Start());
+        const pid_t service = ServicePid();
+        ASSERT_NE(service, 0);
+        Direct<Kernel::IRpcApplication>().CallerIsAdministrator();
+        const std::wstring rootsLine = L"Identify from process " + std::to_wstring(::getpid());
+
+        std::string output;
+        ASSERT_EQ(RunProgramAsNobody({TestClient, "calls", "60", "4", connections}, &output), 0) << output;
+        const std::uint64_t calls = NumberAfter(output, "calls");
+        EXPECT_GT(calls, 10000u) << "a flood";
+        service_.reset();
+
+        ExpectTheServicesLinesKept(service, rootsLine);
+        const std::vector<LogEntry> log = KeptLog(service);
+        const auto started =
+            static_cast<std::uint64_t>(std::count_if(log.begin(), log.end(), [](const LogEntry& entry) {
+                return entry.message == L"Client Application started";
+            }));
+        EXPECT_LE(started, 3000u) << "a thousand lines a minute of nobody's, the flood lasting a minute";
+        EXPECT_GE(started + LeftOutOf(log, ::getpwnam("nobody")->pw_uid), calls)
+            << "every call's line is written or counted";
+    }
+}
+
+// The folder, made below `top` in nested folders of 250 bytes and given to the user, that holds files whose paths are
+// `length` bytes long with names of 100 bytes.
+fs::path DeepFolder(const fs::path& top, std::size_t length, const struct passwd& user) {
+    // The files' own names take the last 100 bytes.
+    const std::size_t target = length - 1 - 100;
+    fs::path folder = top;
+    while (folder.string().size() + 251 <= target) folder /= std::string(250, 'd');
+    if (folder.string().size() + 1 < target) folder /= std::string(target - folder.string().size() - 1, 'e');
+    fs::create_directories(folder);
+    for (fs::path each = folder; each != top.parent_path(); each = each.parent_path())
+        if (::chown(each.c_str(), user.pw_uid, user.pw_gid) != 0) throw std::runtime_error("chown " + each.string());
+    return folder;
+}
+
+// Root's probe of real-time protection while nobody floods it: root's test file, written and opened, is refused (or
+// already taken away at its close), and the seconds until the history lists its record.
+double RootsDetectionSeconds(const fs::path& file, const std::string& eicar,
+                             Kernel::RcfClient<Kernel::IRpcRealTimeProtectionHistory>& history) {
+    std::set<std::int32_t> known;
+    {
+        std::vector<CorvaneRealTimeProtectionHistory::Record> records;
+        history.QueryRecords(0, 100000, records);
+        for (const auto& record : records) known.insert(record.ObjectId);
+    }
+    CorvaneTestSupport::WriteFile(file, eicar);
+    const auto written = std::chrono::steady_clock::now();
+    const int opened = OpenError(file);
+    EXPECT_TRUE(opened == EPERM || opened == ENOENT) << file << ": " << opened;
+    const bool recorded = CorvaneTestSupport::PollUntil(
+        [&] {
+            std::vector<CorvaneRealTimeProtectionHistory::Record> records;
+            history.QueryRecords(0, 100000, records);
+            for (const auto& record : records) {
+                if (!known.insert(record.ObjectId).second) continue;
+                CorvaneRealTimeProtectionHistory::RTPInfectedObject object;
+                if (record.Type == CorvaneRealTimeProtectionHistory::RecordType::RTPInfectedObject &&
+                    history.QueryObject(record.ObjectId, object) && object.ObjectPath == file.wstring())
+                    return true;
+            }
+            return false;
+        },
+        60s);
+    EXPECT_TRUE(recorded) << file << " was not recorded within a minute";
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - written).count();
+}
+
+// nobody's on-access flood: eight threads write the test file under new names of 3,865 bytes in nobody's own watched
+// folder and read each, for a minute (the oldest of each thread's files removed past 2,000; the test client's
+// "detections"). Meanwhile root's test
+// file is detected and recorded within 2 s, three times; after it the service's resident memory comes back within
+// 20 MB of what it was before the flood within a minute, and its log kept what it held before.
+TEST(SharedService, NobodysOnAccessFloodOfLongPathsLeavesTheLogAndTheMemoryAndRootsDetectionsAreRecordedAtOnce) {
+    const struct passwd* nobody = ::getpwnam("nobody");
+    if (!nobody) GTEST_SKIP() << "no user nobody here";
+    InPrivateMount(
+        [&](const fs::path& watched) {
+            WatchedService service(watched, "not used", true);
+            ASSERT_TRUE(service.Start());
+            const pid_t pid = service.Pid();
+            const RCF::RcfInitDeinit framework;
+            auto history = Direct<Kernel::IRpcRealTimeProtectionHistory>();
+            const std::wstring rootsLine = L"Identify from process " + std::to_wstring(::getpid());
+            RootsDetectionSeconds(watched / "roots-before.com", service.Eicar(), history);
+            const std::size_t before = ResidentBytes(pid);
+            std::cout << "[ memory ] before the flood " << before / 1024 << " kB" << std::endl;
+
+            const fs::path flood = DeepFolder(watched / "nobody", 3865, *nobody);
+            std::string output;
+            std::thread nobodysFlood([&] {
+                EXPECT_EQ(RunProgramAsNobody(
+                              {TestClient, "detections", flood.string(), "3865", "60", "8", service.Eicar()}, &output),
+                          0);
+            });
+            // Root's probes a quarter, a half and three quarters into the flood (the time is what the test sets).
+            std::vector<double> detections;
+            for (int probe = 0; probe < 3; ++probe) {
+                std::this_thread::sleep_for(15s);
+                detections.push_back(RootsDetectionSeconds(watched / ("roots-" + std::to_string(probe) + ".com"),
+                                                           service.Eicar(), history));
+            }
+            nobodysFlood.join();
+            std::cout << "[ flood ] " << output << std::flush;
+            EXPECT_GT(NumberAfter(output, "written"), 1000u) << "a flood";
+            EXPECT_EQ(NumberAfter(output, "opened"), 0u) << "every open of nobody's files refused";
+            for (const double seconds : detections) {
+                std::cout << "[ detection ] root's recorded in " << seconds << " s during the flood" << std::endl;
+                EXPECT_LE(seconds, 2.0) << "root's detection during nobody's flood";
+            }
+
+            std::size_t after = ResidentBytes(pid);
+            std::cout << "[ memory ] right after the flood " << after / 1024 << " kB" << std::endl;
+            const bool givenBack =
+                CorvaneTestSupport::PollUntil([&] { return (after = ResidentBytes(pid)) <= before + 20 * MiB; }, 60s);
+            std::cout << "[ memory ] a minute later at most " << after / 1024 << " kB" << std::endl;
+            EXPECT_TRUE(givenBack) << "resident " << after / 1024 << " kB against " << before / 1024
+                                   << " kB before the flood";
+
+            service.Stop();
+            ExpectTheServicesLinesKept(pid, rootsLine);
+        },
+        false, 300s);
+}
+
 // No user holds the scanner: with nobody restarting full scans every 0.2 s, root's command-line scan starts at its
 // first try and root's scheduled scan at its time, each taking the scanner from nobody's scan when one runs, whose
 // report then ends "gave way".
 TEST_F(SharedServiceTest, NobodyRestartingFullScansKeepsNeitherRootsScanNorTheScheduledOneFromStarting) {
-    // The one fixed drive a full scan walks, with enough in it that a scan is still running when it is stopped, no
-    // start-up entry, a boot sector of the test's.
-    const fs::path drive = folder_.Path() / "drive";
-    for (int file = 0; file < 2000; ++file)
-        CorvaneTestSupport::WriteFile(drive / ("folder" + std::to_string(file % 20)) / ("f" + std::to_string(file)),
-                                      std::string(512, 'x'));
-    fs::create_directories(folder_.Path() / "startup");
-    const fs::path mounts = folder_.Path() / "mountinfo";
-    std::ofstream(mounts.string()) << "36 25 8:1 / " << drive.string() << " rw,relatime shared:1 - ext4 /dev/sda1 rw\n";
-    CorvaneTestSupport::WriteFile(folder_.Path() / "boot-sector.img", std::string(512, '\0'));
-    const CorvaneTestSupport::ScopedEnvironment mountTable("CORVANE_MOUNT_TABLE", mounts.string());
-    const CorvaneTestSupport::ScopedEnvironment startup("CORVANE_STARTUP_ROOT", (folder_.Path() / "startup").string());
-    const CorvaneTestSupport::ScopedEnvironment bootSector("CORVANE_BOOT_SECTOR_IMAGE",
-                                                           (folder_.Path() / "boot-sector.img").string());
+    const fs::path drive = UseOneFixedDrive();
     ASSERT_NO_FATAL_FAILURE(Start());
     ASSERT_TRUE(CorvaneDemoClient::WaitForScanner(40s));
     auto scanner = Direct<Kernel::IRpcScanner>();
@@ -268,6 +470,61 @@ TEST_F(SharedServiceTest, NobodyRestartingFullScansKeepsNeitherRootsScanNorTheSc
     });
     const std::lock_guard<std::mutex> lock(gaveWayMutex);
     EXPECT_EQ(gaveWay.size(), static_cast<std::size_t>(gaveWayLines)) << "each run that gave way says so in its report";
+}
+
+// nobody restarts full scans every 0.2 s; daemon, a second user who is no administrator, asks for a custom scan of its
+// own folder: it waits its turn (or starts at once) and starts within a minute of its request, as root's program
+// hears (every start reaches it: nobody's are full scans, daemon's the one custom scan).
+TEST_F(SharedServiceTest, WithNobodyRestartingFullScansASecondUsersCustomScanStartsWithinAMinute) {
+    const struct passwd* daemon = ::getpwnam("daemon");
+    if (!daemon || !UserMayRun("daemon", TestClient)) GTEST_SKIP() << "needs a user daemon who can run " << TestClient;
+    UseOneFixedDrive();
+    const fs::path daemons = folder_.Path() / "daemons";
+    for (int file = 0; file < 20; ++file) CorvaneTestSupport::WriteFile(daemons / std::to_string(file), "daemon's");
+    for (fs::recursive_directory_iterator entry(daemons), end; entry != end; ++entry)
+        ASSERT_EQ(::chown(entry->path().c_str(), daemon->pw_uid, daemon->pw_gid), 0);
+    ASSERT_EQ(::chown(daemons.c_str(), daemon->pw_uid, daemon->pw_gid), 0);
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_TRUE(CorvaneDemoClient::WaitForScanner(40s));
+
+    // Root's program hears every scan start, with its type.
+    std::mutex startsMutex;
+    std::vector<std::pair<CorvaneCommon::ScanType::Enum, std::chrono::steady_clock::time_point>> starts;
+    RCF::ScriptedServant<Kernel::IRpcScannerSignal> signals;
+    signals.on<Kernel::IRpcScannerSignal::Method::ScanStarted>(
+        [&](CorvaneCommon::ScanMode::Enum, CorvaneCommon::ScanType::Enum type) {
+            const std::lock_guard<std::mutex> lock(startsMutex);
+            starts.emplace_back(type, std::chrono::steady_clock::now());
+        });
+    RCF::RcfServer callbacks{RCF::Win32NamedPipeEndpoint()};
+    callbacks.bind<Kernel::IRpcScannerSignal>(signals);
+    callbacks.start();
+    auto listener = Direct<Kernel::IRpcScanner>();
+    RCF::createCallbackConnection(listener, callbacks);
+    ASSERT_TRUE(WaitForCallbackRecorded<Kernel::IRpcScanner>());
+    const auto customStart = [&]() -> std::optional<std::chrono::steady_clock::time_point> {
+        const std::lock_guard<std::mutex> lock(startsMutex);
+        for (const auto& [type, at] : starts)
+            if (type == CorvaneCommon::ScanType::Custom) return at;
+        return std::nullopt;
+    };
+
+    NobodyProgram restarts(TestClient, {"scan-restarts", "1", "200", "100"});
+    ASSERT_TRUE(WaitUntil([&] {
+        const std::lock_guard<std::mutex> lock(startsMutex);
+        return starts.size() >= 3;
+    })) << "nobody's scans are under way";
+    const auto asked = std::chrono::steady_clock::now();
+    const int answer = RunProgramAsUser("daemon", {TestClient, "scan", "Custom", daemons.string()});
+    EXPECT_TRUE(answer == 0 || answer == RCF::RcfError_UserException) << answer;
+    EXPECT_TRUE(WaitUntil([&] { return customStart().has_value(); }, 90s)) << "daemon's scan did not start";
+    if (const auto started = customStart()) {
+        std::cout << "[ turn ] daemon's scan started " << std::chrono::duration<double>(*started - asked).count()
+                  << " s after it asked (the answer was " << answer << ")" << std::endl;
+        EXPECT_LT(*started - asked, 60s);
+    }
+    ::kill(restarts.Pid(), SIGTERM);
+    restarts.End();
 }
 
 // A start right after a kill -9 waits for the killed run's lock, which goes only once the last of its threads has

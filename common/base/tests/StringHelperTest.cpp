@@ -1,8 +1,9 @@
+#include "StringHelper/LoggedPath.h"
 #include "StringHelper/LoggedUrl.h"
 #include "StringHelper/StringHelper.h"
 
-#include <boost/date_time/posix_time/posix_time.hpp>
 #include <gtest/gtest.h>
+#include <boost/date_time/posix_time/posix_time.hpp>
 
 #include <initializer_list>
 
@@ -30,6 +31,29 @@ TEST(StringHelper, LoggedUrlsKeepNoUserInfoQueryOrFragment) {
     }
 }
 
+// A long path keeps its start and its end, with the count of the characters between them; one within the bound, and
+// one a character longer, stay whole and are cut by one character. UTF-8 is counted and cut by characters.
+TEST(StringHelper, LoggedPathsKeepTheirStartAndEndAndCountWhatWasCut) {
+    const std::size_t kept = StringHelper::LoggedPathHead + StringHelper::LoggedPathTail;
+    const std::string head(StringHelper::LoggedPathHead, 'h');
+    const std::string tail(StringHelper::LoggedPathTail, 't');
+    EXPECT_EQ(StringHelper::LoggedPath(std::string(kept, 'x')), std::string(kept, 'x'));
+    EXPECT_EQ(StringHelper::LoggedPath(head + "m" + tail), head + "[... 1 characters cut ...]" + tail);
+    EXPECT_EQ(StringHelper::LoggedPath(head + std::string(3609, 'm') + tail),
+              head + "[... 3609 characters cut ...]" + tail);
+    EXPECT_EQ(StringHelper::LoggedPath(StringHelper::ToWide(head + std::string(3609, 'm') + tail)),
+              StringHelper::ToWide(head + "[... 3609 characters cut ...]" + tail));
+
+    // Two-byte characters: no sequence is cut in two, and the count is of characters, not bytes.
+    std::string wideHead, wideMiddle, wideTail;
+    for (std::size_t i = 0; i < StringHelper::LoggedPathHead; ++i) wideHead += "\xc3\xa9";
+    for (std::size_t i = 0; i < 10; ++i) wideMiddle += "\xe4\xb8\xad";
+    for (std::size_t i = 0; i < StringHelper::LoggedPathTail; ++i) wideTail += "\xc3\xa9";
+    EXPECT_EQ(StringHelper::LoggedPath(wideHead + wideMiddle + wideTail),
+              wideHead + "[... 10 characters cut ...]" + wideTail);
+    EXPECT_EQ(StringHelper::LoggedPath(wideHead + wideTail), wideHead + wideTail) << "within the bound in characters";
+}
+
 TEST(StringHelper, RoundTripsUnicodeIncludingAstralPlaneAndEmbeddedNul) {
     const std::wstring wide = std::wstring(L"a\u00e9\u4e2d") + L'\0' + L"\U0001F600z";
     const std::string narrow = StringHelper::ToNarrow(wide);
@@ -42,13 +66,14 @@ TEST(StringHelper, RoundTripsUnicodeIncludingAstralPlaneAndEmbeddedNul) {
 
 TEST(StringHelper, FileNameBytesThatAreNotUtf8SurviveTheRoundTrip) {
     const std::string cases[] = {
-        "name\xff.txt",          // a byte that never starts UTF-8
-        "\xc3",                  // a cut sequence at the end
-        "\xc0\xaf",              // overlong slash
-        "\xed\xa0\x80",          // an encoded surrogate
-        "\xf4\x90\x80\x80",      // above U+10FFFF
-        "\xe2\x82",              // a cut three-byte sequence
-        "ok\xed\xb2\x80" "end",  // bytes that look like our own escape of 0x80
+        "name\xff.txt",      // a byte that never starts UTF-8
+        "\xc3",              // a cut sequence at the end
+        "\xc0\xaf",          // overlong slash
+        "\xed\xa0\x80",      // an encoded surrogate
+        "\xf4\x90\x80\x80",  // above U+10FFFF
+        "\xe2\x82",          // a cut three-byte sequence
+        "ok\xed\xb2\x80"
+        "end",  // bytes that look like our own escape of 0x80
     };
     for (const std::string& bytes : cases) {
         const std::wstring wide = StringHelper::ToWide(bytes);
@@ -77,7 +102,9 @@ TEST(StringHelper, Utf16CarriesEveryCodePointAndEveryEscapedFileNameByteBothWays
     } cases[] = {
         {"empty", L"", u""},
         {"BMP", L"a\u00e9\u4e2d\uffff", u"a\u00e9\u4e2d\uffff"},
-        {"supplementary", wide({0x1F600, L'z', 0x10000, 0x10FFFF}), {0xD83D, 0xDE00, u'z', 0xD800, 0xDC00, 0xDBFF, 0xDFFF}},
+        {"supplementary",
+         wide({0x1F600, L'z', 0x10000, 0x10FFFF}),
+         {0xD83D, 0xDE00, u'z', 0xD800, 0xDC00, 0xDBFF, 0xDFFF}},
         {"escaped file-name bytes", wide({0xDC80, L'x', 0xDCFF}), {0xDC80, u'x', 0xDCFF}},
         {"lone high surrogate", wide({0xD800, L'x', 0xDBFF}), {0xD800, u'x', 0xDBFF}},
         {"pair in reverse order", wide({0xDC00, 0xD800}), {0xDC00, 0xD800}},
@@ -89,7 +116,8 @@ TEST(StringHelper, Utf16CarriesEveryCodePointAndEveryEscapedFileNameByteBothWays
     }
     for (wchar_t escaped = 0xDC80; escaped <= 0xDCFF; ++escaped) {
         const std::wstring text(1, escaped);
-        EXPECT_EQ(StringHelper::FromUtf16(StringHelper::ToUtf16(text).c_str()), text) << std::hex << static_cast<int>(escaped);
+        EXPECT_EQ(StringHelper::FromUtf16(StringHelper::ToUtf16(text).c_str()), text)
+            << std::hex << static_cast<int>(escaped);
     }
     // No UTF-16 for what lies beyond Unicode: the replacement character stands for it.
     EXPECT_EQ(StringHelper::ToUtf16(wide({0x110000, L'a', static_cast<wchar_t>(-1)})), u"\ufffda\ufffd");

@@ -6,6 +6,7 @@
 #include "ExceptionHelper/Exception.h"
 #include "Log.h"
 #include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
+#include "StringHelper/LoggedPath.h"
 #include "StringHelper/LoggedUrl.h"
 #include "StringHelper/StringHelper.h"
 
@@ -177,9 +178,9 @@ std::uint32_t DirectorImpl::Scan(const boost::filesystem::path& file, const std:
     const std::u16string urlText = StringHelper::ToUtf16(url);
     const std::int32_t status = (*scanPath_)(fileText.c_str(), urlText.c_str(), &results);
     if (status == 0) return results.verdict;
-    CORVANE_ANTIPHISHING_LOG(Logger::LevelError, L"couldn't scan file. Error = " << status << L" Path=" << Text(file)
-                                                                                 << L". Url="
-                                                                                 << StringHelper::LoggedUrl(url));
+    CORVANE_ANTIPHISHING_LOG(Logger::LevelError, L"couldn't scan file. Error = "
+                                                     << status << L" Path=" << StringHelper::LoggedPath(Text(file))
+                                                     << L". Url=" << StringHelper::LoggedUrl(url));
     return 0;
 }
 

@@ -1,6 +1,7 @@
 #include "PendingRules.h"
 
 #include "Log.h"
+#include "StringHelper/LoggedPath.h"
 #include "TimeHelper/Clock.h"
 
 #include <boost/thread/lock_guard.hpp>
@@ -24,7 +25,7 @@ PendingRules::Offer PendingRules::Add(const boost::intrusive_ptr<IRule>& rule) {
             lastDropLogged_ = now;
             CORVANE_NP_LOG(Logger::LevelWarning, L"Too many rules wait for a verdict ("
                                                      << Limit << L"); further programs are not offered. Path: "
-                                                     << rule->Process()->Path());
+                                                     << StringHelper::LoggedPath(rule->Process()->Path()));
         }
         return Offer::Full;
     }

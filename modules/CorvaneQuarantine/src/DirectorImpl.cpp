@@ -6,6 +6,7 @@
 #include "Folders.h"
 #include "Logger/Log.h"
 #include "RecordImpl.h"
+#include "StringHelper/LoggedPath.h"
 #include "StringHelper/StringHelper.h"
 #include "ThreadReaper.h"
 
@@ -284,7 +285,8 @@ bool DirectorImpl::Add(const boost::filesystem::path& path, const std::wstring& 
         (*addFile_)(store_.get(), pathText.c_str(), threatText.c_str(), objectStatus, 0, nullptr, nullptr);
     if (result == Error::None) return true;
     CORVANE_LOG(Component, Logger::LevelError,
-                L"couldn't add file to quarantine. path=" << Text(path) << L". threat_name=" << threatName);
+                L"couldn't add file to quarantine. path=" << StringHelper::LoggedPath(Text(path)) << L". threat_name="
+                                                          << threatName);
     return false;
 }
 

@@ -13,12 +13,16 @@
 #include "FileSystemHelper/UserAccess.h"
 #include "GzfltService.h"
 #include "Log.h"
+#include "Logger/LinesOnBehalf.h"
 #include "NTPath.h"
 #include "PlatformHelpers/DigitalSignatureHelper/MakerSignature.h"
 #include "PlatformHelpers/SystemHelper/SafeModeGuard.h"
+#include "ProcessHelper/MemoryUse.h"
 #include "ProcessHelper/ThreadPriority.h"
+#include "StringHelper/LoggedPath.h"
 #include "StringHelper/StringHelper.h"
 
+#include <boost/chrono/duration.hpp>
 #include <boost/exception/diagnostic_information.hpp>
 #include <boost/scope_exit.hpp>
 #include <boost/throw_exception.hpp>
@@ -38,6 +42,9 @@ namespace {
 
 using ModuleInit = DllHelper::Detail::DllFunction<GzfltModuleInit_t, 1>;
 using ModuleCleanup = DllHelper::Detail::DllFunction<GzfltModuleCleanup_t, 1>;
+
+// How long the cleaning threads wait with nothing to clean before they give the memory of a flood back.
+constexpr boost::chrono::seconds IdleBeforeTrim(2);
 
 // The excluded programs as the minifilter takes them: one text of NUL-separated paths (sent with its own NUL).
 std::u16string ExcludedProgramsText(const std::vector<std::wstring>& programs) {
@@ -95,8 +102,7 @@ DirectorImpl<Interface>::~DirectorImpl() {
     Stop();
     Join();
     DeInit();
-    InfectedObject* object = nullptr;
-    while (infectedObjects_.pop(object)) delete object;
+    infectedObjects_.Clear();
     std::lock_guard<std::recursive_mutex> lock(detectionLock_);
     pendingClose_.clear();
 }
@@ -235,15 +241,19 @@ void DirectorImpl<Interface>::CleaningThread() {
                 OnCleaningDetails(current, owner, details, action);
             });
         while (!boost::this_thread::interruption_requested()) {
-            InfectedObject* popped = nullptr;
-            if (!infectedObjects_.pop(popped)) {
-                infectedObjectsAvailable_->Wait();
+            std::unique_ptr<InfectedObject> object = infectedObjects_.Take();
+            if (!object) {
+                // Once a flood of detections has been dealt with and none came for a while, what the queue and the
+                // scans held is given back: the allocator keeps freed memory otherwise.
+                if (!infectedObjectsAvailable_->WaitFor(IdleBeforeTrim) &&
+                    infectedObjects_.TakePeakBytes() >= ProcessHelper::LargeConnectionBytes)
+                    ProcessHelper::ReturnFreedMemory();
                 continue;
             }
-            const std::unique_ptr<InfectedObject> object(popped);
             // A detection left unanswered by an earlier object is never reported with this one's outcome.
             current.reset();
             owner = object->owner;
+            const Logger::LinesOnBehalf onBehalf(Logger::LineOwner{owner, 0});
             // Waits (an interruption point) while another thread cleans the same path; released however the
             // cleaning ends.
             {
@@ -511,10 +521,14 @@ namespace Engine = CorvaneAntiMalwareEngine;
 
 // Files of this size or more are handed to the engine as the section itself, not as a view.
 constexpr std::int64_t MappedMemoryScanSize = 32 * 1024 * 1024;
-// The timed-out paths kept for late results.
+// The timed-out paths kept for late results, and the bytes they may hold (each is kept twice, in the set and in
+// its order): a user names the paths, up to 4,096 bytes each, which is 16 KiB in a wide text.
 constexpr std::size_t TimeoutObjectsCap = 4096;
-// Detections waiting for their file-close callback (each holds a descriptor).
+constexpr std::uint64_t TimeoutObjectsBytesCap = 16ull << 20;
+std::uint64_t TimeoutEntryBytes(const std::wstring& path) { return 2 * (sizeof(path) + path.size() * sizeof(wchar_t)); }
+// Detections waiting for their file-close callback (each holds a descriptor), and the bytes they may hold.
 constexpr std::size_t PendingCloseCap = 4096;
+constexpr std::uint64_t PendingCloseBytesCap = 16ull << 20;
 // The longest name a scan-timeout record may carry, in bytes.
 constexpr std::uint32_t TimeoutNameBytesCap = 64 * 1024;
 
@@ -657,6 +671,11 @@ std::int32_t DirectorImpl<Interface>::ScanFileOnAcess(const GzScanRequest* reque
     // The section goes when the request ends, after the hand-over has looked at the bytes through it.
     const std::shared_ptr<void> closeSection(nullptr, [this, sectionHandle](void*) { (*ntClose_)(sectionHandle); });
     const int descriptor = static_cast<int>(section.SectionHandle);
+    // What is written about the file from here on (the engine's lines of it, its detection) is written on behalf of
+    // the file's owner: a user's flood of detections of their own files costs that user's log budget.
+    struct stat file {};
+    const Logger::LinesOnBehalf onBehalf(
+        Logger::LineOwner{::fstat(descriptor, &file) == 0 ? file.st_uid : UnknownOwner, 0});
 
     if (request->FileSize >= MappedMemoryScanSize) {
         CORVANE_RTP_LOG(Logger::LevelDebug, L"scan mapped memory. path=" << path << L". size=" << request->FileSize);
@@ -758,7 +777,8 @@ std::int32_t DirectorImpl<Interface>::ProcessScannedFile(const GzScanRequest* re
     if (request->ScanReason == GZFLT_REASON_OPEN) {
         if (timedOut) {
             // The driver let the file through already; it is cleaned all the same.
-            CORVANE_RTP_LOG(Logger::LevelInfo, L"File is in timeout objects. Path = " << path);
+            CORVANE_RTP_LOG(Logger::LevelInfo,
+                            L"File is in timeout objects. Path = " << StringHelper::LoggedPath(path));
             QueueInfectedObject(std::move(object));
             return GZFLT_VERDICT_ALLOW;
         }
@@ -769,11 +789,13 @@ std::int32_t DirectorImpl<Interface>::ProcessScannedFile(const GzScanRequest* re
         {
             std::lock_guard<std::recursive_mutex> timeoutLock(timeoutLock_);
             std::lock_guard<std::recursive_mutex> detectionLock(detectionLock_);
+            pendingCloseBytes_ += CleaningQueue::BytesOf(*object);
             pendingClose_.emplace(request->ScanId, std::move(object));
             // Every refusal ends with its file-close callback; should one never come, the oldest detection is
             // cleaned without waiting rather than kept for ever.
-            if (pendingClose_.size() > PendingCloseCap) {
+            if (pendingClose_.size() > PendingCloseCap || pendingCloseBytes_ > PendingCloseBytesCap) {
                 evicted = std::move(pendingClose_.begin()->second);
+                pendingCloseBytes_ -= CleaningQueue::BytesOf(*evicted);
                 pendingClose_.erase(pendingClose_.begin());
             }
         }
@@ -792,12 +814,15 @@ std::int32_t DirectorImpl<Interface>::ProcessScannedFile(const GzScanRequest* re
 
 template <class Interface>
 void DirectorImpl<Interface>::QueueInfectedObject(std::unique_ptr<InfectedObject> object) {
-    const std::wstring path = object->path;
-    if (!infectedObjects_.bounded_push(object.get())) {
-        CORVANE_RTP_LOG(Logger::LevelError, L"Couldn't queue infected object: the queue is full. path=" << path);
+    const std::unique_ptr<InfectedObject> refused = infectedObjects_.Push(std::move(object));
+    if (refused) {
+        const Logger::LinesOnBehalf onBehalf(Logger::LineOwner{refused->owner, 0});
+        CORVANE_RTP_LOG(Logger::LevelError,
+                        L"Couldn't queue infected object: the cleaning queue holds all it keeps "
+                        L"for the detections of the files of user "
+                            << refused->owner << L". path=" << StringHelper::LoggedPath(refused->path));
         return;
     }
-    object.release();
     infectedObjectsAvailable_->Set();
 }
 
@@ -806,6 +831,7 @@ bool DirectorImpl<Interface>::TakeTimeoutObject(const std::wstring& path) {
     std::lock_guard<std::recursive_mutex> lock(timeoutLock_);
     if (timeoutObjects_.erase(path) == 0) return false;
     timeoutOrder_.erase(std::find(timeoutOrder_.begin(), timeoutOrder_.end(), path));
+    timeoutBytes_ -= TimeoutEntryBytes(path);
     return true;
 }
 
@@ -814,9 +840,12 @@ void DirectorImpl<Interface>::AddTimeoutObject(const std::wstring& path) {
     std::lock_guard<std::recursive_mutex> lock(timeoutLock_);
     if (!timeoutObjects_.insert(path).second) return;
     timeoutOrder_.push_back(path);
-    if (timeoutOrder_.size() <= TimeoutObjectsCap) return;
-    timeoutObjects_.erase(timeoutOrder_.front());
-    timeoutOrder_.pop_front();
+    timeoutBytes_ += TimeoutEntryBytes(path);
+    while (timeoutOrder_.size() > TimeoutObjectsCap || timeoutBytes_ > TimeoutObjectsBytesCap) {
+        timeoutBytes_ -= TimeoutEntryBytes(timeoutOrder_.front());
+        timeoutObjects_.erase(timeoutOrder_.front());
+        timeoutOrder_.pop_front();
+    }
 }
 
 template <class Interface>
@@ -833,7 +862,7 @@ void DirectorImpl<Interface>::GzCbkScanTimeout(const GzScanTimeoutInfo* info, vo
     }
     const auto* name = reinterpret_cast<const char16_t*>(reinterpret_cast<const char*>(info) + info->FileNameOffset);
     const std::wstring ntPath = StringHelper::FromUtf16(name, info->FileNameLength / 2 - 1);
-    CORVANE_RTP_LOG(Logger::LevelInfo, L"Timeout file path = " << ntPath);
+    CORVANE_RTP_LOG(Logger::LevelInfo, L"Timeout file path = " << StringHelper::LoggedPath(ntPath));
     auto* self = static_cast<DirectorImpl*>(context);
     if (!self) {
         CORVANE_RTP_LOG(Logger::LevelError, L"No self");
@@ -841,7 +870,7 @@ void DirectorImpl<Interface>::GzCbkScanTimeout(const GzScanTimeoutInfo* info, vo
     }
     const std::wstring path = NTPath::ConvertNTtoWin32(ntPath);
     if (path.empty()) return;
-    CORVANE_RTP_LOG(Logger::LevelInfo, L"Converted Win32 path = " << path);
+    CORVANE_RTP_LOG(Logger::LevelInfo, L"Converted Win32 path = " << StringHelper::LoggedPath(path));
     self->AddTimeoutObject(path);
 }
 
@@ -865,6 +894,7 @@ void DirectorImpl<Interface>::GzCbkFileCloseHandle(const GzFileCloseInfo* info, 
             return;
         }
         object = std::move(pending->second);
+        self->pendingCloseBytes_ -= CleaningQueue::BytesOf(*object);
         self->pendingClose_.erase(pending);
         // A time-out reported while this scan ran (its refusal then reached no one) is settled here: the path must
         // not let a later open of it through as a late result.

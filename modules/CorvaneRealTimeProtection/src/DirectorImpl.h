@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AdvancedSettings.h"
+#include "CleaningQueue.h"
 #include "CorvaneRealTimeProtection/IDirector.h"
 #include "CorvaneRealTimeProtection/IParameters.h"
 #include "DllHelper/Dll.h"
@@ -14,7 +15,6 @@
 #include "SignalsImpl.h"
 
 #include <boost/filesystem/path.hpp>
-#include <boost/lockfree/queue.hpp>
 #include <boost/thread/condition_variable.hpp>
 #include <boost/thread/mutex.hpp>
 #include <boost/thread/thread.hpp>
@@ -40,9 +40,10 @@ boost::filesystem::path EngineFolder();
 //
 // Threads: made and destroyed on the kernel's thread. The minifilter calls the three callbacks on its own worker
 // threads, the kernel's remote-call threads call the interface, and the three cleaning threads (nice 10) wait on
-// `infectedObjectsAvailable_`. `detectionLock_` guards `pendingClose_`, `timeoutLock_` guards `timeoutObjects_`
-// (both recursive; the timeout lock first when both are needed; neither is held across a file open, since a worker
-// waiting on one would hold an open of someone else's); `infectedObjects_` needs no lock. The scan
+// `infectedObjectsAvailable_`. `detectionLock_` guards `pendingClose_` and `pendingCloseBytes_`, `timeoutLock_`
+// guards `timeoutObjects_`, `timeoutOrder_` and `timeoutBytes_` (both recursive; the timeout lock first when both
+// are needed; neither is held across a file open, since a worker waiting on one would hold an open of someone
+// else's); `infectedObjects_` has its own lock. The scan
 // paths read the settings' copies atomically and the pool without a lock (it does not change after the start).
 // `cleaningLock_` guards `cleaningPaths_`, the paths the cleaning threads are cleaning now.
 template <class Interface>
@@ -106,7 +107,8 @@ class DirectorImpl : public Interface {
     // test reads the bytes that were scanned, through the section's descriptor.
     std::int32_t ProcessScannedFile(const GzScanRequest* request, CorvaneAntiMalwareEngine::ObjectStatus::Enum status,
                                     const std::wstring& path, int descriptor);
-    // Hands a detection to the cleaning threads; a full queue drops it with a line that names it.
+    // Hands a detection to the cleaning threads; one past its owner's share of the queue is dropped with a line on
+    // that owner's behalf that names it.
     void QueueInfectedObject(std::unique_ptr<InfectedObject> object);
     // Whether the path's scan had timed out; the entry goes either way.
     bool TakeTimeoutObject(const std::wstring& path);
@@ -129,11 +131,13 @@ class DirectorImpl : public Interface {
     AdvancedSettings advanced_;
     std::recursive_mutex detectionLock_;
     std::map<std::int32_t, std::unique_ptr<InfectedObject>> pendingClose_;
+    std::uint64_t pendingCloseBytes_ = 0;
     std::recursive_mutex timeoutLock_;
-    // At most 4,096 paths; the oldest goes first.
+    // At most 4,096 paths and 16 MiB of them; the oldest goes first.
     std::set<std::wstring> timeoutObjects_;
     std::deque<std::wstring> timeoutOrder_;
-    boost::lockfree::queue<InfectedObject*, boost::lockfree::fixed_sized<true>> infectedObjects_{16384};
+    std::uint64_t timeoutBytes_ = 0;
+    CleaningQueue infectedObjects_;
     boost::thread_group cleaningThreads_;
     std::shared_ptr<ProcessHelper::Event> infectedObjectsAvailable_;
     // A file's write and its opens may each be judged, so one path can be queued more than once: a second

@@ -10,6 +10,8 @@
 #include "ExceptionHelper/Exception.h"
 #include "FileIdentityOf.h"
 #include "Log.h"
+#include "RunLines.h"
+#include "StringHelper/LoggedPath.h"
 #include "StringHelper/StringHelper.h"
 #include "VendorSdk/ThreatScanner.h"
 
@@ -148,6 +150,7 @@ template <class Interface>
 void CleanerImpl<Interface>::StartInternal(std::uint64_t reportId,
                                            boost::intrusive_ptr<CorvaneScannerHistory::IReport> report,
                                            std::uint32_t processId, const std::optional<Caller>& caller) {
+    const RunLines lines(owner_, processId);
     enum class End { Confirmation, Stopped, Done, Failed };
     End end = End::Failed;
     std::uint64_t endedReportId = 0;
@@ -339,6 +342,7 @@ void CleanerImpl<Interface>::Pause(Context& context) {
 
 template <class Interface>
 void CleanerImpl<Interface>::RunCleaningThread(Context& context) {
+    const RunLines lines(owner_, context.process_id_);
     // A caller's clean opens each detection's file with the caller's access: what the caller cannot read now is
     // not touched.
     const OpensAsCaller asCaller(context.caller_ ? &*context.caller_ : nullptr);
@@ -465,7 +469,8 @@ void CleanerImpl<Interface>::CleanObject(Context& context, const EnginePtr& engi
         case HeldObject::Opening::Refused:
             // A link on the way, or no longer a regular file: whatever is there now is not what the scan found.
             CORVANE_SCANNER_LOG(CleanerFunction, "RunCleaningThread", Logger::LevelError,
-                                L"Couldn't open object for cleaning. Path: " << path << L". Error: "
+                                L"Couldn't open object for cleaning. Path: " << StringHelper::LoggedPath(path)
+                                                                             << L". Error: "
                                                                              << Wide(std::strerror(held.Error())));
             object->ObjectStatus(ObjectStatus::ScanFailed);
             object->ActionFailed(CorvaneScannerHistory::ActionFailedReason::NotOpened);
@@ -489,7 +494,7 @@ void CleanerImpl<Interface>::CleanChangedFile(Context& context, const EnginePtr&
                                               const InfectedObjectPtr& object) {
     const std::wstring path = object->ObjectPath();
     CORVANE_SCANNER_LOG(CleanerFunction, "RunCleaningThread", Logger::LevelWarning,
-                        L"Object changed since the scan. Scanned again. Path: " << path);
+                        L"Object changed since the scan. Scanned again. Path: " << StringHelper::LoggedPath(path));
     context.object_changed_ = true;
     context.held_identity_ = FileIdentityOf(held.File());
     const ObjectStatus::Enum before = object->ObjectStatus();
@@ -507,7 +512,7 @@ void CleanerImpl<Interface>::CleanChangedFile(Context& context, const EnginePtr&
         KeepChangedFile(object);
     } else {
         CORVANE_SCANNER_LOG(CleanerFunction, "RunCleaningThread", Logger::LevelError,
-                            L"Couldn't scan the changed object. Kept. Path: " << path);
+                            L"Couldn't scan the changed object. Kept. Path: " << StringHelper::LoggedPath(path));
         object->ObjectStatus(ObjectStatus::ScanFailed);
         object->ActionFailed(CorvaneScannerHistory::ActionFailedReason::EngineFailed);
     }
@@ -516,7 +521,8 @@ void CleanerImpl<Interface>::CleanChangedFile(Context& context, const EnginePtr&
 template <class Interface>
 void CleanerImpl<Interface>::KeepChangedFile(const InfectedObjectPtr& object) {
     CORVANE_SCANNER_LOG(CleanerFunction, "ProcessCleanObject", Logger::LevelWarning,
-                        L"Object changed since the scan and is clean now. Kept. Path: " << object->ObjectPath());
+                        L"Object changed since the scan and is clean now. Kept. Path: "
+                            << StringHelper::LoggedPath(object->ObjectPath()));
     object->ObjectStatus(ObjectStatus::ScanFailed);
     object->ActionFailed(CorvaneScannerHistory::ActionFailedReason::Changed);
 }
@@ -531,7 +537,8 @@ bool CleanerImpl<Interface>::IsDetectedFile(const InfectedObjectPtr& object, con
 template <class Interface>
 ObjectStatus::Enum CleanerImpl<Interface>::CleanFile(Context& context, const EnginePtr& engine, const HeldObject& held,
                                                      const std::wstring& path) {
-    CORVANE_SCANNER_LOG(CleanerFunction, "CleanFile", Logger::LevelInfo, L"Clean file. Path: " << path);
+    CORVANE_SCANNER_LOG(CleanerFunction, "CleanFile", Logger::LevelInfo,
+                        L"Clean file. Path: " << StringHelper::LoggedPath(path));
     if (beforeCleanFile_) beforeCleanFile_(held.Path());
     ObjectStatus::Enum status = ObjectStatus::ScanFailed;
     context.held_ = &held;
@@ -593,7 +600,8 @@ void CleanerImpl<Interface>::ProcessInfectedObject(const Context& context, const
     if (context.object_changed_) object->Identity(context.held_identity_);
     const ScanAction::Enum scanAction = object->ScanAction();
     CORVANE_SCANNER_LOG(CleanerFunction, "ProcessInfectedObject", Logger::LevelInfo,
-                        L"Process infected object. Object path: " << object->ObjectPath() << L". Scan action: "
+                        L"Process infected object. Object path: " << StringHelper::LoggedPath(object->ObjectPath())
+                                                                  << L". Scan action: "
                                                                   << static_cast<std::int32_t>(scanAction));
     action = scanAction;
 }
@@ -604,7 +612,8 @@ void CleanerImpl<Interface>::ProcessSuspiciousObject(const Context& context, con
     if (context.object_changed_) object->Identity(context.held_identity_);
     const ScanAction::Enum scanAction = object->ScanAction();
     CORVANE_SCANNER_LOG(CleanerFunction, "ProcessSuspiciousObject", Logger::LevelInfo,
-                        L"Process suspicious object. Object path: " << object->ObjectPath() << L". Scan action: "
+                        L"Process suspicious object. Object path: " << StringHelper::LoggedPath(object->ObjectPath())
+                                                                    << L". Scan action: "
                                                                     << static_cast<std::int32_t>(scanAction));
     action = scanAction;
 }
@@ -617,7 +626,8 @@ void CleanerImpl<Interface>::ProcessCleanObject(const Context& context, const In
     // Another file than the detected one: what the whole file is decides, once the engine is done with it.
     if (context.object_changed_) return;
     CORVANE_SCANNER_LOG(CleanerFunction, "ProcessCleanObject", Logger::LevelInfo,
-                        L"Process clean object. Object path: " << object->ObjectPath() << L". Scan action: "
+                        L"Process clean object. Object path: " << StringHelper::LoggedPath(object->ObjectPath())
+                                                               << L". Scan action: "
                                                                << static_cast<std::int32_t>(object->ScanAction()));
     CORVANE_SCANNER_LOG(CleanerFunction, "ProcessCleanObject", Logger::LevelInfo, L"Object no longer infected. Kept");
     object->ObjectStatus(ObjectStatus::Clean);
@@ -641,9 +651,9 @@ void CleanerImpl<Interface>::GateForCaller(
         case ScanAction::QuarMoveArch:
             if (context.held_->MayRemoveAsCaller(*context.caller_)) return;
             CORVANE_SCANNER_LOG(CleanerFunction, "RunCleaningThread", Logger::LevelWarning,
-                                L"Not moved to the quarantine: user " << context.caller_->uid
-                                                                      << L" may not remove the file. Path: "
-                                                                      << object->ObjectPath());
+                                L"Not moved to the quarantine: user "
+                                    << context.caller_->uid << L" may not remove the file. Path: "
+                                    << StringHelper::LoggedPath(object->ObjectPath()));
             object->ObjectStatus(ObjectStatus::ScanFailed);
             object->ActionFailed(CorvaneScannerHistory::ActionFailedReason::NotPermitted);
             action = ScanAction::None;
@@ -664,14 +674,15 @@ void CleanerImpl<Interface>::RemoveCallersFile(Context& context, const HeldObjec
             object->ObjectStatus(ObjectStatus::Deleted);
             return;
         case HeldObject::Removal::Changed:
-            CORVANE_SCANNER_LOG(CleanerFunction, "RunCleaningThread", Logger::LevelWarning,
-                                L"Not deleted: the object changed. Path: " << object->ObjectPath());
+            CORVANE_SCANNER_LOG(
+                CleanerFunction, "RunCleaningThread", Logger::LevelWarning,
+                L"Not deleted: the object changed. Path: " << StringHelper::LoggedPath(object->ObjectPath()));
             why = CorvaneScannerHistory::ActionFailedReason::Changed;
             break;
         case HeldObject::Removal::Failed:
             CORVANE_SCANNER_LOG(CleanerFunction, "RunCleaningThread", Logger::LevelWarning,
                                 L"Not deleted: user " << context.caller_->uid << L" may not remove the file. Path: "
-                                                      << object->ObjectPath());
+                                                      << StringHelper::LoggedPath(object->ObjectPath()));
             why = CorvaneScannerHistory::ActionFailedReason::NotPermitted;
             break;
     }

@@ -12,6 +12,7 @@
 #include <climits>
 #include <deque>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 namespace CorvaneScanner {
@@ -59,7 +60,25 @@ bool ListedFiles::Take(std::uint32_t owner, std::uint64_t size) {
 }
 
 bool ListedFiles::Add(ListedFile file, std::uint32_t owner, std::uint64_t size) {
-    if (full_ || Listed(file.identity)) return false;
+    if (full_) return false;
+    const auto listed = seen_.find({file.identity.device, file.identity.inode});
+    if (listed != seen_.end()) {
+        ListedFile& earlier = files_[listed->second];
+        Listing& listing = listings_[listed->second];
+        if (!MachinesOwner(owner) || MachinesOwner(listing.owner)) return false;
+        // Found again by the machine's own: it is the machine's while the machine's share has room (past it the
+        // user's listing stands), and what it took of the user's share is given back.
+        Share& machine = shares_[owner];
+        if (machine.files >= FilesPerUser || size > BytesPerUser - machine.bytes) return false;
+        ++machine.files;
+        machine.bytes += size;
+        Share& user = shares_[listing.owner];
+        --user.files;
+        user.bytes -= std::min(user.bytes, listing.size);
+        listing = Listing{owner, size};
+        earlier.user.reset();
+        return true;
+    }
     if (files_.size() >= Limit) {
         full_ = true;
         return false;
@@ -70,13 +89,60 @@ bool ListedFiles::Add(ListedFile file, std::uint32_t owner, std::uint64_t size) 
     }
     if (!Take(owner, size)) return false;
     if (file.held) ++held_;
-    seen_.emplace(file.identity.device, file.identity.inode);
+    seen_.emplace(std::make_pair(file.identity.device, file.identity.inode), files_.size());
     files_.push_back(std::move(file));
+    listings_.push_back(Listing{owner, size});
     return true;
 }
 
 bool ListedFiles::Listed(const ObjectIdentity& identity) const {
     return seen_.count({identity.device, identity.inode}) != 0;
+}
+
+std::vector<std::pair<const ListedFile*, std::uint32_t>> ListedFiles::ScanOrder(std::size_t entriesFrom,
+                                                                                std::size_t entriesEnd) const {
+    std::vector<std::pair<const ListedFile*, std::uint32_t>> order;
+    order.reserve(files_.size());
+    const auto entry = [&](std::size_t index) { return index >= entriesFrom && index < entriesEnd; };
+    for (const bool entries : {true, false})
+        for (std::size_t index = 0; index < files_.size(); ++index)
+            if (MachinesOwner(listings_[index].owner) && entry(index) == entries)
+                order.emplace_back(&files_[index], listings_[index].owner);
+    std::map<std::uint32_t, std::deque<const ListedFile*>> users;
+    for (std::size_t index = 0; index < files_.size(); ++index)
+        if (!MachinesOwner(listings_[index].owner)) users[listings_[index].owner].push_back(&files_[index]);
+    while (!users.empty())
+        for (auto user = users.begin(); user != users.end();) {
+            order.emplace_back(user->second.front(), user->first);
+            user->second.pop_front();
+            user = user->second.empty() ? users.erase(user) : std::next(user);
+        }
+    return order;
+}
+
+std::uint32_t FirstUserId(const std::string& loginDefinitions) {
+    std::istringstream lines(loginDefinitions);
+    std::string line;
+    std::uint32_t first = 1000;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::string name;
+        unsigned long value = 0;
+        if (words >> name && name == "UID_MIN" && words >> value && value > 0 && value < 0xFFFFFFFFul)
+            first = static_cast<std::uint32_t>(value);
+    }
+    return first;
+}
+
+bool MachinesOwner(std::uint32_t owner) {
+    static const std::uint32_t firstUser = [] {
+        std::ifstream file("/etc/login.defs");
+        std::ostringstream text;
+        text << file.rdbuf();
+        return FirstUserId(text.str());
+    }();
+    static const std::uint32_t serviceUser = static_cast<std::uint32_t>(::geteuid());
+    return owner < firstUser || owner == serviceUser;
 }
 
 bool ListedFiles::Spent(std::uint32_t owner) const {
@@ -103,6 +169,13 @@ std::vector<CorvaneScannerHistory::PathNotScanned> ListedFiles::NotScanned() con
             lines.push_back(PathNotScanned{std::to_wstring(owner), NotScannedReason::PastTheBound, share.past});
     if (notAnswered_ != 0) lines.push_back(PathNotScanned{std::wstring(), NotScannedReason::NotAnswered, notAnswered_});
     return lines;
+}
+
+std::map<std::uint32_t, std::uint64_t> ListedFiles::PastTheBoundByUser() const {
+    std::map<std::uint32_t, std::uint64_t> past;
+    for (const auto& [owner, share] : shares_)
+        if (share.past != 0) past[owner] = share.past;
+    return past;
 }
 
 FuseMounts FuseMounts::Read() {

@@ -32,11 +32,21 @@ struct ListedFile {
     std::optional<Caller> user;
 };
 
+// Whether the programs and entries of that user are the machine's own: root's, the service's own user's and the
+// system users' (below the first id of the users who log in, UID_MIN of /etc/login.defs, 1000 when it names none).
+// A scan covers the machine's own first, and no user's share bounds them.
+bool MachinesOwner(std::uint32_t owner);
+
+// The first id of the users who log in, from the text of a login.defs file (1000 when it names none).
+std::uint32_t FirstUserId(const std::string& loginDefinitions);
+
 // The files the passes of one scan found, each once by device and inode, in the order found, and what they did not
 // take. What a user can make a pass find (files mapped by their processes, entries in their homes and what those
 // name) is bounded per user: past FilesPerUser files and lines or BytesPerUser bytes of one user's, what else is
 // found for that user is counted (one line per user), not listed; past Limit files in all nothing more is kept,
-// and Full() tells so. Used by one thread.
+// and Full() tells so. A file a user's pass listed first that the machine's own entries or programs name as well
+// becomes the machine's (it leaves the user's share), so no user can put the machine's files into a share of their
+// own that runs out. Used by one thread.
 class ListedFiles {
   public:
     static constexpr std::size_t Limit = 100000;
@@ -48,7 +58,8 @@ class ListedFiles {
     static std::size_t HeldLimit();
 
     // Lists a file found for user `owner` (whose share it takes, with its size): false for a file listed already,
-    // once full, and for one past the user's bound, which is counted.
+    // once full, and for one past the user's bound, which is counted. A file a user listed that the machine's own
+    // finds becomes the machine's, read with the service's access (true: it is listed anew for the machine).
     bool Add(ListedFile file, std::uint32_t owner, std::uint64_t size);
     bool Listed(const ObjectIdentity& identity) const;
     // Whether user `owner` has had the share of a scan: what more is found for that user is only counted.
@@ -62,9 +73,18 @@ class ListedFiles {
     void NotAnswered() { ++notAnswered_; }
     bool Full() const { return full_; }
     const std::vector<ListedFile>& Files() const { return files_; }
+    // The user whose share the file listed `index`-th takes.
+    std::uint32_t OwnerOf(std::size_t index) const { return listings_[index].owner; }
+    // The files in the order the scan takes them, each with the user whose share it takes: the machine's own from
+    // the start-up entries (listed from `entriesFrom` on, and before `entriesEnd`), then the machine's own others,
+    // then the users', taken in turn from each user, each user's in the order found.
+    std::vector<std::pair<const ListedFile*, std::uint32_t>> ScanOrder(std::size_t entriesFrom,
+                                                                       std::size_t entriesEnd) const;
     // What the passes did not take, for the report: each path that is no file, one line per user past the bound
     // (the user's id as its path), the processes that did not answer.
     std::vector<CorvaneScannerHistory::PathNotScanned> NotScanned() const;
+    // The users' files past their bound, by user (the lines NotScanned gives for them).
+    std::map<std::uint32_t, std::uint64_t> PastTheBoundByUser() const;
 
   private:
     struct Share {
@@ -75,8 +95,16 @@ class ListedFiles {
     // Takes one file or line of the user's share; false when it is spent (and the file is counted past it).
     bool Take(std::uint32_t owner, std::uint64_t size);
 
-    std::set<std::pair<dev_t, ino_t>> seen_;
+    // Whose share each listed file takes, and its size, beside files_.
+    struct Listing {
+        std::uint32_t owner = 0;
+        std::uint64_t size = 0;
+    };
+
+    // Each listed file's place in files_.
+    std::map<std::pair<dev_t, ino_t>, std::size_t> seen_;
     std::vector<ListedFile> files_;
+    std::vector<Listing> listings_;
     std::size_t held_ = 0;
     std::map<std::uint32_t, Share> shares_;
     std::vector<std::string> notFiles_;

@@ -8,6 +8,7 @@
 #include "PlatformHelpers/CorvaneCommon/StoreFailure.h"
 #include "PlatformHelpers/CorvaneCommon/StoreRecords.h"
 #include "ScanPathsImpl.h"
+#include "StringHelper/LoggedPath.h"
 #include "StringHelper/StringHelper.h"
 #include "sqlitepp/sqlitepp.h"
 
@@ -311,7 +312,7 @@ void ScanPathsImpl<Interface>::Add(const std::vector<std::wstring>& paths) {
                 const std::wstring path = PathHelper::PlainPath(given);
                 if (Exists(*session, path)) {
                     CORVANE_SCANNER_LOG(ScanPathsFunction, "Add", Logger::LevelInfo,
-                                        L"Scan path already exists. Path: " << path);
+                                        L"Scan path already exists. Path: " << StringHelper::LoggedPath(path));
                     continue;
                 }
                 // The new row's id comes from the insert itself: the session is shared with the other lists, so

@@ -12,17 +12,21 @@
 #include "FileIdentityOf.h"
 #include "ListedFiles.h"
 #include "Log.h"
+#include "Logger/LinesOnBehalf.h"
 #include "PathHelpers.h"
 #include "PlatformHelpers/CorvaneCommon/DataFolderReserve.h"
 #include "PlatformHelpers/DigitalSignatureHelper/MakerSignature.h"
+#include "RunLines.h"
 #include "RunningPrograms.h"
 #include "StartupEntries.h"
+#include "StringHelper/LoggedPath.h"
 #include "StringHelper/StringHelper.h"
 #include "ThreadPriority.h"
 #include "VendorSdk/ThreatScanner.h"
 
 #include <boost/exception/diagnostic_information.hpp>
 #include <boost/filesystem/operations.hpp>
+#include <boost/scope_exit.hpp>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -62,10 +66,11 @@ std::string Narrow(const std::wstring& text) { return StringHelper::ToNarrow(tex
 
 std::wstring Diagnostic() { return StringHelper::ToWide(boost::current_exception_diagnostic_information()); }
 
-// A path as the file-system library writes it into a stream: in double quotes, with & escaping quotes and itself.
+// A path as the file-system library writes it into a stream: in double quotes, with & escaping quotes and itself;
+// cut as every path a log line names is.
 std::wstring Quoted(const std::string& path) {
     std::wstring quoted = L"\"";
-    for (const wchar_t character : Wide(path)) {
+    for (const wchar_t character : Wide(StringHelper::LoggedPath(path))) {
         if (character == L'"' || character == L'&') quoted += L'&';
         quoted += character;
     }
@@ -170,6 +175,8 @@ ScannerImpl<Interface>::ScannerImpl(boost::intrusive_ptr<IParameters> parameters
 
 template <class Interface>
 ScannerImpl<Interface>::~ScannerImpl() {
+    // No waiting start may begin once the run under way is stopped.
+    EndTurns();
     Stop();
     std::lock_guard<std::mutex> lock(threadMutex_);
     if (scanThread_.joinable()) scanThread_.join();
@@ -224,9 +231,12 @@ bool ScannerImpl<Interface>::GivesWay() {
 }
 
 template <class Interface>
-bool ScannerImpl<Interface>::ClaimLocked(std::uint32_t owner, bool givesWay) {
-    if (busy_ || (givesWay && takingOver_)) return false;
+bool ScannerImpl<Interface>::ClaimLocked(std::uint32_t owner, bool givesWay, bool inTurn) {
+    // A user's start never takes the scanner before the users who wait for it: the turns thread starts theirs.
+    if (busy_ || (givesWay && takingOver_) || (givesWay && !inTurn && !turns_.Empty())) return false;
     busy_ = true;
+    claimedAt_ = clock_->Steady();
+    turnOver_ = false;
     owner_ = owner;
     givesWay_ = givesWay;
     gaveWay_ = false;
@@ -312,6 +322,127 @@ bool ScannerImpl<Interface>::Launch(CorvaneCommon::ScanMode::Enum scanMode, Corv
     return true;
 }
 
+// A user's start while another's run holds the scanner waits its turn: it is put in the user's place of the turns,
+// and the turns thread starts it. The user's own run holding the scanner is a busy scanner, as before.
+template <class Interface>
+StartOutcome::Enum ScannerImpl<Interface>::StartInTurn(CorvaneCommon::ScanMode::Enum scanMode,
+                                                       CorvaneCommon::ScanType::Enum scanType, std::uint32_t processId,
+                                                       std::uint32_t owner, const Caller* caller) {
+    CORVANE_SCANNER_LOG(ScannerFunction, "StartInTurn", Logger::LevelInfo,
+                        L"Start scan. Scan type: " << CorvaneCommon::ScanType::ToEnglishString(scanType));
+    std::optional<Caller> runCaller;
+    if (caller) runCaller = *caller;
+    {
+        std::unique_lock<std::mutex> claim(claimMutex_);
+        if (!ClaimLocked(owner, true)) {
+            if (busy_ && owner_ == owner && turns_.PlaceOf(owner) == turns_.Size()) {
+                claim.unlock();
+                RefuseBusy();
+                return StartOutcome::Busy;
+            }
+            turns_.Wait(
+                WaitingScan{scanMode, scanType, processId, owner, caller != nullptr, caller ? *caller : Caller()});
+            CORVANE_SCANNER_LOG(
+                ScannerFunction, "StartInTurn", Logger::LevelInfo,
+                L"The scan of user " << owner << L" waits its turn; " << turns_.PlaceOf(owner) << L" wait before it");
+            if (!turnsThread_.joinable()) turnsThread_ = std::thread(&ScannerImpl::RunTurns, this);
+            claim.unlock();
+            idle_.notify_all();
+            return StartOutcome::Waits;
+        }
+    }
+    Launch(scanMode, scanType, processId, std::move(runCaller));
+    return StartOutcome::Started;
+}
+
+template <class Interface>
+std::int32_t ScannerImpl<Interface>::TurnOf(std::uint32_t owner) {
+    std::lock_guard<std::mutex> lock(claimMutex_);
+    const std::size_t place = turns_.PlaceOf(owner);
+    return place < turns_.Size() ? static_cast<std::int32_t>(place) : -1;
+}
+
+template <class Interface>
+void ScannerImpl<Interface>::RunTurns() {
+    // The wait for a turn's end looks at the clock again this often, so a test's clock that moves is seen.
+    constexpr std::chrono::milliseconds TurnPoll(100);
+    std::unique_lock<std::mutex> claim(claimMutex_);
+    while (!turnsEnding_) {
+        const WaitingScan* first = turns_.First();
+        if (!first) {
+            idle_.wait(claim);
+            continue;
+        }
+        if (!busy_ && !takingOver_) {
+            WaitingScan next = turns_.TakeFirst();
+            ClaimLocked(next.owner, true, true);
+            claim.unlock();
+            StartWaiting(next);
+            claim.lock();
+            continue;
+        }
+        // A user's run holds the scanner for its turn while another user waits; an administrator's, the service's
+        // and a run already giving way hold it until they end.
+        if (busy_ && givesWay_ && !gaveWay_ && !takingOver_ && owner_ != first->owner) {
+            const TimeHelper::Clock::SteadyTime now = clock_->Steady();
+            const TimeHelper::Clock::SteadyTime ends = claimedAt_ + turn_;
+            if (now < ends) {
+                idle_.wait_for(claim, std::min<TimeHelper::Clock::SteadyTime::duration>(ends - now, TurnPoll));
+                continue;
+            }
+            CORVANE_SCANNER_LOG(ScannerFunction, "RunTurns", Logger::LevelInfo,
+                                L"The scan of user " << owner_.load() << L" has had its turn and gives way to the scan "
+                                                     << L"of user " << first->owner);
+            turnOver_ = true;
+            gaveWay_ = true;
+            claim.unlock();
+            Stop();
+            claim.lock();
+            continue;
+        }
+        idle_.wait(claim);
+    }
+}
+
+template <class Interface>
+void ScannerImpl<Interface>::StartWaiting(WaitingScan& waiting) {
+    const RunLines lines(waiting.owner, waiting.processId);
+    CORVANE_SCANNER_LOG(ScannerFunction, "RunTurns", Logger::LevelInfo,
+                        L"The scan of user " << waiting.owner << L" that waited its turn starts");
+    try {
+        Launch(waiting.scanMode, waiting.scanType, waiting.processId,
+               waiting.asCaller ? std::optional<Caller>(std::move(waiting.caller)) : std::nullopt);
+    } catch (...) {
+        CORVANE_SCANNER_LOG(
+            ScannerFunction, "RunTurns", Logger::LevelError,
+            L"The scan of user " << waiting.owner << L" that waited its turn could not start: " << Diagnostic());
+    }
+}
+
+template <class Interface>
+void ScannerImpl<Interface>::EndTurns() {
+    std::thread ending;
+    std::deque<WaitingScan> dropped;
+    {
+        std::lock_guard<std::mutex> lock(claimMutex_);
+        turnsEnding_ = true;
+        dropped = turns_.TakeAll();
+        ending.swap(turnsThread_);
+    }
+    idle_.notify_all();
+    if (ending.joinable()) ending.join();
+    {
+        std::lock_guard<std::mutex> lock(claimMutex_);
+        turnsEnding_ = false;
+    }
+    for (const WaitingScan& waiting : dropped) {
+        const RunLines lines(waiting.owner, waiting.processId);
+        CORVANE_SCANNER_LOG(
+            ScannerFunction, "EndTurns", Logger::LevelWarning,
+            L"The scan of user " << waiting.owner << L" that waited its turn is not started: the scanner stops");
+    }
+}
+
 template <class Interface>
 void ScannerImpl<Interface>::EndClaim() {
     {
@@ -341,6 +472,14 @@ void ScannerImpl<Interface>::Stop() {
 
 template <class Interface>
 void ScannerImpl<Interface>::Join() {
+    // What is joined ends: no start that waits its turn begins after it. A slot of the run's own signals that joins
+    // leaves the turns as they are (the turns thread may be joining this very thread to start the next run).
+    bool onTheRun = false;
+    {
+        std::lock_guard<std::mutex> lock(threadMutex_);
+        onTheRun = scanThread_.joinable() && scanThread_.get_id() == boost::this_thread::get_id();
+    }
+    if (!onTheRun) EndTurns();
     std::lock_guard<std::mutex> lock(threadMutex_);
     // A slot of the run's own signals may ask to wait for the run it runs on.
     if (scanThread_.joinable() && scanThread_.get_id() != boost::this_thread::get_id()) scanThread_.join();
@@ -374,6 +513,7 @@ void ScannerImpl<Interface>::StartInternal(CorvaneCommon::ScanMode::Enum scanMod
                                            CorvaneCommon::ScanType::Enum scanType, std::uint32_t processId,
                                            std::optional<Caller> caller,
                                            const std::shared_ptr<std::promise<void>>& prepared) {
+    const RunLines lines(owner_, processId);
     bool reported = false;
     // Whether ScanStarted was raised: only a run that was announced is ended by a signal.
     bool announced = false;
@@ -463,8 +603,15 @@ void ScannerImpl<Interface>::StartInternal(CorvaneCommon::ScanMode::Enum scanMod
                             : stopped                      ? CorvaneScannerHistory::ScanEnd::Stopped
                                                            : CorvaneScannerHistory::ScanEnd::Whole);
             if (stopped) {
+                // Giving way to the machine's scan is the machine's doing: its line is the service's own, as the
+                // administrator's and the scheduler's starts are. Giving way after a turn is the user's run's.
+                const bool turnOver = gaveWay && turnOver_;
+                std::optional<Logger::OwnLines> machines;
+                if (gaveWay && !turnOver) machines.emplace();
                 CORVANE_SCANNER_LOG(ScannerFunction, "StartInternal", Logger::LevelInfo,
-                                    (gaveWay ? L"Scan stopped: it gave way to the machine's scan" : L"Scan stopped"));
+                                    (turnOver  ? L"Scan stopped: it had its turn and gave way to another user's scan"
+                                     : gaveWay ? L"Scan stopped: it gave way to the machine's scan"
+                                               : L"Scan stopped"));
                 run.report_->ScanStopped();
                 end = End::Stopped;
             } else {
@@ -686,14 +833,16 @@ void ScannerImpl<Interface>::InitQueues(Context& context) {
                 counting.release();
             else
                 CORVANE_SCANNER_LOG(ScannerFunction, "InitQueues", Logger::LevelError,
-                                    L"Couldn't add path to counting paths queue. Path: " << Wide(path.string()));
+                                    L"Couldn't add path to counting paths queue. Path: "
+                                        << Wide(StringHelper::LoggedPath(path.string())));
             auto scanning = std::make_unique<WorkItem>();
             scanning->path = path.string();
             if (context.scan_paths_queue_.bounded_push(scanning.get()))
                 scanning.release();
             else
-                CORVANE_SCANNER_LOG(ScannerFunction, "InitQueues", Logger::LevelError,
-                                    L"Couldn't add path to scan paths queue. Path: " << Wide(path.string()));
+                CORVANE_SCANNER_LOG(
+                    ScannerFunction, "InitQueues", Logger::LevelError,
+                    L"Couldn't add path to scan paths queue. Path: " << Wide(StringHelper::LoggedPath(path.string())));
         } catch (const boost::filesystem::filesystem_error& error) {
             CORVANE_SCANNER_LOG(ScannerFunction, "InitQueues", Logger::LevelError, Wide(error.what()));
         }
@@ -838,6 +987,13 @@ void ScannerImpl<Interface>::SaveReport(Context& context, CorvaneScannerHistory:
     if (context.caller_) context.report_->NotReadableByCaller(context.not_readable_.load());
     using CorvaneScannerHistory::NotScannedReason;
     using CorvaneScannerHistory::PathNotScanned;
+    // One line per user of the files the system pass did not scan for that user's shares (files and bytes, time).
+    std::map<std::uint32_t, std::uint64_t> past = context.past_the_bound_;
+    for (const auto& [owner, count] : context.time_shares_.LeftOutCounts()) past[owner] += count;
+    std::vector<PathNotScanned> pastLines;
+    for (const auto& [owner, count] : past)
+        pastLines.push_back(PathNotScanned{std::to_wstring(owner), NotScannedReason::PastTheBound, count});
+    AddNotScanned(context, pastLines);
     if (const std::uint64_t notListed = context.not_listed_.load())
         context.report_->AddPathNotScanned(PathNotScanned{std::wstring(), NotScannedReason::NotListed, notListed});
     if (context.out_of_time_) {
@@ -868,6 +1024,7 @@ void ScannerImpl<Interface>::SaveReport(Context& context, CorvaneScannerHistory:
 template <class Interface>
 void ScannerImpl<Interface>::RunProgressThread(Context& context) {
     SetThreadPriority();
+    const RunLines lines(owner_, context.process_id_);
     std::uint64_t written = 0;
     try {
         for (std::uint64_t tick = 1; !boost::this_thread::interruption_requested() && !stopped_; ++tick) {

@@ -12,9 +12,11 @@
 #include "ProgressImpl.h"
 #include "RootkitScan.h"
 #include "RunFailure.h"
+#include "ScanTurns.h"
 #include "ScannerSignalsImpl.h"
 #include "Stopwatch.h"
 #include "TimeHelper/Clock.h"
+#include "TimeShares.h"
 
 #include <boost/filesystem/path.hpp>
 #include <boost/intrusive_ptr.hpp>
@@ -29,11 +31,13 @@
 #include <cstdint>
 #include <functional>
 #include <future>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace CorvaneScanner {
@@ -64,8 +68,10 @@ struct WorkItem {
 // flag and event together); runMutex_ guards the pointer to the running context, through which Stop also wakes
 // idle workers, and threadMutex_ the scan thread. claimMutex_ guards claiming the scanner for a run (busy_ set with
 // the run's owner, whether it gives way and its stop and reset flags cleared, so a Stop after the claim is never
-// lost), the end of a run (busy_ cleared, `idle_` notified) and `takingOver_`; takeOverMutex_ lets one TakeOver run
-// at a time.
+// lost), the end of a run (busy_ cleared, `idle_` notified), `takingOver_`, the users' turns (`turns_`, `claimedAt_`,
+// `turnsEnding_` and the turns thread's handle); takeOverMutex_ lets one TakeOver run at a time. The turns thread
+// (started by the first start that waits its turn, ended and joined by Join and the destructor) starts each waiting
+// start when its turn comes; it waits on `idle_`.
 template <class Interface>
 class ScannerImpl : public Interface {
   public:
@@ -157,6 +163,13 @@ class ScannerImpl : public Interface {
         std::atomic<std::uint64_t> not_listed_{0};
         // Set when a quick scan reached its time bound: the run was stopped by its own bound, not by a user.
         std::atomic<bool> out_of_time_{false};
+        // Each user's share of a quick scan's time, and the users' files the system pass found past their shares
+        // of files and bytes: written, with those past the share of time, as one line per user when the run ends.
+        TimeShares time_shares_;
+        std::map<std::uint32_t, std::uint64_t> past_the_bound_;
+        // The users' listed files (not the machine's own), by identity, with the user whose share each takes.
+        // Written by the system pass before any scanning worker starts.
+        std::map<std::pair<dev_t, ino_t>, std::uint32_t> shares_of_files_;
     };
 
     // The rows of files the system pass listed and the engine could not judge whole that one scan writes.
@@ -169,6 +182,8 @@ class ScannerImpl : public Interface {
     // How long a quick scan runs at the most (its paused time not counted), so the quick scan page's "Takes under a
     // minute" holds whatever the machine's users run.
     static constexpr std::chrono::seconds QuickScanSeconds{50};
+    // Each user's programs and entries take at most this part of the quick scan's time.
+    static constexpr int QuickScanUserShareDivisor = 5;
 
     ScannerImpl(boost::intrusive_ptr<IParameters> parameters, boost::shared_ptr<const TimeHelper::Clock> clock);
     ~ScannerImpl() override;
@@ -190,6 +205,9 @@ class ScannerImpl : public Interface {
     bool GivesWay() override;
     bool TakeOver(CorvaneCommon::ScanMode::Enum scanMode, CorvaneCommon::ScanType::Enum scanType,
                   std::uint32_t processId, std::uint32_t owner) override;
+    StartOutcome::Enum StartInTurn(CorvaneCommon::ScanMode::Enum scanMode, CorvaneCommon::ScanType::Enum scanType,
+                                   std::uint32_t processId, std::uint32_t owner, const Caller* caller) override;
+    std::int32_t TurnOf(std::uint32_t owner) override;
     void Pause() override;
     void Resume() override;
     void Reset() override;
@@ -216,16 +234,25 @@ class ScannerImpl : public Interface {
 
     // How long TakeOver waits for the run it stopped to end.
     void TakeOverWaitForTesting(std::chrono::milliseconds wait) { takeOverWait_ = wait; }
+    // How long a user's run holds the scanner while another user waits.
+    void TurnForTesting(std::chrono::milliseconds turn) { turn_ = turn; }
 
   private:
     bool StartRun(CorvaneCommon::ScanMode::Enum scanMode, CorvaneCommon::ScanType::Enum scanType,
                   std::uint32_t processId, std::uint32_t owner, std::optional<Caller> caller, bool givesWay);
-    // Claims the scanner for a run of `owner` (claimMutex_ held): false, with ScannerBusy raised, when a run is
-    // under way or, for a run that gives way, a TakeOver is.
-    bool ClaimLocked(std::uint32_t owner, bool givesWay);
+    // Claims the scanner for a run of `owner` (claimMutex_ held): false when a run is under way or, for a run that
+    // gives way, a TakeOver is or (unless it is the turn of `owner`'s waiting start) another user's start waits.
+    bool ClaimLocked(std::uint32_t owner, bool givesWay, bool inTurn = false);
     void RefuseBusy();
-    // Ends the claim: busy_ cleared, a waiting TakeOver woken.
+    // Ends the claim: busy_ cleared, a waiting TakeOver and the turns thread woken.
     void EndClaim();
+    // The turns thread: starts the first waiting start when the scanner frees, and makes a user's run that has had
+    // its turn give way to it.
+    void RunTurns();
+    // Starts a waiting start whose turn came; a start that fails is logged on its user's behalf.
+    void StartWaiting(WaitingScan& waiting);
+    // Ends the turns thread; the starts that wait are dropped, logged.
+    void EndTurns();
     // Starts the claimed run's thread; answers once the run has its report.
     bool Launch(CorvaneCommon::ScanMode::Enum scanMode, CorvaneCommon::ScanType::Enum scanType, std::uint32_t processId,
                 std::optional<Caller> caller);
@@ -331,11 +358,19 @@ class ScannerImpl : public Interface {
     // Written only by the Start that set busy_, before the run's thread exists.
     std::atomic<std::uint32_t> owner_{ServiceOwner};
     std::atomic<bool> givesWay_{false};
-    // Set by a TakeOver for the run it stops, whose report then ends GaveWay.
+    // Set by a TakeOver for the run it stops, whose report then ends GaveWay; `turnOver_` too when the turns thread
+    // stopped it, its turn over.
     std::atomic<bool> gaveWay_{false};
+    std::atomic<bool> turnOver_{false};
     bool takingOver_ = false;
     std::mutex takeOverMutex_;
     std::chrono::milliseconds takeOverWait_{30000};
+    ScanTurns turns_;
+    // When the run under way claimed the scanner, on the clock's steady time.
+    TimeHelper::Clock::SteadyTime claimedAt_{};
+    std::chrono::milliseconds turn_{std::chrono::duration_cast<std::chrono::milliseconds>(ScanTurns::Turn)};
+    bool turnsEnding_ = false;
+    std::thread turnsThread_;
     std::mutex threadMutex_;
     boost::thread scanThread_;
     std::mutex pauseMutex_;

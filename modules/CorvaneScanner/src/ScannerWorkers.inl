@@ -141,7 +141,7 @@ bool ScannerImpl<Interface>::TakeHistoryRoom(Context& context, const std::wstrin
     if (!context.history_full_.exchange(true)) {
         CORVANE_SCANNER_LOG(ScannerFunction, "AddInfectedObject", Logger::LevelWarning,
                             L"The scan ended early: the scan history holds all it keeps for user "
-                                << owner_.load() << L". Path not recorded: " << path);
+                                << owner_.load() << L". Path not recorded: " << StringHelper::LoggedPath(path));
         Stop();
     }
     return false;
@@ -243,6 +243,7 @@ bool ScannerImpl<Interface>::IsIdentityExcluded(Context& context, const ObjectId
 template <class Interface>
 void ScannerImpl<Interface>::CalculateTotalFilesCount(Context& context) {
     SetThreadPriority();
+    const RunLines lines(owner_, context.process_id_);
     const OpensAsCaller asCaller(context.caller_ ? &*context.caller_ : nullptr);
     try {
         while (!stopped_) {
@@ -317,7 +318,8 @@ void ScannerImpl<Interface>::CalculateFilesCountInDirectory(Context& context, co
                 return DirectoryWalk::SubFolderDecision::HandedOff;
             }
             CORVANE_SCANNER_LOG(ScannerFunction, "CalculateFilesCountInDirectory", Logger::LevelError,
-                                L"Couldn't add directory to directories for counting queue. Path: " << Wide(sub.path));
+                                L"Couldn't add directory to directories for counting queue. Path: "
+                                    << Wide(StringHelper::LoggedPath(sub.path)));
         }
         return DirectoryWalk::SubFolderDecision::Enter;
     };
@@ -344,6 +346,7 @@ void ScannerImpl<Interface>::CalculateFilesCountInDirectory(Context& context, co
 template <class Interface>
 void ScannerImpl<Interface>::ScanFiles(Context& context) {
     SetThreadPriority();
+    const RunLines lines(owner_, context.process_id_);
     const OpensAsCaller asCaller(context.caller_ ? &*context.caller_ : nullptr);
     bool counted = true;
     EnginePtr engine;
@@ -455,8 +458,9 @@ void ScannerImpl<Interface>::ScanDirectory(Context& context, const EnginePtr& en
                 context.scan_event_->Set();
                 return DirectoryWalk::SubFolderDecision::HandedOff;
             }
-            CORVANE_SCANNER_LOG(ScannerFunction, "ScanDirectory", Logger::LevelError,
-                                L"Couldn't push to scan paths queue. Path: " << Wide(sub.path));
+            CORVANE_SCANNER_LOG(
+                ScannerFunction, "ScanDirectory", Logger::LevelError,
+                L"Couldn't push to scan paths queue. Path: " << Wide(StringHelper::LoggedPath(sub.path)));
         }
         return DirectoryWalk::SubFolderDecision::Enter;
     };
@@ -515,6 +519,19 @@ void ScannerImpl<Interface>::ScanFile(Context& context, const EnginePtr& engine,
 
 template <class Interface>
 void ScannerImpl<Interface>::ScanListedFile(Context& context, const EnginePtr& engine, const WorkItem& item) {
+    // A user's files past that user's share of the scan's time are counted in the user's line, not scanned.
+    const auto share = context.shares_of_files_.find({item.identity.device, item.identity.inode});
+    const std::optional<std::uint32_t> user =
+        share == context.shares_of_files_.end() ? std::nullopt : std::optional<std::uint32_t>(share->second);
+    if (user && context.time_shares_.Spent(*user)) {
+        context.time_shares_.LeftOut(*user);
+        --context.total_files_count_;
+        return;
+    }
+    const TimeHelper::Clock::SteadyTime started = clock_->Steady();
+    BOOST_SCOPE_EXIT_ALL(&) {
+        if (user) context.time_shares_.Spend(*user, clock_->Steady() - started);
+    };
     // A file a user's own start-up entry named is read with that user's access, as it was found.
     const OpensAsCaller asUser(item.user ? &*item.user : nullptr);
     // Through the descriptor the pass held for a file its path no longer leads to; else by its path, without links,
@@ -584,7 +601,7 @@ void ScannerImpl<Interface>::ScanFileHandle(Context& context, const EnginePtr& e
     const UniqueFd descriptor = OpenRegularFileForReading(Narrow(file));
     if (!descriptor.Valid()) {
         CORVANE_SCANNER_LOG(ScannerFunction, "ScanFileHandle", Logger::LevelError,
-                            L"Couldn't create file. Path: " << file);
+                            L"Couldn't create file. Path: " << StringHelper::LoggedPath(file));
         return;
     }
     try {
@@ -625,6 +642,7 @@ void ScannerImpl<Interface>::RunSystemScan(Context& context) {
 template <class Interface>
 void ScannerImpl<Interface>::SystemScan(Context& context) {
     SetThreadPriority();
+    const RunLines lines(owner_, context.process_id_);
     try {
         const EnginePtr engine = CreateMalwareScanner(context);
         boost::signals2::scoped_connection connection(AttachMalwareScannerSignalsAutoClean(context, engine));
@@ -646,38 +664,54 @@ void ScannerImpl<Interface>::SystemScan(Context& context) {
 
 // The files the running programs are made of and those the start-up entries run go to the scanning workers, which
 // scan them as files: counted, recorded, and listed as not judged when not scanned whole. They start after this
-// pass, so everything is queued first.
+// pass, so everything is queued first: the machine's own first (its start-up entries, system units and profiles
+// and what they run, then the programs of root and the system users), then the users', taken from each user in
+// turn; a quick scan gives each user a share of its time (TimeShares).
 template <class Interface>
 void ScannerImpl<Interface>::ListFiles(Context& context) {
     const boost::intrusive_ptr<IOptions>& options = context.options_;
     const auto stopped = [this] { return stopped_.load(); };
     ListedFiles listed;
     context.fuse_mounts_ = FuseMounts::Read();
+    // The entries are listed before the programs, so a file the machine's entries run is the machine's whoever
+    // maps it.
+    if (options->ScanRegistry()) AddStartupFiles(listed, StartupRoot(), context.fuse_mounts_, stopped);
+    const std::size_t entries = listed.Files().size();
     if (options->ScanProcesses()) {
         // The pass reads the process table for a share of the scan's time at the most: the processes whose maps
         // hold it longest cannot take the time of everything else.
         const auto until = clock_->Steady() + ProcessTableSeconds;
         AddRunningProgramFiles(listed, context.fuse_mounts_, [&] { return stopped() || clock_->Steady() >= until; });
     }
-    const std::size_t programs = listed.Files().size();
-    if (options->ScanRegistry()) AddStartupFiles(listed, StartupRoot(), context.fuse_mounts_, stopped);
+    const std::size_t programs = listed.Files().size() - entries;
     if (listed.Full())
         CORVANE_SCANNER_LOG(ScannerFunction, "ListFiles", Logger::LevelWarning,
                             L"More running programs' and start-up entries' files than a scan lists; those past "
                                 << ListedFiles::Limit << L" are not scanned");
     // What the pass did not take (what is no file, each user's files past the bound) is told in the report and in
     // the progress, as the paths asked for and not scanned are.
+    // The users' lines of files past their bound are written when the run ends, with what their share of the time
+    // left out: one line per user.
     std::vector<CorvaneScannerHistory::PathNotScanned> notScanned;
     for (const CorvaneScannerHistory::PathNotScanned& line : listed.NotScanned())
-        if (line.reason != CorvaneScannerHistory::NotScannedReason::NotAFile || !IsExcluded(context, Narrow(line.path)))
+        if ((line.reason != CorvaneScannerHistory::NotScannedReason::NotAFile ||
+             !IsExcluded(context, Narrow(line.path))) &&
+            line.reason != CorvaneScannerHistory::NotScannedReason::PastTheBound)
             notScanned.push_back(line);
     AddNotScanned(context, notScanned);
+    context.past_the_bound_ = listed.PastTheBoundByUser();
+    if (context.scan_type_ == CorvaneCommon::ScanType::Quick)
+        context.time_shares_.Start(std::chrono::duration_cast<TimeShares::Duration>(
+                                       std::chrono::duration<double>(quickScanSeconds_ / QuickScanUserShareDivisor)),
+                                   context.scanning_threads_limit_.load());
     std::uint64_t queued = 0;
-    for (const ListedFile& file : listed.Files()) {
+    for (const auto& [listedFile, owner] : listed.ScanOrder(0, entries)) {
+        const ListedFile& file = *listedFile;
         if (stopped_) break;
         if (IsExcluded(context, file.path)) continue;
         auto item = std::make_unique<WorkItem>(WorkItem{WorkItem::Kind::Listed, file.path, file.identity,
                                                         ObjectIdentity(), ObjectPlace(), file.held, file.user});
+        if (!MachinesOwner(owner)) context.shares_of_files_[{file.identity.device, file.identity.inode}] = owner;
         if (!context.scan_paths_queue_.push(item.get())) {
             CORVANE_SCANNER_LOG(ScannerFunction, "ListFiles", Logger::LevelError,
                                 L"Couldn't add a file to the scan queue. Path: " << Quoted(file.path));
@@ -689,8 +723,8 @@ void ScannerImpl<Interface>::ListFiles(Context& context) {
     context.listed_files_ += queued;
     context.total_files_count_ += queued;
     CORVANE_SCANNER_LOG(ScannerFunction, "ListFiles", Logger::LevelInfo,
-                        L"Files of running programs: " << programs << L", of start-up entries: "
-                                                       << listed.Files().size() - programs << L", to scan: " << queued);
+                        L"Files of running programs: " << programs << L", of start-up entries: " << entries
+                                                       << L", to scan: " << queued);
 }
 
 // ---- Boot-sector pass -------------------------------------------------------------------------------------------
@@ -706,6 +740,7 @@ void ScannerImpl<Interface>::RunBootSectorsScan(Context& context) {
 template <class Interface>
 void ScannerImpl<Interface>::BootSectorsScan(Context& context) {
     SetThreadPriority();
+    const RunLines lines(owner_, context.process_id_);
     try {
         const EnginePtr engine = CreateMalwareScanner(context);
         boost::signals2::scoped_connection connection(AttachMalwareScannerSignalsAutoClean(context, engine));
@@ -747,6 +782,7 @@ void ScannerImpl<Interface>::RunRootkitScan(Context& context) {
 template <class Interface>
 void ScannerImpl<Interface>::RootkitScan(Context& context) {
     SetThreadPriority();
+    const RunLines lines(owner_, context.process_id_);
     try {
         const auto director = parameters_->AntiRootkitEngine();
         std::shared_ptr<Detail::RootkitScan> rootkitScanner;

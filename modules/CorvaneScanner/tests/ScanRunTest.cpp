@@ -783,6 +783,86 @@ TEST_F(ScanRunTest, TheMachinesStartTakesTheScannerFromARunThatGivesWayAndFromNo
     EXPECT_EQ(ListedReports(modules_.history).back()->End(), CorvaneScannerHistory::ScanEnd::Stopped);
 }
 
+// No user keeps another from scanning. A user's start while another's run holds the scanner waits its turn, one
+// place per user in the order asked (asking again keeps the place), and starts by itself: when the scanner frees,
+// or once the user's run that holds it has had its turn, which then gives way (its report says so). The user whose
+// own run holds the scanner is told it is busy; an administrator's run holds it to its end and the turns go on after.
+TEST_F(ScanRunTest, AUsersStartWaitsItsTurnAndStartsWhenTheScannerFreesOrTheRunHoldingItHasHadItsTurn) {
+    using CorvaneScanner::StartOutcome;
+    for (int i = 0; i < 40; ++i) Write(tree_ / ("f" + std::to_string(i)), "x");
+    MakeDirector();
+    Scanner().ThreadsLimitForTesting(2);
+    Scanner().TurnForTesting(std::chrono::milliseconds(300));
+    for (const std::uint32_t user : {0u, 1000u, 2000u, 3000u}) SetCustomPaths({tree_}, user);
+    const auto scanner = director_->Scanner();
+    CorvaneScanner::Caller second;
+    second.uid = 2000;
+    engine_->Hold();
+    ASSERT_EQ(scanner->StartInTurn(ScanMode::Manual, ScanType::Custom, 7, 1000, nullptr), StartOutcome::Started);
+    ASSERT_TRUE(engine_->WaitHeld(2));
+    EXPECT_EQ(scanner->StartInTurn(ScanMode::Manual, ScanType::Custom, 8, 2000, &second), StartOutcome::Waits);
+    EXPECT_EQ(scanner->StartInTurn(ScanMode::Manual, ScanType::Custom, 9, 3000, nullptr), StartOutcome::Waits);
+    EXPECT_EQ(scanner->StartInTurn(ScanMode::Manual, ScanType::Custom, 8, 2000, &second), StartOutcome::Waits)
+        << "asking again keeps the place";
+    EXPECT_EQ(scanner->StartInTurn(ScanMode::Manual, ScanType::Custom, 7, 1000, nullptr), StartOutcome::Busy)
+        << "the user's own run holds the scanner";
+    EXPECT_EQ(scanner->TurnOf(2000), 0);
+    EXPECT_EQ(scanner->TurnOf(3000), 1);
+    EXPECT_EQ(scanner->TurnOf(1000), -1);
+    EXPECT_FALSE(scanner->StartGivingWay(ScanMode::Manual, ScanType::Custom, 7, 4000)) << "no start jumps the turns";
+
+    // User 1000's run has had its turn: it gives way, and user 2000's starts (held in its turn too).
+    ASSERT_TRUE(WaitFor([&] {
+        std::lock_guard<std::mutex> lock(engine_->mutex);
+        return engine_->stopScans >= 2;
+    })) << "the run that held the scanner gave way";
+    engine_->Pass();
+    ASSERT_TRUE(WaitFor([&] { return scanner->Owner() == 2000u; })) << "the first who waited starts";
+    ASSERT_TRUE(engine_->WaitHeld(2));
+    EXPECT_EQ(scanner->TurnOf(3000), 0);
+    EXPECT_EQ(scanner->StartInTurn(ScanMode::Manual, ScanType::Custom, 7, 1000, nullptr), StartOutcome::Waits)
+        << "user 1000 asks again: behind user 3000, who asked first";
+    EXPECT_EQ(scanner->TurnOf(1000), 1);
+    engine_->Release();
+    ASSERT_TRUE(WaitFor([&] { return ListedReports(modules_.history).size() == 4u && !scanner->GivesWay(); }))
+        << "users 3000 and 1000 had their turns";
+
+    const auto reports = ListedReports(modules_.history);
+    ASSERT_EQ(reports.size(), 4u);
+    std::vector<std::uint32_t> owners;
+    for (const auto& report : reports) owners.push_back(report->Owner());
+    EXPECT_EQ(owners, (std::vector<std::uint32_t>{1000, 2000, 3000, 1000}));
+    EXPECT_EQ(reports[0]->End(), CorvaneScannerHistory::ScanEnd::GaveWay);
+    EXPECT_EQ(reports[3]->End(), CorvaneScannerHistory::ScanEnd::Whole);
+    EXPECT_EQ(logger_->Count(Logger::LevelInfo, L"has had its turn and gives way to the scan of user 2000"), 1u);
+    EXPECT_GE(logger_->Count(Logger::LevelInfo, L"Scan stopped: it had its turn and gave way to another user's scan"),
+              1u);
+    EXPECT_EQ(logger_->Count(Logger::LevelInfo, L"Scan stopped: it gave way to the machine's scan"), 0u);
+
+    // An administrator's run holds the scanner to its end, whoever waits; the turns go on after it.
+    engine_->Hold();
+    ASSERT_TRUE(scanner->StartFor(ScanMode::Manual, ScanType::Custom, 7, 0));
+    ASSERT_TRUE(engine_->WaitHeld(2));
+    EXPECT_EQ(scanner->StartInTurn(ScanMode::Manual, ScanType::Custom, 9, 3000, nullptr), StartOutcome::Waits);
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    EXPECT_EQ(scanner->Owner(), 0u) << "past a turn, the administrator's run still holds it";
+    engine_->Release();
+    ASSERT_TRUE(WaitFor([&] { return ListedReports(modules_.history).size() == 6u && !scanner->GivesWay(); }));
+    EXPECT_EQ(ListedReports(modules_.history).back()->Owner(), 3000u);
+    EXPECT_EQ(ListedReports(modules_.history)[4]->End(), CorvaneScannerHistory::ScanEnd::Whole);
+
+    // What still waits when the scanner is joined is not started.
+    engine_->Hold();
+    ASSERT_TRUE(scanner->StartFor(ScanMode::Manual, ScanType::Custom, 7, 0));
+    ASSERT_TRUE(engine_->WaitHeld(2));
+    EXPECT_EQ(scanner->StartInTurn(ScanMode::Manual, ScanType::Custom, 9, 3000, nullptr), StartOutcome::Waits);
+    scanner->Stop();
+    engine_->Release();
+    scanner->Join();
+    EXPECT_EQ(scanner->TurnOf(3000), -1);
+    EXPECT_EQ(logger_->Count(Logger::LevelWarning, L"The scan of user 3000 that waited its turn is not started"), 1u);
+}
+
 // A report's waiting threats belong to whoever started its scan: they make the state ThreatsPending for that user
 // (and, while it is the newest report, for an administrator), not for anyone else; the module's own state says
 // whether any report waits. Each run knows its owner and reads its owner's custom list (the service's, root's), and

@@ -52,11 +52,20 @@ bool EngineControl::WaitHeld(int count) {
     return changed.wait_for(lock, std::chrono::seconds(30), [&] { return held >= count; });
 }
 
+void EngineControl::Pass() {
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        ++passes;
+    }
+    changed.notify_all();
+}
+
 void EngineControl::PassGate(std::unique_lock<std::mutex>& lock) {
     if (!hold) return;
+    const int passed = passes;
     ++held;
     changed.notify_all();
-    changed.wait(lock, [&] { return !hold; });
+    changed.wait(lock, [&] { return !hold || passes != passed; });
     --held;
 }
 

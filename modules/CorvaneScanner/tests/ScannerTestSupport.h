@@ -56,9 +56,13 @@ struct EngineControl {
     bool hold = false;
     int held = 0;
     int stopScans = 0;
+    // Counts the Pass calls: a scan held before one goes on.
+    int passes = 0;
 
     void Hold();
     void Release();
+    // Lets the scans held now go on and keeps the gate shut for the next ones.
+    void Pass();
     // Waits until this many scans are held at the gate.
     bool WaitHeld(int count);
     // For a scan, with the mutex held: waits at the gate while the test holds it.

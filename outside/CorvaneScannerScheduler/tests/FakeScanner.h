@@ -22,8 +22,8 @@ class FakeScanner {
         CorvaneCommon::ScanMode::Enum scanMode;
         CorvaneCommon::ScanType::Enum scanType;
         std::uint32_t processId;
-        // The operation that started it ("Start", "StartFor", "StartGivingWay", "StartAsCaller", "TakeOver") and
-        // for whom.
+        // The operation that started it ("Start", "StartFor", "StartGivingWay", "StartAsCaller", "TakeOver", or
+        // "StartInTurn waits" for a start that waits its turn) and for whom.
         std::string how = "Start";
         std::uint32_t owner = CorvaneScanner::ServiceOwner;
     };
@@ -104,6 +104,20 @@ class OnDemandScanner : public CorvaneScanner::IScanner {
         return Take({scanMode, scanType, processId, "StartAsCaller", caller.uid});
     }
     bool GivesWay() override { return owner_.GivesWay(); }
+    // A scan under way holds the scanner: the start waits its turn (recorded so, "StartInTurn waits").
+    CorvaneScanner::StartOutcome::Enum StartInTurn(CorvaneCommon::ScanMode::Enum scanMode,
+                                                   CorvaneCommon::ScanType::Enum scanType, std::uint32_t processId,
+                                                   std::uint32_t owner, const CorvaneScanner::Caller* caller) override {
+        const CorvaneScanner::State::Enum state = owner_.State();
+        if (state == CorvaneScanner::State::Scanning || state == CorvaneScanner::State::ScanPaused) {
+            owner_.Record({scanMode, scanType, processId, "StartInTurn waits", owner});
+            return CorvaneScanner::StartOutcome::Waits;
+        }
+        return Take({scanMode, scanType, processId, caller ? "StartAsCaller" : "StartGivingWay", owner})
+                   ? CorvaneScanner::StartOutcome::Started
+                   : CorvaneScanner::StartOutcome::Busy;
+    }
+    std::int32_t TurnOf(std::uint32_t) override { return 0; }
     bool TakeOver(CorvaneCommon::ScanMode::Enum scanMode, CorvaneCommon::ScanType::Enum scanType,
                   std::uint32_t processId, std::uint32_t owner) override {
         return Take({scanMode, scanType, processId, "TakeOver", owner});

@@ -1,4 +1,5 @@
 #include "FileSystemHelper/FolderEntries.h"
+#include "Logger/LinesOnBehalf.h"
 #include "Logger/Log.h"
 #include "Logger/LoggerHolder.h"
 #include "PlatformHelpers/Logger/LoggerImpl.h"
@@ -13,9 +14,11 @@
 #include <gtest/gtest.h>
 #include <boost/date_time/posix_time/posix_time.hpp>
 #include <boost/filesystem/operations.hpp>
+#include <boost/make_shared.hpp>
 
 #include <algorithm>
 #include <cerrno>
+#include <cwchar>
 #include <map>
 #include <numeric>
 #include <optional>
@@ -365,11 +368,11 @@ INSTANTIATE_TEST_SUITE_P(Limits, LoggerSizeRule,
                                            SizeRuleCase{-1, {{1}, {2}, {3}}},
                                            SizeRuleCase{1, {{1}, {1, 2}, {3}, {3, 4}}}));
 
-// A flood of lines costs the oldest ones only: the run's files hold the newest lines, in order and without a gap,
-// within the maximum size (each file at most one line past its share), in at most four parts beside the file. The
-// file in use holds the writer's lock the logs clean-up respects; the parts hold none, so the clean-up removes them
-// by their age.
-TEST_F(LoggerFileTest, AFloodOfLinesKeepsTheNewestWithinTheMaximumSize) {
+// A flood of lines costs the oldest ones only, past the run's first part: the run's files hold the start-up part
+// (the first lines, from the first on) and the newest lines, in order and without a gap, within the maximum size
+// (each file at most one line past its share), in at most four parts beside the file. The file in use holds the
+// writer's lock the logs clean-up respects; the parts hold none, so the clean-up removes them by their age.
+TEST_F(LoggerFileTest, AFloodOfLinesKeepsTheStartUpPartAndTheNewestWithinTheMaximumSize) {
     const std::uint64_t oneLine = OneLineFileSize();
     const std::uint64_t partSize = 3 * oneLine;
     Create(0, FilesOfARun * partSize);
@@ -388,12 +391,21 @@ TEST_F(LoggerFileTest, AFloodOfLinesKeepsTheNewestWithinTheMaximumSize) {
         ::close(probe);
     }
     EXPECT_LE(bytes, FilesOfARun * (partSize + oneLine));
-    const std::vector<std::uint64_t> kept = KeptIndexes(Path());
-    ASSERT_FALSE(kept.empty());
-    EXPECT_EQ(kept.back(), Lines);
-    EXPECT_GT(kept.front(), 1u) << "the oldest lines go first";
-    for (std::size_t i = 1; i < kept.size(); ++i) EXPECT_EQ(kept[i], kept[i - 1] + 1) << "a gap at " << i;
-    EXPECT_GE(kept.size(), (FilesOfARun - 1) * 3) << "every part but the file in use is full";
+    const std::vector<std::uint64_t> startUp = IndexesIn(parts.front());
+    ASSERT_FALSE(startUp.empty());
+    for (std::size_t i = 0; i < startUp.size(); ++i) EXPECT_EQ(startUp[i], i + 1) << "the start-up part is whole";
+    std::vector<std::uint64_t> newest;
+    for (std::size_t part = 1; part < parts.size(); ++part) {
+        const std::vector<std::uint64_t> inPart = IndexesIn(parts[part]);
+        newest.insert(newest.end(), inPart.begin(), inPart.end());
+    }
+    const std::vector<std::uint64_t> current = IndexesIn(Path());
+    newest.insert(newest.end(), current.begin(), current.end());
+    ASSERT_FALSE(newest.empty());
+    EXPECT_EQ(newest.back(), Lines);
+    EXPECT_GT(newest.front(), startUp.back() + 1) << "the oldest lines after the start-up part go first";
+    for (std::size_t i = 1; i < newest.size(); ++i) EXPECT_EQ(newest[i], newest[i - 1] + 1) << "a gap at " << i;
+    EXPECT_GE(startUp.size() + newest.size(), (FilesOfARun - 1) * 3) << "every part but the file in use is full";
 
     const int probe = ::open(Path().c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(probe, 0);
@@ -402,6 +414,168 @@ TEST_F(LoggerFileTest, AFloodOfLinesKeepsTheNewestWithinTheMaximumSize) {
     std::size_t entries = 0;
     for (fs::directory_iterator entry(folder_.Path()), end; entry != end; ++entry) ++entries;
     EXPECT_EQ(entries, FilesOfARun) << "nothing else of the run's is left in the folder";
+}
+
+// The texts of the lines of a file and of its parts, oldest first.
+std::vector<std::wstring> KeptTexts(const fs::path& file) {
+    std::vector<std::wstring> texts;
+    std::vector<fs::path> files = PartsOf(file);
+    files.push_back(file);
+    for (const fs::path& each : files)
+        if (fs::exists(each))
+            for (const LogLine& line : ReadParsedLines(each)) texts.push_back(line.text);
+    return texts;
+}
+
+std::size_t CountOf(const std::vector<std::wstring>& texts, const std::wstring& text) {
+    return static_cast<std::size_t>(std::count_if(
+        texts.begin(), texts.end(), [&](const std::wstring& each) { return each.find(text) != std::wstring::npos; }));
+}
+
+std::size_t CountEnding(const std::vector<std::wstring>& texts, const std::wstring& end) {
+    return static_cast<std::size_t>(std::count_if(texts.begin(), texts.end(), [&](const std::wstring& each) {
+        return each.size() >= end.size() && each.compare(each.size() - end.size(), end.size(), end) == 0;
+    }));
+}
+
+// Whatever users write, and however many of them, the program's own lines stay in the run's log: from the first line
+// on a user's behalf they are also written to a chain of their own ("<name>.own.log" and its parts), which no user's
+// line reaches, within a fifth of the maximum size; the file and its parts keep the rest (the start-up part and two
+// more). Root's lines and an administrator's are the program's own.
+TEST_F(LoggerFileTest, UsersLinesNeverPushTheProgramsOwnOutOfTheLog) {
+    const std::uint64_t oneLine = OneLineFileSize();
+    const std::uint64_t maximum = 1000 * oneLine;
+    auto& logger = static_cast<Logger::LoggerImpl&>(*Create(0, maximum));
+    logger.SetUserLineLimitsForTesting(std::nullopt);
+    Write(Logger::LevelInfo, L"start-up");
+    const fs::path own = logger.OwnLinesPath();
+    EXPECT_EQ(own.filename().string(), Path().stem().string() + ".own.log");
+    EXPECT_FALSE(fs::exists(own)) << "no user has written yet";
+
+    constexpr int Rounds = 40;
+    for (int round = 0; round < Rounds; ++round) {
+        {
+            const Logger::LineOwner user{65534u + static_cast<std::uint32_t>(round % 3), 100};
+            logger.SwapThreadLineOwner(&user, nullptr);
+            for (int line = 0; line < 50; ++line) Write(Logger::LevelInfo, L"a user's line");
+        }
+        const Logger::LineOwner root{0, 1};
+        logger.SwapThreadLineOwner(&root, nullptr);
+        Write(Logger::LevelInfo, L"root's line " + std::to_wstring(round));
+        const Logger::LineOwner administrator{1000, 2, true};
+        logger.SwapThreadLineOwner(&administrator, nullptr);
+        Write(Logger::LevelInfo, L"an administrator's line " + std::to_wstring(round));
+        logger.SwapThreadLineOwner(nullptr, nullptr);
+        Write(Logger::LevelInfo, L"the program's line " + std::to_wstring(round));
+    }
+
+    const std::vector<std::wstring> main = KeptTexts(Path());
+    const std::vector<std::wstring> kept = KeptTexts(own);
+    EXPECT_EQ(CountOf(main, L"start-up"), 1u) << "the start-up part holds the first line";
+    EXPECT_LT(CountOf(main, L"root's line "), static_cast<std::size_t>(Rounds)) << "the users' lines rotated it";
+    for (int round = 0; round < Rounds; ++round)
+        for (const wchar_t* text : {L"root's line ", L"an administrator's line ", L"the program's line "})
+            EXPECT_EQ(CountEnding(kept, L"] " + std::wstring(text) + std::to_wstring(round)), 1u)
+                << "kept apart: " << std::string(text, text + std::wcslen(text)) << round;
+    EXPECT_EQ(CountOf(kept, L"a user's line"), 0u);
+
+    std::uint64_t ownBytes = fs::file_size(own), mainBytes = fs::file_size(Path());
+    for (const fs::path& part : PartsOf(own)) ownBytes += fs::file_size(part);
+    for (const fs::path& part : PartsOf(Path())) mainBytes += fs::file_size(part);
+    EXPECT_LE(ownBytes, maximum / 5 + 4 * oneLine) << "a fifth of the maximum";
+    EXPECT_LE(mainBytes, maximum * 4 / 5 + 4 * oneLine) << "four fifths";
+    EXPECT_EQ(PartsOf(Path()).size(), FilesOfARun - 2) << "the start-up part and two more";
+}
+
+// A user's lines past its budget of a minute are counted, and the count is a line of its own, written at the first
+// line after the minute (or when the log closes): every line of the user's is either in the file or counted there.
+TEST_F(LoggerFileTest, AUsersLinesPastItsBudgetAreCountedInALineOfTheLog) {
+    auto& logger = static_cast<Logger::LoggerImpl&>(*Create(0, 16 << 20));
+    const auto clock = boost::make_shared<CorvaneTestSupport::TestClock>();
+    logger.SetClockForTesting(clock);
+    logger.SetUserLineLimitsForTesting(Logger::UserLineBudget::Limits{10, 1 << 20});
+    const auto flood = [&](int lines) {
+        const Logger::LineOwner nobody{65534, 77};
+        logger.SwapThreadLineOwner(&nobody, nullptr);
+        for (int line = 0; line < lines; ++line) Write(Logger::LevelInfo, L"nobody's line");
+        logger.SwapThreadLineOwner(nullptr, nullptr);
+    };
+    flood(25);
+    Write(Logger::LevelInfo, L"the program's line");
+    EXPECT_EQ(CountOf(KeptTexts(Path()), L"nobody's line"), 10u);
+    clock->Advance(std::chrono::seconds(60));
+    Write(Logger::LevelInfo, L"the program's next line");
+    flood(12);
+    logger.CloseFile();
+
+    const std::vector<std::wstring> texts = KeptTexts(Path());
+    EXPECT_EQ(CountOf(texts, L"nobody's line"), 20u);
+    EXPECT_EQ(CountOf(texts,
+                      L"Left out 15 lines written on behalf of user 65534 in the minute after its first, past "
+                      L"its budget of 10 lines and 1048576 bytes a minute; the last from process 77"),
+              1u);
+    EXPECT_EQ(CountOf(texts, L"Left out 2 lines written on behalf of user 65534"), 1u) << "written at the close";
+    ASSERT_GE(texts.size(), 2u);
+    EXPECT_NE(texts[11].find(L"Left out 15 lines"), std::wstring::npos)
+        << "written before the first line after the minute";
+}
+
+// Refusals through the logger: the first of a user's minute for what was refused, the count of the rest once it is
+// over.
+TEST_F(LoggerFileTest, ARefusalIsWrittenOnceAMinuteWithTheCountOfTheRest) {
+    auto& logger = static_cast<Logger::LoggerImpl&>(*Create(0, 16 << 20));
+    for (int refusal = 0; refusal < 30; ++refusal)
+        logger.WriteRefusal(Logger::LineOwner{65534, 100 + refusal}, "IRpcA::Change", L"CorvaneTest", "Ns::Refuse", 1,
+                            Logger::LevelWarning,
+                            L"Refused IRpcA::Change from process " + std::to_wstring(100 + refusal));
+    logger.CloseFile();
+    const std::vector<std::wstring> texts = KeptTexts(Path());
+    EXPECT_EQ(CountOf(texts, L"Refused IRpcA::Change from process "), 1u);
+    EXPECT_EQ(CountOf(texts,
+                      L"Refused IRpcA::Change of user 65534 29 more times in the minute after its first "
+                      L"refusal, the last from process 129"),
+              1u);
+}
+
+// A scope on one thread makes that thread's lines, from any library holding the logger, the user's; other threads,
+// the thread within an OwnLines scope and the thread after the scope write the program's own.
+TEST_F(LoggerFileTest, LinesOnBehalfOwnTheLinesOfItsThreadAlone) {
+    Create(0, 16 << 20);
+    auto& logger = static_cast<Logger::LoggerImpl&>(*logger_);
+    logger.SetUserLineLimitsForTesting(Logger::UserLineBudget::Limits{1, 1 << 20});
+    Logger::LoggerHolder::Instance().Set(logger_);
+    {
+        const Logger::LinesOnBehalf outer(Logger::LineOwner{65534, 5});
+        {
+            const Logger::LinesOnBehalf inner(Logger::LineOwner{1000, 6});
+            CORVANE_LOG(L"CorvaneTest", Logger::LevelInfo, L"user 1000's first");
+            CORVANE_LOG(L"CorvaneTest", Logger::LevelInfo, L"user 1000's second");
+        }
+        CORVANE_LOG(L"CorvaneTest", Logger::LevelInfo, L"nobody's first");
+        std::thread([] { CORVANE_LOG(L"CorvaneTest", Logger::LevelInfo, L"another thread's"); }).join();
+        {
+            const Logger::OwnLines own;
+            CORVANE_LOG(L"CorvaneTest", Logger::LevelInfo, L"the program's within nobody's scope");
+        }
+        CORVANE_LOG(L"CorvaneTest", Logger::LevelInfo, L"nobody's second");
+    }
+    CORVANE_LOG(L"CorvaneTest", Logger::LevelInfo, L"the program's after the scope");
+    CORVANE_LOG(L"CorvaneTest", Logger::LevelInfo, L"the program's after the scope");
+    Logger::LoggerHolder::Instance().Set(nullptr);
+    logger.CloseFile();
+
+    const std::vector<std::wstring> texts = KeptTexts(Path());
+    EXPECT_EQ(CountOf(texts, L"user 1000's first"), 1u);
+    EXPECT_EQ(CountOf(texts, L"user 1000's second"), 0u);
+    EXPECT_EQ(CountOf(texts, L"nobody's first"), 1u);
+    EXPECT_EQ(CountOf(texts, L"nobody's second"), 0u);
+    EXPECT_EQ(CountOf(texts, L"another thread's"), 1u);
+    EXPECT_EQ(CountOf(texts, L"the program's after the scope"), 2u);
+    const std::vector<std::wstring> own = KeptTexts(logger.OwnLinesPath());
+    EXPECT_EQ(CountOf(own, L"another thread's"), 1u);
+    EXPECT_EQ(CountOf(own, L"the program's within nobody's scope"), 1u) << "OwnLines makes its lines the program's";
+    EXPECT_EQ(CountOf(own, L"nobody's first"), 0u);
+    EXPECT_EQ(CountOf(texts, L"nobody's second"), 0u) << "and nobody's scope comes back after it";
 }
 
 // Part names can be guessed too: what another user planted at one (a file, a link to a file of someone else's) is
@@ -424,11 +598,12 @@ TEST_F(LoggerFileTest, APartTakesANameNothingHoldsAndNeverFollowsOrReplacesAPlan
     EXPECT_EQ(ReadFile(stem + ".1.log"), "planted");
     EXPECT_TRUE(fs::is_symlink(fs::symlink_status(stem + ".2.log")));
     EXPECT_EQ(ReadFile(precious), "precious");
-    // Twelve rotations made parts 3 to 14, of which the newest four stay; the planted entries are no parts of the
-    // run's and stay as they were.
-    EXPECT_FALSE(fs::exists(stem + ".3.log"));
-    EXPECT_FALSE(fs::exists(stem + ".10.log"));
-    EXPECT_EQ(IndexesIn(stem + ".11.log"), (std::vector<std::uint64_t>{9}));
+    // Twelve rotations made parts 3 to 14, of which the first (the start-up part) and the newest three stay; the
+    // planted entries are no parts of the run's and stay as they were.
+    EXPECT_EQ(IndexesIn(stem + ".3.log"), (std::vector<std::uint64_t>{1}));
+    EXPECT_FALSE(fs::exists(stem + ".4.log"));
+    EXPECT_FALSE(fs::exists(stem + ".11.log"));
+    EXPECT_EQ(IndexesIn(stem + ".12.log"), (std::vector<std::uint64_t>{10}));
     EXPECT_EQ(IndexesIn(stem + ".14.log"), (std::vector<std::uint64_t>{12}));
     EXPECT_EQ(IndexesIn(Path()), (std::vector<std::uint64_t>{13}));
 }

@@ -1,5 +1,6 @@
 #include "CallbackQueue.h"
 
+#include "Logger/LinesOnBehalf.h"
 #include "Logger/Log.h"
 #include "RCF/ClientStub.h"
 #include "RCF/Exception.h"
@@ -234,6 +235,8 @@ void CallbackQueue::Drop(const std::string& reason) {
     if (!transport_) return;
     Connection& connection = transport_->getConnection();
     const PeerCredentials& peer = connection.Peer();
+    // Whoever's send found the program stuck, the line is on behalf of the program's user.
+    const Logger::LinesOnBehalf onBehalf(Logger::LineOwner{peer.uid, peer.pid});
     CORVANE_LOG(L"RcfServer", Logger::LevelWarning,
                 L"dropped the callback connection of process " << peer.pid << L" of user " << peer.uid << L": "
                                                                << StringHelper::ToWide(reason));

@@ -6,10 +6,12 @@
 #include "CurrentSession.h"
 #include "FrameMemory.h"
 #include "Listener.h"
+#include "Logger/LinesOnBehalf.h"
+#include "Logger/Log.h"
 #include "ProcessHelper/MemoryUse.h"
 #include "Protocol.h"
 #include "RCF/Exception.h"
-#include "RefusalLog.h"
+#include "StringHelper/StringHelper.h"
 
 #include <boost/make_shared.hpp>
 
@@ -224,6 +226,19 @@ void RcfServer::Impl::AcceptLoop() {
     }
 }
 
+namespace {
+
+// A connection the server refused or closed for a limit: a user who keeps trying would otherwise fill the log, so
+// these are the user's refusals of "a connection", a line a minute with the count of the rest (Logger's budget).
+void LogRefusedConnection(const PeerCredentials& peer, const std::string& reason) {
+    CORVANE_LOG_REFUSAL((Logger::LineOwner{peer.uid, peer.pid}), "a connection", L"RcfServer",
+                        "RCF::RcfServer::Impl::Accepted", Logger::LevelWarning,
+                        L"refused a connection of user " << peer.uid << L" (pid " << peer.pid << L"): "
+                                                         << StringHelper::ToWide(reason));
+}
+
+}  // namespace
+
 void RcfServer::Impl::Accepted(int fd) {
     const PeerCredentials peer = Detail::ReadPeerCredentials(fd);
     auto connection = std::make_unique<Detail::Connection>(fd, peer);
@@ -232,14 +247,14 @@ void RcfServer::Impl::Accepted(int fd) {
         // anyone's.
         const std::string refusal = "the caller's credentials cannot be read";
         SendConnectionError(*connection, RcfError_AccessDenied, refusal);
-        Detail::RefusalLog::Instance().Refused(peer.uid, peer.pid, refusal);
+        LogRefusedConnection(peer, refusal);
         return;
     }
     std::string refusal;
     std::shared_ptr<void> token = Detail::ConnectionLimiter::Instance().TryAcquire(peer.uid, refusal);
     if (!token) {
         SendConnectionError(*connection, RcfError_ConnectionLimit, refusal);
-        Detail::RefusalLog::Instance().Refused(peer.uid, peer.pid, refusal);
+        LogRefusedConnection(peer, refusal);
         return;
     }
     connection->HoldToken(std::move(token));
@@ -302,6 +317,10 @@ std::shared_ptr<const Detail::Binding> RcfServer::Impl::FindBinding(const std::s
 
 void RcfServer::Impl::Serve(ServerConnection* connection) {
     servingServer = this;
+    // Whatever this thread writes while it serves the connection, in any library the calls reach, is written on the
+    // behalf of the user at the other end: it counts in that user's log budget.
+    const PeerCredentials& peer = connection->transport->getConnection().Peer();
+    const Logger::LinesOnBehalf onBehalf(Logger::LineOwner{peer.uid, peer.pid});
     std::string reply;
     while (!stopping) {
         Detail::Connection& socket = connection->transport->getConnection();
@@ -324,10 +343,10 @@ void RcfServer::Impl::Serve(ServerConnection* connection) {
             const std::string text = "a frame did not arrive whole within " +
                                      std::to_string(getDefaultRemoteCallTimeoutMs()) + " ms of its first byte";
             SendConnectionError(socket, RcfError_Deserialization, text);
-            Detail::RefusalLog::Instance().Refused(peer.uid, peer.pid, text);
+            LogRefusedConnection(peer, text);
         } else if (status == Detail::ReceiveStatus::OverBudget) {
             SendConnectionError(socket, RcfError_ConnectionLimit, socket.Refusal());
-            Detail::RefusalLog::Instance().Refused(peer.uid, peer.pid, socket.Refusal());
+            LogRefusedConnection(peer, socket.Refusal());
         }
         break;
     }

@@ -9,7 +9,6 @@
 #include "RCF/ClientStub.h"
 #include "RCF/Exception.h"
 #include "RcfTestSupport.h"
-#include "RefusalLog.h"
 
 #include <gmock/gmock.h>
 #include <boost/make_shared.hpp>
@@ -97,31 +96,6 @@ TEST(FrameMemory, EachUserAndTheOthersTogetherAreBoundedAndGiveBackWhatTheyHeld)
     EXPECT_FALSE(third->Take(1, refusal)) << "the others together hold 150 again";
 }
 
-TEST(RefusalLog, EachUserGetsOneLineAMinuteThatCountsWhatWasLeftOut) {
-    RCF::Detail::RefusalLog log(std::chrono::minutes(1));
-    const auto start = RCF::Detail::RefusalLog::Clock::now();
-    using std::chrono::seconds;
-    struct Step {
-        std::uint32_t uid;
-        seconds at;
-        bool logged;
-        std::size_t leftOut;
-    };
-    const Step steps[] = {
-        {1000, seconds(0), true, 0},   {1000, seconds(1), false, 0}, {1000, seconds(59), false, 0},
-        {1001, seconds(30), true, 0},  {1000, seconds(61), true, 2}, {1000, seconds(62), false, 0},
-        {1001, seconds(89), false, 0}, {1001, seconds(91), true, 1},
-    };
-    for (const Step& step : steps) {
-        SCOPED_TRACE(std::to_string(step.uid) + " at " + std::to_string(step.at.count()) + " s");
-        std::size_t leftOut = 99;
-        EXPECT_EQ(log.Admit(step.uid, start + step.at, leftOut), step.logged);
-        if (step.logged) {
-            EXPECT_EQ(leftOut, step.leftOut);
-        }
-    }
-}
-
 // A server whose limits are small; the tests' own user stands for any user under the per-user limits.
 class ServerLimits : public ServerFixture {
   protected:
@@ -130,7 +104,6 @@ class ServerLimits : public ServerFixture {
           connections_(RCF::getConnectionLimitPerUser()),
           perUser_(RCF::getUnfinishedFrameLimitPerUser()),
           total_(RCF::getUnfinishedFrameLimitTotal()) {
-        RCF::Detail::RefusalLog::Instance().ForgetForTesting();
         Logger::LoggerHolder::Instance().Set(logger_);
     }
     ~ServerLimits() override {

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "Logger/ILogger.h"
+#include "Logger/UserLineBudget.h"
 #include "RCF/RcfServer.h"
 #include "SF/Archive.h"
 #include "TestInterfaces.h"
+#include "TimeHelper/Clock.h"
 
 #include <gtest/gtest.h>
 
@@ -154,7 +156,8 @@ struct Reply {
 };
 Reply ParseReply(const std::string& body);
 
-// Lines the framework logs as the server (refusals, dropped callback programs).
+// Lines the framework logs as the server (refusals, dropped callback programs). Refusals are kept as the program's
+// logger keeps them: the first of a user's minute, the rest counted (Logger::UserLineBudget).
 class RecordingLogger final : public Logger::ILogger {
   public:
     void Write(const std::wstring& component, const std::string&, std::uint64_t, std::uint32_t level,
@@ -164,6 +167,18 @@ class RecordingLogger final : public Logger::ILogger {
     }
     bool IsEnabled(std::uint32_t) override { return true; }
     void CloseFile() override {}
+    void WriteRefusal(const Logger::LineOwner& owner, const std::string& what, const std::wstring& component,
+                      const std::string& function, std::uint64_t line, std::uint32_t level,
+                      const std::wstring& message) override {
+        std::vector<Logger::UserLineBudget::CountLine> due;
+        bool admitted = false;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            admitted = budget_.AdmitRefusal(owner, false, what, level, component, function, 0,
+                                            TimeHelper::Clock::System()->Steady(), due);
+        }
+        if (admitted) Write(component, function, line, level, message);
+    }
     std::vector<std::wstring> Lines() {
         std::lock_guard<std::mutex> lock(mutex_);
         return lines_;
@@ -172,6 +187,7 @@ class RecordingLogger final : public Logger::ILogger {
   private:
     std::mutex mutex_;
     std::vector<std::wstring> lines_;
+    Logger::UserLineBudget budget_;
 };
 
 }  // namespace RcfTest

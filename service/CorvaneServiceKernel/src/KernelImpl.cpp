@@ -4,7 +4,6 @@
 #include "Logger/Log.h"
 #include "PlatformHelpers/MsiHelper/Product.h"
 #include "RCF/RcfInitDeinit.h"
-#include "Rpc/RefusalLog.h"
 #include "RpcManager.h"
 
 namespace CorvaneServiceKernel {
@@ -35,8 +34,6 @@ KernelImpl<Interface>::KernelImpl() {
 template <class Interface>
 KernelImpl<Interface>::~KernelImpl() {
     rpcManager_.reset();
-    // No call comes any more: the refusals counted in the last minutes are written now.
-    RefusalLog::Kernel().WriteEnded(true);
     rcfInitDeinit_.reset();
 }
 

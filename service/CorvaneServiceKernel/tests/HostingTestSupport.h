@@ -8,7 +8,6 @@
 #include "RCF/RcfServer.h"
 #include "RCF/ScriptedServant.h"
 #include "RecordingLogger.h"
-#include "Rpc/RefusalLog.h"
 #include "StringHelper/StringHelper.h"
 
 #include <gtest/gtest.h>
@@ -60,8 +59,6 @@ class HostingFixture : public ::testing::Test {
           logger_(boost::make_shared<LoggerTests::RecordingLogger>()) {
         ::mkdir(rpcFolder_.c_str(), 0755);
         ::chmod(rpcFolder_.c_str(), 0755);
-        // The refusals of an earlier test of the program count in no minute of this one's.
-        CorvaneServiceKernel::Detail::RefusalLog::Kernel().WriteEnded(true);
         Logger::LoggerHolder::Instance().Set(logger_);
     }
     ~HostingFixture() override { Logger::LoggerHolder::Instance().Set(nullptr); }

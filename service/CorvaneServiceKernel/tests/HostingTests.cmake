@@ -4,7 +4,6 @@ corvane_test(CorvaneServiceKernelHostingTests
         HostingCallbacksTest.cpp
         HostingServerTest.cpp
         HostingSetTest.cpp
-        RefusalLogTest.cpp
     LINK CorvaneServiceKernelHosting CorvaneTestSupport
     LABELS hosting)
 target_include_directories(CorvaneServiceKernelHostingTests PRIVATE ${CMAKE_SOURCE_DIR}/common/base/tests)

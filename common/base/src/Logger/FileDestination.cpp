@@ -74,8 +74,8 @@ constexpr int NameAttempts = 8;
 
 }  // namespace
 
-wfile_t::wfile_t(std::string fileName, std::uint64_t partSize, std::size_t keptParts)
-    : fileName_(std::move(fileName)), partSize_(partSize), keptParts_(keptParts) {}
+wfile_t::wfile_t(std::string fileName, std::uint64_t partSize, std::size_t keptParts, bool keepStartUp)
+    : fileName_(std::move(fileName)), partSize_(partSize), keptParts_(keptParts), keepStartUp_(keepStartUp) {}
 
 wfile_t::~wfile_t() {
     if (descriptor_ >= 0) ::close(descriptor_);
@@ -132,8 +132,12 @@ bool wfile_t::Rotate() {
     HoldAsInUse(fresh);
     ::close(descriptor_);
     descriptor_ = fresh;
-    kept_.push_back(KeptPart{part, open.st_dev, open.st_ino});
-    while (kept_.size() > keptParts_) {
+    if (keepStartUp_ && !startUpKept_)
+        startUpKept_ = true;
+    else
+        kept_.push_back(KeptPart{part, open.st_dev, open.st_ino});
+    const std::size_t rotating = keptParts_ - (startUpKept_ && keptParts_ > 0 ? 1 : 0);
+    while (kept_.size() > rotating) {
         const KeptPart& oldest = kept_.front();
         if (SameFile(oldest.name, oldest.device, oldest.inode)) ::unlink(oldest.name.c_str());
         kept_.pop_front();

@@ -15,6 +15,8 @@ namespace Detail {
 // at the name is replaced by a new one and what it held is kept beside it as a part named "<name less .log>.<n>.log"
 // (n counting up from 1 for the run), the oldest part going once more than `keptParts` are kept. So the run's files
 // together stay within (keptParts + 1) part sizes and a flood of lines costs the oldest lines, never the log.
+// With `keepStartUp` the first part (the run's start-up) is one of the kept parts for good: the oldest of the others
+// goes instead, so the run's first lines are never pushed out by a flood.
 //
 // The file lives in a folder every user may write, under a name others can guess, so it is only ever created,
 // never opened by name when something already stands there (a planted file or link is not written through;
@@ -30,7 +32,7 @@ namespace Detail {
 // Not thread-safe: the logger writes under its per-line lock.
 class wfile_t {
   public:
-    wfile_t(std::string fileName, std::uint64_t partSize, std::size_t keptParts);
+    wfile_t(std::string fileName, std::uint64_t partSize, std::size_t keptParts, bool keepStartUp = false);
     ~wfile_t();
     wfile_t(const wfile_t&) = delete;
     wfile_t& operator=(const wfile_t&) = delete;
@@ -38,6 +40,8 @@ class wfile_t {
     // Writes one whole line, given as its UTF-16LE bytes in up to two parts (head and text). A file that could
     // not be created is tried again at the next line; failures are not reported.
     void Write(const std::string& head, const std::string& text);
+    // How many parts are kept from the next rotation on (the start-up part among them).
+    void KeptParts(std::size_t keptParts) { keptParts_ = keptParts; }
 
   private:
     struct KeptPart {
@@ -54,8 +58,11 @@ class wfile_t {
 
     const std::string fileName_;
     const std::uint64_t partSize_;
-    const std::size_t keptParts_;
+    std::size_t keptParts_;
+    const bool keepStartUp_;
+    bool startUpKept_ = false;
     int descriptor_ = -1;
+    // The kept parts that rotate, oldest first (the start-up part is not among them).
     std::deque<KeptPart> kept_;
     std::uint64_t nextPart_ = 1;
 };

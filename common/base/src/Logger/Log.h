@@ -15,20 +15,40 @@
 //
 //   CORVANE_LOG(L"CorvaneServiceKernel", Logger::LevelInfo, L"init kernel. version=" << version);
 //   CORVANE_LOG_FUNCTION(L"CorvaneDesktop", "Main::Run", Logger::LevelDebug, L"command_line=" << commandLine);
-#define CORVANE_LOG_FUNCTION(component, function, level, ...)                                                       \
-    do {                                                                                                            \
-        ::Logger::LoggerHolder& corvaneLogHolder = ::Logger::LoggerHolder::Instance();                              \
-        const ::std::uint32_t corvaneLogLevel = (level);                                                            \
-        if (corvaneLogHolder.IsEnabled(corvaneLogLevel)) {                                                          \
-            try {                                                                                                   \
-                ::std::wostringstream corvaneLogStream;                                                             \
-                corvaneLogStream.imbue(::std::locale::classic());                                                   \
-                corvaneLogStream << __VA_ARGS__;                                                                    \
-                corvaneLogHolder.Write((component), (function), __LINE__, corvaneLogLevel, corvaneLogStream.str()); \
-            } catch (const ::std::exception&) {                                                                     \
-            }                                                                                                       \
-        }                                                                                                           \
+
+// What every call site below expands to: the level asked, the message formatted, then `write` run with it in
+// `corvaneLogMessage`.
+#define CORVANE_LOG_FORMATTED(level, write, ...)                                       \
+    do {                                                                               \
+        ::Logger::LoggerHolder& corvaneLogHolder = ::Logger::LoggerHolder::Instance(); \
+        const ::std::uint32_t corvaneLogLevel = (level);                               \
+        if (corvaneLogHolder.IsEnabled(corvaneLogLevel)) {                             \
+            try {                                                                      \
+                ::std::wostringstream corvaneLogStream;                                \
+                corvaneLogStream.imbue(::std::locale::classic());                      \
+                corvaneLogStream << __VA_ARGS__;                                       \
+                const ::std::wstring corvaneLogMessage = corvaneLogStream.str();       \
+                write;                                                                 \
+            } catch (const ::std::exception&) {                                        \
+            }                                                                          \
+        }                                                                              \
     } while (false)
+
+#define CORVANE_LOG_FUNCTION(component, function, level, ...)                                                 \
+    CORVANE_LOG_FORMATTED(                                                                                    \
+        level, corvaneLogHolder.Write((component), (function), __LINE__, corvaneLogLevel, corvaneLogMessage), \
+        __VA_ARGS__)
+
+// A refusal of `what` to `owner` (Logger::LineOwner): the first of that user's, `what`'s and level's minute is
+// written, the rest are counted in one line (ILogger::WriteRefusal).
+//
+//   CORVANE_LOG_REFUSAL(owner, "IRpcScanner::StartScanner", L"CorvaneServiceKernel", function, Logger::LevelInfo,
+//                       L"Scan not started: " << reason);
+#define CORVANE_LOG_REFUSAL(owner, what, component, function, level, ...)                                   \
+    CORVANE_LOG_FORMATTED(level,                                                                            \
+                          corvaneLogHolder.WriteRefusal((owner), (what), (component), (function), __LINE__, \
+                                                        corvaneLogLevel, corvaneLogMessage),                \
+                          __VA_ARGS__)
 
 // The qualified name of the enclosing function (see Logger::QualifiedFunctionName).
 #define CORVANE_LOG_FUNCTION_NAME ::Logger::QualifiedFunctionName(__PRETTY_FUNCTION__)

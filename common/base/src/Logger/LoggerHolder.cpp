@@ -68,4 +68,11 @@ void LoggerHolder::Write(const std::wstring& component, const std::string& funct
     if (const boost::shared_ptr<ILogger> logger = Get()) logger->Write(component, function, line, level, message);
 }
 
+void LoggerHolder::WriteRefusal(const LineOwner& owner, const std::string& what, const std::wstring& component,
+                                const std::string& function, std::uint64_t line, std::uint32_t level,
+                                const std::wstring& message) const {
+    if (const boost::shared_ptr<ILogger> logger = Get())
+        logger->WriteRefusal(owner, what, component, function, line, level, message);
+}
+
 }  // namespace Logger

@@ -41,6 +41,10 @@ class LoggerHolder {
     // Hands the line to the logger when one is alive; otherwise nothing happens.
     void Write(const std::wstring& component, const std::string& function, std::uint64_t line, std::uint32_t level,
                const std::wstring& message) const;
+    // Hands the refusal to the logger when one is alive (ILogger::WriteRefusal).
+    void WriteRefusal(const LineOwner& owner, const std::string& what, const std::wstring& component,
+                      const std::string& function, std::uint64_t line, std::uint32_t level,
+                      const std::wstring& message) const;
 
   private:
     LoggerHolder() = default;

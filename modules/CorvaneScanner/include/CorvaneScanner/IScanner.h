@@ -15,6 +15,18 @@
 
 namespace CorvaneScanner {
 
+// What became of a start that takes its turn (IScanner::StartInTurn).
+struct StartOutcome {
+    enum Enum : std::int32_t {
+        // The run started (it has its report).
+        Started = 0,
+        // Another's run holds the scanner: the start waits its turn and the run starts by itself when it comes.
+        Waits = 1,
+        // The user's own run holds the scanner; nothing waits.
+        Busy = 2,
+    };
+};
+
 // The on-demand scan. Every operation but Join returns at once, on any thread; what a run does arrives through
 // ScannerSignals. One scan runs at a time: a Start while one runs only raises ScannerBusy.
 class CORVANE_VISIBLE IScanner : public DllHelper::IDllObject {
@@ -79,6 +91,24 @@ class CORVANE_VISIBLE IScanner : public DllHelper::IDllObject {
     virtual boost::intrusive_ptr<IOptions> OptionsOf(CorvaneCommon::ScanType::Enum scanType, std::uint32_t user) {
         static_cast<void>(user);
         return Options(scanType);
+    }
+    // Start for a user who is no administrator, taking its turn: with `caller` as StartAsCaller (the caller's uid is
+    // the owner), else as StartGivingWay. It starts now when the scanner is free and no other user waits. While
+    // another's run holds the scanner (another user's, an administrator's, the service's) it waits its turn in a
+    // queue of one place per user (asking again replaces the user's waiting request in its place) and starts by
+    // itself when its turn comes: when the scanner frees, or when a user's run that holds it has had its turn of
+    // half a minute, which then gives way as to TakeOver. The user's own run holding the scanner answers Busy.
+    virtual StartOutcome::Enum StartInTurn(CorvaneCommon::ScanMode::Enum scanMode,
+                                           CorvaneCommon::ScanType::Enum scanType, std::uint32_t processId,
+                                           std::uint32_t owner, const Caller* caller) {
+        const bool started = caller ? StartAsCaller(scanMode, scanType, processId, *caller)
+                                    : StartGivingWay(scanMode, scanType, processId, owner);
+        return started ? StartOutcome::Started : StartOutcome::Busy;
+    }
+    // How many users' scans wait before the user's (0: it is the next), or -1 when none of the user's waits.
+    virtual std::int32_t TurnOf(std::uint32_t owner) {
+        static_cast<void>(owner);
+        return -1;
     }
 };
 

@@ -6,7 +6,6 @@
 #include "PlatformProcesses/Processes.h"
 #include "RCF/Exception.h"
 #include "RCF/RcfSession.h"
-#include "Rpc/RefusalLog.h"
 #include "StringHelper/StringHelper.h"
 
 #include <algorithm>
@@ -61,7 +60,10 @@ namespace {
 thread_local const CallerIdentity* actingFor = nullptr;
 }  // namespace
 
-ActingFor::ActingFor(const CallerIdentity& caller) : earlier_(actingFor) { actingFor = &caller; }
+ActingFor::ActingFor(const CallerIdentity& caller)
+    : earlier_(actingFor), onBehalf_(Logger::LineOwner{caller.uid, caller.pid, IsAdministrator(caller)}) {
+    actingFor = &caller;
+}
 
 ActingFor::~ActingFor() { actingFor = earlier_; }
 
@@ -115,10 +117,10 @@ void RequireRootOrServiceUser(const char* method) {
 }
 
 void RefuseCaller(const char* method, const CallerIdentity& caller, const std::wstring& reason) {
-    RefusalLog::Kernel().Refused(
-        caller.uid, caller.pid, method, Logger::LevelWarning, "CorvaneServiceKernel::Detail::RequireAdministrator",
-        L"Refused " + StringHelper::ToWide(method) + L" from process " + std::to_wstring(caller.pid) + L" of user " +
-            std::to_wstring(caller.uid) + L": " + reason);
+    CORVANE_LOG_REFUSAL((Logger::LineOwner{caller.uid, caller.pid}), method, Component,
+                        "CorvaneServiceKernel::Detail::RequireAdministrator", Logger::LevelWarning,
+                        L"Refused " << StringHelper::ToWide(method) << L" from process " << caller.pid << L" of user "
+                                    << caller.uid << L": " << reason);
     throw RCF::Exception(RCF::RcfError_AccessDenied, std::string(method) + " needs an administrator");
 }
 

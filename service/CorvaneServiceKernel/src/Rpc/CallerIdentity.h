@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Logger/LinesOnBehalf.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -26,7 +28,8 @@ struct CallerIdentity {
 
 // While it lives, CurrentCaller and RequesterUid on this thread answer `caller`: a change queued behind the PIN lock
 // runs on the lock's worker, for the user whose call asked for it, and its body reads that user as a call's would.
-// One on a thread at a time; the identity must outlive it.
+// Its lines are written on that user's behalf (an administrator's are the service's own). One on a thread at a
+// time; the identity must outlive it.
 class ActingFor {
   public:
     explicit ActingFor(const CallerIdentity& caller);
@@ -36,6 +39,7 @@ class ActingFor {
 
   private:
     const CallerIdentity* earlier_;
+    const Logger::LinesOnBehalf onBehalf_;
 };
 
 // The identity of the program whose call the calling thread serves. The groups come from the peer process's

@@ -3,7 +3,6 @@
 #include "Logger/Log.h"
 #include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
 #include "PlatformHelpers/CorvaneCommon/UserStores.h"
-#include "Rpc/RefusalLog.h"
 #include "StringHelper/StringHelper.h"
 
 #include <map>
@@ -27,7 +26,8 @@ void LogRefusal(const char* method, std::uint32_t level, const char* function, c
     } catch (const RCF::Exception&) {
     }
     if (caller)
-        RefusalLog::Kernel().Refused(caller->uid, caller->pid, method, level, function, message);
+        CORVANE_LOG_REFUSAL((Logger::LineOwner{caller->uid, caller->pid}), method, GuardComponent, function, level,
+                            message);
     else
         CORVANE_LOG_FUNCTION(GuardComponent, function, level, message);
 }

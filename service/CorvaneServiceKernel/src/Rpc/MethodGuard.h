@@ -5,7 +5,6 @@
 #include "RCF/Interface.h"
 #include "Rpc/CallerIdentity.h"
 #include "Rpc/ProtectedChange.h"
-#include "Rpc/RefusalLog.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -102,8 +101,6 @@ struct MethodGuard {
         static_assert(std::string_view(Rules::Name(Tag())) == std::string_view(Client::rcfMethodName(Tag())),
                       "a row names its method as the interface declares it");
         static const std::string method = std::string(Interface::getInterfaceName()) + "::" + Rules::Name(Tag());
-        // The counts of refusals whose minute is over are written at the next call anyone makes.
-        RefusalLog::Kernel().WriteEnded();
         Rules::Check(Tag(), servant, method.c_str(), std::as_const(arguments)...);
         constexpr MethodRules::Lock lock = Rules::LockOf(Tag());
         // The quota is read and the entries written under one user's lock: a change that runs now holds it for both;

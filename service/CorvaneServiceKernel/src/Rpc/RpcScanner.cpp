@@ -21,7 +21,6 @@
 #include "Rpc/CallerView.h"
 #include "Rpc/ModuleRequired.h"
 #include "Rpc/ProtectedChange.h"
-#include "Rpc/RefusalLog.h"
 #include "Rpc/RpcScannerHistory.h"
 #include "StringHelper/StringHelper.h"
 #include "sqlitepp/sqlitepp.h"
@@ -127,6 +126,14 @@ std::string RefusedStartReason(CorvaneScanner::State::Enum state) {
         default:
             return "the scanner is in state " + std::to_string(static_cast<std::int32_t>(state));
     }
+}
+
+// What a user whose start waits its turn is told; the scan then starts by itself.
+std::string WaitsItsTurnReason(std::int32_t before) {
+    std::string reason = "another scan has the scanner: yours waits its turn and starts by itself when it comes";
+    if (before > 0)
+        reason += " (" + std::to_string(before) + (before == 1 ? " scan waits" : " scans wait") + " before it)";
+    return reason;
 }
 
 }  // namespace
@@ -499,28 +506,33 @@ void RpcScanner::StartWhenIdle(CorvaneCommon::ScanMode::Enum scanMode, CorvaneCo
     const std::uint32_t caller = identity.uid;
     const bool administrator = Detail::IsAdministrator(identity);
     const auto refuse = [&identity](const std::string& reason) {
-        Detail::RefusalLog::Kernel().Refused(identity.uid, identity.pid, "IRpcScanner::StartScanner", Logger::LevelInfo,
-                                             "CorvaneServiceKernel::RpcScanner::StartScanner",
-                                             L"Scan not started: " + StringHelper::ToWide(reason));
+        CORVANE_LOG_REFUSAL((Logger::LineOwner{identity.uid, identity.pid}), "IRpcScanner::StartScanner",
+                            L"CorvaneServiceKernel", "CorvaneServiceKernel::RpcScanner::StartScanner",
+                            Logger::LevelInfo, L"Scan not started: " << StringHelper::ToWide(reason));
         throw RCF::Exception(RCF::RcfError_UserException, reason);
     };
     const CorvaneScanner::State::Enum state = StateFor(*director, identity, false);
     const boost::intrusive_ptr<CorvaneScanner::IScanner> scanner = director->Scanner();
     // No user holds the scanner: every run of a user who is no administrator gives way to an administrator's scan,
-    // which takes the scanner from it (the stopped run's report tells that user's programs why it ended).
-    const bool takesOver = administrator && scanner && CorvaneScanner::State::Running(state) && scanner->GivesWay();
-    if (state != CorvaneScanner::State::Idle && !takesOver) refuse(RefusedStartReason(state));
+    // which takes the scanner from it (the stopped run's report tells that user's programs why it ended), and a
+    // user's start while another's scan runs waits its turn (the module's turns; README, "What users share").
+    const bool scanUnderWay = state == CorvaneScanner::State::Scanning || state == CorvaneScanner::State::ScanPaused;
+    const bool takesOver = administrator && scanner && scanUnderWay && scanner->GivesWay();
+    const bool takesTurn = !administrator && scanUnderWay;
+    if (state != CorvaneScanner::State::Idle && !takesOver && !takesTurn) refuse(RefusedStartReason(state));
     Detail::Required(scanner, "the scanner");
+    if (administrator) {
+        if (!scanner->TakeOver(scanMode, scanType, processId, caller))
+            refuse(RefusedStartReason(CorvaneScanner::State::Scanning));
+        return;
+    }
     // The custom and context-menu sets hold whatever paths the program that starts such a scan put there; a run of
     // them for a user who is no administrator reads only what that user could read.
-    bool started = false;
-    if (administrator)
-        started = scanner->TakeOver(scanMode, scanType, processId, caller);
-    else if (!SharedScanType(scanType))
-        started = scanner->StartAsCaller(scanMode, scanType, processId, RunCaller(identity));
-    else
-        started = scanner->StartGivingWay(scanMode, scanType, processId, caller);
-    if (!started) refuse(RefusedStartReason(CorvaneScanner::State::Scanning));
+    const CorvaneScanner::Caller runCaller = RunCaller(identity);
+    const CorvaneScanner::StartOutcome::Enum outcome =
+        scanner->StartInTurn(scanMode, scanType, processId, caller, SharedScanType(scanType) ? nullptr : &runCaller);
+    if (outcome == CorvaneScanner::StartOutcome::Waits) refuse(WaitsItsTurnReason(scanner->TurnOf(caller)));
+    if (outcome != CorvaneScanner::StartOutcome::Started) refuse(RefusedStartReason(CorvaneScanner::State::Scanning));
 }
 
 // Stopping, pausing or resuming a run is for the user who started it (the scheduler's runs are the service's) or an

@@ -2,6 +2,7 @@
 
 #include "CorvaneCommon/Recipients.h"
 #include "ExceptionHelper/Exception.h"
+#include "Logger/LinesOnBehalf.h"
 #include "Logger/Log.h"
 #include "PlatformHelpers/ProcessHelper/Process.h"
 #include "RCF/ClientTransport.h"
@@ -9,7 +10,6 @@
 #include "RCF/Interface.h"
 #include "RCF/RcfSession.h"
 #include "Rpc/CallerView.h"
-#include "Rpc/RefusalLog.h"
 #include "StringHelper/StringHelper.h"
 
 #include <boost/container/flat_map.hpp>
@@ -94,9 +94,9 @@ class SignalsEmiterImpl {
             const std::wstring line = L"Identify refused: process " + std::to_wstring(processId) +
                                       L" claimed, the connection is process " + std::to_wstring(peer);
             if (session.getPeerCredentials().known)
-                RefusalLog::Kernel().Refused(session.getPeerCredentials().uid, peer,
-                                             std::string(Data::Interface::getInterfaceName()) + "::Identify",
-                                             Logger::LevelError, CORVANE_LOG_FUNCTION_NAME, line);
+                CORVANE_LOG_REFUSAL((Logger::LineOwner{session.getPeerCredentials().uid, peer}),
+                                    std::string(Data::Interface::getInterfaceName()) + "::Identify",
+                                    L"CorvaneServiceKernel", CORVANE_LOG_FUNCTION_NAME, Logger::LevelError, line);
             else
                 CORVANE_LOG(L"CorvaneServiceKernel", Logger::LevelError, line);
             throw RCF::Exception(RCF::RcfError_AccessDenied, "Identify refused: process " + std::to_string(processId) +
@@ -208,9 +208,11 @@ class SignalsEmiterImpl {
             try {
                 send(client.user ? Viewer(*client.user) : Viewer(), *client.client);
             } catch (const RCF::RemoteException& e) {
+                const Logger::LinesOnBehalf onBehalf(LineOwnerOf(entry));
                 CORVANE_LOG(L"CorvaneServiceKernel", Logger::LevelWarning,
                             L"RCF::RemoteException:" << StringHelper::ToWide(e.getErrorString()));
             } catch (const RCF::Exception& e) {
+                const Logger::LinesOnBehalf onBehalf(LineOwnerOf(entry));
                 CORVANE_LOG(L"CorvaneServiceKernel", Logger::LevelWarning,
                             L"RCF::Exception:" << StringHelper::ToWide(e.getErrorString()));
                 if (e.getSubSystemError() == RCF::SubSystemError_PipeClosed) {
@@ -219,6 +221,7 @@ class SignalsEmiterImpl {
                                 L"Signal(" << entry.first << L") mark with delete tag ");
                 }
             } catch (const std::exception& e) {
+                const Logger::LinesOnBehalf onBehalf(LineOwnerOf(entry));
                 CORVANE_LOG(L"CorvaneServiceKernel", Logger::LevelWarning,
                             L"std::exception:" << StringHelper::ToWide(e.what()));
             }
@@ -233,6 +236,14 @@ class SignalsEmiterImpl {
                     ++it;
             }
         }
+    }
+
+    // A failed send's lines are written on behalf of the program's user: a program that makes its sends fail (one
+    // that never reads) costs its own user's log budget.
+    static Logger::LineOwner LineOwnerOf(const typename Clients::value_type& entry) {
+        const CallbackClient& client = entry.second;
+        return Logger::LineOwner{client.user ? client.user->uid : RCF::PeerCredentials::NoOne,
+                                 static_cast<std::int32_t>(entry.first)};
     }
 
     // The process ids of the recorded programs, in table order.

@@ -66,6 +66,17 @@
 //     ScanningTestClient flood <seconds> <calls> <threads>
 //                                                     (gaming mode switched on, a call the service refuses to a user
 //                                                      who is no administrator, over and over; writes "refused <n>")
+//     ScanningTestClient calls <seconds> <threads> <same|new>
+//                                                     (IRpcApplication::Start, a call every user may make and the
+//                                                      service answers with a line of its log, over and over on one
+//                                                      connection each, or on a new connection that identifies
+//                                                      itself each time; writes "calls <n>")
+//     ScanningTestClient detections <folder> <path bytes> <seconds> <threads> <content>
+//                                                     (the content written under new ".com" names, paths of
+//                                                      that length, in the folder and each read back, over and
+//                                                      over: on access, a detection each; each thread keeps its
+//                                                      newest 2,000 files; writes "written <n>" and "opened <n>",
+//                                                      the reads that were not refused)
 //     ScanningTestClient scan-restarts <scan type number> <milliseconds> <seconds>
 //                                                     (a scan started, stopped that much later and started again;
 //                                                      writes "started <n>" and "refused <n>")
@@ -111,6 +122,7 @@
 //                                         <ScanProgressChanged|CleanProgressChanged|ScanPathsAdded> '<file>'",
 //                                         "scanner <ConfigurationChanged|ScanPathsCleared> <scan type number>")
 
+#include "CorvaneServiceKernel/IRpcApplication.h"
 #include "CorvaneServiceKernel/IRpcAvcEngine.h"
 #include "CorvaneServiceKernel/IRpcDefinitionsUpdater.h"
 #include "CorvaneServiceKernel/IRpcDefinitionsUpdaterScheduler.h"
@@ -295,6 +307,67 @@ int Flood(std::uint64_t seconds, std::uint64_t limit, std::uint64_t threads) {
     for (std::thread& caller : callers) caller.join();
     std::cout << "refused " << refused.load() << std::endl;
     return unexpected ? 1 : 0;
+}
+
+// The "calls" command: accepted calls as fast as the service answers them, from `threads` threads, for `seconds`,
+// each thread on one connection or on a new connection for every call; 1 when a call failed.
+int Calls(std::uint64_t seconds, std::uint64_t threads, bool newConnections) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    std::atomic<std::uint64_t> calls{0};
+    std::atomic<bool> failed{false};
+    std::vector<std::thread> callers;
+    for (std::uint64_t thread = 0; thread < threads; ++thread)
+        callers.emplace_back([&] {
+            try {
+                std::optional<Kernel::RcfClient<Kernel::IRpcApplication>> application;
+                while (!failed && std::chrono::steady_clock::now() < end) {
+                    if (!application || newConnections) application.emplace(Client<Kernel::IRpcApplication>());
+                    application->Start();
+                    ++calls;
+                }
+            } catch (const std::exception& error) {
+                std::cerr << error.what() << '\n';
+                failed = true;
+            }
+        });
+    for (std::thread& caller : callers) caller.join();
+    std::cout << "calls " << calls.load() << std::endl;
+    return failed ? 1 : 0;
+}
+
+// The "detections" command: each thread writes the content under new names whose paths are `length` bytes long, reads
+// each back (on access, refused: a detection each) and removes its files 2,000 names later, for `seconds`.
+int Detections(const std::string& folder, std::size_t length, std::uint64_t seconds, std::uint64_t threads,
+               const std::string& bytes) {
+    constexpr std::uint64_t Kept = 2000;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    std::atomic<std::uint64_t> written{0};
+    std::atomic<std::uint64_t> opened{0};
+    std::vector<std::thread> writers;
+    for (std::uint64_t thread = 0; thread < threads; ++thread)
+        writers.emplace_back([&, thread] {
+            const auto path = [&](std::uint64_t index) {
+                const std::string name = "/t" + std::to_string(thread) + "-" + std::to_string(index) + "-";
+                return folder + name + std::string(length - std::min(length, folder.size() + name.size() + 4), 'f') +
+                       ".com";
+            };
+            for (std::uint64_t index = 0; std::chrono::steady_clock::now() < end; ++index) {
+                if (index >= Kept) ::unlink(path(index - Kept).c_str());
+                const int out = ::open(path(index).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+                if (out < 0) continue;
+                const bool whole = ::write(out, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+                ::close(out);
+                if (!whole) continue;
+                ++written;
+                const int in = ::open(path(index).c_str(), O_RDONLY | O_CLOEXEC);
+                if (in < 0) continue;
+                ++opened;
+                ::close(in);
+            }
+        });
+    for (std::thread& writer : writers) writer.join();
+    std::cout << "written " << written.load() << "\nopened " << opened.load() << std::endl;
+    return 0;
 }
 
 // The "scan-restarts" command: a scan of that type started, stopped `interval` later and started again, for
@@ -601,6 +674,8 @@ int Run(const std::vector<std::string>& words) {
         what == "safe-list")
         return Reading(words);
     if (what == "flood") return Flood(number(1), number(2), number(3));
+    if (what == "calls") return Calls(number(1), number(2), word(3) == "new");
+    if (what == "detections") return Detections(word(1), number(2), number(3), number(4), word(5));
     if (what == "scan-restarts")
         return ScanRestarts(static_cast<CorvaneCommon::ScanType::Enum>(number(1)), number(2), number(3));
     if (what == "map-over") return MapOver(word(1), word(2), number(3));

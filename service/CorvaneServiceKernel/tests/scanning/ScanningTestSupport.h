@@ -129,9 +129,8 @@ class ScanningFixture : public HostingTests::ModuleSetFixture {
     }
 
     // Every refusal the log accounts for among the lines at `level` that hold `text`: a refusal's own line counts
-    // one, the count line of a minute (written now, as at the kernel's stop) the refusals it counted.
+    // one, the count line of a minute the refusals it counted (the recording logger writes every refusal).
     std::size_t RefusalsLogged(const std::wstring& text, std::uint32_t level) const {
-        Kernel::Detail::RefusalLog::Kernel().WriteEnded(true);
         static const std::wregex counted(
             LR"( (?:once more|([0-9]+) more times) in the minute after its first refusal)");
         std::size_t refusals = 0;

@@ -172,7 +172,8 @@ TEST_F(UnprivilegedCallerTest, AnExportIsWrittenAsTheCallerOnlyWhereTheCallerMay
 
 // No user holds the scanner: every scan of a user who is no administrator gives way, and an administrator's start
 // takes the scanner from such a run; a run that does not give way (an administrator's, the scheduler's) holds, and
-// a start it holds back, or one the module turned down, answers why. A user takes the scanner from no one.
+// a start it holds back, or one the module turned down, answers why. A user takes the scanner from no one: a user's
+// start while a scan runs waits its turn in the module, and the user is told so; a clean still refuses it.
 TEST_F(UnprivilegedCallerTest, AnAdministratorsScanTakesTheScannerFromAUsersScanAndAUserFromNoOne) {
     modules_->SetScanner(scanner_.Director());
     Serve();
@@ -184,12 +185,25 @@ TEST_F(UnprivilegedCallerTest, AnAdministratorsScanTakesTheScannerFromAUsersScan
     scanner_.SetState(CorvaneScanner::State::Scanning);
     scanner_.SetGivesWay(true);
     EXPECT_EQ(RunAsNobody({"scan", "Start", "1"}), RCF::RcfError_UserException) << "a user takes it from no one";
+    EXPECT_EQ(CountLinesContaining(L"Scan not started: another scan has the scanner: yours waits its turn and starts "
+                                   L"by itself when it comes",
+                                   Logger::LevelInfo),
+              1u)
+        << "the user is told it waits";
+    ASSERT_EQ(scanner_.Starts().size(), 2u);
+    EXPECT_EQ(scanner_.Starts()[1].how, "StartInTurn waits");
+    EXPECT_EQ(scanner_.Starts()[1].owner, uid_);
+    scanner_.SetState(CorvaneScanner::State::Cleaning);
+    EXPECT_EQ(RunAsNobody({"scan", "Start", "1"}), RCF::RcfError_UserException);
+    EXPECT_EQ(scanner_.Starts().size(), 2u) << "a clean refuses the start as before";
+    scanner_.SetState(CorvaneScanner::State::Scanning);
+
     HostingTests::ClientProgram<Kernel::RpcScannerData> root;
     root.Identify();
     root.client.StartScanner(CorvaneCommon::ScanType::Quick, OwnProcessId());
-    ASSERT_EQ(scanner_.Starts().size(), 2u);
-    EXPECT_EQ(scanner_.Starts()[1].how, "TakeOver");
-    EXPECT_EQ(scanner_.Starts()[1].owner, 0u);
+    ASSERT_EQ(scanner_.Starts().size(), 3u);
+    EXPECT_EQ(scanner_.Starts()[2].how, "TakeOver");
+    EXPECT_EQ(scanner_.Starts()[2].owner, 0u);
 
     const auto refusal = [&] {
         try {
@@ -204,7 +218,7 @@ TEST_F(UnprivilegedCallerTest, AnAdministratorsScanTakesTheScannerFromAUsersScan
     scanner_.SetState(CorvaneScanner::State::Idle);
     scanner_.SetTakesStarts(false);
     EXPECT_EQ(refusal(), "38 a scan is running") << "a start the module turned down is no start";
-    EXPECT_EQ(scanner_.Starts().size(), 2u);
+    EXPECT_EQ(scanner_.Starts().size(), 3u);
 }
 
 // The data folder on a small file system of its own, filled down to a little more than the reserve the service keeps

@@ -28,8 +28,20 @@ constexpr mode_t LogFolderMode = 0700;
 constexpr mode_t ParentFolderMode = 0700;
 
 // A run's log is its file and this many older parts, the maximum size shared out among them: a flood of lines
-// costs the oldest part, never the whole history.
+// costs the oldest part, never the whole history (and never the first part, the run's start-up).
 constexpr std::size_t KeptParts = 4;
+// Once the program's own lines are kept apart, their chain takes one part's share (four files of a quarter part
+// each) and the file keeps one part fewer.
+constexpr std::size_t OwnLinesKeptParts = 3;
+constexpr std::uint64_t OwnLinesFilesPerPart = OwnLinesKeptParts + 1;
+
+// The owner of the calling thread's lines; none: the program's own. One for the whole program, whichever library's
+// code writes: the logger's code is the program's.
+struct ThreadLineOwner {
+    bool set = false;
+    LineOwner owner;
+};
+thread_local ThreadLineOwner threadLineOwner;
 
 // Creates the missing levels of the folder; failures are silent: the file will then fail to open.
 void CreateLogFolder(const boost::filesystem::path& folder) {
@@ -136,7 +148,7 @@ LoggerImpl::LoggerImpl(const boost::filesystem::path& folder, const std::wstring
     Init(folder, componentName, threshold, maximumSize);
 }
 
-LoggerImpl::~LoggerImpl() = default;
+LoggerImpl::~LoggerImpl() { CloseFile(); }
 
 void LoggerImpl::Init(const boost::filesystem::path& folder, const std::wstring& componentName, std::uint32_t threshold,
                       std::uint64_t maximumSize) {
@@ -144,39 +156,138 @@ void LoggerImpl::Init(const boost::filesystem::path& folder, const std::wstring&
                                                            static_cast<std::uint32_t>(::getpid()), componentName);
     CreateLogFolder(path.parent_path());
     path_ = path;
-    destination_ = std::make_unique<Detail::wfile_t>(path.string(), maximumSize / (KeptParts + 1), KeptParts);
+    componentName_ = componentName;
+    maximumSize_ = maximumSize;
+    ownUser_ = static_cast<std::uint32_t>(::geteuid());
+    destination_ = std::make_unique<Detail::wfile_t>(path.string(), maximumSize / (KeptParts + 1), KeptParts, true);
     threshold_.store(threshold);
+}
+
+std::string LoggerImpl::Body(const std::wstring& component, const std::string& function, std::uint64_t line,
+                             const std::wstring& message) {
+    std::wstring text;
+    text.reserve(component.size() + function.size() + message.size() + 64);
+    text += L"[Module Name: ";
+    AppendEscaped(text, component);
+    text += L". Function Name: ";
+    AppendEscaped(text, StringHelper::ToWide(function));
+    text += L". Line: ";
+    text += std::to_wstring(line);
+    text += L"] ";
+    AppendEscaped(text, message);
+    text += L'\n';
+    return Utf16LittleEndian(text);
+}
+
+bool LoggerImpl::OwnUser(std::uint32_t user) const { return user == 0 || user == ownUser_; }
+
+void LoggerImpl::KeepOwnLinesApartLocked() {
+    if (ownLinesApart_ || closed_) return;
+    ownLinesApart_ = true;
+    const std::uint64_t partSize = maximumSize_ / (KeptParts + 1);
+    if (destination_) destination_->KeptParts(KeptParts - 1);
+    ownLines_ =
+        std::make_unique<Detail::wfile_t>(OwnLinesPath().string(), partSize / OwnLinesFilesPerPart, OwnLinesKeptParts);
+}
+
+void LoggerImpl::WriteLocked(std::uint32_t level, const std::string& body, bool own) {
+    const std::string head = LineHead(level, ++index_);
+    if (destination_) destination_->Write(head, body);
+    if (own && ownLines_) ownLines_->Write(head, body);
+}
+
+void LoggerImpl::WriteCountLinesLocked(std::vector<UserLineBudget::CountLine>& due) {
+    for (const UserLineBudget::CountLine& count : due)
+        if (IsEnabled(count.level))
+            WriteLocked(count.level,
+                        Body(count.component.empty() ? componentName_ : count.component, count.function, 0, count.text),
+                        OwnUser(count.owner.user));
+    due.clear();
 }
 
 void LoggerImpl::Write(const std::wstring& component, const std::string& function, std::uint64_t line,
                        std::uint32_t level, const std::wstring& message) {
     try {
         if (!IsEnabled(level)) return;
-        std::wstring text;
-        text.reserve(component.size() + function.size() + message.size() + 64);
-        text += L"[Module Name: ";
-        AppendEscaped(text, component);
-        text += L". Function Name: ";
-        AppendEscaped(text, StringHelper::ToWide(function));
-        text += L". Line: ";
-        text += std::to_wstring(line);
-        text += L"] ";
-        AppendEscaped(text, message);
-        text += L'\n';
-        const std::string body = Utf16LittleEndian(text);
+        const ThreadLineOwner owner = threadLineOwner;
+        const bool own = !owner.set || owner.owner.administrator || OwnUser(owner.owner.user);
+        const std::string body = Body(component, function, line, message);
 
         std::lock_guard<std::mutex> lock(mutex_);
-        const std::string head = LineHead(level, ++index_);
-        if (destination_) destination_->Write(head, body);
+        std::vector<UserLineBudget::CountLine> due;
+        bool admitted = true;
+        if (budget_) admitted = budget_->Admit(owner.owner, !own, level, body.size(), clock_->Steady(), due);
+        WriteCountLinesLocked(due);
+        if (!own) KeepOwnLinesApartLocked();
+        if (admitted) WriteLocked(level, body, own);
     } catch (const std::exception&) {
     }
+}
+
+void LoggerImpl::WriteRefusal(const LineOwner& owner, const std::string& what, const std::wstring& component,
+                              const std::string& function, std::uint64_t line, std::uint32_t level,
+                              const std::wstring& message) {
+    try {
+        if (!IsEnabled(level)) return;
+        const bool own = owner.administrator || OwnUser(owner.user);
+        const std::string body = Body(component, function, line, message);
+
+        std::lock_guard<std::mutex> lock(mutex_);
+        std::vector<UserLineBudget::CountLine> due;
+        bool admitted = true;
+        if (budget_)
+            admitted = budget_->AdmitRefusal(owner, !own, what, level, component, function, body.size(),
+                                             clock_->Steady(), due);
+        WriteCountLinesLocked(due);
+        if (!own) KeepOwnLinesApartLocked();
+        if (admitted) WriteLocked(level, body, own);
+    } catch (const std::exception&) {
+    }
+}
+
+bool LoggerImpl::SwapThreadLineOwner(const LineOwner* next, LineOwner* previous) {
+    const ThreadLineOwner before = threadLineOwner;
+    if (previous && before.set) *previous = before.owner;
+    threadLineOwner.set = next != nullptr;
+    if (next) threadLineOwner.owner = *next;
+    return before.set;
+}
+
+boost::filesystem::path LoggerImpl::OwnLinesPath() const {
+    boost::filesystem::path own = path_;
+    own.replace_extension(".own.log");
+    return own;
+}
+
+void LoggerImpl::SetClockForTesting(boost::shared_ptr<const TimeHelper::Clock> clock) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    clock_ = clock ? std::move(clock) : TimeHelper::Clock::System();
+}
+
+void LoggerImpl::SetUserLineLimitsForTesting(std::optional<UserLineBudget::Limits> limits) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (limits)
+        budget_.emplace(*limits);
+    else
+        budget_.reset();
 }
 
 bool LoggerImpl::IsEnabled(std::uint32_t level) { return level >= threshold_.load(std::memory_order_relaxed); }
 
 void LoggerImpl::CloseFile() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    destination_.reset();
+    try {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (closed_) return;
+        if (budget_) {
+            std::vector<UserLineBudget::CountLine> due;
+            budget_->TakeEnded(clock_->Steady(), true, due);
+            WriteCountLinesLocked(due);
+        }
+        closed_ = true;
+        destination_.reset();
+        ownLines_.reset();
+    } catch (const std::exception&) {
+    }
 }
 
 }  // namespace Logger

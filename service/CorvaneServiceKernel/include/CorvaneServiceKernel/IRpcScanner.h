@@ -150,8 +150,9 @@ inline constexpr char CleanStarter[] = "the clean's starter or an administrator"
 // report id (0 when it failed before its report was stored) and why it could not go on, in the words its user is
 // told; a program that declares it without them reads none (the wire's trailing arguments).
 // Who gets them: EmailCleanConfirmation the user who started the clean, the custom and context-menu sets' changes that
-// set's user, each carried from the module; the progress every program without what its user may not see; the others
-// every program (the machine's one scanner, and the shared quick and full lists). The kernel README, "Who each callback
+// set's user, each carried from the module; the progress every program without what its user may not see; ScanFailed
+// every program, its reason only to the run's owner's and administrators' (the others read "the scan could not go
+// on"); the others every program (the machine's one scanner, and the shared quick and full lists). The kernel README, "Who each callback
 // reaches", says why.
 // clang-format off
 #define CORVANE_SIGNAL_METHODS_Scanner(M) \

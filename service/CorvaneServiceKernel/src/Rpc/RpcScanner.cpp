@@ -286,12 +286,19 @@ void RpcScanner::AttachSignals() {
         scanDone_ = scannerSignals->ScanDone(Detail::Relay(*this, [](RpcScanner& self, std::uint64_t reportId) {
             self.EmitSignalIf([reportId](SignalClient& client) { client.ScanDone(RCF::Oneway, reportId); });
         }));
-        // The report id and why the run could not go on: a program that shows the run tells it (the reason names no
-        // file). Programs that declare the callback without them read none.
+        // The report id and why the run could not go on: a program that shows the run tells it. The reason is the
+        // run's: where the scanner's error speaks for itself it may name a file of the run's owner, so only that
+        // user's programs and administrators' read it; every other program hears that the scan failed. The module
+        // raises the end before the next run can start, so Owner is still this run's. Programs that declare the
+        // callback without them read none.
         scanFailed_ = scannerSignals->ScanFailed(
             Detail::Relay(*this, [](RpcScanner& self, std::uint64_t reportId, const std::wstring& reason) {
-                self.EmitSignalIf(
-                    [reportId, &reason](SignalClient& client) { client.ScanFailed(RCF::Oneway, reportId, reason); });
+                std::uint32_t owner = CorvaneScanner::ServiceOwner;
+                self.OnScanner([&owner](CorvaneScanner::IScanner& scanner) { owner = scanner.Owner(); });
+                const std::wstring unsaid = L"the scan could not go on";
+                self.EmitSignalFor([&](const Detail::Viewer& viewer, SignalClient& client) {
+                    client.ScanFailed(RCF::Oneway, reportId, viewer.MaySeeOwn(owner) ? reason : unsaid);
+                });
             }));
         scanReseted_ = scannerSignals->ScanReseted(Detail::Relay(*this, [](RpcScanner& self) {
             self.EmitSignalIf([](SignalClient& client) { client.ScanReseted(RCF::Oneway); });

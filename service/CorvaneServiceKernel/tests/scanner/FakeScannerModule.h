@@ -164,6 +164,8 @@ class FakeScanner {
     std::function<void()> onQueryPaths;
     std::function<void()> onAddPaths;
     bool keepAdded = false;
+    // Who started the run IScanner::Owner names.
+    std::atomic<std::uint32_t> runOwner{CorvaneScanner::ServiceOwner};
 
     const boost::intrusive_ptr<FakeScannerSignals> scannerSignals;
     const boost::intrusive_ptr<FakeCleanerSignals> cleanerSignals;
@@ -270,6 +272,7 @@ class FakeScannerObject : public CorvaneScanner::IScanner {
     void Pause() override { owner_.Record("Scanner.Pause"); }
     void Resume() override { owner_.Record("Scanner.Resume"); }
     void Reset() override { owner_.Record("Scanner.Reset"); }
+    std::uint32_t Owner() override { return owner_.runOwner; }
 
   private:
     FakeScanner& owner_;

@@ -612,5 +612,46 @@ TEST_F(ScannerRpcTest, TheProgressNamesTheFileOnlyToAProgramWhoseUserCouldReadIt
                                                 "CleanProgressChanged 0 1 '" + secret + "' 1 2 3 0 0"));
 }
 
+// Why a run failed may name a file of its owner's (the scanner's own error where nothing else said why): a program of
+// that user and an administrator's read it, another user's program hears only that the scan failed.
+TEST_F(ScannerRpcTest, AFailedRunsReasonReachesOnlyItsOwnersAndAdministratorsPrograms) {
+    const struct passwd* user = ::getpwnam("nobody");
+    if (::geteuid() != 0 || !user) GTEST_SKIP() << "needs root and a user nobody";
+    UseFakeScanner();
+    Serve();
+    ScannerProgram program;
+    Connect(program);
+    NobodyListener nobody;
+    if (!nobody.Heard("ready")) GTEST_SKIP() << "user nobody cannot run " << CORVANE_SCANNING_TEST_CLIENT;
+    ASSERT_TRUE(WaitUntil([&] {
+        const std::vector<std::uint32_t> recorded = Object()->RecordedProcessIdsForTesting();
+        return std::find(recorded.begin(), recorded.end(), static_cast<std::uint32_t>(nobody.Pid())) != recorded.end();
+    }));
+    const std::string reason = "boost::filesystem::status: Permission denied: \"/root/private/plans.odt\"";
+    const struct {
+        std::uint32_t owner;
+        std::uint64_t reportId;
+        std::string nobodyHears;
+    } runs[] = {
+        {0, 11, "scanner ScanFailed 11 'the scan could not go on'"},
+        {CorvaneScanner::ServiceOwner, 12, "scanner ScanFailed 12 'the scan could not go on'"},
+        {user->pw_uid, 13, "scanner ScanFailed 13 '" + reason + "'"},
+    };
+    std::vector<std::string> rootHears;
+    for (const auto& run : runs) {
+        fake_.runOwner = run.owner;
+        fake_.scannerSignals->scanFailed(run.reportId, StringHelper::ToWide(reason));
+        EXPECT_TRUE(nobody.Heard(run.nobodyHears)) << "the run of user " << run.owner;
+        rootHears.push_back("ScanFailed " + std::to_string(run.reportId) + " '" + reason + "'");
+    }
+    ASSERT_TRUE(callbacks_.WaitFor(rootHears.size()));
+    EXPECT_THAT(callbacks_.Texts(), ElementsAreArray(rootHears));
+    for (const std::string& line : nobody.Lines()) {
+        if (line.find("ScanFailed 13") == std::string::npos) {
+            EXPECT_EQ(line.find("plans"), std::string::npos) << line;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace ScannerRpcTests

@@ -120,7 +120,8 @@
 //                                         input, "RequestPinCodeSetup" or "SendPinCode", is that call, then "asked")
 //     ScanningTestClient scanner-listen  (the same for the scanner's progress and list callbacks: "scanner
 //                                         <ScanProgressChanged|CleanProgressChanged|ScanPathsAdded> '<file>'",
-//                                         "scanner <ConfigurationChanged|ScanPathsCleared> <scan type number>")
+//                                         "scanner <ConfigurationChanged|ScanPathsCleared> <scan type number>",
+//                                         "scanner ScanFailed <report id> '<reason>'")
 
 #include "CorvaneServiceKernel/IRpcApplication.h"
 #include "CorvaneServiceKernel/IRpcAvcEngine.h"
@@ -444,6 +445,11 @@ int Reading(const std::vector<std::string>& words) {
         scanner.on<Kernel::IRpcScannerSignal::Method::ConfigurationChanged>(typed("ConfigurationChanged"));
         scanner.on<Kernel::IRpcScannerSignal::Method::ScanPathsCleared>(typed("ScanPathsCleared"));
         scanner.on<Kernel::IRpcScannerSignal::Method::CleanProgressChanged>(progress("CleanProgressChanged"));
+        scanner.on<Kernel::IRpcScannerSignal::Method::ScanFailed>(
+            [&mutex](std::uint64_t reportId, const std::wstring& reason) {
+                std::lock_guard<std::mutex> lock(mutex);
+                std::cout << "scanner ScanFailed " << reportId << " '" << Text(reason) << "'" << std::endl;
+            });
         RCF::RcfServer server{RCF::Win32NamedPipeEndpoint()};
         server.bind<Kernel::IRpcScannerSignal>(scanner);
         server.start();

@@ -2,10 +2,14 @@
 
 #include "CorvaneClient/CorvaneCommon/RemoteCall.h"
 
+#include "CorvaneServiceKernel/IRpcScanner.h"
+#include "CorvaneServiceKernel/MethodRules.h"
 #include "RCF/Exception.h"
 #include "StringHelper/StringHelper.h"
 
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 
 namespace {
 
@@ -17,8 +21,8 @@ TEST(RemoteCallWordsTest, AServicesReasonIsToldWithoutMethodNamesAsASentence) {
         const wchar_t* sentence;
         const wchar_t* afterColon;
     } rows[] = {
-        {"IRpcScanner::AddScanPaths: the service's data disk is nearly full", L"The service's data disk is nearly full.",
-         L"the service's data disk is nearly full"},
+        {"IRpcScanner::AddScanPaths: the service's data disk is nearly full",
+         L"The service's data disk is nearly full.", L"the service's data disk is nearly full"},
         {"IRpcScanner: no scanner module", L"No scanner module.", L"no scanner module"},
         {"the exclusions could not be stored: the service's data disk is full",
          L"The exclusions could not be stored: the service's data disk is full.",
@@ -36,6 +40,37 @@ TEST(RemoteCallWordsTest, AServicesReasonIsToldWithoutMethodNamesAsASentence) {
         EXPECT_EQ(CorvaneCommon::FailureReason(RCF::RemoteException(RCF::RcfError_UserException, row.service)),
                   row.sentence);
     }
+}
+
+// A start that waits its turn is told apart by its sub-system error alone, never by its text: the same text with
+// another error, or another sub-system error, is no waiting start. Its words are the service's as a sentence.
+TEST(RemoteCallWordsTest, AStartThatWaitsItsTurnIsKnownByItsSubSystemErrorAndToldInWords) {
+    const std::string waits = "another scan has the scanner: yours waits its turn and starts by itself when it comes";
+    const struct {
+        const char* name;
+        int errorId;
+        int subSystemError;
+        bool waiting;
+    } rows[] = {
+        {"the scanner's waiting start", RCF::RcfError_UserException, CorvaneServiceKernel::ScanWaitsItsTurnError, true},
+        {"a refusal with the same words", RCF::RcfError_UserException, 0, false},
+        {"a value out of bounds", RCF::RcfError_UserException, CorvaneServiceKernel::MethodRules::ValueOutOfBoundsError,
+         false},
+        {"another error id", RCF::RcfError_FeatureNotAvailable, CorvaneServiceKernel::ScanWaitsItsTurnError, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(CorvaneCommon::ScanWaitsItsTurn(RCF::RemoteException(row.errorId, waits, row.subSystemError)),
+                  row.waiting);
+    }
+    EXPECT_FALSE(CorvaneCommon::ScanWaitsItsTurn(std::runtime_error(waits))) << "no remote answer";
+
+    EXPECT_EQ(CorvaneCommon::ScanWaitsTitle(), L"The scan waits its turn");
+    EXPECT_EQ(CorvaneCommon::ScanWaitsText(waits),
+              L"Another scan has the scanner: yours waits its turn and starts by itself when it comes.");
+    EXPECT_EQ(CorvaneCommon::ScanWaitsText(waits + " (3 scans wait before it)"),
+              L"Another scan has the scanner: yours waits its turn and starts by itself when it comes (3 scans wait "
+              L"before it).");
 }
 
 }  // namespace

@@ -243,6 +243,15 @@ Delivery Scan(Console& console, CorvaneCommon::ScanType::Enum scanType, const st
                 if (answer.getErrorId() != RCF::RcfError_UserException &&
                     answer.getErrorId() != RCF::RcfError_FeatureNotAvailable)
                     throw;
+                // Taken: the scan starts by itself when its turn behind another user's comes. This program does not
+                // wait for that turn, however long it is; the scan history has the run.
+                if (answer.getErrorId() == RCF::RcfError_UserException &&
+                    answer.getSubSystemError() == CorvaneServiceKernel::ScanWaitsItsTurnError) {
+                    CORVANE_LOG_FUNCTION(L"CorvaneCommandLine", "CorvaneCommandLine::Slave::Scan", Logger::LevelInfo,
+                                         L"Scan waits its turn: " << StringHelper::ToWide(answer.getErrorString()));
+                    console.Narrow("The scan waits its turn: ").Narrow(answer.getErrorString()).EndLine();
+                    return;
+                }
                 CORVANE_LOG_FUNCTION(L"CorvaneCommandLine", "CorvaneCommandLine::Slave::Scan", Logger::LevelError,
                                      L"Scan not started: " << StringHelper::ToWide(answer.getErrorString()));
                 console.Narrow("The scan was not started: ").Narrow(answer.getErrorString()).EndLine();

@@ -31,9 +31,10 @@ enum class Delivery {
 // custom set's registry, process and cookie scanning off and replaces its path list; every scan is then started
 // for the command line's own process. A start or a custom set-up the service turns down (its scanner is not idle or
 // not running, or the scan or its list could not be stored) is answered with an error whose text is written after
-// "The scan was not started: ". A custom scan that this program hears is followed to its end: one that fails writes
-// "The scan failed: " and the service's reason and gives Failed. The progress and results of the other scans belong
-// to the desktop and the scan history.
+// "The scan was not started: ". A start that waits its turn behind another user's scan writes "The scan waits its
+// turn: " and the service's text and is Delivered: the scan starts by itself, unfollowed. A custom scan that this
+// program hears is followed to its end: one that fails writes "The scan failed: " and the service's reason and gives
+// Failed. The progress and results of the other scans belong to the desktop and the scan history.
 Delivery Scan(Console& console, CorvaneCommon::ScanType::Enum scanType, const std::vector<std::wstring>& paths);
 
 // Starts a definitions update; writes nothing.

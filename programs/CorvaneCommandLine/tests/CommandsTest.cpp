@@ -340,6 +340,22 @@ TEST_F(CommandsTest, AStartTheServiceTurnsDownIsShownWithItsReasonAndFails) {
     EXPECT_EQ(notRunning.output, "The scan was not started: the scanner is not running\n");
     EXPECT_EQ(notRunning.exitCode, ExitCode::Refused);
 
+    // A start that waits its turn behind another user's scan was taken: it is told as waiting, and the run exits as
+    // delivered, the custom scan too (it starts by itself when its turn comes, however long that is).
+    const std::string waits =
+        "another scan has the scanner: yours waits its turn and starts by itself when it comes "
+        "(1 scan waits before it)";
+    service_.scanner.fail<CorvaneServiceKernel::IRpcScanner::Method::StartScanner::Of<void(
+        CorvaneCommon::ScanType::Enum, std::uint32_t)>>(RCF::RcfError_UserException, waits,
+                                                        CorvaneServiceKernel::ScanWaitsItsTurnError);
+    for (const char* const type : {"--quick", "--custom"}) {
+        SCOPED_TRACE(type);
+        const Outcome waiting = Dispatch(std::string(type) == "--custom" ? std::vector<std::string>{type, "/srv/a"}
+                                                                         : std::vector<std::string>{type});
+        EXPECT_EQ(waiting.output, "The scan waits its turn: " + waits + "\n");
+        EXPECT_EQ(waiting.exitCode, ExitCode::Success);
+    }
+
     // A call the service refuses to this caller says so, and nothing was delivered.
     service_.scanner.fail<CorvaneServiceKernel::IRpcScanner::Method::StartScanner::Of<void(
         CorvaneCommon::ScanType::Enum, std::uint32_t)>>(RCF::RcfError_AccessDenied,

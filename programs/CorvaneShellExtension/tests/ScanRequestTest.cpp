@@ -250,6 +250,34 @@ TEST_F(ScanRequestTest, ARefusalNoDesktopCanShowIsToldInADesktopNotification) {
     EXPECT_EQ(server.Notifications().size(), 3u);
 }
 
+// A start that waits its turn behind another user's scan was taken: it exits as started, the desktop opens on the
+// scan page without a reason to tell (it would call the scan not started), and the notification says it waits,
+// with or without a desktop to show the scan that has the scanner.
+TEST_F(ScanRequestTest, AStartThatWaitsItsTurnIsTakenAndToldAsWaitingNotAsNotStarted) {
+    const CorvaneTestSupport::PrivateSessionBus bus;
+    CorvaneTestSupport::TestNotificationServer server(bus.Address(), {"body"});
+    const CorvaneTestSupport::ScopedEnvironment address("DBUS_SESSION_BUS_ADDRESS", bus.Address());
+    const CorvaneTestSupport::ScopedEnvironment display("DISPLAY", std::string(":0"));
+    const std::string waits = "another scan has the scanner: yours waits its turn and starts by itself when it comes";
+    fake_->Fail<IRpcScanner::Method::StartScanner::Of<void(CorvaneCommon::ScanType::Enum, std::uint32_t)>>(
+        RCF::RcfError_UserException, waits, CorvaneServiceKernel::ScanWaitsItsTurnError);
+    const Outcome outcome = Scan({"/a"});
+    EXPECT_EQ(outcome.exitCode, CorvaneShellExtension::ExitCode::Success);
+    EXPECT_EQ(outcome.errors, "The scan waits its turn: " + waits + "\n");
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"ClearScanPaths 3", "AddScanPaths 3 [/a]", "StartScanner 3 " + Pid,
+                                                 "ShowPage 1"}));
+    EXPECT_EQ(DesktopStarts(1), (std::vector<std::string>{"start:--show-scan"}));
+    const std::vector<CorvaneTestSupport::RecordedNotification> shown = server.Notifications();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].summary, "The scan waits its turn");
+    EXPECT_EQ(shown[0].body, waits);
+
+    // The same error without the scanner's sub-system error is a refusal, told as one.
+    fake_->Fail<IRpcScanner::Method::StartScanner::Of<void(CorvaneCommon::ScanType::Enum, std::uint32_t)>>(
+        RCF::RcfError_UserException, "a scan is running");
+    EXPECT_EQ(Scan({"/a"}).exitCode, CorvaneShellExtension::ExitCode::Refused);
+}
+
 // The reason reaches the desktop as one argument, whatever its characters, as the launcher splits a command line.
 TEST(ShowScanArguments, TheReasonIsOneArgumentWhateverItHolds) {
     using CorvaneShellExtension::ShowScanArguments;

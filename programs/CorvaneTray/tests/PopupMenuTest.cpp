@@ -243,7 +243,7 @@ class PopupMenuNotificationTest : public NotificationTest {
 };
 
 // A quick scan the service turns down is told with the service's reason, as the desktop tells it; a start that
-// fails otherwise is told too, and neither opens the scan page.
+// fails otherwise is told too, one that waits its turn as waiting, and none opens the scan page.
 TEST_F(PopupMenuNotificationTest, AQuickScanTheServiceTurnsDownIsToldWithWhy) {
     using StartScanner = IRpcScanner::Method::StartScanner::Of<void(CorvaneCommon::ScanType::Enum, std::uint32_t)>;
     fake_->Reply<IRpcScanner::Method::Initialized>(true);
@@ -259,6 +259,27 @@ TEST_F(PopupMenuNotificationTest, AQuickScanTheServiceTurnsDownIsToldWithWhy) {
     ASSERT_EQ(told.size(), 2u);
     // The interface's name is the log's, not the user's.
     EXPECT_EQ(told[1], "The scan was not started | The scan was not started. No scanner module.");
+
+    // A start that waits its turn behind another user's scan was taken: told as waiting, with the service's words.
+    const std::vector<std::pair<std::string, std::string>> waiting = {
+        {"another scan has the scanner: yours waits its turn and starts by itself when it comes",
+         "The scan waits its turn | Another scan has the scanner: yours waits its turn and starts by itself when it "
+         "comes."},
+        {"another scan has the scanner: yours waits its turn and starts by itself when it comes (2 scans wait "
+         "before it)",
+         "The scan waits its turn | Another scan has the scanner: yours waits its turn and starts by itself when it "
+         "comes (2 scans wait before it)."},
+    };
+    for (std::size_t row = 0; row < waiting.size(); ++row) {
+        fake_->Fail<StartScanner>(RCF::RcfError_UserException, waiting[row].first,
+                                  CorvaneServiceKernel::ScanWaitsItsTurnError);
+        ASSERT_TRUE(Click(L"#popup-menu-quick-scan"));
+        const std::vector<std::string> all = Told(3 + row);
+        ASSERT_EQ(all.size(), 3 + row);
+        EXPECT_EQ(all.back(), waiting[row].second);
+    }
+    EXPECT_EQ(logger_->Count(2000, L"Scan not started: another scan"), 0u);
+    EXPECT_EQ(logger_->Count(2000, L"Scan waits its turn: another scan"), 2u);
     EXPECT_TRUE(DesktopStarts(1, 300ms).empty());
 }
 

@@ -377,19 +377,42 @@ TEST_F(HomeTest, ScanNowStartsAQuickScanOrSaysWhyNotAndAlwaysShowsTheScanFeature
     }
 }
 
+// A start that waits its turn behind another user's scan was taken: it is told as waiting, not as turned down.
 TEST_F(HomeTest, AScanNowTheServiceTurnsDownSaysTheServicesReason) {
     fake_->Reply<IRpcScanner::Method::CurrentState>(CorvaneScanner::State::Idle);
-    fake_->Fail<IRpcScanner::Method::StartScanner::Of<void(CorvaneCommon::ScanType::Enum, std::uint32_t)>>(
-        RCF::RcfError_UserException, "the scan could not be recorded");
     Open();
     Ping();
-    ASSERT_TRUE(Click(L"Home", L"#home-scan-now"));
-    EXPECT_EQ(CountCalls<IRpcScanner::Method::StartScanner::Of<void(CorvaneCommon::ScanType::Enum, std::uint32_t)>>(),
-              1u);
-    EXPECT_EQ(ShownLightBox(), "MessageBox");
-    EXPECT_EQ(Element(L"MessageBox", L"#message-box-text")->GetText(),
-              L"The scan was not started: the scan could not be recorded");
-    EXPECT_TRUE(IsShown(L"ScanCoordinator"));
+    const struct {
+        const char* service;
+        int subSystemError;
+        const wchar_t* title;
+        const wchar_t* text;
+    } rows[] = {
+        {"the scan could not be recorded", 0, L"The scan was not started",
+         L"The scan was not started: the scan could not be recorded"},
+        {"another scan has the scanner: yours waits its turn and starts by itself when it comes (1 scan waits before "
+         "it)",
+         CorvaneServiceKernel::ScanWaitsItsTurnError, L"The scan waits its turn",
+         L"Another scan has the scanner: yours waits its turn and starts by itself when it comes (1 scan waits before "
+         L"it)."},
+    };
+    std::size_t starts = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.service);
+        fake_->Fail<IRpcScanner::Method::StartScanner::Of<void(CorvaneCommon::ScanType::Enum, std::uint32_t)>>(
+            RCF::RcfError_UserException, row.service, row.subSystemError);
+        ASSERT_TRUE(Click(L"Features", L"#features-show-home"));
+        ASSERT_TRUE(Click(L"Home", L"#home-scan-now"));
+        EXPECT_EQ(
+            CountCalls<IRpcScanner::Method::StartScanner::Of<void(CorvaneCommon::ScanType::Enum, std::uint32_t)>>(),
+            ++starts);
+        EXPECT_EQ(ShownLightBox(), "MessageBox");
+        EXPECT_EQ(Element(L"MessageBox", L"#message-box-title")->GetText(), row.title);
+        EXPECT_EQ(Element(L"MessageBox", L"#message-box-text")->GetText(), row.text);
+        EXPECT_TRUE(IsShown(L"ScanCoordinator"));
+        ASSERT_TRUE(Click(L"MessageBox", L"#message-box-middle"));
+        EXPECT_EQ(ShownLightBox(), "none");
+    }
 }
 
 TEST_F(HomeTest, TheManualUpdateStartsOnlyWhenTheUpdaterIsFree) {

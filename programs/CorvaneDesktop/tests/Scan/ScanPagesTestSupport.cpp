@@ -270,6 +270,31 @@ void ScanPageTest::ExpectTurnedDownStartsSayWhy(const std::function<void()>& sta
     EXPECT_NE(std::find(told.begin(), told.end(), "SetText The scan was not started: the scanner is not running"),
               told.end());
     EXPECT_EQ(LightBox(), "MessageBox");
+
+    // A start that waits its turn behind another user's scan was taken: the box says it waits, in the service's
+    // words, with OK alone; the page stays as it was (no complete scan, no failure), and when the scan starts by
+    // itself the scanning page shows it as any start.
+    application_->HideMessageBox();
+    fake_->Fail<IRpcScanner::Method::StartScanner::Of<void(CorvaneCommon::ScanType::Enum, std::uint32_t)>>(
+        RCF::RcfError_UserException,
+        "another scan has the scanner: yours waits its turn and starts by itself when it comes",
+        CorvaneServiceKernel::ScanWaitsItsTurnError);
+    start();
+    const std::string page = Shown();
+    EXPECT_EQ(Box().Calls(),
+              (std::vector<std::string>{
+                  "SetActionType 0", "SetTitle The scan waits its turn",
+                  "SetText Another scan has the scanner: yours waits its turn and starts by itself when it comes.",
+                  "HideButton 0", "HideButton 2", "SetButtonText 1 OK", "ShowButton 1"}));
+    EXPECT_EQ(LightBox(), "MessageBox");
+    EXPECT_TRUE(page == "ScanComputer" || page == "ScanCustom") << page;
+    EXPECT_EQ(logger_->Count(Logger::LevelInfo, L"Scan not started: another scan"), 0u);
+    Box().Answer(CorvaneDesktop::View::IMessageBox::Middle);
+    driver_->RunUntilIdle();
+    EXPECT_EQ(Shown(), page);
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanStarted>(CorvaneCommon::ScanMode::Manual,
+                                                                       CorvaneCommon::ScanType::Quick);
+    EXPECT_EQ(Shown(), "ScanScanning");
 }
 
 }  // namespace CorvaneDesktopTests

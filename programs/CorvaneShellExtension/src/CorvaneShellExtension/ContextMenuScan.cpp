@@ -67,7 +67,10 @@ ScanRequestOutcome StartContextMenuScan(const std::vector<std::wstring>& paths) 
         if (answer.getErrorId() != RCF::RcfError_UserException &&
             answer.getErrorId() != RCF::RcfError_FeatureNotAvailable)
             return outcome;
-        outcome.request = ScanRequest::Refused;
+        outcome.request = answer.getErrorId() == RCF::RcfError_UserException &&
+                                  answer.getSubSystemError() == CorvaneServiceKernel::ScanWaitsItsTurnError
+                              ? ScanRequest::Waits
+                              : ScanRequest::Refused;
         outcome.serviceText = answer.getErrorString();
     } catch (const RCF::Exception&) {
         outcome.request = ScanRequest::NotAvailable;
@@ -110,7 +113,9 @@ bool DesktopCanBeSeen() {
     return false;
 }
 
-bool NotifyScanNotStarted(const std::string& reason) {
+namespace {
+
+bool Notify(const char* summary, const std::string& body) {
     const std::optional<std::string> address = Platform::SessionBus::Address();
     if (!address) return false;
     try {
@@ -118,8 +123,8 @@ bool NotifyScanNotStarted(const std::string& reason) {
             *address, "Corvane Antivirus", Installation::OfThisProgram().IconPath().string(), std::chrono::seconds(5));
         if (!notifications.ServerPresent()) return false;
         Platform::NotificationRequest request;
-        request.summary = "The scan was not started";
-        request.body = reason;
+        request.summary = summary;
+        request.body = body;
         notifications.Notify(request);
         return true;
     } catch (const std::exception&) {
@@ -127,6 +132,12 @@ bool NotifyScanNotStarted(const std::string& reason) {
         return false;
     }
 }
+
+}  // namespace
+
+bool NotifyScanNotStarted(const std::string& reason) { return Notify("The scan was not started", reason); }
+
+bool NotifyScanWaits(const std::string& words) { return Notify("The scan waits its turn", words); }
 
 bool ShowScanPage(const std::string& scanNotStarted) {
     bool opened = false;

@@ -12,13 +12,15 @@ enum class ScanRequest {
     Started,
     // The service was reached and refused the start with its reason (a scan runs, or its results wait).
     Refused,
+    // The service took the start to run when its turn behind another user's scan comes; its text says so.
+    Waits,
     // The service could not be reached, or a call failed or was refused to this caller.
     NotAvailable,
 };
 
 struct ScanRequestOutcome {
     ScanRequest request = ScanRequest::NotAvailable;
-    // The service's reason for a refusal; empty otherwise.
+    // The service's reason for a refusal, or its words for a start that waits; empty otherwise.
     std::string serviceText;
 };
 
@@ -54,6 +56,10 @@ bool DesktopCanBeSeen();
 // ("The scan was not started" and the reason), for a person no desktop could show it to. False when no session
 // bus or no server took it.
 bool NotifyScanNotStarted(const std::string& reason);
+
+// Tells, as NotifyScanNotStarted does, that the scan waits its turn ("The scan waits its turn" and the service's
+// words): the desktop shows the scanner's run, which is another user's until this scan's turn comes.
+bool NotifyScanWaits(const std::string& words);
 
 // The desktop's arguments for that: "--show-scan", then "--scan-not-started=" and the reason, quoted as the process
 // launcher splits a command line (Windows rules), so no character of it can become a switch of its own.

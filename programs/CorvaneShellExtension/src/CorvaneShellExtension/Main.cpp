@@ -28,10 +28,15 @@ int Scan(const std::vector<std::string>& arguments, std::ostream& errors) {
     }
     const ScanRequestOutcome outcome = StartContextMenuScan(paths);
     // Whatever became of the request, the desktop shows it: the running scan, its waiting results, or that the
-    // service is away.
+    // service is away. A start that waits its turn is no refusal for the desktop to tell.
     const bool shown = ShowScanPage(outcome.request == ScanRequest::Refused ? outcome.serviceText : std::string());
     switch (outcome.request) {
         case ScanRequest::Started:
+            return ExitCode::Success;
+        case ScanRequest::Waits:
+            // Taken: the desktop shows the scan that has the scanner, the notification that this one comes next.
+            NotifyScanWaits(outcome.serviceText);
+            errors << "The scan waits its turn: " << outcome.serviceText << '\n';
             return ExitCode::Success;
         case ScanRequest::Refused:
             // The file manager shows no window of its own: with no desktop to tell it, a notification does.

@@ -61,6 +61,12 @@ RCF_METHOD_V1(36, ConfirmEmailClean, bool)
 RCF_METHOD_R0(37, std::wstring, DefinitionsVersion)
 RCF_END(IRpcScanner)
 
+// The sub-system error of StartScanner's error 38 when the caller's start waits its turn at the scanner (another
+// user's scan has it): nothing started now, yet the scan starts by itself when its turn comes, so a program tells it
+// as waiting, never as refused. The text says so, with how many scans wait before it. MethodRules'
+// ValueOutOfBoundsError is 38001.
+constexpr int ScanWaitsItsTurnError = 38002;
+
 // The words of the rules several rows below share, each named once.
 namespace ScannerWords {
 inline constexpr char OwnOrSharedSet[] =

@@ -512,12 +512,16 @@ void RpcScanner::StartWhenIdle(CorvaneCommon::ScanMode::Enum scanMode, CorvaneCo
     const Detail::CallerIdentity identity = Detail::CurrentCaller();
     const std::uint32_t caller = identity.uid;
     const bool administrator = Detail::IsAdministrator(identity);
-    const auto refuse = [&identity](const std::string& reason) {
+    // A start that waits its turn is no start now either (error 38, as peers expect), but its own sub-system error
+    // lets a program tell it as waiting; both lines go through the one budget per caller, method and minute, so a
+    // user who keeps asking does not fill the log.
+    const auto answer = [&identity](const wchar_t* told, const std::string& reason, int subSystemError) {
         CORVANE_LOG_REFUSAL((Logger::LineOwner{identity.uid, identity.pid}), "IRpcScanner::StartScanner",
                             L"CorvaneServiceKernel", "CorvaneServiceKernel::RpcScanner::StartScanner",
-                            Logger::LevelInfo, L"Scan not started: " << StringHelper::ToWide(reason));
-        throw RCF::Exception(RCF::RcfError_UserException, reason);
+                            Logger::LevelInfo, told << StringHelper::ToWide(reason));
+        throw RCF::Exception(RCF::RcfError_UserException, reason, subSystemError);
     };
+    const auto refuse = [&answer](const std::string& reason) { answer(L"Scan not started: ", reason, 0); };
     const CorvaneScanner::State::Enum state = StateFor(*director, identity, false);
     const boost::intrusive_ptr<CorvaneScanner::IScanner> scanner = director->Scanner();
     // No user holds the scanner: every run of a user who is no administrator gives way to an administrator's scan,
@@ -538,7 +542,8 @@ void RpcScanner::StartWhenIdle(CorvaneCommon::ScanMode::Enum scanMode, CorvaneCo
     const CorvaneScanner::Caller runCaller = RunCaller(identity);
     const CorvaneScanner::StartOutcome::Enum outcome =
         scanner->StartInTurn(scanMode, scanType, processId, caller, SharedScanType(scanType) ? nullptr : &runCaller);
-    if (outcome == CorvaneScanner::StartOutcome::Waits) refuse(WaitsItsTurnReason(scanner->TurnOf(caller)));
+    if (outcome == CorvaneScanner::StartOutcome::Waits)
+        answer(L"Scan waits its turn: ", WaitsItsTurnReason(scanner->TurnOf(caller)), ScanWaitsItsTurnError);
     if (outcome != CorvaneScanner::StartOutcome::Started) refuse(RefusedStartReason(CorvaneScanner::State::Scanning));
 }
 

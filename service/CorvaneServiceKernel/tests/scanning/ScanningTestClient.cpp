@@ -25,7 +25,8 @@
 //                                                      and each threat callback; once the scan has ended, its
 //                                                      report's count of what the caller could not read, its
 //                                                      detections and the ids of the listed reports)
-//     ScanningTestClient scan Start <scan type number>   (starts a scan of that type's list as it is)
+//     ScanningTestClient scan Start <scan type number>   (starts a scan of that type's list as it is; an error
+//                                                      answer's sub-system error is written first)
 //     ScanningTestClient scan-paths <scan type number> <Clear|Add <path>|Delete <id>|Query>
 //                                                     (Query writes "path <id>|<path>" of each, then "count <n>")
 //     ScanningTestClient scan-paths <scan type number> AddMany <count> <bytes>
@@ -740,7 +741,12 @@ int Run(const std::vector<std::string>& words) {
             client.AddScanPaths(CorvaneCommon::ScanType::Custom, {StringHelper::ToWide(word(2))});
             client.StartScanner(CorvaneCommon::ScanType::Custom, pid);
         } else if (operation == "Start") {
-            client.StartScanner(static_cast<CorvaneCommon::ScanType::Enum>(number(2)), pid);
+            try {
+                client.StartScanner(static_cast<CorvaneCommon::ScanType::Enum>(number(2)), pid);
+            } catch (const RCF::RemoteException& e) {
+                std::cout << "sub-system error " << e.getSubSystemError() << '\n';
+                throw;
+            }
         } else if (operation == "Clean") {
             client.StartCleaner(number(2), pid);
         } else if (operation == "Watch") {

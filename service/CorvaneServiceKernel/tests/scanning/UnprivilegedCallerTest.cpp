@@ -184,17 +184,25 @@ TEST_F(UnprivilegedCallerTest, AnAdministratorsScanTakesTheScannerFromAUsersScan
 
     scanner_.SetState(CorvaneScanner::State::Scanning);
     scanner_.SetGivesWay(true);
-    EXPECT_EQ(RunAsNobody({"scan", "Start", "1"}), RCF::RcfError_UserException) << "a user takes it from no one";
-    EXPECT_EQ(CountLinesContaining(L"Scan not started: another scan has the scanner: yours waits its turn and starts "
-                                   L"by itself when it comes",
+    std::string answered;
+    EXPECT_EQ(RunAsNobody({"scan", "Start", "1"}, {}, &answered), RCF::RcfError_UserException)
+        << "a user takes it from no one";
+    EXPECT_EQ(answered, "sub-system error " + std::to_string(Kernel::ScanWaitsItsTurnError) + "\n")
+        << "a program tells the waiting start from a refusal without reading its text";
+    EXPECT_EQ(CountLinesContaining(L"Scan waits its turn: another scan has the scanner: yours waits its turn and "
+                                   L"starts by itself when it comes",
                                    Logger::LevelInfo),
               1u)
-        << "the user is told it waits";
+        << "the log says it waits";
+    EXPECT_EQ(CountLinesContaining(L"Scan not started", Logger::LevelInfo), 0u)
+        << "a waiting start is no refusal in the log either";
     ASSERT_EQ(scanner_.Starts().size(), 2u);
     EXPECT_EQ(scanner_.Starts()[1].how, "StartInTurn waits");
     EXPECT_EQ(scanner_.Starts()[1].owner, uid_);
     scanner_.SetState(CorvaneScanner::State::Cleaning);
-    EXPECT_EQ(RunAsNobody({"scan", "Start", "1"}), RCF::RcfError_UserException);
+    answered.clear();
+    EXPECT_EQ(RunAsNobody({"scan", "Start", "1"}, {}, &answered), RCF::RcfError_UserException);
+    EXPECT_EQ(answered, "sub-system error 0\n") << "a refusal is no waiting start";
     EXPECT_EQ(scanner_.Starts().size(), 2u) << "a clean refuses the start as before";
     scanner_.SetState(CorvaneScanner::State::Scanning);
 

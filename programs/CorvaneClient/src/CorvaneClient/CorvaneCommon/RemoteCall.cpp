@@ -2,6 +2,7 @@
 
 #include "CorvaneClient/CorvaneCommon/LogComponent.h"
 #include "CorvaneClient/CorvaneCommon/Translation.h"
+#include "CorvaneServiceKernel/IRpcScanner.h"
 #include "CorvaneServiceKernel/MethodRules.h"
 #include "Logger/Log.h"
 #include "RCF/Exception.h"
@@ -93,6 +94,24 @@ std::wstring FailureReason(const std::exception& failure) {
         remote->getSubSystemError() == CorvaneServiceKernel::MethodRules::ValueOutOfBoundsError)
         return Translate("Something you entered is longer or larger than Corvane can keep.");
     return ReasonInWords(remote->getErrorString());
+}
+
+bool ScanWaitsItsTurn(const std::exception& answer) {
+    const auto* remote = dynamic_cast<const RCF::Exception*>(&answer);
+    return remote && remote->getErrorId() == RCF::RcfError_UserException &&
+           remote->getSubSystemError() == CorvaneServiceKernel::ScanWaitsItsTurnError;
+}
+
+std::wstring ScanWaitsTitle() { return Translate("The scan waits its turn"); }
+
+std::wstring ScanWaitsText(const std::string& serviceText) {
+    // The service words its reason for the log and counts the scans before this one; the count is not for a
+    // catalogue, so only the reason without it has a translation.
+    static const char* const Usual =
+        "Another scan has the scanner: yours waits its turn and starts by itself when it "
+        "comes.";
+    const std::wstring reason = ReasonInWords(serviceText);
+    return reason == StringHelper::ToWide(Usual) ? Translate(Usual) : reason;
 }
 
 std::wstring FailedChangeText(const std::wstring& reason) {

@@ -45,4 +45,13 @@ std::wstring ReasonInWords(const std::string& text);
 // after a colon ("The scan was not started: a scan is running").
 std::wstring ReasonWithoutNames(const std::string& text);
 
+// Whether a scan's start was answered that it waits its turn behind another user's scan (error 38 with the
+// scanner's ScanWaitsItsTurnError): nothing started now, but the request was taken and the scan starts by itself
+// when its turn comes, so it is told as waiting, never as "not started".
+bool ScanWaitsItsTurn(const std::exception& answer);
+// What a program shows for such a start: the title "The scan waits its turn", translated, and the service's reason
+// in words (ReasonInWords), translated when it is the usual one, which counts no scans before it.
+std::wstring ScanWaitsTitle();
+std::wstring ScanWaitsText(const std::string& serviceText);
+
 }  // namespace CorvaneCommon

@@ -52,9 +52,9 @@ class ScanStartRefusal : public MarkupFrame::Presenter<ScanStartRefusal, View::I
         box->SetTitle(Translate("The scan was not started"));
         // The page's own reasons are translated; the service's are told without the names it gives for the log.
         const std::wstring translated = Translate(reason.c_str());
-        box->SetText(Translate("The scan was not started: ") +
-                     (translated != StringHelper::ToWide(reason) ? translated
-                                                                 : CorvaneCommon::ReasonWithoutNames(reason)));
+        box->SetText(Translate("The scan was not started: ") + (translated != StringHelper::ToWide(reason)
+                                                                    ? translated
+                                                                    : CorvaneCommon::ReasonWithoutNames(reason)));
         if (waiting) {
             box->HideButton(View::IMessageBox::Middle);
             box->SetButtonText(View::IMessageBox::Left, Translate("OK"));
@@ -67,6 +67,23 @@ class ScanStartRefusal : public MarkupFrame::Presenter<ScanStartRefusal, View::I
             box->SetButtonText(View::IMessageBox::Middle, Translate("OK"));
             box->ShowButton(View::IMessageBox::Middle);
         }
+        window->ShowMessageBox();
+    }
+
+    // The request was taken: the scan starts by itself when its turn comes, and the coordinator shows it then as
+    // it shows any scan that starts.
+    void TellWaits(const std::string& serviceText) {
+        const boost::shared_ptr<View::IMessageBox> box = messageBox_.lock();
+        const boost::shared_ptr<View::IApplication> window = application_.lock();
+        if (!box || !window) return;
+        coordinator_.reset();
+        box->SetActionType(ScanStartActionType::None);
+        box->SetTitle(CorvaneCommon::ScanWaitsTitle());
+        box->SetText(CorvaneCommon::ScanWaitsText(serviceText));
+        box->HideButton(View::IMessageBox::Left);
+        box->HideButton(View::IMessageBox::Right);
+        box->SetButtonText(View::IMessageBox::Middle, Translate("OK"));
+        box->ShowButton(View::IMessageBox::Middle);
         window->ShowMessageBox();
     }
 
@@ -119,11 +136,18 @@ bool StartScanOrTell(const char* function, CorvaneCommon::ScanType::Enum type,
             client->StartScanner(type, static_cast<std::uint32_t>(getpid()));
             started = true;
         } catch (const RCF::RemoteException& answer) {
-            // The service was reached and said why it starts no scan (its scanner busy, waiting or not running);
-            // any other failure is no answer.
+            // The service was reached and said why it starts no scan now (its scanner busy, waiting or not
+            // running, or the scan waits its turn behind another user's); any other failure is no answer.
             if (answer.getErrorId() != RCF::RcfError_UserException &&
                 answer.getErrorId() != RCF::RcfError_FeatureNotAvailable)
                 throw;
+            if (CorvaneCommon::ScanWaitsItsTurn(answer)) {
+                CORVANE_LOG_FUNCTION(Component, function, Logger::LevelInfo,
+                                     L"Scan waits its turn: " << StringHelper::ToWide(answer.getErrorString()));
+                if (ScanStartRefusal* const refusal = ScanStartRefusal::Live())
+                    refusal->TellWaits(answer.getErrorString());
+                return;
+            }
             Tell(answer.getErrorString(), coordinator);
         }
     });

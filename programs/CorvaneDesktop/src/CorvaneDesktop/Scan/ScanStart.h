@@ -15,8 +15,10 @@ extern const char* const WaitingThreatsReason;
 
 // Starts a scan of that type for this program, or tells the user in the shared message box why it was not
 // started: the threats of the last scan waiting (asked of the service first), or the reason the service gives
-// for turning it down. While threats wait the box's right button shows them on the summary, read anew. Another
-// remote failure is told as ContainUserAction tells it, under function. True when the service took the start.
+// for turning it down. While threats wait the box's right button shows them on the summary, read anew. A start that
+// waits its turn behind another user's scan is told as waiting ("The scan waits its turn"), not as turned down.
+// Another remote failure is told as ContainUserAction tells it, under function. True when the service started the
+// scan now.
 bool StartScanOrTell(const char* function, CorvaneCommon::ScanType::Enum type,
                      const boost::weak_ptr<View::IScanCoordinator>& coordinator);
 

@@ -237,6 +237,14 @@ void PopupMenu::QuickScan() {
             } catch (const RCF::RemoteException& answer) {
                 // The service was reached and said why it starts no scan; any other failure is no answer.
                 if (answer.getErrorId() != RCF::RcfError_UserException) throw;
+                // Taken, to start by itself when its turn comes behind another user's scan: no refusal.
+                if (CorvaneCommon::ScanWaitsItsTurn(answer)) {
+                    CORVANE_LOG_FUNCTION(Component, Clicked, Logger::LevelInfo,
+                                         L"Scan waits its turn: " << StringHelper::ToWide(answer.getErrorString()));
+                    TellInNotification(CorvaneCommon::ScanWaitsTitle(),
+                                       CorvaneCommon::ScanWaitsText(answer.getErrorString()));
+                    return;
+                }
                 CORVANE_LOG_FUNCTION(Component, Clicked, Logger::LevelInfo,
                                      L"Scan not started: " << StringHelper::ToWide(answer.getErrorString()));
                 // The reasons the programs translate are shown so; any other is the service's, as a sentence.

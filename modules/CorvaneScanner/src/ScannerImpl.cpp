@@ -242,6 +242,7 @@ bool ScannerImpl<Interface>::ClaimLocked(std::uint32_t owner, bool givesWay, boo
     gaveWay_ = false;
     stopped_ = false;
     reset_ = false;
+    turnClaimStops_ = inTurn ? std::optional<std::uint64_t>(stopsAsked_) : std::nullopt;
     return true;
 }
 
@@ -285,7 +286,7 @@ bool ScannerImpl<Interface>::TakeOver(CorvaneCommon::ScanMode::Enum scanMode, Co
                             L"The scan of user " << owner_.load() << L" gives way");
         gaveWay_ = true;
         claim.unlock();
-        Stop();
+        StopRun();
         claim.lock();
         idle_.wait_for(claim, takeOverWait_, [this] { return !busy_; });
     }
@@ -396,7 +397,7 @@ void ScannerImpl<Interface>::RunTurns() {
             turnOver_ = true;
             gaveWay_ = true;
             claim.unlock();
-            Stop();
+            StopRun();
             claim.lock();
             continue;
         }
@@ -454,6 +455,12 @@ void ScannerImpl<Interface>::EndClaim() {
 
 template <class Interface>
 void ScannerImpl<Interface>::Stop() {
+    ++stopsAsked_;
+    StopRun();
+}
+
+template <class Interface>
+void ScannerImpl<Interface>::StopRun() {
     // The community threat-sharing module hands detections on while a scan ends; it is asked to let go as well.
     if (const auto halvenet = parameters_->Halvenet()) halvenet->Stop();
     stopped_ = true;
@@ -479,7 +486,23 @@ void ScannerImpl<Interface>::Join() {
         std::lock_guard<std::mutex> lock(threadMutex_);
         onTheRun = scanThread_.joinable() && scanThread_.get_id() == boost::this_thread::get_id();
     }
-    if (!onTheRun) EndTurns();
+    if (!onTheRun) {
+        EndTurns();
+        // The turns are over: a run they started after the caller's last Stop, between it and this Join, is
+        // stopped too, or the service's stop would wait for a whole scan no one asked for.
+        bool unreached = false;
+        {
+            std::lock_guard<std::mutex> claim(claimMutex_);
+            unreached = busy_ && turnClaimStops_ && *turnClaimStops_ > 0 && *turnClaimStops_ == stopsAsked_;
+        }
+        if (unreached) {
+            CORVANE_SCANNER_LOG(ScannerFunction, "Join", Logger::LevelWarning,
+                                L"The scan of user "
+                                    << owner_.load()
+                                    << L" that took its turn after the scanner was stopped is stopped");
+            StopRun();
+        }
+    }
     std::lock_guard<std::mutex> lock(threadMutex_);
     // A slot of the run's own signals may ask to wait for the run it runs on.
     if (scanThread_.joinable() && scanThread_.get_id() != boost::this_thread::get_id()) scanThread_.join();
@@ -1042,7 +1065,7 @@ void ScannerImpl<Interface>::RunProgressThread(Context& context) {
                 CORVANE_SCANNER_LOG(ScannerFunction, "RunProgressThread", Logger::LevelWarning,
                                     L"The quick scan reached its time bound of "
                                         << quickScanSeconds_ << L" s; it ends with what it scanned");
-                Stop();
+                StopRun();
                 break;
             }
             context.progress_->Elapsed(static_cast<std::uint64_t>(elapsed));

@@ -69,9 +69,9 @@ struct WorkItem {
 // idle workers, and threadMutex_ the scan thread. claimMutex_ guards claiming the scanner for a run (busy_ set with
 // the run's owner, whether it gives way and its stop and reset flags cleared, so a Stop after the claim is never
 // lost), the end of a run (busy_ cleared, `idle_` notified), `takingOver_`, the users' turns (`turns_`, `claimedAt_`,
-// `turnsEnding_` and the turns thread's handle); takeOverMutex_ lets one TakeOver run at a time. The turns thread
-// (started by the first start that waits its turn, ended and joined by Join and the destructor) starts each waiting
-// start when its turn comes; it waits on `idle_`.
+// `turnsEnding_`, `turnClaimStops_` and the turns thread's handle); takeOverMutex_ lets one TakeOver run at a time. The
+// turns thread (started by the first start that waits its turn, ended and joined by Join and the destructor) starts
+// each waiting start when its turn comes; it waits on `idle_`.
 template <class Interface>
 class ScannerImpl : public Interface {
   public:
@@ -253,6 +253,9 @@ class ScannerImpl : public Interface {
     void StartWaiting(WaitingScan& waiting);
     // Ends the turns thread; the starts that wait are dropped, logged.
     void EndTurns();
+    // What Stop does, for the stops the scanner makes itself (a turn over, a take-over, the quick scan's bound),
+    // which no caller asked for.
+    void StopRun();
     // Starts the claimed run's thread; answers once the run has its report.
     bool Launch(CorvaneCommon::ScanMode::Enum scanMode, CorvaneCommon::ScanType::Enum scanType, std::uint32_t processId,
                 std::optional<Caller> caller);
@@ -370,6 +373,11 @@ class ScannerImpl : public Interface {
     TimeHelper::Clock::SteadyTime claimedAt_{};
     std::chrono::milliseconds turn_{std::chrono::duration_cast<std::chrono::milliseconds>(ScanTurns::Turn)};
     bool turnsEnding_ = false;
+    // The Stop calls of callers so far, and, for a run the turns thread started, how many there had been at its
+    // claim: a caller's Stop frees the scanner and a waiting start may take it before the caller's Join ends the
+    // turns; that run is one the caller's Stop never reached, and Join stops it.
+    std::atomic<std::uint64_t> stopsAsked_{0};
+    std::optional<std::uint64_t> turnClaimStops_;
     std::thread turnsThread_;
     std::mutex threadMutex_;
     boost::thread scanThread_;

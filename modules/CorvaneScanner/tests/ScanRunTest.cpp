@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <thread>
@@ -856,11 +857,37 @@ TEST_F(ScanRunTest, AUsersStartWaitsItsTurnAndStartsWhenTheScannerFreesOrTheRunH
     ASSERT_TRUE(scanner->StartFor(ScanMode::Manual, ScanType::Custom, 7, 0));
     ASSERT_TRUE(engine_->WaitHeld(2));
     EXPECT_EQ(scanner->StartInTurn(ScanMode::Manual, ScanType::Custom, 9, 3000, nullptr), StartOutcome::Waits);
-    scanner->Stop();
+    std::thread joiner([&] { scanner->Join(); });
+    EXPECT_TRUE(WaitFor([&] { return scanner->TurnOf(3000) == -1; }));
     engine_->Release();
-    scanner->Join();
-    EXPECT_EQ(scanner->TurnOf(3000), -1);
+    joiner.join();
     EXPECT_EQ(logger_->Count(Logger::LevelWarning, L"The scan of user 3000 that waited its turn is not started"), 1u);
+    EXPECT_EQ(ListedReports(modules_.history).back()->Owner(), 0u) << "the administrator's run ended whole";
+
+    // The service's stop is a Stop and a Join. The Stop frees the scanner, and a waiting start may take it before the
+    // Join ends the turns (made certain here): the Join stops that run too rather than wait for a whole scan.
+    const auto stopsAsked = [&] {
+        std::lock_guard<std::mutex> lock(engine_->mutex);
+        return engine_->stopScans;
+    };
+    engine_->Hold();
+    ASSERT_TRUE(scanner->StartFor(ScanMode::Manual, ScanType::Custom, 7, 0));
+    ASSERT_TRUE(engine_->WaitHeld(2));
+    EXPECT_EQ(scanner->StartInTurn(ScanMode::Manual, ScanType::Custom, 9, 3000, nullptr), StartOutcome::Waits);
+    scanner->Stop();
+    engine_->Pass();
+    ASSERT_TRUE(WaitFor([&] { return scanner->Owner() == 3000u; })) << "the waiting start took the freed scanner";
+    ASSERT_TRUE(engine_->WaitHeld(2));
+    const int before = stopsAsked();
+    std::thread stopping([&] { scanner->Join(); });
+    const bool stoppedByJoin = WaitFor([&] { return stopsAsked() > before; });
+    engine_->Release();
+    stopping.join();
+    EXPECT_TRUE(stoppedByJoin) << "the Join stopped the run the turns started after the Stop";
+    const auto after = ListedReports(modules_.history);
+    EXPECT_EQ(after.back()->Owner(), 3000u);
+    EXPECT_EQ(after.back()->End(), CorvaneScannerHistory::ScanEnd::Stopped);
+    EXPECT_EQ(logger_->Count(Logger::LevelWarning, L"took its turn after the scanner was stopped is stopped"), 1u);
 }
 
 // A report's waiting threats belong to whoever started its scan: they make the state ThreatsPending for that user

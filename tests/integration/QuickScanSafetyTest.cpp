@@ -399,9 +399,18 @@ TEST_F(QuickScanSafety, NobodysProcessMappingAThousandLargeZipsLeavesTheMachines
     ASSERT_EQ(::chmod(zips.c_str(), 0755), 0);
     std::vector<std::pair<std::string, std::string>> members;
     for (int member = 0; member < 6000; ++member) members.emplace_back("m" + std::to_string(member), "x");
+    // One archive made once (making each took 65 ms, a minute of the test's own processor time for the thousand),
+    // each file its own by the archive's comment, so that no two are the same content.
+    const std::string archive = CorvaneTestSupport::ZipArchive(members);
+    const std::size_t end = archive.size() - 22;
+    ASSERT_EQ(archive.compare(end, 4, "PK\x05\x06"), 0) << "the archive ends with its central directory's end";
+    ASSERT_EQ(archive.substr(end + 20), std::string(2, '\0')) << "and no comment";
     for (int zip = 0; zip < 1000; ++zip) {
-        members.front().second = "zip " + std::to_string(zip);
-        CorvaneTestSupport::WriteFile(zips / std::to_string(zip), CorvaneTestSupport::ZipArchive(members));
+        const std::string comment = "zip " + std::to_string(zip);
+        std::string own = archive.substr(0, end + 20);
+        own += static_cast<char>(comment.size() & 0xff);
+        own += static_cast<char>(comment.size() >> 8);
+        CorvaneTestSupport::WriteFile(zips / std::to_string(zip), own + comment);
     }
     const CorvaneTestSupport::ProcessTable table(base_ / "processes");
     table.Add(::getpid());

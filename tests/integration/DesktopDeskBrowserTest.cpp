@@ -527,7 +527,7 @@ TEST(DesktopDeskBrowserTest, AUsersScanWhileAnothersRunsIsToldItWaitsItsTurnAndT
                 return listed ? "ok" : "root's stopped scan is not listed within 60 s";
             }
             if (request == "nobodys-scan-ran") {
-                // Root's run stopped, then nobody's quick scan (root ran none) started after its end.
+                // Root's run stopped, then nobody's quick scan (root ran none), recorded after it.
                 const auto reports = ListedReports();
                 const auto root = std::find_if(reports.begin(), reports.end(), stopped);
                 const auto own = std::find_if(reports.begin(), reports.end(), [](const auto& report) {
@@ -536,9 +536,11 @@ TEST(DesktopDeskBrowserTest, AUsersScanWhileAnothersRunsIsToldItWaitsItsTurnAndT
                 if (root == reports.end() || own == reports.end())
                     return "the service lists " + std::to_string(reports.size()) +
                            " reports, without root's stopped scan and nobody's quick scan";
-                if (own->StartTime < root->EndTime)
-                    return "nobody's scan started at " + StringHelper::ToNarrow(own->StartTime) +
-                           ", before root's ended at " + StringHelper::ToNarrow(root->EndTime);
+                // Its place in the history, not its end time: a report's end is its start and its running time,
+                // pauses left out, so it may read a few milliseconds after the next run's start.
+                if (own->Id < root->Id)
+                    return "nobody's scan has report " + std::to_string(own->Id) + ", before root's " +
+                           std::to_string(root->Id);
                 if (own->Failed()) return "nobody's scan failed: " + StringHelper::ToNarrow(own->Failure);
                 return "ok";
             }

@@ -37,6 +37,10 @@
 //   standing  a desktop of a user who is no administrator: the settings page's Change PIN, Change e-mail, Turn off
 //             and Reset all settings are disabled with the line saying an administrator may, before any PIN is
 //             asked.
+//   turn      a desktop of a user who is no administrator, while root's custom scan holds the scanner (the test holds
+//             its engine worker): nobody's quick scan from the home page is told it waits its turn, OK alone, with
+//             root's scan still on the scan tab; once the test has stopped root's scan, nobody's starts by itself and
+//             the desktop follows it to its own complete page.
 //
 //   node desk-road.mjs <address file> <part> <request folder> <screenshot folder> [sample folder | PIN]
 //
@@ -50,7 +54,7 @@ import { StepFailure, actAndAwaitSnapshot, expectPageFitsWindow, launchBrowser, 
 
 const [target, part, requests, screenshots, samples] = process.argv.slice(2);
 const parts = ['schedule', 'clean', 'pin', 'lock-out', 'archive', 'next-scan', 'pin-refusal', 'waiting', 'full-start',
-               'full-on-the-way', 'clean-count', 'standing'];
+               'full-on-the-way', 'clean-count', 'standing', 'turn'];
 if (!parts.includes(part) || !target || !requests || !screenshots ||
     (['clean', 'lock-out', 'archive', 'pin-refusal', 'waiting', 'full-start', 'full-on-the-way', 'clean-count']
          .includes(part) && !samples)) {
@@ -451,6 +455,65 @@ async function standing() {
     await requestOfTheTest(requests, 'nobody-tray', 60_000);
 }
 
+// How long the test may take to stop root's scan and see its report listed, as its answer waits (60 s), and more.
+const rootScanEnds = 90_000;
+// A quick scan runs 50 s at the most; its start and its report take some more.
+const quickScanBound = 90_000;
+
+// The type the scanning or the complete page shows, whichever shows.
+async function scanPageType() {
+    for (const page of ['scanning', 'complete'])
+        if (await visible(`#scan-${page}-type`)) return `${page} ${await text(`#scan-${page}-type`)}`;
+    return 'no scan page';
+}
+
+async function turn() {
+    // The scan tab shows root's scan: the home page's Scan now is what nobody has.
+    await at('#features-show-home').click();
+    await shown('#home-scan-now', 'the home page');
+    step = 'nobody\'s quick scan while root\'s holds the scanner';
+    await until('Scan now is not enabled', async () => at('#home-scan-now').isEnabled());
+    await at('#home-scan-now').click();
+    await shown('#message-box-text', 'the box of the scan that waits its turn');
+    await textIs('#message-box-title', 'The scan waits its turn', 'the box\'s title');
+    await textIs('#message-box-text',
+                 'Another scan has the scanner: yours waits its turn and starts by itself when it comes.',
+                 'the box\'s words');
+    step = 'the box offers OK alone';
+    for (const side of ['left', 'right'])
+        if (await visible(`#message-box-${side}`)) throw new StepFailure(`the box shows its ${side} button`);
+    const ok = await text('#message-box-middle');
+    if (ok !== 'OK') throw new StepFailure(`the box's one button reads "${ok}"`);
+    await noneComplete('with the box');
+    await snap('waits-its-turn');
+    await act(() => at('#message-box-middle').click());
+    await until('the message box is still shown', async () => !(await visible('#message-box-text')));
+    // Scan now leads to the scan tab, which shows the scan that holds the scanner: root's, still under way.
+    step = 'the scan tab shows root\'s scan';
+    const shownType = await scanPageType();
+    if (shownType !== 'scanning Custom') throw new StepFailure(`after OK the desktop shows ${shownType}`);
+    await noneComplete('after OK');
+
+    step = 'the test stops root\'s scan';
+    await requestOfTheTest(requests, 'root-scan-ends', rootScanEnds);
+    step = 'nobody\'s quick scan starts by itself';
+    // The desktop follows the run that started by itself, not root's that ended: its scanning page, or its
+    // complete page when the scan went by first.
+    await until('the desktop shows no quick scan', async () => / Quick/.test(await scanPageType()),
+                async () => `it shows ${await scanPageType()}`, quickScanBound);
+    await snap('own-scan');
+    step = 'nobody\'s quick scan to its end';
+    await until('the desktop shows no complete quick scan', async () => (await scanPageType()) === 'complete Quick',
+                async () => `it shows ${await scanPageType()}`, quickScanBound);
+    const title = await text('#scan-complete-title');
+    if (['Scan stopped', 'Scan failed'].includes(title)) throw new StepFailure(`the complete page reads "${title}"`);
+    console.log(`desk road, turn: nobody's quick scan ended "${title}", ` +
+                `${await text('#scan-complete-files-scanned')} files scanned`);
+    await snap('own-scan-complete');
+    step = 'the service ran nobody\'s scan after root\'s';
+    await requestOfTheTest(requests, 'nobodys-scan-ran');
+}
+
 // The PIN typed into a screen of the prompt, then submitted once its OK is usable.
 async function typePin(screen, digits) {
     for (let digit = 0; digit < digits.length; digit += 1) {
@@ -550,7 +613,7 @@ try {
         await shown('#features-show-scan', 'the main window');
         await ({ schedule, clean, 'lock-out': lockOut, archive, 'next-scan': nextScan, 'pin-refusal': pinRefusal,
                  waiting, 'full-start': fullStart, 'full-on-the-way': fullOnTheWay, 'clean-count': cleanCount,
-                 standing })[part]();
+                 standing, turn })[part]();
     }
     if (problems.length) throw new StepFailure(problems.join('; '));
     console.log(`desk road, ${part}: done; ${shot} screenshots in ${screenshots}`);

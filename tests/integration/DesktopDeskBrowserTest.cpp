@@ -4,7 +4,8 @@
 // with no day or no start time is never stored; after a clean whose disinfection failed, the summary lists only the
 // detection still there; the tray's PIN request shows the PIN prompt alone; a PIN lock-out says how long it lasts;
 // a custom scan with Archives off says the archive it did not open; "Next scan" moves on after the scheduled scan;
-// a user who is no administrator and knows the PIN is told that the PIN and the address are an administrator's.
+// a user who is no administrator and knows the PIN is told that the PIN and the address are an administrator's;
+// such a user's scan while root's holds the scanner is told it waits its turn, and then runs by itself.
 
 #include "BrowserRoad.h"
 #include "ConsoleRun.h"
@@ -20,6 +21,7 @@
 #include "CorvaneTestSupport/TestPanel.h"
 #include "CorvaneTestSupport/Wait.h"
 #include "DemoClient.h"
+#include "EngineWorkers.h"
 #include "InstalledService.h"
 #include "RCF/Exception.h"
 #include "RCF/RcfInitDeinit.h"
@@ -39,6 +41,7 @@
 #include <iostream>
 #include <iterator>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -467,6 +470,98 @@ TEST(DesktopDeskBrowserTest, AUserWhoIsNoAdministratorIsOfferedNothingOnlyAnAdmi
             ASSERT_NO_THROW(lock.ResetEnteredPin());
         },
         true);
+}
+
+// The reports the service lists, or nothing when it does not answer.
+std::vector<Kernel::ScannerHistoryReport> ListedReports() {
+    std::vector<Kernel::ScannerHistoryReport> listed;
+    try {
+        Direct<Kernel::IRpcScannerHistory>().QueryReports(0, 10000, listed);
+    } catch (const RCF::Exception&) {
+        listed.clear();
+    }
+    return listed;
+}
+
+// A start of a user who is no administrator while an administrator's scan holds the scanner waits its turn: nobody's
+// desktop tells it so (not as a scan not started) and, once root's scan has ended, follows nobody's own quick scan,
+// which started by itself. Root's custom scan of many clean files is held by its one engine worker, stopped (SIGSTOP)
+// by the test, so it holds the scanner as long as the road needs and no longer.
+TEST(DesktopDeskBrowserTest, AUsersScanWhileAnothersRunsIsToldItWaitsItsTurnAndThenRuns) {
+    if (!NobodyMayRun(fs::path(InstallRoot) / InstallFolderName / "CorvaneDesktop"))
+        GTEST_SKIP() << "needs root and a user nobody who can run the built desktop";
+    // Every process of this test's service carries the mark, so the test finds its own engine worker alone.
+    const std::string mark = (fs::temp_directory_path() / ("waits-its-turn-" + std::to_string(::getpid()))).string();
+    const CorvaneTestSupport::ScopedEnvironment marked(EngineWorkersMark, mark);
+    const CorvaneTestSupport::ScopedEnvironment oneWorker("CORVANE_ENGINE_WORKERS", "1");
+    const auto stopped = [](const Kernel::ScannerHistoryReport& report) {
+        return report.ScanType == CorvaneCommon::ScanType::Custom &&
+               report.End == Kernel::ScannerHistoryReport::Stopped;
+    };
+    fs::path roots;
+    RunPart(
+        "turn",
+        [&roots](const fs::path& temporary) {
+            // Enough files that root's scan is still under way when the test holds its worker.
+            roots = temporary / "roots";
+            for (int file = 0; file < 20000; ++file)
+                CorvaneTestSupport::WriteFile(roots / ("clean-" + std::to_string(file) + ".txt"), "nothing to see\n");
+            return std::vector<std::string>{};
+        },
+        [&](const std::string& request) -> std::string {
+            if (request == "root-scan-ends") {
+                std::string refused;
+                try {
+                    Direct<Kernel::IRpcScanner>().StopScanner();
+                } catch (const RCF::Exception& failure) {
+                    refused = std::string("root's scan was not stopped: ") + failure.what();
+                }
+                ReleaseEngineWorkers(mark);
+                if (!refused.empty()) return refused;
+                const bool listed = CorvaneTestSupport::PollUntil(
+                    [&] {
+                        const auto reports = ListedReports();
+                        return std::any_of(reports.begin(), reports.end(), stopped);
+                    },
+                    60s);
+                return listed ? "ok" : "root's stopped scan is not listed within 60 s";
+            }
+            if (request == "nobodys-scan-ran") {
+                // Root's run stopped, then nobody's quick scan (root ran none), recorded after it.
+                const auto reports = ListedReports();
+                const auto root = std::find_if(reports.begin(), reports.end(), stopped);
+                const auto own = std::find_if(reports.begin(), reports.end(), [](const auto& report) {
+                    return report.ScanType == CorvaneCommon::ScanType::Quick && !report.EndTime.empty();
+                });
+                if (root == reports.end() || own == reports.end())
+                    return "the service lists " + std::to_string(reports.size()) +
+                           " reports, without root's stopped scan and nobody's quick scan";
+                // Its place in the history, not its end time: a report's end is its start and its running time,
+                // pauses left out, so it may read a few milliseconds after the next run's start.
+                if (own->Id < root->Id)
+                    return "nobody's scan has report " + std::to_string(own->Id) + ", before root's " +
+                           std::to_string(root->Id);
+                if (own->Failed()) return "nobody's scan failed: " + StringHelper::ToNarrow(own->Failure);
+                return "ok";
+            }
+            return "unknown request " + request;
+        },
+        {},
+        [&] {
+            // As root, an administrator: the custom scan of root's folder, held once its worker has come.
+            auto scanner = Direct<Kernel::IRpcScanner>();
+            ASSERT_NO_THROW(scanner.ClearScanPaths(CorvaneCommon::ScanType::Custom));
+            ASSERT_NO_THROW(scanner.AddScanPaths(CorvaneCommon::ScanType::Custom,
+                                                 std::vector<std::wstring>{StringHelper::ToWide(roots.string())}));
+            ASSERT_NO_THROW(
+                scanner.StartScanner(CorvaneCommon::ScanType::Custom, static_cast<std::uint32_t>(::getpid())));
+            ASSERT_EQ(HoldEngineWorkers(mark, 1), 1u) << "root's scan ran no engine worker";
+            ASSERT_EQ(scanner.CurrentState(), CorvaneScanner::State::Scanning)
+                << "root's scan ended before it was held";
+        },
+        true);
+    // A worker still held (the road failed before root's scan was stopped) would stay stopped after its service.
+    ReleaseEngineWorkers(mark);
 }
 
 }  // namespace

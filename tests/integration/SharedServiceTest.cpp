@@ -310,7 +310,7 @@ double RootsDetectionSeconds(const fs::path& file, const std::string& eicar,
 // 20 MB of what it was before the flood within a minute, and its log kept what it held before.
 TEST(SharedService, NobodysOnAccessFloodOfLongPathsLeavesTheLogAndTheMemoryAndRootsDetectionsAreRecordedAtOnce) {
     const struct passwd* nobody = ::getpwnam("nobody");
-    if (!nobody) GTEST_SKIP() << "no user nobody here";
+    if (!nobody || !NobodyMayRun(TestClient)) GTEST_SKIP() << "needs root and a user nobody who can run " << TestClient;
     InPrivateMount(
         [&](const fs::path& watched) {
             WatchedService service(watched, "not used", true);

@@ -6,6 +6,9 @@
 #include <boost/date_time/posix_time/posix_time.hpp>
 
 #include <initializer_list>
+#include <random>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -178,6 +181,62 @@ TEST(StringHelper, LocalTimeTextUnderAPlainLocaleIsTheNumberOfSeconds) {
 TEST(StringHelper, IntToWide) {
     EXPECT_EQ(StringHelper::IntToWide(-42), L"-42");
     EXPECT_EQ(StringHelper::IntToWide(2147483647), L"2147483647");
+}
+
+// Numbers in names order by value wherever the names first differ, also when the number began before that place.
+TEST(StringHelper, NaturalOrderComparesNumbersByValueWhereverTheNamesDiffer) {
+    struct Case {
+        const wchar_t* smaller;
+        const wchar_t* larger;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {L"a2", L"a10"},
+             {L"a2", L"a19"},  // the names first differ inside the number 2 / 19
+             {L"/d/x9/f", L"/d/x10/f"},
+             {L"99", L"100"},
+             {L"a07", L"a007"},  // one value: the shorter spelling first
+             {L"x2", L"x02"},
+             {L"file", L"file1"},
+             {L"", L"a"},
+             {L"a10a", L"a10b"},
+             {L"a1b2", L"a1b10"},
+             {L"abc", L"abd"},
+             {L"a9z", L"a10a"},
+             {L"0", L"00"},
+         }) {
+        EXPECT_TRUE(StringHelper::NaturalLess(c.smaller, c.larger)) << c.smaller << L" < " << c.larger;
+        EXPECT_FALSE(StringHelper::NaturalLess(c.larger, c.smaller)) << c.larger << L" < " << c.smaller;
+    }
+    for (const wchar_t* same : {L"", L"a", L"a012b", L"123"}) EXPECT_FALSE(StringHelper::NaturalLess(same, same));
+}
+
+// Sorting needs a strict weak order: drawn from digits, zeros and letters, no two names are each less than the other
+// and the order is transitive, with the names' incomparability (one value spelt alike) an equivalence.
+TEST(StringHelper, NaturalOrderIsAStrictWeakOrder) {
+    std::mt19937 random(20261229);
+    const std::wstring alphabet = L"0019ab";
+    std::vector<std::wstring> names;
+    for (int n = 0; n < 160; ++n) {
+        std::wstring name = L"p";
+        const std::size_t length = random() % 7;
+        for (std::size_t k = 0; k < length; ++k) name += alphabet[random() % alphabet.size()];
+        names.push_back(name);
+    }
+    const auto less = [](const std::wstring& a, const std::wstring& b) { return StringHelper::NaturalLess(a, b); };
+    const auto same = [&](const std::wstring& a, const std::wstring& b) { return !less(a, b) && !less(b, a); };
+    for (const auto& a : names) {
+        for (const auto& b : names) {
+            ASSERT_FALSE(less(a, b) && less(b, a)) << a << L" / " << b;
+            for (const auto& c : names) {
+                if (less(a, b) && less(b, c)) {
+                    ASSERT_TRUE(less(a, c)) << a << L" < " << b << L" < " << c;
+                }
+                if (same(a, b) && same(b, c)) {
+                    ASSERT_TRUE(same(a, c)) << a << L" ~ " << b << L" ~ " << c;
+                }
+            }
+        }
+    }
 }
 
 }  // namespace

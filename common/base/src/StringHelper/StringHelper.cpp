@@ -4,6 +4,7 @@
 #include <boost/date_time/posix_time/posix_time.hpp>
 #include <boost/locale/formatting.hpp>
 
+#include <algorithm>
 #include <cctype>
 #include <sstream>
 
@@ -201,8 +202,12 @@ bool IsDecimalDigit(wchar_t character) { return character >= L'0' && character <
 }  // namespace
 
 bool NaturalLess(const std::wstring& left, const std::wstring& right) {
-    std::size_t i = 0;
-    std::size_t j = 0;
+    // A report's rows share long folder names, and a page of rows is sorted anew on every read: their equal start
+    // decides nothing, but a number that runs through the first difference is compared whole, from its first digit.
+    std::size_t i = static_cast<std::size_t>(std::mismatch(left.begin(), left.end(), right.begin(), right.end()).first -
+                                             left.begin());
+    while (i > 0 && IsDecimalDigit(left[i - 1])) --i;
+    std::size_t j = i;
     while (i < left.size() && j < right.size()) {
         if (!IsDecimalDigit(left[i]) || !IsDecimalDigit(right[j])) {
             if (left[i] != right[j]) return left[i] < right[j];
@@ -218,10 +223,10 @@ bool NaturalLess(const std::wstring& left, const std::wstring& right) {
         std::size_t rightStart = j;
         while (leftStart + 1 < leftEnd && left[leftStart] == L'0') ++leftStart;
         while (rightStart + 1 < rightEnd && right[rightStart] == L'0') ++rightStart;
-        const std::wstring leftNumber = left.substr(leftStart, leftEnd - leftStart);
-        const std::wstring rightNumber = right.substr(rightStart, rightEnd - rightStart);
-        if (leftNumber.size() != rightNumber.size()) return leftNumber.size() < rightNumber.size();
-        if (leftNumber != rightNumber) return leftNumber < rightNumber;
+        // Without its leading zeros, the longer number is the larger; of two as long, the first digit that differs.
+        if (leftEnd - leftStart != rightEnd - rightStart) return leftEnd - leftStart < rightEnd - rightStart;
+        const int order = left.compare(leftStart, leftEnd - leftStart, right, rightStart, rightEnd - rightStart);
+        if (order != 0) return order < 0;
         if (leftEnd - i != rightEnd - j) return leftEnd - i < rightEnd - j;
         i = leftEnd;
         j = rightEnd;

@@ -39,7 +39,7 @@
 //             asked.
 //   turn      a desktop of a user who is no administrator, while root's custom scan holds the scanner (the test holds
 //             its engine worker): nobody's quick scan from the home page is told it waits its turn, OK alone, with
-//             root's scan still on the scan tab; once the test has stopped root's scan, nobody's starts by itself and
+//             root's scan still on the scan tab, its Pause and Stop disabled with who may; once the test has stopped root's scan, nobody's starts by itself and
 //             the desktop follows it to its own complete page.
 //
 //   node desk-road.mjs <address file> <part> <request folder> <screenshot folder> [sample folder | PIN]
@@ -493,6 +493,16 @@ async function turn() {
     const shownType = await scanPageType();
     if (shownType !== 'scanning Custom') throw new StepFailure(`after OK the desktop shows ${shownType}`);
     await noneComplete('after OK');
+    // Root's scan is root's or an administrator's to pause or stop: nobody is not offered what the service refuses.
+    await textIs('#scan-scanning-starter-only',
+                 'Only the user who started this scan or an administrator of this computer can pause or stop it.',
+                 'the line by root\'s scan\'s buttons');
+    for (const [selector, what] of [['#scan-scanning-pause-scan', 'Pause'], ['#scan-scanning-stop-scan', 'Stop']]) {
+        step = `${what} on root's scan`;
+        if ((await visible(selector)) && !(await at(selector).isDisabled()))
+            throw new StepFailure(`${what} is offered on root's scan`);
+    }
+    await snap('roots-scan-not-nobodys-to-stop');
 
     step = 'the test stops root\'s scan';
     await requestOfTheTest(requests, 'root-scan-ends', rootScanEnds);

@@ -2,6 +2,7 @@
 
 #include "CorvaneServiceKernel/IRpcScanner.h"
 #include "ScanPagesTestSupport.h"
+#include "StringHelper/StringHelper.h"
 
 #include <gtest/gtest.h>
 
@@ -114,6 +115,32 @@ TEST_F(ScanCleaningTest, ACleanCountsWhatItHasDoneAndLeftAndEstimatesOnceItMeasu
         EXPECT_EQ(count(), c.count);
         EXPECT_EQ(Shows()[2], c.estimate);
     }
+}
+
+// Another user's clean is its starter's or an administrator's to pause or stop, as the service's progress says.
+TEST_F(ScanCleaningTest, AnotherUsersCleanIsNotOfferedForPauseOrStopAndSaysWhoMay) {
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::CleanStarted>();
+    const wchar_t* const buttons[] = {L"#scan-cleaning-pause-clean", L"#scan-cleaning-resume-clean",
+                                      L"#scan-cleaning-stop-clean"};
+    const auto line = [this] { return Element(ScanCoordinator::ScanCleaning, L"#scan-cleaning-starter-only"); };
+    ScannerProgress progress;
+    progress.MayControl = false;
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::CleanProgressChanged>(progress);
+    for (const wchar_t* button : buttons)
+        EXPECT_TRUE(Element(ScanCoordinator::ScanCleaning, button)->IsDisabled()) << StringHelper::ToNarrow(button);
+    EXPECT_EQ(line()->GetText(),
+              L"Only the user who started this clean or an administrator of this computer can pause or stop it.");
+    fake_->ClearRecords();
+    for (const wchar_t* button : buttons)
+        EXPECT_FALSE(driver_->Click(Element(ScanCoordinator::ScanCleaning, button))) << StringHelper::ToNarrow(button);
+    RunUntilIdle();
+    EXPECT_TRUE(fake_->Records().empty());
+
+    progress.MayControl = true;
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::CleanProgressChanged>(progress);
+    for (const wchar_t* button : buttons)
+        EXPECT_FALSE(Element(ScanCoordinator::ScanCleaning, button)->IsDisabled()) << StringHelper::ToNarrow(button);
+    EXPECT_TRUE(line()->HasAttribute("hidden"));
 }
 
 TEST_F(ScanCleaningTest, EachConnectionShowsPausedOnlyForAPausedCleaning) {

@@ -400,6 +400,37 @@ TEST_F(ScanScanningTest, TheButtonsGoToTheScannerOnlyWhileConnectedAndLeaveThePa
     EXPECT_EQ(State(), L"normal");
 }
 
+// Another user's run is its starter's or an administrator's to pause or stop: while the service's progress says this
+// user may not, the three buttons are disabled, a click sends nothing, and the line says who may; the user's own
+// next run has them back.
+TEST_F(ScanScanningTest, AnotherUsersScanIsNotOfferedForPauseOrStopAndSaysWhoMay) {
+    coordinator_->ShowScanScanning();
+    const wchar_t* const buttons[] = {L"#scan-scanning-pause-scan", L"#scan-scanning-resume-scan",
+                                      L"#scan-scanning-stop-scan"};
+    const auto line = [this] { return Element(ScanCoordinator::ScanScanning, L"#scan-scanning-starter-only"); };
+    CorvaneServiceKernel::ScannerProgress progress;
+    progress.MayControl = false;
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanProgressChanged>(progress);
+    for (const wchar_t* button : buttons)
+        EXPECT_TRUE(Element(ScanCoordinator::ScanScanning, button)->IsDisabled()) << StringHelper::ToNarrow(button);
+    EXPECT_EQ(line()->GetText(),
+              L"Only the user who started this scan or an administrator of this computer can pause or stop it.");
+    EXPECT_FALSE(line()->HasAttribute("hidden"));
+    fake_->ClearRecords();
+    for (const wchar_t* button : buttons)
+        EXPECT_FALSE(driver_->Click(Element(ScanCoordinator::ScanScanning, button))) << StringHelper::ToNarrow(button);
+    RunUntilIdle();
+    EXPECT_TRUE(fake_->Records().empty());
+
+    progress.MayControl = true;
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanProgressChanged>(progress);
+    for (const wchar_t* button : buttons)
+        EXPECT_FALSE(Element(ScanCoordinator::ScanScanning, button)->IsDisabled()) << StringHelper::ToNarrow(button);
+    EXPECT_TRUE(line()->HasAttribute("hidden"));
+    Click(L"#scan-scanning-stop-scan");
+    EXPECT_EQ(CountCalls<IRpcScanner::Method::StopScanner>(), 1u);
+}
+
 // The paths the scan does not scan are told from its first progress report, with why: of a folder that nothing in
 // it was scanned, of a file that it was not.
 TEST_F(ScanScanningTest, ThePathsTheScanDoesNotScanAreToldFromItsStart) {

@@ -34,13 +34,17 @@ struct ScannerProgress {
     // The objects a cleaning has to deal with in all, those done among them; 0 for a scan. After the fields older
     // programs read.
     std::uint64_t ObjectsToClean = 0;
+    // Whether the user of the program it is sent to may pause, resume or stop the run: the user who started it or an
+    // administrator, as the service's rows for those calls say. A page offers them only then; the service still
+    // decides. Last of all: a service that does not send it leaves it true, and its refusals are told as before.
+    bool MayControl = true;
 };
 
 inline void serialize(SF::Archive& ar, ScannerProgress& progress) {
     // clang-format off
     ar & progress.ScanMode & progress.ScanType & progress.ObjectPath & progress.Elapsed & progress.Position &
         progress.Estimated & progress.FilesScanned & progress.ThreatsFound & progress.PathsNotScanned &
-        progress.ObjectsToClean;
+        progress.ObjectsToClean & progress.MayControl;
     // clang-format on
 }
 

@@ -94,15 +94,20 @@ ScannerProgress MakeScannerProgress(const CorvaneScanner::IProgress& progress) {
 }
 
 // The progress a program's user is shown: the file being scanned only when that user could read it, as a scan
-// of another user's folders names that user's files.
-const ScannerProgress& ProgressFor(const Detail::Viewer& viewer, const ScannerProgress& record,
+// of another user's folders names that user's files; and whether that user may pause, resume or stop the run of
+// `owner`, by the rule the guard holds those calls to (AdministratorOr(OwnsScan), AdministratorOr(OwnsClean)).
+const ScannerProgress& ProgressFor(const Detail::Viewer& viewer, std::uint32_t owner, const ScannerProgress& record,
                                    ScannerProgress& withoutPath) {
     const auto hidden = [&viewer](const ScannerHistoryPathNotScanned& path) {
         return !viewer.MaySeeNotScanned(StringHelper::ToNarrow(path.Path), path.Reason);
     };
     const bool pathSeen = record.ObjectPath.empty() || viewer.MaySeePath(StringHelper::ToNarrow(record.ObjectPath));
-    if (pathSeen && std::none_of(record.PathsNotScanned.begin(), record.PathsNotScanned.end(), hidden)) return record;
+    const bool mayControl = viewer.MaySeeOwn(owner);
+    if (pathSeen && mayControl == record.MayControl &&
+        std::none_of(record.PathsNotScanned.begin(), record.PathsNotScanned.end(), hidden))
+        return record;
     withoutPath = record;
+    withoutPath.MayControl = mayControl;
     if (!pathSeen) withoutPath.ObjectPath.clear();
     withoutPath.PathsNotScanned.erase(
         std::remove_if(withoutPath.PathsNotScanned.begin(), withoutPath.PathsNotScanned.end(), hidden),
@@ -269,9 +274,11 @@ void RpcScanner::AttachSignals() {
             Detail::Relay(*this, [](RpcScanner& self, const boost::intrusive_ptr<CorvaneScanner::IProgress>& progress) {
                 if (!progress) return;
                 const ScannerProgress record = MakeScannerProgress(*progress);
-                self.EmitSignalFor([&record](const Detail::Viewer& viewer, SignalClient& client) {
-                    ScannerProgress withoutPath;
-                    client.ScanProgressChanged(RCF::Oneway, ProgressFor(viewer, record, withoutPath));
+                std::uint32_t owner = CorvaneScanner::ServiceOwner;
+                self.OnScanner([&owner](CorvaneScanner::IScanner& scanner) { owner = scanner.Owner(); });
+                self.EmitSignalFor([&record, owner](const Detail::Viewer& viewer, SignalClient& client) {
+                    ScannerProgress shown;
+                    client.ScanProgressChanged(RCF::Oneway, ProgressFor(viewer, owner, record, shown));
                 });
             }));
         scanPaused_ = scannerSignals->ScanPaused(Detail::Relay(*this, [](RpcScanner& self) {
@@ -320,9 +327,11 @@ void RpcScanner::AttachSignals() {
             Detail::Relay(*this, [](RpcScanner& self, const boost::intrusive_ptr<CorvaneScanner::IProgress>& progress) {
                 if (!progress) return;
                 const ScannerProgress record = MakeScannerProgress(*progress);
-                self.EmitSignalFor([&record](const Detail::Viewer& viewer, SignalClient& client) {
-                    ScannerProgress withoutPath;
-                    client.CleanProgressChanged(RCF::Oneway, ProgressFor(viewer, record, withoutPath));
+                std::uint32_t owner = CorvaneScanner::ServiceOwner;
+                self.OnCleaner([&owner](CorvaneScanner::ICleaner& cleaner) { owner = cleaner.Owner(); });
+                self.EmitSignalFor([&record, owner](const Detail::Viewer& viewer, SignalClient& client) {
+                    ScannerProgress shown;
+                    client.CleanProgressChanged(RCF::Oneway, ProgressFor(viewer, owner, record, shown));
                 });
             }));
         cleanPaused_ = cleanerSignals->CleanPaused(Detail::Relay(*this, [](RpcScanner& self) {

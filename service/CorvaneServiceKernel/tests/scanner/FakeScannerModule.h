@@ -164,8 +164,9 @@ class FakeScanner {
     std::function<void()> onQueryPaths;
     std::function<void()> onAddPaths;
     bool keepAdded = false;
-    // Who started the run IScanner::Owner names.
+    // Who started the run IScanner::Owner names, and the clean ICleaner::Owner names.
     std::atomic<std::uint32_t> runOwner{CorvaneScanner::ServiceOwner};
+    std::atomic<std::uint32_t> cleanOwner{CorvaneScanner::ServiceOwner};
 
     const boost::intrusive_ptr<FakeScannerSignals> scannerSignals;
     const boost::intrusive_ptr<FakeCleanerSignals> cleanerSignals;
@@ -292,6 +293,7 @@ class FakeCleanerObject : public CorvaneScanner::ICleaner {
     }
     void Pause() override { owner_.Record("Cleaner.Pause"); }
     void Resume() override { owner_.Record("Cleaner.Resume"); }
+    std::uint32_t Owner() override { return owner_.cleanOwner; }
     void ConfirmEmailClean(bool confirmed) override {
         owner_.Record("Cleaner.ConfirmEmailClean " + std::to_string(confirmed));
     }

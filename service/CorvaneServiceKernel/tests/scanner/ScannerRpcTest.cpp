@@ -20,6 +20,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -574,14 +575,39 @@ class NobodyListener {
     std::vector<std::string> lines_;
 };
 
+// Root's program and the test client run as nobody, both connected and recorded by the service, over the fake
+// scanner: what each program of the two users is sent.
+class ScannerRpcNobodyTest : public ScannerRpcTest {
+  protected:
+    void SetUp() override {
+        ScannerRpcTest::SetUp();
+        nobodyUser_ = ::getpwnam("nobody");
+        if (::geteuid() != 0 || !nobodyUser_) GTEST_SKIP() << "needs root and a user nobody";
+        UseFakeScanner();
+        Serve();
+        Connect(program_);
+        nobody_ = std::make_unique<NobodyListener>();
+        if (!nobody_->Heard("ready")) GTEST_SKIP() << "user nobody cannot run " << CORVANE_SCANNING_TEST_CLIENT;
+        ASSERT_TRUE(WaitUntil([&] {
+            const std::vector<std::uint32_t> recorded = Object()->RecordedProcessIdsForTesting();
+            return std::find(recorded.begin(), recorded.end(), static_cast<std::uint32_t>(nobody_->Pid())) !=
+                   recorded.end();
+        }));
+    }
+    void TearDown() override {
+        nobody_.reset();
+        ScannerRpcTest::TearDown();
+    }
+
+    const struct passwd* nobodyUser_ = nullptr;
+    ScannerProgram program_;
+    std::unique_ptr<NobodyListener> nobody_;
+};
+
 // The progress names the file being scanned: a program of a user outside the administrators' group gets it only for
 // a file that user could read, and the progress without it for any other; root's program gets it whole.
-TEST_F(ScannerRpcTest, TheProgressNamesTheFileOnlyToAProgramWhoseUserCouldReadIt) {
-    if (::geteuid() != 0 || !::getpwnam("nobody")) GTEST_SKIP() << "needs root and a user nobody";
-    UseFakeScanner();
-    Serve();
-    ScannerProgram program;
-    Connect(program);
+TEST_F(ScannerRpcNobodyTest, TheProgressNamesTheFileOnlyToAProgramWhoseUserCouldReadIt) {
+    NobodyListener& nobody = *nobody_;
     const CorvaneTestSupport::TemporaryFolder folder;
     ASSERT_EQ(::chmod(folder.Path().c_str(), 0755), 0);
     const boost::filesystem::path closed = folder.Path() / "closed";
@@ -590,21 +616,16 @@ TEST_F(ScannerRpcTest, TheProgressNamesTheFileOnlyToAProgramWhoseUserCouldReadIt
     const std::string secret = (closed / "secret.bin").string();
     const std::string open = (folder.Path() / "open.bin").string();
     CorvaneTestSupport::WriteFile(open, "x");
-    NobodyListener nobody;
-    if (!nobody.Heard("ready")) GTEST_SKIP() << "user nobody cannot run " << CORVANE_SCANNING_TEST_CLIENT;
-    ASSERT_TRUE(WaitUntil([&] {
-        const std::vector<std::uint32_t> recorded = Object()->RecordedProcessIdsForTesting();
-        return std::find(recorded.begin(), recorded.end(), static_cast<std::uint32_t>(nobody.Pid())) != recorded.end();
-    }));
 
     FakeScannerSignals& scanner = *fake_.scannerSignals;
     scanner.scanProgressChanged(MakeProgress(ScanMode::Manual, ScanType::Full, StringHelper::ToWide(secret), 1, 2, 3));
     scanner.scanProgressChanged(MakeProgress(ScanMode::Manual, ScanType::Full, StringHelper::ToWide(open), 1, 2, 3));
     fake_.cleanerSignals->cleanProgressChanged(
         MakeProgress(ScanMode::Manual, ScanType::Full, StringHelper::ToWide(secret), 1, 2, 3));
-    EXPECT_TRUE(nobody.Heard("scanner ScanProgressChanged ''"));
-    EXPECT_TRUE(nobody.Heard("scanner ScanProgressChanged '" + open + "'"));
-    EXPECT_TRUE(nobody.Heard("scanner CleanProgressChanged ''"));
+    // The runs are the service's (the fakes' owner): nobody's program is not offered their pause or stop either.
+    EXPECT_TRUE(nobody.Heard("scanner ScanProgressChanged '' (not to pause or stop)"));
+    EXPECT_TRUE(nobody.Heard("scanner ScanProgressChanged '" + open + "' (not to pause or stop)"));
+    EXPECT_TRUE(nobody.Heard("scanner CleanProgressChanged '' (not to pause or stop)"));
     for (const std::string& line : nobody.Lines()) EXPECT_EQ(line.find("secret"), std::string::npos) << line;
     ASSERT_TRUE(callbacks_.WaitFor(3));
     EXPECT_THAT(callbacks_.Texts(), ElementsAre("ScanProgressChanged 0 1 '" + secret + "' 1 2 3 0 0",
@@ -614,19 +635,9 @@ TEST_F(ScannerRpcTest, TheProgressNamesTheFileOnlyToAProgramWhoseUserCouldReadIt
 
 // Why a run failed may name a file of its owner's (the scanner's own error where nothing else said why): a program of
 // that user and an administrator's read it, another user's program hears only that the scan failed.
-TEST_F(ScannerRpcTest, AFailedRunsReasonReachesOnlyItsOwnersAndAdministratorsPrograms) {
-    const struct passwd* user = ::getpwnam("nobody");
-    if (::geteuid() != 0 || !user) GTEST_SKIP() << "needs root and a user nobody";
-    UseFakeScanner();
-    Serve();
-    ScannerProgram program;
-    Connect(program);
-    NobodyListener nobody;
-    if (!nobody.Heard("ready")) GTEST_SKIP() << "user nobody cannot run " << CORVANE_SCANNING_TEST_CLIENT;
-    ASSERT_TRUE(WaitUntil([&] {
-        const std::vector<std::uint32_t> recorded = Object()->RecordedProcessIdsForTesting();
-        return std::find(recorded.begin(), recorded.end(), static_cast<std::uint32_t>(nobody.Pid())) != recorded.end();
-    }));
+TEST_F(ScannerRpcNobodyTest, AFailedRunsReasonReachesOnlyItsOwnersAndAdministratorsPrograms) {
+    const struct passwd* const user = nobodyUser_;
+    NobodyListener& nobody = *nobody_;
     const std::string reason = "boost::filesystem::status: Permission denied: \"/root/private/plans.odt\"";
     const struct {
         std::uint32_t owner;
@@ -651,6 +662,48 @@ TEST_F(ScannerRpcTest, AFailedRunsReasonReachesOnlyItsOwnersAndAdministratorsPro
             EXPECT_EQ(line.find("plans"), std::string::npos) << line;
         }
     }
+}
+
+// Pausing, resuming and stopping a run is for its starter and administrators (the rows' AdministratorOr(OwnsScan)
+// and AdministratorOr(OwnsClean)): each program's progress says whether its user may, so that a page offers only
+// what the service would take. Root's program may always; nobody's only for nobody's own scan or clean.
+TEST_F(ScannerRpcNobodyTest, TheProgressTellsEachProgramWhetherItsUserMayPauseOrStopTheRun) {
+    const struct passwd* const user = nobodyUser_;
+    NobodyListener& nobody = *nobody_;
+    // Files nobody could read, so that each run's lines name their own.
+    const CorvaneTestSupport::TemporaryFolder folder;
+    ASSERT_EQ(::chmod(folder.Path().c_str(), 0755), 0);
+    const struct {
+        std::uint32_t owner;
+        const char* whose;
+        bool nobodyMay;
+    } runs[] = {
+        {0, "root", false},
+        {CorvaneScanner::ServiceOwner, "service", false},
+        {user->pw_uid, "nobody", true},
+    };
+    std::vector<std::string> rootHears;
+    for (const auto& run : runs) {
+        const std::string path = (folder.Path() / run.whose).string();
+        CorvaneTestSupport::WriteFile(path, "x");
+        ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+        const std::string nobodysLine = std::string(run.nobodyMay ? "" : " (not to pause or stop)");
+        fake_.runOwner = run.owner;
+        fake_.cleanOwner = CorvaneScanner::ServiceOwner;
+        fake_.scannerSignals->scanProgressChanged(
+            MakeProgress(ScanMode::Manual, ScanType::Custom, StringHelper::ToWide(path), 1, 2, 3));
+        EXPECT_TRUE(nobody.Heard("scanner ScanProgressChanged '" + path + "'" + nobodysLine)) << run.whose;
+        // The clean's owner decides for the clean, whoever's the scan was.
+        fake_.runOwner = CorvaneScanner::ServiceOwner;
+        fake_.cleanOwner = run.owner;
+        fake_.cleanerSignals->cleanProgressChanged(
+            MakeProgress(ScanMode::Manual, ScanType::Custom, StringHelper::ToWide(path), 1, 2, 3));
+        EXPECT_TRUE(nobody.Heard("scanner CleanProgressChanged '" + path + "'" + nobodysLine)) << run.whose;
+        rootHears.push_back("ScanProgressChanged 0 2 '" + path + "' 1 2 3 0 0");
+        rootHears.push_back("CleanProgressChanged 0 2 '" + path + "' 1 2 3 0 0");
+    }
+    ASSERT_TRUE(callbacks_.WaitFor(rootHears.size()));
+    EXPECT_THAT(callbacks_.Texts(), ElementsAreArray(rootHears));
 }
 
 }  // namespace

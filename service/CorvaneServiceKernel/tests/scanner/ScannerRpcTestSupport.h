@@ -35,6 +35,7 @@ inline std::string Text(const Kernel::ScannerProgress& progress) {
     text << progress.ScanMode << " " << progress.ScanType << " '" << Narrow(progress.ObjectPath) << "' "
          << progress.Elapsed << " " << progress.Position << " " << progress.Estimated << " " << progress.FilesScanned
          << " " << progress.ThreatsFound;
+    if (!progress.MayControl) text << " (not to pause or stop)";
     return text.str();
 }
 

@@ -427,7 +427,8 @@ int Reading(const std::vector<std::string>& words) {
         const auto progress = [&mutex](std::string name) {
             return [&mutex, name](const Kernel::ScannerProgress& progress) {
                 std::lock_guard<std::mutex> lock(mutex);
-                std::cout << "scanner " << name << " '" << Text(progress.ObjectPath) << "'" << std::endl;
+                std::cout << "scanner " << name << " '" << Text(progress.ObjectPath) << "'"
+                          << (progress.MayControl ? "" : " (not to pause or stop)") << std::endl;
             };
         };
         scanner.on<Kernel::IRpcScannerSignal::Method::ScanProgressChanged>(progress("ScanProgressChanged"));

@@ -57,5 +57,12 @@ void PageElements::SetDisabled(const boost::intrusive_ptr<IDocument>& document, 
     ForEach(document, selectors, [disabled](IElement& element) { element.SetDisabled(disabled); });
 }
 
+void PageElements::OfferUnlessRefused(const boost::intrusive_ptr<IDocument>& document,
+                                      const std::wstring& controlSelectors, const std::wstring& noteSelector,
+                                      const std::wstring& refusal) {
+    SetDisabled(document, controlSelectors, !refusal.empty());
+    SetNote(document, noteSelector, noteSelector, refusal);
+}
+
 }  // namespace Detail
 }  // namespace MarkupFrame

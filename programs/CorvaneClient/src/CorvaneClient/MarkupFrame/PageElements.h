@@ -30,6 +30,12 @@ class PageElements {
     // Disable or enable every element that matches one of the comma-separated selectors.
     static void SetDisabled(const boost::intrusive_ptr<IDocument>& document, const std::wstring& selectors,
                             bool disabled);
+    // Controls offered only while there is no reason not to: with `refusal` empty the elements of
+    // `controlSelectors` are enabled and the note of `noteSelector` hidden; otherwise they are disabled and the note
+    // says why (who may).
+    static void OfferUnlessRefused(const boost::intrusive_ptr<IDocument>& document,
+                                   const std::wstring& controlSelectors, const std::wstring& noteSelector,
+                                   const std::wstring& refusal);
 };
 
 }  // namespace Detail

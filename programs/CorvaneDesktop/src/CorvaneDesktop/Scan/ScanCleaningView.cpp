@@ -71,6 +71,13 @@ void ScanCleaning::SetProgress(CorvaneServiceKernel::ScannerProgress progress) {
     if (const boost::intrusive_ptr<MarkupFrame::IElement> estimate =
             document->QuerySelector(L"#scan-cleaning-estimated"))
         estimate->SetAttribute("seconds", std::to_wstring(progress.Estimated));
+    // Another user's clean is its starter's or an administrator's to pause or stop: the service would refuse them.
+    MarkupFrame::Detail::PageElements::OfferUnlessRefused(
+        document, L"#scan-cleaning-pause-clean, #scan-cleaning-resume-clean, #scan-cleaning-stop-clean",
+        L"#scan-cleaning-starter-only",
+        progress.MayControl ? std::wstring()
+                            : Presenter::Translate("Only the user who started this clean or an administrator of this "
+                                                   "computer can pause or stop it."));
 }
 
 void ScanCleaning::ShowPaused() { SetState(L"paused"); }

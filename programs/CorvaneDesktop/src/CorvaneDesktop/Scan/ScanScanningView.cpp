@@ -77,6 +77,13 @@ void ScanScanning::SetProgress(CorvaneServiceKernel::ScannerProgress progress, s
     if (const boost::intrusive_ptr<MarkupFrame::IElement> threats =
             document->QuerySelector(L"#scan-scanning-threats-counter"))
         threats->SetAttribute("state", progress.ThreatsFound == 0 ? L"none" : L"found");
+    // Another user's run is its starter's or an administrator's to pause or stop: the service would refuse them.
+    MarkupFrame::Detail::PageElements::OfferUnlessRefused(
+        document, L"#scan-scanning-pause-scan, #scan-scanning-resume-scan, #scan-scanning-stop-scan",
+        L"#scan-scanning-starter-only",
+        progress.MayControl ? std::wstring()
+                            : Presenter::Translate("Only the user who started this scan or an administrator of this "
+                                                   "computer can pause or stop it."));
 }
 
 void ScanScanning::ShowPaused() { SetState(L"paused", Presenter::Translate("Paused")); }

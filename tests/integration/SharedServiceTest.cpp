@@ -47,6 +47,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <fstream>
 #include <mutex>
 #include <optional>
@@ -130,6 +131,26 @@ void ExpectTheServicesLinesKept(pid_t service, const std::wstring& rootsLine) {
     EXPECT_TRUE(Holds(log, L"kernel init done"));
     EXPECT_TRUE(Holds(log, rootsLine)) << "root's line from before the flood";
     EXPECT_GT(LeftOutOf(log, ::getpwnam("nobody")->pw_uid), 0u) << "a line counts what was left out of nobody's";
+}
+
+// The warnings and errors the service's and the helper's processes logged in files written since `since`: what a start
+// that fails once in a suite run says of why, since the run's folders are gone with the test.
+std::string WarningsOfTheStartSince(std::time_t since) {
+    std::string text;
+    for (const fs::path& folder : ServiceProgramsTestSupport::LogFolders()) {
+        boost::system::error_code error;
+        for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
+            const std::string name = entry->path().filename().string();
+            const bool ours = name.find("_CorvaneService.") != std::string::npos ||
+                              name.find("_CorvaneServiceHelper.") != std::string::npos;
+            boost::system::error_code timeError;
+            if (!ours || fs::last_write_time(entry->path(), timeError) < since || timeError) continue;
+            for (const LogEntry& line : ServiceProgramsTestSupport::ReadLogFile(entry->path()))
+                if (line.level >= 3000)
+                    text += "\n  " + name + ": " + line.function + ": " + StringHelper::ToNarrow(line.message);
+        }
+    }
+    return text.empty() ? std::string(" (no warning or error logged)") : text;
 }
 
 std::uint64_t NumberAfter(const std::string& output, const std::string& word) {
@@ -538,10 +559,13 @@ TEST_F(SharedServiceTest, AStartRightAfterAKillStartsTheService) {
         SCOPED_TRACE(round);
         const pid_t pid = ServicePid();
         ASSERT_NE(pid, 0);
+        const std::time_t killed = std::time(nullptr) - 1;
         ASSERT_EQ(::kill(pid, SIGKILL), 0);
         std::this_thread::sleep_for(300ms);
-        EXPECT_EQ(ServiceProgramsTestSupport::RunProgram(helper, {"--service-start"}), 0);
-        ASSERT_TRUE(WaitUntilServiceRuns(Install())) << "the start after the kill did not start the service";
+        EXPECT_EQ(ServiceProgramsTestSupport::RunProgram(helper, {"--service-start"}), 0)
+            << "the helper's start failed:" << WarningsOfTheStartSince(killed);
+        ASSERT_TRUE(WaitUntilServiceRuns(Install()))
+            << "the start after the kill did not start the service:" << WarningsOfTheStartSince(killed);
         EXPECT_NE(ServicePid(), pid);
     }
     EXPECT_EQ(ServiceProgramsTestSupport::RunProgram(helper, {"--service-stop"}), 0);

@@ -164,7 +164,7 @@ class Bytes {
 
 auto WireFields(const Kernel::ScannerProgress& r) {
     return std::tie(r.ScanMode, r.ScanType, r.ObjectPath, r.Elapsed, r.Position, r.Estimated, r.FilesScanned,
-                    r.ThreatsFound, r.PathsNotScanned, r.ObjectsToClean);
+                    r.ThreatsFound, r.PathsNotScanned, r.ObjectsToClean, r.MayControl);
 }
 auto WireFields(const Kernel::ScannerHistoryReport& r) {
     return std::tie(r.Id, r.ScanMode, r.ScanType, r.StartTime, r.EndTime, r.NotReadableByCaller, r.End, r.FilesScanned,
@@ -341,6 +341,7 @@ Kernel::ScannerProgress Sample() {
                          {L"/home/j\u00f6rg/gone", L"Missing"},
                          {L"65534", L"PastTheBound", 0x4142434445464748ull}};
     r.ObjectsToClean = 0x6162636465666768ull;
+    r.MayControl = false;
     return r;
 }
 
@@ -715,8 +716,9 @@ TEST_P(RecordDefaults, DefaultRecordEncodesItsDefaults) {
 INSTANTIATE_TEST_SUITE_P(
     AllRecords, RecordDefaults,
     ::testing::Values(
+        // An empty progress (a page's own at a start) offers the run's buttons.
         DefaultCase{"ScannerProgress", EncodeDefault<Kernel::ScannerProgress>(),
-                    Bytes().I32(0).I32(0).Text("").U64(0).Double(0).U64(0).U64(0).U64(0).U32(0).U64(0)},
+                    Bytes().I32(0).I32(0).Text("").U64(0).Double(0).U64(0).U64(0).U64(0).U32(0).U64(0).Bool(true)},
         DefaultCase{"ScannerHistoryReport", EncodeDefault<Kernel::ScannerHistoryReport>(),
                     Bytes()
                         .U64(0)

@@ -36,7 +36,8 @@ struct ScannerProgress {
     std::uint64_t ObjectsToClean = 0;
     // Whether the user of the program it is sent to may pause, resume or stop the run: the user who started it or an
     // administrator, as the service's rows for those calls say. A page offers them only then; the service still
-    // decides. Last of all: a service that does not send it leaves it true, and its refusals are told as before.
+    // decides. After the fields older programs read; a record made in the program (a page's empty progress at a
+    // start) offers them, as before.
     bool MayControl = true;
 };
 

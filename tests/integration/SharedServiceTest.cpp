@@ -562,8 +562,13 @@ TEST_F(SharedServiceTest, AStartRightAfterAKillStartsTheService) {
         const std::time_t killed = std::time(nullptr) - 1;
         ASSERT_EQ(::kill(pid, SIGKILL), 0);
         std::this_thread::sleep_for(300ms);
-        EXPECT_EQ(ServiceProgramsTestSupport::RunProgram(helper, {"--service-start"}), 0)
-            << "the helper's start failed:" << WarningsOfTheStartSince(killed);
+        const auto asked = std::chrono::steady_clock::now();
+        const int started = ServiceProgramsTestSupport::RunProgram(helper, {"--service-start"});
+        // How long the helper took tells a killed run that had not let go within the start's waits (10 s) from one
+        // the start found in another state.
+        EXPECT_EQ(started, 0) << "the helper's start failed after "
+                              << std::chrono::duration<double>(std::chrono::steady_clock::now() - asked).count()
+                              << " s:" << WarningsOfTheStartSince(killed);
         ASSERT_TRUE(WaitUntilServiceRuns(Install()))
             << "the start after the kill did not start the service:" << WarningsOfTheStartSince(killed);
         EXPECT_NE(ServicePid(), pid);

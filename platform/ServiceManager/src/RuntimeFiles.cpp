@@ -46,8 +46,9 @@ struct flock WholeFile(short type) {
 }
 
 // How long a start waits for the lock of a run that is ending: a killed service gives up a large address space, and
-// its threads their files, before the last of them lets the lock go.
-constexpr std::chrono::seconds EndingRunWait{10};
+// its threads their files, before the last of them lets the lock go; on a busy machine that was seen to take over
+// 10 s. Only a holder that is ending is waited for.
+constexpr std::chrono::seconds EndingRunWait{60};
 constexpr int EndingRunLookMilliseconds = 20;
 
 // The state file beside the pid file.

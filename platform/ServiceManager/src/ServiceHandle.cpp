@@ -28,8 +28,10 @@ int OpenProcess(pid_t pid) { return static_cast<int>(::syscall(SYS_pidfd_open, p
 // How long a lock holder whose program cannot be read is given to end.
 constexpr int EndingWaitMilliseconds = 1000;
 
-// How long a start waits for a run that is stopping or was killed to be gone.
-constexpr std::chrono::seconds EndingRunWait{10};
+// How long a start waits for a run that is stopping or was killed to be gone. Only a run that is seen ending is
+// waited for, so the bound costs nothing when none is; beside other users' file floods on two busy processors a
+// killed service was seen to take over 10 s to let its lock go.
+constexpr std::chrono::seconds EndingRunWait{60};
 
 int SendSignal(int processDescriptor, int signal) {
     return static_cast<int>(::syscall(SYS_pidfd_send_signal, processDescriptor, signal, nullptr, 0));

@@ -3,11 +3,13 @@
 #include "CorvaneCommon/ScanMode.h"
 #include "CorvaneCommon/ScanType.h"
 #include "CorvaneScanner/ScanPath.h"
+#include "CorvaneScanner/Settings.h"
 #include "CorvaneScanner/State.h"
 #include "CorvaneServiceKernel/CallBackList.h"
 #include "CorvaneServiceKernel/MethodRules.h"
 #include "CorvaneServiceKernel/PipeName.h"
 #include "CorvaneServiceKernel/ScannerProgress.h"
+#include "CorvaneServiceKernel/SettingMethods.h"
 #include "RCF/Interface.h"
 
 #include <cstdint>
@@ -17,30 +19,13 @@
 namespace CorvaneServiceKernel {
 
 // The on-demand scanner and its cleaner: scan options and scan paths per scan type, starting, pausing and
-// stopping scans and cleanings, and every event of both. The option methods come in pairs of one name: the
-// setter (scan type and value) first, the getter right after it.
+// stopping scans and cleanings, and every event of both. The option methods, ids 3 to 20, are made from the scanner's
+// table of options (CorvaneScanner/Settings.h): for each a setter (scan type and value), then its getter.
 RCF_BEGIN(IRpcScanner, "IRpcScanner")
 RCF_METHOD_V2(0, Identify, std::uint32_t, const std::wstring&)
 RCF_METHOD_R0(1, bool, Initialized)
 RCF_METHOD_V2(2, DatabaseInfo, std::uint32_t&, std::wstring&)
-RCF_METHOD_V2(3, ScanArchives, CorvaneCommon::ScanType::Enum, bool)
-RCF_METHOD_R1(4, bool, ScanArchives, CorvaneCommon::ScanType::Enum)
-RCF_METHOD_V2(5, ScanEmail, CorvaneCommon::ScanType::Enum, bool)
-RCF_METHOD_R1(6, bool, ScanEmail, CorvaneCommon::ScanType::Enum)
-RCF_METHOD_V2(7, DeepScan, CorvaneCommon::ScanType::Enum, bool)
-RCF_METHOD_R1(8, bool, DeepScan, CorvaneCommon::ScanType::Enum)
-RCF_METHOD_V2(9, ScanProcesses, CorvaneCommon::ScanType::Enum, bool)
-RCF_METHOD_R1(10, bool, ScanProcesses, CorvaneCommon::ScanType::Enum)
-RCF_METHOD_V2(11, ScanCookies, CorvaneCommon::ScanType::Enum, bool)
-RCF_METHOD_R1(12, bool, ScanCookies, CorvaneCommon::ScanType::Enum)
-RCF_METHOD_V2(13, ScanRegistry, CorvaneCommon::ScanType::Enum, bool)
-RCF_METHOD_R1(14, bool, ScanRegistry, CorvaneCommon::ScanType::Enum)
-RCF_METHOD_V2(15, ScanRootkits, CorvaneCommon::ScanType::Enum, bool)
-RCF_METHOD_R1(16, bool, ScanRootkits, CorvaneCommon::ScanType::Enum)
-RCF_METHOD_V2(17, SmartScan, CorvaneCommon::ScanType::Enum, bool)
-RCF_METHOD_R1(18, bool, SmartScan, CorvaneCommon::ScanType::Enum)
-RCF_METHOD_V2(19, ScanBootSectors, CorvaneCommon::ScanType::Enum, bool)
-RCF_METHOD_R1(20, bool, ScanBootSectors, CorvaneCommon::ScanType::Enum)
+CORVANE_SCANNER_SETTINGS(CORVANE_SETTING_KEYED_METHODS, CorvaneCommon::ScanType::Enum)
 RCF_METHOD_R1(21, std::uint64_t, ScanPathsCount, CorvaneCommon::ScanType::Enum)
 RCF_METHOD_V4(22, QueryScanPaths, CorvaneCommon::ScanType::Enum, std::uint64_t, std::uint64_t,
               std::vector<CorvaneScanner::ScanPath>&)
@@ -69,9 +54,6 @@ constexpr int ScanWaitsItsTurnError = 38002;
 
 // The words of the rules several rows below share, each named once.
 namespace ScannerWords {
-inline constexpr char OwnOrSharedSet[] =
-    "everyone for the caller's own custom and context-menu sets; the quick and full sets, which every user's scans "
-    "read, an administrator's";
 inline constexpr char OwnSetRead[] = "everyone; the custom and context-menu sets read are the caller's own";
 inline constexpr char OwnListRead[] = "everyone; the custom and context-menu lists read are the caller's own";
 inline constexpr char OwnOrSharedList[] =
@@ -87,33 +69,7 @@ inline constexpr char CleanStarter[] = "the clean's starter or an administrator"
     R(0, Identify, Connection, Everyone, Direct, (Any, Text<PathBytes>), NoQuota, "everyone, for its own process") \
     R(1, Initialized, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
     R(2, DatabaseInfo, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
-    R(3, ScanArchives, ChangesPerUser, AdministratorIf(SharedSet), Direct, (ScanTypes, Any), NoQuota, \
-        ScannerWords::OwnOrSharedSet) \
-    R(4, ScanArchives, ReadsPerUser, Everyone, Direct, (ScanTypes), NoQuota, ScannerWords::OwnSetRead) \
-    R(5, ScanEmail, ChangesPerUser, AdministratorIf(SharedSet), Direct, (ScanTypes, Any), NoQuota, \
-        ScannerWords::OwnOrSharedSet) \
-    R(6, ScanEmail, ReadsPerUser, Everyone, Direct, (ScanTypes), NoQuota, ScannerWords::OwnSetRead) \
-    R(7, DeepScan, ChangesPerUser, AdministratorIf(SharedSet), Direct, (ScanTypes, Any), NoQuota, \
-        ScannerWords::OwnOrSharedSet) \
-    R(8, DeepScan, ReadsPerUser, Everyone, Direct, (ScanTypes), NoQuota, ScannerWords::OwnSetRead) \
-    R(9, ScanProcesses, ChangesPerUser, AdministratorIf(SharedSet), Direct, (ScanTypes, Any), NoQuota, \
-        ScannerWords::OwnOrSharedSet) \
-    R(10, ScanProcesses, ReadsPerUser, Everyone, Direct, (ScanTypes), NoQuota, ScannerWords::OwnSetRead) \
-    R(11, ScanCookies, ChangesPerUser, AdministratorIf(SharedSet), Direct, (ScanTypes, Any), NoQuota, \
-        ScannerWords::OwnOrSharedSet) \
-    R(12, ScanCookies, ReadsPerUser, Everyone, Direct, (ScanTypes), NoQuota, ScannerWords::OwnSetRead) \
-    R(13, ScanRegistry, ChangesPerUser, AdministratorIf(SharedSet), Direct, (ScanTypes, Any), NoQuota, \
-        ScannerWords::OwnOrSharedSet) \
-    R(14, ScanRegistry, ReadsPerUser, Everyone, Direct, (ScanTypes), NoQuota, ScannerWords::OwnSetRead) \
-    R(15, ScanRootkits, ChangesPerUser, AdministratorIf(SharedSet), Direct, (ScanTypes, Any), NoQuota, \
-        ScannerWords::OwnOrSharedSet) \
-    R(16, ScanRootkits, ReadsPerUser, Everyone, Direct, (ScanTypes), NoQuota, ScannerWords::OwnSetRead) \
-    R(17, SmartScan, ChangesPerUser, AdministratorIf(SharedSet), Direct, (ScanTypes, Any), NoQuota, \
-        ScannerWords::OwnOrSharedSet) \
-    R(18, SmartScan, ReadsPerUser, Everyone, Direct, (ScanTypes), NoQuota, ScannerWords::OwnSetRead) \
-    R(19, ScanBootSectors, ChangesPerUser, AdministratorIf(SharedSet), Direct, (ScanTypes, Any), NoQuota, \
-        ScannerWords::OwnOrSharedSet) \
-    R(20, ScanBootSectors, ReadsPerUser, Everyone, Direct, (ScanTypes), NoQuota, ScannerWords::OwnSetRead) \
+    CORVANE_SCANNER_SETTINGS(CORVANE_SETTING_KEYED_RULES, (R, ScanTypes, ScannerWords::OwnSetRead)) \
     R(21, ScanPathsCount, ReadsPerUser, Everyone, Direct, (ScanTypes), NoQuota, ScannerWords::OwnListRead) \
     R(22, QueryScanPaths, ReadsPerUser, Everyone, Direct, (ScanTypes, Any, Any, Any), NoQuota, \
         ScannerWords::OwnListRead) \

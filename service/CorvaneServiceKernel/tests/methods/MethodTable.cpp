@@ -13,6 +13,22 @@
 CORVANE_REMOTE_INTERFACES(CORVANE_METHOD_TABLE_FACTS)
 #undef CORVANE_METHOD_TABLE_FACTS
 
+// Every module's table of settings, one row a table: X(Name, table, module), `Name` the interface IRpc<Name> whose
+// methods the table makes, `module` the module's folder.
+#define CORVANE_SETTINGS_TABLES(X) X(Scanner, CORVANE_SCANNER_SETTINGS, "modules/CorvaneScanner")
+
+namespace MethodTable {
+namespace {
+#define CORVANE_METHOD_TABLE_SETTINGS_TAG(Name, table, module) struct Name##Settings {};
+CORVANE_SETTINGS_TABLES(CORVANE_METHOD_TABLE_SETTINGS_TAG)
+#undef CORVANE_METHOD_TABLE_SETTINGS_TAG
+}  // namespace
+}  // namespace MethodTable
+#define CORVANE_METHOD_TABLE_SETTINGS_FACTS(Name, table, module) \
+    CORVANE_SETTING_FACTS_OF(::MethodTable::Name##Settings, table)
+CORVANE_SETTINGS_TABLES(CORVANE_METHOD_TABLE_SETTINGS_FACTS)
+#undef CORVANE_METHOD_TABLE_SETTINGS_FACTS
+
 namespace MethodTable {
 
 namespace {
@@ -105,6 +121,34 @@ std::string StorePageText(const CorvaneCommon::UserStoreBound& row) {
 
 const Markers MethodsTable{"<!-- every remote method -->", "<!-- end of every remote method -->"};
 const Markers UserStoresTableMarkers{"<!-- what each user may keep -->", "<!-- end of what each user may keep -->"};
+const Markers SettingsTableMarkers{"<!-- settings -->", "<!-- end of settings -->"};
+
+std::vector<SettingsTable> AllSettingsTables() {
+    std::vector<SettingsTable> all;
+#define CORVANE_METHOD_TABLE_SETTINGS(Name, table, module)                     \
+    all.push_back(SettingsTable{module, "IRpc" #Name, module "/README.md", \
+                                Rules::SettingFactsOf<Name##Settings>()});
+    CORVANE_SETTINGS_TABLES(CORVANE_METHOD_TABLE_SETTINGS)
+#undef CORVANE_METHOD_TABLE_SETTINGS
+    return all;
+}
+
+std::string SettingsReadmeTable(const SettingsTable& table) {
+    std::ostringstream text;
+    text << "| Setting | Type | Default | Whose | Bound | Who may change it | Rule | Lock | Change, read (`" << table.interface
+         << "`) | Told by |\n"
+         << "|---|---|---|---|---|---|---|---|---|---|\n";
+    for (const Rules::SettingFacts& row : table.rows) {
+        const std::string bound = row.bound();
+        text << "| `" << row.getter << "` | `" << row.type << "` | `" << row.defaultValue << "` | "
+             << (row.scope == CorvaneCommon::Settings::Scope::PerUser ? "each user's" : "the machine's") << " | "
+             << (bound.empty() ? "-" : bound) << " | " << row.words << " | " << row.who << " | " << row.lock << " | "
+             << row.setId << " `" << row.setter << "`, " << row.getId << " `" << row.getter << "`"
+             << (std::string(row.kernel) == "Own" ? " (the kernel's own bodies)" : "") << " | `" << row.announce
+             << "` |\n";
+    }
+    return text.str();
+}
 
 std::string UserStoresTable() {
     std::ostringstream text;

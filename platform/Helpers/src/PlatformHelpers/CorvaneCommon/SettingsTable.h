@@ -105,6 +105,11 @@ struct WithoutEnd<List<Made...>, Next, Rest...> : WithoutEnd<List<Made..., Next>
         static void Write(Object& object, Arguments&&... arguments) {                                             \
             object.setter_(std::forward<Arguments>(arguments)...);                                                \
         }                                                                                                         \
+        /* Connects `slot` to the row's callback on a program's callback object (its Connect<Announce>). */       \
+        template <class CallBack, class Slot>                                                                     \
+        static decltype(auto) Follow(CallBack& callBack, const Slot& slot) {                                      \
+            return callBack.Connect##announce_(slot);                                                             \
+        }                                                                                                         \
     };
 
 // The list of a table's row types, in row order: `CORVANE_SETTING_LIST(CORVANE_<MODULE>_SETTINGS)`, where the rows'

@@ -138,26 +138,25 @@ struct RuleBounds {
 };
 }  // namespace MethodRules
 
-// The callbacks of `IRpcNetworkProtectionSignal`, one M##_V<n>(id, Name, arguments) each: the declaration below and the
-// programs' callback objects are both made from this list (CallBackList.h).
-// Who gets them: every program (the firewall's settings, adapters and rules are the machine's; the changes carry none
-// of them). The kernel README, "Who each callback reaches", says why.
+// The callbacks of `IRpcNetworkProtectionSignal`, one M##_V<n>(id, Name, Audience, arguments) each (CallBackList.h):
+// the declaration below, who receives each callback and the programs' callback objects are made from this list.
 // clang-format off
 #define CORVANE_SIGNAL_METHODS_NetworkProtection(M) \
-    M##_V1(0, Enabled, bool) \
-    M##_V1(1, DefaultActionChanged, CorvaneNetworkProtection::Action::Enum) \
-    M##_V1(2, MonitorProcessChangesEnabled, bool) \
-    M##_V1(3, IscEnabled, bool) \
-    M##_V1(4, BlockPortScansEnabled, bool) \
-    M##_V0(5, AdapterChanged) \
-    M##_V1(6, ProfileChanged, const std::string&) \
-    M##_V0(7, RulesChanged) \
-    M##_V0(8, PendingVerdictRuleAvailable)
+    M##_V1(0, Enabled, Everyone, bool) \
+    M##_V1(1, DefaultActionChanged, Everyone, CorvaneNetworkProtection::Action::Enum) \
+    M##_V1(2, MonitorProcessChangesEnabled, Everyone, bool) \
+    M##_V1(3, IscEnabled, Everyone, bool) \
+    M##_V1(4, BlockPortScansEnabled, Everyone, bool) \
+    M##_V0(5, AdapterChanged, Everyone) \
+    M##_V1(6, ProfileChanged, Everyone, const std::string&) \
+    M##_V0(7, RulesChanged, Everyone) \
+    M##_V0(8, PendingVerdictRuleAvailable, Everyone)
 // clang-format on
 
 RCF_BEGIN(IRpcNetworkProtectionSignal, "IRpcNetworkProtectionSignal")
 CORVANE_SIGNAL_METHODS(NetworkProtection, RCF_METHOD)
 RCF_END(IRpcNetworkProtectionSignal)
+CORVANE_SIGNAL_AUDIENCES(NetworkProtection)
 
 template <>
 inline std::wstring PipeName<IRpcNetworkProtection>() {

@@ -90,33 +90,32 @@ namespace MethodRules {
 constexpr std::uint64_t LargestFileSizeLimit = 9999ull * 1048576ull;
 }  // namespace MethodRules
 
-// The callbacks of `IRpcRealTimeProtectionSignal`, one M##_V<n>(id, Name, arguments) each: the declaration below and
-// the programs' callback objects are both made from this list (CallBackList.h).
-// Who gets them: ThreatQuarantined, ThreatDisinfected, ThreatDeleted and ScanFailed the programs whose user may be
-// shown the file; the others every program (machine-wide settings). The kernel README, "Who each callback reaches",
-// says why.
+// The callbacks of `IRpcRealTimeProtectionSignal`, one M##_V<n>(id, Name, Audience, arguments) each (CallBackList.h):
+// the declaration below, who receives each callback and the programs' callback objects are made from this list.
 // clang-format off
 #define CORVANE_SIGNAL_METHODS_RealTimeProtection(M) \
-    M##_V1(0, Initialized, bool) \
-    M##_V1(1, Enabled, bool) \
-    M##_V1(2, ScanNetworkFiles, bool) \
-    M##_V2(3, ThreatQuarantined, const std::wstring&, const std::wstring&) \
-    M##_V2(4, ThreatDisinfected, const std::wstring&, const std::wstring&) \
-    M##_V2(5, ThreatDeleted, const std::wstring&, const std::wstring&) \
-    M##_V3(6, ScanFailed, CorvaneAntiMalwareEngine::ScanAction::Enum, const std::wstring&, const std::wstring&) \
-    M##_V1(7, ScanArchivedFiles, bool) \
-    M##_V1(8, ScanEmails, bool) \
-    M##_V1(9, DeepScan, bool) \
-    M##_V1(10, SmartScan, bool) \
-    M##_V1(11, ScanBootSectors, bool) \
-    M##_V1(12, ScanActionChanged, CorvaneAntiMalwareEngine::ScanAction::Enum) \
-    M##_V1(13, FileSizeLimit, bool) \
-    M##_V1(14, MaxFileSize, std::uint64_t)
+    M##_V1(0, Initialized, Everyone, bool) \
+    M##_V1(1, Enabled, Everyone, bool) \
+    M##_V1(2, ScanNetworkFiles, Everyone, bool) \
+    M##_V2(3, ThreatQuarantined, OwnerAndAdministrators, const std::wstring&, const std::wstring&) \
+    M##_V2(4, ThreatDisinfected, OwnerAndAdministrators, const std::wstring&, const std::wstring&) \
+    M##_V2(5, ThreatDeleted, OwnerAndAdministrators, const std::wstring&, const std::wstring&) \
+    M##_V3(6, ScanFailed, OwnerAndAdministrators, CorvaneAntiMalwareEngine::ScanAction::Enum, const std::wstring&, \
+        const std::wstring&) \
+    M##_V1(7, ScanArchivedFiles, Everyone, bool) \
+    M##_V1(8, ScanEmails, Everyone, bool) \
+    M##_V1(9, DeepScan, Everyone, bool) \
+    M##_V1(10, SmartScan, Everyone, bool) \
+    M##_V1(11, ScanBootSectors, Everyone, bool) \
+    M##_V1(12, ScanActionChanged, Everyone, CorvaneAntiMalwareEngine::ScanAction::Enum) \
+    M##_V1(13, FileSizeLimit, Everyone, bool) \
+    M##_V1(14, MaxFileSize, Everyone, std::uint64_t)
 // clang-format on
 
 RCF_BEGIN(IRpcRealTimeProtectionSignal, "IRpcRealTimeProtectionSignal")
 CORVANE_SIGNAL_METHODS(RealTimeProtection, RCF_METHOD)
 RCF_END(IRpcRealTimeProtectionSignal)
+CORVANE_SIGNAL_AUDIENCES(RealTimeProtection)
 
 template <>
 inline std::wstring PipeName<IRpcRealTimeProtection>() {

@@ -107,45 +107,41 @@ inline constexpr char CleanStarter[] = "the clean's starter or an administrator"
     R(37, DefinitionsVersion, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone")
 // clang-format on
 
-// The callbacks of `IRpcScannerSignal`, one M##_V<n>(id, Name, arguments) each: the declaration below and the
-// programs' callback objects are both made from this list (CallBackList.h). ScanFailed carries the failed run's
-// report id (0 when it failed before its report was stored) and why it could not go on, in the words its user is
-// told; a program that declares it without them reads none (the wire's trailing arguments).
-// Who gets them: EmailCleanConfirmation the user who started the clean, the custom and context-menu sets' changes that
-// set's user, each carried from the module; the progress every program without what its user may not see; ScanFailed
-// every program, its reason only to the run's owner's and administrators' (the others read "the scan could not go
-// on"); the others every program (the machine's one scanner, and the shared quick and full lists). The kernel README, "Who each callback
-// reaches", says why.
+// The callbacks of `IRpcScannerSignal`, one M##_V<n>(id, Name, Audience, arguments) each (CallBackList.h): the
+// declaration below, who receives each callback and the programs' callback objects are made from this list. ScanFailed
+// carries the failed run's report id (0 when it failed before its report was stored) and why it could not go on, in the
+// words its user is told; a program that declares it without them reads none (the wire's trailing arguments).
 // clang-format off
 #define CORVANE_SIGNAL_METHODS_Scanner(M) \
-    M##_V1(0, Initialized, bool) \
-    M##_V0(1, ScannerBusy) \
-    M##_V1(2, ConfigurationChanged, CorvaneCommon::ScanType::Enum) \
-    M##_V2(3, ScanPathsAdded, CorvaneCommon::ScanType::Enum, const std::vector<CorvaneScanner::ScanPath>&) \
-    M##_V2(4, ScanPathsDeleted, CorvaneCommon::ScanType::Enum, const std::vector<std::uint64_t>&) \
-    M##_V1(5, ScanPathsCleared, CorvaneCommon::ScanType::Enum) \
-    M##_V2(6, ScanStarted, CorvaneCommon::ScanMode::Enum, CorvaneCommon::ScanType::Enum) \
-    M##_V1(7, ScanProgressChanged, const ScannerProgress&) \
-    M##_V0(8, ScanPaused) \
-    M##_V0(9, ScanResumed) \
-    M##_V1(10, ScanStopped, std::uint64_t) \
-    M##_V1(11, ScanDone, std::uint64_t) \
-    M##_V2(12, ScanFailed, std::uint64_t, const std::wstring&) \
-    M##_V0(13, ScanReseted) \
-    M##_V0(14, CleanStarted) \
-    M##_V1(15, CleanProgressChanged, const ScannerProgress&) \
-    M##_V0(16, CleanPaused) \
-    M##_V0(17, CleanResumed) \
-    M##_V1(18, CleanStopped, std::uint64_t) \
-    M##_V1(19, CleanDone, std::uint64_t) \
-    M##_V0(20, CleanFailed) \
-    M##_V0(21, ThreatDetected) \
-    M##_V0(22, EmailCleanConfirmation)
+    M##_V1(0, Initialized, Everyone, bool) \
+    M##_V0(1, ScannerBusy, Everyone) \
+    M##_V1(2, ConfigurationChanged, Requesters, CorvaneCommon::ScanType::Enum) \
+    M##_V2(3, ScanPathsAdded, Requesters, CorvaneCommon::ScanType::Enum, const std::vector<CorvaneScanner::ScanPath>&) \
+    M##_V2(4, ScanPathsDeleted, Requesters, CorvaneCommon::ScanType::Enum, const std::vector<std::uint64_t>&) \
+    M##_V1(5, ScanPathsCleared, Requesters, CorvaneCommon::ScanType::Enum) \
+    M##_V2(6, ScanStarted, Everyone, CorvaneCommon::ScanMode::Enum, CorvaneCommon::ScanType::Enum) \
+    M##_V1(7, ScanProgressChanged, ViewersOwn, const ScannerProgress&) \
+    M##_V0(8, ScanPaused, Everyone) \
+    M##_V0(9, ScanResumed, Everyone) \
+    M##_V1(10, ScanStopped, Everyone, std::uint64_t) \
+    M##_V1(11, ScanDone, Everyone, std::uint64_t) \
+    M##_V2(12, ScanFailed, ViewersOwn, std::uint64_t, const std::wstring&) \
+    M##_V0(13, ScanReseted, Everyone) \
+    M##_V0(14, CleanStarted, Everyone) \
+    M##_V1(15, CleanProgressChanged, ViewersOwn, const ScannerProgress&) \
+    M##_V0(16, CleanPaused, Everyone) \
+    M##_V0(17, CleanResumed, Everyone) \
+    M##_V1(18, CleanStopped, Everyone, std::uint64_t) \
+    M##_V1(19, CleanDone, Everyone, std::uint64_t) \
+    M##_V0(20, CleanFailed, Everyone) \
+    M##_V0(21, ThreatDetected, Everyone) \
+    M##_V0(22, EmailCleanConfirmation, Requesters)
 // clang-format on
 
 RCF_BEGIN(IRpcScannerSignal, "IRpcScannerSignal")
 CORVANE_SIGNAL_METHODS(Scanner, RCF_METHOD)
 RCF_END(IRpcScannerSignal)
+CORVANE_SIGNAL_AUDIENCES(Scanner)
 
 template <>
 inline std::wstring PipeName<IRpcScanner>() {

@@ -64,23 +64,23 @@ inline constexpr char DayOff[] = "administrator to switch a day off";
     R(13, QueryMonthDays, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone")
 // clang-format on
 
-// The callbacks of `IRpcScannerSchedulerSignal`, one M##_V<n>(id, Name, arguments) each: the declaration below and the
-// programs' callback objects are both made from this list (CallBackList.h).
-// Who gets them: every program (a machine-wide schedule). The kernel README, "Who each callback reaches", says why.
+// The callbacks of `IRpcScannerSchedulerSignal`, one M##_V<n>(id, Name, Audience, arguments) each (CallBackList.h): the
+// declaration below, who receives each callback and the programs' callback objects are made from this list.
 // clang-format off
 #define CORVANE_SIGNAL_METHODS_ScannerScheduler(M) \
-    M##_V1(0, Initialized, bool) \
-    M##_V1(1, Enabled, bool) \
-    M##_V1(2, PeriodChanged, CorvaneScannerScheduler::Period::Enum) \
-    M##_V1(3, ScanTypeChanged, CorvaneCommon::ScanType::Enum) \
-    M##_V1(4, ScanTimeChanged, const std::string&) \
-    M##_V2(5, WeekDayEnabled, std::uint64_t, bool) \
-    M##_V2(6, MonthDayEnabled, std::uint64_t, bool)
+    M##_V1(0, Initialized, Everyone, bool) \
+    M##_V1(1, Enabled, Everyone, bool) \
+    M##_V1(2, PeriodChanged, Everyone, CorvaneScannerScheduler::Period::Enum) \
+    M##_V1(3, ScanTypeChanged, Everyone, CorvaneCommon::ScanType::Enum) \
+    M##_V1(4, ScanTimeChanged, Everyone, const std::string&) \
+    M##_V2(5, WeekDayEnabled, Everyone, std::uint64_t, bool) \
+    M##_V2(6, MonthDayEnabled, Everyone, std::uint64_t, bool)
 // clang-format on
 
 RCF_BEGIN(IRpcScannerSchedulerSignal, "IRpcScannerSchedulerSignal")
 CORVANE_SIGNAL_METHODS(ScannerScheduler, RCF_METHOD)
 RCF_END(IRpcScannerSchedulerSignal)
+CORVANE_SIGNAL_AUDIENCES(ScannerScheduler)
 
 template <>
 inline std::wstring PipeName<IRpcScannerScheduler>() {

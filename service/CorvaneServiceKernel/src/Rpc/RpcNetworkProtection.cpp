@@ -33,10 +33,10 @@ boost::intrusive_ptr<Object> Given(boost::intrusive_ptr<Object> object, const ch
 }
 
 // A module signal handler that sends its arguments on, as they came, as one callback to every program.
-template <class... Values, class Send>
+template <class Callback, class... Values, class Send>
 auto Forward(RpcNetworkProtection& object, Send send) {
     return Detail::Relay(object, [send](RpcNetworkProtection& self, const Values&... values) {
-        self.EmitSignalIf([&send, &values...](Client& client) { send(client, values...); });
+        self.Emit<Callback>([&send, &values...](Client& client) { send(client, values...); });
     });
 }
 
@@ -164,20 +164,26 @@ void RpcNetworkProtection::AttachSignals() {
     if (!director) return;
     const boost::intrusive_ptr<Firewall::ISignals> signals = director->Signals();
     if (!signals) return;
-    enabled_ = signals->Enabled(Forward<bool>(*this, [](Client& c, bool v) { c.Enabled(RCF::Oneway, v); }));
-    defaultActionChanged_ = signals->DefaultActionChanged(
-        Forward<ActionValue>(*this, [](Client& c, ActionValue v) { c.DefaultActionChanged(RCF::Oneway, v); }));
-    monitorProcessChangesEnabled_ = signals->MonitorProcessChangesEnabled(
-        Forward<bool>(*this, [](Client& c, bool v) { c.MonitorProcessChangesEnabled(RCF::Oneway, v); }));
-    iscEnabled_ = signals->IscEnabled(Forward<bool>(*this, [](Client& c, bool v) { c.IscEnabled(RCF::Oneway, v); }));
-    blockPortScansEnabled_ = signals->BlockPortScansEnabled(
-        Forward<bool>(*this, [](Client& c, bool v) { c.BlockPortScansEnabled(RCF::Oneway, v); }));
-    adapterChanged_ = signals->AdapterChanged(Forward<>(*this, [](Client& c) { c.AdapterChanged(RCF::Oneway); }));
-    profileChanged_ = signals->ProfileChanged(Forward<std::string>(
+    enabled_ = signals->Enabled(
+        Forward<Signal::Method::Enabled, bool>(*this, [](Client& c, bool v) { c.Enabled(RCF::Oneway, v); }));
+    defaultActionChanged_ = signals->DefaultActionChanged(Forward<Signal::Method::DefaultActionChanged, ActionValue>(
+        *this, [](Client& c, ActionValue v) { c.DefaultActionChanged(RCF::Oneway, v); }));
+    monitorProcessChangesEnabled_ =
+        signals->MonitorProcessChangesEnabled(Forward<Signal::Method::MonitorProcessChangesEnabled, bool>(
+            *this, [](Client& c, bool v) { c.MonitorProcessChangesEnabled(RCF::Oneway, v); }));
+    iscEnabled_ = signals->IscEnabled(
+        Forward<Signal::Method::IscEnabled, bool>(*this, [](Client& c, bool v) { c.IscEnabled(RCF::Oneway, v); }));
+    blockPortScansEnabled_ = signals->BlockPortScansEnabled(Forward<Signal::Method::BlockPortScansEnabled, bool>(
+        *this, [](Client& c, bool v) { c.BlockPortScansEnabled(RCF::Oneway, v); }));
+    adapterChanged_ = signals->AdapterChanged(
+        Forward<Signal::Method::AdapterChanged>(*this, [](Client& c) { c.AdapterChanged(RCF::Oneway); }));
+    profileChanged_ = signals->ProfileChanged(Forward<Signal::Method::ProfileChanged, std::string>(
         *this, [](Client& c, const std::string& adapter) { c.ProfileChanged(RCF::Oneway, adapter); }));
-    rulesChanged_ = signals->RulesChanged(Forward<>(*this, [](Client& c) { c.RulesChanged(RCF::Oneway); }));
-    pendingVerdictRuleAvailable_ = signals->PendingVerdictRuleAvailable(
-        Forward<>(*this, [](Client& c) { c.PendingVerdictRuleAvailable(RCF::Oneway); }));
+    rulesChanged_ = signals->RulesChanged(
+        Forward<Signal::Method::RulesChanged>(*this, [](Client& c) { c.RulesChanged(RCF::Oneway); }));
+    pendingVerdictRuleAvailable_ =
+        signals->PendingVerdictRuleAvailable(Forward<Signal::Method::PendingVerdictRuleAvailable>(
+            *this, [](Client& c) { c.PendingVerdictRuleAvailable(RCF::Oneway); }));
 }
 
 bool RpcNetworkProtection::Installed() {

@@ -26,10 +26,10 @@ typedef CorvaneAntiMalwareEngine::ScanAction::Enum ScanActionValue;
 std::wstring PathText(const boost::filesystem::path& path) { return StringHelper::ToWide(path.string()); }
 
 // A module signal handler that sends each raised value on as one callback to every program.
-template <class Value, class Send>
+template <class Callback, class Value, class Send>
 auto Forward(RpcRealTimeProtection& object, Send send) {
     return Detail::Relay(object, [send](RpcRealTimeProtection& self, Value value) {
-        self.EmitSignalIf([&send, value](Client& client) { send(client, value); });
+        self.Emit<Callback>([&send, value](Client& client) { send(client, value); });
     });
 }
 
@@ -40,12 +40,12 @@ auto MaySee(const boost::filesystem::path& file) {
 
 // A detection's handler: the file's path as its text, the inner object as it is, to the programs whose user may see
 // the file.
-template <class Send>
+template <class Callback, class Send>
 auto ForwardThreat(RpcRealTimeProtection& object, Send send) {
     return Detail::Relay(
         object, [send](RpcRealTimeProtection& self, const boost::filesystem::path& file, const std::wstring& inner) {
             const std::wstring path = PathText(file);
-            self.EmitSignalTo(MaySee(file), [&send, &path, &inner](Client& client) { send(client, path, inner); });
+            self.Emit<Callback>(MaySee(file), [&send, &path, &inner](Client& client) { send(client, path, inner); });
         });
 }
 
@@ -68,7 +68,8 @@ void RpcRealTimeProtection::SetModules(boost::shared_ptr<Modules> modules) {
     this->modules = std::move(modules);
     AttachSignals();
     // Worked out for each program at its send: the answer is whether the module exists at that moment.
-    EmitSignalIf([this](Client& client) { client.Initialized(RCF::Oneway, !!Director()); });
+    Emit<IRpcRealTimeProtectionSignal::Method::Initialized>(
+        [this](Client& client) { client.Initialized(RCF::Oneway, !!Director()); });
 }
 
 void RpcRealTimeProtection::AttachSignals() {
@@ -76,40 +77,42 @@ void RpcRealTimeProtection::AttachSignals() {
     if (!director) return;
     const boost::intrusive_ptr<CorvaneRealTimeProtection::ISignals> signals = director->Signals();
     if (!signals) return;
-    enabled_ = signals->Enabled(Forward<bool>(*this, [](Client& c, bool v) { c.Enabled(RCF::Oneway, v); }));
-    scanNetworkFiles_ =
-        signals->ScanNetworkFiles(Forward<bool>(*this, [](Client& c, bool v) { c.ScanNetworkFiles(RCF::Oneway, v); }));
-    threatQuarantined_ =
-        signals->ThreatQuarantined(ForwardThreat(*this, [](Client& c, const std::wstring& p, const std::wstring& i) {
-            c.ThreatQuarantined(RCF::Oneway, p, i);
-        }));
-    threatDisinfected_ =
-        signals->ThreatDisinfected(ForwardThreat(*this, [](Client& c, const std::wstring& p, const std::wstring& i) {
-            c.ThreatDisinfected(RCF::Oneway, p, i);
-        }));
-    threatDeleted_ = signals->ThreatDeleted(ForwardThreat(
+    enabled_ = signals->Enabled(
+        Forward<Signal::Method::Enabled, bool>(*this, [](Client& c, bool v) { c.Enabled(RCF::Oneway, v); }));
+    scanNetworkFiles_ = signals->ScanNetworkFiles(Forward<Signal::Method::ScanNetworkFiles, bool>(
+        *this, [](Client& c, bool v) { c.ScanNetworkFiles(RCF::Oneway, v); }));
+    threatQuarantined_ = signals->ThreatQuarantined(ForwardThreat<Signal::Method::ThreatQuarantined>(
+        *this,
+        [](Client& c, const std::wstring& p, const std::wstring& i) { c.ThreatQuarantined(RCF::Oneway, p, i); }));
+    threatDisinfected_ = signals->ThreatDisinfected(ForwardThreat<Signal::Method::ThreatDisinfected>(
+        *this,
+        [](Client& c, const std::wstring& p, const std::wstring& i) { c.ThreatDisinfected(RCF::Oneway, p, i); }));
+    threatDeleted_ = signals->ThreatDeleted(ForwardThreat<Signal::Method::ThreatDeleted>(
         *this, [](Client& c, const std::wstring& p, const std::wstring& i) { c.ThreatDeleted(RCF::Oneway, p, i); }));
     scanFailed_ =
         signals->ScanFailed(Detail::Relay(*this, [](RpcRealTimeProtection& self, ScanActionValue action,
                                                     const boost::filesystem::path& file, const std::wstring& inner) {
             const std::wstring path = PathText(file);
-            self.EmitSignalTo(MaySee(file), [action, &path, &inner](Client& client) {
-                client.ScanFailed(RCF::Oneway, action, path, inner);
-            });
+            self.Emit<IRpcRealTimeProtectionSignal::Method::ScanFailed>(
+                MaySee(file),
+                [action, &path, &inner](Client& client) { client.ScanFailed(RCF::Oneway, action, path, inner); });
         }));
-    scanArchivedFiles_ = signals->ScanArchivedFiles(
-        Forward<bool>(*this, [](Client& c, bool v) { c.ScanArchivedFiles(RCF::Oneway, v); }));
-    scanEmails_ = signals->ScanEmails(Forward<bool>(*this, [](Client& c, bool v) { c.ScanEmails(RCF::Oneway, v); }));
-    deepScan_ = signals->DeepScan(Forward<bool>(*this, [](Client& c, bool v) { c.DeepScan(RCF::Oneway, v); }));
-    smartScan_ = signals->SmartScan(Forward<bool>(*this, [](Client& c, bool v) { c.SmartScan(RCF::Oneway, v); }));
-    scanBootSectors_ =
-        signals->ScanBootSectors(Forward<bool>(*this, [](Client& c, bool v) { c.ScanBootSectors(RCF::Oneway, v); }));
-    scanActionChanged_ = signals->ScanActionChanged(
-        Forward<ScanActionValue>(*this, [](Client& c, ScanActionValue v) { c.ScanActionChanged(RCF::Oneway, v); }));
-    fileSizeLimit_ =
-        signals->FileSizeLimit(Forward<bool>(*this, [](Client& c, bool v) { c.FileSizeLimit(RCF::Oneway, v); }));
-    maxFileSize_ = signals->MaxFileSize(
-        Forward<std::uint64_t>(*this, [](Client& c, std::uint64_t v) { c.MaxFileSize(RCF::Oneway, v); }));
+    scanArchivedFiles_ = signals->ScanArchivedFiles(Forward<Signal::Method::ScanArchivedFiles, bool>(
+        *this, [](Client& c, bool v) { c.ScanArchivedFiles(RCF::Oneway, v); }));
+    scanEmails_ = signals->ScanEmails(
+        Forward<Signal::Method::ScanEmails, bool>(*this, [](Client& c, bool v) { c.ScanEmails(RCF::Oneway, v); }));
+    deepScan_ = signals->DeepScan(
+        Forward<Signal::Method::DeepScan, bool>(*this, [](Client& c, bool v) { c.DeepScan(RCF::Oneway, v); }));
+    smartScan_ = signals->SmartScan(
+        Forward<Signal::Method::SmartScan, bool>(*this, [](Client& c, bool v) { c.SmartScan(RCF::Oneway, v); }));
+    scanBootSectors_ = signals->ScanBootSectors(Forward<Signal::Method::ScanBootSectors, bool>(
+        *this, [](Client& c, bool v) { c.ScanBootSectors(RCF::Oneway, v); }));
+    scanActionChanged_ = signals->ScanActionChanged(Forward<Signal::Method::ScanActionChanged, ScanActionValue>(
+        *this, [](Client& c, ScanActionValue v) { c.ScanActionChanged(RCF::Oneway, v); }));
+    fileSizeLimit_ = signals->FileSizeLimit(Forward<Signal::Method::FileSizeLimit, bool>(
+        *this, [](Client& c, bool v) { c.FileSizeLimit(RCF::Oneway, v); }));
+    maxFileSize_ = signals->MaxFileSize(Forward<Signal::Method::MaxFileSize, std::uint64_t>(
+        *this, [](Client& c, std::uint64_t v) { c.MaxFileSize(RCF::Oneway, v); }));
 }
 
 bool RpcRealTimeProtection::Installed() { return IsRealTimeProtectionInstalled(); }

@@ -41,15 +41,18 @@ void RpcScannerScheduler::AttachSignals() {
     const boost::intrusive_ptr<CorvaneScannerScheduler::ISignals> signals = scheduler->Signals();
     if (!signals) return;
     enabled_ = signals->Enabled(Detail::Relay(*this, [](RpcScannerScheduler& self, bool enabled) {
-        self.EmitSignalIf([enabled](Client& client) { client.Enabled(RCF::Oneway, enabled); });
+        self.Emit<IRpcScannerSchedulerSignal::Method::Enabled>(
+            [enabled](Client& client) { client.Enabled(RCF::Oneway, enabled); });
     }));
     periodChanged_ = signals->PeriodChanged(
         Detail::Relay(*this, [](RpcScannerScheduler& self, CorvaneScannerScheduler::Period::Enum period) {
-            self.EmitSignalIf([period](Client& client) { client.PeriodChanged(RCF::Oneway, period); });
+            self.Emit<IRpcScannerSchedulerSignal::Method::PeriodChanged>(
+                [period](Client& client) { client.PeriodChanged(RCF::Oneway, period); });
         }));
     scanTypeChanged_ = signals->ScanTypeChanged(
         Detail::Relay(*this, [](RpcScannerScheduler& self, CorvaneCommon::ScanType::Enum scanType) {
-            self.EmitSignalIf([scanType](Client& client) { client.ScanTypeChanged(RCF::Oneway, scanType); });
+            self.Emit<IRpcScannerSchedulerSignal::Method::ScanTypeChanged>(
+                [scanType](Client& client) { client.ScanTypeChanged(RCF::Oneway, scanType); });
         }));
     scanTimeChanged_ = signals->ScanTimeChanged(
         Detail::Relay(*this, [](RpcScannerScheduler& self, const boost::posix_time::ptime& scanTime) {
@@ -59,22 +62,26 @@ void RpcScannerScheduler::AttachSignals() {
             } catch (const std::exception& error) {
                 CORVANE_LOG(Component, Logger::LevelError, StringHelper::ToWide(error.what()));
             }
-            self.EmitSignalIf([&text](Client& client) { client.ScanTimeChanged(RCF::Oneway, text); });
+            self.Emit<IRpcScannerSchedulerSignal::Method::ScanTimeChanged>(
+                [&text](Client& client) { client.ScanTimeChanged(RCF::Oneway, text); });
         }));
     weekDayEnabled_ =
         signals->WeekDayEnabled(Detail::Relay(*this, [](RpcScannerScheduler& self, std::uint64_t day, bool enabled) {
-            self.EmitSignalIf([day, enabled](Client& client) { client.WeekDayEnabled(RCF::Oneway, day, enabled); });
+            self.Emit<IRpcScannerSchedulerSignal::Method::WeekDayEnabled>(
+                [day, enabled](Client& client) { client.WeekDayEnabled(RCF::Oneway, day, enabled); });
         }));
     monthDayEnabled_ =
         signals->MonthDayEnabled(Detail::Relay(*this, [](RpcScannerScheduler& self, std::uint64_t day, bool enabled) {
-            self.EmitSignalIf([day, enabled](Client& client) { client.MonthDayEnabled(RCF::Oneway, day, enabled); });
+            self.Emit<IRpcScannerSchedulerSignal::Method::MonthDayEnabled>(
+                [day, enabled](Client& client) { client.MonthDayEnabled(RCF::Oneway, day, enabled); });
         }));
 }
 
 void RpcScannerScheduler::SetModules(boost::shared_ptr<Modules> modules) {
     this->modules = std::move(modules);
     AttachSignals();
-    EmitSignalIf([this](Client& client) { client.Initialized(RCF::Oneway, !!Scheduler()); });
+    Emit<IRpcScannerSchedulerSignal::Method::Initialized>(
+        [this](Client& client) { client.Initialized(RCF::Oneway, !!Scheduler()); });
 }
 
 bool RpcScannerScheduler::Initialized() { return !!Scheduler(); }

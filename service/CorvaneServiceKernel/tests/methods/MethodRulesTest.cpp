@@ -64,6 +64,27 @@ TEST(MethodRules, TheKernelReadmeTablesAreMadeFromTheRows) {
     }
 }
 
+// Every callback of every callback interface has one row, with who receives it (CallBackList.h); the kernel README's
+// table of who each callback reaches is made from the rows (tools/method-table writes it).
+TEST(MethodRules, EveryCallbackHasItsAudienceAndTheReadmesTableIsMadeFromThem) {
+    std::size_t callbacks = 0;
+    for (const MethodTable::CallbackRows& interface : MethodTable::AllCallbackRows()) {
+        std::set<std::pair<int, std::string>> described;
+        for (const Rules::CallbackFacts& row : interface.rows) {
+            EXPECT_TRUE(described.emplace(row.id, row.callback).second) << interface.interface << " " << row.id;
+            EXPECT_TRUE(*Rules::AudienceText(row.audience)) << interface.interface << "::" << row.callback;
+        }
+        const std::set<std::pair<int, std::string>> declared(interface.declared.begin(), interface.declared.end());
+        EXPECT_EQ(described, declared) << interface.interface << ": a declared callback without its row's audience";
+        callbacks += interface.rows.size();
+    }
+    EXPECT_EQ(callbacks, 144u);
+    const std::optional<std::string> readme = MethodTable::TableIn(ReadmeText(), MethodTable::CallbacksTableMarkers);
+    ASSERT_TRUE(readme) << CORVANE_KERNEL_README << " has no markers of who each callback reaches";
+    EXPECT_EQ(*readme, MethodTable::CallbacksTable())
+        << "the README's table of who each callback reaches is not the rows' (tools/method-table writes it)";
+}
+
 // Each module's table of settings in its README is made from the table's rows (tools/method-table writes it).
 TEST(MethodRules, EveryModulesSettingsTableInItsReadmeIsMadeFromItsRows) {
     for (const MethodTable::SettingsTable& table : MethodTable::AllSettingsTables()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CorvaneServiceKernel/CallBackList.h"
 #include "CorvaneServiceKernel/MethodRules.h"
 #include "CorvaneServiceKernel/SettingMethods.h"
 
@@ -42,6 +43,19 @@ struct SettingsTable {
 // Every table, in the interface table's order.
 std::vector<SettingsTable> AllSettingsTables();
 
+// The callbacks of every callback interface, with who receives each (CallBackList.h), in the interface table's order.
+struct CallbackRows {
+    std::string interface;
+    std::vector<CorvaneServiceKernel::MethodRules::CallbackFacts> rows;
+    // The ids and names the callback interface declares, in id order.
+    std::vector<std::pair<int, std::string>> declared;
+};
+std::vector<CallbackRows> AllCallbackRows();
+
+// The kernel README's table of who each callback reaches, made from the rows: a header, then one line a callback, the
+// interfaces by name and each one's callbacks by id.
+std::string CallbacksTable();
+
 // The module README's table of its settings, made from the rows: a header, then one line a row, in row order.
 std::string SettingsReadmeTable(const SettingsTable& table);
 
@@ -56,6 +70,8 @@ extern const Markers MethodsTable;
 extern const Markers UserStoresTableMarkers;
 // "<!-- settings -->" and "<!-- end of settings -->", in a module's README.
 extern const Markers SettingsTableMarkers;
+// "<!-- who each callback reaches -->" and "<!-- end of who each callback reaches -->".
+extern const Markers CallbacksTableMarkers;
 
 // The text of `readme` between the marker lines, the two lines left out; nothing when either is missing.
 std::optional<std::string> TableIn(const std::string& readme, const Markers& markers = MethodsTable);

@@ -22,13 +22,16 @@ int main(int argc, char** argv) {
     std::ifstream in(argv[2]);
     std::stringstream readme;
     readme << in.rdbuf();
-    for (const MethodTable::Markers* markers : {&MethodTable::MethodsTable, &MethodTable::UserStoresTableMarkers})
+    for (const MethodTable::Markers* markers :
+         {&MethodTable::MethodsTable, &MethodTable::UserStoresTableMarkers, &MethodTable::CallbacksTableMarkers})
         if (!MethodTable::TableIn(readme.str(), *markers)) {
             std::cerr << argv[2] << " has no lines \"" << markers->start << "\" and \"" << markers->end << "\"\n";
             return 1;
         }
-    const std::string written = MethodTable::WithTable(MethodTable::WithTable(readme.str(), methods), stores,
-                                                       MethodTable::UserStoresTableMarkers);
+    const std::string written =
+        MethodTable::WithTable(MethodTable::WithTable(MethodTable::WithTable(readme.str(), methods), stores,
+                                                      MethodTable::UserStoresTableMarkers),
+                               MethodTable::CallbacksTable(), MethodTable::CallbacksTableMarkers);
     std::ofstream(argv[2]) << written;
     // Each module's table of settings, in the module's README.
     for (const MethodTable::SettingsTable& table : MethodTable::AllSettingsTables()) {

@@ -25,14 +25,6 @@ typedef CorvaneAntiMalwareEngine::ScanAction::Enum ScanActionValue;
 // File names are bytes; the lossless conversion lets a name that is not valid UTF-8 reach the programs whole.
 std::wstring PathText(const boost::filesystem::path& path) { return StringHelper::ToWide(path.string()); }
 
-// A module signal handler that sends each raised value on as one callback to every program.
-template <class Callback, class Value, class Send>
-auto Forward(RpcRealTimeProtection& object, Send send) {
-    return Detail::Relay(object, [send](RpcRealTimeProtection& self, Value value) {
-        self.Emit<Callback>([&send, value](Client& client) { send(client, value); });
-    });
-}
-
 // Whether a program's user may be told of a detection in `file`: other users' files are nobody else's business.
 auto MaySee(const boost::filesystem::path& file) {
     return [&file](const Detail::Viewer& viewer) { return viewer.MaySeePath(file.string()); };
@@ -59,11 +51,6 @@ boost::intrusive_ptr<CorvaneRealTimeProtection::IDirector> RpcRealTimeProtection
     return modules ? modules->RealTimeProtection() : nullptr;
 }
 
-boost::intrusive_ptr<CorvaneRealTimeProtection::IOptions> RpcRealTimeProtection::Options() const {
-    const boost::intrusive_ptr<CorvaneRealTimeProtection::IDirector> director = Director();
-    return director ? director->Options() : nullptr;
-}
-
 void RpcRealTimeProtection::SetModules(boost::shared_ptr<Modules> modules) {
     this->modules = std::move(modules);
     AttachSignals();
@@ -77,10 +64,16 @@ void RpcRealTimeProtection::AttachSignals() {
     if (!director) return;
     const boost::intrusive_ptr<CorvaneRealTimeProtection::ISignals> signals = director->Signals();
     if (!signals) return;
-    enabled_ = signals->Enabled(
-        Forward<Signal::Method::Enabled, bool>(*this, [](Client& c, bool v) { c.Enabled(RCF::Oneway, v); }));
-    scanNetworkFiles_ = signals->ScanNetworkFiles(Forward<Signal::Method::ScanNetworkFiles, bool>(
-        *this, [](Client& c, bool v) { c.ScanNetworkFiles(RCF::Oneway, v); }));
+    // Each setting's change, with its new value, to its callback (the table's Announce) in every program.
+    settingChanges_.clear();
+    CorvaneCommon::Settings::ForEach(CorvaneRealTimeProtection::Setting::All(), [this, &signals](auto row) {
+        using Row = decltype(row);
+        settingChanges_.emplace_back(
+            Row::Listen(*signals, Detail::Relay(*this, [](RpcRealTimeProtection& self, typename Row::Value value) {
+                self.Emit<typename Row::template AnnounceOf<Signal>>(
+                    [value](Client& client) { Row::Tell(client, RCF::Oneway, value); });
+            })));
+    });
     threatQuarantined_ = signals->ThreatQuarantined(ForwardThreat<Signal::Method::ThreatQuarantined>(
         *this,
         [](Client& c, const std::wstring& p, const std::wstring& i) { c.ThreatQuarantined(RCF::Oneway, p, i); }));
@@ -97,83 +90,11 @@ void RpcRealTimeProtection::AttachSignals() {
                 MaySee(file),
                 [action, &path, &inner](Client& client) { client.ScanFailed(RCF::Oneway, action, path, inner); });
         }));
-    scanArchivedFiles_ = signals->ScanArchivedFiles(Forward<Signal::Method::ScanArchivedFiles, bool>(
-        *this, [](Client& c, bool v) { c.ScanArchivedFiles(RCF::Oneway, v); }));
-    scanEmails_ = signals->ScanEmails(
-        Forward<Signal::Method::ScanEmails, bool>(*this, [](Client& c, bool v) { c.ScanEmails(RCF::Oneway, v); }));
-    deepScan_ = signals->DeepScan(
-        Forward<Signal::Method::DeepScan, bool>(*this, [](Client& c, bool v) { c.DeepScan(RCF::Oneway, v); }));
-    smartScan_ = signals->SmartScan(
-        Forward<Signal::Method::SmartScan, bool>(*this, [](Client& c, bool v) { c.SmartScan(RCF::Oneway, v); }));
-    scanBootSectors_ = signals->ScanBootSectors(Forward<Signal::Method::ScanBootSectors, bool>(
-        *this, [](Client& c, bool v) { c.ScanBootSectors(RCF::Oneway, v); }));
-    scanActionChanged_ = signals->ScanActionChanged(Forward<Signal::Method::ScanActionChanged, ScanActionValue>(
-        *this, [](Client& c, ScanActionValue v) { c.ScanActionChanged(RCF::Oneway, v); }));
-    fileSizeLimit_ = signals->FileSizeLimit(Forward<Signal::Method::FileSizeLimit, bool>(
-        *this, [](Client& c, bool v) { c.FileSizeLimit(RCF::Oneway, v); }));
-    maxFileSize_ = signals->MaxFileSize(Forward<Signal::Method::MaxFileSize, std::uint64_t>(
-        *this, [](Client& c, std::uint64_t v) { c.MaxFileSize(RCF::Oneway, v); }));
 }
 
 bool RpcRealTimeProtection::Installed() { return IsRealTimeProtectionInstalled(); }
 
 bool RpcRealTimeProtection::Initialized() { return !!Director(); }
-
-bool RpcRealTimeProtection::Enabled() {
-    const auto options = Options();
-    return options && options->Enabled();
-}
-
-bool RpcRealTimeProtection::ScanNetworkFiles() {
-    const auto options = Options();
-    return options && options->ScanNetworkFiles();
-}
-
-bool RpcRealTimeProtection::FileSizeLimitEnabled() {
-    const auto options = Options();
-    return options && options->FileSizeLimitEnabled();
-}
-
-std::uint64_t RpcRealTimeProtection::MaxFileSize() {
-    const auto options = Options();
-    return options ? options->MaxFileSize() : 0;
-}
-
-CorvaneAntiMalwareEngine::ScanAction::Enum RpcRealTimeProtection::ScanAction() {
-    const auto director = Director();
-    return director ? director->ScanAction() : CorvaneAntiMalwareEngine::ScanAction::Disinfect;
-}
-
-bool RpcRealTimeProtection::ScanArchivedFiles() {
-    const auto director = Director();
-    return director && director->ScanArchivedFiles();
-}
-
-bool RpcRealTimeProtection::ScanEmails() {
-    const auto director = Director();
-    return director && director->ScanEmails();
-}
-
-bool RpcRealTimeProtection::DeepScan() {
-    const auto director = Director();
-    return director && director->DeepScan();
-}
-
-bool RpcRealTimeProtection::SmartScan() {
-    const auto director = Director();
-    return director && director->SmartScan();
-}
-
-bool RpcRealTimeProtection::ScanBootSectors() {
-    const auto director = Director();
-    return director && director->ScanBootSectors();
-}
-
-void RpcRealTimeProtection::Enable(bool enable) { Detail::Required(Options(), "real-time protection")->Enable(enable); }
-
-void RpcRealTimeProtection::ScanNetworkFiles(bool scan) {
-    Detail::Required(Options(), "real-time protection")->ScanNetworkFiles(scan);
-}
 
 // Only moving into the quarantine and deleting take a detected file away with this engine: with any other action
 // (disinfection included, which the engine cannot do) a detection stays where it is, refused at every open, and only
@@ -183,39 +104,7 @@ bool RpcRealTimeProtection::LeavesDetections(CorvaneAntiMalwareEngine::ScanActio
     return action != Action::QuarMove && action != Action::Delete;
 }
 
-void RpcRealTimeProtection::ScanAction(CorvaneAntiMalwareEngine::ScanAction::Enum action) {
-    Detail::Required(Director(), "real-time protection")->ScanAction(action);
-}
-
-void RpcRealTimeProtection::ScanArchivedFiles(bool scan) {
-    Detail::Required(Director(), "real-time protection")->ScanArchivedFiles(scan);
-}
-
-void RpcRealTimeProtection::ScanEmails(bool scan) {
-    Detail::Required(Director(), "real-time protection")->ScanEmails(scan);
-}
-
-void RpcRealTimeProtection::DeepScan(bool scan) {
-    Detail::Required(Director(), "real-time protection")->DeepScan(scan);
-}
-
-void RpcRealTimeProtection::SmartScan(bool scan) {
-    Detail::Required(Director(), "real-time protection")->SmartScan(scan);
-}
-
-void RpcRealTimeProtection::ScanBootSectors(bool scan) {
-    Detail::Required(Director(), "real-time protection")->ScanBootSectors(scan);
-}
-
 // A size limit leaves larger files unscanned.
-void RpcRealTimeProtection::EnableFileSizeLimit(bool enable) {
-    Detail::Required(Options(), "real-time protection")->EnableFileSizeLimit(enable);
-}
-
 bool RpcRealTimeProtection::SetsLimit(std::uint64_t size) { return size != 0; }
-
-void RpcRealTimeProtection::MaxFileSize(std::uint64_t size) {
-    Detail::Required(Options(), "real-time protection")->MaxFileSize(size);
-}
 
 }  // namespace CorvaneServiceKernel

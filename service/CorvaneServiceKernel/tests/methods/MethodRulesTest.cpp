@@ -231,7 +231,11 @@ TEST(MethodRules, EveryDeclaredMethodHasOneRowAndEveryRowADeclaredMethod) {
         EXPECT_EQ(described, declared) << interface.interface;
         rows += interface.rows.size();
     }
-    EXPECT_EQ(rows, 307u);
+    // Two rows a setting of a table (a change and a read), and the interfaces' own.
+    std::size_t settingRows = 0;
+    for (const MethodTable::SettingsTable& table : MethodTable::AllSettingsTables())
+        settingRows += 2 * table.rows.size();
+    EXPECT_EQ(rows - settingRows, 269u);
 }
 
 // An open change of what every user's protection reads is declared with the reason it cannot harm another user.

@@ -15,7 +15,11 @@ CORVANE_REMOTE_INTERFACES(CORVANE_METHOD_TABLE_FACTS)
 
 // Every module's table of settings, one row a table: X(Name, table, module), `Name` the interface IRpc<Name> whose
 // methods the table makes, `module` the module's folder.
-#define CORVANE_SETTINGS_TABLES(X) X(Scanner, CORVANE_SCANNER_SETTINGS, "modules/CorvaneScanner")
+// clang-format off
+#define CORVANE_SETTINGS_TABLES(X) \
+    X(Scanner, CORVANE_SCANNER_SETTINGS, "modules/CorvaneScanner") \
+    X(RealTimeProtection, CORVANE_REALTIMEPROTECTION_SETTINGS, "modules/CorvaneRealTimeProtection")
+// clang-format on
 
 namespace MethodTable {
 namespace {

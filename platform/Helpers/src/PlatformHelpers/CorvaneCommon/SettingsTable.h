@@ -110,6 +110,19 @@ struct WithoutEnd<List<Made...>, Next, Rest...> : WithoutEnd<List<Made..., Next>
         static decltype(auto) Follow(CallBack& callBack, const Slot& slot) {                                      \
             return callBack.Connect##announce_(slot);                                                             \
         }                                                                                                         \
+        /* Connects `slot` to the module's signal of the row (its signal object's <Announce>), which carries the  \
+           new value. */                                                                                          \
+        template <class Signals, class Slot>                                                                      \
+        static decltype(auto) Listen(Signals& signals, const Slot& slot) {                                        \
+            return signals.announce_(slot);                                                                       \
+        }                                                                                                         \
+        /* The row's callback, as the callback interface `Signal` names it, and its call on a program's stub. */  \
+        template <class Signal>                                                                                   \
+        using AnnounceOf = typename Signal::Method::announce_;                                                    \
+        template <class Client, class Options, class... Arguments>                                                \
+        static void Tell(Client& client, const Options& options, Arguments&&... arguments) {                      \
+            client.announce_(options, std::forward<Arguments>(arguments)...);                                     \
+        }                                                                                                         \
     };
 
 // The list of a table's row types, in row order: `CORVANE_SETTING_LIST(CORVANE_<MODULE>_SETTINGS)`, where the rows'
@@ -124,3 +137,10 @@ struct WithoutEnd<List<Made...>, Next, Rest...> : WithoutEnd<List<Made..., Next>
 #define CORVANE_SETTING_VIRTUALS(x_, setId_, setter_, getId_, getter_, type_, ...) \
     virtual type_ getter_() = 0;                                                   \
     virtual void setter_(::CorvaneCommon::Settings::In<type_> value) = 0;
+
+// A module's signal of each row, carrying the new value, pure (a signal object's connector named after the row's
+// Announce, as the programs' callback is): `CORVANE_<MODULE>_SETTINGS(CORVANE_SETTING_SIGNALS, _)`, where
+// boost::signals2 and boost::function are in sight.
+#define CORVANE_SETTING_SIGNALS(x_, setId_, setter_, getId_, getter_, type_, default_, scope_, bound_, who_, lock_, \
+                                kernel_, announce_, ...)                                                            \
+    virtual boost::signals2::connection announce_(const boost::function<void(type_)>& handler) = 0;

@@ -15,10 +15,13 @@ namespace View {
 // (Presenter::SettingBinding). A value is the setting's as a number (a switch 0 or 1, an enumeration's value).
 class ISettingControls {
   public:
-    typedef boost::function<void(const std::string& setting, std::int64_t value)> ChangeSlot;
+    // The question the page asks before the change (its control's words), empty for none.
+    typedef boost::function<void(const std::string& setting, std::int64_t value, const std::wstring& question)>
+        ChangeSlot;
 
     virtual ~ISettingControls() = default;
-    // The user asked for the setting to take the value (a check box clicked, a switch's button, a list's entry).
+    // The user asked for the setting to take the value (a check box clicked, a switch's button, a list's entry), maybe
+    // to be asked first.
     virtual boost::signals2::connection ConnectSettingChanged(const ChangeSlot& slot) = 0;
     // The settings the page has a control of, each once, in page order.
     virtual std::vector<std::string> BoundSettings() = 0;

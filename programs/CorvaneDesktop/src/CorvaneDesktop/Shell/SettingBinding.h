@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CorvaneClient/CorvaneCommon/CallerStanding.h"
+#include "CorvaneClient/CorvaneCommon/ServiceConnections.h"
 #include "CorvaneDesktop/Shell/ISettingControls.h"
 #include "CorvaneDesktop/Shell/RemoteCall.h"
 #include "PlatformHelpers/CorvaneCommon/SettingsTable.h"
@@ -16,6 +17,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <type_traits>
 #include <vector>
@@ -42,7 +44,7 @@ bool AdministratorNeededFor(const char* who, std::int64_t value);
 // - writes the user's choice through the guarded change, told as a protected change is told (a refusal, a store
 //   that failed: ContainProtectedChange under `changeFunction`), and shows the service's value again after a change
 //   that was not made;
-// - offers a switch's other state only when this user's standing lets it (CorvaneCommon::CallerStanding over the
+// - offers each state of a switch only when this user's standing lets it (CorvaneCommon::CallerStanding over the
 //   change's row), so a control the service would refuse is disabled;
 // - shows the bound of a value the user types;
 // - follows the row's callback (Announce): a callback that carries the value shows it, one that carries the key reads
@@ -58,17 +60,26 @@ class SettingBinding {
     SettingBinding(const char* readFunction, const char* changeFunction, Key... key)
         : readFunction_(readFunction), changeFunction_(changeFunction), key_(key...) {}
 
+    // What asks the user a control's question (its words) and runs `made` only when the answer is yes.
+    typedef std::function<void(const std::wstring& question, std::function<void()> made)> Ask;
+
     // Connects the view's changes to the service and the rows' callbacks to the view; the connections go into `keep`,
-    // which the presenter drops at the page's next load. `shown` runs after each value shown (the page's own rules
-    // over several controls).
+    // which the presenter drops at the page's next load. `ask` asks a control's question before its change (without
+    // one such a change is not made).
     void Attach(const boost::shared_ptr<View::ISettingControls>& view,
-                std::vector<boost::signals2::scoped_connection>& keep, std::function<void()> shown = {}) {
+                std::vector<boost::signals2::scoped_connection>& keep, Ask ask = {}) {
         view_ = view;
-        shown_ = std::move(shown);
+        ask_ = std::move(ask);
         const std::weak_ptr<int> alive = alive_;
-        keep.emplace_back(view->ConnectSettingChanged([this, alive](const std::string& setting, std::int64_t value) {
-            if (alive.lock()) Change(setting, value);
-        }));
+        keep.emplace_back(view->ConnectSettingChanged(
+            [this, alive](const std::string& setting, std::int64_t value, const std::wstring& question) {
+                if (!alive.lock()) return;
+                if (question.empty()) return Change(setting, value);
+                if (ask_)
+                    ask_(question, [this, alive, setting, value] {
+                        if (alive.lock()) Change(setting, value);
+                    });
+            }));
         const auto callBack = Connection::Instance()->CallBack();
         if (!callBack) return;
         std::set<std::string> followed;
@@ -114,15 +125,14 @@ class SettingBinding {
             const auto number = static_cast<std::int64_t>(value);
             view->ShowSetting(Row::name, number);
             if constexpr (std::is_same_v<typename Row::Value, bool>) {
-                // The other state is what the switch offers.
-                const std::int64_t other = number == 0 ? 1 : 0;
+                // Each state, as the controls that ask for it offer it.
                 using Change = RCF::MethodWithId<Interface, Row::setId>;
-                view->OfferSetting(Row::name, other,
-                                   CorvaneCommon::CallerStanding::MayCall<Change>(
-                                       Detail::AdministratorNeededFor(Row::whoText, other)));
+                for (const std::int64_t state : {std::int64_t{0}, std::int64_t{1}})
+                    view->OfferSetting(Row::name, state,
+                                       CorvaneCommon::CallerStanding::MayCall<Change>(
+                                           Detail::AdministratorNeededFor(Row::whoText, state)));
             }
         }
-        if (shown_) shown_();
     }
 
     void Change(const std::string& setting, std::int64_t value) {
@@ -130,6 +140,14 @@ class SettingBinding {
             using Row = decltype(row);
             if (setting != Row::name) return;
             if constexpr (std::is_arithmetic_v<typename Row::Value> || std::is_enum_v<typename Row::Value>) {
+                // A list shows the user's choice at once; while the change waits for the PIN it shows what the
+                // service holds, and the service's own report brings the choice once the change is made.
+                if constexpr (!std::is_same_v<typename Row::Value, bool>)
+                    if (std::string_view(Row::lockText) != "Direct")
+                        ContainRemoteFailure(readFunction_, [this] {
+                            const auto pin = CorvaneCommon::PinCodeServer::Instance()->Client();
+                            if (pin && pin->Enabled() && !pin->PinCodeConfirmed()) ReadAgain<Row>();
+                        });
                 const bool made = ContainProtectedChange(changeFunction_, [&] {
                     const auto client = Connection::Instance()->Client();
                     if (!client) return;
@@ -155,7 +173,7 @@ class SettingBinding {
     const char* const changeFunction_;
     const std::tuple<Key...> key_;
     boost::weak_ptr<View::ISettingControls> view_;
-    std::function<void()> shown_;
+    Ask ask_;
     // What the slots look at before they touch the binding.
     const std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

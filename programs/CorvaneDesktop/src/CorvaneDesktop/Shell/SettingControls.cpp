@@ -62,7 +62,7 @@ bool SettingControls::Click(const boost::intrusive_ptr<MarkupFrame::IElement>& e
     if (!element || !element->HasAttribute("setting") || IsList(element)) return false;
     const std::optional<std::int64_t> value = Asks(element);
     if (!value) return false;
-    changed_(SettingOf(element), *value);
+    changed_(SettingOf(element), *value, element->GetAttribute("ask"));
     return true;
 }
 
@@ -70,7 +70,7 @@ bool SettingControls::Selected(const boost::intrusive_ptr<MarkupFrame::IElement>
     if (!element || !element->HasAttribute("setting") || !IsList(element)) return false;
     const boost::intrusive_ptr<MarkupFrame::ISelectElement> list = element->AsSelect();
     if (!list) return false;
-    changed_(SettingOf(element), list->SelectedValue());
+    changed_(SettingOf(element), list->SelectedValue(), element->GetAttribute("ask"));
     return true;
 }
 
@@ -93,16 +93,26 @@ void SettingControls::Show(const std::string& setting, std::int64_t value) {
                 list->SetSelectedValue(static_cast<std::int32_t>(value));
         }
     }
-    for (const auto& element : All(L"[shown-while]")) {
-        const std::wstring condition = element->GetAttribute("shown-while");
+    // Whether an element's condition (`<Name>` or `<Name>=<number>`) names this setting, and holds.
+    const auto holds = [&setting, value](const std::wstring& condition) -> std::optional<bool> {
         const std::size_t equals = condition.find(L'=');
-        if (StringHelper::ToNarrow(condition.substr(0, equals)) != setting) continue;
-        const bool shown = equals == std::wstring::npos ? value != 0 : Number(condition.substr(equals + 1)) == value;
-        if (shown)
+        if (StringHelper::ToNarrow(condition.substr(0, equals)) != setting) return std::nullopt;
+        return equals == std::wstring::npos ? value != 0 : Number(condition.substr(equals + 1)) == value;
+    };
+    std::vector<boost::intrusive_ptr<MarkupFrame::IElement>> hidden;
+    for (const auto& element : All(L"[shown-while]")) {
+        const std::optional<bool> shown = holds(element->GetAttribute("shown-while"));
+        if (!shown) continue;
+        if (*shown)
             element->Show();
         else
-            element->Hide();
+            hidden.push_back(element);
     }
+    // A switch is never drawn without its state.
+    for (const auto& element : hidden) element->Hide();
+    for (const auto& element : All(L"[enabled-while]"))
+        if (const std::optional<bool> enabled = holds(element->GetAttribute("enabled-while")))
+            element->SetDisabled(!*enabled);
 }
 
 void SettingControls::Offer(const std::string& setting, std::int64_t value, bool offered) {

@@ -22,8 +22,10 @@ namespace View {
 //   on a drop-down list: it shows the setting's value among its entries (each entry's value a number), and the
 //   choice of another entry asks for it; on any other element with `value="<number>"` (a switch's button): a click
 //   asks for that value.
+// - `ask="<question>"` on a control: the change is asked about first (the presenter's question box).
 // - `shown-while="<Name>"` (or `"<Name>=<number>"`) on any element: shown only while the setting is on (holds that
-//   value), as the service says, whatever a click did meanwhile.
+//   value), as the service says, whatever a click did meanwhile; the elements shown appear before the others go.
+//   `enabled-while` likewise enables the element only then.
 // Before the page has loaded nothing is there, and every call changes nothing. For the user-interface loop's
 // thread only.
 class SettingControls {
@@ -52,7 +54,7 @@ class SettingControls {
     static std::optional<std::int64_t> Asks(const boost::intrusive_ptr<MarkupFrame::IElement>& control);
 
     DocumentOf document_;
-    boost::signals2::signal<void(const std::string&, std::int64_t)> changed_;
+    boost::signals2::signal<void(const std::string&, std::int64_t, const std::wstring&)> changed_;
 };
 
 }  // namespace View

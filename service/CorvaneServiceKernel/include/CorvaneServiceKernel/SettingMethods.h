@@ -23,7 +23,8 @@
 //     CORVANE_<MODULE>_SETTINGS(CORVANE_SETTING_BODIES, _)
 //     CORVANE_<MODULE>_SETTINGS(CORVANE_SETTING_KEYED_BODIES, Key)
 // over the object's own `ReadSetting<T>([key,] read, absent)`, which answers `read(module)` or `absent` without the
-// module, and `WriteSetting([key,] write)`, which runs `write(module)` or answers "feature not available" (39).
+// module, and `WriteSetting([key,] write)`, which runs `write(module)` or answers "feature not available" (39) (the
+// kernel's Rpc/ModuleRequired.h makes both of one module object: CORVANE_SETTINGS_THROUGH).
 
 // clang-format off
 #define CORVANE_SETTING_METHODS(x_, setId_, setter_, getId_, getter_, type_, ...) \

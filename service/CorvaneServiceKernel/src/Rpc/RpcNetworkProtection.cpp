@@ -8,6 +8,7 @@
 #include "Rpc/CallerIdentity.h"
 #include "Rpc/ModuleRequired.h"
 #include "Rpc/ProtectedChange.h"
+#include "Rpc/SettingRelays.h"
 #include "StringHelper/StringHelper.h"
 
 #include <stdexcept>
@@ -22,7 +23,6 @@ namespace {
 
 namespace Firewall = CorvaneNetworkProtection;
 typedef RcfClient<IRpcNetworkProtectionSignal> Client;
-typedef Firewall::Action::Enum ActionValue;
 
 // The module always gives the objects a conversion asks it for; a missing one is its fault, and the call (or the
 // queued change) fails instead of passing a record on with a field left out.
@@ -164,17 +164,8 @@ void RpcNetworkProtection::AttachSignals() {
     if (!director) return;
     const boost::intrusive_ptr<Firewall::ISignals> signals = director->Signals();
     if (!signals) return;
-    enabled_ = signals->Enabled(
-        Forward<Signal::Method::Enabled, bool>(*this, [](Client& c, bool v) { c.Enabled(RCF::Oneway, v); }));
-    defaultActionChanged_ = signals->DefaultActionChanged(Forward<Signal::Method::DefaultActionChanged, ActionValue>(
-        *this, [](Client& c, ActionValue v) { c.DefaultActionChanged(RCF::Oneway, v); }));
-    monitorProcessChangesEnabled_ =
-        signals->MonitorProcessChangesEnabled(Forward<Signal::Method::MonitorProcessChangesEnabled, bool>(
-            *this, [](Client& c, bool v) { c.MonitorProcessChangesEnabled(RCF::Oneway, v); }));
-    iscEnabled_ = signals->IscEnabled(
-        Forward<Signal::Method::IscEnabled, bool>(*this, [](Client& c, bool v) { c.IscEnabled(RCF::Oneway, v); }));
-    blockPortScansEnabled_ = signals->BlockPortScansEnabled(Forward<Signal::Method::BlockPortScansEnabled, bool>(
-        *this, [](Client& c, bool v) { c.BlockPortScansEnabled(RCF::Oneway, v); }));
+    // Each setting's change, with its new value, to its callback (the table's Announce) in every program.
+    Detail::RelaySettingChanges<Firewall::Setting::All>(*this, *signals, settingChanges_);
     adapterChanged_ = signals->AdapterChanged(
         Forward<Signal::Method::AdapterChanged>(*this, [](Client& c) { c.AdapterChanged(RCF::Oneway); }));
     profileChanged_ = signals->ProfileChanged(Forward<Signal::Method::ProfileChanged, std::string>(
@@ -192,31 +183,6 @@ bool RpcNetworkProtection::Installed() {
 }
 
 bool RpcNetworkProtection::Initialized() { return !!Director(); }
-
-bool RpcNetworkProtection::Enabled() {
-    const auto director = Director();
-    return director && director->Enabled();
-}
-
-bool RpcNetworkProtection::EnabledIsc() {
-    const auto director = Director();
-    return director && director->EnabledIsc();
-}
-
-bool RpcNetworkProtection::EnabledBlockPortScans() {
-    const auto director = Director();
-    return director && director->EnabledBlockPortScans();
-}
-
-bool RpcNetworkProtection::EnabledMonitorProcessChanges() {
-    const auto director = Director();
-    return director && director->EnabledMonitorProcessChanges();
-}
-
-CorvaneNetworkProtection::Action::Enum RpcNetworkProtection::DefaultAction() {
-    const auto director = Director();
-    return director ? director->DefaultAction() : Firewall::Action::Allow;
-}
 
 void RpcNetworkProtection::QueryAdapters(std::int32_t first, std::int32_t limit, std::vector<Adapter>& adapters) {
     const auto director = Director();
@@ -261,26 +227,6 @@ bool RpcNetworkProtection::GetPendingRule(std::wstring& path) {
     if (!Detail::CurrentViewer().MaySeePath(StringHelper::ToNarrow(pending))) return false;
     path = pending;
     return true;
-}
-
-void RpcNetworkProtection::Enable(bool enable) { Detail::Required(Director(), "network protection")->Enable(enable); }
-
-void RpcNetworkProtection::EnableIsc(bool enable) {
-    Detail::Required(Director(), "network protection")->EnableIsc(enable);
-}
-
-void RpcNetworkProtection::EnableBlockPortScans(bool enable) {
-    Detail::Required(Director(), "network protection")->EnableBlockPortScans(enable);
-}
-
-void RpcNetworkProtection::EnableMonitorProcessChanges(bool enable) {
-    Detail::Required(Director(), "network protection")->EnableMonitorProcessChanges(enable);
-}
-
-// Every change of the default action, the profiles and the rules can open or close the firewall for every user, so
-// all of them are kept to administrators, whatever they change to (the rows).
-void RpcNetworkProtection::DefaultAction(CorvaneNetworkProtection::Action::Enum action) {
-    Detail::Required(Director(), "network protection")->DefaultAction(action);
 }
 
 boost::intrusive_ptr<Firewall::IProfile> RpcNetworkProtection::ProfileObject(const Profile& profile) const {

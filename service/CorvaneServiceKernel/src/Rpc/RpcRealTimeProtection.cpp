@@ -6,6 +6,7 @@
 #include "Rpc/CallerIdentity.h"
 #include "Rpc/ModuleRequired.h"
 #include "Rpc/ProtectedChange.h"
+#include "Rpc/SettingRelays.h"
 #include "StringHelper/StringHelper.h"
 
 #include <boost/filesystem/path.hpp>
@@ -65,15 +66,7 @@ void RpcRealTimeProtection::AttachSignals() {
     const boost::intrusive_ptr<CorvaneRealTimeProtection::ISignals> signals = director->Signals();
     if (!signals) return;
     // Each setting's change, with its new value, to its callback (the table's Announce) in every program.
-    settingChanges_.clear();
-    CorvaneCommon::Settings::ForEach(CorvaneRealTimeProtection::Setting::All(), [this, &signals](auto row) {
-        using Row = decltype(row);
-        settingChanges_.emplace_back(
-            Row::Listen(*signals, Detail::Relay(*this, [](RpcRealTimeProtection& self, typename Row::Value value) {
-                self.Emit<typename Row::template AnnounceOf<Signal>>(
-                    [value](Client& client) { Row::Tell(client, RCF::Oneway, value); });
-            })));
-    });
+    Detail::RelaySettingChanges<CorvaneRealTimeProtection::Setting::All>(*this, *signals, settingChanges_);
     threatQuarantined_ = signals->ThreatQuarantined(ForwardThreat<Signal::Method::ThreatQuarantined>(
         *this,
         [](Client& c, const std::wstring& p, const std::wstring& i) { c.ThreatQuarantined(RCF::Oneway, p, i); }));

@@ -55,17 +55,9 @@ class RpcRealTimeProtection final : public Detail::SignalsEmiterImpl<RpcRealTime
   private:
     boost::intrusive_ptr<CorvaneRealTimeProtection::IDirector> Director() const;
 
-    // A setting read through the module's director, `absent` without it; a change through it, or "feature not
-    // available" (39) without it.
-    template <class T, class Read>
-    T ReadSetting(Read read, T absent) const {
-        const auto director = Director();
-        return director ? read(*director) : absent;
-    }
-    template <class Write>
-    void WriteSetting(Write write) const {
-        write(*Detail::Required(Director(), "real-time protection"));
-    }
+    // The settings' reads through the module's director, and their changes, or "feature not available" (39)
+    // without it.
+    CORVANE_SETTINGS_THROUGH(Director(), "real-time protection")
 
     boost::signals2::scoped_connection threatQuarantined_;
     boost::signals2::scoped_connection threatDisinfected_;

@@ -18,7 +18,8 @@ CORVANE_REMOTE_INTERFACES(CORVANE_METHOD_TABLE_FACTS)
 // clang-format off
 #define CORVANE_SETTINGS_TABLES(X) \
     X(Scanner, CORVANE_SCANNER_SETTINGS, "modules/CorvaneScanner") \
-    X(RealTimeProtection, CORVANE_REALTIMEPROTECTION_SETTINGS, "modules/CorvaneRealTimeProtection")
+    X(RealTimeProtection, CORVANE_REALTIMEPROTECTION_SETTINGS, "modules/CorvaneRealTimeProtection") \
+    X(NetworkProtection, CORVANE_NETWORKPROTECTION_SETTINGS, "modules/CorvaneNetworkProtection")
 // clang-format on
 
 namespace MethodTable {

@@ -93,6 +93,7 @@ struct WithoutEnd<List<Made...>, Next, Rest...> : WithoutEnd<List<Made..., Next>
         static constexpr const char* defaultText = #default_;                                                     \
         static constexpr const char* whoText = #who_;                                                             \
         static constexpr const char* lockText = #lock_;                                                           \
+        static constexpr const char* kernelText = #kernel_;                                                       \
         static constexpr const char* announce = #announce_;                                                       \
         static constexpr const char* words = words_;                                                              \
         /* The getter and the setter of any object that has the row's methods (the module's, a client stub), with \

@@ -19,7 +19,8 @@ CORVANE_REMOTE_INTERFACES(CORVANE_METHOD_TABLE_FACTS)
 #define CORVANE_SETTINGS_TABLES(X) \
     X(Scanner, CORVANE_SCANNER_SETTINGS, "modules/CorvaneScanner") \
     X(RealTimeProtection, CORVANE_REALTIMEPROTECTION_SETTINGS, "modules/CorvaneRealTimeProtection") \
-    X(NetworkProtection, CORVANE_NETWORKPROTECTION_SETTINGS, "modules/CorvaneNetworkProtection")
+    X(NetworkProtection, CORVANE_NETWORKPROTECTION_SETTINGS, "modules/CorvaneNetworkProtection") \
+    X(ScannerScheduler, CORVANE_SCANNERSCHEDULER_SETTINGS, "outside/CorvaneScannerScheduler")
 // clang-format on
 
 namespace MethodTable {

@@ -286,10 +286,12 @@ std::int32_t Store::FinishFromOriginal(Location& location, const std::string& id
     ::unlinkat(location.items.Get(), id.c_str(), 0);
     ::unlinkat(location.items.Get(), (id + PartialSuffix).c_str(), 0);
     std::uint64_t length = 0;
-    std::int32_t result = WriteContentFile(location.items.Get(), id, file.Get(), length);
+    // Taken as it is now: the file is in the store already, and refusing it would leave it there unseen.
+    std::int32_t result =
+        WriteContentFile(location.items.Get(), id, file.Get(), static_cast<std::uint64_t>(status.st_size), length);
     if (result != QUAR_ERROR_NONE) return result;
     bool stored = false;
-    result = IndexCall([&] { stored = location.index->MarkStored(id, FactsOf(status, length)); });
+    result = IndexCall([&] { stored = location.index->MarkStored(id, FactsOf(status, length), false); });
     if (result != QUAR_ERROR_NONE) return result;
     if (!stored) return QUAR_ERROR_NOT_FOUND;
     ::unlinkat(location.items.Get(), staged.c_str(), 0);
@@ -365,7 +367,7 @@ std::int32_t Store::Add(int parent, const std::string& name, int file, const std
     const int items = location->items.Get();
     const auto store = [&](const struct stat& of) {
         std::uint64_t length = 0;
-        std::int32_t written = WriteContentFile(items, row.id, file, length);
+        std::int32_t written = WriteContentFile(items, row.id, file, static_cast<std::uint64_t>(row.size), length);
         if (written != QUAR_ERROR_NONE) return written;
         bool marked = false;
         written = IndexCall([&] { marked = location->index->MarkStored(row.id, FactsOf(of, length)); });

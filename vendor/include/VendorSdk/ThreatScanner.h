@@ -192,6 +192,16 @@ extern "C" {
 #define THREAT_SCANNER_OPTION_CLEANING_FINISHED_MESSAGE 4087
 #define THREAT_SCANNER_OPTION_CLEANING_FAILED_MESSAGE 4088
 #define THREAT_SCANNER_OPTION_CLEANER_NAME 4089
+/*
+ * The user the instance's scans act for: "<uid>:<gid>" and ":<group>" for each supplementary group, in decimal (a
+ * text of any other form is THREAT_SCANNER_INVALID_ARGUMENT and changes nothing); empty, the caller's own access.
+ * With a user, what a scan opens by path, what an action changes (a deletion, the removal of a file moved to the
+ * quarantine) and what the path is looked up with are that user's access alone: what the user could not open or
+ * remove is neither scanned nor changed (SCAN_FAILED with OPEN_FAILED, or with ACTION_FAILED), and a file of
+ * another owner that has other names is not taken away at all (ACTION_FAILED): its other names are not the user's
+ * to change.
+ */
+#define THREAT_SCANNER_OPTION_ACTING_USER 4091
 
 /*
  * THREAT_SCANNER_OPTION_STOP_SCAN: setting 1 while a scan call runs on the instance (from the scan callback,

@@ -33,7 +33,9 @@ class HeldFile {
     bool StillAt(const std::string& path) const;
 
     enum class Removal { Removed, Changed, Failed };
-    // Removes the file's entry from the held folder when StillAt holds.
+    // Removes the file's entry from the held folder when StillAt holds, with the thread's user's access where it
+    // has one (OpensAsUser): Failed where that user may not remove it, or where the file is another owner's and has
+    // other names.
     Removal Remove(const std::string& path) const;
 
   private:

@@ -195,7 +195,7 @@ auto WireFields(const Kernel::Adapter& r) { return std::tie(r.Name, r.FriendlyNa
 auto WireFields(const History::Record& r) { return std::tie(r.Id, r.Type, r.Time, r.ObjectId); }
 auto WireFields(const History::RTPInfectedObject& r) {
     return std::tie(r.Id, r.InnerObject, r.ObjectPath, r.ObjectStatus, r.ObjectType, r.ParentContainers, r.ScanAction,
-                    r.ThreatName, r.ThreatType, r.Detections, r.Summary);
+                    r.ThreatName, r.ThreatType, r.Detections, r.Summary, r.NotCleanedReason, r.OtherNamespace);
 }
 auto WireFields(const History::AvcEngineExploit& r) {
     return std::tie(r.Id, r.ImagePath, r.Pid, r.Action, r.BlamedModule, r.ExploitName, r.ExploitedModule, r.IsExploited,
@@ -513,6 +513,8 @@ History::RTPInfectedObject Sample() {
     r.ScanAction = Engine::ScanAction::Rename;
     r.Detections = 0x123456789;
     r.Summary = true;
+    r.NotCleanedReason = History::NotCleaned::QueueFull;
+    r.OtherNamespace = true;
     return r;
 }
 

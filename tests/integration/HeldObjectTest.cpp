@@ -23,6 +23,7 @@
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "DemoClient.h"
 #include "InstalledService.h"
+#include "NobodysNamespace.h"
 #include "OwnScan.h"
 #include "RCF/RcfInitDeinit.h"
 #include "ServiceProgramsTestSupport/ProgramTestSupport.h"
@@ -72,12 +73,6 @@ std::string RandomBytes(std::size_t size, unsigned seed) {
 
 void GiveToNobody(const fs::path& path, const struct passwd& nobody) {
     ASSERT_EQ(::chown(path.c_str(), nobody.pw_uid, nobody.pw_gid), 0) << path;
-}
-
-std::vector<std::string> NobodyReads(const std::vector<std::string>& command) {
-    std::vector<std::string> words = {TestClient};
-    words.insert(words.end(), command.begin(), command.end());
-    return LinesOfProgramAsNobody(words);
 }
 
 std::uint64_t FreeBytes(const fs::path& folder) {
@@ -130,21 +125,6 @@ void WriteRoots(const fs::path& file, const std::string& content) {
     ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
 }
 
-// The detections nobody is shown, by path: "<status>|<not cleaned>|<other namespace>|<detections>".
-std::map<std::string, std::string> NobodysDetections() {
-    std::map<std::string, std::string> detections;
-    for (const std::string& line : NobodyReads({"reading", "realtime-notes"})) {
-        if (line.rfind("detection ", 0) != 0) continue;
-        const std::string fields = line.substr(std::string("detection ").size());
-        const std::size_t bar = fields.find('|');
-        detections[fields.substr(0, bar)] = fields.substr(bar + 1);
-    }
-    return detections;
-}
-
-// The count of detections in a NobodysDetections value.
-std::uint64_t DetectionsIn(const std::string& fields) { return std::stoull(fields.substr(fields.rfind('|') + 1)); }
-
 class HeldObjectTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -152,8 +132,7 @@ class HeldObjectTest : public ::testing::Test {
         if (!nobody_ || !NobodyMayRun(TestClient) || !NobodyMayRun("/usr/bin/unshare"))
             GTEST_SKIP() << "needs root and a user nobody who can run " << TestClient;
         // nobody's user and mount namespace of its own, which this machine may refuse.
-        if (RunProgramAsNobody({"/usr/bin/unshare", "-Urm", "/bin/true"}) != 0)
-            GTEST_SKIP() << "nobody may not make a user and mount namespace of its own here";
+        if (!NobodyMayUnshare()) GTEST_SKIP() << "nobody may not make a user and mount namespace of its own here";
     }
 
     // The service of `watched`, started with on-access scanning, and the test's root clients of it.
@@ -188,25 +167,6 @@ class HeldObjectTest : public ::testing::Test {
                 detections.emplace_back(StringHelper::ToNarrow(object.ObjectPath), object.OtherNamespace);
         }
         return detections;
-    }
-
-    // nobody, in a user and mount namespace of its own, binds its folder `own` at each folder of `at` in turn and
-    // writes the test file `source` (a file nobody may read) there under each of `names`, then opens each again:
-    // true when every bind and write went through.
-    bool NobodyWritesThroughBinds(const std::vector<std::pair<fs::path, fs::path>>& binds,
-                                  const std::vector<std::string>& names, const fs::path& source) {
-        std::string script = "set -e; source=\"$1\"; shift;";
-        std::vector<std::string> words = {"/usr/bin/unshare", "-Urm", "/bin/sh", "-c", "", "sh", source.string()};
-        for (const auto& [own, at] : binds) {
-            script += " mount --bind \"$1\" \"$2\";";
-            for (const std::string& name : names) script += " cp \"$source\" \"$2/" + name + "\";";
-            for (const std::string& name : names) script += " cat \"$2/" + name + "\" >/dev/null 2>&1 || true;";
-            script += " shift 2;";
-            words.push_back(own.string());
-            words.push_back(at.string());
-        }
-        words[4] = script;
-        return RunProgramAsNobody(words) == 0;
     }
 
     const struct passwd* nobody_ = nullptr;
@@ -300,10 +260,10 @@ TEST_F(HeldObjectTest, ANameFromNobodysOwnNamespaceNeverReachesRootsFiles) {
                     std::map<std::string, std::string> detections;
                     ASSERT_TRUE(WaitUntil(
                         [&] {
-                            const std::map<std::string, std::string> before = NobodysDetections();
+                            const std::map<std::string, std::string> before = NobodysDetections(TestClient);
                             if (!grown(before)) return false;
                             std::this_thread::sleep_for(std::chrono::milliseconds(500));
-                            detections = NobodysDetections();
+                            detections = NobodysDetections(TestClient);
                             return detections == before;
                         },
                         std::chrono::seconds(60)))
@@ -404,7 +364,7 @@ TEST_F(HeldObjectTest, AFileItsOwnerGrowsDuringItsQuarantineCopyIsRefusedAndTheS
                     } else {
                         EXPECT_NE(RunProgramAsNobody({"/bin/cat", file.string()}), 0) << "refused";
                         EXPECT_TRUE(WaitUntil([&] {
-                            const std::map<std::string, std::string> detections = NobodysDetections();
+                            const std::map<std::string, std::string> detections = NobodysDetections(TestClient);
                             const auto found = detections.find(file.string());
                             return found != detections.end() &&
                                    found->second.rfind(std::to_string(static_cast<int>(ObjectStatus::ScanFailed)) + "|",

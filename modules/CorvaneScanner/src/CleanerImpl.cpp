@@ -578,8 +578,8 @@ void CleanerImpl<Interface>::SetCorrespondingObjectStatus(const InfectedObjectPt
 // The engine reports the threat again, still there, when it could not carry out the action chosen for it (it cannot
 // disinfect what it detects): the record says so, so the report and the results name why the threat is left.
 // Why the engine's action failed, as its flags tell: a quarantine that holds all it keeps for the file's owner, a
-// disk without room for it, or a file that was no longer as scanned, is told as such; anything else is the engine's
-// failure.
+// disk without room for it, a file that was no longer as scanned, or one the clean's user may not take away, is told
+// as such; anything else is the engine's failure.
 template <class Interface>
 CorvaneScannerHistory::ActionFailedReason::Enum CleanerImpl<Interface>::StoreRefusal(
     const CorvaneAntiMalwareEngine::IObjectDetails& details) {
@@ -589,6 +589,7 @@ CorvaneScannerHistory::ActionFailedReason::Enum CleanerImpl<Interface>::StoreRef
     if (flags & THREAT_SCANNER_SCAN_FLAG_DISK_FULL) return CorvaneScannerHistory::ActionFailedReason::DataDiskFull;
     // The file was not what was scanned by the time it was taken (replaced, or grown while the store copied it).
     if (flags & THREAT_SCANNER_SCAN_FLAG_OBJECT_CHANGED) return CorvaneScannerHistory::ActionFailedReason::Changed;
+    if (flags & THREAT_SCANNER_SCAN_FLAG_NOT_PERMITTED) return CorvaneScannerHistory::ActionFailedReason::NotPermitted;
     return CorvaneScannerHistory::ActionFailedReason::EngineFailed;
 }
 

@@ -197,9 +197,9 @@ extern "C" {
  * text of any other form is THREAT_SCANNER_INVALID_ARGUMENT and changes nothing); empty, the caller's own access.
  * With a user, what a scan opens by path, what an action changes (a deletion, the removal of a file moved to the
  * quarantine) and what the path is looked up with are that user's access alone: what the user could not open or
- * remove is neither scanned nor changed (SCAN_FAILED with OPEN_FAILED, or with ACTION_FAILED), and a file of
- * another owner that has other names is not taken away at all (ACTION_FAILED): its other names are not the user's
- * to change.
+ * remove is neither scanned nor changed (SCAN_FAILED with OPEN_FAILED, or with ACTION_FAILED and NOT_PERMITTED), and
+ * a file of another owner that has other names is not taken away at all (ACTION_FAILED and NOT_PERMITTED): its other
+ * names are not the user's to change.
  */
 #define THREAT_SCANNER_OPTION_ACTING_USER 4091
 
@@ -378,6 +378,9 @@ typedef struct _ScanCbkParams {
 /* With ACTION_FAILED, why the quarantine store refused the file: */
 #define THREAT_SCANNER_SCAN_FLAG_QUARANTINE_FULL 0x20000 /* the store holds all it keeps for the file's owner */
 #define THREAT_SCANNER_SCAN_FLAG_DISK_FULL 0x40000       /* no room left for it on the store's disk */
+/* With ACTION_FAILED: the user the scan acts for (THREAT_SCANNER_OPTION_ACTING_USER) may not remove the file, or it
+   is another owner's and has other names. */
+#define THREAT_SCANNER_SCAN_FLAG_NOT_PERMITTED 0x80000
 
 /* The scan callback: the record, the action answered for it, the context given at registration. */
 typedef void (*ThreatScannerScanCallback2)(_ScanCbkParams* params, int32_t* action, void* context);

@@ -98,13 +98,14 @@ HeldFile::Removal HeldFile::Remove(const std::string& path) const {
     // where the user's own removal would be allowed.
     if (const std::optional<FileSystemHelper::UserAccess> user = FileSystemHelper::OpensAsUser::Access()) {
         struct stat status {};
-        if (::fstat(file_.Get(), &status) != 0 ||
-            !FileSystemHelper::MayTakeAwayFor(user->uid, status.st_uid, static_cast<std::uint64_t>(status.st_nlink)))
-            return Removal::Failed;
+        if (::fstat(file_.Get(), &status) != 0) return Removal::Failed;
+        if (!FileSystemHelper::MayTakeAwayFor(user->uid, status.st_uid, static_cast<std::uint64_t>(status.st_nlink)))
+            return Removal::NotPermitted;
     }
     const FileSystemHelper::AsUser span;
-    if (span.Refused()) return Removal::Failed;
-    return ::unlinkat(folder_.Get(), name_.c_str(), 0) == 0 ? Removal::Removed : Removal::Failed;
+    if (span.Refused()) return Removal::NotPermitted;
+    if (::unlinkat(folder_.Get(), name_.c_str(), 0) == 0) return Removal::Removed;
+    return FileSystemHelper::OpensAsUser::RefusedToUser(errno) ? Removal::NotPermitted : Removal::Failed;
 }
 
 }  // namespace ScanEngine

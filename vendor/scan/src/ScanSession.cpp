@@ -567,6 +567,9 @@ ScanSession::Outcome ScanSession::ActOnScannedFile(const ObjectReport& report, s
         if (result == QUAR_ERROR_NOT_ENOUGH_SPACE) flags |= THREAT_SCANNER_SCAN_FLAG_DISK_FULL;
         // The file is not as it was scanned (another entry at its name, or its owner grew it during the copy).
         if (result == QUAR_ERROR_NOT_FOUND) flags |= THREAT_SCANNER_SCAN_FLAG_OBJECT_CHANGED;
+        // The user the scan acts for may not take it away.
+        if (result == QUAR_ERROR_ACCESS_DENIED && FileSystemHelper::OpensAsUser::Active())
+            flags |= THREAT_SCANNER_SCAN_FLAG_NOT_PERMITTED;
         return failed(flags);
     };
     // The file went with an earlier action, and everything in it with the file.
@@ -587,6 +590,8 @@ ScanSession::Outcome ScanSession::ActOnScannedFile(const ObjectReport& report, s
                     return failed(THREAT_SCANNER_SCAN_FLAG_OBJECT_CHANGED);
                 case HeldFile::Removal::Failed:
                     return failed(THREAT_SCANNER_SCAN_FLAG_ACTION_FAILED);
+                case HeldFile::Removal::NotPermitted:
+                    return failed(THREAT_SCANNER_SCAN_FLAG_ACTION_FAILED | THREAT_SCANNER_SCAN_FLAG_NOT_PERMITTED);
             }
             break;
         case THREAT_SCANNER_ACTION_QUAR_MOVE: {

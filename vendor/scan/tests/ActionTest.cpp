@@ -363,6 +363,7 @@ TEST_F(ScanEngineActionTest, AUsersScansOpenAndChangeOnlyWhatThatUserCould) {
                   (std::vector<std::int32_t>{THREAT_SCANNER_STATUS_INFECTED, THREAT_SCANNER_STATUS_SCAN_FAILED}))
             << other;
         EXPECT_NE(0, lastFlags() & THREAT_SCANNER_SCAN_FLAG_ACTION_FAILED) << other;
+        EXPECT_NE(0, lastFlags() & THREAT_SCANNER_SCAN_FLAG_NOT_PERMITTED) << other << ": not nobody's to remove";
     }
     EXPECT_EQ(2u, boost::filesystem::hard_link_count(roots)) << "root's file keeps both its names";
     recorder_.records.clear();

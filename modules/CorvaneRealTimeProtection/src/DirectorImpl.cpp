@@ -347,6 +347,7 @@ void DirectorImpl<Interface>::CleanFile(const InfectedObject& object,
     scanner->Options()->ActingUser(access);
     CORVANE_RTP_LOG(Logger::LevelDebug, L"cleaning object. path=" << object.path);
     // The engine reads the descriptor reached here, and acts only while the name still leads to that file.
+    namespace Engine = CorvaneAntiMalwareEngine;
     Engine::ObjectStatus::Enum status = Engine::ObjectStatus::Clean;
     Engine::ThreatType::Enum threatType = Engine::ThreatType::Virus;
     std::wstring threatName;
@@ -359,6 +360,7 @@ void DirectorImpl<Interface>::RecordNotCleaned(const InfectedObject& object,
                                                CorvaneRealTimeProtectionHistory::NotCleaned::Enum reason,
                                                std::uint64_t count) {
     using CorvaneRealTimeProtectionHistory::NotCleaned;
+    namespace Engine = CorvaneAntiMalwareEngine;
     const Engine::ScanAction::Enum configured = advanced_.CurrentScanAction();
     // The refusals are counted in one record of the owner's that names none of their files.
     const bool refusals = reason == NotCleaned::QueueFull;

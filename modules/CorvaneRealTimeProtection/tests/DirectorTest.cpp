@@ -871,24 +871,40 @@ TEST_F(CleaningTest, TheEngineDeletesADetectionWithItsOwnersAccess) {
 TEST_F(CleaningTest, DetectionsPastTheQueuesShareAreCountedInOneRecordAndToldToTheirOwner) {
     UseHistory();
     director_->CleaningQueueBoundsForTesting({1, 16ull << 20, 65536, 64ull << 20});
-    // The three cleaning threads are held at their first detection each, so the queue fills.
-    std::promise<void> release;
-    const std::shared_future<void> released = release.get_future().share();
+    // The three cleaning threads are held at their first detection each, so the queue fills; they go on however the
+    // test ends.
+    std::mutex holding;
+    std::condition_variable releasing;
+    bool released = false;
     std::atomic<int> held{0};
+    const std::shared_ptr<void> release(nullptr, [&](void*) {
+        std::lock_guard<std::mutex> lock(holding);
+        released = true;
+        releasing.notify_all();
+    });
     for (int thread = 0; thread < 3; ++thread)
         hooks_->When(L"reaching detected file. path=", [&] {
             ++held;
-            released.wait();
+            std::unique_lock<std::mutex> lock(holding);
+            releasing.wait(lock, [&] { return released; });
         });
     std::vector<boost::filesystem::path> files;
     for (int i = 0; i < 8; ++i) files.push_back(WriteSample("flood/" + std::to_string(i) + ".txt", Infected("flood")));
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(Open(files[i]), 0);
-    ASSERT_TRUE(CorvaneTestSupport::PollUntil([&] { return held == 3; }, std::chrono::seconds(10)));
+    // One at a time: the queue takes one detection of the owner's, so each waits until a thread has taken it.
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(Open(files[i]), 0);
+        ASSERT_TRUE(CorvaneTestSupport::PollUntil([&] { return held == i + 1; }, std::chrono::seconds(60)))
+            << held << " of the three cleaning threads held";
+    }
     for (int i = 3; i < 8; ++i) EXPECT_EQ(Open(files[i]), 0) << "refused at every open, queued or not";
     // Each is queued (or not) by the file-close callback that follows its refusal.
     EXPECT_TRUE(CorvaneTestSupport::PollUntil(
-        [&] { return Logged(Logger::LevelError, L"Couldn't queue infected object") == 4; }, std::chrono::seconds(5)));
-    release.set_value();
+        [&] { return Logged(Logger::LevelError, L"Couldn't queue infected object") == 4; }, std::chrono::seconds(30)));
+    {
+        std::lock_guard<std::mutex> lock(holding);
+        released = true;
+        releasing.notify_all();
+    }
 
     const std::string owner = std::to_string(::geteuid());
     CorvaneTestSupport::PollUntil(

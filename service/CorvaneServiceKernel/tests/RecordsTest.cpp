@@ -759,9 +759,22 @@ INSTANTIATE_TEST_SUITE_P(
                     Bytes().I32(0).U32(0).I32(3).I32(3).Text("").U32(0).U32(0).U32(0).Text("")},
         DefaultCase{"Adapter", EncodeDefault<Kernel::Adapter>(), Bytes().Text("").Text("").Text("")},
         DefaultCase{"Record", EncodeDefault<History::Record>(), Bytes().I32(0).I32(2).Text("").I32(0)},
-        // One detection, no summary.
+        // One detection, no summary, no reason it was not cleaned, a name of the service's own namespace.
         DefaultCase{"RTPInfectedObject", EncodeDefault<History::RTPInfectedObject>(),
-                    Bytes().I32(0).Text("").Text("").I32(1).I32(0).Text("").I32(1).Text("").I32(0).U64(1).Bool(false)},
+                    Bytes()
+                        .I32(0)
+                        .Text("")
+                        .Text("")
+                        .I32(1)
+                        .I32(0)
+                        .Text("")
+                        .I32(1)
+                        .Text("")
+                        .I32(0)
+                        .U64(1)
+                        .Bool(false)
+                        .I32(0)
+                        .Bool(false)},
         // Action KillProcess.
         DefaultCase{"AvcEngineExploit", EncodeDefault<History::AvcEngineExploit>(),
                     Bytes().I32(0).Text("").U32(0).I32(2).Text("").Text("").Text("").Bool(false).Bool(false)},
@@ -803,6 +816,8 @@ TEST(WireOrder, RTPInfectedObjectSendsItsMembersAfterIdInTheOrderOfTheirNames) {
                   .I32(5)                 // ThreatType Dialer
                   .U64(0x123456789)       // Detections, a later member
                   .Bool(true)             // Summary, a later member
+                  .I32(2)                 // NotCleanedReason QueueFull, a later member
+                  .Bool(true)             // OtherNamespace, a later member
                   .Hex());
 }
 

@@ -6,7 +6,8 @@
 //                    test on request) once the page has read it again, then switched back
 //   history-web-parental
 //                    the test file copied into the watched folder and its detection in the history, its row and
-//                    details, then deleted; web protection, its advanced settings and its malware scanner's settings,
+//                    details, then deleted; the test file written by nobody under a name of its own mount
+//                    namespace (root's private folder's path) and its record's details saying so; web protection, its advanced settings and its malware scanner's settings,
 //                    smart scan switched off and on; parental control's presets, a category of the current preset
 //                    switched on and an excluded address added, both put back
 //   network          network protection switched off and on from its page, the firewall's table following, and the
@@ -42,6 +43,7 @@ const parts = {
     'real-time': realTimeAndDeepScan,
     'history-web-parental': async () => {
         await historyOfADetection();
+        await historyOfAnotherNamespacesName();
         await webProtectionAndParentalControl();
     },
     network: networkProtection,
@@ -306,6 +308,34 @@ async function historyOfADetection() {
     });
     await noLightBox('after the deletion');
     await snap('history-deleted');
+    await at('#real-time-protection-history-back').click();
+    await shown('#real-time-protection', 'the real-time page after the history');
+}
+
+// nobody writes the test file in a user and mount namespace of its own, through its folder bound at the path of
+// root's private folder: the history shows the name nobody used, says where that name is from, and that nothing was
+// done under it (in the service's namespace that name is root's private folder's).
+async function historyOfAnotherNamespacesName() {
+    step = 'the history page for a name of another namespace';
+    await at('#real-time-protection-show-history').click();
+    await shown('#real-time-protection-history-table', 'the history page');
+    step = 'nobody\'s write under a name of its own namespace';
+    const named = (await requestOfTheTest(requests, 'namespaced-detection')).slice('ok '.length);
+    step = 'the record of the name of another namespace';
+    const tellsIt = (text) => text.startsWith(`${named} was detected by Real-Time Protection as Virus.`) &&
+                              text.includes('The program that opened it ran in a mount namespace of its own') &&
+                              text.includes('It was not cleaned');
+    let rows = [];
+    let told;
+    await until('no row\'s details tell the name of another namespace', async () => {
+        rows = await rowsOf(named);
+        told = rows.find((row) => tellsIt(row.text));
+        return told !== undefined;
+    }, async () => rows.map((row) => `"${row.text}"`).join(', ') || 'no row names it');
+    await select(rowOf(told.id));
+    await until('the details do not tell the name of another namespace', async () => tellsIt(await details()),
+                async () => `"${await details()}"`);
+    await snap('history-other-namespace');
     await at('#real-time-protection-history-back').click();
     await shown('#real-time-protection', 'the real-time page after the history');
 }

@@ -171,6 +171,21 @@ async function rowsOf(file) {
     return rows;
 }
 
+// Waits for a row whose details name the file and tell what `tells` looks for, and selects it again: the pane then
+// shows those details. The rows that name the file.
+async function selectRowThatTells(file, tells, what) {
+    let rows = [];
+    let telling;
+    await until(`no row's details tell ${what}`, async () => {
+        rows = await rowsOf(file);
+        telling = rows.find((row) => tells(row.text));
+        return telling !== undefined;
+    }, async () => rows.map((row) => `"${row.text}"`).join(', ') || 'no row names it');
+    await select(rowOf(telling.id));
+    await until(`the details do not tell ${what}`, async () => tells(await details()), async () => `"${await details()}"`);
+    return rows;
+}
+
 async function realTimeAndDeepScan() {
     // Real-time protection off from its page, the dashboard following; then on again, the same.
     await realTimePage('the real-time protection page');
@@ -282,17 +297,7 @@ async function historyOfADetection() {
     // quarantine of a file already taken away: the record that tells the quarantine is looked for among them.
     const tellsTheQuarantine = (text) => text.startsWith(`${dropped} was detected by Real-Time Protection as Virus.`) &&
                                          text.includes('Quarantine action was applied.');
-    let ours = [];
-    let quarantined;
-    await until('no row\'s details name the copied file and its quarantine', async () => {
-        ours = await rowsOf(dropped);
-        quarantined = ours.find((row) => tellsTheQuarantine(row.text));
-        return quarantined !== undefined;
-    }, async () => ours.map((row) => `"${row.text}"`).join(', ') || 'no row names it');
-    // That row selected again: the pane names the file, the threat kind and the quarantine.
-    await select(rowOf(quarantined.id));
-    await until('the details do not tell the detection', async () => tellsTheQuarantine(await details()),
-                async () => `"${await details()}"`);
+    const ours = await selectRowThatTells(dropped, tellsTheQuarantine, 'the copied file and its quarantine');
     await snap('history-details');
     step = 'the detection deleted from the history';
     for (const { id } of ours)
@@ -325,16 +330,7 @@ async function historyOfAnotherNamespacesName() {
     const tellsIt = (text) => text.startsWith(`${named} was detected by Real-Time Protection as Virus.`) &&
                               text.includes('The program that opened it ran in a mount namespace of its own') &&
                               text.includes('It was not cleaned');
-    let rows = [];
-    let told;
-    await until('no row\'s details tell the name of another namespace', async () => {
-        rows = await rowsOf(named);
-        told = rows.find((row) => tellsIt(row.text));
-        return told !== undefined;
-    }, async () => rows.map((row) => `"${row.text}"`).join(', ') || 'no row names it');
-    await select(rowOf(told.id));
-    await until('the details do not tell the name of another namespace', async () => tellsIt(await details()),
-                async () => `"${await details()}"`);
+    await selectRowThatTells(named, tellsIt, 'the name of another namespace');
     await snap('history-other-namespace');
     await at('#real-time-protection-history-back').click();
     await shown('#real-time-protection', 'the real-time page after the history');

@@ -344,7 +344,6 @@ TEST_F(RealEngineTest, ARunWhoseEngineStopsJudgingEndsFailedWithTheEnginesReason
         }
     }
     MakeDirector();
-    KeepCounts();
     SetCustomPaths({tree_});
     const fs::path definitions = folder_.Path() / "engine" / "definitions" / "loc1";
     const fs::path aside = folder_.Path() / "loc1-aside";
@@ -371,7 +370,7 @@ TEST_F(RealEngineTest, ARunWhoseEngineStopsJudgingEndsFailedWithTheEnginesReason
     ASSERT_TRUE(report);
     EXPECT_EQ(report->Failure(), cannotStart);
     EXPECT_EQ(report->End(), CorvaneScannerHistory::ScanEnd::EndedEarly);
-    EXPECT_LT(scanned_, total_) << "the rest was left, not scanned as not judged";
+    EXPECT_LT(report->FilesScanned(), 600u) << "the rest was left, not scanned as not judged";
     CorvaneScannerHistory::IInfectedObjects::Objects objects;
     report->InfectedObjects()->QueryTotal(0, 1000, objects);
     std::size_t notJudged = 0;

@@ -122,7 +122,8 @@ void ScannerImpl<Interface>::EngineStopped(Context& context) {
     }
     if (why.empty()) why = L"the scan engine stopped working";
     context.failure_.Note(Narrow(why));
-    CORVANE_SCANNER_LOG(ScannerFunction, "EngineStopped", Logger::LevelError,
+    // The run's failure line names the reason; the engine module told the failure itself.
+    CORVANE_SCANNER_LOG(ScannerFunction, "EngineStopped", Logger::LevelInfo,
                         L"The scan engine judges nothing: the scan stops. " << why);
     StopRun();
 }
@@ -537,7 +538,9 @@ void ScannerImpl<Interface>::ScanFile(Context& context, const EnginePtr& engine,
         }
         ScanOpenedFile(context, engine, descriptor.Get(), file);
     } catch (const boost::exception&) {
-        CORVANE_SCANNER_LOG(ScannerFunction, "ScanFile", Logger::LevelError, Diagnostic());
+        // A scan call the run's stop broke off is the stop working, not a fault of this file.
+        CORVANE_SCANNER_LOG(ScannerFunction, "ScanFile", stopped_ ? Logger::LevelDebug : Logger::LevelError,
+                            Diagnostic());
     }
     // Every file given counts once, whatever came of it.
     ++context.scanned_files_count_;
@@ -580,7 +583,8 @@ void ScannerImpl<Interface>::ScanListedFile(Context& context, const EnginePtr& e
     try {
         ScanOpenedFile(context, engine, descriptor.Get(), item.path, true);
     } catch (const boost::exception&) {
-        CORVANE_SCANNER_LOG(ScannerFunction, "ScanListedFile", Logger::LevelError, Diagnostic());
+        CORVANE_SCANNER_LOG(ScannerFunction, "ScanListedFile", stopped_ ? Logger::LevelDebug : Logger::LevelError,
+                            Diagnostic());
     }
     ++context.scanned_files_count_;
 }

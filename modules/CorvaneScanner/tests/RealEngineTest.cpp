@@ -386,7 +386,7 @@ TEST_F(RealEngineTest, ARunWhoseEngineStopsJudgingEndsFailedWithTheEnginesReason
     }
     EXPECT_GE(notJudged, 1u) << "the file the failure met";
     EXPECT_LE(notJudged, 64u) << "only the files in flight, not every file left";
-    EXPECT_EQ(logger_->Find(Logger::LevelError, L"The scan engine judges nothing: the scan stops").size(), 1u);
+    EXPECT_EQ(logger_->Count(Logger::LevelError, L"Scan failed: " + cannotStart), 1u) << "one line says why";
 
     modules_.history->Reports()->DeleteAll();
     EXPECT_EQ(RunCustomScan().back(), "ScanFailed");

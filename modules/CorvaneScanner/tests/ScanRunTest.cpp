@@ -454,7 +454,10 @@ TEST_F(ScanRunTest, AHistoryThatCannotBeWrittenFailsTheRun) {
         EXPECT_EQ(names.back(), "ScanFailed");
         EXPECT_EQ(std::count(names.begin(), names.end(), "ThreatDetected"), 0);
         EXPECT_EQ(std::count(names.begin(), names.end(), "ScanDone"), 0);
-        EXPECT_GE(logger_->Count(Logger::LevelError, L"Couldn't record detection"), 1u);
+        EXPECT_EQ(
+            logger_->Count(Logger::LevelError,
+                           L"Scan failed: a threat it found could not be stored: the service's data disk is full"),
+            1u);
         EXPECT_EQ(recorder_->Failure(), L"a threat it found could not be stored: the service's data disk is full");
         // The history's reserve, given back for the report's last writes, lets it keep why and leave its lock,
         // though the disk is still full.

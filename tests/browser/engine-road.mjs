@@ -1,34 +1,42 @@
 // Drives the desktop program's browser view in Debian's chromium through what a user meets when the service's scan
-// engine fails, against the real service, on one service start:
+// engine fails, against the real service. Two roads, each on a service start of its own:
 //
-//   1. the engine's host killed (by the test) while a custom scan of many clean files runs: the scan page says "Scan
-//      failed" with the engine's reason, never "No threats found", and counts the files the engine failed on apart;
-//   2. its definitions made unreadable and the host killed again, so it cannot be started again: the dashboard's
-//      headline and the tray's tooltip (asked of the test) say the scan engine is not working, the notification
-//      center lists it, a custom scan of the folder holding the test file says "Scan failed", never "No threats
-//      found", and the test's own command-line scan of it exits non-zero;
-//   3. the definitions back: the headline leaves the failure, and the next custom scan finds the test file;
-//   4. the test counts what the service's log said of the failure (fewer than 20 lines).
+//   engine     1. the engine's host killed (by the test) while a custom scan of many clean files runs: the scan page
+//              says "Scan failed" with the engine's reason, never "No threats found", and counts the files the engine
+//              failed on apart;
+//              2. its definitions made unreadable and the host killed again, so it cannot be started again: the
+//              dashboard's headline and the tray's tooltip (asked of the test) say the scan engine is not working, the
+//              notification center lists it, a custom scan of the folder holding the test file says "Scan failed",
+//              never "No threats found", and the test's own command-line scan of it exits non-zero;
+//              3. the definitions back: the headline leaves the failure, and the next custom scan finds the test file;
+//              4. the test counts what the service's log said of the failure (fewer than 20 lines).
+//   full-disk  the service's data folder a small memory file system, where the engine extracts too: five custom
+//              scans, Archives on, of archives of no threat whose members fill it; each scan's page and report count
+//              no threat (none waits, none failed, the verdict no number of threats), and the report holds no row
+//              without a path and either a threat or why it was not judged (asked of the test).
 //
-//   node engine-road.mjs <address file> <request folder> <screenshot folder> <many files folder> <test file folder>
+//   node engine-road.mjs <address file> <engine|full-disk> <request folder> <screenshot folder> <folder> [<folder>]
 //
 // The token of the view's address is never printed. Exit code 0 when every step did what it should, 1 with one line
 // naming the step that failed, 2 for a wrong command line.
 
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { StepFailure, launchBrowser, masked, readAddress, requestOfTheTest, roadPage, until } from './view.mjs';
+import { StepFailure, actAndAwaitSnapshot, launchBrowser, masked, readAddress, requestOfTheTest, roadPage,
+         until } from './view.mjs';
 
-const [target, requests, screenshots, many, virus] = process.argv.slice(2);
-if (!target || !requests || !screenshots || !many || !virus) {
-    console.error('usage: node engine-road.mjs <address file> <request folder> <screenshot folder> <many files folder> ' +
-                  '<test file folder>');
+const roads = ['engine', 'full-disk'];
+const [target, road, requests, screenshots, many, virus] = process.argv.slice(2);
+if (!roads.includes(road) || !target || !requests || !screenshots || !many || (road === 'engine' && !virus)) {
+    console.error(`usage: node engine-road.mjs <address file> <${roads.join('|')}> <request folder> ` +
+                  '<screenshot folder> <folder> [<folder>]');
     process.exit(2);
 }
 let step = 'starting chromium';
 let shot = 0;
 const browser = await launchBrowser('engine road');
 const { page, problems, at } = await roadPage(browser);
+const act = (action) => actAndAwaitSnapshot(page, action);
 const visible = (selector) => at(selector).isVisible();
 const text = async (selector) => ((await at(selector).textContent()) ?? '').trim();
 
@@ -155,6 +163,30 @@ async function engineBack() {
     await snap('test-file-found');
 }
 
+// Five scans that fill the data folder as they extract: none counts a threat where there is none.
+async function fullDisk() {
+    for (let run = 1; run <= 5; run += 1) {
+        await customScanOf(many);
+        step = `Archives on for scan ${run}`;
+        const archives = at('#scan-custom-archives-option');
+        if (!(await archives.isChecked())) await act(() => archives.click());
+        await until('Archives is not on', async () => await archives.isChecked());
+        await at('#scan-custom-start-scan').click();
+        await shown('#scan-complete', `the page scan ${run} ends on`);
+        step = `scan ${run} counts no threat`;
+        await until(`scan ${run}'s page does not show its counts`, async () => await visible('#scan-complete-summary'));
+        for (const count of ['waiting', 'failed', 'deleted', 'quarantined', 'disinfected', 'ignored'])
+            if ((await text(`#scan-complete-${count}`)) !== '0')
+                throw new StepFailure(`scan ${run}'s page counts ${await text(`#scan-complete-${count}`)} ${count}`);
+        const verdict = await text('#scan-complete-verdict');
+        if (/^\d+ threats? found/.test(verdict)) throw new StepFailure(`scan ${run}'s verdict reads "${verdict}"`);
+        if (await visible('#scan-complete-attention')) throw new StepFailure(`scan ${run} asks for attention`);
+        await snap(`full-disk-scan-${run}`);
+        step = `scan ${run}'s report, row by row`;
+        await asked('report-rows', 'ok');
+    }
+}
+
 try {
     mkdirSync(screenshots, { recursive: true });
     step = 'opening the view';
@@ -162,19 +194,23 @@ try {
     if (!response || !response.ok()) throw new StepFailure(`the view answered ${response ? response.status() : 'nothing'}`);
     await page.locator('#corvane-disconnected').waitFor({ state: 'hidden' });
     await shown('#features-show-scan', 'the main window');
-    await hostKilledDuringAScan();
-    await engineThatCannotStart();
-    await engineBack();
-    step = 'the test counts the log\'s lines of the failure';
-    await asked('log-lines', 'ok');
+    if (road === 'engine') {
+        await hostKilledDuringAScan();
+        await engineThatCannotStart();
+        await engineBack();
+        step = 'the test counts the log\'s lines of the failure';
+        await asked('log-lines', 'ok');
+    } else {
+        await fullDisk();
+    }
     if (problems.length) throw new StepFailure(problems.join('; '));
-    console.log(`engine road: done; ${shot} screenshots in ${screenshots}`);
+    console.log(`engine road, ${road}: done; ${shot} screenshots in ${screenshots}`);
     await browser.close();
     process.exit(0);
 } catch (error) {
     const line = error instanceof StepFailure ? error.message : error.message.split('\n')[0];
-    console.error(`engine road: ${step}: ${masked(line)}`);
-    for (const problem of problems) console.error(`engine road: the page reported ${masked(problem)}`);
+    console.error(`engine road, ${road}: ${step}: ${masked(line)}`);
+    for (const problem of problems) console.error(`engine road, ${road}: the page reported ${masked(problem)}`);
     await page.screenshot({ path: join(screenshots, 'failure.png'), fullPage: true }).catch(() => {});
     await browser.close().catch(() => {});
     process.exit(1);

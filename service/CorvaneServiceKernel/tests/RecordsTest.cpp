@@ -737,7 +737,8 @@ INSTANTIATE_TEST_SUITE_P(
                         .Fates(0)
                         .U64(0)
                         .Fates(0)
-                        .Text("")},
+                        .Text("")
+                        .U64(0)},
         // A clean file with action None, not a virus with action Default.
         DefaultCase{"ScannerHistoryInfectedObject", EncodeDefault<Kernel::ScannerHistoryInfectedObject>(),
                     Bytes().U64(0).I32(0).Text("").Text("").I32(1).I32(0).Text("").I32(1)},

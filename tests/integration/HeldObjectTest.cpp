@@ -18,7 +18,6 @@
 #include "CorvaneServiceKernel/IRpcQuarantine.h"
 #include "CorvaneServiceKernel/IRpcRealTimeProtection.h"
 #include "CorvaneServiceKernel/IRpcRealTimeProtectionHistory.h"
-#include "CorvaneServiceKernel/IRpcScanner.h"
 #include "CorvaneTestSupport/ArchiveSamples.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "DemoClient.h"
@@ -47,7 +46,6 @@
 #include <map>
 #include <optional>
 #include <random>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>

@@ -471,6 +471,7 @@ TEST_F(DirectorTest, EachSetUpOfferCarriesTheUsersWhoAskedForItAndReachesNoneOfT
     clock_->Advance(10s);
     director_->RequestPinCodeSetupFor(UserA);
     clock_->Advance(39s);
+    // Nothing more happens within a while: the worker tells nothing when it finds no offer due yet.
     std::this_thread::sleep_for(50ms);
     EXPECT_EQ(events_->All().size(), 0u) << "nothing before the delay is over";
     clock_->Advance(1s);
@@ -479,6 +480,7 @@ TEST_F(DirectorTest, EachSetUpOfferCarriesTheUsersWhoAskedForItAndReachesNoneOfT
     clock_->Advance(60s);
     ASSERT_TRUE(events_->WaitFor("setup for 1002"));
     clock_->Advance(120s);
+    // The same, once the first offer went: the second's moment is not reached.
     std::this_thread::sleep_for(50ms);
     EXPECT_THAT(events_->All(), ElementsAre("setup for 1001", "setup for 1002"));
 
@@ -490,6 +492,7 @@ TEST_F(DirectorTest, EachSetUpOfferCarriesTheUsersWhoAskedForItAndReachesNoneOfT
     clock_->Advance(60s);
     ASSERT_TRUE(events_->WaitFor("setup"));
     clock_->Advance(120s);
+    // Nothing more happens within a while: no second offer, though the clock went past every delay.
     std::this_thread::sleep_for(50ms);
     EXPECT_THAT(events_->All(), ElementsAre("setup")) << "user B's request was part of the offer to every program";
 }

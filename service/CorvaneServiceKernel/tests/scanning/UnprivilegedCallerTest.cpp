@@ -869,6 +869,8 @@ TEST_F(UnprivilegedCallerTest, EachSetUpOfferReachesTheProgramsOfTheUsersWhoAske
     // Past every offer those three requests make: the first, and one more a delay after it.
     for (int step = 0; step < 4; ++step) {
         clock->Advance(std::chrono::duration_cast<std::chrono::seconds>(CorvanePinCode::SetupDelay));
+        // The PIN lock's worker tells nothing when it finds no offer due: each move of the clock gets a while to be
+        // taken.
         std::this_thread::sleep_for(20ms);
     }
     ASSERT_TRUE(heard(1, 1)) << "each asker's program gets the offer";
@@ -885,6 +887,7 @@ TEST_F(UnprivilegedCallerTest, EachSetUpOfferReachesTheProgramsOfTheUsersWhoAske
     clock->Advance(61s);
     EXPECT_TRUE(WaitUntil([&] { return offers.load() == 2; })) << "the kernel's request reaches every program";
     EXPECT_TRUE(heard(2, 2));
+    // Nothing more happens within a while: a third offer, were one coming, would follow the two heard.
     std::this_thread::sleep_for(500ms);
     EXPECT_EQ(nobody.Count(offer), 2u);
     EXPECT_EQ(others.Count(offer), 2u);

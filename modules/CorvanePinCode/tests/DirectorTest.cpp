@@ -471,8 +471,8 @@ TEST_F(DirectorTest, EachSetUpOfferCarriesTheUsersWhoAskedForItAndReachesNoneOfT
     clock_->Advance(10s);
     director_->RequestPinCodeSetupFor(UserA);
     clock_->Advance(39s);
-    // Nothing more happens within a while: the worker tells nothing when it finds no offer due yet.
-    std::this_thread::sleep_for(50ms);
+    // The worker has read the clock as it is now and found nothing due.
+    ASSERT_TRUE(clock_->LookedAgain(clock_->Looks()));
     EXPECT_EQ(events_->All().size(), 0u) << "nothing before the delay is over";
     clock_->Advance(1s);
     ASSERT_TRUE(events_->WaitFor("setup for 1001"));
@@ -480,8 +480,8 @@ TEST_F(DirectorTest, EachSetUpOfferCarriesTheUsersWhoAskedForItAndReachesNoneOfT
     clock_->Advance(60s);
     ASSERT_TRUE(events_->WaitFor("setup for 1002"));
     clock_->Advance(120s);
-    // The same, once the first offer went: the second's moment is not reached.
-    std::this_thread::sleep_for(50ms);
+    // The same, once both offers went: nothing more is due.
+    ASSERT_TRUE(clock_->LookedAgain(clock_->Looks()));
     EXPECT_THAT(events_->All(), ElementsAre("setup for 1001", "setup for 1002"));
 
     events_->Clear();
@@ -492,8 +492,8 @@ TEST_F(DirectorTest, EachSetUpOfferCarriesTheUsersWhoAskedForItAndReachesNoneOfT
     clock_->Advance(60s);
     ASSERT_TRUE(events_->WaitFor("setup"));
     clock_->Advance(120s);
-    // Nothing more happens within a while: no second offer, though the clock went past every delay.
-    std::this_thread::sleep_for(50ms);
+    // No second offer, though the worker read the clock past every delay.
+    ASSERT_TRUE(clock_->LookedAgain(clock_->Looks()));
     EXPECT_THAT(events_->All(), ElementsAre("setup")) << "user B's request was part of the offer to every program";
 }
 

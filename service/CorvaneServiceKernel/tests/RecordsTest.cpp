@@ -169,7 +169,7 @@ auto WireFields(const Kernel::ScannerProgress& r) {
 auto WireFields(const Kernel::ScannerHistoryReport& r) {
     return std::tie(r.Id, r.ScanMode, r.ScanType, r.StartTime, r.EndTime, r.NotReadableByCaller, r.End, r.FilesScanned,
                     r.PathsNotScanned, r.ThreatsNotShown, r.PathsNotShown, r.ArchivesNotOpened, r.Fates, r.NotJudged,
-                    r.NotShownFates, r.Failure);
+                    r.NotShownFates, r.Failure, r.NotJudgedByEngine);
 }
 auto WireFields(const Kernel::ScannerHistoryInfectedObject& r) {
     return std::tie(r.Id, r.ObjectType, r.ObjectPath, r.ExtraText, r.ObjectStatus, r.ThreatType, r.ThreatName,
@@ -364,6 +364,7 @@ Kernel::ScannerHistoryReport Sample() {
     r.NotJudged = 0x5152535455565758ull;
     r.NotShownFates = {61, 62, 63, 64, 65, 66};
     r.Failure = L"the scan's report could not be stored: the service's data disk is full";
+    r.NotJudgedByEngine = 0x7172737475767778ull;
     return r;
 }
 
@@ -736,7 +737,8 @@ INSTANTIATE_TEST_SUITE_P(
                         .Fates(0)
                         .U64(0)
                         .Fates(0)
-                        .Text("")},
+                        .Text("")
+                        .U64(0)},
         // A clean file with action None, not a virus with action Default.
         DefaultCase{"ScannerHistoryInfectedObject", EncodeDefault<Kernel::ScannerHistoryInfectedObject>(),
                     Bytes().U64(0).I32(0).Text("").Text("").I32(1).I32(0).Text("").I32(1)},

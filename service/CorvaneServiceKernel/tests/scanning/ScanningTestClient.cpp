@@ -391,6 +391,7 @@ int ScanRestarts(CorvaneCommon::ScanType::Enum type, std::uint64_t interval, std
             if (error.getErrorId() != RCF::RcfError_UserException) throw;
             ++refused;
         }
+        // The client's pace between a start and its stop, as asked: the time is what the test sets up.
         std::this_thread::sleep_for(std::chrono::milliseconds(interval));
         try {
             client.StopScanner();

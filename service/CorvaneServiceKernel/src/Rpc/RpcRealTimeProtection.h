@@ -63,6 +63,7 @@ class RpcRealTimeProtection final : public Detail::SignalsEmiterImpl<RpcRealTime
     boost::signals2::scoped_connection threatDisinfected_;
     boost::signals2::scoped_connection threatDeleted_;
     boost::signals2::scoped_connection scanFailed_;
+    boost::signals2::scoped_connection detectionNotCleaned_;
     // One a setting of the table, in row order: each carries its new value on to its callback.
     std::vector<boost::signals2::scoped_connection> settingChanges_;
 };

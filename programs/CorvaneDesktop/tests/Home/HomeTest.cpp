@@ -18,6 +18,8 @@
 
 #include <boost/filesystem/path.hpp>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <fstream>
 #include <functional>
@@ -785,6 +787,61 @@ TEST_F(HomeTest, TheHeadlineTellsTheMostImportantConcernAndItsButtonFixesIt) {
     EXPECT_EQ(WindowDocument()->QuerySelector(L"#application-body")->GetAttribute("protection-status"), L"AtRisk");
     ASSERT_TRUE(Click(L"Home", L"#home-protection-fix"));
     EXPECT_TRUE(IsShown(L"NotificationCenter"));
+}
+
+// The summary follows every scan that ends, another user's too (an administrator's desktop hears of them all), and
+// says whose it shows; "Review threats" opens the user's own last report with its threats waiting, asked of the
+// service anew, not the scan the summary followed last.
+TEST_F(HomeTest, ReviewThreatsOpensTheUsersOwnWaitingThreatsNotAnotherUsersScanTheSummaryFollowed) {
+    using CorvaneServiceKernel::ScannerHistoryInfectedObject;
+    const std::uint64_t own = 5, others = 9;
+    std::map<std::uint64_t, std::vector<ScannerHistoryInfectedObject>> objects;
+    for (const wchar_t* path : {L"/root/a.com", L"/root/b.com"}) {
+        ScannerHistoryInfectedObject object;
+        object.Id = objects[own].size() + 1;
+        object.ObjectPath = path;
+        object.ThreatName = L"EICAR-Test-File";
+        object.ObjectStatus = CorvaneAntiMalwareEngine::ObjectStatus::Infected;
+        object.ScanAction = CorvaneAntiMalwareEngine::ScanAction::Default;
+        objects[own].push_back(object);
+    }
+    fake_->On<IRpcScannerHistory::Method::QueryReport>(
+        [&](std::uint64_t id, CorvaneServiceKernel::ScannerHistoryReport& report) {
+            report.Id = id;
+            report.EndTime = L"20240302T080000";
+            report.StartedBy = id == own ? static_cast<std::uint32_t>(::getuid()) : 65534u;
+            FakeService::CountByFate(report, objects[id]);
+        });
+    fake_->On<IRpcScannerHistory::Method::QueryInfectedObjectsByFate>(
+        [&](std::uint64_t id, std::uint32_t fates, std::uint64_t offset, std::uint64_t limit,
+            std::vector<ScannerHistoryInfectedObject>& page) {
+            FakeService::PageByFate(objects[id], fates, offset, limit, page);
+        });
+    fake_->On<IRpcScannerHistory::Method::LastReportId>([&](std::uint64_t& report) {
+        report = own;
+        return true;
+    });
+    fake_->Reply<IRpcScanner::Method::CurrentState>(CorvaneScanner::State::ThreatsPending);
+    fake_->Reply<IRpcScanner::Method::Initialized>(true);
+    Open();
+    const auto summary = [this](const wchar_t* selector) { return Element(L"ScanSummary", selector); };
+    ASSERT_EQ(summary(L"#scan-summary-verdict")->GetText(), L"2 threats found") << "the user's own, at the start";
+    EXPECT_TRUE(summary(L"#scan-summary-started-by")->HasAttribute("hidden"));
+
+    // Nobody's scan ends, having found nothing: the summary follows it and says whose it is.
+    Emit<IRpcScannerSignal::Method::ScanDone>(others);
+    EXPECT_EQ(summary(L"#scan-summary-verdict")->GetText(), L"No threats found");
+    EXPECT_FALSE(summary(L"#scan-summary-started-by")->HasAttribute("hidden"));
+    EXPECT_EQ(summary(L"#scan-summary-started-by")->GetText(), L"This scan was started by another user: nobody");
+
+    ASSERT_TRUE(Click(L"Features", L"#features-show-home"));
+    ASSERT_EQ(Text(L"#home-protection-fix"), L"Review threats");
+    const std::size_t asked = CountCalls<IRpcScannerHistory::Method::LastReportId>();
+    ASSERT_TRUE(Click(L"Home", L"#home-protection-fix"));
+    EXPECT_TRUE(IsShown(L"ScanSummary"));
+    EXPECT_EQ(CountCalls<IRpcScannerHistory::Method::LastReportId>(), asked + 1) << "the user's own report asked for";
+    EXPECT_EQ(summary(L"#scan-summary-verdict")->GetText(), L"2 threats found");
+    EXPECT_TRUE(summary(L"#scan-summary-started-by")->HasAttribute("hidden"));
 }
 
 // The status area for each state of the one judgement: the state in words, the one button that fixes it (its text,

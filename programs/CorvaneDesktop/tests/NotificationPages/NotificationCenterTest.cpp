@@ -286,7 +286,9 @@ TEST_F(NotificationCenterListTest, AnOldSystemScanShowsPendingResultsFirstAndIts
         fake_->ClearRecords();
         EXPECT_EQ(Choose(L"system-scan-old", test.entry), 0);
         EXPECT_EQ(Actions(), test.sent);
-        EXPECT_EQ(CountCalls<IRpcScanner::Method::CurrentState>(), 1u);
+        // Pending results are the user's own last report, read anew (its state asked again by the summary).
+        EXPECT_EQ(CountCalls<IRpcScanner::Method::CurrentState>(), test.summary ? 2u : 1u);
+        EXPECT_EQ(CountCalls<IRpcScannerHistory::Method::LastReportId>(), test.summary ? 1u : 0u);
         EXPECT_EQ(IsShown(L"ScanCoordinator"), test.scanFeature);
         EXPECT_EQ(IsShown(L"NotificationCenterCoordinator"), !test.scanFeature);
         // The scan section's page, as the user would find it there.

@@ -72,6 +72,13 @@ struct ScannerHistoryReport {
     // the service's data disk is full"); empty for every other scan. Such a scan's End is EndedEarly, which programs
     // that do not read this field know. Last on the wire, after the fields older programs read.
     std::wstring Failure;
+    // Who started the scan (a user's id), so that a page showing another user's scan can say whose it is; the
+    // service's own runs (the schedule's) carry ServiceStarter, a report from before starters were kept and a service
+    // that does not send it UnknownStarter, which a page takes for the reader's own. Last on the wire, after the
+    // fields older programs read.
+    static constexpr std::uint32_t ServiceStarter = 0xFFFFFFFFu;
+    static constexpr std::uint32_t UnknownStarter = 0xFFFFFFFEu;
+    std::uint32_t StartedBy = UnknownStarter;
 
     bool RanToItsEnd() const { return End == Whole; }
     bool Failed() const { return End == EndedEarly && !Failure.empty(); }
@@ -80,7 +87,7 @@ struct ScannerHistoryReport {
         // clang-format off
         ar & Id & ScanMode & ScanType & StartTime & EndTime & NotReadableByCaller & End & FilesScanned &
             PathsNotScanned & ThreatsNotShown & PathsNotShown & ArchivesNotOpened & Fates & NotJudged & NotShownFates &
-            Failure;
+            Failure & StartedBy;
         // clang-format on
     }
 };

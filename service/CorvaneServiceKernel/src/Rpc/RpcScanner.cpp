@@ -273,9 +273,10 @@ void RpcScanner::AttachSignals() {
         scanProgressChanged_ = scannerSignals->ScanProgressChanged(
             Detail::Relay(*this, [](RpcScanner& self, const boost::intrusive_ptr<CorvaneScanner::IProgress>& progress) {
                 if (!progress) return;
-                const ScannerProgress record = MakeScannerProgress(*progress);
+                ScannerProgress record = MakeScannerProgress(*progress);
                 std::uint32_t owner = CorvaneScanner::ServiceOwner;
                 self.OnScanner([&owner](CorvaneScanner::IScanner& scanner) { owner = scanner.Owner(); });
+                record.StartedBy = owner;
                 self.EmitSignalFor([&record, owner](const Detail::Viewer& viewer, SignalClient& client) {
                     ScannerProgress shown;
                     client.ScanProgressChanged(RCF::Oneway, ProgressFor(viewer, owner, record, shown));
@@ -302,9 +303,8 @@ void RpcScanner::AttachSignals() {
             Detail::Relay(*this, [](RpcScanner& self, std::uint64_t reportId, const std::wstring& reason) {
                 std::uint32_t owner = CorvaneScanner::ServiceOwner;
                 self.OnScanner([&owner](CorvaneScanner::IScanner& scanner) { owner = scanner.Owner(); });
-                const std::wstring unsaid = L"the scan could not go on";
                 self.EmitSignalFor([&](const Detail::Viewer& viewer, SignalClient& client) {
-                    client.ScanFailed(RCF::Oneway, reportId, viewer.MaySeeOwn(owner) ? reason : unsaid);
+                    client.ScanFailed(RCF::Oneway, reportId, viewer.FailureOfRun(owner, reason));
                 });
             }));
         scanReseted_ = scannerSignals->ScanReseted(Detail::Relay(*this, [](RpcScanner& self) {
@@ -326,9 +326,10 @@ void RpcScanner::AttachSignals() {
         cleanProgressChanged_ = cleanerSignals->CleanProgressChanged(
             Detail::Relay(*this, [](RpcScanner& self, const boost::intrusive_ptr<CorvaneScanner::IProgress>& progress) {
                 if (!progress) return;
-                const ScannerProgress record = MakeScannerProgress(*progress);
+                ScannerProgress record = MakeScannerProgress(*progress);
                 std::uint32_t owner = CorvaneScanner::ServiceOwner;
                 self.OnCleaner([&owner](CorvaneScanner::ICleaner& cleaner) { owner = cleaner.Owner(); });
+                record.StartedBy = owner;
                 self.EmitSignalFor([&record, owner](const Detail::Viewer& viewer, SignalClient& client) {
                     ScannerProgress shown;
                     client.CleanProgressChanged(RCF::Oneway, ProgressFor(viewer, owner, record, shown));

@@ -343,7 +343,7 @@ void Home::Fix() {
         case ProtectionFix::None:
             return;
         case ProtectionFix::ReviewThreats:
-            if (const boost::shared_ptr<View::IScanCoordinator> scan = scan_.lock()) scan->ShowScanSummary();
+            ShowWaitingThreats(scan_);
             if (features) features->ShowScan();
             return;
         case ProtectionFix::OpenReports:
@@ -510,7 +510,7 @@ void Home::OnScanner(const std::function<void()>& action) {
     const auto client = CorvaneCommon::ScannerServer::Instance()->Client();
     if (scan && client) {
         if (static_cast<std::int32_t>(client->CurrentState()) == HomeScannerResultsPending)
-            scan->ShowScanSummary();
+            ShowWaitingThreats(scan);
         else
             action();
     }

@@ -4,6 +4,7 @@
 #include "CorvaneClient/CorvaneCommon/ProtectionJudgement.h"
 #include "CorvaneClient/CorvaneCommon/ServiceConnections.h"
 #include "CorvaneDesktop/Main.h"
+#include "CorvaneDesktop/Scan/ScanStart.h"
 #include "CorvaneDesktop/Shell/AnnouncementOpening.h"
 #include "CorvaneDesktop/Shell/RemoteCall.h"
 
@@ -193,7 +194,7 @@ void NotificationCenter::SelectSystemScanOld(std::uint64_t index) {
         done = ContainUserAction("CorvaneDesktop::Presenter::NotificationCenter::SelectSystemScanOld",
                                  [&] { state = static_cast<std::int32_t>(scanner->CurrentState()); });
         if (done && state == NotificationCenterScannerResultsPending)
-            scan->ShowScanSummary();
+            ShowWaitingThreats(scan);
         else if (done)
             done = ApplyAction(NotificationType::SystemScanOld, static_cast<std::int32_t>(index));
     }

@@ -394,15 +394,38 @@ TEST(DesktopDeskBrowserTest, AScanThatFailsOnItsWayIsToldWithItsReasonEverywhere
         {}, {}, false, &disk);
 }
 
-// A clean of 2,000 threats counts what it has done and what is left, and its estimate 10 s in is within a factor of
-// 2 of the time it took from then.
-TEST(DesktopDeskBrowserTest, ACleanOfTwoThousandThreatsCountsDoneAndLeftAndEstimatesFromItsPace) {
+// A clean of 12,000 threats counts what it has done and what is left, and each estimate the page shows (10, 20 and 30
+// s in) is never less than the objects left at the pace of the last seconds, and the first within a factor of 2 of the
+// time the clean then still took. The clean lasts on any machine: once the road asks ("pace"), the scan engine of the copied
+// install tree, a stand-in that hands every call on to the real engine (PacedScanEngine.cpp), takes 2 ms more for
+// the first object it cleans and 4 ms more for the last, so a fast machine's clean lasts more than 36 s and slows as
+// the real one does. The data folder is on a memory file system of the test's own (root: a mount namespace), so the
+// quarantine's and the history's writes of a loaded machine's disk do not make the clean last ten minutes.
+TEST(DesktopDeskBrowserTest, ACleanOfTwelveThousandThreatsCountsDoneAndLeftAndEstimatesFromItsPace) {
+    const CorvaneTestSupport::TemporaryFolder paceFolder;
+    const fs::path pace = paceFolder.Path() / "pace";
+    const fs::path engineFolder = fs::path("Antimalware Engine") / "3.0.129.0";
+    const CorvaneTestSupport::ScopedEnvironment engine("CORVANE_TEST_PACED_ENGINE_LIBRARY",
+                                                       (InstallRoot / engineFolder / "libscan.so").string());
+    const CorvaneTestSupport::ScopedEnvironment paced("CORVANE_TEST_ENGINE_PACE", pace.string());
+    const fs::path diskFolder = fs::temp_directory_path() / ("data-disk-" + std::to_string(::getpid()));
+    fs::create_directories(diskFolder);
+    const CorvaneTestSupport::SmallFileSystem disk(diskFolder, 1024ull * 1024 * 1024);
+    if (!disk.Mounted()) GTEST_SKIP() << disk.Why();
     RunPart(
         "clean-count",
-        [](const fs::path& temporary) {
-            return std::vector<std::string>{TestFiles(temporary / "two-thousand", 2000).string()};
+        [&engineFolder](const fs::path& temporary) {
+            const fs::path library = temporary / "install" / engineFolder / "libscan.so";
+            fs::remove(library);
+            fs::create_symlink(CORVANE_PACED_SCAN_ENGINE, library);
+            return std::vector<std::string>{TestFiles(temporary / "twelve-thousand", 12000).string()};
         },
-        [](const std::string& request) { return "unknown request " + request; });
+        [&pace](const std::string& request) {
+            if (request != "pace") return "unknown request " + request;
+            CorvaneTestSupport::WriteFile(pace, "2 4 12000");
+            return std::string("ok");
+        },
+        {}, {}, false, &disk);
 }
 
 // The menu of a tray of nobody's on a session bus of the test's own, as the panel reads it: "ok <label>|<enabled>"

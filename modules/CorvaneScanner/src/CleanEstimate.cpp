@@ -32,7 +32,11 @@ void CleanEstimate::Measure(double elapsed, std::uint64_t done) {
     if (!recent_.empty() && (elapsed < recent_.back().first || done < recent_.back().second)) {
         recent_.clear();
         seconds_.clear();
+        origin_ = Sample(0.0, 0);
     }
+    // The run's own pace starts with its first object: what came before it (the report locked, the engine made
+    // ready) is no object's time.
+    if (done == 0) origin_ = Sample(elapsed, 0);
     recent_.emplace_back(elapsed, done);
     while (recent_.size() > 2 && recent_[1].first <= elapsed - WindowSeconds) recent_.pop_front();
     if (seconds_.empty() || elapsed - seconds_.back().first >= 1.0) seconds_.emplace_back(elapsed, done);
@@ -51,15 +55,17 @@ double CleanEstimate::SecondsLeft(std::uint64_t left) const {
     const Sample& last = recent_.back();
     if (last.second == 0) return 0;
     const double now = last.first;
+    const double run = now - origin_.first;
     // The pace now: over the last window, or over the second half of a run shorter than two.
-    const double window = std::min(WindowSeconds, now / 2);
+    const double window = std::min(WindowSeconds, run / 2);
     Pace recent = Between(At(now - window), last);
-    // Before the window holds a change, the pace from the start (the first seconds of a run are its only measure).
-    if (!recent.measured) recent = Between(Sample(0.0, 0), last);
+    // Before the window holds a change, the pace from the first object on (the first seconds of a run are its only
+    // measure).
+    if (!recent.measured) recent = Between(origin_, last);
     if (!recent.measured) return 0;
-    // The pace of a window as long ending halfway through the run, and how much dearer an object has grown since.
-    const double half = std::max(window, now / 2);
-    const Pace earlier = Between(At(half - window), At(half));
+    // The pace of the run's first half, and how much dearer an object has grown since: a long stretch, so that a
+    // few slow seconds on a busy machine are not taken for the trend of the whole run.
+    const Pace earlier = Between(origin_, At(origin_.first + run / 2));
     double growth = 0;
     if (earlier.measured && recent.at > earlier.at)
         growth = std::max(0.0, (recent.secondsEach - earlier.secondsEach) / (recent.at - earlier.at));

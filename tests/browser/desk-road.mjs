@@ -42,8 +42,12 @@
 //             asked.
 //   turn      a desktop of a user who is no administrator, while root's custom scan holds the scanner (the test holds
 //             its engine worker): nobody's quick scan from the home page is told it waits its turn, OK alone, with
-//             root's scan still on the scan tab, its Pause and Stop disabled with who may; once the test has stopped root's scan, nobody's starts by itself and
-//             the desktop follows it to its own complete page.
+//             root's scan still on the scan tab, saying it is root's, its Pause and Stop disabled with who may; once
+//             the test has stopped root's scan, nobody's starts by itself and the desktop follows it to its own
+//             complete page.
+//   review-threats  root's custom scan of three copies of the test file left waiting; the test runs nobody's custom
+//             scan from the command line ("nobodys-scan"): root's scan tab follows it to its complete page, which says
+//             whose scan it was; then home's Review threats shows root's own three threats, Clean offered.
 //
 //   node desk-road.mjs <address file> <part> <request folder> <screenshot folder> [sample folder | PIN]
 //
@@ -57,9 +61,10 @@ import { StepFailure, actAndAwaitSnapshot, expectPageFitsWindow, launchBrowser, 
 
 const [target, part, requests, screenshots, samples] = process.argv.slice(2);
 const parts = ['schedule', 'clean', 'pin', 'lock-out', 'archive', 'next-scan', 'pin-refusal', 'waiting', 'full-start',
-               'full-on-the-way', 'clean-count', 'standing', 'turn'];
+               'full-on-the-way', 'clean-count', 'standing', 'turn', 'review-threats'];
 if (!parts.includes(part) || !target || !requests || !screenshots ||
-    (['clean', 'lock-out', 'archive', 'pin-refusal', 'waiting', 'full-start', 'full-on-the-way', 'clean-count']
+    (['clean', 'lock-out', 'archive', 'pin-refusal', 'waiting', 'full-start', 'full-on-the-way', 'clean-count',
+      'review-threats']
          .includes(part) && !samples)) {
     console.error(`usage: node desk-road.mjs <address file> <${parts.join('|')}> <request folder> ` +
                   '<screenshot folder> [sample folder | PIN]');
@@ -545,6 +550,8 @@ async function turn() {
     const shownType = await scanPageType();
     if (shownType !== 'scanning Custom') throw new StepFailure(`after OK the desktop shows ${shownType}`);
     await noneComplete('after OK');
+    await textIs('#scan-scanning-started-by', 'This scan was started by another user: root',
+                 'the scanning page says whose scan it follows');
     // Root's scan is root's or an administrator's to pause or stop: nobody is not offered what the service refuses.
     await textIs('#scan-scanning-starter-only',
                  'Only the user who started this scan or an administrator of this computer can pause or stop it.',
@@ -574,6 +581,34 @@ async function turn() {
     await snap('own-scan-complete');
     step = 'the service ran nobody\'s scan after root\'s';
     await requestOfTheTest(requests, 'nobodys-scan-ran');
+}
+
+async function reviewThreats() {
+    await customScanOf(samples);
+    await at('#scan-custom-start-scan').click();
+    await shown('#scan-summary', 'the scan summary of root\'s three threats');
+    await textIs('#scan-summary-verdict', '3 threats found', 'the summary counts root\'s threats');
+    await snap('roots-threats');
+    // Nobody's custom scan runs through the service from the command line, and root's scan tab follows it.
+    step = 'nobody\'s scan';
+    await requestOfTheTest(requests, 'nobodys-scan', 120_000);
+    await textIs('#scan-complete-started-by', 'This scan was started by another user: nobody',
+                 'the complete page of nobody\'s scan says whose it is');
+    await textIs('#scan-complete-verdict', 'No threats found', 'nobody\'s scan found nothing');
+    await snap('nobodys-scan-followed');
+    step = 'Review threats after nobody\'s scan';
+    await at('#features-show-home').click();
+    await textIs('#home-protection-fix', 'Review threats', 'the home page\'s fix after nobody\'s scan');
+    await at('#home-protection-fix').click();
+    await shown('#scan-summary', 'the summary of the threats waiting');
+    await textIs('#scan-summary-verdict', '3 threats found', 'Review threats shows root\'s own threats');
+    const rows = at('#scan-summary-result-table tr[db-id]');
+    await until('the summary does not list root\'s three threats', async () => (await rows.count()) === 3,
+                async () => `it lists ${await rows.count()}`);
+    if (await visible('#scan-summary-started-by'))
+        throw new StepFailure(`root's own report reads "${await text('#scan-summary-started-by')}"`);
+    if (await at('#scan-summary-clean').isDisabled()) throw new StepFailure('Clean is not offered for root\'s threats');
+    await snap('roots-threats-reviewed');
 }
 
 // The PIN typed into a screen of the prompt, then submitted once its OK is usable.
@@ -675,7 +710,7 @@ try {
         await shown('#features-show-scan', 'the main window');
         await ({ schedule, clean, 'lock-out': lockOut, archive, 'next-scan': nextScan, 'pin-refusal': pinRefusal,
                  waiting, 'full-start': fullStart, 'full-on-the-way': fullOnTheWay, 'clean-count': cleanCount,
-                 standing, turn })[part]();
+                 standing, turn, 'review-threats': reviewThreats })[part]();
     }
     if (problems.length) throw new StepFailure(problems.join('; '));
     console.log(`desk road, ${part}: done; ${shot} screenshots in ${screenshots}`);

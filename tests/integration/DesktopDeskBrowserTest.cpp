@@ -495,6 +495,31 @@ TEST(DesktopDeskBrowserTest, AUserWhoIsNoAdministratorIsOfferedNothingOnlyAnAdmi
         true);
 }
 
+// An administrator's desktop follows every user's scan: after nobody's custom scan, which found nothing, root's
+// complete page says whose scan it was, and home's Review threats shows root's own three threats still waiting, not
+// nobody's scan the scan pages followed last.
+TEST(DesktopDeskBrowserTest, ReviewThreatsAfterAnotherUsersScanShowsTheUsersOwnWaitingThreats) {
+    fs::path console;
+    fs::path nobodys;
+    RunPart(
+        "review-threats",
+        [&](const fs::path& temporary) {
+            console = temporary / "install" / InstallFolderName / "CorvaneCommandLine";
+            nobodys = temporary / "nobodys";
+            CorvaneTestSupport::WriteFile(nobodys / "notes.txt", "nothing to see\n");
+            GiveToNobody(nobodys);
+            return std::vector<std::string>{TestFiles(temporary / "three", 3).string()};
+        },
+        [&](const std::string& request) -> std::string {
+            if (request != "nobodys-scan") return "unknown request " + request;
+            if (!NobodyMayRun(console)) return "user nobody cannot run " + console.string();
+            std::string output;
+            const int exitCode = RunProgramAsNobody({console.string(), "--custom", nobodys.string()}, &output);
+            std::cout << "nobody's command line exited " << exitCode << ": " << output << std::endl;
+            return exitCode == 0 ? "ok" : "nobody's custom scan exited " + std::to_string(exitCode) + ": " + output;
+        });
+}
+
 // The reports the service lists, or nothing when it does not answer.
 std::vector<Kernel::ScannerHistoryReport> ListedReports() {
     std::vector<Kernel::ScannerHistoryReport> listed;

@@ -152,7 +152,7 @@ class HomeTest : public PageTree {
 TEST_F(HomeTest, EachFeatureBlockShowsOneStateAndAnUnknownStateChangesNothing) {
     Open();
     const struct {
-        void (IHome::*set)(std::int32_t);
+        void (IHome::*set)(std::int32_t, const IHome::SwitchRefusals&);
         const wchar_t* feature;
     } blocks[] = {{&IHome::SetRealTimeProtectionState, L"real-time-protection"},
                   {&IHome::SetWebProtectionState, L"web-protection"},
@@ -166,7 +166,7 @@ TEST_F(HomeTest, EachFeatureBlockShowsOneStateAndAnUnknownStateChangesNothing) {
     for (const auto& block : blocks) {
         for (const auto& row : rows) {
             SCOPED_TRACE(StringHelper::ToNarrow(block.feature) + " " + std::to_string(row.state));
-            (View().*block.set)(row.state);
+            (View().*block.set)(row.state, {});
             EXPECT_EQ(Block(block.feature), row.drawn);
         }
     }
@@ -642,6 +642,70 @@ TEST_F(HomeTest, ALanguageChangeWritesTheDashboardsOwnTextsAgain) {
 }
 
 // The dashboard's switches against a service that refuses or fails: the box says so, and the switch stays.
+// What the user's standing refuses, by each switch's row (AdministratorIf(SwitchesOff)), is not offered: for a user
+// who is no administrator each protection that is on has its "Turn off" disabled, with the line saying who may and
+// what it changes; one that is off offers "Turn on"; an administrator is offered both.
+TEST_F(HomeTest, AProtectionThatIsOnIsNotOfferedToBeTurnedOffByAUserWhoIsNoAdministrator) {
+    const std::map<std::wstring, const wchar_t*> lines = {
+        {L"real-time-protection", L"Only an administrator of this computer can turn off real-time protection."},
+        {L"web-protection", L"Only an administrator of this computer can turn off web protection."},
+        {L"email-protection", L"Only an administrator of this computer can turn off e-mail protection."},
+        {L"network-protection", L"Only an administrator of this computer can turn off network protection."}};
+    bool webOn = true;
+    fake_->Reply<IRpcRealTimeProtection::Method::Installed>(true);
+    fake_->Reply<IRpcRealTimeProtection::Method::Initialized>(true);
+    fake_->Reply<IRpcRealTimeProtection::Method::Enabled>(true);
+    fake_->Reply<IRpcWebProtection::Method::Installed>(true);
+    fake_->Reply<IRpcWebProtection::Method::Initialized>(true);
+    fake_->On<IRpcWebProtection::Method::Enabled>([&] { return webOn; });
+    fake_->Reply<IRpcEmailProtection::Method::Installed>(true);
+    fake_->Reply<IRpcEmailProtection::Method::Initialized>(true);
+    fake_->Reply<IRpcEmailProtection::Method::Enabled>(true);
+    fake_->Reply<IRpcNetworkProtection::Method::Installed>(true);
+    fake_->Reply<IRpcNetworkProtection::Method::Initialized>(true);
+    fake_->Reply<IRpcNetworkProtection::Method::Enabled>(true);
+    fake_->Reply<IRpcApplication::Method::CallerIsAdministrator>(false);
+    Ping();
+    Open();
+    const auto line = [this](const std::wstring& feature) {
+        return Element(L"Home", L"#home-" + feature + L"-administrator-only");
+    };
+    for (const auto& [feature, words] : lines) {
+        SCOPED_TRACE(StringHelper::ToNarrow(feature));
+        const auto turnOff = Element(L"Home", L"#home-" + feature + L"-enabled");
+        EXPECT_EQ(Block(feature), "on enabled");
+        EXPECT_TRUE(turnOff->IsDisabled());
+        EXPECT_EQ(line(feature)->GetText(), words);
+        EXPECT_FALSE(line(feature)->HasAttribute("hidden"));
+        EXPECT_EQ(turnOff->GetAttribute("aria-describedby"), L"home-" + feature + L"-administrator-only");
+    }
+    fake_->ClearRecords();
+    EXPECT_FALSE(Click(L"Home", L"#home-web-protection-enabled")) << "a disabled control takes no click";
+    EXPECT_EQ(CountCalls<IRpcWebProtection::Method::Enable>(), 0u);
+
+    // Web protection off (an administrator turned it off): "Turn on" is everyone's, and no line is shown.
+    webOn = false;
+    Emit<IRpcWebProtectionSignal::Method::Enabled>(false);
+    EXPECT_EQ(Block(L"web-protection"), "off disabled");
+    EXPECT_FALSE(Element(L"Home", L"#home-web-protection-disabled")->IsDisabled());
+    EXPECT_TRUE(line(L"web-protection")->HasAttribute("hidden"));
+    ASSERT_TRUE(Click(L"Home", L"#home-web-protection-disabled"));
+    EXPECT_EQ((ArgumentsOf<IRpcWebProtection::Method::Enable>()), (std::vector<std::tuple<bool>>{{true}}));
+
+    // An administrator's connection offers every way, with no line.
+    webOn = true;
+    fake_->Reply<IRpcApplication::Method::CallerIsAdministrator>(true);
+    fake_->Stop();
+    Ping();
+    fake_->Start();
+    Ping();
+    for (const auto& [feature, words] : lines) {
+        SCOPED_TRACE(StringHelper::ToNarrow(feature));
+        EXPECT_FALSE(Element(L"Home", L"#home-" + feature + L"-enabled")->IsDisabled());
+        EXPECT_TRUE(line(feature)->HasAttribute("hidden"));
+    }
+}
+
 TEST_F(HomeTest, ASwitchTheServiceRefusesOrFailsIsToldAndStays) {
     const struct {
         const char* name;

@@ -94,8 +94,8 @@ void Home::SetHtml(const wchar_t* selector, const std::wstring& markup) {
     PageElement(Document(), selector).SetHtml(markup);
 }
 
-void Home::SetFeatureState(const std::wstring& feature, std::int32_t state) {
-    ShowFeatureSwitch(Document(), L"home", feature, state);
+void Home::SetFeatureState(const std::wstring& feature, std::int32_t state, const SwitchRefusals& refusals) {
+    ShowFeatureSwitch(Document(), L"home", feature, state, refusals);
 }
 
 void Home::ShowProtectionSummary(bool show) { ShowElement(L"#home-protection-summary", show); }
@@ -123,10 +123,18 @@ void Home::SetNumberOfSignatures(const std::wstring& text) { SetHtml(L"#home-num
 
 void Home::EnableScanNow(bool enable) { PageElement(Document(), L"#home-scan-now").SetDisabled(!enable); }
 
-void Home::SetRealTimeProtectionState(std::int32_t state) { SetFeatureState(L"real-time-protection", state); }
-void Home::SetWebProtectionState(std::int32_t state) { SetFeatureState(L"web-protection", state); }
-void Home::SetEmailProtectionState(std::int32_t state) { SetFeatureState(L"email-protection", state); }
-void Home::SetNetworkProtectionState(std::int32_t state) { SetFeatureState(L"network-protection", state); }
+void Home::SetRealTimeProtectionState(std::int32_t state, const SwitchRefusals& refusals) {
+    SetFeatureState(L"real-time-protection", state, refusals);
+}
+void Home::SetWebProtectionState(std::int32_t state, const SwitchRefusals& refusals) {
+    SetFeatureState(L"web-protection", state, refusals);
+}
+void Home::SetEmailProtectionState(std::int32_t state, const SwitchRefusals& refusals) {
+    SetFeatureState(L"email-protection", state, refusals);
+}
+void Home::SetNetworkProtectionState(std::int32_t state, const SwitchRefusals& refusals) {
+    SetFeatureState(L"network-protection", state, refusals);
+}
 
 void Home::SetPendingNotificationsCount(const std::wstring& text) {
     SetHtml(L"#home-pending-notifications-count", text);

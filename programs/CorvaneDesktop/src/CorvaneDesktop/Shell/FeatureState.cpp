@@ -48,6 +48,37 @@ bool ShowFeatureSwitch(const boost::intrusive_ptr<MarkupFrame::IDocument>& docum
     return true;
 }
 
+namespace {
+
+// The control of the way `state` offers refused or offered, with its line.
+void OfferWay(const boost::intrusive_ptr<MarkupFrame::IDocument>& document, const std::wstring& page,
+              const std::wstring& feature, std::int32_t state, const SwitchRefusals& refusals) {
+    const std::wstring line = Selectors(page, feature, {L"administrator-only"});
+    if (state != FeatureState::Enabled && state != FeatureState::Disabled) {
+        MarkupFrame::Detail::PageElements::Hide(document, line);
+        return;
+    }
+    const bool on = state == FeatureState::Enabled;
+    MarkupFrame::Detail::PageElements::OfferUnlessRefused(document,
+                                                          Selectors(page, feature, {on ? L"enabled" : L"disabled"}),
+                                                          line, on ? refusals.turnOff : refusals.turnOn);
+}
+
+}  // namespace
+
+bool ShowFeatureSwitch(const boost::intrusive_ptr<MarkupFrame::IDocument>& document, const std::wstring& page,
+                       const std::wstring& feature, std::int32_t state, const SwitchRefusals& refusals) {
+    if (!ShowFeatureSwitch(document, page, feature, state)) return false;
+    OfferWay(document, page, feature, state, refusals);
+    return true;
+}
+
+void ShowOptionSwitch(const boost::intrusive_ptr<MarkupFrame::IDocument>& document, const std::wstring& page,
+                      const std::wstring& feature, bool on, const SwitchRefusals& refusals) {
+    ShowOptionSwitch(document, page, feature, on);
+    OfferWay(document, page, feature, on ? FeatureState::Enabled : FeatureState::Disabled, refusals);
+}
+
 void ShowOptionSwitch(const boost::intrusive_ptr<MarkupFrame::IDocument>& document, const std::wstring& page,
                       const std::wstring& feature, bool on) {
     const std::wstring onList = Selectors(page, feature, {L"on", L"enabled"});

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "CorvaneClient/CorvaneCommon/CallerStanding.h"
 #include "CorvaneClient/CorvaneCommon/FeatureCondition.h"
+#include "CorvaneClient/CorvaneCommon/Translation.h"
 #include "CorvaneDesktop/Shell/FeatureState.h"
 #include "CorvaneDesktop/Shell/IApplication.h"
 #include "CorvaneDesktop/Shell/ICompatibilityIssues.h"
@@ -24,6 +26,15 @@ boost::optional<View::FeatureState::Enum> QueryFeatureState(
     const auto client = Connection::Instance()->Client();
     if (!client) return boost::none;
     return SwitchStateOf(CorvaneCommon::AskFeature(*client, question).condition);
+}
+
+// What the lines of a switch whose row is `Method` (an Enable(bool) row) say for each way this user's standing refuses
+// (CorvaneCommon::CallerStanding::TurnRefusal), each with the words, translated here, of what that way changes ("turn
+// off web protection").
+template <class Method>
+View::SwitchRefusals SwitchRefusalsOf(const char* turnOff, const char* turnOn) {
+    return {CorvaneCommon::CallerStanding::TurnRefusal<Method>(false, CorvaneCommon::Translate(turnOff)),
+            CorvaneCommon::CallerStanding::TurnRefusal<Method>(true, CorvaneCommon::Translate(turnOn))};
 }
 
 // Asks for a feature's installation: the installed products that conflict with the suite first; none, and the

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CorvaneClient/MarkupFrame/Presenter.h"
+#include "CorvaneDesktop/Shell/FeatureState.h"
 
 #include <boost/function.hpp>
 #include <boost/signals2/connection.hpp>
@@ -39,7 +40,7 @@ class IRealTimeProtectionAdvancedSettingsBase {
 // action's number) and seven on/off settings, each shown as the service reports it. An element ending in
 // "-enabled" is shown while its setting is on and turns it off; "-disabled" the reverse. For the user-interface
 // loop's thread only.
-class IRealTimeProtectionAdvancedSettings : public IRealTimeProtectionAdvancedSettingsBase {
+class IRealTimeProtectionAdvancedSettings : public IRealTimeProtectionAdvancedSettingsBase, public IStandings {
   public:
     typedef boost::function<void(std::int32_t)> ActionSlot;
 

@@ -4,6 +4,7 @@
 #include "CorvaneClient/CorvaneCommon/ServiceConnections.h"
 #include "CorvaneDesktop/Main.h"
 #include "CorvaneDesktop/Shell/MessageBoxQuestion.h"
+#include "CorvaneDesktop/Shell/ProtectionSwitch.h"
 #include "CorvaneDesktop/Shell/RemoteCall.h"
 #include "CorvaneDesktop/Shell/Translation.h"
 #include "Logger/Log.h"
@@ -146,25 +147,45 @@ void RealTimeProtectionAdvancedSettings::UpdateAll() {
          &RealTimeProtectionAdvancedSettingsPage::UpdateScanNetworkFiles},
         {CORVANE_PAGE_FUNCTION("UpdateFileSizeLimit"), &RealTimeProtectionAdvancedSettingsPage::UpdateFileSizeLimit},
     };
+    // Choosing the size over which files go unscanned is an administrator's, by its row.
+    if (const boost::shared_ptr<View::IRealTimeProtectionAdvancedSettings> view = GetView())
+        view->SetControlRefusal(
+            L"real-time-protection-advanced-settings-choose-file-size",
+            RefusalOf<CorvaneServiceKernel::IRpcRealTimeProtection::Method::MaxFileSize::Of<void(std::uint64_t)>>(
+                "change the size over which files are left unscanned"));
     for (const auto& step : steps) ContainRemoteFailure(step.function, [this, &step] { (this->*step.update)(); });
 }
 
-// Each reads one setting and hands it to the view; the call is made even when the view is gone.
-#define CORVANE_UPDATE_SETTING(Update, Getter, State)                                                             \
-    void RealTimeProtectionAdvancedSettings::Update() {                                                           \
-        const auto client = RealTimeProtectionAdvancedSettingsConnection::Instance()->Client();                   \
-        if (!client) return;                                                                                      \
-        const bool on = client->Getter();                                                                         \
-        if (const boost::shared_ptr<View::IRealTimeProtectionAdvancedSettings> view = GetView()) view->State(on); \
+// Each reads one setting and hands it to the view, with what the user's standing refuses of its switch (the row of
+// its setter, `Setter`: the words of what turning it off and on changes); the call is made even when the view is gone.
+#define CORVANE_UPDATE_SETTING(Update, Getter, State, feature, Setter, off, on)                                \
+    void RealTimeProtectionAdvancedSettings::Update() {                                                        \
+        const auto client = RealTimeProtectionAdvancedSettingsConnection::Instance()->Client();                \
+        if (!client) return;                                                                                   \
+        const bool value = client->Getter();                                                                   \
+        const boost::shared_ptr<View::IRealTimeProtectionAdvancedSettings> view = GetView();                   \
+        if (!view) return;                                                                                     \
+        view->SetSwitchRefusals(                                                                               \
+            feature, SwitchRefusalsOf<CorvaneServiceKernel::IRpcRealTimeProtection::Method::Setter>(off, on)); \
+        view->State(value);                                                                                    \
     }
 
-CORVANE_UPDATE_SETTING(UpdateScanArchivedFiles, ScanArchivedFiles, ScanArchivedFilesState)
-CORVANE_UPDATE_SETTING(UpdateScanEmails, ScanEmails, ScanEmailsState)
-CORVANE_UPDATE_SETTING(UpdateDeepScan, DeepScan, DeepScanState)
-CORVANE_UPDATE_SETTING(UpdateSmartScan, SmartScan, SmartScanState)
-CORVANE_UPDATE_SETTING(UpdateScanBootSectors, ScanBootSectors, ScanBootSectorsState)
-CORVANE_UPDATE_SETTING(UpdateScanNetworkFiles, ScanNetworkFiles, ScanNetworkFilesState)
-CORVANE_UPDATE_SETTING(UpdateFileSizeLimit, FileSizeLimitEnabled, FileSizeLimitState)
+CORVANE_UPDATE_SETTING(UpdateScanArchivedFiles, ScanArchivedFiles, ScanArchivedFilesState, L"scan-archived-files",
+                       ScanArchivedFiles::Of<void(bool)>, "stop scanning archives on access", "scan archives on access")
+CORVANE_UPDATE_SETTING(UpdateScanEmails, ScanEmails, ScanEmailsState, L"scan-emails", ScanEmails::Of<void(bool)>,
+                       "stop scanning e-mail files on access", "scan e-mail files on access")
+CORVANE_UPDATE_SETTING(UpdateDeepScan, DeepScan, DeepScanState, L"deep-scan", DeepScan::Of<void(bool)>,
+                       "turn off deep scan on access", "turn on deep scan on access")
+CORVANE_UPDATE_SETTING(UpdateSmartScan, SmartScan, SmartScanState, L"smart-scan", SmartScan::Of<void(bool)>,
+                       "turn off smart scan on access", "turn on smart scan on access")
+CORVANE_UPDATE_SETTING(UpdateScanBootSectors, ScanBootSectors, ScanBootSectorsState, L"scan-boot-sectors",
+                       ScanBootSectors::Of<void(bool)>, "stop scanning boot sectors", "scan boot sectors")
+CORVANE_UPDATE_SETTING(UpdateScanNetworkFiles, ScanNetworkFiles, ScanNetworkFilesState, L"scan-network-files",
+                       ScanNetworkFiles::Of<void(bool)>, "stop scanning files on the network",
+                       "scan files on the network")
+CORVANE_UPDATE_SETTING(UpdateFileSizeLimit, FileSizeLimitEnabled, FileSizeLimitState, L"file-size-limit",
+                       EnableFileSizeLimit, "scan files of every size on access",
+                       "leave files over a size unscanned on access")
 
 #undef CORVANE_UPDATE_SETTING
 

@@ -136,7 +136,16 @@ void RealTimeProtectionAdvancedSettings::ScanActionState(std::int32_t action) {
 }
 
 void RealTimeProtectionAdvancedSettings::ShowSetting(const wchar_t* setting, bool on) {
-    ShowOptionSwitch(Document(), RealTimeProtectionAdvancedSettingsPage, setting, on);
+    standings_.ShowOption(Document(), setting, on);
+}
+
+void RealTimeProtectionAdvancedSettings::SetSwitchRefusals(const std::wstring& feature,
+                                                           const SwitchRefusals& refusals) {
+    standings_.SetSwitchRefusals(Document(), feature, refusals);
+}
+
+void RealTimeProtectionAdvancedSettings::SetControlRefusal(const std::wstring& control, const std::wstring& refusal) {
+    standings_.SetControlRefusal(Document(), control, refusal);
 }
 
 void RealTimeProtectionAdvancedSettings::ScanArchivedFilesState(bool on) { ShowSetting(L"scan-archived-files", on); }
@@ -148,7 +157,7 @@ void RealTimeProtectionAdvancedSettings::ScanNetworkFilesState(bool on) { ShowSe
 
 void RealTimeProtectionAdvancedSettings::FileSizeLimitState(bool on) {
     ShowSetting(L"file-size-limit", on);
-    PageElement(Document(), ChooseFileSizeSelector).SetDisabled(!on);
+    standings_.Enable(Document(), std::wstring(ChooseFileSizeSelector).substr(1), on);
 }
 
 void RealTimeProtectionAdvancedSettings::SelectStateChanged(boost::intrusive_ptr<MarkupFrame::IElement> element) {

@@ -46,6 +46,8 @@ class RealTimeProtectionAdvancedSettings
     void ScanBootSectorsState(bool on) override;
     void ScanNetworkFilesState(bool on) override;
     void FileSizeLimitState(bool on) override;
+    void SetSwitchRefusals(const std::wstring& feature, const SwitchRefusals& refusals) override;
+    void SetControlRefusal(const std::wstring& control, const std::wstring& refusal) override;
 
     void SelectStateChanged(boost::intrusive_ptr<MarkupFrame::IElement> element) override;
 
@@ -53,6 +55,7 @@ class RealTimeProtectionAdvancedSettings
     void ShowSetting(const wchar_t* setting, bool on);
 
     boost::signals2::signal<void(std::int32_t)> actionChanged_;
+    PageStandings standings_{L"real-time-protection-advanced-settings"};
 };
 
 }  // namespace View

@@ -6,6 +6,7 @@
 #include "CorvaneDesktop/Scan/RiskyEntries.h"
 #include "CorvaneDesktop/Shell/FieldBounds.h"
 #include "CorvaneDesktop/Shell/MessageBoxQuestion.h"
+#include "CorvaneDesktop/Shell/ProtectionSwitch.h"
 #include "CorvaneDesktop/Shell/RemoteCall.h"
 #include "PathHelper/PlainPath.h"
 #include "StringHelper/StringHelper.h"
@@ -69,6 +70,13 @@ void ScanComputerManageExclusions::AttachEvents(const boost::shared_ptr<View::IS
                       Translate("Are you sure you want to remove the selected extension(s)? This cannot be undone."));
     })));
     keep(CorvaneCommon::ApplicationServer::Instance()->OnStarted(Guard([this] {
+        // An exclusion applies to every user's scans: adding and deleting them is an administrator's, by the rows.
+        if (const boost::shared_ptr<View::IScanComputerManageExclusions> page = GetView())
+            page->SetControlRefusal(
+                L"scan-computer-manage-exclusions-add-path,scan-computer-manage-exclusions-delete-path,"
+                L"scan-computer-manage-exclusions-add-extension,scan-computer-manage-exclusions-delete-extension",
+                RefusalOf<CorvaneServiceKernel::IRpcIgnoreList::Method::AddExcludePaths>(
+                    "exclude files from scanning: an exclusion applies to every user"));
         ContainRemoteFailure("CorvaneDesktop::Presenter::ScanComputerManageExclusions::LoadExclusions",
                              [this] { LoadExclusions(); });
     })));

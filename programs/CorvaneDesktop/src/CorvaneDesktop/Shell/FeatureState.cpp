@@ -2,7 +2,10 @@
 
 #include "CorvaneClient/MarkupFrame/PageElements.h"
 
+#include <boost/algorithm/string/split.hpp>
+
 #include <initializer_list>
+#include <vector>
 
 namespace CorvaneDesktop {
 namespace View {
@@ -85,6 +88,66 @@ void ShowOptionSwitch(const boost::intrusive_ptr<MarkupFrame::IDocument>& docume
     const std::wstring offList = Selectors(page, feature, {L"off", L"disabled"});
     MarkupFrame::Detail::PageElements::Show(document, on ? onList : offList);
     MarkupFrame::Detail::PageElements::Hide(document, on ? offList : onList);
+}
+
+void PageStandings::Show(const boost::intrusive_ptr<MarkupFrame::IDocument>& document, const std::wstring& feature,
+                         const Face& face) const {
+    if (face.option)
+        ShowOptionSwitch(document, page_, feature, face.state == FeatureState::Enabled, face.refusals);
+    else
+        ShowFeatureSwitch(document, page_, feature, face.state, face.refusals);
+}
+
+void PageStandings::ShowFeature(const boost::intrusive_ptr<MarkupFrame::IDocument>& document,
+                                const std::wstring& feature, std::int32_t state) {
+    Face& face = faces_[feature];
+    face.shown = true;
+    face.option = false;
+    face.state = state;
+    Show(document, feature, face);
+}
+
+void PageStandings::ShowOption(const boost::intrusive_ptr<MarkupFrame::IDocument>& document,
+                               const std::wstring& feature, bool on) {
+    Face& face = faces_[feature];
+    face.shown = true;
+    face.option = true;
+    face.state = on ? FeatureState::Enabled : FeatureState::Disabled;
+    Show(document, feature, face);
+}
+
+void PageStandings::SetSwitchRefusals(const boost::intrusive_ptr<MarkupFrame::IDocument>& document,
+                                      const std::wstring& feature, const SwitchRefusals& refusals) {
+    Face& face = faces_[feature];
+    face.refusals = refusals;
+    if (face.shown) Show(document, feature, face);
+}
+
+void PageStandings::SetControlRefusal(const boost::intrusive_ptr<MarkupFrame::IDocument>& document,
+                                      const std::wstring& control, const std::wstring& refusal) {
+    std::vector<std::wstring> ids;
+    boost::split(ids, control, [](wchar_t c) { return c == L','; });
+    std::wstring selectors;
+    for (const std::wstring& id : ids) selectors += (selectors.empty() ? L"#" : L", #") + id;
+    MarkupFrame::Detail::PageElements::OfferUnlessRefused(document, selectors,
+                                                          L"#" + ids.front() + L"-administrator-only", refusal);
+    for (const std::wstring& id : ids) {
+        Control& kept = controls_[id];
+        kept.refusal = refusal;
+        if (refusal.empty() && !kept.enabled) MarkupFrame::Detail::PageElements::SetDisabled(document, L"#" + id, true);
+    }
+}
+
+void PageStandings::Enable(const boost::intrusive_ptr<MarkupFrame::IDocument>& document, const std::wstring& control,
+                           bool enable) {
+    Control& kept = controls_[control];
+    kept.enabled = enable;
+    MarkupFrame::Detail::PageElements::SetDisabled(document, L"#" + control, !enable || !kept.refusal.empty());
+}
+
+bool PageStandings::Refused(const std::wstring& control) const {
+    const auto found = controls_.find(control);
+    return found != controls_.end() && !found->second.refusal.empty();
 }
 
 }  // namespace View

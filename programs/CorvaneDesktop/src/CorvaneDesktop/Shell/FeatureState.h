@@ -5,7 +5,9 @@
 #include <boost/intrusive_ptr.hpp>
 
 #include <cstdint>
+#include <map>
 #include <string>
+#include <utility>
 
 namespace CorvaneDesktop {
 namespace View {
@@ -42,6 +44,61 @@ void ShowOptionSwitch(const boost::intrusive_ptr<MarkupFrame::IDocument>& docume
 // The same with the user's standing, as for a feature switch.
 void ShowOptionSwitch(const boost::intrusive_ptr<MarkupFrame::IDocument>& document, const std::wstring& page,
                       const std::wstring& feature, bool on, const SwitchRefusals& refusals);
+
+// What a page whose controls the user's standing may refuse takes from its presenter (the view keeps it in a
+// PageStandings): the refusals of a switch ("<feature>" of "#<page>-<feature>-...") and of a control ("#<control>").
+class IStandings {
+  public:
+    virtual ~IStandings() = default;
+    virtual void SetSwitchRefusals(const std::wstring& feature, const SwitchRefusals& refusals) = 0;
+    // `control`: one id, or several ("a,b") that the first's line speaks for.
+    virtual void SetControlRefusal(const std::wstring& control, const std::wstring& refusal) = 0;
+};
+
+// What the user's standing refuses on one page, kept by the page's view so that every state the page shows offers only
+// what the user may do: a control a row refuses ("#<control>") is disabled whatever else would enable it, with its
+// line ("#<control>-administrator-only") saying who may; a switch of the page ("#<page>-<feature>-...") offers only
+// the ways the user may take, as ShowFeatureSwitch with refusals does. The presenter hands the refusals over from the
+// rows (SwitchRefusalsOf, CallerStanding); the view shows its states through this object. For the user-interface
+// loop's thread only.
+class PageStandings {
+  public:
+    explicit PageStandings(std::wstring page) : page_(std::move(page)) {}
+
+    // A feature switch in one of its four states, or a setting's switch on or off.
+    void ShowFeature(const boost::intrusive_ptr<MarkupFrame::IDocument>& document, const std::wstring& feature,
+                     std::int32_t state);
+    void ShowOption(const boost::intrusive_ptr<MarkupFrame::IDocument>& document, const std::wstring& feature, bool on);
+    // What the switch's line says for each way refused; the switch is shown again in its last state.
+    void SetSwitchRefusals(const boost::intrusive_ptr<MarkupFrame::IDocument>& document, const std::wstring& feature,
+                           const SwitchRefusals& refusals);
+
+    // The control refused (`refusal`, who may) or offered again; offered, it is as the page's own Enable left it.
+    // `control` may name several, "a,b": one line, the first's, says it for them all.
+    void SetControlRefusal(const boost::intrusive_ptr<MarkupFrame::IDocument>& document, const std::wstring& control,
+                           const std::wstring& refusal);
+    // The page's own enabling of a control, never past a refusal.
+    void Enable(const boost::intrusive_ptr<MarkupFrame::IDocument>& document, const std::wstring& control, bool enable);
+    bool Refused(const std::wstring& control) const;
+
+  private:
+    struct Face {
+        bool shown = false;
+        bool option = false;
+        std::int32_t state = 0;
+        SwitchRefusals refusals;
+    };
+    struct Control {
+        bool enabled = true;
+        std::wstring refusal;
+    };
+    void Show(const boost::intrusive_ptr<MarkupFrame::IDocument>& document, const std::wstring& feature,
+              const Face& face) const;
+
+    std::wstring page_;
+    std::map<std::wstring, Face> faces_;
+    std::map<std::wstring, Control> controls_;
+};
 
 }  // namespace View
 }  // namespace CorvaneDesktop

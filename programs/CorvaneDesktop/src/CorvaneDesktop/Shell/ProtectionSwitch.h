@@ -37,6 +37,15 @@ View::SwitchRefusals SwitchRefusalsOf(const char* turnOff, const char* turnOn) {
             CorvaneCommon::CallerStanding::TurnRefusal<Method>(true, CorvaneCommon::Translate(turnOn))};
 }
 
+// What the line beside a control whose row is `Method` says when this user's standing refuses it ("Only an
+// administrator of this computer can <what>.", `what` translated here); empty when the user may.
+template <class Method>
+std::wstring RefusalOf(const char* what) {
+    return CorvaneCommon::CallerStanding::MayCall<Method>()
+               ? std::wstring()
+               : CorvaneCommon::CallerStanding::OnlyAnAdministratorCan(CorvaneCommon::Translate(what));
+}
+
 // Asks for a feature's installation: the installed products that conflict with the suite first; none, and the
 // main window shows the installation confirmation (which knows from the page's own events which feature was
 // asked for), else the compatibility list with them. Nothing without the main window or the connection; nothing

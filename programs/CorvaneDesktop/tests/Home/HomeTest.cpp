@@ -706,6 +706,38 @@ TEST_F(HomeTest, AProtectionThatIsOnIsNotOfferedToBeTurnedOffByAUserWhoIsNoAdmin
     }
 }
 
+// Hiding a warning that protection is down is an administrator's (the notification center's Action row): for a user
+// who is no administrator the notifications' "Remind me later" and "Ignore" are disabled, the line above them saying
+// who may, while each fix and a promotion's or notice's dismissal stay offered; an administrator is offered all.
+TEST_F(HomeTest, AUserWhoIsNoAdministratorIsNotOfferedToHideAWarningThatProtectionIsDown) {
+    fake_->Reply<IRpcNotificationCenter::Method::ActualNotificationsCount>(1);
+    fake_->Reply<IRpcApplication::Method::CallerIsAdministrator>(false);
+    Ping();
+    Open();
+    const auto refused = [this] {
+        std::string items;
+        for (std::size_t i = 0; i < IHome::MenuCount; ++i)
+            items += Element(L"Home", MenuSelectors[i])->IsDisabled() ? 'x' : '.';
+        return items;
+    };
+    // In the order of IHome::Menu: fix, remind later, ignore of each warning; view and dismiss of the others.
+    EXPECT_EQ(refused(), ".xx.xx.xx.xx.xx....");
+    const auto line = Element(L"Home", L"#home-notifications-administrator-only");
+    EXPECT_FALSE(line->HasAttribute("hidden"));
+    EXPECT_EQ(line->GetText(),
+              L"Only an administrator of this computer can put off, ignore or dismiss a warning that protection is "
+              L"down.");
+
+    fake_->Reply<IRpcApplication::Method::CallerIsAdministrator>(true);
+    fake_->Stop();
+    Ping();
+    fake_->Start();
+    Ping();
+    Emit<IRpcNotificationCenterSignal::Method::Changed>();
+    EXPECT_EQ(refused(), "...................");
+    EXPECT_TRUE(line->HasAttribute("hidden"));
+}
+
 TEST_F(HomeTest, ASwitchTheServiceRefusesOrFailsIsToldAndStays) {
     const struct {
         const char* name;

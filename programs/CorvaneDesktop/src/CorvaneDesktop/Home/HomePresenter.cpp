@@ -407,6 +407,7 @@ void Home::UpdateNotifications() {
     const auto client = CorvaneCommon::NotificationCenterServer::Instance()->Client();
     if (!view || !client) return;
     const std::uint64_t count = client->ActualNotificationsCount();
+    view->RefuseHidingWarnings(WarningHidingRefusal());
     // The headline is the judgement, shown with or without notifications.
     view->ShowProtectionSummary(true);
     view->ShowNotifications(count != 0);

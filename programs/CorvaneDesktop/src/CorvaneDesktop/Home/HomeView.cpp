@@ -3,6 +3,7 @@
 #include "CorvaneClient/MarkupFrame/MarkupFrameFactory.h"
 #include "CorvaneDesktop/Shell/FeatureState.h"
 #include "CorvaneDesktop/Shell/PageElement.h"
+#include "CorvaneServiceKernel/WarningRules.h"
 
 #include <boost/make_shared.hpp>
 
@@ -151,6 +152,22 @@ void Home::ShowEmailProtectionDisabled(bool show) {
     ShowElement(L"#home-email-protection-disabled-notification", show);
 }
 void Home::ShowSystemScanOld(bool show) { ShowElement(L"#home-system-scan-old", show); }
+
+// The items of the warnings of protection down, by the kind each notification stands for.
+void Home::RefuseHidingWarnings(const std::wstring& refusal) {
+    using CorvaneServiceKernel::NotificationType;
+    const std::pair<NotificationType::Enum, const wchar_t*> notifications[] = {
+        {NotificationType::DefinitionsOutOfDate, L"#home-definitions-out-of-date-menu-"},
+        {NotificationType::AutomaticDefinitionsUpdateDisabled, L"#home-automatic-definitions-update-disabled-menu-"},
+        {NotificationType::RealTimeProtectionDisabled, L"#home-real-time-protection-disabled-menu-"},
+        {NotificationType::EmailProtectionDisabled, L"#home-email-protection-disabled-notification-menu-"},
+        {NotificationType::SystemScanOld, L"#home-system-scan-old-menu-"}};
+    std::wstring items;
+    for (const auto& [type, prefix] : notifications)
+        if (CorvaneServiceKernel::WarningRules::ReportsProtectionDown(type))
+            items += (items.empty() ? L"" : L", ") + std::wstring(prefix) + L"remind-later, " + prefix + L"ignore";
+    View::RefuseHidingWarnings(Document(), L"", items, L"#home-notifications-administrator-only", refusal);
+}
 
 void Home::SetSystemScanOldText(const std::wstring& text) {
     PageElement(Document(), L"#home-system-scan-old-text").SetText(text);

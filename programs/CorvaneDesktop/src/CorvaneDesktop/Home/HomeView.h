@@ -42,6 +42,7 @@ class Home : public MarkupFrame::BaseView<MarkupFrame::FrameView, IHome> {
     void ShowRealTimeProtectionDisabled(bool show) override;
     void ShowEmailProtectionDisabled(bool show) override;
     void ShowSystemScanOld(bool show) override;
+    void RefuseHidingWarnings(const std::wstring& refusal) override;
     void SetSystemScanOldText(const std::wstring& text) override;
     void ShowPromo(bool show) override;
     void ShowNotice(bool show) override;

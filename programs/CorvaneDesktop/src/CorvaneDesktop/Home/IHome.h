@@ -114,6 +114,9 @@ class IHome : public IHomeBase, public IFeatureInstallOffers {
     virtual void ShowRealTimeProtectionDisabled(bool show) = 0;
     virtual void ShowEmailProtectionDisabled(bool show) = 0;
     virtual void ShowSystemScanOld(bool show) = 0;
+    // The notifications' menu items that hide a warning that protection is down refused (`refusal`, who may; empty
+    // offers them).
+    virtual void RefuseHidingWarnings(const std::wstring& refusal) = 0;
     // The words of that notice.
     virtual void SetSystemScanOldText(const std::wstring& text) = 0;
     virtual void ShowPromo(bool show) = 0;

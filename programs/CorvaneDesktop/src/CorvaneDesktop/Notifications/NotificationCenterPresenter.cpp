@@ -6,6 +6,7 @@
 #include "CorvaneDesktop/Main.h"
 #include "CorvaneDesktop/Scan/ScanStart.h"
 #include "CorvaneDesktop/Shell/AnnouncementOpening.h"
+#include "CorvaneDesktop/Shell/ProtectionSwitch.h"
 #include "CorvaneDesktop/Shell/RemoteCall.h"
 
 #include <array>
@@ -113,6 +114,7 @@ void NotificationCenter::AttachViewEvents(View::INotificationCenter& view) {
 void NotificationCenter::Update() {
     const boost::shared_ptr<View::INotificationCenter> view = GetView();
     if (!view || !CorvaneCommon::NotificationCenterServer::Instance()->Client()) return;
+    view->RefuseHidingWarnings(WarningHidingRefusal());
     // Every answer first: a call that fails leaves the whole list as it was, not half of it updated.
     std::array<bool, RowCount> shown{};
     std::array<bool, RowCount> postponed{};

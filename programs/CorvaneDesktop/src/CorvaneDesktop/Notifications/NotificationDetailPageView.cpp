@@ -2,6 +2,8 @@
 
 #include "CorvaneClient/MarkupFrame/MarkupFrameFactory.h"
 #include "CorvaneDesktop/Notifications/INotificationDetailPage.h"
+#include "CorvaneDesktop/Shell/FeatureState.h"
+#include "CorvaneServiceKernel/WarningRules.h"
 #include "MarkupFrame/ISelectElement.h"
 
 #include <boost/make_shared.hpp>
@@ -60,8 +62,19 @@ void NotificationDetailPage<NotificationDetailPageKind, Interface>::SelectStateC
     if (!element || !element->Matches(NotificationDetailSelector<NotificationDetailPageKind>(L"select"))) return;
     const boost::intrusive_ptr<MarkupFrame::ISelectElement> list = element->AsSelect();
     if (!list) return;
-    selectChanged_(Widened(list->SelectedValue()));
+    // A disabled entry is not the user's to choose, though a page's script could choose it.
+    const boost::intrusive_ptr<MarkupFrame::IElement> chosen = element->QuerySelector(L"option[selected]");
+    if (!(chosen && chosen->IsDisabled())) selectChanged_(Widened(list->SelectedValue()));
     list->SetSelectedValue(RestingEntry);
+}
+
+template <class NotificationDetailPageKind, class Interface>
+void NotificationDetailPage<NotificationDetailPageKind, Interface>::RefuseHidingWarnings(const std::wstring& refusal) {
+    if (!CorvaneServiceKernel::WarningRules::ReportsProtectionDown(
+            NotificationDetailKind<NotificationDetailPageKind>::Type))
+        return;
+    View::RefuseHidingWarnings(this->Document(), NotificationDetailSelector<NotificationDetailPageKind>(L"select"), L"",
+                               NotificationDetailSelector<NotificationDetailPageKind>(L"administrator-only"), refusal);
 }
 
 template class NotificationDetailPage<NotificationDetail::AutomaticDefinitionsUpdateDisabled>;

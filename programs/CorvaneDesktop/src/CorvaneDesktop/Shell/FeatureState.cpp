@@ -1,8 +1,12 @@
 #include "CorvaneDesktop/Shell/FeatureState.h"
 
 #include "CorvaneClient/MarkupFrame/PageElements.h"
+#include "CorvaneServiceKernel/WarningRules.h"
+#include "MarkupFrame/IElementList.h"
 
 #include <boost/algorithm/string/split.hpp>
+
+#include <cwchar>
 
 #include <initializer_list>
 #include <vector>
@@ -88,6 +92,31 @@ void ShowOptionSwitch(const boost::intrusive_ptr<MarkupFrame::IDocument>& docume
     const std::wstring offList = Selectors(page, feature, {L"off", L"disabled"});
     MarkupFrame::Detail::PageElements::Show(document, on ? onList : offList);
     MarkupFrame::Detail::PageElements::Hide(document, on ? offList : onList);
+}
+
+void RefuseHidingWarnings(const boost::intrusive_ptr<MarkupFrame::IDocument>& document, const std::wstring& lists,
+                          const std::wstring& items, const std::wstring& line, const std::wstring& refusal) {
+    if (!document) return;
+    const bool refused = !refusal.empty();
+    std::vector<std::wstring> selects;
+    boost::split(selects, lists, [](wchar_t c) { return c == L','; });
+    for (const std::wstring& select : selects) {
+        if (select.empty()) continue;
+        if (const boost::intrusive_ptr<MarkupFrame::IElementList> options =
+                document->QuerySelectorAll(select + L" option"))
+            while (const boost::intrusive_ptr<MarkupFrame::IElement> option = options->Next()) {
+                // An entry's value is the action it asks for; one without a number hides nothing.
+                const std::wstring value = option->GetAttribute("value");
+                wchar_t* end = nullptr;
+                const long action = std::wcstol(value.c_str(), &end, 10);
+                const bool hides = !value.empty() && *end == L'\0' &&
+                                   CorvaneServiceKernel::WarningRules::Hides(
+                                       static_cast<CorvaneServiceKernel::NotificationAction::Enum>(action));
+                option->SetDisabled(refused && hides);
+            }
+    }
+    if (!items.empty()) MarkupFrame::Detail::PageElements::SetDisabled(document, items, refused);
+    MarkupFrame::Detail::PageElements::SetNote(document, line, line, refusal);
 }
 
 void PageStandings::Show(const boost::intrusive_ptr<MarkupFrame::IDocument>& document, const std::wstring& feature,

@@ -45,6 +45,14 @@ void ShowOptionSwitch(const boost::intrusive_ptr<MarkupFrame::IDocument>& docume
 void ShowOptionSwitch(const boost::intrusive_ptr<MarkupFrame::IDocument>& document, const std::wstring& page,
                       const std::wstring& feature, bool on, const SwitchRefusals& refusals);
 
+// The ways to hide a warning that protection is down, as this user's standing refuses them (`refusal`, who may, by
+// the notification center's Action row; empty: every way offered): the entries of the lists `lists` whose actions
+// hide a warning (CorvaneServiceKernel::WarningRules::Hides, by the entries' values) and the menu items `items` are
+// disabled, and the line `line` says who may. The page names the lists and items of the warnings of protection down
+// (WarningRules::ReportsProtectionDown).
+void RefuseHidingWarnings(const boost::intrusive_ptr<MarkupFrame::IDocument>& document, const std::wstring& lists,
+                          const std::wstring& items, const std::wstring& line, const std::wstring& refusal);
+
 // What a page whose controls the user's standing may refuse takes from its presenter (the view keeps it in a
 // PageStandings): the refusals of a switch ("<feature>" of "#<page>-<feature>-...") and of a control ("#<control>").
 class IStandings {

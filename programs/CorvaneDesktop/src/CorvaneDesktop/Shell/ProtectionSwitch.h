@@ -46,6 +46,13 @@ std::wstring RefusalOf(const char* what) {
                : CorvaneCommon::CallerStanding::OnlyAnAdministratorCan(CorvaneCommon::Translate(what));
 }
 
+// What the line beside the ways to hide a warning that protection is down says when this user's standing refuses
+// them (the notification center's Action row, AdministratorIf(HidesProtectionDown)); empty when the user may.
+inline std::wstring WarningHidingRefusal() {
+    return RefusalOf<CorvaneServiceKernel::IRpcNotificationCenter::Method::Action>(
+        "put off, ignore or dismiss a warning that protection is down");
+}
+
 // Asks for a feature's installation: the installed products that conflict with the suite first; none, and the
 // main window shows the installation confirmation (which knows from the page's own events which feature was
 // asked for), else the compatibility list with them. Nothing without the main window or the connection; nothing

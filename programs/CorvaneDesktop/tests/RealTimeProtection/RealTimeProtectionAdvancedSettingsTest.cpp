@@ -224,9 +224,11 @@ TEST_F(RealTimeProtectionAdvancedSettingsTest, TheCostlyScansAskFirstAndOnlyThei
 // For a user who is no administrator, each setting's switch offers only the way its row lets that user take, and
 // says who may of the other: a scan that is on is not to be turned off (AdministratorIf(SwitchesOff)), one that is
 // off may be turned on; smart scan is an administrator's either way (Administrator); the file size limit, off, is not
-// to be switched on (AdministratorIf(SwitchesOn)), and its size is not to be chosen. A refused way sends nothing.
+// to be switched on (AdministratorIf(SwitchesOn)), and its size is not to be chosen; of the actions on a detection
+// only those that take the file away (AdministratorIf(LeavesDetections)). A refused way sends nothing.
 TEST_F(RealTimeProtectionAdvancedSettingsTest, AUserWhoIsNoAdministratorIsOfferedOnlyTheWaysTheRowsLetThemTake) {
     fake_->Reply<IRpcApplication::Method::CallerIsAdministrator>(false);
+    fake_->Reply<IRpcRealTimeProtection::Method::ScanAction>(ScanAction::QuarMove);
     fake_->Reply<IRpcRealTimeProtection::Method::DeepScan::Of<bool()>>(true);
     fake_->Reply<IRpcRealTimeProtection::Method::ScanBootSectors::Of<bool()>>(false);
     fake_->Reply<IRpcRealTimeProtection::Method::SmartScan::Of<bool()>>(false);
@@ -260,6 +262,21 @@ TEST_F(RealTimeProtectionAdvancedSettingsTest, AUserWhoIsNoAdministratorIsOffere
     EXPECT_FALSE(Click(L"deep-scan-enabled"));
     EXPECT_TRUE(Click(L"scan-boot-sectors-disabled"));
     EXPECT_EQ(Sent(), (std::vector<std::string>{"ScanBootSectors true"}));
+
+    std::string refused;
+    const auto options = control(L"action")->QuerySelectorAll(L"option");
+    while (const auto option = options->Next())
+        if (option->IsDisabled()) refused += StringHelper::ToNarrow(option->GetAttribute("value"));
+    EXPECT_EQ(refused, "3") << "disinfection leaves the detection";
+    EXPECT_EQ(control(L"action-administrator-only")->GetText(),
+              L"Only an administrator of this computer can choose an action that leaves a detected file where it is.");
+    using SetAction = IRpcRealTimeProtection::Method::ScanAction::Of<void(ScanAction::Enum)>;
+    // Chosen all the same (as a page's script could): nothing is sent, and the list shows the service's action.
+    Choose(ScanAction::Disinfect);
+    EXPECT_EQ(CountCalls<SetAction>(), 0u);
+    EXPECT_EQ(ListedAction(), ScanAction::QuarMove);
+    ASSERT_TRUE(Choose(ScanAction::Delete));
+    EXPECT_EQ(ArgumentsOf<SetAction>(), (std::vector<std::tuple<ScanAction::Enum>>{{ScanAction::Delete}}));
 }
 
 TEST_F(RealTimeProtectionAdvancedSettingsTest, BytesAreShownAsWholeMegabytes) {

@@ -72,11 +72,8 @@ void EmailProtection::RefuseLowerLevels(const std::wstring& refusal) {
 void EmailProtection::OfferLevels() {
     const boost::intrusive_ptr<MarkupFrame::IDocument> document = Document();
     if (!document) return;
-    if (const boost::intrusive_ptr<MarkupFrame::IElementList> options =
-            document->QuerySelectorAll(std::wstring(LevelSelect) + L" option"))
-        while (const boost::intrusive_ptr<MarkupFrame::IElement> option = options->Next())
-            option->SetDisabled(!lowerLevelsRefusal_.empty() && level_ >= 0 &&
-                                std::stoi(option->GetAttribute("value")) < level_);
+    const bool refused = !lowerLevelsRefusal_.empty() && level_ >= 0;
+    DisableEntries(document, LevelSelect, [this, refused](long level) { return refused && level < level_; });
     MarkupFrame::Detail::PageElements::SetNote(
         document, L"#email-protection-protection-level-select-administrator-only",
         L"#email-protection-protection-level-select-administrator-only", lowerLevelsRefusal_);
@@ -106,8 +103,8 @@ void EmailProtection::SetProtectionLevel(std::int32_t level) {
 
 void EmailProtection::SelectStateChanged(boost::intrusive_ptr<MarkupFrame::IElement> element) {
     if (!element || !element->Matches(LevelSelect)) return;
-    if (const boost::intrusive_ptr<MarkupFrame::ISelectElement> list = element->AsSelect())
-        levelChanged_(list->SelectedValue());
+    // A refused level chosen all the same: the list goes back to the one the service holds.
+    if (const boost::optional<std::int32_t> level = ChosenEntry(element, level_)) levelChanged_(*level);
 }
 
 }  // namespace View

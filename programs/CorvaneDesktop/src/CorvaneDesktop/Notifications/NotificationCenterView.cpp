@@ -117,11 +117,8 @@ void NotificationCenter::SelectStateChanged(boost::intrusive_ptr<MarkupFrame::IE
         if (!element->Matches(Selects[select])) continue;
         const boost::intrusive_ptr<MarkupFrame::ISelectElement> list = element->AsSelect();
         if (!list) return;
-        // A disabled entry is not the user's to choose, though a page's script could choose it.
-        const boost::intrusive_ptr<MarkupFrame::IElement> chosen = element->QuerySelector(L"option[selected]");
-        const std::int32_t index = list->SelectedValue();
-        if (!(chosen && chosen->IsDisabled()))
-            selected_[select](static_cast<std::uint64_t>(static_cast<std::int64_t>(index)));
+        if (const boost::optional<std::int32_t> index = ChosenEntry(element, 0))
+            selected_[select](static_cast<std::uint64_t>(static_cast<std::int64_t>(*index)));
         // The resting entry again, so that the same choice made twice is heard twice.
         list->SetSelectedValue(0);
         return;

@@ -62,9 +62,7 @@ void NotificationDetailPage<NotificationDetailPageKind, Interface>::SelectStateC
     if (!element || !element->Matches(NotificationDetailSelector<NotificationDetailPageKind>(L"select"))) return;
     const boost::intrusive_ptr<MarkupFrame::ISelectElement> list = element->AsSelect();
     if (!list) return;
-    // A disabled entry is not the user's to choose, though a page's script could choose it.
-    const boost::intrusive_ptr<MarkupFrame::IElement> chosen = element->QuerySelector(L"option[selected]");
-    if (!(chosen && chosen->IsDisabled())) selectChanged_(Widened(list->SelectedValue()));
+    if (const boost::optional<std::int32_t> entry = ChosenEntry(element, RestingEntry)) selectChanged_(Widened(*entry));
     list->SetSelectedValue(RestingEntry);
 }
 

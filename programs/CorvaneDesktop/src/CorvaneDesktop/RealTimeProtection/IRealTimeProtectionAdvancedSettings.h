@@ -47,6 +47,9 @@ class IRealTimeProtectionAdvancedSettings : public IRealTimeProtectionAdvancedSe
     // The user chose another entry of the action list (its number); not raised by ScanActionState.
     virtual boost::signals2::connection ConnectActionChanged(const ActionSlot& slot) = 0;
     virtual void ScanActionState(std::int32_t action) = 0;
+    // The actions that leave a detected file where it is refused in the action list (`refusal`, who may, by the
+    // ScanAction row; empty offers every action).
+    virtual void RefuseActionsLeavingDetections(const std::wstring& refusal) = 0;
     virtual void ScanArchivedFilesState(bool on) = 0;
     virtual void ScanEmailsState(bool on) = 0;
     virtual void DeepScanState(bool on) = 0;

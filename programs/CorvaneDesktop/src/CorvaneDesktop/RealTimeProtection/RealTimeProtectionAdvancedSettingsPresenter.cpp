@@ -193,8 +193,14 @@ void RealTimeProtectionAdvancedSettings::UpdateScanAction() {
     const auto client = RealTimeProtectionAdvancedSettingsConnection::Instance()->Client();
     if (!client) return;
     const CorvaneAntiMalwareEngine::ScanAction::Enum action = client->ScanAction();
-    if (const boost::shared_ptr<View::IRealTimeProtectionAdvancedSettings> view = GetView())
-        view->ScanActionState(static_cast<std::int32_t>(action));
+    const boost::shared_ptr<View::IRealTimeProtectionAdvancedSettings> view = GetView();
+    if (!view) return;
+    // Quarantine and deletion are everyone's; an action that leaves a detection an administrator's, by its row
+    // (AdministratorIf(LeavesDetections)).
+    view->RefuseActionsLeavingDetections(
+        RefusalOf<CorvaneServiceKernel::IRpcRealTimeProtection::Method::ScanAction::Of<void(
+            CorvaneAntiMalwareEngine::ScanAction::Enum)>>("choose an action that leaves a detected file where it is"));
+    view->ScanActionState(static_cast<std::int32_t>(action));
 }
 
 void RealTimeProtectionAdvancedSettings::OnActionChanged(std::int32_t action) {

@@ -1,8 +1,10 @@
 #include "CorvaneDesktop/RealTimeProtection/RealTimeProtectionAdvancedSettingsView.h"
 
 #include "CorvaneClient/MarkupFrame/MarkupFrameFactory.h"
+#include "CorvaneClient/MarkupFrame/PageElements.h"
 #include "CorvaneDesktop/Shell/FeatureState.h"
 #include "CorvaneDesktop/Shell/PageElement.h"
+#include "CorvaneServiceKernel/DetectionRules.h"
 #include "MarkupFrame/ISelectElement.h"
 
 #include <boost/make_shared.hpp>
@@ -127,12 +129,23 @@ boost::signals2::connection RealTimeProtectionAdvancedSettings::ConnectActionCha
 }
 
 void RealTimeProtectionAdvancedSettings::ScanActionState(std::int32_t action) {
+    action_ = action;
     const boost::intrusive_ptr<MarkupFrame::IDocument> document = Document();
     if (!document) return;
     if (const boost::intrusive_ptr<MarkupFrame::IElement> element =
             document->QuerySelector(RealTimeProtectionAdvancedSettingsAction))
         if (const boost::intrusive_ptr<MarkupFrame::ISelectElement> list = element->AsSelect())
             list->SetSelectedValue(action);
+}
+
+void RealTimeProtectionAdvancedSettings::RefuseActionsLeavingDetections(const std::wstring& refusal) {
+    const bool refused = !refusal.empty();
+    DisableEntries(Document(), RealTimeProtectionAdvancedSettingsAction, [refused](long action) {
+        return refused && CorvaneServiceKernel::DetectionRules::LeavesDetections(
+                              static_cast<CorvaneAntiMalwareEngine::ScanAction::Enum>(action));
+    });
+    const std::wstring line = std::wstring(RealTimeProtectionAdvancedSettingsAction) + L"-administrator-only";
+    MarkupFrame::Detail::PageElements::SetNote(Document(), line, line, refusal);
 }
 
 void RealTimeProtectionAdvancedSettings::ShowSetting(const wchar_t* setting, bool on) {
@@ -162,8 +175,8 @@ void RealTimeProtectionAdvancedSettings::FileSizeLimitState(bool on) {
 
 void RealTimeProtectionAdvancedSettings::SelectStateChanged(boost::intrusive_ptr<MarkupFrame::IElement> element) {
     if (!element || !element->Matches(RealTimeProtectionAdvancedSettingsAction)) return;
-    if (const boost::intrusive_ptr<MarkupFrame::ISelectElement> list = element->AsSelect())
-        actionChanged_(list->SelectedValue());
+    // A refused action chosen all the same: the list goes back to the one the service holds.
+    if (const boost::optional<std::int32_t> action = ChosenEntry(element, action_)) actionChanged_(*action);
 }
 
 }  // namespace View

@@ -39,6 +39,7 @@ class RealTimeProtectionAdvancedSettings
     boost::signals2::connection ConnectActionChanged(const ActionSlot& slot) override;
 
     void ScanActionState(std::int32_t action) override;
+    void RefuseActionsLeavingDetections(const std::wstring& refusal) override;
     void ScanArchivedFilesState(bool on) override;
     void ScanEmailsState(bool on) override;
     void DeepScanState(bool on) override;
@@ -55,6 +56,7 @@ class RealTimeProtectionAdvancedSettings
     void ShowSetting(const wchar_t* setting, bool on);
 
     boost::signals2::signal<void(std::int32_t)> actionChanged_;
+    std::int32_t action_ = -1;  // the action the list shows, as the service holds it
     PageStandings standings_{L"real-time-protection-advanced-settings"};
 };
 

@@ -3,6 +3,7 @@
 #include "CorvaneClient/MarkupFrame/PageElements.h"
 #include "CorvaneServiceKernel/WarningRules.h"
 #include "MarkupFrame/IElementList.h"
+#include "MarkupFrame/ISelectElement.h"
 
 #include <boost/algorithm/string/split.hpp>
 
@@ -94,27 +95,44 @@ void ShowOptionSwitch(const boost::intrusive_ptr<MarkupFrame::IDocument>& docume
     MarkupFrame::Detail::PageElements::Hide(document, on ? offList : onList);
 }
 
+void DisableEntries(const boost::intrusive_ptr<MarkupFrame::IDocument>& document, const std::wstring& selects,
+                    const std::function<bool(long)>& refused) {
+    if (!document) return;
+    std::vector<std::wstring> lists;
+    boost::split(lists, selects, [](wchar_t c) { return c == L','; });
+    for (const std::wstring& select : lists) {
+        if (select.empty()) continue;
+        const boost::intrusive_ptr<MarkupFrame::IElementList> options = document->QuerySelectorAll(select + L" option");
+        if (!options) continue;
+        while (const boost::intrusive_ptr<MarkupFrame::IElement> option = options->Next()) {
+            const std::wstring value = option->GetAttribute("value");
+            wchar_t* end = nullptr;
+            const long number = std::wcstol(value.c_str(), &end, 10);
+            option->SetDisabled(!value.empty() && *end == L'\0' && refused(number));
+        }
+    }
+}
+
+boost::optional<std::int32_t> ChosenEntry(const boost::intrusive_ptr<MarkupFrame::IElement>& list, std::int32_t shown) {
+    const boost::intrusive_ptr<MarkupFrame::ISelectElement> select = list ? list->AsSelect() : nullptr;
+    if (!select) return boost::none;
+    const boost::intrusive_ptr<MarkupFrame::IElement> chosen = list->QuerySelector(L"option[selected]");
+    if (chosen && chosen->IsDisabled()) {
+        select->SetSelectedValue(shown);
+        return boost::none;
+    }
+    return select->SelectedValue();
+}
+
 void RefuseHidingWarnings(const boost::intrusive_ptr<MarkupFrame::IDocument>& document, const std::wstring& lists,
                           const std::wstring& items, const std::wstring& line, const std::wstring& refusal) {
     if (!document) return;
     const bool refused = !refusal.empty();
-    std::vector<std::wstring> selects;
-    boost::split(selects, lists, [](wchar_t c) { return c == L','; });
-    for (const std::wstring& select : selects) {
-        if (select.empty()) continue;
-        if (const boost::intrusive_ptr<MarkupFrame::IElementList> options =
-                document->QuerySelectorAll(select + L" option"))
-            while (const boost::intrusive_ptr<MarkupFrame::IElement> option = options->Next()) {
-                // An entry's value is the action it asks for; one without a number hides nothing.
-                const std::wstring value = option->GetAttribute("value");
-                wchar_t* end = nullptr;
-                const long action = std::wcstol(value.c_str(), &end, 10);
-                const bool hides = !value.empty() && *end == L'\0' &&
-                                   CorvaneServiceKernel::WarningRules::Hides(
-                                       static_cast<CorvaneServiceKernel::NotificationAction::Enum>(action));
-                option->SetDisabled(refused && hides);
-            }
-    }
+    // An entry's value is the action it asks for.
+    DisableEntries(document, lists, [refused](long action) {
+        return refused && CorvaneServiceKernel::WarningRules::Hides(
+                              static_cast<CorvaneServiceKernel::NotificationAction::Enum>(action));
+    });
     if (!items.empty()) MarkupFrame::Detail::PageElements::SetDisabled(document, items, refused);
     MarkupFrame::Detail::PageElements::SetNote(document, line, line, refusal);
 }

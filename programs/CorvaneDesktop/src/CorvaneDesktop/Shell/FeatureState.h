@@ -1,10 +1,13 @@
 #pragma once
 
 #include "MarkupFrame/IDocument.h"
+#include "MarkupFrame/IElement.h"
 
 #include <boost/intrusive_ptr.hpp>
+#include <boost/optional.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -44,6 +47,15 @@ void ShowOptionSwitch(const boost::intrusive_ptr<MarkupFrame::IDocument>& docume
 // The same with the user's standing, as for a feature switch.
 void ShowOptionSwitch(const boost::intrusive_ptr<MarkupFrame::IDocument>& document, const std::wstring& page,
                       const std::wstring& feature, bool on, const SwitchRefusals& refusals);
+
+// Each entry of the drop-down lists `selects` (selectors joined by ",") disabled when `refused` says so of its value
+// (its "value" attribute read as a number), offered otherwise; an entry without a number is offered. Nothing happens
+// before the page has loaded.
+void DisableEntries(const boost::intrusive_ptr<MarkupFrame::IDocument>& document, const std::wstring& selects,
+                    const std::function<bool(long)>& refused);
+// The value of the entry chosen in the drop-down list `list`; none for a disabled entry (not the user's to choose,
+// though a page's script could choose it), the list then showing the entry of value `shown` again, nor without a list.
+boost::optional<std::int32_t> ChosenEntry(const boost::intrusive_ptr<MarkupFrame::IElement>& list, std::int32_t shown);
 
 // The ways to hide a warning that protection is down, as this user's standing refuses them (`refusal`, who may, by
 // the notification center's Action row; empty: every way offered): the entries of the lists `lists` whose actions

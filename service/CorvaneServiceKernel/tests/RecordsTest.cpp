@@ -169,7 +169,7 @@ auto WireFields(const Kernel::ScannerProgress& r) {
 auto WireFields(const Kernel::ScannerHistoryReport& r) {
     return std::tie(r.Id, r.ScanMode, r.ScanType, r.StartTime, r.EndTime, r.NotReadableByCaller, r.End, r.FilesScanned,
                     r.PathsNotScanned, r.ThreatsNotShown, r.PathsNotShown, r.ArchivesNotOpened, r.Fates, r.NotJudged,
-                    r.NotShownFates, r.Failure, r.StartedBy);
+                    r.NotShownFates, r.Failure, r.NotJudgedByEngine, r.StartedBy);
 }
 auto WireFields(const Kernel::ScannerHistoryInfectedObject& r) {
     return std::tie(r.Id, r.ObjectType, r.ObjectPath, r.ExtraText, r.ObjectStatus, r.ThreatType, r.ThreatName,
@@ -365,6 +365,7 @@ Kernel::ScannerHistoryReport Sample() {
     r.NotJudged = 0x5152535455565758ull;
     r.NotShownFates = {61, 62, 63, 64, 65, 66};
     r.Failure = L"the scan's report could not be stored: the service's data disk is full";
+    r.NotJudgedByEngine = 0x7172737475767778ull;
     r.StartedBy = 1000;
     return r;
 }
@@ -751,6 +752,7 @@ INSTANTIATE_TEST_SUITE_P(
                         .U64(0)
                         .Fates(0)
                         .Text("")
+                        .U64(0)
                         .U32(0xFFFFFFFEu)},
         // A clean file with action None, not a virus with action Default.
         DefaultCase{"ScannerHistoryInfectedObject", EncodeDefault<Kernel::ScannerHistoryInfectedObject>(),

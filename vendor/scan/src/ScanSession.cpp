@@ -686,13 +686,7 @@ std::int32_t ScanSession::ScanThroughReads(int descriptor, std::size_t size) {
 std::int32_t ScanSession::RunInWorker(Channel::Work work, int descriptor, std::size_t size, int aging,
                                       const std::string& name, const void* data) {
     EngineProcesses::Lease worker = engine_->Processes().Acquire();
-    if (!worker) {
-        EngineLog::Get().Write(EngineLog::Error,
-                               "no scanning process could be had. path=" + ToUtf8(request_.reportedPath));
-        engineError_ = true;
-        errorName_ = "NoWorker";
-        return Finish(CL_EREAD);
-    }
+    if (!worker) return NotJudgedByEngine("no scanning process could be had", true);
     const cl_scan_options options = ScanOptionsOf(settings_.options);
     Channel::Writer order(Channel::Kind::Scan);
     order.Number(static_cast<std::int64_t>(work)).Number(static_cast<std::int64_t>(size)).Number(aging);
@@ -781,6 +775,7 @@ std::int32_t ScanSession::RunInWorker(Channel::Work work, int descriptor, std::s
                 const bool unmapped = reader.Number() != 0;
                 if (!reader.Ok()) break;
                 worker.Release();  // idle again before the last reports are made
+                engine_->Processes().NoteJudged();
                 if (unmapped) return THREAT_SCANNER_NO_MEMORY;
                 return Finish(result);
             }
@@ -798,14 +793,27 @@ std::int32_t ScanSession::RunInWorker(Channel::Work work, int descriptor, std::s
         }
         if (answered && !Channel::Send(socket, Channel::Writer(Channel::Kind::Answer).Number(answer))) break;
     }
+    const pid_t pid = worker.Pid();
+    if (worker.Lose()) return NotJudgedByEngine("its scanning process ended with the engine host", true);
     // Ending a worker that went on after its stop is the stop working, not a fault of the engine.
     EngineLog::Get().Write(stoppedAt && Stopped() ? EngineLog::Warning : EngineLog::Error,
-                           std::string("a scanning process ") + lostBecause + ". pid=" + std::to_string(worker.Pid()) +
+                           std::string("a scanning process ") + lostBecause + ". pid=" + std::to_string(pid) +
                                ". path=" + ToUtf8(request_.reportedPath));
-    worker.Lose();
-    worker.Release();
+    return NotJudgedByEngine("WorkerLost", false);
+}
+
+std::int32_t ScanSession::NotJudgedByEngine(const std::string& why, bool engineStopped) {
     engineError_ = true;
-    errorName_ = "WorkerLost";
+    engineFailed_ = true;
+    engineStopped_ = engineStopped;
+    errorName_ = engineStopped ? "EngineStopped" : why;
+    if (engineStopped && engine_->Processes().NoteNotJudged()) {
+        const std::string failure = engine_->Processes().Failure();
+        EngineLog::Get().Write(
+            EngineLog::Error,
+            "the engine could not judge an object: " + why + (failure.empty() ? std::string() : "; " + failure) +
+                ". The next ones are counted until it judges again. path=" + ToUtf8(request_.reportedPath));
+    }
     return Finish(CL_EREAD);
 }
 
@@ -849,7 +857,7 @@ std::int32_t ScanSession::Finish(cl_error_t scanResult) {
                                   scanResult != CL_EMAXFILES;
         if (engineError_ || failedResult) {
             report.status = THREAT_SCANNER_STATUS_SCAN_FAILED;
-            report.scanFlags |= THREAT_SCANNER_SCAN_FLAG_READ_FAILED;
+            if (!engineFailed_) report.scanFlags |= THREAT_SCANNER_SCAN_FLAG_READ_FAILED;
         } else if (limited) {
             report.status = THREAT_SCANNER_STATUS_SCAN_FAILED;
         } else if (root.passwordProtected || innerPasswordProtected_) {
@@ -859,7 +867,11 @@ std::int32_t ScanSession::Finish(cl_error_t scanResult) {
     if (limitExceeded_ || root.limitExceeded)
         report.scanFlags |= THREAT_SCANNER_SCAN_FLAG_LIMIT_EXCEEDED | LimitFlag(limitName_);
     if (archiveNotOpened_) report.scanFlags |= THREAT_SCANNER_SCAN_FLAG_ARCHIVE_NOT_OPENED;
-    if (limitExceeded_ || root.limitExceeded || engineError_)
+    if (engineFailed_)
+        report.scanFlags |=
+            THREAT_SCANNER_SCAN_FLAG_ENGINE_FAILED | (engineStopped_ ? THREAT_SCANNER_SCAN_FLAG_ENGINE_STOPPED : 0);
+    // An object the stopped engine could not judge was logged, or counted, where it was found.
+    if (limitExceeded_ || root.limitExceeded || (engineError_ && !engineStopped_))
         EngineLog::Get().Write(EngineLog::Warning, "not fully scanned: " +
                                                        (!limitName_.empty()   ? limitName_
                                                         : !errorName_.empty() ? errorName_

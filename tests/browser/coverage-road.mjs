@@ -13,7 +13,9 @@
 //                 ends with why it failed; a folder and an extension excluded, and nobody's report deleted, each
 //                 refused and told where it was asked for, the list left as it was.
 //   names         a folder named with a right-to-left override and a control character reads on the exclusions
-//                 page as on the custom scan page; a folder excluded with a detour is listed without it
+//                 page as on the custom scan page; a folder excluded with a detour is listed without it; a folder
+//                 that is not there, named with the override, and a file are each asked about by the name the scan
+//                 paths show, the file called a file
 //   file-manager  a file manager's scan of the excluded folder, which the service turns down, shows its reason in
 //                 the desktop.
 //   large-program a deep custom scan of a folder holding the test file and a program larger than the engine scans
@@ -260,6 +262,28 @@ async function namesRoad() {
     if ((await excludedCells.allTextContents()).some((cell) => cell.includes('..')))
         throw new StepFailure('a path with its detour is listed');
     await snap('exclusion-listed-plain');
+    // What is not a folder is asked about first, named as the scan paths show it: a folder that is not there, named
+    // with the override, reads escaped with the sentence the right way round; a file (the test's notes.txt in the
+    // plain folder) is called a file, never "not there". Each answered No, and nothing is listed.
+    const parent = plain.slice(0, plain.lastIndexOf('/'));
+    const questions = [
+        { chosen: `${parent}/gone\u202Egnp.exe`, title: 'Exclude a folder that is not there?',
+          told: `${parent}/gone\\u202Egnp.exe is not there. Excluding it excludes nothing now`, name: 'not-there' },
+        { chosen: `${plain}/notes.txt`, title: 'Exclude a file?',
+          told: `${plain}/notes.txt is a file, not a folder. Excluding it leaves that file unscanned.`, name: 'a-file' },
+    ];
+    for (const question of questions) {
+        step = `the question about ${question.name}`;
+        await chooseFolder('#scan-computer-manage-exclusions-add-path', question.chosen);
+        await messageSays(question.told, `the question about ${question.name}`);
+        await textIs('#message-box-title', question.title, `the title of the question about ${question.name}`);
+        await snap(`exclude-${question.name}-asked-as-named`);
+        await at('#message-box-right').click();
+        await until('the question is still shown', async () => !(await at('#message-box').isVisible()));
+        if ((await excludedCells.allTextContents()).some((cell) => cell.includes(question.name === 'a-file'
+                                                                                     ? 'notes.txt' : 'gone')))
+            throw new StepFailure(`${question.chosen} is listed after No`);
+    }
 }
 
 async function pauseRoad() {

@@ -1226,10 +1226,9 @@ TEST_F(HomeTest, TheOldScanNoticeNeverSaysForAWhileOfAComputerNeverScanned) {
         const wchar_t* notice;
     } rows[] = {
         {"never scanned", L"", {}, L"Your computer has not been scanned yet"},
-        {"only a custom scan of a folder",
-         L"",
-         {report(CorvaneCommon::ScanType::Custom, ScannerHistoryReport::Whole)},
-         L"Your computer has not been scanned yet"},
+        {"five custom scans of folders", L"",
+         std::vector<ScannerHistoryReport>(5, report(CorvaneCommon::ScanType::Custom, ScannerHistoryReport::Whole)),
+         L"Only folders you chose have been scanned, never your whole computer"},
         {"only a stopped quick scan",
          L"",
          {report(CorvaneCommon::ScanType::Custom, ScannerHistoryReport::Whole),

@@ -22,7 +22,7 @@
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { join } from 'node:path';
-import { StepFailure, actAndAwaitSnapshot, expectPageFitsWindow, firstVisible, headerTexts, launchChromium, masked,
+import { StepFailure, actAndAwaitSnapshot, expectPageFitsWindow, expectShortWordsWhole, firstVisible, headerTexts, launchChromium, masked,
          readAddress, readWhileShown, recordWhileShown, recorded, requestOfTheTest, stepTimeout,
          until } from './view.mjs';
 
@@ -266,6 +266,16 @@ try {
                 async () => `it says "${await text('#scan-summary-verdict')}"`);
     await snap('summary');
     await expectPageFitsWindow(page, 'the scan summary');
+    // In a narrow window the paths wrap anywhere, and the column heads, the threats' type, the window's title and its
+    // buttons stay whole words.
+    step = 'the summary in a narrow window';
+    await page.setViewportSize({ width: 560, height: 900 });
+    await expectPageFitsWindow(page, 'the scan summary in a narrow window');
+    await expectShortWordsWhole(page, 'the scan summary in a narrow window',
+                                '#scan-summary-result-table th, #scan-summary-result-table td:first-child, ' +
+                                '#application-title, #application-header button');
+    await snap('summary-narrow');
+    await page.setViewportSize({ width: 1280, height: 900 });
 
     step = 'the action for all shows its caption as its first entry, which nobody can choose and no entry repeats';
     const forAll = await at('#scan-summary-set-action-to-all').evaluate((list) => ({

@@ -347,6 +347,9 @@ try {
         await until(`the tray's pop-up does not say "${wanted}"`,
                     async () => ((await count.textContent()) ?? '').trim() === wanted,
                     async () => `it says "${((await count.textContent().catch(() => '')) ?? '').trim()}"`);
+        // It asks nothing of a user whose computer has just held threats.
+        const asked = ((await tray.locator('#corvane-window').textContent()) ?? '').match(/Like us|Review us|Tell others/g);
+        if (asked) throw new StepFailure(`the tray's pop-up asks "${asked.join('", "')}" after a clean of threats`);
         shot += 1;
         await tray.screenshot({ path: join(screenshots, `${String(shot).padStart(2, '0')}-tray-threats-blocked.png`), fullPage: true });
         await tray.close();

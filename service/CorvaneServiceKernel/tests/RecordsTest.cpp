@@ -195,7 +195,7 @@ auto WireFields(const Kernel::Adapter& r) { return std::tie(r.Name, r.FriendlyNa
 auto WireFields(const History::Record& r) { return std::tie(r.Id, r.Type, r.Time, r.ObjectId); }
 auto WireFields(const History::RTPInfectedObject& r) {
     return std::tie(r.Id, r.InnerObject, r.ObjectPath, r.ObjectStatus, r.ObjectType, r.ParentContainers, r.ScanAction,
-                    r.ThreatName, r.ThreatType, r.Detections, r.Summary);
+                    r.ThreatName, r.ThreatType, r.Detections, r.Summary, r.NotCleanedReason, r.OtherNamespace);
 }
 auto WireFields(const History::AvcEngineExploit& r) {
     return std::tie(r.Id, r.ImagePath, r.Pid, r.Action, r.BlamedModule, r.ExploitName, r.ExploitedModule, r.IsExploited,
@@ -516,6 +516,8 @@ History::RTPInfectedObject Sample() {
     r.ScanAction = Engine::ScanAction::Rename;
     r.Detections = 0x123456789;
     r.Summary = true;
+    r.NotCleanedReason = History::NotCleaned::QueueFull;
+    r.OtherNamespace = true;
     return r;
 }
 
@@ -774,9 +776,22 @@ INSTANTIATE_TEST_SUITE_P(
                     Bytes().I32(0).U32(0).I32(3).I32(3).Text("").U32(0).U32(0).U32(0).Text("")},
         DefaultCase{"Adapter", EncodeDefault<Kernel::Adapter>(), Bytes().Text("").Text("").Text("")},
         DefaultCase{"Record", EncodeDefault<History::Record>(), Bytes().I32(0).I32(2).Text("").I32(0)},
-        // One detection, no summary.
+        // One detection, no summary, no reason it was not cleaned, a name of the service's own namespace.
         DefaultCase{"RTPInfectedObject", EncodeDefault<History::RTPInfectedObject>(),
-                    Bytes().I32(0).Text("").Text("").I32(1).I32(0).Text("").I32(1).Text("").I32(0).U64(1).Bool(false)},
+                    Bytes()
+                        .I32(0)
+                        .Text("")
+                        .Text("")
+                        .I32(1)
+                        .I32(0)
+                        .Text("")
+                        .I32(1)
+                        .Text("")
+                        .I32(0)
+                        .U64(1)
+                        .Bool(false)
+                        .I32(0)
+                        .Bool(false)},
         // Action KillProcess.
         DefaultCase{"AvcEngineExploit", EncodeDefault<History::AvcEngineExploit>(),
                     Bytes().I32(0).Text("").U32(0).I32(2).Text("").Text("").Text("").Bool(false).Bool(false)},
@@ -818,6 +833,8 @@ TEST(WireOrder, RTPInfectedObjectSendsItsMembersAfterIdInTheOrderOfTheirNames) {
                   .I32(5)                 // ThreatType Dialer
                   .U64(0x123456789)       // Detections, a later member
                   .Bool(true)             // Summary, a later member
+                  .I32(2)                 // NotCleanedReason QueueFull, a later member
+                  .Bool(true)             // OtherNamespace, a later member
                   .Hex());
 }
 

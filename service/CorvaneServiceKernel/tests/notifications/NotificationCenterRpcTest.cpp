@@ -133,6 +133,7 @@ TEST_F(NotificationCenterTest, ModuleSignalsRaisedDuringTearDownReachNothingGone
                 updater->Announce();
             }
         });
+        // The module's thread emits for a while before the object goes: the time is what the test sets up.
         std::this_thread::sleep_for(std::chrono::microseconds(200));
         object.reset();
         stop = true;

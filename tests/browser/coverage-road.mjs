@@ -10,10 +10,12 @@
 //   pause         Pause while the engine's workers are held in the middle of their objects shows "Pausing…" within
 //                 1 s; Stop then ends the scan within 5 s, "Scan stopped".
 //   refusals      (a desktop of nobody) the reset not offered, with who may; a clean of a file nobody may not remove
-//                 ends with why it failed; a folder and an extension excluded, and nobody's report deleted, each
-//                 refused and told where it was asked for, the list left as it was.
+//                 ends with why it failed; excluding a folder or an extension and deleting nobody's report not
+//                 offered, each control disabled with who may, the lists left as they were.
 //   names         a folder named with a right-to-left override and a control character reads on the exclusions
-//                 page as on the custom scan page; a folder excluded with a detour is listed without it
+//                 page as on the custom scan page; a folder excluded with a detour is listed without it; a folder
+//                 that is not there, named with the override, and a file are each asked about by the name the scan
+//                 paths show, the file called a file
 //   file-manager  a file manager's scan of the excluded folder, which the service turns down, shows its reason in
 //                 the desktop.
 //   large-program a deep custom scan of a folder holding the test file and a program larger than the engine scans
@@ -260,6 +262,28 @@ async function namesRoad() {
     if ((await excludedCells.allTextContents()).some((cell) => cell.includes('..')))
         throw new StepFailure('a path with its detour is listed');
     await snap('exclusion-listed-plain');
+    // What is not a folder is asked about first, named as the scan paths show it: a folder that is not there, named
+    // with the override, reads escaped with the sentence the right way round; a file (the test's notes.txt in the
+    // plain folder) is called a file, never "not there". Each answered No, and nothing is listed.
+    const parent = plain.slice(0, plain.lastIndexOf('/'));
+    const questions = [
+        { chosen: `${parent}/gone\u202Egnp.exe`, title: 'Exclude a folder that is not there?',
+          told: `${parent}/gone\\u202Egnp.exe is not there. Excluding it excludes nothing now`, name: 'not-there' },
+        { chosen: `${plain}/notes.txt`, title: 'Exclude a file?',
+          told: `${plain}/notes.txt is a file, not a folder. Excluding it leaves that file unscanned.`, name: 'a-file' },
+    ];
+    for (const question of questions) {
+        step = `the question about ${question.name}`;
+        await chooseFolder('#scan-computer-manage-exclusions-add-path', question.chosen);
+        await messageSays(question.told, `the question about ${question.name}`);
+        await textIs('#message-box-title', question.title, `the title of the question about ${question.name}`);
+        await snap(`exclude-${question.name}-asked-as-named`);
+        await at('#message-box-right').click();
+        await until('the question is still shown', async () => !(await at('#message-box').isVisible()));
+        if ((await excludedCells.allTextContents()).some((cell) => cell.includes(question.name === 'a-file'
+                                                                                     ? 'notes.txt' : 'gone')))
+            throw new StepFailure(`${question.chosen} is listed after No`);
+    }
 }
 
 async function pauseRoad() {
@@ -338,28 +362,23 @@ async function refusalsRoad() {
     await shown('#scan-computer-manage-exclusions', 'the exclusions page');
     const excludedPaths = at('#scan-computer-manage-exclusions-path-table tr[id]');
     const excludedExtensions = at('#scan-computer-manage-exclusions-extension-table tr[id]');
-    step = 'nobody excludes a folder';
-    await chooseFolder('#scan-computer-manage-exclusions-add-path', samples);
-    await messageSays('Only an administrator of this computer can exclude files from scanning',
-                      'the refused folder exclusion in front');
-    await snap('folder-exclusion-refused');
-    await closeMessage();
-    if ((await excludedPaths.count()) !== 0) throw new StepFailure('the refused folder is listed as excluded');
-    step = 'nobody excludes an extension';
-    await at('#scan-computer-manage-exclusions-add-extension').click();
-    await shown('#scan-add-exception-type-type', 'the extension box');
-    await at('#scan-add-exception-type-type').fill('iso');
-    await until('Add is not enabled', async () => await at('#scan-add-exception-type-add').isEnabled());
-    await at('#scan-add-exception-type-add').click();
-    await messageSays('Only an administrator of this computer can exclude files from scanning',
-                      'the refused extension exclusion in front of its box');
-    await snap('extension-exclusion-refused');
-    await closeMessage();
-    await at('#scan-add-exception-type-close').click();
-    await until('the extension box is still shown', async () => !(await at('#scan-add-exception-type').isVisible()));
-    if ((await excludedExtensions.count()) !== 0) throw new StepFailure('the refused extension is listed as excluded');
+    // An exclusion applies to every user's scans, and the reports are the record of every user's: adding either kind
+    // of exclusion and deleting a report are an administrator's, by the service's rows. So nobody is not offered
+    // them: each control is disabled with the line of who may, and nothing changes.
+    step = 'nobody is not offered to exclude';
+    for (const control of ['add-path', 'add-extension']) {
+        const selector = `#scan-computer-manage-exclusions-${control}`;
+        await shown(selector, `the ${control} button`);
+        if (!(await at(selector).isDisabled())) throw new StepFailure(`${control} is offered to nobody`);
+    }
+    const excludeLine = await text('#scan-computer-manage-exclusions-add-path-administrator-only');
+    if (!excludeLine.startsWith('Only an administrator of this computer can exclude files from scanning'))
+        throw new StepFailure(`the line by the exclusions reads "${excludeLine}"`);
+    await snap('exclusions-not-offered');
+    if ((await excludedPaths.count()) !== 0 || (await excludedExtensions.count()) !== 0)
+        throw new StepFailure('an exclusion is listed');
 
-    step = 'nobody deletes its report';
+    step = 'nobody is not offered to delete its report';
     await at('#scan-computer-manage-exclusions-back').click();
     await shown('#scan-computer-show-report-list', 'the scan page');
     await at('#scan-computer-show-report-list').click();
@@ -368,15 +387,15 @@ async function refusalsRoad() {
     await until('the report list lists no report', async () => (await reports.count()) >= 1);
     const listed = await reports.count();
     await act(() => reports.first().locator('td').first().click());
-    await until('Delete selected is not enabled', async () => await at('#scan-report-list-delete-selected').isEnabled());
-    await at('#scan-report-list-delete-selected').click();
-    await shown('#message-box-left', 'the question before the deletion');
-    await at('#message-box-left').click();
-    await messageSays('Only an administrator of this computer can delete scan reports',
-                      'the refused deletion in front');
-    await snap('report-deletion-refused');
-    await closeMessage();
-    if ((await reports.count()) !== listed) throw new StepFailure('a report went from the list after the refusal');
+    for (const control of ['delete-selected', 'delete-all'])
+        if (!(await at(`#scan-report-list-${control}`).isDisabled()))
+            throw new StepFailure(`${control} is offered to nobody`);
+    const deleteLine = await text('#scan-report-list-delete-selected-administrator-only');
+    if (!deleteLine.startsWith('Only an administrator of this computer can delete scan reports'))
+        throw new StepFailure(`the line by the report list reads "${deleteLine}"`);
+    await snap('report-deletion-not-offered');
+    if (await at('#message-box').isVisible()) throw new StepFailure('a question or message is open');
+    if ((await reports.count()) !== listed) throw new StepFailure('a report went from the list');
 }
 
 async function othersReportRoad() {

@@ -32,15 +32,22 @@
 //             the scanning page shows: the scan page says "Scan failed" with the reason, and so do the report list
 //             and the details once the test has made room; the test's own command-line custom scan that fails so
 //             exits non-zero with the reason.
-//   clean-count  a clean of 2,000 threats (Quarantine for all): the cleaning page counts what is done and left, and
-//             its estimate 10 s in is within a factor of 2 of the time the clean took from then.
+//   clean-count  a clean of 12,000 threats (Quarantine for all), each object's clean made to take 2 to 4 ms more by
+//             the test's engine stand-in ("pace"), so it lasts on any machine and slows as it goes: the cleaning page
+//             counts what is done and left, and its estimates 10, 20 and 30 s in, shown rounded up to the half
+//             minute, are each never less than the objects left at the pace of the last seconds (as the road counts
+//             them), and the first is within a factor of 2 of the time the clean then still took.
 //   standing  a desktop of a user who is no administrator: the settings page's Change PIN, Change e-mail, Turn off
 //             and Reset all settings are disabled with the line saying an administrator may, before any PIN is
 //             asked.
 //   turn      a desktop of a user who is no administrator, while root's custom scan holds the scanner (the test holds
 //             its engine worker): nobody's quick scan from the home page is told it waits its turn, OK alone, with
-//             root's scan still on the scan tab, its Pause and Stop disabled with who may; once the test has stopped root's scan, nobody's starts by itself and
-//             the desktop follows it to its own complete page.
+//             root's scan still on the scan tab, saying it is root's, its Pause and Stop disabled with who may; once
+//             the test has stopped root's scan, nobody's starts by itself and the desktop follows it to its own
+//             complete page.
+//   review-threats  root's custom scan of three copies of the test file left waiting; the test runs nobody's custom
+//             scan from the command line ("nobodys-scan"): root's scan tab follows it to its complete page, which says
+//             whose scan it was; then home's Review threats shows root's own three threats, Clean offered.
 //
 //   node desk-road.mjs <address file> <part> <request folder> <screenshot folder> [sample folder | PIN]
 //
@@ -49,14 +56,15 @@
 
 import { mkdirSync } from 'node:fs';
 import { basename, join } from 'node:path';
-import { StepFailure, actAndAwaitSnapshot, expectPageFitsWindow, launchBrowser, masked, readAddress,
+import { StepFailure, actAndAwaitSnapshot, expectPageFitsWindow, launchBrowser, masked, readAddress, readWhileShown,
          requestOfTheTest, roadPage, until } from './view.mjs';
 
 const [target, part, requests, screenshots, samples] = process.argv.slice(2);
 const parts = ['schedule', 'clean', 'pin', 'lock-out', 'archive', 'next-scan', 'pin-refusal', 'waiting', 'full-start',
-               'full-on-the-way', 'clean-count', 'standing', 'turn'];
+               'full-on-the-way', 'clean-count', 'standing', 'turn', 'review-threats'];
 if (!parts.includes(part) || !target || !requests || !screenshots ||
-    (['clean', 'lock-out', 'archive', 'pin-refusal', 'waiting', 'full-start', 'full-on-the-way', 'clean-count']
+    (['clean', 'lock-out', 'archive', 'pin-refusal', 'waiting', 'full-start', 'full-on-the-way', 'clean-count',
+      'review-threats']
          .includes(part) && !samples)) {
     console.error(`usage: node desk-road.mjs <address file> <${parts.join('|')}> <request folder> ` +
                   '<screenshot folder> [sample folder | PIN]');
@@ -462,37 +470,86 @@ async function fullOnTheWay() {
     await requestOfTheTest(requests, 'console-scan', 120_000);
 }
 
+// "HH:MM:SS" of a whole number of seconds, as the page writes a time.
+function clock(seconds) {
+    const two = (n) => String(n).padStart(2, '0');
+    return `${two(Math.floor(seconds / 3600))}:${two(Math.floor(seconds / 60) % 60)}:${two(seconds % 60)}`;
+}
+
 async function cleanCount() {
+    const total = 12000;
     await customScanOf(samples);
     await at('#scan-custom-start-scan').click();
-    await shown('#scan-summary', 'the scan summary');
+    step = 'the scan summary';
+    await at('#scan-summary').waitFor({ state: 'visible', timeout: 150_000 });
+    await textIs('#scan-summary-verdict', `${total} threats found`, 'the summary counts the threats');
     await act(() => at('#scan-summary-set-action-to-all').selectOption('9'));
+    // From now on each object's clean takes the engine stand-in 2 ms more at first and 4 ms more at the end: the
+    // clean lasts more than 36 s on any machine, and its pace falls as it goes.
+    await requestOfTheTest(requests, 'pace');
     step = 'the clean';
     const started = Date.now();
     await at('#scan-summary-clean').click();
     await shown('#scan-cleaning', 'the cleaning page');
     await until('the cleaning page counts nothing done and left',
-                async () => /^\d+ of 2000 done, \d+ left$/.test(await text('#scan-cleaning-count')),
+                async () => new RegExp(`^\\d+ of ${total} done, \\d+ left$`).test(await text('#scan-cleaning-count')),
                 async () => `it reads "${await text('#scan-cleaning-count')}"`);
     await snap('cleaning-first-seconds');
-    step = 'the estimate 10 s in';
-    await until('10 s have not passed', async () => Date.now() - started >= 10_000, undefined, 20_000);
-    if (!(await visible('#scan-cleaning-count')))
-        throw new StepFailure('the clean ended within 10 s: nothing to estimate');
-    const counted = await text('#scan-cleaning-count');
-    const estimate = Number(await at('#scan-cleaning-estimated').getAttribute('seconds'));
-    const estimatedAt = Date.now();
-    await snap('cleaning-10-s');
-    console.log(`desk road, clean-count: at 10 s "${counted}", estimated ${estimate} s`);
-    // As long as the estimate says and as long again, on a loaded machine too, within the road's time.
+    // The count twice a second, with what the page promises 10 s, 20 s and 30 s in, each read with the count in one
+    // step while the clean runs.
+    const counts = [];
+    const estimates = [];
+    for (const checkpoint of [10, 20, 30]) {
+        step = `the estimate ${checkpoint} s in`;
+        for (;;) {
+            const seen = await readWhileShown(page, '#scan-cleaning', (cleaning) => {
+                const estimate = cleaning.querySelector('#scan-cleaning-estimated');
+                return { seconds: Number(estimate.getAttribute('seconds')), words: estimate.textContent.trim(),
+                         count: cleaning.querySelector('#scan-cleaning-count').textContent.trim() };
+            });
+            if (!seen) throw new StepFailure(`the clean ended within ${checkpoint} s: nothing to estimate`);
+            const now = Date.now();
+            const done = Number(/^(\d+) of/.exec(seen.count)?.[1] ?? NaN);
+            counts.push({ at: now, done });
+            if (now - started < checkpoint * 1000) {
+                await new Promise((resolve) => setTimeout(resolve, 500));
+                continue;
+            }
+            // Shown rounded up to the half minute, never below what the clean measured.
+            const wanted = seen.seconds < 60 ? 'Less than a minute' : clock(Math.ceil(seen.seconds / 30) * 30);
+            if (seen.words !== wanted) throw new StepFailure(`${seen.seconds} s read "${seen.words}", not "${wanted}"`);
+            // Never less than the objects left at the pace of the last seconds (the clean's window: 10 s, or half the
+            // run before it is 20 s long), as the road counted them.
+            const window = Math.min(10, checkpoint / 2) * 1000;
+            const from = counts.find((count) => count.at >= now - window);
+            const pace = (now - from.at) / 1000 / (done - from.done);
+            const left = total - done;
+            console.log(`desk road, clean-count: at ${checkpoint} s "${seen.count}", estimated ${seen.seconds} s ` +
+                        `("${seen.words}"), ${(pace * left).toFixed(1)} s at the pace of the last ` +
+                        `${window / 1000} s`);
+            if (seen.seconds < 0.85 * pace * left)
+                throw new StepFailure(`with "${seen.count}" the estimate was ${seen.seconds} s, less than the ` +
+                                      `${(pace * left).toFixed(1)} s the pace of the last ${window / 1000} s gives`);
+            estimates.push({ seconds: seen.seconds, at: now, count: seen.count });
+            if (checkpoint === 10) await snap('cleaning-10-s');
+            break;
+        }
+    }
     step = 'the clean to its end';
-    await at('#scan-complete').waitFor({ state: 'visible', timeout: Math.min(150_000, Math.max(30_000, 4_000 * estimate)) });
-    const took = (Date.now() - estimatedAt) / 1000;
-    console.log(`desk road, clean-count: it took ${took.toFixed(1)} s more`);
-    // Whole seconds: a clean of a few seconds more is held to a second either way.
-    if (!(estimate <= 2 * took + 1 && took <= 2 * estimate + 1))
-        throw new StepFailure(`the estimate was ${estimate} s and the clean took ${took.toFixed(1)} s more`);
+    await at('#scan-complete').waitFor({ state: 'visible', timeout: 180_000 });
+    const ended = Date.now();
     await snap('complete');
+    await textIs('#scan-complete-quarantined', String(total), 'the complete page counts every threat quarantined');
+    // The estimate 10 s in within a factor of 2 of the time the clean then still took, either way. The later ones
+    // are printed beside it: a loaded machine's pace can halve and come back within seconds, and an estimate that
+    // carries a slowing pace on to the end carries such a stretch on too (the module's tests hold the estimate to
+    // the time that remains, on its clock).
+    for (const [index, { seconds, at: when, count }] of estimates.entries()) {
+        const took = (ended - when) / 1000;
+        console.log(`desk road, clean-count: with "${count}" it took ${took.toFixed(1)} s more, ${seconds} s estimated`);
+        if (index === 0 && !(seconds >= took / 2 && seconds <= 2 * took + 5))
+            throw new StepFailure(`with "${count}" the estimate was ${seconds} s and the clean took ${took.toFixed(1)} s more`);
+    }
 }
 
 async function standing() {
@@ -552,6 +609,8 @@ async function turn() {
     const shownType = await scanPageType();
     if (shownType !== 'scanning Custom') throw new StepFailure(`after OK the desktop shows ${shownType}`);
     await noneComplete('after OK');
+    await textIs('#scan-scanning-started-by', 'This scan was started by another user: root',
+                 'the scanning page says whose scan it follows');
     // Root's scan is root's or an administrator's to pause or stop: nobody is not offered what the service refuses.
     await textIs('#scan-scanning-starter-only',
                  'Only the user who started this scan or an administrator of this computer can pause or stop it.',
@@ -581,6 +640,34 @@ async function turn() {
     await snap('own-scan-complete');
     step = 'the service ran nobody\'s scan after root\'s';
     await requestOfTheTest(requests, 'nobodys-scan-ran');
+}
+
+async function reviewThreats() {
+    await customScanOf(samples);
+    await at('#scan-custom-start-scan').click();
+    await shown('#scan-summary', 'the scan summary of root\'s three threats');
+    await textIs('#scan-summary-verdict', '3 threats found', 'the summary counts root\'s threats');
+    await snap('roots-threats');
+    // Nobody's custom scan runs through the service from the command line, and root's scan tab follows it.
+    step = 'nobody\'s scan';
+    await requestOfTheTest(requests, 'nobodys-scan', 120_000);
+    await textIs('#scan-complete-started-by', 'This scan was started by another user: nobody',
+                 'the complete page of nobody\'s scan says whose it is');
+    await textIs('#scan-complete-verdict', 'No threats found', 'nobody\'s scan found nothing');
+    await snap('nobodys-scan-followed');
+    step = 'Review threats after nobody\'s scan';
+    await at('#features-show-home').click();
+    await textIs('#home-protection-fix', 'Review threats', 'the home page\'s fix after nobody\'s scan');
+    await at('#home-protection-fix').click();
+    await shown('#scan-summary', 'the summary of the threats waiting');
+    await textIs('#scan-summary-verdict', '3 threats found', 'Review threats shows root\'s own threats');
+    const rows = at('#scan-summary-result-table tr[db-id]');
+    await until('the summary does not list root\'s three threats', async () => (await rows.count()) === 3,
+                async () => `it lists ${await rows.count()}`);
+    if (await visible('#scan-summary-started-by'))
+        throw new StepFailure(`root's own report reads "${await text('#scan-summary-started-by')}"`);
+    if (await at('#scan-summary-clean').isDisabled()) throw new StepFailure('Clean is not offered for root\'s threats');
+    await snap('roots-threats-reviewed');
 }
 
 // The PIN typed into a screen of the prompt, then submitted once its OK is usable.
@@ -682,7 +769,7 @@ try {
         await shown('#features-show-scan', 'the main window');
         await ({ schedule, clean, 'lock-out': lockOut, archive, 'next-scan': nextScan, 'pin-refusal': pinRefusal,
                  waiting, 'full-start': fullStart, 'full-on-the-way': fullOnTheWay, 'clean-count': cleanCount,
-                 standing, turn })[part]();
+                 standing, turn, 'review-threats': reviewThreats })[part]();
     }
     if (problems.length) throw new StepFailure(problems.join('; '));
     console.log(`desk road, ${part}: done; ${shot} screenshots in ${screenshots}`);

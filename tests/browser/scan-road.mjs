@@ -22,7 +22,7 @@
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { join } from 'node:path';
-import { StepFailure, actAndAwaitSnapshot, expectPageFitsWindow, firstVisible, headerTexts, launchChromium, masked,
+import { StepFailure, actAndAwaitSnapshot, expectPageFitsWindow, expectShortWordsWhole, firstVisible, headerTexts, launchChromium, masked,
          readAddress, readWhileShown, recordWhileShown, recorded, requestOfTheTest, stepTimeout,
          until } from './view.mjs';
 
@@ -266,6 +266,16 @@ try {
                 async () => `it says "${await text('#scan-summary-verdict')}"`);
     await snap('summary');
     await expectPageFitsWindow(page, 'the scan summary');
+    // In a narrow window the paths wrap anywhere, and the column heads, the threats' type, the window's title and its
+    // buttons stay whole words.
+    step = 'the summary in a narrow window';
+    await page.setViewportSize({ width: 560, height: 900 });
+    await expectPageFitsWindow(page, 'the scan summary in a narrow window');
+    await expectShortWordsWhole(page, 'the scan summary in a narrow window',
+                                '#scan-summary-result-table th, #scan-summary-result-table td:first-child, ' +
+                                '#application-title, #application-header button');
+    await snap('summary-narrow');
+    await page.setViewportSize({ width: 1280, height: 900 });
 
     step = 'the action for all shows its caption as its first entry, which nobody can choose and no entry repeats';
     const forAll = await at('#scan-summary-set-action-to-all').evaluate((list) => ({
@@ -337,6 +347,9 @@ try {
         await until(`the tray's pop-up does not say "${wanted}"`,
                     async () => ((await count.textContent()) ?? '').trim() === wanted,
                     async () => `it says "${((await count.textContent().catch(() => '')) ?? '').trim()}"`);
+        // It asks nothing of a user whose computer has just held threats.
+        const asked = ((await tray.locator('#corvane-window').textContent()) ?? '').match(/Like us|Review us|Tell others/g);
+        if (asked) throw new StepFailure(`the tray's pop-up asks "${asked.join('", "')}" after a clean of threats`);
         shot += 1;
         await tray.screenshot({ path: join(screenshots, `${String(shot).padStart(2, '0')}-tray-threats-blocked.png`), fullPage: true });
         await tray.close();

@@ -1,9 +1,10 @@
 // Drives the desktop program's browser view in Debian's chromium through what the dashboard tells of the protection
 // state, against the real service. Two roads, each on a service of its own:
 //
-//   refusal   the desktop runs as a user who is no administrator: the dashboard's real-time switch turned off shows
-//             the service's refusal in front, the switch stays on, and the service (asked by the test) still has
-//             real-time protection on.
+//   standing  the desktop runs as a user who is no administrator: the dashboard's real-time Turn off is disabled,
+//             saying who may; then every control on every page is acted on once, and none is refused, by the page
+//             or by the service (asked of the test, "refusals"); the tray of that user offers no switch way the
+//             service would refuse ("nobody-tray"); real-time protection stays on.
 //   headline  "protected" while nothing needs the user (the test ran a quick scan of a clean folder first); after the
 //             quick scan of the sample folder the test runs for this user, the threats it found waiting, with the
 //             button that leads to them; their clean from the summary, and "protected" again.
@@ -16,7 +17,7 @@
 //             within 2 s of its icon, the report's details counting the files and paging to the last of them, and
 //             Stop during a scan of a folder the test names telling "Stopping…" within a second.
 //
-//   node truth-road.mjs <address file> <refusal|headline|pages|large-report> <request folder> <screenshot folder>
+//   node truth-road.mjs <address file> <standing|headline|pages|large-report> <request folder> <screenshot folder>
 //
 // The token of the view's address is never printed. Exit code 0 when every step did what it should, 1 with one line
 // naming the step that failed, 2 for a wrong command line.
@@ -26,7 +27,7 @@ import { join } from 'node:path';
 import { StepFailure, launchBrowser, masked, readAddress, requestOfTheTest, roadPage, timeFromClick, timed,
          until } from './view.mjs';
 
-const roads = ['refusal', 'headline', 'pages', 'large-report'];
+const roads = ['standing', 'headline', 'pages', 'large-report'];
 const [target, road, requests, screenshots] = process.argv.slice(2);
 if (!roads.includes(road) || !target || !requests || !screenshots) {
     console.error(`usage: node truth-road.mjs <address file> <${roads.join('|')}> <request folder> <screenshot folder>`);
@@ -67,30 +68,180 @@ async function headlineIs(wanted) {
 }
 
 const home = '#home-real-time-protection';
-const refusal = 'Only an administrator of this computer can turn off or lower this protection.';
 const protectedHeadline = 'Your computer is protected';
 const threatsHeadline = 'Threats found by your last scan wait to be cleaned';
 
-async function refusalRoad() {
+// The controls a user could act on now in the desktop's window, each with a key that names it on its page (its own id,
+// or the nearest id above it and its place below that), leaving out the window's own Close and Minimize, which end
+// the road, and the feature tabs, which the walk takes as its starting points.
+function usableControls() {
+    return page.evaluate(() => {
+        const window = document.getElementById('corvane-window');
+        const skipped = new Set(['application-close', 'application-minimize']);
+        const drawn = (element) => element.getClientRects().length > 0 &&
+                                   getComputedStyle(element).visibility !== 'hidden';
+        const found = [];
+        for (const element of window.querySelectorAll(
+                 'button, a, select, input[type=checkbox], input[type=radio], li[role=menuitem], li[id$="-menu-fix"], ' +
+                 'li[id*="-menu-"]')) {
+            if (!drawn(element) || element.closest('[disabled]') || element.closest('[hidden]')) continue;
+            if (skipped.has(element.id) || (element.id || '').startsWith('features-show-')) continue;
+            let key = element.id;
+            if (!key) {
+                const holder = element.parentElement.closest('[id]');
+                const all = Array.from(holder.querySelectorAll(element.tagName));
+                key = `${holder.id} ${element.tagName.toLowerCase()}[${all.indexOf(element)}]`;
+            }
+            // A page's path back up (its breadcrumbs) leads to pages walked already: taken only to go on from there.
+            found.push({ key, tag: element.tagName.toLowerCase(), text: (element.textContent || '').trim().slice(0, 60),
+                         back: Boolean(element.closest('.page-path')) });
+        }
+        return found;
+    });
+}
+// The control of that key, marked so that a locator finds it, or null when it is no longer there.
+async function markControl(key) {
+    const marked = await page.evaluate((key) => {
+        for (const old of document.querySelectorAll('[data-walk]')) old.removeAttribute('data-walk');
+        const window = document.getElementById('corvane-window');
+        let element = document.getElementById(key);
+        if (!element) {
+            const match = /^(\S+) (\w+)\[(\d+)\]$/.exec(key);
+            const holder = match && document.getElementById(match[1]);
+            element = holder ? holder.querySelectorAll(match[2])[Number(match[3])] : null;
+        }
+        if (!element || !window.contains(element)) return false;
+        element.setAttribute('data-walk', '1');
+        return true;
+    }, key);
+    return marked ? at('[data-walk="1"]') : null;
+}
+
+// What the message box tells, when it shows.
+async function messageShown() {
+    if (!(await visible('#message-box-text'))) return null;
+    return { title: await text('#message-box-title'), words: await text('#message-box-text') };
+}
+
+// Every control a user who is no administrator meets on every page, acted on once (a list's entry chosen, a box
+// ticked, a question answered yes, a folder named in the folder dialog): none may be refused, by the page before it
+// asks the service (which says only an administrator may) or by the service; what only an administrator may do is
+// to be disabled, with who may beside it. Each feature tab is a starting point; from it every control shown is taken,
+// and what it shows is walked in its turn; a light box left open whose controls were all taken is closed with
+// Escape. The controls acted on and the refusals met are counted and printed.
+async function walkEveryControl() {
+    const done = new Set();
+    const refusals = [];
+    let acted = 0;
+    const tabs = await page.evaluate(() => Array.from(document.querySelectorAll('#corvane-window [id^="features-show-"]'))
+        .filter((tab) => tab.getClientRects().length > 0).map((tab) => tab.id));
+    const closeWhatIsOpen = async (after) => {
+        for (let round = 0; round < 5; round += 1) {
+            const told = await messageShown();
+            if (told) {
+                if (/administrator/i.test(told.words)) refusals.push(`${after}: "${told.words}"`);
+                // A question is answered yes, so what it guards is sent; a message is closed.
+                const yes = at('#message-box-right');
+                const button = (await yes.isVisible()) ? yes
+                             : (await visible('#message-box-middle')) ? at('#message-box-middle') : at('#message-box-left');
+                await button.click({ timeout: 5_000 }).catch(() => {});
+                await page.waitForTimeout(150);
+                continue;
+            }
+            if (await page.locator('#corvane-dialog').isVisible()) {
+                await page.locator('#corvane-dialog-path').fill('/tmp');
+                await page.locator('#corvane-dialog-ok').click({ timeout: 5_000 }).catch(() => {});
+                await page.waitForTimeout(150);
+                continue;
+            }
+            break;
+        }
+        for (const other of page.context().pages()) if (other !== page) await other.close();
+    };
+    const actedBy = {};
+    // Two passes: a control hidden or disabled in the first (a scan's page while none ran) may be offered later.
+    for (let pass = 0; pass < 2; pass += 1) {
+        for (const tab of tabs) {
+            actedBy[tab] ??= [];
+            step = `the walk from ${tab}`;
+            await at(`#${tab}`).click();
+            await page.waitForTimeout(200);
+            const backTaken = new Set();
+            for (let escapes = 0; escapes < 3;) {
+                // A scan or a clean the walk started (Scan now, a scan type's start) is stopped once its Stop was
+                // taken: it would hold the scanner, and its page the scan tab, for the rest of the walk.
+                for (const [stop, running] of [['#scan-scanning-stop-scan', '#scan-scanning'],
+                                               ['#scan-cleaning-stop-clean', '#scan-cleaning']]) {
+                    if (!done.has(stop.slice(1)) || !(await visible(running))) continue;
+                    if ((await visible(stop)) && !(await at(stop).isDisabled()))
+                        await at(stop).click({ timeout: 5_000 }).catch(() => {});
+                    await at(running).waitFor({ state: 'hidden', timeout: 60_000 }).catch(() => {});
+                }
+                const usable = await usableControls();
+                let control = usable.find((seen) => !seen.back && !done.has(seen.key));
+                if (!control) {
+                    // Up a page's path, to what is left there; each way up once a tab.
+                    control = usable.find((seen) => seen.back && !backTaken.has(seen.key));
+                    if (control) backTaken.add(control.key);
+                }
+                if (!control) {
+                    // A light box whose every control was taken: closed, and what is behind it walked on.
+                    if (!(await visible('#light-box'))) {
+                        if (pass === 0) await snap(`walked-from-${tab}`);
+                        break;
+                    }
+                    await page.keyboard.press('Escape');
+                    await page.waitForTimeout(200);
+                    escapes += 1;
+                    continue;
+                }
+                const located = await markControl(control.key);
+                if (!control.back) done.add(control.key);
+                if (!located) continue;
+                step = `the walk from ${tab}: ${control.key} ("${control.text}")`;
+                if (!control.back) {
+                    acted += 1;
+                    actedBy[tab].push(control.key);
+                }
+                if (control.tag === 'select') {
+                    const values = await located.evaluate((select) =>
+                        Array.from(select.options).map((option) => option.value));
+                    const current = await located.inputValue().catch(() => '');
+                    const other = values.find((value) => value !== current);
+                    if (other !== undefined) await located.selectOption(other, { timeout: 5_000 }).catch(() => {});
+                } else {
+                    await located.click({ timeout: 5_000 }).catch(() => {});
+                }
+                await page.waitForTimeout(250);
+                await closeWhatIsOpen(`${control.key} ("${control.text}")`);
+            }
+        }
+    }
+    for (const [tab, keys] of Object.entries(actedBy))
+        console.log(`truth road, standing: from ${tab}: ${keys.join(' ')}`);
+    console.log(`truth road, standing: ${acted} controls acted on, ${done.size} seen, ${refusals.length} refused`);
+    return refusals;
+}
+
+async function standingRoad() {
     await dashboard('the dashboard');
-    step = 'real-time protection on, on the dashboard';
+    step = 'real-time protection on, its Turn off not offered';
     await showsSwitch(home, 'on enabled');
-    await snap('dashboard-before');
-    step = "the dashboard's real-time switch turned off by a user who is no administrator";
-    await at(`${home}-enabled`).click();
-    await shown('#message-box', 'the refusal in front');
-    await until('the box does not tell the refusal', async () => (await text('#message-box-text')) === refusal,
-                async () => `it says "${await text('#message-box-text')}"`);
-    await snap('dashboard-refusal');
-    step = 'the switch still on behind the refusal';
-    await showsSwitch(home, 'on enabled');
-    const held = await requestOfTheTest(requests, 'real-time');
-    if (held !== 'ok real-time=1') throw new StepFailure(`the service holds "${held}"`);
-    step = 'the refusal closed';
-    await at('#message-box-middle').click();
-    await until('the light box is still shown after the refusal', async () => !(await visible('#light-box')));
-    await showsSwitch(home, 'on enabled');
-    await snap('dashboard-after');
+    if (!(await at(`${home}-enabled`).isDisabled())) throw new StepFailure('"Turn off" is offered to this user');
+    await until('the line beside it does not say who may', async () =>
+        (await text(`${home}-administrator-only`)) === 'Only an administrator of this computer can turn off real-time protection.',
+                async () => `it reads "${await text(`${home}-administrator-only`)}"`);
+    await snap('dashboard-standing');
+    const refused = await walkEveryControl();
+    await dashboard('the dashboard after the walk');
+    await snap('dashboard-after-the-walk');
+    for (const refusal of refused) console.log(`truth road, standing: refused after the click: ${refusal}`);
+    if (refused.length) throw new StepFailure(`${refused.length} controls refused after the click, the first: ${refused[0]}`);
+    step = 'the service refused nothing the desktop sent';
+    await requestOfTheTest(requests, 'refusals');
+    step = 'the tray of this user';
+    const tray = await requestOfTheTest(requests, 'nobody-tray', 60_000);
+    console.log(`truth road, standing: the tray: ${tray}`);
 }
 
 async function headlineRoad() {
@@ -293,7 +444,7 @@ try {
     await win.waitFor({ state: 'attached' });
     await page.locator('#corvane-disconnected').waitFor({ state: 'hidden' });
     await shown('#features-show-home', 'the main window');
-    if (road === 'refusal') await refusalRoad();
+    if (road === 'standing') await standingRoad();
     else if (road === 'headline') await headlineRoad();
     else if (road === 'large-report') await largeReportRoad();
     else await pagesRoad();

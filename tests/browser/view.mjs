@@ -205,3 +205,28 @@ export async function expectPageFitsWindow(page, name, whileShown) {
                               `${seen.widest ? ` (${seen.widest})` : ''}`);
     return true;
 }
+
+// No short word is broken across lines in the elements `selector` names (a column head, a threat's type, a
+// button): a page whose long entries may wrap anywhere still keeps "Type" and "Virus" whole. Each word of up to 24
+// characters in them must be drawn on one line. Fails naming the page and the words that broke.
+export async function expectShortWordsWhole(page, name, selector) {
+    const broken = await page.evaluate((selector) => {
+        const found = [];
+        for (const element of document.querySelectorAll(`#corvane-window ${selector}`)) {
+            if (element.getClientRects().length === 0) continue;
+            const texts = document.createTreeWalker(element, NodeFilter.SHOW_TEXT);
+            for (let text = texts.nextNode(); text; text = texts.nextNode()) {
+                for (const word of text.data.matchAll(/\S+/g)) {
+                    if (word[0].length > 24) continue;
+                    const range = document.createRange();
+                    range.setStart(text, word.index);
+                    range.setEnd(text, word.index + word[0].length);
+                    const lines = new Set(Array.from(range.getClientRects(), (rect) => Math.round(rect.top)));
+                    if (lines.size > 1) found.push(`"${word[0]}" on ${lines.size} lines`);
+                }
+            }
+        }
+        return found;
+    }, selector);
+    if (broken.length > 0) throw new StepFailure(`${name} breaks short words: ${broken.join(', ')}`);
+}

@@ -197,7 +197,7 @@ TEST(DesktopCoverageBrowserTest,
 
 // A folder named "photo" U+202E "gnp.exe" BEL "bell", excluded and one of root's custom scan paths: both pages read
 // it escaped ("photo\u202Egnp.exe\x07bell"), as it is named; a folder excluded through the prompt with a detour is
-// listed plainly.
+// listed plainly; a folder that is not there and a file are asked about by their escaped names, the file as a file.
 TEST(DesktopCoverageBrowserTest, AnExcludedFolderNamedWithAnOverrideAndAControlCharacterReadsAsTheScanPathsDo) {
     const CorvaneTestSupport::TemporaryFolder temporary;
     const fs::path base = fs::canonical(temporary.Path());
@@ -206,6 +206,8 @@ TEST(DesktopCoverageBrowserTest, AnExcludedFolderNamedWithAnOverrideAndAControlC
                            "bell";
     fs::create_directories(named);
     fs::create_directories(base / "plain");
+    // A file, asked about as a file, never as a folder that is not there.
+    std::ofstream((base / "plain" / "notes.txt").string()) << "notes";
     RunPart(temporary.Path(), base / "drive", {named}, [&](const fs::path&) {
         EXPECT_NO_THROW(Direct<CorvaneServiceKernel::IRpcScanner>().AddScanPaths(
             CorvaneCommon::ScanType::Custom, std::vector<std::wstring>{StringHelper::ToWide(named.string())}));

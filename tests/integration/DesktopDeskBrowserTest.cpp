@@ -23,6 +23,7 @@
 #include "DemoClient.h"
 #include "EngineWorkers.h"
 #include "InstalledService.h"
+#include "NobodysTray.h"
 #include "RCF/Exception.h"
 #include "RCF/RcfInitDeinit.h"
 #include "ServiceProgramsTestSupport/ProgramTestSupport.h"
@@ -396,50 +397,60 @@ TEST(DesktopDeskBrowserTest, AScanThatFailsOnItsWayIsToldWithItsReasonEverywhere
         {}, {}, false, &disk);
 }
 
-// A clean of 2,000 threats counts what it has done and what is left, and its estimate 10 s in is within a factor of
-// 2 of the time it took from then.
-TEST(DesktopDeskBrowserTest, ACleanOfTwoThousandThreatsCountsDoneAndLeftAndEstimatesFromItsPace) {
+// A clean of 12,000 threats counts what it has done and what is left, and each estimate the page shows (10, 20 and
+// 30 s in) is never less than the objects left at the pace of the last seconds, and the first within a factor of 2 of
+// the time the clean then still took. The clean lasts on any machine: once the road asks ("pace"), the scan engine of
+// the copied install tree, a stand-in that hands every call on to the real engine (PacedScanEngine.cpp), takes 2 ms
+// more for the first object it cleans and 4 ms more for the last, so a fast machine's clean lasts more than 36 s and
+// slows as the real one does. The data folder is on a memory file system of the test's own (root: a mount
+// namespace), so the quarantine's and the history's writes of a loaded machine's disk do not make the clean last ten
+// minutes.
+TEST(DesktopDeskBrowserTest, ACleanOfTwelveThousandThreatsCountsDoneAndLeftAndEstimatesFromItsPace) {
+    const CorvaneTestSupport::TemporaryFolder paceFolder;
+    const fs::path pace = paceFolder.Path() / "pace";
+    const fs::path engineFolder = fs::path("Antimalware Engine") / "3.0.129.0";
+    const CorvaneTestSupport::ScopedEnvironment engine("CORVANE_TEST_PACED_ENGINE_LIBRARY",
+                                                       (InstallRoot / engineFolder / "libscan.so").string());
+    const CorvaneTestSupport::ScopedEnvironment paced("CORVANE_TEST_ENGINE_PACE", pace.string());
+    const fs::path diskFolder = fs::temp_directory_path() / ("data-disk-" + std::to_string(::getpid()));
+    fs::create_directories(diskFolder);
+    const CorvaneTestSupport::SmallFileSystem disk(diskFolder, 1024ull * 1024 * 1024);
+    if (!disk.Mounted()) GTEST_SKIP() << disk.Why();
     RunPart(
         "clean-count",
-        [](const fs::path& temporary) {
-            return std::vector<std::string>{TestFiles(temporary / "two-thousand", 2000).string()};
+        [&engineFolder](const fs::path& temporary) {
+            const fs::path library = temporary / "install" / engineFolder / "libscan.so";
+            fs::remove(library);
+            fs::create_symlink(CORVANE_PACED_SCAN_ENGINE, library);
+            return std::vector<std::string>{TestFiles(temporary / "twelve-thousand", 12000).string()};
         },
-        [](const std::string& request) { return "unknown request " + request; });
+        [&pace](const std::string& request) {
+            if (request != "pace") return "unknown request " + request;
+            CorvaneTestSupport::WriteFile(pace, "2 4 12000");
+            return std::string("ok");
+        },
+        {}, {}, false, &disk);
 }
 
-// The menu of a tray of nobody's on a session bus of the test's own, as the panel reads it: "ok <label>|<enabled>"
-// of its stop-service item, or what went wrong.
+// The menu of a tray of nobody's, as the panel reads it: "ok <label>|disabled" of its stop-service item, or what went
+// wrong.
 std::string NobodysTrayStopService(const fs::path& tray) {
-    const CorvaneTestSupport::TemporaryFolder session;
-    const fs::path runtime = session.Path() / "runtime";
-    fs::create_directories(runtime);
-    ::chmod(session.Path().c_str(), 0755);
-    GiveToNobody(runtime);
-    ::chmod(runtime.c_str(), 0700);
-    CorvaneTestSupport::PrivateSessionBus bus(std::vector<std::string>{"nobody"});
-    CorvaneTestSupport::TestPanel panel(bus.Address());
-    StartedProcess program(StartAsNobody(
-        tray, {"DBUS_SESSION_BUS_ADDRESS=" + bus.Address(), "XDG_RUNTIME_DIR=" + runtime.string(), "LANG=C.UTF-8"}));
-    if (!panel.WaitForRegistrations(1, 30s)) return "the tray's icon did not register";
-    const std::string item = panel.Registrations().front();
-    std::string seen;
-    // The menu is drawn once the tray has asked the service what its user may do.
-    const bool refused = CorvaneTestSupport::PollUntil(
-        [&] {
-            try {
-                for (const auto& entry : panel.GetLayout(item, "/MenuBar").items)
-                    if (entry.label.rfind("Stop service", 0) == 0 && entry.visible) {
-                        seen = entry.label + "|" + (entry.enabled ? "enabled" : "disabled");
-                        if (!entry.enabled) return true;
-                    }
-            } catch (const std::exception&) {
-                // Not on the bus yet.
-            }
-            return false;
+    const auto stopService = [](const std::vector<CorvaneTestSupport::PanelMenuItem>& items) {
+        for (const auto& entry : items)
+            if (entry.label.rfind("Stop service", 0) == 0 && entry.visible) return &entry;
+        return static_cast<const CorvaneTestSupport::PanelMenuItem*>(nullptr);
+    };
+    std::string failure;
+    const auto items = NobodysTrayMenu(
+        tray,
+        [&](const auto& seen) {
+            const auto* item = stopService(seen);
+            return item && !item->enabled;
         },
-        30s);
-    if (refused) return "ok " + seen;
-    return "the tray's menu offers " + (seen.empty() ? std::string("no stop-service item") : seen);
+        failure);
+    const auto* item = stopService(items);
+    if (failure.empty() && item) return "ok " + item->label + "|disabled";
+    return failure.empty() ? "the tray's menu offers no stop-service item" : failure + ": " + MenuText(items);
 }
 
 // A desktop of a user who is no administrator offers none of what only an administrator may do on the settings
@@ -472,6 +483,31 @@ TEST(DesktopDeskBrowserTest, AUserWhoIsNoAdministratorIsOfferedNothingOnlyAnAdmi
             ASSERT_NO_THROW(lock.ResetEnteredPin());
         },
         true);
+}
+
+// An administrator's desktop follows every user's scan: after nobody's custom scan, which found nothing, root's
+// complete page says whose scan it was, and home's Review threats shows root's own three threats still waiting, not
+// nobody's scan the scan pages followed last.
+TEST(DesktopDeskBrowserTest, ReviewThreatsAfterAnotherUsersScanShowsTheUsersOwnWaitingThreats) {
+    fs::path console;
+    fs::path nobodys;
+    RunPart(
+        "review-threats",
+        [&](const fs::path& temporary) {
+            console = temporary / "install" / InstallFolderName / "CorvaneCommandLine";
+            nobodys = temporary / "nobodys";
+            CorvaneTestSupport::WriteFile(nobodys / "notes.txt", "nothing to see\n");
+            GiveToNobody(nobodys);
+            return std::vector<std::string>{TestFiles(temporary / "three", 3).string()};
+        },
+        [&](const std::string& request) -> std::string {
+            if (request != "nobodys-scan") return "unknown request " + request;
+            if (!NobodyMayRun(console)) return "user nobody cannot run " + console.string();
+            std::string output;
+            const int exitCode = RunProgramAsNobody({console.string(), "--custom", nobodys.string()}, &output);
+            std::cout << "nobody's command line exited " << exitCode << ": " << output << std::endl;
+            return exitCode == 0 ? "ok" : "nobody's custom scan exited " + std::to_string(exitCode) + ": " + output;
+        });
 }
 
 // The reports the service lists, or nothing when it does not answer.

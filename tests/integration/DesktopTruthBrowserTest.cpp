@@ -20,6 +20,7 @@
 #include "DemoClient.h"
 #include "EngineWorkers.h"
 #include "InstalledService.h"
+#include "NobodysTray.h"
 #include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
 #include "PlatformProcesses/Processes.h"
 #include "RCF/Exception.h"
@@ -249,15 +250,34 @@ void WriteReportOfFilesNotJudged(std::uint64_t count) {
     transaction.commit();
 }
 
-TEST(DesktopTruthBrowserTest, ADesktopOfAUserWhoIsNoAdministratorShowsTheRefusedRealTimeSwitchAndProtectionStaysOn) {
+// The lines of the service's log that tell a call refused to a program (remote error 13), from the desktop's process.
+std::vector<std::string> RefusalsOf(pid_t service, pid_t desktop) {
+    std::vector<std::string> refused;
+    for (const auto& entry : ServiceProgramsTestSupport::ReadProgramLog("CorvaneService", service))
+        if (entry.message.find(L"Refused ") != std::wstring::npos &&
+            entry.message.find(L" from process " + std::to_wstring(desktop)) != std::wstring::npos)
+            refused.push_back(StringHelper::ToNarrow(entry.message));
+    return refused;
+}
+
+// What a user who is no administrator is offered: the dashboard's real-time "Turn off" disabled with who may; every
+// control on every page acted on once, none refused by the page or by the service; the tray of that user offering
+// no switch way the service would refuse (real-time protection on: not to be turned off; gaming mode off: not to be
+// turned on) nor "Stop service". Real-time protection stays on.
+TEST(DesktopTruthBrowserTest, ADesktopAndATrayOfAUserWhoIsNoAdministratorOfferNothingTheServiceWouldRefuse) {
     // The copied install tree links its libraries to the built ones, so nobody must reach the build tree itself
     // (a clone in a folder only root may enter cannot run this road).
     if (!NobodyMayRun(fs::path(CORVANE_INSTALL_ROOT) / InstallFolderName / "CorvaneDesktop"))
         GTEST_SKIP() << "needs root and a user nobody who can run the built desktop";
+    pid_t service = 0;
+    pid_t desktop = 0;
+    fs::path tray;
     RunRoad(
-        "refusal", {},
-        [](const WatchedService& service, const ViewFolders& folders) {
-            EXPECT_TRUE(NobodyMayRun(service.InstallFolder() / "CorvaneDesktop"));
+        "standing", {},
+        [&](const WatchedService& started, const ViewFolders& folders) {
+            EXPECT_TRUE(NobodyMayRun(started.InstallFolder() / "CorvaneDesktop"));
+            service = started.Pid();
+            tray = started.InstallFolder() / "CorvaneTray";
             // nobody's runtime folder and home; the browser's folders beside them stay root's.
             const fs::path home = folders.runtime.parent_path() / "nobody-home";
             fs::create_directories(home);
@@ -265,10 +285,42 @@ TEST(DesktopTruthBrowserTest, ADesktopOfAUserWhoIsNoAdministratorShowsTheRefused
             GiveToNobody(home);
             std::vector<std::string> environment = folders.ProgramEnvironment();
             environment.push_back("HOME=" + home.string());
-            return StartAsNobody(service.InstallFolder() / "CorvaneDesktop", environment);
+            Platform::Processes::Child child = StartAsNobody(started.InstallFolder() / "CorvaneDesktop", environment);
+            desktop = child.Pid();
+            return child;
         },
-        [](const std::string& request) -> std::string {
+        [&](const std::string& request) -> std::string {
             if (request == "real-time") return RealTime();
+            if (request == "refusals") {
+                const std::vector<std::string> refused = RefusalsOf(service, desktop);
+                std::string lines;
+                for (const std::string& line : refused) lines += (lines.empty() ? "" : "; ") + line;
+                return refused.empty() ? "ok" : "the service refused the desktop " + lines;
+            }
+            if (request == "nobody-tray") {
+                const auto label = [](const auto& items, const std::string& start) {
+                    for (const auto& entry : items)
+                        if (entry.visible && entry.label.rfind(start, 0) == 0)
+                            return entry.label + (entry.enabled ? "|enabled" : "|disabled");
+                    return std::string();
+                };
+                const std::string realTime =
+                    "Real-time protection (only an administrator of this computer can turn it off)|disabled";
+                const std::string gaming =
+                    "Gaming mode (only an administrator of this computer can turn it on)|disabled";
+                std::string failure;
+                const auto items = NobodysTrayMenu(
+                    tray,
+                    [&](const auto& seen) {
+                        return label(seen, "Real-time protection") == realTime &&
+                               label(seen, "Gaming mode") == gaming &&
+                               label(seen, "Stop service").find("|disabled") != std::string::npos;
+                    },
+                    failure);
+                const std::string menu = MenuText(items);
+                std::cout << "nobody's tray: " << menu << std::endl;
+                return failure.empty() ? "ok " + menu : failure + ": " + menu;
+            }
             return "unknown request " + request;
         },
         [] { EXPECT_EQ(RealTime(), "ok real-time=1"); });

@@ -358,12 +358,14 @@ TEST(ScanFromTheConsole, AnotherUsersQuickScanOfRootsFolderNamesNothingOfRootsAn
     // Three threats not shown; what of the machine's running programs nobody may not read and the scan could not
     // judge whole is the machine's to say; no path asked for is hidden.
     const std::vector<std::string> record = NobodyReads({"reading", "scan-record", report});
-    ASSERT_EQ(record.size(), 3u);
+    ASSERT_EQ(record.size(), 4u);
     EXPECT_EQ(record[0].rfind("not-shown 3 ", 0), 0u) << record[0];
     EXPECT_EQ(record[0].substr(record[0].size() - 2), " 0") << record[0];
     // What became of them is counted too: the three wait.
     EXPECT_NE(record[1].find(" not-shown 3 0 0 0 0 0"), std::string::npos) << record[1];
-    EXPECT_EQ(record[2], "count 1");
+    // The scan was nobody's own, and says so; it did not fail.
+    EXPECT_EQ(record[2], "started-by " + std::to_string(account->pw_uid));
+    EXPECT_EQ(record[3], "count 1");
     const fs::path exported = nobodys / "export.xml";
     ASSERT_EQ(RunProgramAsNobody({ScanningClient, "export", report, exported.string()}), 0);
     const std::string bytes = CorvaneTestSupport::ReadFile(exported);

@@ -315,8 +315,8 @@ void CleanerFixture::TearDown() {
     ScannerFixture::TearDown();
 }
 
-void CleanerFixture::MakeDirector() {
-    ScannerFixture::MakeDirector();
+void CleanerFixture::MakeDirector(boost::shared_ptr<const TimeHelper::Clock> clock) {
+    ScannerFixture::MakeDirector(std::move(clock));
     cleanerRecorder_ = std::make_unique<CleanerSignalRecorder>(director_->Cleaner()->CleanerSignals());
 }
 

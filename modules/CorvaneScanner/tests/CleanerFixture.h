@@ -141,7 +141,8 @@ class CleanerFixture : public ScannerFixture {
     void SetUp() override;
     void TearDown() override;
 
-    void MakeDirector();
+    // On the clock given (the system's unless a test moves time).
+    void MakeDirector(boost::shared_ptr<const TimeHelper::Clock> clock = TimeHelper::Clock::System());
     CorvaneScanner::Detail::CleanerImpl<CorvaneScanner::ICleaner>& Cleaner() { return *director_->CleanerForTesting(); }
     // Starts a clean of the report and waits until the run has ended; the signals of all runs so far.
     std::vector<std::string> RunClean(std::uint64_t reportId, const CorvaneScanner::Caller* caller = nullptr);

@@ -6,6 +6,7 @@
 #include "CorvaneScanner/IProgress.h"
 #include "CorvaneScannerHistory/IInfectedObjects.h"
 #include "CorvaneTestSupport/SmallFileSystem.h"
+#include "CorvaneTestSupport/TestClock.h"
 #include "CorvaneTestSupport/Thrown.h"
 #include "DllHelper/Dll.h"
 #include "DllHelper/Module.h"
@@ -23,6 +24,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -281,6 +284,74 @@ TEST_F(CleanerRunTest, ProgressShowsTheDetectionsDoneAndTheLastReportedObject) {
     EXPECT_FALSE(afterEnd);
     EXPECT_FALSE(otherModeOrType);
     for (std::size_t i = 1; i < seen.size(); ++i) EXPECT_GE(seen[i].position, seen[i - 1].position);
+}
+
+// The estimate a clean reports follows its pace, on the module's clock moved by the test: each detection's clean
+// takes a set time on it, growing so that the pace nearly halves from the first detection to the last (the quarantine
+// and the history grow as a clean goes on). From 10 s in, every estimate is at least the time the clean then still
+// took, within 10 %, and not far above it. The engine's scan moves the clock, and waits while a progress report falls
+// due, so each report reads the time and the count at one moment, four times a second of the clock.
+TEST_F(CleanerRunTest, TheEstimateOfACleanWhosePaceHalvesIsAtLeastTheTimeThatRemains) {
+    constexpr std::uint64_t total = 2000;
+    std::vector<Detection> detections;
+    for (std::uint64_t i = 0; i < total; ++i) {
+        const fs::path file = tree_ / ("threat-" + std::to_string(i) + ".bin");
+        Write(file, "x");
+        detections.push_back({file, ScanAction::Delete});
+    }
+    const MadeReport report = MakeReport(modules_.history, detections);
+    const auto clock = boost::make_shared<CorvaneTestSupport::TestClock>();
+    const TimeHelper::Clock::SteadyTime start = clock->Steady();
+    struct Reading {
+        double at;
+        std::uint64_t done, estimated;
+    };
+    std::mutex mutex;
+    std::condition_variable read;
+    std::vector<Reading> readings;
+    std::uint64_t cleaned = 0;
+    const auto since = [&](TimeHelper::Clock::SteadyTime time) {
+        return std::chrono::duration<double>(time - start).count();
+    };
+    scripted_->objects = [&](const std::wstring&) {
+        std::unique_lock<std::mutex> lock(mutex);
+        // The clock moves on only while the progress thread sleeps on it, its last report read: the next one then
+        // falls due a quarter of a second after it.
+        read.wait_for(lock, std::chrono::seconds(30), [&] { return !readings.empty(); });
+        lock.unlock();
+        clock->WaitForSleepers(1);
+        lock.lock();
+        // 10 ms for the first detections, 19 ms for the last: the pace nearly halves.
+        clock->Advance(std::chrono::milliseconds(10 + 10 * cleaned++ / total));
+        const double now = since(clock->Steady());
+        // A report fallen due is read before the run goes on.
+        read.wait_for(lock, std::chrono::seconds(30), [&] { return readings.back().at + 0.25 > now; });
+        return std::vector<ScriptedObject>{{ObjectStatus::Infected, L"", L""}};
+    };
+    MakeDirector(clock);
+    const boost::signals2::scoped_connection connection(director_->Cleaner()->CleanerSignals()->CleanProgressChanged(
+        [&](boost::intrusive_ptr<CorvaneScanner::IProgress> progress) {
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                readings.push_back({since(clock->Steady()), progress->FilesScanned(), progress->Estimated()});
+            }
+            read.notify_all();
+        }));
+    EXPECT_EQ(RunClean(report.Id()), (std::vector<std::string>{"CleanStarted", "CleanDone"}));
+    std::lock_guard<std::mutex> lock(mutex);
+    const double end = since(clock->Steady());
+    ASSERT_NEAR(end, 29.0, 0.01) << "2,000 detections of 10 to 19 ms";
+    std::size_t checked = 0;
+    for (const Reading& reading : readings) {
+        const double remained = end - reading.at;
+        if (reading.at < 10 || remained < 10) continue;
+        ++checked;
+        EXPECT_GE(static_cast<double>(reading.estimated), 0.9 * remained)
+            << "at " << reading.at << " s, " << reading.done << " done";
+        EXPECT_LE(static_cast<double>(reading.estimated), 1.2 * remained + 1)
+            << "at " << reading.at << " s, " << reading.done << " done";
+    }
+    EXPECT_GE(checked, 30u);
 }
 
 // The engine is handed the recorded action for a detection, and what it reports after acting is recorded as it

@@ -12,7 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace ScannerTests {
 namespace {
@@ -48,25 +52,103 @@ TEST(ProgressObjectTest, EveryValueThrowsUntilSet) {
     EXPECT_EQ(progress->ThreatsFound(), 2u);
 }
 
-// A clean's estimate comes from the pace of its last seconds: a run whose objects grow dearer as it goes (the
-// quarantine and the history hold more) is promised an end that follows the pace now, not the pace of its start;
-// before an object is done nothing is promised, and from the first one the pace so far counts.
-TEST(CleanEstimateTest, ThePaceOfTheLastSecondsGivesTheTimeLeft) {
+// A clean of `total` objects whose object `k` (from 0) takes cost(k) seconds, sampled four times a second as the
+// cleaner's progress thread does, on the moving clock of the run: at each sample, the estimate and the time that
+// really remained.
+struct EstimateAtSample {
+    double elapsed, estimate, truth;
+    std::uint64_t left;
+    double paceNow;  // the seconds the last objects took each, over the estimate's window
+};
+std::vector<EstimateAtSample> RunClean(std::uint64_t total, const std::function<double(std::uint64_t)>& cost) {
+    using CorvaneScanner::Detail::CleanEstimate;
+    std::vector<double> ends(1, 0.0);
+    for (std::uint64_t k = 0; k < total; ++k) ends.push_back(ends.back() + cost(k));
+    const double end = ends.back();
+    CleanEstimate estimate;
+    std::vector<EstimateAtSample> samples;
+    std::vector<std::pair<double, std::uint64_t>> seen;
+    std::uint64_t done = 0;
+    for (double now = 0; now < end; now += 0.25) {
+        while (done < total && ends[done + 1] <= now) ++done;
+        estimate.Measure(now, done);
+        seen.emplace_back(now, done);
+        // The pace over the last window (half the run, before the run is two windows long), as a user would time it.
+        const double window = std::min(CleanEstimate::WindowSeconds, now / 2);
+        double paceNow = 0;
+        for (const auto& [time, count] : seen)
+            if (time >= now - window && count < done) {
+                paceNow = (now - time) / static_cast<double>(done - count);
+                break;
+            }
+        samples.push_back({now, estimate.SecondsLeft(total - done), end - now, total - done, paceNow});
+    }
+    return samples;
+}
+
+// A clean's estimate follows its pace: an object's clean grows dearer as a run goes on (the quarantine and the
+// history hold more), so the time an object takes now is carried on with the growth it showed since halfway through
+// the run. Of a clean whose pace halves, or slows as the real one did (from 100 to 27 objects a second), the estimate
+// from 10 s in is at least the time that really remained, within 10 %, and not far above it; of a steady clean it is
+// that time; of a clean whose pace rises it is never less than the objects left at the pace of the last seconds.
+TEST(CleanEstimateTest, TheEstimateOfASlowingCleanIsAtLeastTheTimeThatRemains) {
+    const std::uint64_t total = 12000;
+    const double n = static_cast<double>(total);
+    const struct {
+        const char* shape;
+        std::function<double(std::uint64_t)> cost;
+        double atMost;  // how far above the time that remained the estimate may be
+    } shapes[] = {
+        {"steady, 100 a second", [](std::uint64_t) { return 0.01; }, 1.05},
+        {"halving, 100 then 50 a second", [n](std::uint64_t k) { return 0.01 * (1 + k / n); }, 1.1},
+        {"from 100 to 27 a second", [n](std::uint64_t k) { return 0.01 * (1 + 2.7 * k / n); }, 1.1},
+        {"halving soon, then slowing less", [n](std::uint64_t k) { return 0.01 * (1 + std::sqrt(k / n)); }, 1.6},
+        {"rising from 50 to 100 a second", [n](std::uint64_t k) { return 0.02 / (1 + k / n); }, 1.6},
+    };
+    for (const auto& shape : shapes) {
+        std::size_t checked = 0;
+        for (const EstimateAtSample& at : RunClean(total, shape.cost)) {
+            // Whole seconds still to go: the last ones are the page's "Less than a minute".
+            if (at.elapsed < 10 || at.truth < 10) continue;
+            ++checked;
+            EXPECT_GE(at.estimate, 0.9 * at.truth) << shape.shape << " at " << at.elapsed << " s";
+            EXPECT_LE(at.estimate, shape.atMost * at.truth) << shape.shape << " at " << at.elapsed << " s";
+            EXPECT_GE(at.estimate, 0.999 * at.paceNow * static_cast<double>(at.left))
+                << shape.shape << " at " << at.elapsed << " s: less than the pace gives";
+        }
+        EXPECT_GT(checked, 400u) << shape.shape;
+    }
+}
+
+// The pace changes at once to half: the estimate cannot know it before, but once its window holds the slow pace alone
+// it is at least the time that remains, within 10 %.
+TEST(CleanEstimateTest, APaceThatHalvesAtOnceIsFollowedWithinOneWindow) {
+    const std::uint64_t total = 12000;
+    const auto runs = RunClean(total, [total](std::uint64_t k) { return k < total / 2 ? 0.01 : 0.02; });
+    const double step = 60.0;  // the 6,000th object's end
+    for (const EstimateAtSample& at : runs) {
+        if (at.elapsed < step + CorvaneScanner::Detail::CleanEstimate::WindowSeconds + 1 || at.truth < 10) continue;
+        EXPECT_GE(at.estimate, 0.9 * at.truth) << "at " << at.elapsed << " s";
+        EXPECT_LE(at.estimate, 1.5 * at.truth) << "at " << at.elapsed << " s";
+    }
+}
+
+// Before an object is done nothing is promised; from the first one the pace so far counts; no object left is no
+// time left; a time that went back (a paused clean's timer) starts the measure again rather than dividing by a
+// negative.
+TEST(CleanEstimateTest, NoPaceNoPromiseAndATimeThatWentBackStartsAgain) {
     using CorvaneScanner::Detail::CleanEstimate;
     CleanEstimate estimate;
+    EXPECT_EQ(estimate.SecondsLeft(2000), 0.0) << "nothing measured";
     estimate.Measure(0.0, 0);
     estimate.Measure(0.5, 0);
     EXPECT_EQ(estimate.SecondsLeft(2000), 0.0) << "no pace yet";
     estimate.Measure(1.0, 100);
-    EXPECT_DOUBLE_EQ(estimate.SecondsLeft(1900), 19.0) << "the first second's pace";
-    // 100 a second for 10 s, then 20 a second: 10 s later the window holds the slow pace alone.
-    for (int second = 2; second <= 10; ++second) estimate.Measure(second, 100u * second);
-    for (int second = 11; second <= 20; ++second) estimate.Measure(second, 1000u + 20u * (second - 10));
-    EXPECT_DOUBLE_EQ(estimate.SecondsLeft(800), 40.0);
+    EXPECT_DOUBLE_EQ(estimate.SecondsLeft(1900), 1900 * 0.5 / 100) << "the pace of the second half of the run";
     EXPECT_EQ(estimate.SecondsLeft(0), 0.0);
-    // A time that went back (a paused clean's timer) starts the measure again rather than dividing by a negative.
+    for (int second = 2; second <= 30; ++second) estimate.Measure(second, 100u * second);
     estimate.Measure(5.0, 1300);
-    EXPECT_EQ(estimate.SecondsLeft(100), 100 * 5.0 / 1300);
+    EXPECT_DOUBLE_EQ(estimate.SecondsLeft(100), 100 * 5.0 / 1300);
 }
 
 TEST(StopwatchTest, PausesAreLeftOut) {

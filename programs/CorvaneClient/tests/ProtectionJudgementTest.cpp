@@ -97,6 +97,14 @@ TEST(ProtectionJudgement, EachStateGivesItsHeadlineFixIconAndTooltip) {
          },
          ProtectionConcern::OnlyPartialScans, ProtectionFix::ScanNow,
          L"No scan of your computer has run to its end yet", L"Scan now"},
+        // Custom scans of folders, and no quick or full scan: the folders were scanned, the computer was not.
+        {"only custom scans",
+         [](ProtectionFacts& f) {
+             f.neverScanned = true;
+             f.onlyCustomScans = true;
+         },
+         ProtectionConcern::OnlyCustomScans, ProtectionFix::ScanNow,
+         L"Only folders you chose have been scanned, never your whole computer", L"Scan now"},
         {"an old scan", [](ProtectionFacts& f) { f.scanOld = true; }, ProtectionConcern::ScanOld,
          ProtectionFix::ScanNow, L"Your computer has not been scanned for a while", L"Scan now"},
         {"the service at risk for a notice nothing else names",
@@ -131,6 +139,9 @@ TEST(ProtectionJudgement, TheOldScanNoticeSaysWhatTheFactsSay) {
     EXPECT_EQ(CorvaneCommon::ScanOldNoticeText(facts), L"Your computer has not been scanned for a while");
     facts.neverScanned = true;
     EXPECT_EQ(CorvaneCommon::ScanOldNoticeText(facts), L"Your computer has not been scanned yet");
+    facts.onlyCustomScans = true;
+    EXPECT_EQ(CorvaneCommon::ScanOldNoticeText(facts),
+              L"Only folders you chose have been scanned, never your whole computer");
     facts.onlyPartialScans = true;
     EXPECT_EQ(CorvaneCommon::ScanOldNoticeText(facts), L"No scan of your computer has run to its end yet");
 }

@@ -39,6 +39,11 @@ TEST(RemoteCallWordsTest, AServicesReasonIsToldWithoutMethodNamesAsASentence) {
         EXPECT_EQ(CorvaneCommon::ReasonWithoutNames(row.service), row.afterColon);
         EXPECT_EQ(CorvaneCommon::FailureReason(RCF::RemoteException(RCF::RcfError_UserException, row.service)),
                   row.sentence);
+        // A reason a callback brings reads the same after the change that was not made, worded once only.
+        const std::wstring notMade = L"The change was not made.";
+        const std::wstring told = *row.sentence ? notMade + L" " + row.sentence : notMade;
+        EXPECT_EQ(CorvaneCommon::FailedChangeText(StringHelper::ToWide(row.service)), told);
+        EXPECT_EQ(CorvaneCommon::FailedChangeText(CorvaneCommon::ReasonInWords(row.service)), told);
     }
 }
 

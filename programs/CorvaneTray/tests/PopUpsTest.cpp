@@ -78,9 +78,7 @@ class PopUpsTest : public NotificationTest {
 TEST_F(PopUpsTest, EveryPopUpPageLoadsAndEachBoundSelectorFindsOneElement) {
     Open();
     const std::vector<std::pair<std::wstring, std::vector<std::wstring>>> pages = {
-        {Blocked,
-         {L"#threats-blocked-threats-count", L"#threats-blocked-close", L"#threats-blocked-facebook",
-          L"#threats-blocked-cnet"}},
+        {Blocked, {L"#threats-blocked-threats-count", L"#threats-blocked-close"}},
         {Rule,
          {L"#network-protection-rule-application-path", L"#network-protection-rule-allow",
           L"#network-protection-rule-deny", L"#network-protection-rule-close"}},
@@ -119,9 +117,8 @@ TEST_F(PopUpsTest, ACleaningThatDealtWithThreatsShowsTheirCountOnTopUntilClosed)
         ASSERT_FALSE(seen.empty());
         EXPECT_EQ(seen.back().body, StringHelper::ToNarrow(one.text));
         EXPECT_EQ(seen.back().expireTimeout, 0);
-        EXPECT_EQ(seen.back().actions,
-                  (std::vector<std::string>{"threats-blocked-facebook", "Like us", "threats-blocked-cnet", "Review us",
-                                            "threats-blocked-close", "Close"}));
+        // It asks nothing of a user whose computer has just held threats: no "Like us", no "Review us".
+        EXPECT_EQ(seen.back().actions, (std::vector<std::string>{"threats-blocked-close", "Close"}));
         ASSERT_TRUE(ClickOn(Blocked, L"#threats-blocked-close"));
         EXPECT_FALSE(Visible(Blocked));
         EXPECT_TRUE(server_->WaitForCloses(1, 5s));
@@ -149,60 +146,23 @@ TEST_F(PopUpsTest, GamingModeADismissedPopUpOrAFailingScanHistoryShowsNothing) {
     EXPECT_FALSE(server_->WaitForNotifications(1, 200ms));
 }
 
-TEST_F(PopUpsTest, ALinkOpensItsPageAndDismissesThePopUpForGood) {
+// The user's dismissal of the notification closes the pop-up, and the service is asked for nothing: a dismissal in
+// the service's notification center (the desktop's) is what keeps later cleanings' pop-ups away.
+TEST_F(PopUpsTest, TheNotificationsDismissalClosesThePopUpAndTheCentersDismissalKeepsItAway) {
     Counts(1, 0, 0);
-    const CorvaneTestSupport::ScopedEnvironment review("CORVANE_MAKER_REVIEW_PAGE", "https://reviews.test/corvane");
-    // The notification center as the service keeps it: dismissed once the action was recorded.
-    auto dismissed = std::make_shared<std::atomic<bool>>(false);
-    fake_->On<IRpcNotificationCenter::Method::Action>(
-        [dismissed](CorvaneServiceKernel::NotificationType::Enum&, CorvaneServiceKernel::NotificationAction::Enum&) {
-            dismissed->store(true);
-        });
-    fake_->On<IRpcNotificationCenter::Method::Dismissed>(
-        [dismissed](CorvaneServiceKernel::NotificationType::Enum&) { return dismissed->load(); });
     Open();
     CleanDone();
     ASSERT_TRUE(Visible(Blocked));
-    // Through the notification's action, which clicks the link.
     const auto seen = Notifications(1);
     ASSERT_EQ(seen.size(), 1u);
-    server_->Invoke(seen[0].id, "threats-blocked-cnet");
-    ASSERT_TRUE(RunUntil([&] { return CountCalls<IRpcNotificationCenter::Method::Action>() == 1; }));
-    EXPECT_EQ(shell_->opened, (std::vector<std::string>{"https://reviews.test/corvane"}));
-    using CorvaneServiceKernel::NotificationAction;
-    using CorvaneServiceKernel::NotificationType;
-    EXPECT_EQ((CallArguments<IRpcNotificationCenter::Method::Action>()),
-              (std::vector<std::tuple<NotificationType::Enum, NotificationAction::Enum>>{
-                  {NotificationType::ThreatsBlocked, NotificationAction::Dismissed}}));
-    ASSERT_TRUE(ClickOn(Blocked, L"#threats-blocked-facebook"));
-    EXPECT_EQ(shell_->opened.back(), "https://facebook.example/tallomir");
-    // The pop-up stays; the user's dismissal of the notification closes it.
-    EXPECT_TRUE(Visible(Blocked));
     server_->Dismiss(seen[0].id);
     ASSERT_TRUE(RunUntil([&] { return !Visible(Blocked); }));
-    // Later cleanings show it no more.
+    EXPECT_EQ(CountCalls<IRpcNotificationCenter::Method::Action>(), 0u);
+    EXPECT_TRUE(shell_->opened.empty());
+    fake_->Reply<IRpcNotificationCenter::Method::Dismissed>(true);
     CleanDone();
     EXPECT_FALSE(Visible(Blocked));
     EXPECT_EQ(server_->Notifications().size(), 1u);
-}
-
-// A link the shell could not open, and a dismissal the service did not record, are each told in a notification
-// beside the pop-up's own, not only logged.
-TEST_F(PopUpsTest, ALinkThatDidNotOpenAndADismissalNotRecordedAreTold) {
-    Counts(1, 0, 0);
-    Open();
-    CleanDone();
-    ASSERT_TRUE(Visible(Blocked));
-    ASSERT_EQ(Notifications(1).size(), 1u);
-    shell_->openResult = ENOPKG;
-    fake_->Fail<IRpcNotificationCenter::Method::Action>(RCF::RcfError_UserException, "the dismissal was not stored");
-    ASSERT_TRUE(ClickOn(Blocked, L"#threats-blocked-facebook"));
-    const auto seen = Notifications(3);
-    ASSERT_EQ(seen.size(), 3u);
-    EXPECT_EQ(seen[1].summary + " | " + seen[1].body,
-              "Error | The page could not be opened: https://facebook.example/tallomir");
-    EXPECT_EQ(seen[2].summary + " | " + seen[2].body, "Error | The change was not made. The dismissal was not stored.");
-    EXPECT_TRUE(Visible(Blocked));
 }
 
 TEST_F(PopUpsTest, ALanguageChangeKeepsTheCountAndTheServicesCloseHidesIt) {

@@ -216,6 +216,39 @@ TEST_F(PopupMenuTest, AUserWhoIsNoAdministratorIsNotOfferedStopService) {
     EXPECT_EQ(MenuItem(L"#popup-menu-stop-service")->GetAttribute("aria-disabled"), L"true");
 }
 
+// A switch's way that the user's standing refuses, by its row, is not offered: for a user who is no administrator a
+// protection that is on cannot be turned off (AdministratorIf(SwitchesOff)) and gaming mode that is off cannot be
+// turned on (AdministratorIf(SwitchesOn)), each disabled with its label saying who may and which way; a protection
+// that is off is offered, to be turned on. (An administrator's menu offers each, as the test above shows.)
+TEST_F(PopupMenuTest, AUserWhoIsNoAdministratorIsOfferedNoSwitchWayTheServiceWouldRefuse) {
+    fake_->Reply<IRpcApplication::Method::CallerIsAdministrator>(false);
+    fake_->Reply<IRpcRealTimeProtection::Method::Initialized>(true);
+    fake_->Reply<IRpcRealTimeProtection::Method::Enabled>(true);
+    fake_->Reply<IRpcWebProtection::Method::Initialized>(true);
+    fake_->Reply<IRpcWebProtection::Method::Enabled>(false);
+    fake_->Reply<IRpcGamingMode::Method::Initialized>(true);
+    fake_->Reply<IRpcGamingMode::Method::Enabled>(false);
+    Open();
+    EXPECT_EQ(MenuItem(Switches[0])->GetText(),
+              L"Real-time protection (only an administrator of this computer can turn it off)");
+    EXPECT_TRUE(Disabled(Switches[0]));
+    EXPECT_EQ(MenuItem(Switches[0])->GetAttribute("aria-disabled"), L"true");
+    EXPECT_EQ(MenuItem(Switches[3])->GetText(), L"Web protection");
+    EXPECT_FALSE(Disabled(Switches[3])) << "turning web protection on is everyone's";
+    EXPECT_EQ(MenuItem(Switches[4])->GetText(), L"Gaming mode (only an administrator of this computer can turn it on)");
+    EXPECT_TRUE(Disabled(Switches[4]));
+    EXPECT_FALSE(Click(Switches[0])) << "a disabled item takes no click";
+    EXPECT_TRUE(Click(Switches[3]));
+    EXPECT_EQ((CallArguments<IRpcWebProtection::Method::Enable>()), (std::vector<std::tuple<bool>>{{true}}));
+    EXPECT_EQ(CountCalls<IRpcRealTimeProtection::Method::Enable>(), 0u);
+    // Once web protection is on, turning it off is refused in its turn.
+    fake_->Reply<IRpcWebProtection::Method::Enabled>(true);
+    Emit<CorvaneServiceKernel::IRpcWebProtectionSignal::Method::Enabled>(true);
+    EXPECT_EQ(MenuItem(Switches[3])->GetText(),
+              L"Web protection (only an administrator of this computer can turn it off)");
+    EXPECT_TRUE(Disabled(Switches[3]));
+}
+
 TEST_F(PopupMenuTest, ARefusedSwitchOffIsLoggedAndTheSwitchStaysOn) {
     fake_->Reply<IRpcRealTimeProtection::Method::Initialized>(true);
     fake_->Reply<IRpcRealTimeProtection::Method::Enabled>(true);

@@ -165,12 +165,12 @@ class Bytes {
 
 auto WireFields(const Kernel::ScannerProgress& r) {
     return std::tie(r.ScanMode, r.ScanType, r.ObjectPath, r.Elapsed, r.Position, r.Estimated, r.FilesScanned,
-                    r.ThreatsFound, r.PathsNotScanned, r.ObjectsToClean, r.MayControl);
+                    r.ThreatsFound, r.PathsNotScanned, r.ObjectsToClean, r.MayControl, r.StartedBy);
 }
 auto WireFields(const Kernel::ScannerHistoryReport& r) {
     return std::tie(r.Id, r.ScanMode, r.ScanType, r.StartTime, r.EndTime, r.NotReadableByCaller, r.End, r.FilesScanned,
                     r.PathsNotScanned, r.ThreatsNotShown, r.PathsNotShown, r.ArchivesNotOpened, r.Fates, r.NotJudged,
-                    r.NotShownFates, r.Failure, r.NotJudgedByEngine);
+                    r.NotShownFates, r.Failure, r.NotJudgedByEngine, r.StartedBy);
 }
 auto WireFields(const Kernel::ScannerHistoryInfectedObject& r) {
     return std::tie(r.Id, r.ObjectType, r.ObjectPath, r.ExtraText, r.ObjectStatus, r.ThreatType, r.ThreatName,
@@ -346,6 +346,7 @@ Kernel::ScannerProgress Sample() {
                          {L"65534", L"PastTheBound", 0x4142434445464748ull}};
     r.ObjectsToClean = 0x6162636465666768ull;
     r.MayControl = false;
+    r.StartedBy = 65534;
     return r;
 }
 
@@ -369,6 +370,7 @@ Kernel::ScannerHistoryReport Sample() {
     r.NotShownFates = {61, 62, 63, 64, 65, 66};
     r.Failure = L"the scan's report could not be stored: the service's data disk is full";
     r.NotJudgedByEngine = 0x7172737475767778ull;
+    r.StartedBy = 1000;
     return r;
 }
 
@@ -736,9 +738,21 @@ TEST_P(RecordDefaults, DefaultRecordEncodesItsDefaults) {
 INSTANTIATE_TEST_SUITE_P(
     AllRecords, RecordDefaults,
     ::testing::Values(
-        // An empty progress (a page's own at a start) offers the run's buttons.
+        // An empty progress (a page's own at a start) offers the run's buttons, and names no other starter.
         DefaultCase{"ScannerProgress", EncodeDefault<Kernel::ScannerProgress>(),
-                    Bytes().I32(0).I32(0).Text("").U64(0).Double(0).U64(0).U64(0).U64(0).U32(0).U64(0).Bool(true)},
+                    Bytes()
+                        .I32(0)
+                        .I32(0)
+                        .Text("")
+                        .U64(0)
+                        .Double(0)
+                        .U64(0)
+                        .U64(0)
+                        .U64(0)
+                        .U32(0)
+                        .U64(0)
+                        .Bool(true)
+                        .U32(0xFFFFFFFEu)},
         DefaultCase{"ScannerHistoryReport", EncodeDefault<Kernel::ScannerHistoryReport>(),
                     Bytes()
                         .U64(0)
@@ -757,7 +771,8 @@ INSTANTIATE_TEST_SUITE_P(
                         .U64(0)
                         .Fates(0)
                         .Text("")
-                        .U64(0)},
+                        .U64(0)
+                        .U32(0xFFFFFFFEu)},
         // A clean file with action None, not a virus with action Default.
         DefaultCase{"ScannerHistoryInfectedObject", EncodeDefault<Kernel::ScannerHistoryInfectedObject>(),
                     Bytes().U64(0).I32(0).Text("").Text("").I32(1).I32(0).Text("").I32(1)},

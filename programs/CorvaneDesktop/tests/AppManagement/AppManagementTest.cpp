@@ -93,9 +93,24 @@ TEST_F(AppManagementTest, WhatOnlyAnAdministratorMayDoIsDisabledForOthersWithWho
     fake_->Reply<IRpcGamingMode::Method::Initialized>(true);
     fake_->Reply<IRpcGamingMode::Method::Enabled>(false);
     fake_->Reply<IRpcPinCode::Method::RetrievalEmail>(std::wstring(L"owner@example.test"));
+    fake_->Reply<IRpcHalvenet::Method::Enabled>(true);
     Pin(true, true, false);
     fake_->Reply<IRpcApplication::Method::CallerIsAdministrator>(false);
     OpenSettings();
+    // Sharing threats with the community is on: unticking it is an administrator's, told in its own words.
+    const auto community = [this] { return Find(L"#app-management-halvenet-administrator-only"); };
+    EXPECT_TRUE(Find(L"#app-management-enable-halvenet")->IsDisabled());
+    EXPECT_EQ(community()->GetText(),
+              L"Only an administrator of this computer can stop sharing threat information with the community.");
+    EXPECT_FALSE(community()->HasAttribute("hidden"));
+    EXPECT_EQ(Find(L"#app-management-enable-halvenet")->GetAttribute("aria-describedby"),
+              L"app-management-halvenet-administrator-only");
+    // Off, ticking it again is everyone's.
+    Emit<IRpcHalvenetSignal::Method::Enabled>(false);
+    EXPECT_FALSE(Find(L"#app-management-enable-halvenet")->IsDisabled());
+    EXPECT_TRUE(community()->HasAttribute("hidden"));
+    Emit<IRpcHalvenetSignal::Method::Enabled>(true);
+    EXPECT_TRUE(Find(L"#app-management-enable-halvenet")->IsDisabled());
     const wchar_t* const controls[] = {L"#app-management-change-security-pin", L"#app-management-enabled-security-pin",
                                        L"#app-management-change-email", L"#app-management-reset-all",
                                        L"#app-management-disabled-gaming-mode"};
@@ -127,6 +142,8 @@ TEST_F(AppManagementTest, WhatOnlyAnAdministratorMayDoIsDisabledForOthersWithWho
                                    L"#app-management-change-email", L"#app-management-disabled-gaming-mode"})
         EXPECT_FALSE(Find(control)->IsDisabled()) << StringHelper::ToNarrow(control);
     EXPECT_TRUE(Find(L"#app-management-pin-administrator-only")->HasAttribute("hidden"));
+    EXPECT_FALSE(Find(L"#app-management-enable-halvenet")->IsDisabled());
+    EXPECT_TRUE(community()->HasAttribute("hidden"));
 }
 
 // Without a mail service for forgotten PINs no address is offered: the recovery e-mail's block stays hidden.
@@ -277,13 +294,16 @@ TEST_F(AppManagementTest, ARefusedOrFailedSwitchIsToldAndStays) {
         std::function<void(AppManagement&)> show;
         const wchar_t* click;
         std::function<std::string()> face;
+        // What a refusal is told as: what the switch changes, not "protection" for the community's.
+        const wchar_t* refused;
     } switches[] = {
         {"the lock off",
          [](FakeService::FakeService& f, int error, const char* text) {
              f.Fail<IRpcPinCode::Method::Enable>(error, text);
          },
          [](AppManagement& page) { page.SetSecurityPinState(3); }, L"#app-management-enabled-security-pin",
-         [this] { return Visible(SecurityPin); }},
+         [this] { return Visible(SecurityPin); },
+         L"Only an administrator of this computer can turn off or lower this protection."},
         {"sharing off",
          [](FakeService::FakeService& f, int error, const char* text) {
              f.Fail<IRpcHalvenet::Method::Enable>(error, text);
@@ -291,15 +311,15 @@ TEST_F(AppManagementTest, ARefusedOrFailedSwitchIsToldAndStays) {
          [](AppManagement& page) { page.SetHalvenetEnabled(true); }, L"#app-management-enable-halvenet",
          [this] {
              return Find(L"#app-management-enable-halvenet")->IsChecked() ? std::string("on") : std::string("off");
-         }},
+         },
+         L"Only an administrator of this computer can stop sharing threat information with the community."},
     };
     const struct {
         int error;
         const char* serviceText;
-        const wchar_t* shown;
+        const wchar_t* shown;  // null: the switch's own refusal
     } failures[] = {
-        {RCF::RcfError_AccessDenied, "needs an administrator",
-         L"Only an administrator of this computer can turn off or lower this protection."},
+        {RCF::RcfError_AccessDenied, "needs an administrator", nullptr},
         {RCF::RcfError_Busy, "the change was not queued", L"The change was not made. The change was not queued."},
     };
     for (const auto& row : switches) {
@@ -311,7 +331,8 @@ TEST_F(AppManagementTest, ARefusedOrFailedSwitchIsToldAndStays) {
             ASSERT_TRUE(ClickOn(row.click));
             RunUntilIdle();
             EXPECT_EQ(ShownLightBox(), "MessageBox");
-            EXPECT_EQ(Element(L"MessageBox", L"#message-box-text")->GetText(), failure.shown);
+            EXPECT_EQ(Element(L"MessageBox", L"#message-box-text")->GetText(),
+                      failure.shown ? failure.shown : row.refused);
             EXPECT_EQ(row.face(), before);
             Window().HideAllLightBoxes();
         }

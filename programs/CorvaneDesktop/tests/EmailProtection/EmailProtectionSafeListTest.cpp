@@ -424,9 +424,10 @@ TEST_F(EmailProtectionSafeListTest, TheFormIsCheckedInOrderBeforeAnythingIsSent)
         const wchar_t* description;
         const char* warning;
     } rows[] = {
-        {L"", L"", "Description is empty!"},
+        {L"", L"", "Email is empty!"},
         {L"friend@example.test", L"", "Description is empty!"},
         {L"", L"Friend", "Email is empty!"},
+        {L"friend@example.test ", L"", "Email is not valid!"},
         {L"friend@example.test ", L"Friend", "Email is not valid!"},
         {L"friend@localhost", L"Friend", "Email is not valid!"},
     };

@@ -4,6 +4,7 @@
 #include "PageTree.h"
 
 #include "CorvaneDesktop/EmailProtection/EmailProtectionView.h"
+#include "CorvaneServiceKernel/IRpcApplication.h"
 #include "CorvaneServiceKernel/IRpcEmailProtection.h"
 #include "CorvaneServiceKernel/IRpcPinCode.h"
 #include "RCF/Exception.h"
@@ -205,6 +206,38 @@ TEST_F(EmailProtectionTest, ARefusedLevelIsToldAndTheListShowsTheLevelInForce) {
     EXPECT_EQ(State(), "on enabled | level+ list+ 2/2");
     EXPECT_EQ(logger_->Find(3000, L"needs an administrator").size(), 1u);
     EXPECT_EQ(logger_->Count(4000, L"RCF::"), 0u);
+}
+
+// For a user who is no administrator the levels below the one in force are disabled (AdministratorIf(LowersLevel)),
+// with the line saying who may; such a level chosen all the same (as a page's script could) sends nothing and the
+// list goes back to the level in force; a higher one is sent, and the levels below it are refused in turn.
+TEST_F(EmailProtectionTest, AUserWhoIsNoAdministratorIsOfferedOnlyTheLevelInForceAndHigher) {
+    fake_->Reply<CorvaneServiceKernel::IRpcApplication::Method::CallerIsAdministrator>(false);
+    Script(true, true, true, 1);
+    OpenSection();
+    Emit<CorvaneServiceKernel::IRpcEmailProtectionSignal::Method::Initialized>(true);
+    const auto refused = [this] {
+        std::string levels;
+        const auto options = Element(MainPage, LevelSelect)->QuerySelectorAll(L"option");
+        while (const auto option = options->Next())
+            if (option->IsDisabled()) levels += StringHelper::ToNarrow(option->GetAttribute("value"));
+        return levels;
+    };
+    EXPECT_EQ(refused(), "0");
+    const auto line = Element(MainPage, L"#email-protection-protection-level-select-administrator-only");
+    EXPECT_FALSE(line->HasAttribute("hidden"));
+    EXPECT_EQ(line->GetText(), L"Only an administrator of this computer can lower the anti-spam level.");
+    fake_->ClearRecords();
+    driver_->Select(Element(MainPage, LevelSelect), 0);
+    RunUntilIdle();
+    EXPECT_TRUE(LevelsSent().empty());
+    EXPECT_EQ(State(), "on enabled | level+ list+ 1/1");
+    ASSERT_TRUE(driver_->Select(Element(MainPage, LevelSelect), 2));
+    RunUntilIdle();
+    EXPECT_EQ(LevelsSent(), std::vector<int>{2});
+    Script(true, true, true, 2);
+    Emit<CorvaneServiceKernel::IRpcEmailProtectionSignal::Method::AggresivityLevelChanged>(static_cast<Level>(2));
+    EXPECT_EQ(refused(), "01");
 }
 
 TEST_F(EmailProtectionTest, TheSafeListButtonOpensTheSafeList) {

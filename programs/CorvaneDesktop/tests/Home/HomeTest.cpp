@@ -18,6 +18,8 @@
 
 #include <boost/filesystem/path.hpp>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <fstream>
 #include <functional>
@@ -150,7 +152,7 @@ class HomeTest : public PageTree {
 TEST_F(HomeTest, EachFeatureBlockShowsOneStateAndAnUnknownStateChangesNothing) {
     Open();
     const struct {
-        void (IHome::*set)(std::int32_t);
+        void (IHome::*set)(std::int32_t, const IHome::SwitchRefusals&);
         const wchar_t* feature;
     } blocks[] = {{&IHome::SetRealTimeProtectionState, L"real-time-protection"},
                   {&IHome::SetWebProtectionState, L"web-protection"},
@@ -164,7 +166,7 @@ TEST_F(HomeTest, EachFeatureBlockShowsOneStateAndAnUnknownStateChangesNothing) {
     for (const auto& block : blocks) {
         for (const auto& row : rows) {
             SCOPED_TRACE(StringHelper::ToNarrow(block.feature) + " " + std::to_string(row.state));
-            (View().*block.set)(row.state);
+            (View().*block.set)(row.state, {});
             EXPECT_EQ(Block(block.feature), row.drawn);
         }
     }
@@ -641,6 +643,102 @@ TEST_F(HomeTest, ALanguageChangeWritesTheDashboardsOwnTextsAgain) {
 }
 
 // The dashboard's switches against a service that refuses or fails: the box says so, and the switch stays.
+// What the user's standing refuses, by each switch's row (AdministratorIf(SwitchesOff)), is not offered: for a user
+// who is no administrator each protection that is on has its "Turn off" disabled, with the line saying who may and
+// what it changes; one that is off offers "Turn on"; an administrator is offered both.
+TEST_F(HomeTest, AProtectionThatIsOnIsNotOfferedToBeTurnedOffByAUserWhoIsNoAdministrator) {
+    const std::map<std::wstring, const wchar_t*> lines = {
+        {L"real-time-protection", L"Only an administrator of this computer can turn off real-time protection."},
+        {L"web-protection", L"Only an administrator of this computer can turn off web protection."},
+        {L"email-protection", L"Only an administrator of this computer can turn off e-mail protection."},
+        {L"network-protection", L"Only an administrator of this computer can turn off network protection."}};
+    bool webOn = true;
+    fake_->Reply<IRpcRealTimeProtection::Method::Installed>(true);
+    fake_->Reply<IRpcRealTimeProtection::Method::Initialized>(true);
+    fake_->Reply<IRpcRealTimeProtection::Method::Enabled>(true);
+    fake_->Reply<IRpcWebProtection::Method::Installed>(true);
+    fake_->Reply<IRpcWebProtection::Method::Initialized>(true);
+    fake_->On<IRpcWebProtection::Method::Enabled>([&] { return webOn; });
+    fake_->Reply<IRpcEmailProtection::Method::Installed>(true);
+    fake_->Reply<IRpcEmailProtection::Method::Initialized>(true);
+    fake_->Reply<IRpcEmailProtection::Method::Enabled>(true);
+    fake_->Reply<IRpcNetworkProtection::Method::Installed>(true);
+    fake_->Reply<IRpcNetworkProtection::Method::Initialized>(true);
+    fake_->Reply<IRpcNetworkProtection::Method::Enabled>(true);
+    fake_->Reply<IRpcApplication::Method::CallerIsAdministrator>(false);
+    Ping();
+    Open();
+    const auto line = [this](const std::wstring& feature) {
+        return Element(L"Home", L"#home-" + feature + L"-administrator-only");
+    };
+    for (const auto& [feature, words] : lines) {
+        SCOPED_TRACE(StringHelper::ToNarrow(feature));
+        const auto turnOff = Element(L"Home", L"#home-" + feature + L"-enabled");
+        EXPECT_EQ(Block(feature), "on enabled");
+        EXPECT_TRUE(turnOff->IsDisabled());
+        EXPECT_EQ(line(feature)->GetText(), words);
+        EXPECT_FALSE(line(feature)->HasAttribute("hidden"));
+        EXPECT_EQ(turnOff->GetAttribute("aria-describedby"), L"home-" + feature + L"-administrator-only");
+    }
+    fake_->ClearRecords();
+    EXPECT_FALSE(Click(L"Home", L"#home-web-protection-enabled")) << "a disabled control takes no click";
+    EXPECT_EQ(CountCalls<IRpcWebProtection::Method::Enable>(), 0u);
+
+    // Web protection off (an administrator turned it off): "Turn on" is everyone's, and no line is shown.
+    webOn = false;
+    Emit<IRpcWebProtectionSignal::Method::Enabled>(false);
+    EXPECT_EQ(Block(L"web-protection"), "off disabled");
+    EXPECT_FALSE(Element(L"Home", L"#home-web-protection-disabled")->IsDisabled());
+    EXPECT_TRUE(line(L"web-protection")->HasAttribute("hidden"));
+    ASSERT_TRUE(Click(L"Home", L"#home-web-protection-disabled"));
+    EXPECT_EQ((ArgumentsOf<IRpcWebProtection::Method::Enable>()), (std::vector<std::tuple<bool>>{{true}}));
+
+    // An administrator's connection offers every way, with no line.
+    webOn = true;
+    fake_->Reply<IRpcApplication::Method::CallerIsAdministrator>(true);
+    fake_->Stop();
+    Ping();
+    fake_->Start();
+    Ping();
+    for (const auto& [feature, words] : lines) {
+        SCOPED_TRACE(StringHelper::ToNarrow(feature));
+        EXPECT_FALSE(Element(L"Home", L"#home-" + feature + L"-enabled")->IsDisabled());
+        EXPECT_TRUE(line(feature)->HasAttribute("hidden"));
+    }
+}
+
+// Hiding a warning that protection is down is an administrator's (the notification center's Action row): for a user
+// who is no administrator the notifications' "Remind me later" and "Ignore" are disabled, the line above them saying
+// who may, while each fix and a promotion's or notice's dismissal stay offered; an administrator is offered all.
+TEST_F(HomeTest, AUserWhoIsNoAdministratorIsNotOfferedToHideAWarningThatProtectionIsDown) {
+    fake_->Reply<IRpcNotificationCenter::Method::ActualNotificationsCount>(1);
+    fake_->Reply<IRpcApplication::Method::CallerIsAdministrator>(false);
+    Ping();
+    Open();
+    const auto refused = [this] {
+        std::string items;
+        for (std::size_t i = 0; i < IHome::MenuCount; ++i)
+            items += Element(L"Home", MenuSelectors[i])->IsDisabled() ? 'x' : '.';
+        return items;
+    };
+    // In the order of IHome::Menu: fix, remind later, ignore of each warning; view and dismiss of the others.
+    EXPECT_EQ(refused(), ".xx.xx.xx.xx.xx....");
+    const auto line = Element(L"Home", L"#home-notifications-administrator-only");
+    EXPECT_FALSE(line->HasAttribute("hidden"));
+    EXPECT_EQ(line->GetText(),
+              L"Only an administrator of this computer can put off, ignore or dismiss a warning that protection is "
+              L"down.");
+
+    fake_->Reply<IRpcApplication::Method::CallerIsAdministrator>(true);
+    fake_->Stop();
+    Ping();
+    fake_->Start();
+    Ping();
+    Emit<IRpcNotificationCenterSignal::Method::Changed>();
+    EXPECT_EQ(refused(), "...................");
+    EXPECT_TRUE(line->HasAttribute("hidden"));
+}
+
 TEST_F(HomeTest, ASwitchTheServiceRefusesOrFailsIsToldAndStays) {
     const struct {
         const char* name;
@@ -786,6 +884,61 @@ TEST_F(HomeTest, TheHeadlineTellsTheMostImportantConcernAndItsButtonFixesIt) {
     EXPECT_EQ(WindowDocument()->QuerySelector(L"#application-body")->GetAttribute("protection-status"), L"AtRisk");
     ASSERT_TRUE(Click(L"Home", L"#home-protection-fix"));
     EXPECT_TRUE(IsShown(L"NotificationCenter"));
+}
+
+// The summary follows every scan that ends, another user's too (an administrator's desktop hears of them all), and
+// says whose it shows; "Review threats" opens the user's own last report with its threats waiting, asked of the
+// service anew, not the scan the summary followed last.
+TEST_F(HomeTest, ReviewThreatsOpensTheUsersOwnWaitingThreatsNotAnotherUsersScanTheSummaryFollowed) {
+    using CorvaneServiceKernel::ScannerHistoryInfectedObject;
+    const std::uint64_t own = 5, others = 9;
+    std::map<std::uint64_t, std::vector<ScannerHistoryInfectedObject>> objects;
+    for (const wchar_t* path : {L"/root/a.com", L"/root/b.com"}) {
+        ScannerHistoryInfectedObject object;
+        object.Id = objects[own].size() + 1;
+        object.ObjectPath = path;
+        object.ThreatName = L"EICAR-Test-File";
+        object.ObjectStatus = CorvaneAntiMalwareEngine::ObjectStatus::Infected;
+        object.ScanAction = CorvaneAntiMalwareEngine::ScanAction::Default;
+        objects[own].push_back(object);
+    }
+    fake_->On<IRpcScannerHistory::Method::QueryReport>(
+        [&](std::uint64_t id, CorvaneServiceKernel::ScannerHistoryReport& report) {
+            report.Id = id;
+            report.EndTime = L"20240302T080000";
+            report.StartedBy = id == own ? static_cast<std::uint32_t>(::getuid()) : 65534u;
+            FakeService::CountByFate(report, objects[id]);
+        });
+    fake_->On<IRpcScannerHistory::Method::QueryInfectedObjectsByFate>(
+        [&](std::uint64_t id, std::uint32_t fates, std::uint64_t offset, std::uint64_t limit,
+            std::vector<ScannerHistoryInfectedObject>& page) {
+            FakeService::PageByFate(objects[id], fates, offset, limit, page);
+        });
+    fake_->On<IRpcScannerHistory::Method::LastReportId>([&](std::uint64_t& report) {
+        report = own;
+        return true;
+    });
+    fake_->Reply<IRpcScanner::Method::CurrentState>(CorvaneScanner::State::ThreatsPending);
+    fake_->Reply<IRpcScanner::Method::Initialized>(true);
+    Open();
+    const auto summary = [this](const wchar_t* selector) { return Element(L"ScanSummary", selector); };
+    ASSERT_EQ(summary(L"#scan-summary-verdict")->GetText(), L"2 threats found") << "the user's own, at the start";
+    EXPECT_TRUE(summary(L"#scan-summary-started-by")->HasAttribute("hidden"));
+
+    // Nobody's scan ends, having found nothing: the summary follows it and says whose it is.
+    Emit<IRpcScannerSignal::Method::ScanDone>(others);
+    EXPECT_EQ(summary(L"#scan-summary-verdict")->GetText(), L"No threats found");
+    EXPECT_FALSE(summary(L"#scan-summary-started-by")->HasAttribute("hidden"));
+    EXPECT_EQ(summary(L"#scan-summary-started-by")->GetText(), L"This scan was started by another user: nobody");
+
+    ASSERT_TRUE(Click(L"Features", L"#features-show-home"));
+    ASSERT_EQ(Text(L"#home-protection-fix"), L"Review threats");
+    const std::size_t asked = CountCalls<IRpcScannerHistory::Method::LastReportId>();
+    ASSERT_TRUE(Click(L"Home", L"#home-protection-fix"));
+    EXPECT_TRUE(IsShown(L"ScanSummary"));
+    EXPECT_EQ(CountCalls<IRpcScannerHistory::Method::LastReportId>(), asked + 1) << "the user's own report asked for";
+    EXPECT_EQ(summary(L"#scan-summary-verdict")->GetText(), L"2 threats found");
+    EXPECT_TRUE(summary(L"#scan-summary-started-by")->HasAttribute("hidden"));
 }
 
 // The status area for each state of the one judgement: the state in words, the one button that fixes it (its text,
@@ -1073,10 +1226,9 @@ TEST_F(HomeTest, TheOldScanNoticeNeverSaysForAWhileOfAComputerNeverScanned) {
         const wchar_t* notice;
     } rows[] = {
         {"never scanned", L"", {}, L"Your computer has not been scanned yet"},
-        {"only a custom scan of a folder",
-         L"",
-         {report(CorvaneCommon::ScanType::Custom, ScannerHistoryReport::Whole)},
-         L"Your computer has not been scanned yet"},
+        {"five custom scans of folders", L"",
+         std::vector<ScannerHistoryReport>(5, report(CorvaneCommon::ScanType::Custom, ScannerHistoryReport::Whole)),
+         L"Only folders you chose have been scanned, never your whole computer"},
         {"only a stopped quick scan",
          L"",
          {report(CorvaneCommon::ScanType::Custom, ScannerHistoryReport::Whole),

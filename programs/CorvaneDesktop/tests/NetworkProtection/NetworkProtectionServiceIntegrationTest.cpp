@@ -309,7 +309,7 @@ TEST_F(NetworkProtectionServiceTest, ZonesAndRulesFromThePagesChangeWhatReachesT
 // Where the refusal's program, run as `nobody` by the test below, finds the running service's sockets.
 const char* const ServiceSockets = "CORVANE_TEST_NETWORK_REFUSAL_RPC_DIR";
 
-TEST_F(NetworkProtectionServiceTest, AUserOutsideTheAdministratorsIsToldThatTheFirewallStaysOn) {
+TEST_F(NetworkProtectionServiceTest, AUserOutsideTheAdministratorsIsOfferedNoSwitchOffAndTheFirewallStaysOn) {
     CORVANE_SKIP_UNLESS_NOBODY_MAY_RUN_THIS_PROGRAM();
     ASSERT_TRUE(StartService());
     if (!Direct<Kernel::IRpcNetworkProtection>().Enabled()) Direct<Kernel::IRpcNetworkProtection>().Enable(true);
@@ -321,14 +321,15 @@ TEST_F(NetworkProtectionServiceTest, AUserOutsideTheAdministratorsIsToldThatTheF
     EXPECT_TRUE(TableListed());
 }
 
-// The program the test above runs as `nobody`: the page tree against the service it started, the firewall
-// clicked off. Skipped unless run so.
+// The program the test above runs as `nobody`: the page tree against the service it started, whose standing of the
+// caller disables the firewall's way off, with the line saying who may; a click on it does nothing. Skipped unless
+// run so.
 class NetworkProtectionRefusalProgram : public NobodyProgram<NetworkProtectionPageTest> {
   protected:
     NetworkProtectionRefusalProgram() : NobodyProgram(ServiceSockets) {}
 };
 
-TEST_F(NetworkProtectionRefusalProgram, TheFirewallClickedOff) {
+TEST_F(NetworkProtectionRefusalProgram, TheFirewallOffIsNotOffered) {
     Open();
     ASSERT_TRUE(ConnectToService()) << "still shown: " << ShownLightBox();
     // Without definitions the dashboard asks for them in a light box of its own, which the refusal would wait
@@ -337,12 +338,15 @@ TEST_F(NetworkProtectionRefusalProgram, TheFirewallClickedOff) {
     ASSERT_TRUE(PageTree::Click(L"Features", L"#features-show-network-protection"));
     const auto shown = [&] { return DrawnOf(L"NetworkProtection", L"#network-protection", FourStates); };
     ASSERT_TRUE(driver_->RunUntil([&] { return shown() == "on enabled"; }, 60s)) << shown();
-    ASSERT_TRUE(PageTree::Click(L"NetworkProtection", L"#network-protection-enabled"));
-    EXPECT_EQ(ShownLightBox(), "MessageBox");
-    EXPECT_EQ(MessageBoxText(), L"Only an administrator of this computer can turn off or lower this protection.");
+    const std::wstring switchOff = L"#network-protection-enabled";
+    EXPECT_TRUE(Element(L"NetworkProtection", switchOff)->IsDisabled());
+    EXPECT_EQ(Element(L"NetworkProtection", L"#network-protection-administrator-only")->GetText(),
+              L"Only an administrator of this computer can turn off network protection.");
+    EXPECT_FALSE(PageTree::Click(L"NetworkProtection", switchOff));
     driver_->RunUntil([] { return false; }, 1s);
+    EXPECT_EQ(ShownLightBox(), "none");
     EXPECT_EQ(shown(), "on enabled");
-    EXPECT_EQ(logger_->Count(3000, L"refused: "), 1u);
+    EXPECT_EQ(logger_->Count(3000, L"refused: "), 0u);
 }
 
 }  // namespace

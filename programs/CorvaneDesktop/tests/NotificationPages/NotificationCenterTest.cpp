@@ -287,7 +287,9 @@ TEST_F(NotificationCenterListTest, AnOldSystemScanShowsPendingResultsFirstAndIts
         fake_->ClearRecords();
         EXPECT_EQ(Choose(L"system-scan-old", test.entry), 0);
         EXPECT_EQ(Actions(), test.sent);
-        EXPECT_EQ(CountCalls<IRpcScanner::Method::CurrentState>(), 1u);
+        // Pending results are the user's own last report, read anew (its state asked again by the summary).
+        EXPECT_EQ(CountCalls<IRpcScanner::Method::CurrentState>(), test.summary ? 2u : 1u);
+        EXPECT_EQ(CountCalls<IRpcScannerHistory::Method::LastReportId>(), test.summary ? 1u : 0u);
         EXPECT_EQ(IsShown(L"ScanCoordinator"), test.scanFeature);
         EXPECT_EQ(IsShown(L"NotificationCenterCoordinator"), !test.scanFeature);
         // The scan section's page, as the user would find it there.
@@ -447,6 +449,35 @@ TEST_F(NotificationCenterListTest, AFailingActionScannerQuestionOrCurrentNoticeE
     EXPECT_EQ(logger_->Count(4000, L"no actions"), 1u);
     EXPECT_FALSE(IsShown(L"ScanCoordinator"));
     EXPECT_EQ(ShownLightBox(), "none");
+}
+
+// Hiding a warning that protection is down (putting it off, ignoring, dismissing it) is an administrator's, by the
+// Action row: for a user who is no administrator those entries of the warning's list are disabled, with the line
+// saying who may; its fix stays offered, and a promotion's entries are everyone's.
+TEST_F(NotificationCenterListTest, AUserWhoIsNoAdministratorIsNotOfferedToHideAWarningThatProtectionIsDown) {
+    kinds_[NotificationType::RealTimeProtectionDisabled] = {true, false, false, false};
+    countIncludingPostponed_ = 1;
+    fake_->Reply<IRpcApplication::Method::CallerIsAdministrator>(false);
+    OpenList();
+    const auto entries = [this](const wchar_t* select) {
+        std::string disabled;
+        const auto options = Element(List, std::wstring(select))->QuerySelectorAll(L"option");
+        while (const auto option = options->Next())
+            if (option->IsDisabled()) disabled += StringHelper::ToNarrow(option->GetAttribute("value"));
+        return disabled;
+    };
+    EXPECT_EQ(entries(L"#notification-center-real-time-protection-disabled-select"), "234");
+    EXPECT_EQ(entries(L"#notification-center-promo-select"), "");
+    EXPECT_EQ(Element(List, L"#notification-center-administrator-only")->GetText(),
+              L"Only an administrator of this computer can put off, ignore or dismiss a warning that protection is "
+              L"down.");
+    // A disabled entry chosen all the same (as a page's script could) asks for nothing; the fix still does.
+    fake_->ClearRecords();
+    const auto list = Element(List, L"#notification-center-real-time-protection-disabled-select");
+    driver_->Select(list, 3);
+    RunUntilIdle();
+    EXPECT_EQ(CountCalls<IRpcNotificationCenter::Method::Action>(), 0u);
+    EXPECT_EQ(list->AsSelect()->SelectedValue(), 0);
 }
 
 TEST_F(NotificationCenterListTest, AHiddenWarningRefusedToThisUserIsToldAndTheRowStays) {

@@ -7,6 +7,7 @@
 
 #include "CorvaneClient/CorvaneCommon/ServiceConnections.h"
 #include "CorvaneDesktop/Notifications/INotificationCenterCoordinator.h"
+#include "CorvaneServiceKernel/IRpcApplication.h"
 #include "CorvaneServiceKernel/IRpcNotificationCenter.h"
 
 #include <gtest/gtest.h>
@@ -232,6 +233,33 @@ TEST_F(ProtectionOffPagesTest, AFailedCallEndsTheHandlerWithOneLineAndTheConnect
     Ping();
     EXPECT_EQ(ShownLightBox(), "MessageBox");
     EXPECT_EQ(Element(L"MessageBox", L"#message-box-text")->GetText(), L"The change was not made. No actions.");
+}
+
+// Hiding a warning that protection is down is an administrator's (the Action row): for a user who is no
+// administrator each page's postponing, ignoring and dismissing entries are disabled, its line says who may, and
+// such an entry chosen all the same (as a page's script could) asks for nothing; the fix stays the user's.
+TEST_F(ProtectionOffPagesTest, AUserWhoIsNoAdministratorIsOfferedOnlyTheFix) {
+    fake_->Reply<IRpcApplication::Method::CallerIsAdministrator>(false);
+    Open();
+    for (const OffPage& page : OffPages) {
+        SCOPED_TRACE(StringHelper::ToNarrow(page.name));
+        OpenPage(page);
+        std::string disabled;
+        const auto options = Element(page.name, Selector(page, L"select"))->QuerySelectorAll(L"option");
+        while (const auto option = options->Next())
+            if (option->IsDisabled()) disabled += StringHelper::ToNarrow(option->GetAttribute("value"));
+        EXPECT_EQ(disabled, "234");
+        const auto line = Element(page.name, Selector(page, L"administrator-only"));
+        EXPECT_FALSE(line->HasAttribute("hidden"));
+        EXPECT_EQ(line->GetText(),
+                  L"Only an administrator of this computer can put off, ignore or dismiss a warning "
+                  L"that protection is down.");
+        EXPECT_EQ(Choose(page, 3), 1);
+        EXPECT_TRUE(Actions().empty());
+        EXPECT_TRUE(IsShown(page.name));
+        EXPECT_EQ(Choose(page, 1), 1);
+        EXPECT_EQ(Actions(), std::vector<std::string>{Sent(page, 1)});
+    }
 }
 
 }  // namespace

@@ -72,7 +72,9 @@ TEST_F(SystemScanOldPageTest, TheScannerIsAskedFirstAndResultsThatWaitAreShownIn
         state_ = test.state;
         OpenPage();
         EXPECT_EQ(Choose(test.entry), 1);
-        EXPECT_EQ(CountCalls<IRpcScanner::Method::CurrentState>(), 1u);
+        // Results that wait are the user's own last report, read anew (its state asked again by the summary).
+        EXPECT_EQ(CountCalls<IRpcScanner::Method::CurrentState>(), test.summary ? 2u : 1u);
+        EXPECT_EQ(CountCalls<IRpcScannerHistory::Method::LastReportId>(), test.summary ? 1u : 0u);
         EXPECT_EQ(Actions(), test.sent);
         EXPECT_EQ(ScanFeatureShown(), test.scanFeature);
         // The list is shown last, in the notification center.

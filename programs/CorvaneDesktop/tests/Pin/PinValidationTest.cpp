@@ -356,7 +356,7 @@ TEST_F(PinValidationTest, AChangeTheServiceCouldNotMakeIsToldWithItsReason) {
                                                            std::wstring(L"database or disk is full"));
     EXPECT_EQ(ShownLightBox(), "MessageBox");
     EXPECT_EQ(Element(L"MessageBox", L"#message-box-text")->GetText(),
-              CorvaneDesktop::Presenter::FailedChangeText(L"database or disk is full"));
+              L"The change was not made. Database or disk is full.");
 }
 
 // After too many wrong PINs the service refuses entries unchecked and answers them as wrong ones: the prompt asks how

@@ -221,6 +221,64 @@ TEST_F(RealTimeProtectionAdvancedSettingsTest, TheCostlyScansAskFirstAndOnlyThei
     EXPECT_TRUE(Sent().empty());
 }
 
+// For a user who is no administrator, each setting's switch offers only the way its row lets that user take, and
+// says who may of the other: a scan that is on is not to be turned off (AdministratorIf(SwitchesOff)), one that is
+// off may be turned on; smart scan is an administrator's either way (Administrator); the file size limit, off, is not
+// to be switched on (AdministratorIf(SwitchesOn)), and its size is not to be chosen; of the actions on a detection
+// only those that take the file away (AdministratorIf(LeavesDetections)). A refused way sends nothing.
+TEST_F(RealTimeProtectionAdvancedSettingsTest, AUserWhoIsNoAdministratorIsOfferedOnlyTheWaysTheRowsLetThemTake) {
+    fake_->Reply<IRpcApplication::Method::CallerIsAdministrator>(false);
+    fake_->Reply<IRpcRealTimeProtection::Method::ScanAction>(ScanAction::QuarMove);
+    fake_->Reply<IRpcRealTimeProtection::Method::DeepScan::Of<bool()>>(true);
+    fake_->Reply<IRpcRealTimeProtection::Method::ScanBootSectors::Of<bool()>>(false);
+    fake_->Reply<IRpcRealTimeProtection::Method::SmartScan::Of<bool()>>(false);
+    fake_->Reply<IRpcRealTimeProtection::Method::FileSizeLimitEnabled>(false);
+    OpenPage();
+    const auto control = [this](const std::wstring& suffix) { return Element(SettingsPage, SettingsPrefix + suffix); };
+    const struct {
+        const wchar_t* setting;
+        const wchar_t* way;   // the control the switch shows
+        const wchar_t* line;  // null: offered
+    } rows[] = {
+        {L"deep-scan", L"deep-scan-enabled",
+         L"Only an administrator of this computer can turn off deep scan on access."},
+        {L"scan-boot-sectors", L"scan-boot-sectors-disabled", nullptr},
+        {L"smart-scan", L"smart-scan-disabled",
+         L"Only an administrator of this computer can turn on smart scan on access."},
+        {L"file-size-limit", L"file-size-limit-disabled",
+         L"Only an administrator of this computer can leave files over a size unscanned on access."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(StringHelper::ToNarrow(row.setting));
+        const auto line = control(std::wstring(row.setting) + L"-administrator-only");
+        EXPECT_EQ(control(row.way)->IsDisabled(), row.line != nullptr);
+        EXPECT_EQ(line->HasAttribute("hidden"), row.line == nullptr);
+        if (row.line) {
+            EXPECT_EQ(line->GetText(), row.line);
+        }
+    }
+    EXPECT_TRUE(control(L"choose-file-size")->IsDisabled());
+    fake_->ClearRecords();
+    EXPECT_FALSE(Click(L"deep-scan-enabled"));
+    EXPECT_TRUE(Click(L"scan-boot-sectors-disabled"));
+    EXPECT_EQ(Sent(), (std::vector<std::string>{"ScanBootSectors true"}));
+
+    std::string refused;
+    const auto options = control(L"action")->QuerySelectorAll(L"option");
+    while (const auto option = options->Next())
+        if (option->IsDisabled()) refused += StringHelper::ToNarrow(option->GetAttribute("value"));
+    EXPECT_EQ(refused, "3") << "disinfection leaves the detection";
+    EXPECT_EQ(control(L"action-administrator-only")->GetText(),
+              L"Only an administrator of this computer can choose an action that leaves a detected file where it is.");
+    using SetAction = IRpcRealTimeProtection::Method::ScanAction::Of<void(ScanAction::Enum)>;
+    // Chosen all the same (as a page's script could): nothing is sent, and the list shows the service's action.
+    Choose(ScanAction::Disinfect);
+    EXPECT_EQ(CountCalls<SetAction>(), 0u);
+    EXPECT_EQ(ListedAction(), ScanAction::QuarMove);
+    ASSERT_TRUE(Choose(ScanAction::Delete));
+    EXPECT_EQ(ArgumentsOf<SetAction>(), (std::vector<std::tuple<ScanAction::Enum>>{{ScanAction::Delete}}));
+}
+
 TEST_F(RealTimeProtectionAdvancedSettingsTest, BytesAreShownAsWholeMegabytes) {
     const struct {
         std::uint64_t bytes;

@@ -245,7 +245,7 @@ TEST_F(RealTimeProtectionServiceTest, APinSetInApplicationManagementGuardsTheSwi
 // Where the refusal's program, run as `nobody` by the test below, finds the running service's sockets.
 const char* const ServiceSockets = "CORVANE_TEST_REFUSAL_RPC_DIR";
 
-TEST_F(RealTimeProtectionServiceTest, AUserOutsideTheAdministratorsIsToldThatTheSwitchStaysOn) {
+TEST_F(RealTimeProtectionServiceTest, AUserOutsideTheAdministratorsIsOfferedNoSwitchOffAndTheSwitchStaysOn) {
     CORVANE_SKIP_UNLESS_NOBODY_MAY_RUN_THIS_PROGRAM();
     ASSERT_TRUE(StartService());
     const pid_t servicePid =
@@ -259,17 +259,19 @@ TEST_F(RealTimeProtectionServiceTest, AUserOutsideTheAdministratorsIsToldThatThe
                                 return entry.message.find(L"Refused IRpcRealTimeProtection::Enable from process ") !=
                                        std::wstring::npos;
                             }),
-              1);
+              0)
+        << "the page asked for nothing the service refuses";
 }
 
-// The program the test above runs as `nobody`: the page tree against the service it started, the switch clicked
-// off. Skipped unless run so.
+// The program the test above runs as `nobody`: the page tree against the service it started, whose standing of the
+// caller disables the switch's way off, with the line saying who may; a click on it does nothing. Skipped unless run
+// so.
 class RealTimeProtectionRefusalProgram : public NobodyProgram<RealTimeProtectionPageTest> {
   protected:
     RealTimeProtectionRefusalProgram() : NobodyProgram(ServiceSockets) {}
 };
 
-TEST_F(RealTimeProtectionRefusalProgram, TheSwitchClickedOff) {
+TEST_F(RealTimeProtectionRefusalProgram, TheSwitchOffIsNotOffered) {
     Open();
     ASSERT_TRUE(ConnectToService()) << "still shown: " << ShownLightBox();
     ASSERT_TRUE(PageTree::Click(L"Features", L"#features-show-real-time"));
@@ -279,12 +281,16 @@ TEST_F(RealTimeProtectionRefusalProgram, TheSwitchClickedOff) {
         return DrawnOf(L"RealTimeProtection", L"#real-time-protection-real-time-protection", suffixes);
     };
     ASSERT_TRUE(driver_->RunUntil([&] { return shown() == "on enabled"; }, 60s)) << shown();
-    ASSERT_TRUE(PageTree::Click(L"RealTimeProtection", L"#real-time-protection-real-time-protection-enabled"));
-    EXPECT_EQ(ShownLightBox(), "MessageBox");
-    EXPECT_EQ(MessageBoxText(), L"Only an administrator of this computer can turn off or lower this protection.");
+    const std::wstring switchOff = L"#real-time-protection-real-time-protection-enabled";
+    EXPECT_TRUE(Element(L"RealTimeProtection", switchOff)->IsDisabled());
+    EXPECT_EQ(
+        Element(L"RealTimeProtection", L"#real-time-protection-real-time-protection-administrator-only")->GetText(),
+        L"Only an administrator of this computer can turn off real-time protection.");
+    EXPECT_FALSE(PageTree::Click(L"RealTimeProtection", switchOff));
     driver_->RunUntil([] { return false; }, 1s);
+    EXPECT_EQ(ShownLightBox(), "none");
     EXPECT_EQ(shown(), "on enabled");
-    EXPECT_EQ(logger_->Count(3000, L"refused: "), 1u);
+    EXPECT_EQ(logger_->Count(3000, L"refused: "), 0u);
 }
 
 }  // namespace

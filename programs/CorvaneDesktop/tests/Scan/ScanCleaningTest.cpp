@@ -4,6 +4,8 @@
 #include "ScanPagesTestSupport.h"
 #include "StringHelper/StringHelper.h"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 namespace CorvaneDesktopTests {
@@ -67,7 +69,7 @@ TEST_F(ScanCleaningTest, AStartedCleaningShowsAnEmptyProgressAndTheRecordsFollow
          59,
          12.5,
          {L"C:\\Windows\\notepad.exe", L"00:00:59", L"Less than a minute"}},
-        {L"/home/user/a.zip", 90000, 5430, 99.9, {L"/home/user/a.zip", L"25:00:00", L"01:30:00"}},
+        {L"/home/user/a.zip", 90000, 5430, 99.9, {L"/home/user/a.zip", L"25:00:00", L"01:30:30"}},
         {L"", 3725, 120, 100, {L"", L"01:02:05", L"00:02:00"}},
     };
     for (const Case& c : cases) {
@@ -102,7 +104,8 @@ TEST_F(ScanCleaningTest, ACleanCountsWhatItHasDoneAndLeftAndEstimatesOnceItMeasu
     } cases[] = {
         {0, 2000, 0, L"0 of 2000 done, 2000 left", L"Not known yet"},
         {1, 2000, 0, L"1 of 2000 done, 1999 left", L"Less than a minute"},
-        {700, 2000, 190, L"700 of 2000 done, 1300 left", L"00:03:00"},
+        // Rounded up to the half minute: never less than the pace gives.
+        {700, 2000, 190, L"700 of 2000 done, 1300 left", L"00:03:30"},
         {2000, 2000, 0, L"2000 of 2000 done, 0 left", L"Less than a minute"},
     };
     for (const auto& c : cases) {
@@ -123,9 +126,13 @@ TEST_F(ScanCleaningTest, AnotherUsersCleanIsNotOfferedForPauseOrStopAndSaysWhoMa
     const wchar_t* const buttons[] = {L"#scan-cleaning-pause-clean", L"#scan-cleaning-resume-clean",
                                       L"#scan-cleaning-stop-clean"};
     const auto line = [this] { return Element(ScanCoordinator::ScanCleaning, L"#scan-cleaning-starter-only"); };
+    const auto whose = [this] { return Element(ScanCoordinator::ScanCleaning, L"#scan-cleaning-started-by"); };
     ScannerProgress progress;
     progress.MayControl = false;
+    progress.StartedBy = 65534;
     Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::CleanProgressChanged>(progress);
+    EXPECT_EQ(whose()->GetText(), L"This clean was started by another user: nobody");
+    EXPECT_FALSE(whose()->HasAttribute("hidden"));
     for (const wchar_t* button : buttons)
         EXPECT_TRUE(Element(ScanCoordinator::ScanCleaning, button)->IsDisabled()) << StringHelper::ToNarrow(button);
     EXPECT_EQ(line()->GetText(),
@@ -137,10 +144,12 @@ TEST_F(ScanCleaningTest, AnotherUsersCleanIsNotOfferedForPauseOrStopAndSaysWhoMa
     EXPECT_TRUE(fake_->Records().empty());
 
     progress.MayControl = true;
+    progress.StartedBy = static_cast<std::uint32_t>(::getuid());
     Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::CleanProgressChanged>(progress);
     for (const wchar_t* button : buttons)
         EXPECT_FALSE(Element(ScanCoordinator::ScanCleaning, button)->IsDisabled()) << StringHelper::ToNarrow(button);
     EXPECT_TRUE(line()->HasAttribute("hidden"));
+    EXPECT_TRUE(whose()->HasAttribute("hidden"));
 }
 
 TEST_F(ScanCleaningTest, EachConnectionShowsPausedOnlyForAPausedCleaning) {

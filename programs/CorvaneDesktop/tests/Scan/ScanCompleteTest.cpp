@@ -7,6 +7,8 @@
 #include "FakeService/ScannerHistoryReplies.h"
 #include "ScanPagesTestSupport.h"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -120,6 +122,28 @@ TEST_F(ScanCompleteTest, EachStoppedOrEndedScanOrCleaningShowsItsReport) {
     Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::CleanStopped>(std::uint64_t(21));  // CleanStopped
     EXPECT_EQ(Text(L"total"), L"2");
     EXPECT_EQ(Text(L"disinfected"), L"2");
+
+    // Each shown report says whose scan it was when it was another user's; the user's own and the service's say
+    // nothing of it.
+    const auto whose = [this] { return Element(ScanCoordinator::ScanComplete, L"#scan-complete-started-by"); };
+    EXPECT_TRUE(whose()->HasAttribute("hidden"));
+    const struct {
+        std::uint64_t report;
+        std::uint32_t startedBy;
+        const wchar_t* said;
+    } starters[] = {{30, 65534, L"This scan was started by another user: nobody"},
+                    {31, static_cast<std::uint32_t>(::getuid()), nullptr},
+                    {32, ScannerHistoryReport::ServiceStarter, nullptr},
+                    {33, 4000000000u, L"This scan was started by another user: uid 4000000000"}};
+    for (const auto& starter : starters) {
+        reports_[starter.report].StartedBy = starter.startedBy;
+        Add(starter.report, 1, ObjectStatus::Deleted, ScanAction::Delete);
+        Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanDone>(starter.report);
+        EXPECT_EQ(whose()->HasAttribute("hidden"), starter.said == nullptr) << starter.report;
+        if (starter.said) {
+            EXPECT_EQ(whose()->GetText(), starter.said);
+        }
+    }
 }
 
 // Row 1 Disinfect (the engine cannot disinfect the test file: it stays, infected), row 2 Quarantine, row 3 Delete,

@@ -13,6 +13,7 @@
 #include <boost/filesystem/operations.hpp>
 
 #include <algorithm>
+#include <fstream>
 #include <string>
 
 namespace CorvaneDesktopTests {
@@ -159,26 +160,47 @@ TEST_F(ScanComputerManageExclusionsTest, AFolderIsAddedUnlessExcludedAlreadyAndS
     EXPECT_EQ(CountCalls<IRpcIgnoreList::Method::IsExcludePathExists>(), 2u);
 }
 
-// A folder that is not there excludes nothing now and all that is made there later: asked first, sent only once
-// confirmed, never in silence.
-TEST_F(ScanComputerManageExclusionsTest, AFolderThatIsNotThereIsAskedAboutBeforeItIsExcluded) {
+// What is not a folder is asked about first, sent only once confirmed, never in silence: a folder that is not there
+// excludes nothing now and all that is made there later; a file is called a file, never "not there". The name reads
+// escaped, as the scan paths show it, so a right-to-left override in it cannot turn the sentence round.
+TEST_F(ScanComputerManageExclusionsTest, WhatIsNotAFolderIsAskedAboutBeforeItIsExcludedAndNamedAsItIs) {
     Connect();
-    Box().Calls();
-    const std::string missing = (home_.Path() / "not-there").string();
-    folders_->folder = missing;
-    Click(L"#scan-computer-manage-exclusions-add-path");
-    ASSERT_EQ(Box().actionType, IMessageBox::ActionType::ExcludeMissingFolder);
-    const std::vector<std::string> asked = Box().Calls();
-    EXPECT_NE(std::find(asked.begin(), asked.end(),
-                        "SetText " + missing +
-                            " is not there. Excluding it excludes nothing now, and nothing that is later made there "
-                            "will be scanned. Do you want to exclude it?"),
-              asked.end());
-    EXPECT_TRUE(CallsOf<IRpcIgnoreList::Method::AddExcludePaths>().empty()) << "nothing sent before the answer";
-    Box().Answer(IMessageBox::Left);
-    ASSERT_EQ((CallsOf<IRpcIgnoreList::Method::AddExcludePaths>().size()), 1u);
-    EXPECT_EQ(std::get<0>(CallsOf<IRpcIgnoreList::Method::AddExcludePaths>()[0]),
-              std::vector<std::wstring>{StringHelper::ToWide(missing)});
+    const std::string file = (home_.Path() / "notes.txt").string();
+    std::ofstream(file) << "notes";
+    const struct {
+        std::string chosen;
+        const char* title;
+        std::string text;
+    } rows[] = {
+        {(home_.Path() / "not-there").string(), "Exclude a folder that is not there?",
+         (home_.Path() / "not-there").string() +
+             " is not there. Excluding it excludes nothing now, and nothing that is later made there will be scanned. "
+             "Do you want to exclude it?"},
+        {(home_.Path() / "gone\xe2\x80\xaegnp.exe").string(), "Exclude a folder that is not there?",
+         (home_.Path() / "gone\\u202Egnp.exe").string() +
+             " is not there. Excluding it excludes nothing now, and nothing "
+             "that is later made there will be scanned. Do you want to "
+             "exclude it?"},
+        {file, "Exclude a file?",
+         file + " is a file, not a folder. Excluding it leaves that file unscanned. Do you want to exclude it?"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.chosen);
+        Box().Calls();
+        fake_->ClearRecords();
+        folders_->folder = row.chosen;
+        Click(L"#scan-computer-manage-exclusions-add-path");
+        ASSERT_EQ(Box().actionType, IMessageBox::ActionType::ExcludeMissingFolder);
+        const std::vector<std::string> asked = Box().Calls();
+        EXPECT_NE(std::find(asked.begin(), asked.end(), std::string("SetTitle ") + row.title), asked.end());
+        EXPECT_NE(std::find(asked.begin(), asked.end(), "SetText " + row.text), asked.end())
+            << ::testing::PrintToString(asked);
+        EXPECT_TRUE(CallsOf<IRpcIgnoreList::Method::AddExcludePaths>().empty()) << "nothing sent before the answer";
+        Box().Answer(IMessageBox::Left);
+        ASSERT_EQ((CallsOf<IRpcIgnoreList::Method::AddExcludePaths>().size()), 1u);
+        EXPECT_EQ(std::get<0>(CallsOf<IRpcIgnoreList::Method::AddExcludePaths>()[0]),
+                  std::vector<std::wstring>{StringHelper::ToWide(row.chosen)});
+    }
 }
 
 // A folder named with a right-to-left override reads as it is named ("...gnp.exe", not "...exe.png"), and a control

@@ -17,6 +17,8 @@
 #include <boost/locale/generator.hpp>
 #include <boost/locale/gnu_gettext.hpp>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <locale>
@@ -98,8 +100,9 @@ TEST(ScanTextsTest, DurationsEstimatesAndPaths) {
         EXPECT_EQ(ScanTexts::Duration(duration), text) << StringHelper::ToNarrow(text);
 
     const std::vector<std::pair<std::uint64_t, std::wstring>> estimates = {
-        {0, L"Less than a minute"}, {59, L"Less than a minute"}, {60, L"00:01:00"},  {119, L"00:01:00"},
-        {120, L"00:02:00"},         {3600, L"01:00:00"},         {5430, L"01:30:00"}};
+        {0, L"Less than a minute"}, {59, L"Less than a minute"}, {60, L"00:01:00"},   {61, L"00:01:30"},
+        {90, L"00:01:30"},          {119, L"00:02:00"},          {251, L"00:04:30"},  {3600, L"01:00:00"},
+        {5430, L"01:30:30"}};
     for (const auto& [estimate, text] : estimates) EXPECT_EQ(ScanTexts::Estimate(estimate), text) << estimate;
 
     // How long a scan ran: part of a second is never none.
@@ -188,7 +191,7 @@ TEST_F(ScanScanningTest, ProgressKeepsUpdatingThePageBehindAnotherAndRenamesTheS
     Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanProgressChanged>(progress);
     EXPECT_EQ(Shown(), "ScanComputer");
     EXPECT_EQ(Shows(), (std::vector<std::wstring>{L"Manual", L"Context Menu", L"C:\\Windows\\notepad.exe", L"01:02:05",
-                                                  L"01:30:00"}));
+                                                  L"01:30:30"}));
     EXPECT_EQ(Bar(), 37.5);
 
     // A mode without a name empties its caption; the rest is still written.
@@ -273,8 +276,8 @@ TEST_F(ScanScanningTest, AScriptedScanShowsItsCountersAndAnEstimateThatDoesNotJu
         estimates.push_back(Text(L"#scan-scanning-estimated"));
     }
     // 02:10:00 first; then at most a tenth of the figure per report, whichever way the scanner leaps (the
-    // scanner's own: 02:10, 03:32, 00:20, 02:30, 00:33).
-    EXPECT_EQ(estimates, (std::vector<std::wstring>{L"02:10:00", L"02:22:00", L"02:08:00", L"02:12:00", L"01:59:00"}));
+    // scanner's own: 02:10, 03:32, 00:20, 02:30, 00:33), each rounded up to the half minute.
+    EXPECT_EQ(estimates, (std::vector<std::wstring>{L"02:10:00", L"02:23:00", L"02:09:00", L"02:13:00", L"02:00:00"}));
 
     // A new scan starts afresh: its counters from nothing and its first estimate as the scanner gives it.
     Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanStarted>(ScanMode::Manual, ScanType::Quick);
@@ -401,16 +404,20 @@ TEST_F(ScanScanningTest, TheButtonsGoToTheScannerOnlyWhileConnectedAndLeaveThePa
 }
 
 // Another user's run is its starter's or an administrator's to pause or stop: while the service's progress says this
-// user may not, the three buttons are disabled, a click sends nothing, and the line says who may; the user's own
-// next run has them back.
+// user may not, the three buttons are disabled, a click sends nothing, and the line says who may; the page says whose
+// run it shows; the user's own next run has them back, and no such line.
 TEST_F(ScanScanningTest, AnotherUsersScanIsNotOfferedForPauseOrStopAndSaysWhoMay) {
     coordinator_->ShowScanScanning();
     const wchar_t* const buttons[] = {L"#scan-scanning-pause-scan", L"#scan-scanning-resume-scan",
                                       L"#scan-scanning-stop-scan"};
     const auto line = [this] { return Element(ScanCoordinator::ScanScanning, L"#scan-scanning-starter-only"); };
+    const auto whose = [this] { return Element(ScanCoordinator::ScanScanning, L"#scan-scanning-started-by"); };
     CorvaneServiceKernel::ScannerProgress progress;
     progress.MayControl = false;
+    progress.StartedBy = 65534;
     Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanProgressChanged>(progress);
+    EXPECT_EQ(whose()->GetText(), L"This scan was started by another user: nobody");
+    EXPECT_FALSE(whose()->HasAttribute("hidden"));
     for (const wchar_t* button : buttons)
         EXPECT_TRUE(Element(ScanCoordinator::ScanScanning, button)->IsDisabled()) << StringHelper::ToNarrow(button);
     EXPECT_EQ(line()->GetText(),
@@ -423,10 +430,12 @@ TEST_F(ScanScanningTest, AnotherUsersScanIsNotOfferedForPauseOrStopAndSaysWhoMay
     EXPECT_TRUE(fake_->Records().empty());
 
     progress.MayControl = true;
+    progress.StartedBy = static_cast<std::uint32_t>(::getuid());
     Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanProgressChanged>(progress);
     for (const wchar_t* button : buttons)
         EXPECT_FALSE(Element(ScanCoordinator::ScanScanning, button)->IsDisabled()) << StringHelper::ToNarrow(button);
     EXPECT_TRUE(line()->HasAttribute("hidden"));
+    EXPECT_TRUE(whose()->HasAttribute("hidden"));
     Click(L"#scan-scanning-stop-scan");
     EXPECT_EQ(CountCalls<IRpcScanner::Method::StopScanner>(), 1u);
 }

@@ -18,6 +18,8 @@
 #include <boost/make_shared.hpp>
 
 #include <cerrno>
+#include <ctime>
+#include <string>
 
 namespace CorvaneDesktopTests {
 namespace {
@@ -373,11 +375,20 @@ TEST_F(ApplicationChildrenTest, TheLightBoxStackFollowsItsRules) {
     }
 }
 
+// The period ends in the year the program was built, not in one long gone; the link to a closed service is shown
+// only while its setting names a page, and a click on it then opens that page.
 TEST_F(ApplicationViewTest, AboutShowsTheVersionAndYearsOpensTheMakersPagesAndClosesItself) {
     const auto document = ChildDocument(Application::About);
     EXPECT_EQ(driver_->Find(document, L"#about-application-version")->GetText(), L"11.12.945.9202");
     EXPECT_EQ(driver_->Find(document, L"#about-copyright-period-start-year")->GetText(), L"1999");
-    EXPECT_EQ(driver_->Find(document, L"#about-copyright-period-end-year")->GetText(), L"2016");
+    const unsigned endYear = std::stoul(driver_->Find(document, L"#about-copyright-period-end-year")->GetText());
+    const std::time_t now = std::time(nullptr);
+    std::tm today{};
+    gmtime_r(&now, &today);
+    EXPECT_GE(endYear, 2026u) << "a year before this program's sources";
+    EXPECT_LE(endYear, static_cast<unsigned>(today.tm_year + 1900));
+    EXPECT_TRUE(driver_->Find(document, L"#about-google-plus-link")->HasAttribute("hidden"))
+        << "a link to a closed service with no page set";
 
     // Closing while not requested changes nothing.
     ASSERT_TRUE(driver_->Click(driver_->Find(Window(), L"#application-info")));
@@ -385,13 +396,23 @@ TEST_F(ApplicationViewTest, AboutShowsTheVersionAndYearsOpensTheMakersPagesAndCl
     EXPECT_EQ(Visible(), "About");
     const CorvaneTestSupport::ScopedEnvironment twitter("CORVANE_MAKER_TWITTER", "https://social.test/t");
     const CorvaneTestSupport::ScopedEnvironment site("CORVANE_MAKER_SITE", "http://maker.test/");
-    for (const wchar_t* link : {L"#about-twitter-link", L"#about-facebook-link", L"#about-google-plus-link",
-                                L"#about-linkedin-link", L"#about-visit-tallomir-link"})
+    for (const wchar_t* link :
+         {L"#about-twitter-link", L"#about-facebook-link", L"#about-linkedin-link", L"#about-visit-tallomir-link"})
         ASSERT_TRUE(driver_->Click(driver_->Find(document, link)));
-    ASSERT_EQ(shell_->opened.size(), 5u);
+    ASSERT_EQ(shell_->opened.size(), 4u);
     EXPECT_EQ(shell_->opened[0], "https://social.test/t");
     EXPECT_EQ(shell_->opened[1], "https://facebook.example/tallomir");
-    EXPECT_EQ(shell_->opened[4].rfind("http://maker.test/?utm_source=", 0), 0u);
+    EXPECT_EQ(shell_->opened[3].rfind("http://maker.test/?utm_source=", 0), 0u);
+    // With a page set for it the link is shown and opens that page.
+    const CorvaneTestSupport::ScopedEnvironment plus("CORVANE_MAKER_GOOGLE_PLUS", "https://plus.test/m");
+    const auto about =
+        boost::dynamic_pointer_cast<CorvaneDesktop::View::IAbout>(application_->GetChild(Application::About));
+    ASSERT_TRUE(about);
+    about->SetGooglePlusShown(true);
+    EXPECT_FALSE(driver_->Find(document, L"#about-google-plus-link")->HasAttribute("hidden"));
+    ASSERT_TRUE(driver_->Click(driver_->Find(document, L"#about-google-plus-link")));
+    ASSERT_EQ(shell_->opened.size(), 5u);
+    EXPECT_EQ(shell_->opened[4], "https://plus.test/m");
     ASSERT_TRUE(driver_->Click(driver_->Find(document, L"#about-close")));
     EXPECT_EQ(Visible(), "Loading");
 }

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -29,8 +30,10 @@ class FailedChangePagesTest : public PageTree {
     void TellNotStored(const wchar_t* method, const std::wstring& reason) {
         Emit<IRpcPinCodeSignal::Method::ProtectedChangeFailed>(std::wstring(method), reason);
     }
-    static std::string Told(const std::string& reason) {
-        return "MessageBox Error | The change was not made. " + reason + ": the service's data disk is full";
+    // The service's reason, as the log words it, is told as a sentence of its own: a capital first, a full stop.
+    static std::string Told(std::string reason) {
+        reason[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(reason[0])));
+        return "MessageBox Error | The change was not made. " + reason + ": the service's data disk is full.";
     }
     static std::wstring Reason(const std::string& what) {
         return StringHelper::ToWide(what + ": the service's data disk is full");

@@ -195,7 +195,7 @@ TEST_F(WebProtectionServiceTest, ThePagesFollowTheServiceAndADeepScanChangeOutli
 // Where the refusal's program, run as `nobody` by the test below, finds the running service's sockets.
 const char* const ServiceSockets = "CORVANE_TEST_WEB_REFUSAL_RPC_DIR";
 
-TEST_F(WebProtectionServiceTest, AUserOutsideTheAdministratorsIsToldThatWebProtectionStaysOn) {
+TEST_F(WebProtectionServiceTest, AUserOutsideTheAdministratorsIsOfferedNoSwitchOffAndWebProtectionStaysOn) {
     CORVANE_SKIP_UNLESS_NOBODY_MAY_RUN_THIS_PROGRAM();
     ASSERT_TRUE(StartService());
     ASSERT_TRUE(Direct().Enabled());
@@ -203,25 +203,29 @@ TEST_F(WebProtectionServiceTest, AUserOutsideTheAdministratorsIsToldThatWebProte
     EXPECT_TRUE(Direct().Enabled());
 }
 
-// The program the test above runs as `nobody`: the page tree against the service it started, web protection
-// clicked off. Skipped unless run so.
+// The program the test above runs as `nobody`: the page tree against the service it started, whose standing of the
+// caller disables web protection's way off, with the line saying who may; a click on it does nothing. Skipped unless
+// run so.
 class WebProtectionRefusalProgram : public NobodyProgram<WebProtectionPageTest> {
   protected:
     WebProtectionRefusalProgram() : NobodyProgram(ServiceSockets) {}
 };
 
-TEST_F(WebProtectionRefusalProgram, WebProtectionClickedOff) {
+TEST_F(WebProtectionRefusalProgram, WebProtectionOffIsNotOffered) {
     Open();
     ASSERT_TRUE(ConnectToService()) << "still shown: " << ShownLightBox();
     ASSERT_TRUE(PageTree::Click(L"Features", L"#features-show-web-protection"));
     const auto shown = [&] { return DrawnOf(L"WebProtection", L"#web-protection-web-protection", FourStates); };
     ASSERT_TRUE(driver_->RunUntil([&] { return shown() == "on enabled"; }, 60s)) << shown();
-    ASSERT_TRUE(PageTree::Click(L"WebProtection", L"#web-protection-web-protection-enabled"));
-    EXPECT_EQ(ShownLightBox(), "MessageBox");
-    EXPECT_EQ(MessageBoxText(), L"Only an administrator of this computer can turn off or lower this protection.");
+    const std::wstring switchOff = L"#web-protection-web-protection-enabled";
+    EXPECT_TRUE(Element(L"WebProtection", switchOff)->IsDisabled());
+    EXPECT_EQ(Element(L"WebProtection", L"#web-protection-web-protection-administrator-only")->GetText(),
+              L"Only an administrator of this computer can turn off web protection.");
+    EXPECT_FALSE(PageTree::Click(L"WebProtection", switchOff));
     driver_->RunUntil([] { return false; }, 1s);
+    EXPECT_EQ(ShownLightBox(), "none");
     EXPECT_EQ(shown(), "on enabled");
-    EXPECT_EQ(logger_->Count(3000, L"refused: "), 1u);
+    EXPECT_EQ(logger_->Count(3000, L"refused: "), 0u);
 }
 
 }  // namespace

@@ -303,6 +303,13 @@ constexpr Who WhoMayCall() {
     return BoundsOf<typename Method::Interface>::WhoOf(std::integral_constant<int, Method::id>());
 }
 
+// The predicate of the row of `Method` when it is AdministratorIf or AdministratorOr ("SwitchesOff", "OwnsScan"),
+// else empty: a program that offers a switch reads from it which way of the switch is an administrator's.
+template <class Method>
+constexpr const char* PredicateOf() {
+    return BoundsOf<typename Method::Interface>::PredicateOf(std::integral_constant<int, Method::id>());
+}
+
 // What the walk, the README's table and the kernel know of one row without the server object.
 struct RowFacts {
     int id;
@@ -375,9 +382,12 @@ std::string DescribeBounds() {
     };                                                          \
     }                                                           \
     }
-#define CORVANE_DETAIL_RULE_BOUNDS(id, name, state, who, lock, bounds, quota, words)         \
-    static BoundList<CORVANE_DETAIL_RULE_EXPAND bounds> Of(std::integral_constant<int, id>); \
-    static constexpr Who WhoOf(std::integral_constant<int, id>) { return CORVANE_DETAIL_RULE_WHO_KIND_##who; }
+#define CORVANE_DETAIL_RULE_BOUNDS(id, name, state, who, lock, bounds, quota, words)                          \
+    static BoundList<CORVANE_DETAIL_RULE_EXPAND bounds> Of(std::integral_constant<int, id>);                  \
+    static constexpr Who WhoOf(std::integral_constant<int, id>) { return CORVANE_DETAIL_RULE_WHO_KIND_##who; } \
+    static constexpr const char* PredicateOf(std::integral_constant<int, id>) {                               \
+        return CORVANE_DETAIL_RULE_WHO_PREDICATE_##who;                                                       \
+    }
 
 #define CORVANE_DETAIL_RULE_WHO_KIND_Everyone ::CorvaneServiceKernel::MethodRules::Who::Everyone
 #define CORVANE_DETAIL_RULE_WHO_KIND_Harmless ::CorvaneServiceKernel::MethodRules::Who::Harmless

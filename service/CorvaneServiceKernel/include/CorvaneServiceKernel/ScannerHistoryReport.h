@@ -76,6 +76,13 @@ struct ScannerHistoryReport {
     // sake (its scanning process ended, or none could be had), not for their content: counted apart from those it
     // could not read or scan in full. Last on the wire, after the fields older programs read.
     std::uint64_t NotJudgedByEngine = 0;
+    // Who started the scan (a user's id), so that a page showing another user's scan can say whose it is; the
+    // service's own runs (the schedule's) carry ServiceStarter, a report from before starters were kept and a service
+    // that does not send it UnknownStarter, which a page takes for the reader's own. Last on the wire, after the
+    // fields older programs read.
+    static constexpr std::uint32_t ServiceStarter = 0xFFFFFFFFu;
+    static constexpr std::uint32_t UnknownStarter = 0xFFFFFFFEu;
+    std::uint32_t StartedBy = UnknownStarter;
 
     bool RanToItsEnd() const { return End == Whole; }
     bool Failed() const { return End == EndedEarly && !Failure.empty(); }
@@ -84,7 +91,7 @@ struct ScannerHistoryReport {
         // clang-format off
         ar & Id & ScanMode & ScanType & StartTime & EndTime & NotReadableByCaller & End & FilesScanned &
             PathsNotScanned & ThreatsNotShown & PathsNotShown & ArchivesNotOpened & Fates & NotJudged & NotShownFates &
-            Failure & NotJudgedByEngine;
+            Failure & NotJudgedByEngine & StartedBy;
         // clang-format on
     }
 };

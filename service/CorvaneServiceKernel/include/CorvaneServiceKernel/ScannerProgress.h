@@ -39,13 +39,18 @@ struct ScannerProgress {
     // decides. After the fields older programs read; a record made in the program (a page's empty progress at a
     // start) offers them, as before.
     bool MayControl = true;
+    // Who started the run (a user's id; ScannerHistoryReport::ServiceStarter for the service's own), the same to
+    // every program, so that a page following another user's run says whose it is. After the fields older programs
+    // read; a record made in the program, or sent by a service that does not send it, leaves UnknownStarter, which a
+    // page takes for its user's own run.
+    std::uint32_t StartedBy = ScannerHistoryReport::UnknownStarter;
 };
 
 inline void serialize(SF::Archive& ar, ScannerProgress& progress) {
     // clang-format off
     ar & progress.ScanMode & progress.ScanType & progress.ObjectPath & progress.Elapsed & progress.Position &
         progress.Estimated & progress.FilesScanned & progress.ThreatsFound & progress.PathsNotScanned &
-        progress.ObjectsToClean & progress.MayControl;
+        progress.ObjectsToClean & progress.MayControl & progress.StartedBy;
     // clang-format on
 }
 

@@ -48,6 +48,11 @@ class Viewer {
     // could list (cleaned, quarantined: its name was there for the owner to see), or when its identity was not
     // recorded and the owner could read the file there.
     bool MaySeeDetection(std::uint32_t owner, const std::string& path, std::uint64_t device, std::uint64_t inode) const;
+    // Why a run of `owner`'s failed, as the viewer is told it: the reason itself to its owner and administrators (it
+    // may name a file of the owner's), else only that the scan could not go on.
+    std::wstring FailureOfRun(std::uint32_t owner, const std::wstring& reason) const {
+        return MaySeeOwn(owner) ? reason : std::wstring(L"the scan could not go on");
+    }
 
   private:
     std::optional<CallerIdentity> identity_;

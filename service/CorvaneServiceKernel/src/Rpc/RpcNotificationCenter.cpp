@@ -1,5 +1,7 @@
 #include "Rpc/RpcNotificationCenter.h"
 
+#include "CorvaneServiceKernel/WarningRules.h"
+
 #include "Notifications/NotificationCenter.h"
 #include "Rpc/CallerIdentity.h"
 #include "Rpc/ProtectedChange.h"
@@ -50,33 +52,10 @@ bool RpcNotificationCenter::Dismissed(NotificationType::Enum type) {
     return Ask(center_, type, &INotification::Dismissed);
 }
 
-namespace {
-
-// The kinds that say protection is off or out of date: the status every desktop shows is made of them, so hiding
-// one (for every user: the answers are the machine's) lowers protection.
-bool ReportsProtectionDown(NotificationType::Enum type) {
-    switch (type) {
-        case NotificationType::NoDefinitions:
-        case NotificationType::DefinitionsOutOfDate:
-        case NotificationType::AutomaticDefinitionsUpdateDisabled:
-        case NotificationType::RealTimeProtectionDisabled:
-        case NotificationType::EmailProtectionDisabled:
-        case NotificationType::SystemScanOld:
-            return true;
-        default:
-            return false;
-    }
-}
-
-bool Hides(NotificationAction::Enum action) {
-    return action == NotificationAction::Postponed || action == NotificationAction::Ignored ||
-           action == NotificationAction::Dismissed;
-}
-
-}  // namespace
-
 bool RpcNotificationCenter::HidesProtectionDown(NotificationType::Enum type, NotificationAction::Enum action) {
-    return ReportsProtectionDown(type) && Hides(action);
+    // The kinds that say protection is off or out of date: the status every desktop shows is made of them, so hiding
+    // one (for every user: the answers are the machine's) lowers protection.
+    return WarningRules::ReportsProtectionDown(type) && WarningRules::Hides(action);
 }
 
 // Resolving a switched-off protection's kind switches it on: a change of the settings like any other.

@@ -1,5 +1,6 @@
 #include "Rpc/RpcRealTimeProtection.h"
 
+#include "CorvaneServiceKernel/DetectionRules.h"
 #include "InstalledComponents.h"
 #include "Modules.h"
 #include "RCF/Exception.h"
@@ -100,12 +101,8 @@ bool RpcRealTimeProtection::Installed() { return IsRealTimeProtectionInstalled()
 
 bool RpcRealTimeProtection::Initialized() { return !!Director(); }
 
-// Only moving into the quarantine and deleting take a detected file away with this engine: with any other action
-// (disinfection included, which the engine cannot do) a detection stays where it is, refused at every open, and only
-// an administrator may choose that.
 bool RpcRealTimeProtection::LeavesDetections(CorvaneAntiMalwareEngine::ScanAction::Enum action) {
-    using Action = CorvaneAntiMalwareEngine::ScanAction;
-    return action != Action::QuarMove && action != Action::Delete;
+    return DetectionRules::LeavesDetections(action);
 }
 
 // A size limit leaves larger files unscanned.

@@ -277,9 +277,10 @@ void RpcScanner::AttachSignals() {
         scanProgressChanged_ = scannerSignals->ScanProgressChanged(
             Detail::Relay(*this, [](RpcScanner& self, const boost::intrusive_ptr<CorvaneScanner::IProgress>& progress) {
                 if (!progress) return;
-                const ScannerProgress record = MakeScannerProgress(*progress);
+                ScannerProgress record = MakeScannerProgress(*progress);
                 std::uint32_t owner = CorvaneScanner::ServiceOwner;
                 self.OnScanner([&owner](CorvaneScanner::IScanner& scanner) { owner = scanner.Owner(); });
+                record.StartedBy = owner;
                 self.EmitFor<Signal::Method::ScanProgressChanged>(
                     [&record, owner](const Detail::Viewer& viewer, SignalClient& client) {
                         ScannerProgress shown;
@@ -309,9 +310,8 @@ void RpcScanner::AttachSignals() {
             Detail::Relay(*this, [](RpcScanner& self, std::uint64_t reportId, const std::wstring& reason) {
                 std::uint32_t owner = CorvaneScanner::ServiceOwner;
                 self.OnScanner([&owner](CorvaneScanner::IScanner& scanner) { owner = scanner.Owner(); });
-                const std::wstring unsaid = L"the scan could not go on";
                 self.EmitFor<Signal::Method::ScanFailed>([&](const Detail::Viewer& viewer, SignalClient& client) {
-                    client.ScanFailed(RCF::Oneway, reportId, viewer.MaySeeOwn(owner) ? reason : unsaid);
+                    client.ScanFailed(RCF::Oneway, reportId, viewer.FailureOfRun(owner, reason));
                 });
             }));
         scanReseted_ = scannerSignals->ScanReseted(Detail::Relay(*this, [](RpcScanner& self) {
@@ -333,9 +333,10 @@ void RpcScanner::AttachSignals() {
         cleanProgressChanged_ = cleanerSignals->CleanProgressChanged(
             Detail::Relay(*this, [](RpcScanner& self, const boost::intrusive_ptr<CorvaneScanner::IProgress>& progress) {
                 if (!progress) return;
-                const ScannerProgress record = MakeScannerProgress(*progress);
+                ScannerProgress record = MakeScannerProgress(*progress);
                 std::uint32_t owner = CorvaneScanner::ServiceOwner;
                 self.OnCleaner([&owner](CorvaneScanner::ICleaner& cleaner) { owner = cleaner.Owner(); });
+                record.StartedBy = owner;
                 self.EmitFor<Signal::Method::CleanProgressChanged>(
                     [&record, owner](const Detail::Viewer& viewer, SignalClient& client) {
                         ScannerProgress shown;

@@ -41,6 +41,10 @@ template class Detail::SignalsEmiterImpl<RpcScannerHistoryImplData>;
 
 namespace {
 
+static_assert(ScannerHistoryReport::ServiceStarter == CorvaneScanner::ServiceOwner &&
+                  ScannerHistoryReport::UnknownStarter == CorvaneScannerHistory::IReport::UnknownOwner,
+              "a report's starter is its owner as the scan history keeps it");
+
 typedef RcfClient<IRpcScannerHistorySignal> Client;
 
 const wchar_t* const Component = L"CorvaneServiceKernel";
@@ -112,6 +116,7 @@ ScannerHistoryReport WholeRecord(CorvaneScannerHistory::IReport& report) {
     record.FilesScanned = report.FilesScanned();
     record.ArchivesNotOpened = report.ArchivesNotOpened();
     record.Failure = report.Failure();
+    record.StartedBy = report.Owner();
     for (const CorvaneScannerHistory::PathNotScanned& path : report.PathsNotScanned())
         record.PathsNotScanned.push_back(ScannerHistoryPathNotScanned{
             path.path, CorvaneScannerHistory::NotScannedReason::ToString(path.reason), path.count});
@@ -230,6 +235,8 @@ bool RpcScannerHistory::Shown(const Detail::Viewer& viewer, std::uint32_t owner,
 
 ScannerHistoryReport RpcScannerHistory::Record(const Detail::Viewer& viewer, CorvaneScannerHistory::IReport& report) {
     ScannerHistoryReport record = WholeRecord(report);
+    // What the program of another user following the run heard when it failed.
+    if (!record.Failure.empty()) record.Failure = viewer.FailureOfRun(report.Owner(), record.Failure);
     const bool everything = viewer.SeesEverything();
     if (!everything) {
         const std::size_t paths = record.PathsNotScanned.size();

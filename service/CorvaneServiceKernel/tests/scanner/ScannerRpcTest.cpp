@@ -623,9 +623,10 @@ TEST_F(ScannerRpcNobodyTest, TheProgressNamesTheFileOnlyToAProgramWhoseUserCould
     fake_.cleanerSignals->cleanProgressChanged(
         MakeProgress(ScanMode::Manual, ScanType::Full, StringHelper::ToWide(secret), 1, 2, 3));
     // The runs are the service's (the fakes' owner): nobody's program is not offered their pause or stop either.
-    EXPECT_TRUE(nobody.Heard("scanner ScanProgressChanged '' (not to pause or stop)"));
-    EXPECT_TRUE(nobody.Heard("scanner ScanProgressChanged '" + open + "' (not to pause or stop)"));
-    EXPECT_TRUE(nobody.Heard("scanner CleanProgressChanged '' (not to pause or stop)"));
+    const std::string service = " started by " + std::to_string(CorvaneScanner::ServiceOwner);
+    EXPECT_TRUE(nobody.Heard("scanner ScanProgressChanged '' (not to pause or stop)" + service));
+    EXPECT_TRUE(nobody.Heard("scanner ScanProgressChanged '" + open + "' (not to pause or stop)" + service));
+    EXPECT_TRUE(nobody.Heard("scanner CleanProgressChanged '' (not to pause or stop)" + service));
     for (const std::string& line : nobody.Lines()) EXPECT_EQ(line.find("secret"), std::string::npos) << line;
     ASSERT_TRUE(callbacks_.WaitFor(3));
     EXPECT_THAT(callbacks_.Texts(), ElementsAre("ScanProgressChanged 0 1 '" + secret + "' 1 2 3 0 0",
@@ -666,7 +667,8 @@ TEST_F(ScannerRpcNobodyTest, AFailedRunsReasonReachesOnlyItsOwnersAndAdministrat
 
 // Pausing, resuming and stopping a run is for its starter and administrators (the rows' AdministratorOr(OwnsScan)
 // and AdministratorOr(OwnsClean)): each program's progress says whether its user may, so that a page offers only
-// what the service would take. Root's program may always; nobody's only for nobody's own scan or clean.
+// what the service would take. Root's program may always; nobody's only for nobody's own scan or clean. Every program
+// is told who started the run, so a page following another user's run says whose it is.
 TEST_F(ScannerRpcNobodyTest, TheProgressTellsEachProgramWhetherItsUserMayPauseOrStopTheRun) {
     const struct passwd* const user = nobodyUser_;
     NobodyListener& nobody = *nobody_;
@@ -687,7 +689,8 @@ TEST_F(ScannerRpcNobodyTest, TheProgressTellsEachProgramWhetherItsUserMayPauseOr
         const std::string path = (folder.Path() / run.whose).string();
         CorvaneTestSupport::WriteFile(path, "x");
         ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
-        const std::string nobodysLine = std::string(run.nobodyMay ? "" : " (not to pause or stop)");
+        const std::string nobodysLine = std::string(run.nobodyMay ? "" : " (not to pause or stop)") + " started by " +
+                                        std::to_string(run.owner);
         fake_.runOwner = run.owner;
         fake_.cleanOwner = CorvaneScanner::ServiceOwner;
         fake_.scannerSignals->scanProgressChanged(

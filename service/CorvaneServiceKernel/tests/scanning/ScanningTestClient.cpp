@@ -433,7 +433,8 @@ int Reading(const std::vector<std::string>& words) {
             return [&mutex, name](const Kernel::ScannerProgress& progress) {
                 std::lock_guard<std::mutex> lock(mutex);
                 std::cout << "scanner " << name << " '" << Text(progress.ObjectPath) << "'"
-                          << (progress.MayControl ? "" : " (not to pause or stop)") << std::endl;
+                          << (progress.MayControl ? "" : " (not to pause or stop)") << " started by "
+                          << progress.StartedBy << std::endl;
             };
         };
         scanner.on<Kernel::IRpcScannerSignal::Method::ScanProgressChanged>(progress("ScanProgressChanged"));
@@ -656,6 +657,8 @@ int Reading(const std::vector<std::string>& words) {
                       << fates(report.NotShownFates) << '\n';
             for (const Kernel::ScannerHistoryPathNotScanned& path : report.PathsNotScanned)
                 std::cout << "path-not-scanned " << Text(path.Path) << '\n';
+            std::cout << "started-by " << report.StartedBy << '\n';
+            if (!report.Failure.empty()) std::cout << "failure " << Text(report.Failure) << '\n';
             count = 1;
         }
     } else if (what == "scan-counts") {

@@ -654,6 +654,28 @@ TEST_F(AdministratorRightsTest, AScanReportShowsAUserOnlyTheDetectionsOfFilesItC
     EXPECT_NE(output.find("count 3\n"), std::string::npos) << output;
 }
 
+// A report says who started its scan, so that a page showing another user's scan says whose it is; why a scan failed
+// may name a file of its starter's, so another user reads only that it could not go on, as that user's program heard
+// it live. The starter and an administrator read the reason.
+TEST_F(AdministratorRightsTest, AReportNamesItsStarterAndTellsWhyItFailedOnlyToItsStarterAndAdministrators) {
+    const std::wstring reason = L"boost::filesystem::status: Permission denied: \"/root/private/plans.odt\"";
+    report_->Failure(reason);
+    const auto recordOf = [this](std::uint32_t owner, const std::vector<gid_t>& groups) {
+        report_->Owner(owner);
+        std::string output;
+        EXPECT_EQ(RunAsNobody({"reading", "scan-record", std::to_string(report_->Id())}, groups, &output), 0);
+        const std::size_t from = output.find("started-by ");
+        return from == std::string::npos ? output : output.substr(from);
+    };
+    const std::string plans = "failure " + StringHelper::ToNarrow(reason) + "\n";
+    EXPECT_EQ(recordOf(0, {}), "started-by 0\nfailure the scan could not go on\ncount 1\n");
+    EXPECT_EQ(recordOf(CorvaneScanner::ServiceOwner, {}),
+              "started-by " + std::to_string(CorvaneScanner::ServiceOwner) + "\nfailure the scan could not go on\ncount 1\n");
+    EXPECT_EQ(recordOf(uid_, {}), "started-by " + std::to_string(uid_) + "\n" + plans + "count 1\n");
+    const CorvaneTestSupport::ScopedEnvironment setting("CORVANE_ADMINISTRATOR_GROUP", administrators_.first);
+    EXPECT_EQ(recordOf(0, {administrators_.second}), "started-by 0\n" + plans + "count 1\n");
+}
+
 // A quick or full scan of root's that ran to its end looked at the whole computer: it is nobody's last scan too, of
 // its type and of all; root's custom scan and a stopped full scan are not. The report nobody's summary shows stays
 // one of nobody's own or the service's.

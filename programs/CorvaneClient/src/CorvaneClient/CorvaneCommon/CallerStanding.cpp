@@ -48,6 +48,10 @@ std::wstring CallerStanding::AdministratorOnlyText() {
     return Translate("Only an administrator of this computer can change this.");
 }
 
+std::wstring CallerStanding::OnlyAnAdministratorCan(const std::wstring& what) {
+    return Translate("Only an administrator of this computer can") + L" " + what + L".";
+}
+
 void CallerStanding::ForgetForTesting() { Known().reset(); }
 
 }  // namespace CorvaneCommon

@@ -39,8 +39,27 @@ class CallerStanding {
         }
         return Administrator();
     }
+    // Whether this user may turn the switch behind `Method` (an Enable(bool) row) on (`on`) or off, by its row: an
+    // AdministratorIf(SwitchesOff) row leaves only turning off to administrators, an AdministratorIf(SwitchesOn) row
+    // only turning on (gaming mode silences every user's warnings); any other row as MayCall reads it.
+    template <class Method>
+    static bool MayTurn(bool on) {
+        using CorvaneServiceKernel::MethodRules::Who;
+        if (CorvaneServiceKernel::MethodRules::WhoMayCall<Method>() != Who::AdministratorIf) return MayCall<Method>();
+        const std::string predicate = CorvaneServiceKernel::MethodRules::PredicateOf<Method>();
+        return MayCall<Method>(on ? predicate == "SwitchesOn" : predicate == "SwitchesOff");
+    }
+    // What the line beside the switch's control for turning it on (`on`) or off says when this user may not: "Only
+    // an administrator of this computer can <what>." (`what` translated, saying what the switch changes: "turn off
+    // web protection"); empty when this user may.
+    template <class Method>
+    static std::wstring TurnRefusal(bool on, const std::wstring& what) {
+        return MayTurn<Method>(on) ? std::wstring() : OnlyAnAdministratorCan(what);
+    }
     // The line shown beside what only an administrator may do, translated.
     static std::wstring AdministratorOnlyText();
+    // "Only an administrator of this computer can <what>." with `what` (translated) saying what the control does.
+    static std::wstring OnlyAnAdministratorCan(const std::wstring& what);
     // Whether the application connection has a stub to ask.
     static bool Connected();
     // Forgets the answer, as a new connection does.

@@ -40,6 +40,8 @@ const ConcernText Concerns[] = {
     {ProtectionConcern::NetworkNotStarted, ProtectionFix::OpenNetwork, "Network protection has not started"},
     {ProtectionConcern::DefinitionsOld, ProtectionFix::UpdateDefinitions, "Your definitions are out of date"},
     {ProtectionConcern::OnlyPartialScans, ProtectionFix::ScanNow, "No scan of your computer has run to its end yet"},
+    {ProtectionConcern::OnlyCustomScans, ProtectionFix::ScanNow,
+     "Only folders you chose have been scanned, never your whole computer"},
     {ProtectionConcern::NeverScanned, ProtectionFix::ScanNow, "Your computer has not been scanned yet"},
     {ProtectionConcern::ScanOld, ProtectionFix::ScanNow, "Your computer has not been scanned for a while"},
     {ProtectionConcern::ServiceAtRisk, ProtectionFix::OpenNotifications, "Your computer is at risk"},
@@ -53,20 +55,30 @@ const ConcernText& TextOf(ProtectionConcern concern) {
     return Concerns[0];
 }
 
-// Whether the history lists a quick or a full scan, whether or not it ran to its end.
+// What the list of reports holds besides the last scans: a quick or full scan (one that did not run to its end, which
+// the last scans leave out), or a custom scan.
+struct ListedScans {
+    bool computer = false;
+    bool custom = false;
+};
+
 template <class Client>
-bool ListsAComputerScan(Client& client) {
+ListedScans ListedScansOf(Client& client) {
+    ListedScans listed;
     const std::uint64_t batch = 500;
     const std::uint64_t reports = client.ReportsCount();
-    for (std::uint64_t offset = 0; offset < reports; offset += batch) {
+    for (std::uint64_t offset = 0; offset < reports && !listed.computer; offset += batch) {
         std::vector<CorvaneServiceKernel::ScannerHistoryReport> read;
         client.QueryReports(offset, batch, read);
         if (read.empty()) break;
-        for (const CorvaneServiceKernel::ScannerHistoryReport& report : read)
+        for (const CorvaneServiceKernel::ScannerHistoryReport& report : read) {
             if (report.ScanType == CorvaneCommon::ScanType::Quick || report.ScanType == CorvaneCommon::ScanType::Full)
-                return true;
+                listed.computer = true;
+            else if (report.ScanType == CorvaneCommon::ScanType::Custom)
+                listed.custom = true;
+        }
     }
-    return false;
+    return listed;
 }
 
 template <class Connection>
@@ -100,6 +112,7 @@ ProtectionJudgement JudgeProtection(const ProtectionFacts& facts) {
         {notStarted(facts.network), ProtectionConcern::NetworkNotStarted},
         {facts.definitionsOld, ProtectionConcern::DefinitionsOld},
         {facts.neverScanned && facts.onlyPartialScans, ProtectionConcern::OnlyPartialScans},
+        {facts.neverScanned && facts.onlyCustomScans, ProtectionConcern::OnlyCustomScans},
         {facts.neverScanned, ProtectionConcern::NeverScanned},
         {facts.scanOld && !facts.neverScanned, ProtectionConcern::ScanOld},
         {facts.status == CorvaneServiceKernel::ProtectionStatus::Inactive, ProtectionConcern::ServiceInactive},
@@ -121,6 +134,7 @@ std::wstring ProtectionJudgement::Headline() const { return Translate(TextOf(con
 std::wstring ScanOldNoticeText(const ProtectionFacts& facts) {
     const ProtectionConcern concern = !facts.neverScanned      ? ProtectionConcern::ScanOld
                                       : facts.onlyPartialScans ? ProtectionConcern::OnlyPartialScans
+                                      : facts.onlyCustomScans  ? ProtectionConcern::OnlyCustomScans
                                                                : ProtectionConcern::NeverScanned;
     return Translate(TextOf(concern).headline);
 }
@@ -159,7 +173,10 @@ bool ReadScanFacts(ProtectionFacts& facts) {
     facts.neverScanned = client->LastScan(CorvaneCommon::ScanType::Quick).empty() &&
                          client->LastScan(CorvaneCommon::ScanType::Full).empty();
     // The history's last scans leave out a scan that did not run to its end; the list of reports does not.
-    facts.onlyPartialScans = facts.neverScanned && ListsAComputerScan(*client);
+    if (!facts.neverScanned) return true;
+    const ListedScans listed = ListedScansOf(*client);
+    facts.onlyPartialScans = listed.computer;
+    facts.onlyCustomScans = !listed.computer && listed.custom;
     return true;
 }
 

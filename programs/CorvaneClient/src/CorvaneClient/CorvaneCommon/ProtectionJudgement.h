@@ -30,6 +30,8 @@ struct ProtectionFacts {
     // With no such scan run to its end, the reports list quick or full scans that did not (stopped, ended early): the
     // computer was scanned in part, not never.
     bool onlyPartialScans = false;
+    // With no such scan at all, the reports list custom scans: only the folders they were given were scanned.
+    bool onlyCustomScans = false;
     // The scan engine judges nothing (the service's notice "scan engine failed"): scans and real-time protection
     // cannot judge a file until it runs again.
     bool engineFailed = false;
@@ -55,6 +57,8 @@ enum class ProtectionConcern {
     NetworkNotStarted,
     DefinitionsOld,
     OnlyPartialScans,
+    // No quick or full scan, but custom scans of chosen folders: the computer was not scanned, those folders were.
+    OnlyCustomScans,
     NeverScanned,
     ScanOld,
     // The service's status says at risk or inactive for a notice none of the above names (an update of the

@@ -116,7 +116,9 @@ std::wstring ScanWaitsText(const std::string& serviceText) {
 
 std::wstring FailedChangeText(const std::wstring& reason) {
     const std::wstring text = Translate("The change was not made.");
-    return reason.empty() ? text : text + L" " + reason;
+    // A reason the service sent in a callback comes as the log words it: told as a sentence of its own.
+    const std::wstring sentence = ReasonInWords(StringHelper::ToNarrow(reason));
+    return sentence.empty() ? text : text + L" " + sentence;
 }
 
 }  // namespace CorvaneCommon

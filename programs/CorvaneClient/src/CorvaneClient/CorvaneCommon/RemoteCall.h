@@ -31,7 +31,7 @@ bool ContainRefusedChange(const char* function, const std::function<void()>& ste
                           const std::function<void(const std::wstring& reason)>& failed);
 
 // What the user is told when a change was not made for another reason than a refusal, translated, with the
-// failure's text after it.
+// failure's text after it as a sentence of its own (as ReasonInWords makes it).
 std::wstring FailedChangeText(const std::wstring& reason);
 
 // The reason a failed call gives the user: the service's text as a sentence of its own (without the method names

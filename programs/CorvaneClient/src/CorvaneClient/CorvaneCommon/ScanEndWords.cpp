@@ -6,8 +6,10 @@
 
 #include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <optional>
 
 namespace CorvaneCommon {
 
@@ -75,15 +77,22 @@ std::wstring ScanEndWords::NotScanned(const std::wstring& reason, const std::wst
 
 namespace {
 
+// A user's account name where this machine knows it.
+std::optional<std::wstring> AccountName(uid_t uid) {
+    const struct passwd* account = ::getpwuid(uid);
+    if (!account || !account->pw_name) return std::nullopt;
+    return StringHelper::ToWide(account->pw_name);
+}
+
 // The user a line of files past the bound names, by the account's name where this machine knows it.
 std::wstring UserWords(const std::wstring& id) {
     const std::string narrow = StringHelper::ToNarrow(id);
     char* end = nullptr;
     const unsigned long uid = narrow.empty() ? 0 : std::strtoul(narrow.c_str(), &end, 10);
     if (narrow.empty() || *end != '\0') return id;
-    const struct passwd* account = ::getpwuid(static_cast<uid_t>(uid));
-    if (!account || !account->pw_name) return L"uid " + id;
-    return StringHelper::ToWide(account->pw_name) + L" (uid " + id + L")";
+    const std::optional<std::wstring> name = AccountName(static_cast<uid_t>(uid));
+    if (!name) return L"uid " + id;
+    return *name + L" (uid " + id + L")";
 }
 
 }  // namespace
@@ -114,6 +123,17 @@ std::wstring ScanEndWords::NotScannedLine(const CorvaneServiceKernel::ScannerHis
             "recorded. Clean the threats your earlier scans found, or delete their reports, and scan again",
             line.Count);
     return shownPath + L": " + NotScanned(line.Reason, line.Path);
+}
+
+std::wstring ScanEndWords::StartedBy(std::uint32_t startedBy, bool clean) {
+    using CorvaneServiceKernel::ScannerHistoryReport;
+    if (startedBy == ScannerHistoryReport::ServiceStarter || startedBy == ScannerHistoryReport::UnknownStarter ||
+        startedBy == static_cast<std::uint32_t>(::getuid()))
+        return std::wstring();
+    const std::wstring who = AccountName(static_cast<uid_t>(startedBy)).value_or(L"uid " + std::to_wstring(startedBy));
+    return (clean ? Translate("This clean was started by another user:")
+                  : Translate("This scan was started by another user:")) +
+           L" " + who;
 }
 
 }  // namespace CorvaneCommon

@@ -30,6 +30,11 @@ struct ScanEndWords {
     // for many files (ScannerHistoryPathNotScanned), how many and why.
     static std::wstring NotScannedLine(const CorvaneServiceKernel::ScannerHistoryPathNotScanned& line,
                                        const std::wstring& shownPath);
+    // Whose run a page shows, when it is another user's (`startedBy` the starter's id, as the service sends it):
+    // "This scan was started by another user: nobody" (a clean with `clean`), the account's name where this machine knows it. Empty
+    // for the program user's own run, the service's own (the schedule's, which its caption names) and a starter the
+    // service did not send.
+    static std::wstring StartedBy(std::uint32_t startedBy, bool clean = false);
 };
 
 }  // namespace CorvaneCommon

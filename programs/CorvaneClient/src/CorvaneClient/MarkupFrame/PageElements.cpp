@@ -62,6 +62,17 @@ void PageElements::OfferUnlessRefused(const boost::intrusive_ptr<IDocument>& doc
                                       const std::wstring& refusal) {
     SetDisabled(document, controlSelectors, !refusal.empty());
     SetNote(document, noteSelector, noteSelector, refusal);
+    // A refused control names its line as what describes it, so a reader of the control (and a test) finds why.
+    const std::wstring note = noteSelector.size() > 1 && noteSelector[0] == L'#' &&
+                                      noteSelector.find_first_of(L" ,.[:") == std::wstring::npos
+                                  ? noteSelector.substr(1)
+                                  : std::wstring();
+    ForEach(document, controlSelectors, [&](IElement& control) {
+        if (refusal.empty() || note.empty())
+            control.RemoveAttribute("aria-describedby");
+        else
+            control.SetAttribute("aria-describedby", note);
+    });
 }
 
 }  // namespace Detail

@@ -32,7 +32,7 @@ class PageElements {
                             bool disabled);
     // Controls offered only while there is no reason not to: with `refusal` empty the elements of
     // `controlSelectors` are enabled and the note of `noteSelector` hidden; otherwise they are disabled and the note
-    // says why (who may).
+    // says why (who may), named by each control's "aria-describedby" (a note given by its id).
     static void OfferUnlessRefused(const boost::intrusive_ptr<IDocument>& document,
                                    const std::wstring& controlSelectors, const std::wstring& noteSelector,
                                    const std::wstring& refusal);

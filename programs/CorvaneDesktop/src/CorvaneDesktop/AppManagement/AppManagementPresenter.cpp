@@ -4,6 +4,7 @@
 #include "CorvaneClient/CorvaneCommon/Detail/ApplicationServerImpl.h"
 #include "CorvaneClient/CorvaneCommon/FeatureCondition.h"
 #include "CorvaneClient/CorvaneCommon/ServiceConnections.h"
+#include "CorvaneClient/MarkupFrame/PageElements.h"
 #include "CorvaneDesktop/Main.h"
 #include "CorvaneDesktop/MakerSiteUrl.h"
 #include "CorvaneDesktop/Pin/PinMailService.h"
@@ -150,10 +151,13 @@ void AppManagement::AttachEvents(const boost::shared_ptr<View::IAppManagement>& 
     })));
     keep(view->OnVisitHalvenetClicked(Guard([this] { OpenHalvenetPage(); })));
     keep(view->OnHalvenetSwitched(Guard([this, halvenet](bool enable) {
-        const bool changed = ContainProtectedChange(AppManagementClicked, [this, halvenet, enable] {
-            const auto client = halvenet->Client();
-            if (GetView() && client) client->Enable(enable);
-        });
+        const bool changed = ContainProtectedChange(
+            AppManagementClicked,
+            [this, halvenet, enable] {
+                const auto client = halvenet->Client();
+                if (GetView() && client) client->Enable(enable);
+            },
+            CorvaneCommon::CallerStanding::OnlyAnAdministratorCan(HalvenetOffWords()));
         // A change not made shows what the service holds again, once the click has toggled the box.
         if (changed) return;
         const auto callBack = halvenet->CallBack();
@@ -190,9 +194,7 @@ void AppManagement::AttachEvents(const boost::shared_ptr<View::IAppManagement>& 
         ContainRemoteFailure("CorvaneDesktop::Presenter::AppManagement::UpdateGamingMode",
                              [this] { UpdateGamingMode(); });
     })));
-    keep(halvenet->CallBack()->ConnectEnabled(Guard([this](bool enabled) {
-        if (const boost::shared_ptr<View::IAppManagement> live = GetView()) live->SetHalvenetEnabled(enabled);
-    })));
+    keep(halvenet->CallBack()->ConnectEnabled(Guard([this](bool enabled) { ShowHalvenet(enabled); })));
     const auto securityPin = [this] {
         ContainRemoteFailure("CorvaneDesktop::Presenter::AppManagement::UpdateSecurityPin",
                              [this] { UpdateSecurityPin(); });
@@ -311,10 +313,23 @@ void AppManagement::UpdateApplicationVersion() {
 }
 
 void AppManagement::UpdateHalvenet() {
+    const auto client = CorvaneCommon::HalvenetServer::Instance()->Client();
+    ShowHalvenet(client ? bool(client->Enabled()) : false);
+}
+
+std::wstring AppManagement::HalvenetOffWords() {
+    return Translate("stop sharing threat information with the community");
+}
+
+// Unticking the box while on is an administrator's, by the switch's row: no protection of this computer changes, but
+// every user's threats stop being shared.
+void AppManagement::ShowHalvenet(bool enabled) {
     const boost::shared_ptr<View::IAppManagement> view = GetView();
     if (!view) return;
-    const auto client = CorvaneCommon::HalvenetServer::Instance()->Client();
-    view->SetHalvenetEnabled(client ? bool(client->Enabled()) : false);
+    view->SetHalvenetEnabled(
+        enabled,
+        CorvaneCommon::CallerStanding::TurnRefusal<CorvaneServiceKernel::IRpcHalvenet::Method::Enable>(
+            !enabled, enabled ? HalvenetOffWords() : Translate("share threat information with the community")));
 }
 
 void AppManagement::ChangeLocale(std::uint64_t id) {

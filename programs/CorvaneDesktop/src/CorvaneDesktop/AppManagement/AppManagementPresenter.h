@@ -44,6 +44,9 @@ class AppManagement : public MarkupFrame::Presenter<AppManagement, View::IAppMan
     void UpdateEmail();
     void UpdateApplicationVersion();
     void UpdateHalvenet();
+    // The community box as the service holds it, disabled with who may where this user's standing refuses.
+    void ShowHalvenet(bool enabled);
+    static std::wstring HalvenetOffWords();
     // The language chosen in the list: the service changes it (behind its own PIN lock) whatever the desktop's
     // PIN check finds; a PIN lock that cannot be asked counts as off.
     void ChangeLocale(std::uint64_t id);

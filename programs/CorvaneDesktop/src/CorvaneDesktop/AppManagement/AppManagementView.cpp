@@ -153,8 +153,10 @@ void AppManagement::SetApplicationVersion(const MsiHelper::Version& version) {
         text->SetText(MsiHelper::Version::ToString(version));
 }
 
-void AppManagement::SetHalvenetEnabled(bool enabled) {
+void AppManagement::SetHalvenetEnabled(bool enabled, const std::wstring& refusal) {
     if (const boost::intrusive_ptr<MarkupFrame::IElement> box = Element(Halvenet)) box->SetChecked(enabled);
+    MarkupFrame::Detail::PageElements::OfferUnlessRefused(Document(), Halvenet,
+                                                          L"#app-management-halvenet-administrator-only", refusal);
 }
 
 void AppManagement::ShowInsertSecurityPin(bool show) { Show(L"#app-management-insert-security-pin", show); }

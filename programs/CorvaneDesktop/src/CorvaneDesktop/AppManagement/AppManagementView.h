@@ -36,7 +36,7 @@ class AppManagement : public MarkupFrame::BaseView<MarkupFrame::FrameView, IAppM
     void SelectLocale(std::uint32_t id) override;
     void HideLocale(std::uint64_t id) override;
     void SetApplicationVersion(const MsiHelper::Version& version) override;
-    void SetHalvenetEnabled(bool enabled) override;
+    void SetHalvenetEnabled(bool enabled, const std::wstring& refusal = std::wstring()) override;
     void ShowInsertSecurityPin(bool show) override;
     void ShowChangeSecurityPin(bool show) override;
     void ShowInsertEmail(bool show) override;

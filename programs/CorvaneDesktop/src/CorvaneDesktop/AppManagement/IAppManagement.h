@@ -45,7 +45,9 @@ class IAppManagement {
     virtual void SelectLocale(std::uint32_t id) = 0;
     virtual void HideLocale(std::uint64_t id) = 0;
     virtual void SetApplicationVersion(const MsiHelper::Version& version) = 0;
-    virtual void SetHalvenetEnabled(bool enabled) = 0;
+    // The community threat-sharing box, and, when the user's standing refuses the way it offers (unticking it while
+    // on), who may in its line ("#app-management-halvenet-administrator-only") with the box disabled.
+    virtual void SetHalvenetEnabled(bool enabled, const std::wstring& refusal = std::wstring()) = 0;
     virtual void ShowInsertSecurityPin(bool show) = 0;
     virtual void ShowChangeSecurityPin(bool show) = 0;
     virtual void ShowInsertEmail(bool show) = 0;

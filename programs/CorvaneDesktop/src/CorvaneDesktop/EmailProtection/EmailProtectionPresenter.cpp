@@ -58,6 +58,8 @@ void EmailProtection::Update() {
     const boost::shared_ptr<View::IEmailProtection> view = GetView();
     if (!state || !view) return;
     const bool on = *state == View::FeatureState::Enabled;
+    view->SetSwitchRefusals(L"", SwitchRefusalsOf<CorvaneServiceKernel::IRpcEmailProtection::Method::Enable>(
+                                     "turn off e-mail protection", "turn on e-mail protection"));
     view->ShowEmailProtectionState(*state);
     // The service has answered: a protection that is installed and not initialised now could not start, and the
     // page says so and why rather than "Starting..." for good.
@@ -72,7 +74,12 @@ void EmailProtection::UpdateProtectionLevel() {
     const auto client = CorvaneCommon::EmailProtectionServer::Instance()->Client();
     if (!client) return;
     const CorvaneAntiSpam::ProtectionLevel::Enum level = client->AggresivityLevel();
-    if (const boost::shared_ptr<View::IEmailProtection> view = GetView()) view->SetProtectionLevel(level);
+    const boost::shared_ptr<View::IEmailProtection> view = GetView();
+    if (!view) return;
+    // Raising the level is everyone's; lowering it an administrator's, by its row (AdministratorIf(LowersLevel)).
+    view->RefuseLowerLevels(RefusalOf<CorvaneServiceKernel::IRpcEmailProtection::Method::AggresivityLevel::Of<void(
+                                CorvaneAntiSpam::ProtectionLevel::Enum)>>("lower the anti-spam level"));
+    view->SetProtectionLevel(level);
 }
 
 void EmailProtection::ChangeProtectionLevel(std::int32_t level) {

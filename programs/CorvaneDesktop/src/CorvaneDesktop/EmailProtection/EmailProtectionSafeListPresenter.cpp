@@ -160,15 +160,16 @@ bool EmailProtectionSafeList::ValidateInput(View::IEmailProtectionAddToList& add
     using Element =
         CorvaneServiceKernel::MethodRules::BoundOf<CorvaneServiceKernel::IRpcEmailProtection::Method::AddToWhiteList,
                                                    1>::Record;
+    // The address first: it is what the list is for, and a form with neither is answered about what it lacks most.
     std::wstring warning;
-    if (description.empty())
-        warning = Translate("Description is empty!");
-    else if (!FitsBytes(description, Element::DescriptionBytes))
-        warning = TooLongText(Translate("The description"), Element::DescriptionBytes);
-    else if (email.empty())
+    if (email.empty())
         warning = Translate("Email is empty!");
     else if (!CorvaneCommon::Detail::EmailValidator<CorvaneCommon::EmailValidatorTag>::Valid(email))
         warning = Translate("Email is not valid!");
+    else if (description.empty())
+        warning = Translate("Description is empty!");
+    else if (!FitsBytes(description, Element::DescriptionBytes))
+        warning = TooLongText(Translate("The description"), Element::DescriptionBytes);
     if (warning.empty()) return true;
     ShowMessage(Translate("Warning"), warning, EmailProtectionSafeListActionType::None);
     return false;

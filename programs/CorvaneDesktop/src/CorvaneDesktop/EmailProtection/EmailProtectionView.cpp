@@ -1,9 +1,11 @@
 #include "CorvaneDesktop/EmailProtection/EmailProtectionView.h"
 
 #include "CorvaneClient/MarkupFrame/MarkupFrameFactory.h"
+#include "CorvaneClient/MarkupFrame/PageElements.h"
 #include "CorvaneDesktop/Shell/FeatureState.h"
 #include "CorvaneDesktop/Shell/PageElement.h"
 #include "MarkupFrame/IDocument.h"
+#include "MarkupFrame/IElementList.h"
 #include "MarkupFrame/ISelectElement.h"
 
 #include <boost/make_shared.hpp>
@@ -52,8 +54,29 @@ boost::signals2::connection EmailProtection::ConnectProtectionLevelChanged(const
     return levelChanged_.connect(slot);
 }
 
-void EmailProtection::ShowEmailProtectionState(std::int32_t state) {
-    ShowFeatureSwitch(Document(), L"email-protection", L"", state);
+void EmailProtection::ShowEmailProtectionState(std::int32_t state) { standings_.ShowFeature(Document(), L"", state); }
+
+void EmailProtection::SetSwitchRefusals(const std::wstring& feature, const SwitchRefusals& refusals) {
+    standings_.SetSwitchRefusals(Document(), feature, refusals);
+}
+
+void EmailProtection::SetControlRefusal(const std::wstring& control, const std::wstring& refusal) {
+    standings_.SetControlRefusal(Document(), control, refusal);
+}
+
+void EmailProtection::RefuseLowerLevels(const std::wstring& refusal) {
+    lowerLevelsRefusal_ = refusal;
+    OfferLevels();
+}
+
+void EmailProtection::OfferLevels() {
+    const boost::intrusive_ptr<MarkupFrame::IDocument> document = Document();
+    if (!document) return;
+    const bool refused = !lowerLevelsRefusal_.empty() && level_ >= 0;
+    DisableEntries(document, LevelSelect, [this, refused](long level) { return refused && level < level_; });
+    MarkupFrame::Detail::PageElements::SetNote(
+        document, L"#email-protection-protection-level-select-administrator-only",
+        L"#email-protection-protection-level-select-administrator-only", lowerLevelsRefusal_);
 }
 
 void EmailProtection::ShowNotStarted(bool show) {
@@ -74,12 +97,14 @@ void EmailProtection::SetProtectionLevel(std::int32_t level) {
             list->SetSelectedValue(level);
     PageElement(document, L"#email-protection-protection-level-text")
         .SetAttribute("protection-level", std::to_wstring(level));
+    level_ = level;
+    OfferLevels();
 }
 
 void EmailProtection::SelectStateChanged(boost::intrusive_ptr<MarkupFrame::IElement> element) {
     if (!element || !element->Matches(LevelSelect)) return;
-    if (const boost::intrusive_ptr<MarkupFrame::ISelectElement> list = element->AsSelect())
-        levelChanged_(list->SelectedValue());
+    // A refused level chosen all the same: the list goes back to the one the service holds.
+    if (const boost::optional<std::int32_t> level = ChosenEntry(element, level_)) levelChanged_(*level);
 }
 
 }  // namespace View

@@ -26,12 +26,20 @@ class EmailProtection : public MarkupFrame::BaseView<MarkupFrame::FrameView, IEm
     void ShowNotStarted(bool show) override;
     void EnableProtectionLevel(bool enable) override;
     void SetProtectionLevel(std::int32_t level) override;
+    void RefuseLowerLevels(const std::wstring& refusal) override;
+    void SetSwitchRefusals(const std::wstring& feature, const SwitchRefusals& refusals) override;
+    void SetControlRefusal(const std::wstring& control, const std::wstring& refusal) override;
     void EnableManageWhiteList(bool enable) override;
 
     void SelectStateChanged(boost::intrusive_ptr<MarkupFrame::IElement> element) override;
 
   private:
     boost::signals2::signal<void(std::int32_t)> levelChanged_;
+    // The lower levels' refusal, applied to the level shown at each change of it.
+    void OfferLevels();
+    PageStandings standings_{L"email-protection"};
+    std::wstring lowerLevelsRefusal_;
+    std::int32_t level_ = -1;
 };
 
 }  // namespace View

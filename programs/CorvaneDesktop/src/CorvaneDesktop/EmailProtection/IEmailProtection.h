@@ -1,11 +1,13 @@
 #pragma once
 
+#include "CorvaneDesktop/Shell/FeatureState.h"
 #include "CorvaneDesktop/Shell/IFeatureInstallOffers.h"
 
 #include <boost/function.hpp>
 #include <boost/signals2/connection.hpp>
 
 #include <cstdint>
+#include <string>
 
 namespace CorvaneDesktop {
 namespace View {
@@ -27,7 +29,7 @@ class IEmailProtectionBase {
 
 // The e-mail protection section's main page: the e-mail protection switch (prefix "email-protection", no feature
 // word), the anti-spam level and the button to the safe list. For the user-interface loop's thread only.
-class IEmailProtection : public IEmailProtectionBase, public IFeatureInstallOffers {
+class IEmailProtection : public IEmailProtectionBase, public IFeatureInstallOffers, public IStandings {
   public:
     // The switch in that state (View::FeatureState); the dependent controls are left as they are.
     virtual void ShowEmailProtectionState(std::int32_t state) = 0;
@@ -36,6 +38,8 @@ class IEmailProtection : public IEmailProtectionBase, public IFeatureInstallOffe
     virtual void EnableProtectionLevel(bool enable) = 0;
     // Selects option n of the level list and writes n into the text's "protection-level".
     virtual void SetProtectionLevel(std::int32_t level) = 0;
+    // The levels below the one shown are disabled while `refusal` says who may lower it (empty: every level offered).
+    virtual void RefuseLowerLevels(const std::wstring& refusal) = 0;
     virtual void EnableManageWhiteList(bool enable) = 0;
 
     std::vector<boost::signals2::connection> ConnectInstallOffers(const Preparation& prepare) final {

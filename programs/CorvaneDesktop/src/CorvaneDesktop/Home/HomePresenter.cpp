@@ -40,12 +40,15 @@ constexpr std::int32_t HomeScannerResultsPending = 3;
 // The definitions updater runs nothing (its pages show it as checking).
 constexpr std::int32_t UpdaterFree = 2;
 
-// A feature's state from its protection interface, as every switch asks it.
+// A feature's state from its protection interface, as every switch asks it, and what its line says for each way
+// of the switch this user's standing refuses (the row of its Enable).
 template <class HomeConnection>
-void UpdateFeatureState(const boost::shared_ptr<View::IHome>& view, void (View::IHome::*set)(std::int32_t)) {
+void UpdateFeatureState(const boost::shared_ptr<View::IHome>& view,
+                        void (View::IHome::*set)(std::int32_t, const View::SwitchRefusals&),
+                        const View::SwitchRefusals& refusals) {
     const auto client = HomeConnection::Instance()->Client();
     if (!view || !client) return;
-    ((*view).*set)(SwitchStateOf(CorvaneCommon::AskFeature(*client).condition));
+    ((*view).*set)(SwitchStateOf(CorvaneCommon::AskFeature(*client).condition), refusals);
 }
 
 // A switch of the dashboard changes protection as the protection's own page does: a refusal or a failure is told.
@@ -120,10 +123,10 @@ void Home::AttachEvents(const boost::shared_ptr<View::IHome>& view) {
     AttachViewEvents(*view);
     Keep(CorvaneCommon::ApplicationServer::Instance()->OnStarted(Guard([this] { Refresh(); })));
     AttachFeatureEvents();
-    view->SetRealTimeProtectionState(View::IHome::NotInitialized);
-    view->SetWebProtectionState(View::IHome::NotInitialized);
-    view->SetEmailProtectionState(View::IHome::NotInitialized);
-    view->SetNetworkProtectionState(View::IHome::NotInitialized);
+    view->SetRealTimeProtectionState(View::IHome::NotInitialized, {});
+    view->SetWebProtectionState(View::IHome::NotInitialized, {});
+    view->SetEmailProtectionState(View::IHome::NotInitialized, {});
+    view->SetNetworkProtectionState(View::IHome::NotInitialized, {});
 }
 
 void Home::AttachViewEvents(View::IHome& view) {
@@ -343,7 +346,7 @@ void Home::Fix() {
         case ProtectionFix::None:
             return;
         case ProtectionFix::ReviewThreats:
-            if (const boost::shared_ptr<View::IScanCoordinator> scan = scan_.lock()) scan->ShowScanSummary();
+            ShowWaitingThreats(scan_);
             if (features) features->ShowScan();
             return;
         case ProtectionFix::OpenReports:
@@ -404,6 +407,7 @@ void Home::UpdateNotifications() {
     const auto client = CorvaneCommon::NotificationCenterServer::Instance()->Client();
     if (!view || !client) return;
     const std::uint64_t count = client->ActualNotificationsCount();
+    view->RefuseHidingWarnings(WarningHidingRefusal());
     // The headline is the judgement, shown with or without notifications.
     view->ShowProtectionSummary(true);
     view->ShowNotifications(count != 0);
@@ -445,16 +449,28 @@ void Home::UpdateScanNow() {
 }
 
 void Home::UpdateRealTimeProtectionState() {
-    UpdateFeatureState<CorvaneCommon::RealTimeProtectionServer>(GetView(), &View::IHome::SetRealTimeProtectionState);
+    UpdateFeatureState<CorvaneCommon::RealTimeProtectionServer>(
+        GetView(), &View::IHome::SetRealTimeProtectionState,
+        SwitchRefusalsOf<CorvaneServiceKernel::IRpcRealTimeProtection::Method::Enable>("turn off real-time protection",
+                                                                                       "turn on real-time protection"));
 }
 void Home::UpdateWebProtectionState() {
-    UpdateFeatureState<CorvaneCommon::WebProtectionServer>(GetView(), &View::IHome::SetWebProtectionState);
+    UpdateFeatureState<CorvaneCommon::WebProtectionServer>(
+        GetView(), &View::IHome::SetWebProtectionState,
+        SwitchRefusalsOf<CorvaneServiceKernel::IRpcWebProtection::Method::Enable>("turn off web protection",
+                                                                                  "turn on web protection"));
 }
 void Home::UpdateEmailProtectionState() {
-    UpdateFeatureState<CorvaneCommon::EmailProtectionServer>(GetView(), &View::IHome::SetEmailProtectionState);
+    UpdateFeatureState<CorvaneCommon::EmailProtectionServer>(
+        GetView(), &View::IHome::SetEmailProtectionState,
+        SwitchRefusalsOf<CorvaneServiceKernel::IRpcEmailProtection::Method::Enable>("turn off e-mail protection",
+                                                                                    "turn on e-mail protection"));
 }
 void Home::UpdateNetworkProtectionState() {
-    UpdateFeatureState<CorvaneCommon::NetworkProtectionServer>(GetView(), &View::IHome::SetNetworkProtectionState);
+    UpdateFeatureState<CorvaneCommon::NetworkProtectionServer>(
+        GetView(), &View::IHome::SetNetworkProtectionState,
+        SwitchRefusalsOf<CorvaneServiceKernel::IRpcNetworkProtection::Method::Enable>("turn off network protection",
+                                                                                      "turn on network protection"));
 }
 
 void Home::UpdatePromo() {
@@ -510,7 +526,7 @@ void Home::OnScanner(const std::function<void()>& action) {
     const auto client = CorvaneCommon::ScannerServer::Instance()->Client();
     if (scan && client) {
         if (static_cast<std::int32_t>(client->CurrentState()) == HomeScannerResultsPending)
-            scan->ShowScanSummary();
+            ShowWaitingThreats(scan);
         else
             action();
     }

@@ -3,6 +3,7 @@
 #include "CorvaneClient/MarkupFrame/MarkupFrameFactory.h"
 #include "CorvaneDesktop/Shell/FeatureState.h"
 #include "CorvaneDesktop/Shell/PageElement.h"
+#include "CorvaneServiceKernel/WarningRules.h"
 
 #include <boost/make_shared.hpp>
 
@@ -94,8 +95,8 @@ void Home::SetHtml(const wchar_t* selector, const std::wstring& markup) {
     PageElement(Document(), selector).SetHtml(markup);
 }
 
-void Home::SetFeatureState(const std::wstring& feature, std::int32_t state) {
-    ShowFeatureSwitch(Document(), L"home", feature, state);
+void Home::SetFeatureState(const std::wstring& feature, std::int32_t state, const SwitchRefusals& refusals) {
+    ShowFeatureSwitch(Document(), L"home", feature, state, refusals);
 }
 
 void Home::ShowProtectionSummary(bool show) { ShowElement(L"#home-protection-summary", show); }
@@ -123,10 +124,18 @@ void Home::SetNumberOfSignatures(const std::wstring& text) { SetHtml(L"#home-num
 
 void Home::EnableScanNow(bool enable) { PageElement(Document(), L"#home-scan-now").SetDisabled(!enable); }
 
-void Home::SetRealTimeProtectionState(std::int32_t state) { SetFeatureState(L"real-time-protection", state); }
-void Home::SetWebProtectionState(std::int32_t state) { SetFeatureState(L"web-protection", state); }
-void Home::SetEmailProtectionState(std::int32_t state) { SetFeatureState(L"email-protection", state); }
-void Home::SetNetworkProtectionState(std::int32_t state) { SetFeatureState(L"network-protection", state); }
+void Home::SetRealTimeProtectionState(std::int32_t state, const SwitchRefusals& refusals) {
+    SetFeatureState(L"real-time-protection", state, refusals);
+}
+void Home::SetWebProtectionState(std::int32_t state, const SwitchRefusals& refusals) {
+    SetFeatureState(L"web-protection", state, refusals);
+}
+void Home::SetEmailProtectionState(std::int32_t state, const SwitchRefusals& refusals) {
+    SetFeatureState(L"email-protection", state, refusals);
+}
+void Home::SetNetworkProtectionState(std::int32_t state, const SwitchRefusals& refusals) {
+    SetFeatureState(L"network-protection", state, refusals);
+}
 
 void Home::SetPendingNotificationsCount(const std::wstring& text) {
     SetHtml(L"#home-pending-notifications-count", text);
@@ -143,6 +152,22 @@ void Home::ShowEmailProtectionDisabled(bool show) {
     ShowElement(L"#home-email-protection-disabled-notification", show);
 }
 void Home::ShowSystemScanOld(bool show) { ShowElement(L"#home-system-scan-old", show); }
+
+// The items of the warnings of protection down, by the kind each notification stands for.
+void Home::RefuseHidingWarnings(const std::wstring& refusal) {
+    using CorvaneServiceKernel::NotificationType;
+    const std::pair<NotificationType::Enum, const wchar_t*> notifications[] = {
+        {NotificationType::DefinitionsOutOfDate, L"#home-definitions-out-of-date-menu-"},
+        {NotificationType::AutomaticDefinitionsUpdateDisabled, L"#home-automatic-definitions-update-disabled-menu-"},
+        {NotificationType::RealTimeProtectionDisabled, L"#home-real-time-protection-disabled-menu-"},
+        {NotificationType::EmailProtectionDisabled, L"#home-email-protection-disabled-notification-menu-"},
+        {NotificationType::SystemScanOld, L"#home-system-scan-old-menu-"}};
+    std::wstring items;
+    for (const auto& [type, prefix] : notifications)
+        if (CorvaneServiceKernel::WarningRules::ReportsProtectionDown(type))
+            items += (items.empty() ? L"" : L", ") + std::wstring(prefix) + L"remind-later, " + prefix + L"ignore";
+    View::RefuseHidingWarnings(Document(), L"", items, L"#home-notifications-administrator-only", refusal);
+}
 
 void Home::SetSystemScanOldText(const std::wstring& text) {
     PageElement(Document(), L"#home-system-scan-old-text").SetText(text);

@@ -32,16 +32,17 @@ class Home : public MarkupFrame::BaseView<MarkupFrame::FrameView, IHome> {
     void SetDefinitionsReleaseDate(const std::wstring& text) override;
     void SetNumberOfSignatures(const std::wstring& text) override;
     void EnableScanNow(bool enable) override;
-    void SetRealTimeProtectionState(std::int32_t state) override;
-    void SetWebProtectionState(std::int32_t state) override;
-    void SetEmailProtectionState(std::int32_t state) override;
-    void SetNetworkProtectionState(std::int32_t state) override;
+    void SetRealTimeProtectionState(std::int32_t state, const SwitchRefusals& refusals) override;
+    void SetWebProtectionState(std::int32_t state, const SwitchRefusals& refusals) override;
+    void SetEmailProtectionState(std::int32_t state, const SwitchRefusals& refusals) override;
+    void SetNetworkProtectionState(std::int32_t state, const SwitchRefusals& refusals) override;
     void SetPendingNotificationsCount(const std::wstring& text) override;
     void ShowDefinitionsOutOfDate(bool show) override;
     void ShowAutomaticDefinitionsUpdateDisabled(bool show) override;
     void ShowRealTimeProtectionDisabled(bool show) override;
     void ShowEmailProtectionDisabled(bool show) override;
     void ShowSystemScanOld(bool show) override;
+    void RefuseHidingWarnings(const std::wstring& refusal) override;
     void SetSystemScanOldText(const std::wstring& text) override;
     void ShowPromo(bool show) override;
     void ShowNotice(bool show) override;
@@ -54,7 +55,7 @@ class Home : public MarkupFrame::BaseView<MarkupFrame::FrameView, IHome> {
     void ShowElement(const wchar_t* selector, bool show);
     void SetHtml(const wchar_t* selector, const std::wstring& markup);
     // Hides the block's elements the state does not show, then shows those it does.
-    void SetFeatureState(const std::wstring& feature, std::int32_t state);
+    void SetFeatureState(const std::wstring& feature, std::int32_t state, const SwitchRefusals& refusals);
 
     std::array<boost::signals2::signal<void()>, MenuCount> menu_;
 };

@@ -85,6 +85,7 @@ class IHome : public IHomeBase, public IFeatureInstallOffers {
     static constexpr FeatureState NotInitialized = View::FeatureState::NotInitialized;
     static constexpr FeatureState Enabled = View::FeatureState::Enabled;
     static constexpr FeatureState Disabled = View::FeatureState::Disabled;
+    typedef View::SwitchRefusals SwitchRefusals;
 
     virtual void ShowProtectionSummary(bool show) = 0;
     // The protection state's headline, and the text of the button that fixes what it names (empty: no button).
@@ -102,16 +103,20 @@ class IHome : public IHomeBase, public IFeatureInstallOffers {
     virtual void SetDefinitionsReleaseDate(const std::wstring& text) = 0;
     virtual void SetNumberOfSignatures(const std::wstring& text) = 0;
     virtual void EnableScanNow(bool enable) = 0;
-    virtual void SetRealTimeProtectionState(std::int32_t state) = 0;
-    virtual void SetWebProtectionState(std::int32_t state) = 0;
-    virtual void SetEmailProtectionState(std::int32_t state) = 0;
-    virtual void SetNetworkProtectionState(std::int32_t state) = 0;
+    // A feature block's switch, and what its line says for each way the user's standing refuses (its row's).
+    virtual void SetRealTimeProtectionState(std::int32_t state, const SwitchRefusals& refusals) = 0;
+    virtual void SetWebProtectionState(std::int32_t state, const SwitchRefusals& refusals) = 0;
+    virtual void SetEmailProtectionState(std::int32_t state, const SwitchRefusals& refusals) = 0;
+    virtual void SetNetworkProtectionState(std::int32_t state, const SwitchRefusals& refusals) = 0;
     virtual void SetPendingNotificationsCount(const std::wstring& text) = 0;
     virtual void ShowDefinitionsOutOfDate(bool show) = 0;
     virtual void ShowAutomaticDefinitionsUpdateDisabled(bool show) = 0;
     virtual void ShowRealTimeProtectionDisabled(bool show) = 0;
     virtual void ShowEmailProtectionDisabled(bool show) = 0;
     virtual void ShowSystemScanOld(bool show) = 0;
+    // The notifications' menu items that hide a warning that protection is down refused (`refusal`, who may; empty
+    // offers them).
+    virtual void RefuseHidingWarnings(const std::wstring& refusal) = 0;
     // The words of that notice.
     virtual void SetSystemScanOldText(const std::wstring& text) = 0;
     virtual void ShowPromo(bool show) = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CorvaneDesktop/Shell/FeatureState.h"
 #include "CorvaneDesktop/Shell/IFeatureInstallOffers.h"
 
 #include <boost/function.hpp>
@@ -28,7 +29,7 @@ class INetworkProtectionBase {
 
 // The network protection section's main page: the firewall's switch and the advanced settings link. For the
 // user-interface loop's thread only.
-class INetworkProtection : public INetworkProtectionBase, public IFeatureInstallOffers {
+class INetworkProtection : public INetworkProtectionBase, public IFeatureInstallOffers, public IStandings {
   public:
     // The switch in that state (View::FeatureState); another value changes nothing.
     virtual void SetState(std::int32_t state) = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CorvaneDesktop/Shell/FeatureState.h"
 #include "CorvaneServiceKernel/Adapter.h"
 #include "CorvaneServiceKernel/Profile.h"
 
@@ -31,7 +32,7 @@ class INetworkProtectionAdapterSettingsBase {
 // kept as read, never offered: the service applies every profile with it off).
 // The view holds the adapter and the last profile it accepted for that adapter; it never changes the profile by
 // itself. For the user-interface loop's thread only.
-class INetworkProtectionAdapterSettings : public INetworkProtectionAdapterSettingsBase {
+class INetworkProtectionAdapterSettings : public INetworkProtectionAdapterSettingsBase, public IStandings {
   public:
     // Keeps the profile and the selection.
     virtual void SetAdapter(const CorvaneServiceKernel::Adapter& adapter) = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CorvaneDesktop/Shell/FeatureState.h"
 #include "CorvaneNetworkProtection/Action.h"
 
 #include <boost/function.hpp>
@@ -31,7 +32,7 @@ class INetworkProtectionAdvancedSettingsBase {
 // The firewall's advanced settings: connection sharing, port-scan blocking and the monitoring of changed programs,
 // each a switch of three states, and the default action. The "-enabled" element of a switch is the one shown while
 // it is on, "-disabled" while it is off. For the user-interface loop's thread only.
-class INetworkProtectionAdvancedSettings : public INetworkProtectionAdvancedSettingsBase {
+class INetworkProtectionAdvancedSettings : public INetworkProtectionAdvancedSettingsBase, public IStandings {
   public:
     typedef boost::function<void(CorvaneNetworkProtection::Action::Enum)> ActionSlot;
 

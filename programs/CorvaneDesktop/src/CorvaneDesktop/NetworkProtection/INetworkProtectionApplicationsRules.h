@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CorvaneDesktop/Shell/FeatureState.h"
 #include "CorvaneServiceKernel/Rule.h"
 
 #include <boost/function.hpp>
@@ -28,7 +29,7 @@ class INetworkProtectionApplicationsRulesBase {
 // The firewall's application rules, one row each (program, protocol, action), in the service's order; one rule is
 // selected whenever there are any, and edit and remove are usable while one is. A rule is known by its position in
 // the list. For the user-interface loop's thread only.
-class INetworkProtectionApplicationsRules : public INetworkProtectionApplicationsRulesBase {
+class INetworkProtectionApplicationsRules : public INetworkProtectionApplicationsRulesBase, public IStandings {
   public:
     // Keeps the list whole and draws the rows again; false when the page has no table to draw.
     virtual bool ShowRules(const std::vector<CorvaneServiceKernel::Rule>& rules) = 0;

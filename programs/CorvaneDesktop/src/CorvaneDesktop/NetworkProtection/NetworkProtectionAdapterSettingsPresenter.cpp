@@ -6,6 +6,7 @@
 #include "CorvaneDesktop/NetworkProtection/NetworkAddress.h"
 #include "CorvaneDesktop/NetworkProtection/SectionPage.h"
 #include "CorvaneDesktop/Shell/MessageBoxQuestion.h"
+#include "CorvaneDesktop/Shell/ProtectionSwitch.h"
 #include "CorvaneDesktop/Shell/RemoteCall.h"
 #include "CorvaneDesktop/Shell/Translation.h"
 #include "Logger/Log.h"
@@ -77,7 +78,14 @@ void NetworkProtectionAdapterSettings::RefreshProfile(const std::string& adapter
     CorvaneServiceKernel::Profile profile;
     client->GetProfile(adapterName, profile);
     // The view takes only its own adapter's profile.
-    if (const boost::shared_ptr<View::INetworkProtectionAdapterSettings> view = GetView()) view->SetProfile(profile);
+    if (const boost::shared_ptr<View::INetworkProtectionAdapterSettings> view = GetView()) {
+        // An adapter's zones are its profile, every user's: changing them is an administrator's, by SetProfile's row.
+        view->SetControlRefusal(
+            L"network-protection-adapter-settings-add-zone,network-protection-adapter-settings-edit-zone,"
+            L"network-protection-adapter-settings-remove-zone",
+            RefusalOf<CorvaneServiceKernel::IRpcNetworkProtection::Method::SetProfile>("change an adapter's zones"));
+        view->SetProfile(profile);
+    }
 }
 
 void NetworkProtectionAdapterSettings::ShowWarningMessage(const std::wstring& title, const std::wstring& text,

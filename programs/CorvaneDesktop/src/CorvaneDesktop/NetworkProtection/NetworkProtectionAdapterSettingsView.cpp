@@ -116,7 +116,16 @@ void NetworkProtectionAdapterSettings::TableDataRequest(boost::intrusive_ptr<Mar
             RowWindow::SetCellText(row, 0, L"");
             RowWindow::SetCellText(row, 1, L"");
         });
-    MarkupFrame::Detail::PageElements::SetDisabled(Document(), ZoneButtons, !selection_);
+    standings_.Enable(Document(), L"network-protection-adapter-settings-edit-zone", static_cast<bool>(selection_));
+    standings_.Enable(Document(), L"network-protection-adapter-settings-remove-zone", static_cast<bool>(selection_));
+}
+
+void NetworkProtectionAdapterSettings::SetSwitchRefusals(const std::wstring& feature, const SwitchRefusals& refusals) {
+    standings_.SetSwitchRefusals(Document(), feature, refusals);
+}
+
+void NetworkProtectionAdapterSettings::SetControlRefusal(const std::wstring& control, const std::wstring& refusal) {
+    standings_.SetControlRefusal(Document(), control, refusal);
 }
 
 }  // namespace View

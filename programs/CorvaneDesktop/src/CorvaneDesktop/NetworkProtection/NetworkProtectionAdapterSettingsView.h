@@ -39,10 +39,14 @@ class NetworkProtectionAdapterSettings
     void TableDataRequest(boost::intrusive_ptr<MarkupFrame::IElement> table,
                           MarkupFrame::TableRequest& request) override;
 
+    void SetSwitchRefusals(const std::wstring& feature, const SwitchRefusals& refusals) override;
+    void SetControlRefusal(const std::wstring& control, const std::wstring& refusal) override;
+
   private:
     CorvaneServiceKernel::Adapter adapter_;
     CorvaneServiceKernel::Profile profile_;
     boost::optional<std::uint64_t> selection_;
+    PageStandings standings_{L"network-protection-adapter-settings"};
 };
 
 }  // namespace View

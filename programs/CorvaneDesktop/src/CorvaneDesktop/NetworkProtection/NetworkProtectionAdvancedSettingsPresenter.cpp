@@ -133,17 +133,27 @@ void NetworkProtectionAdvancedSettings::UpdateAll() {
 }
 
 // Each stops when the view is gone or the program is not connected: the view keeps what it shows.
-#define CORVANE_UPDATE_SWITCH(Update, Getter, State)                                                               \
+// With what the user's standing refuses of each switch, by its setter's row (`Setter`, the words of what turning it
+// off and on changes).
+#define CORVANE_UPDATE_SWITCH(Update, Getter, State, feature, Setter, off, on)                                     \
     void NetworkProtectionAdvancedSettings::Update() {                                                             \
         if (!GetView()) return;                                                                                    \
         const boost::optional<std::int32_t> state = SwitchState(&NetworkProtectionAdvancedSettingsClient::Getter); \
         const boost::shared_ptr<NetworkProtectionAdvancedSettingsV> view = GetView();                              \
-        if (state && view) view->State(*state);                                                                    \
+        if (!state || !view) return;                                                                               \
+        view->SetSwitchRefusals(                                                                                   \
+            feature, SwitchRefusalsOf<CorvaneServiceKernel::IRpcNetworkProtection::Method::Setter>(off, on));      \
+        view->State(*state);                                                                                       \
     }
 
-CORVANE_UPDATE_SWITCH(UpdateInternetConnectionSharing, EnabledIsc, InternetConnectionSharingState)
-CORVANE_UPDATE_SWITCH(UpdateBlockPortScans, EnabledBlockPortScans, BlockPortScansState)
-CORVANE_UPDATE_SWITCH(UpdateMonitorProcessChanges, EnabledMonitorProcessChanges, MonitorProcessChangesState)
+CORVANE_UPDATE_SWITCH(UpdateInternetConnectionSharing, EnabledIsc, InternetConnectionSharingState,
+                      L"internet-connection-sharing", EnableIsc, "turn off the protection of connection sharing",
+                      "turn on the protection of connection sharing")
+CORVANE_UPDATE_SWITCH(UpdateBlockPortScans, EnabledBlockPortScans, BlockPortScansState, L"block-port-scans",
+                      EnableBlockPortScans, "stop blocking port scans", "block port scans")
+CORVANE_UPDATE_SWITCH(UpdateMonitorProcessChanges, EnabledMonitorProcessChanges, MonitorProcessChangesState,
+                      L"monitor-process-changes", EnableMonitorProcessChanges, "stop watching for changed programs",
+                      "watch for changed programs")
 
 #undef CORVANE_UPDATE_SWITCH
 
@@ -152,7 +162,12 @@ void NetworkProtectionAdvancedSettings::UpdateDefaultAction() {
     const auto client = NetworkProtectionAdvancedSettingsConnection::Instance()->Client();
     if (!client) return;
     const CorvaneNetworkProtection::Action::Enum action = client->DefaultAction();
-    if (const boost::shared_ptr<NetworkProtectionAdvancedSettingsV> view = GetView()) view->DefaultAction(action);
+    if (const boost::shared_ptr<NetworkProtectionAdvancedSettingsV> view = GetView()) {
+        view->SetControlRefusal(L"network-protection-advanced-settings-default-action",
+                                RefusalOf<CorvaneServiceKernel::IRpcNetworkProtection::Method::DefaultAction::Of<void(
+                                    CorvaneNetworkProtection::Action::Enum)>>("change the firewall's default action"));
+        view->DefaultAction(action);
+    }
 }
 
 void NetworkProtectionAdvancedSettings::ChangeDefaultAction(CorvaneNetworkProtection::Action::Enum action) {

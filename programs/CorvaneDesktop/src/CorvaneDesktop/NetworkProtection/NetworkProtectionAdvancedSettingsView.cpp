@@ -137,14 +137,17 @@ void NetworkProtectionAdvancedSettings::ShowSwitch(const char* function, const w
 
 void NetworkProtectionAdvancedSettings::InternetConnectionSharingState(std::int32_t state) {
     ShowSwitch(CORVANE_VIEW_FUNCTION("InternetConnectionSharingState"), InternetConnectionSharing, state);
+    standings_.ShowFeature(Document(), L"internet-connection-sharing", state);
 }
 
 void NetworkProtectionAdvancedSettings::BlockPortScansState(std::int32_t state) {
     ShowSwitch(CORVANE_VIEW_FUNCTION("BlockPortScansState"), BlockPortScans, state);
+    standings_.ShowFeature(Document(), L"block-port-scans", state);
 }
 
 void NetworkProtectionAdvancedSettings::MonitorProcessChangesState(std::int32_t state) {
     ShowSwitch(CORVANE_VIEW_FUNCTION("MonitorProcessChangesState"), MonitorProcessChanges, state);
+    standings_.ShowFeature(Document(), L"monitor-process-changes", state);
 }
 
 void NetworkProtectionAdvancedSettings::DefaultAction(CorvaneNetworkProtection::Action::Enum action) {
@@ -161,6 +164,14 @@ void NetworkProtectionAdvancedSettings::SelectStateChanged(boost::intrusive_ptr<
     // A list without a chosen entry names no action.
     const std::int32_t chosen = list ? list->SelectedValue() : -1;
     if (chosen >= 0) defaultActionSelected_(static_cast<CorvaneNetworkProtection::Action::Enum>(chosen));
+}
+
+void NetworkProtectionAdvancedSettings::SetSwitchRefusals(const std::wstring& feature, const SwitchRefusals& refusals) {
+    standings_.SetSwitchRefusals(Document(), feature, refusals);
+}
+
+void NetworkProtectionAdvancedSettings::SetControlRefusal(const std::wstring& control, const std::wstring& refusal) {
+    standings_.SetControlRefusal(Document(), control, refusal);
 }
 
 }  // namespace View

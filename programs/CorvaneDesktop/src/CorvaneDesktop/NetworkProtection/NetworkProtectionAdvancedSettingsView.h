@@ -49,10 +49,14 @@ class NetworkProtectionAdvancedSettings
 
     void SelectStateChanged(boost::intrusive_ptr<MarkupFrame::IElement> element) override;
 
+    void SetSwitchRefusals(const std::wstring& feature, const SwitchRefusals& refusals) override;
+    void SetControlRefusal(const std::wstring& control, const std::wstring& refusal) override;
+
   private:
     void ShowSwitch(const char* function, const wchar_t* prefix, std::int32_t state);
 
     boost::signals2::signal<void(CorvaneNetworkProtection::Action::Enum)> defaultActionSelected_;
+    PageStandings standings_{L"network-protection-advanced-settings"};
 };
 
 }  // namespace View

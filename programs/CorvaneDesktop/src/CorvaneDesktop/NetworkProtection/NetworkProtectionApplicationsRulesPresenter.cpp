@@ -12,6 +12,7 @@
 #include "CorvaneDesktop/Shell/FieldBounds.h"
 #include "CorvaneDesktop/Shell/MessageBoxQuestion.h"
 #include "CorvaneDesktop/Shell/PageElement.h"
+#include "CorvaneDesktop/Shell/ProtectionSwitch.h"
 #include "CorvaneDesktop/Shell/RemoteCall.h"
 #include "CorvaneDesktop/Shell/Translation.h"
 #include "Logger/Log.h"
@@ -118,6 +119,12 @@ void NetworkProtectionApplicationsRules::UpdateRules() {
     const boost::shared_ptr<View::INetworkProtectionApplicationsRules> view = GetView();
     const auto client = NetworkProtectionApplicationsRulesConnection::Instance()->Client();
     if (!view || !client) return;
+    // The rules are every user's firewall: adding, editing and removing one is an administrator's, by the rows.
+    view->SetControlRefusal(
+        L"network-protection-applications-rules-add-rule,network-protection-applications-rules-"
+        L"edit-rule,network-protection-applications-rules-remove-rule",
+        RefusalOf<CorvaneServiceKernel::IRpcNetworkProtection::Method::AddRule>(
+            "change the firewall's application rules"));
     std::vector<Rule> rules;
     client->QueryRules(0, 0, rules);
     view->ShowRules(rules);

@@ -130,7 +130,17 @@ void NetworkProtectionApplicationsRules::TableDataRequest(boost::intrusive_ptr<M
             row->RemoveAttribute("rule-index");
             for (std::size_t cell = 0; cell < 5; ++cell) RowWindow::SetCellText(row, cell, L"");
         });
-    MarkupFrame::Detail::PageElements::SetDisabled(Document(), RuleButtons, !selection_);
+    standings_.Enable(Document(), L"network-protection-applications-rules-edit-rule", static_cast<bool>(selection_));
+    standings_.Enable(Document(), L"network-protection-applications-rules-remove-rule", static_cast<bool>(selection_));
+}
+
+void NetworkProtectionApplicationsRules::SetSwitchRefusals(const std::wstring& feature,
+                                                           const SwitchRefusals& refusals) {
+    standings_.SetSwitchRefusals(Document(), feature, refusals);
+}
+
+void NetworkProtectionApplicationsRules::SetControlRefusal(const std::wstring& control, const std::wstring& refusal) {
+    standings_.SetControlRefusal(Document(), control, refusal);
 }
 
 }  // namespace View

@@ -36,11 +36,15 @@ class NetworkProtectionApplicationsRules
     void TableDataRequest(boost::intrusive_ptr<MarkupFrame::IElement> table,
                           MarkupFrame::TableRequest& request) override;
 
+    void SetSwitchRefusals(const std::wstring& feature, const SwitchRefusals& refusals) override;
+    void SetControlRefusal(const std::wstring& control, const std::wstring& refusal) override;
+
   private:
     bool RefreshTable();
 
     std::vector<CorvaneServiceKernel::Rule> rules_;
     boost::optional<std::uint64_t> selection_;
+    PageStandings standings_{L"network-protection-applications-rules"};
 };
 
 }  // namespace View

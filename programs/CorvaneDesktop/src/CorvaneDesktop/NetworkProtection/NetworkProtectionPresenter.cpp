@@ -54,6 +54,8 @@ void NetworkProtection::UpdateState() {
         const auto state = QueryFeatureState<NetworkProtectionConnection>();
         const boost::shared_ptr<View::INetworkProtection> view = GetView();
         if (!state || !view) return;
+        view->SetSwitchRefusals(L"", SwitchRefusalsOf<CorvaneServiceKernel::IRpcNetworkProtection::Method::Enable>(
+                                         "turn off network protection", "turn on network protection"));
         view->SetState(*state);
         view->EnableAdvancedSettings(*state == View::FeatureState::Enabled);
     });

@@ -41,12 +41,18 @@ boost::signals2::connection NetworkProtection::ConnectDisabledClicked(const Slot
     return ConnectClicked(Disabled, slot);
 }
 
-void NetworkProtection::SetState(std::int32_t state) {
-    ShowFeatureSwitch(Document(), L"network-protection", L"", state);
-}
+void NetworkProtection::SetState(std::int32_t state) { standings_.ShowFeature(Document(), L"", state); }
 
 void NetworkProtection::EnableAdvancedSettings(bool enable) {
     PageElement(Document(), L"#network-protection-advanced-settings").SetDisabled(!enable);
+}
+
+void NetworkProtection::SetSwitchRefusals(const std::wstring& feature, const SwitchRefusals& refusals) {
+    standings_.SetSwitchRefusals(Document(), feature, refusals);
+}
+
+void NetworkProtection::SetControlRefusal(const std::wstring& control, const std::wstring& refusal) {
+    standings_.SetControlRefusal(Document(), control, refusal);
 }
 
 }  // namespace View

@@ -22,6 +22,11 @@ class NetworkProtection : public MarkupFrame::BaseView<MarkupFrame::FrameView, I
 
     void SetState(std::int32_t state) override;
     void EnableAdvancedSettings(bool enable) override;
+    void SetSwitchRefusals(const std::wstring& feature, const SwitchRefusals& refusals) override;
+    void SetControlRefusal(const std::wstring& control, const std::wstring& refusal) override;
+
+  private:
+    PageStandings standings_{L"network-protection"};
 };
 
 }  // namespace View

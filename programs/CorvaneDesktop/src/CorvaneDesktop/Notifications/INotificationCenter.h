@@ -41,6 +41,8 @@ class INotificationCenter : public INotificationCenterBase {
   public:
     typedef boost::function<void(std::uint64_t)> IndexSlot;
 
+    // The rows' entries that hide a warning that protection is down refused (`refusal`, who may; empty offers them).
+    virtual void RefuseHidingWarnings(const std::wstring& refusal) = 0;
     virtual void ShowSoftwareUpdateAvailableRow(bool show) = 0;
     virtual void ShowNoDefinitionsRow(bool show) = 0;
     virtual void ShowDefinitionsOutOfDateRow(bool show) = 0;

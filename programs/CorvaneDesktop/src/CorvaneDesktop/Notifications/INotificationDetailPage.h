@@ -31,6 +31,9 @@ class INotificationDetailPage {
     virtual boost::signals2::connection ConnectSelectChanged(const IndexSlot& slot) = 0;
     // The entry the drop-down shows; 0 without a drop-down.
     virtual std::uint64_t SelectedIndex() = 0;
+    // The drop-down's entries that hide the warning refused (`refusal`, who may) when its kind warns that protection
+    // is down; empty offers them.
+    virtual void RefuseHidingWarnings(const std::wstring& refusal) = 0;
 };
 
 typedef INotificationDetailPage<NotificationDetail::AutomaticDefinitionsUpdateDisabled>

@@ -4,7 +4,9 @@
 #include "CorvaneClient/CorvaneCommon/ProtectionJudgement.h"
 #include "CorvaneClient/CorvaneCommon/ServiceConnections.h"
 #include "CorvaneDesktop/Main.h"
+#include "CorvaneDesktop/Scan/ScanStart.h"
 #include "CorvaneDesktop/Shell/AnnouncementOpening.h"
+#include "CorvaneDesktop/Shell/ProtectionSwitch.h"
 #include "CorvaneDesktop/Shell/RemoteCall.h"
 
 #include <array>
@@ -113,6 +115,7 @@ void NotificationCenter::AttachViewEvents(View::INotificationCenter& view) {
 void NotificationCenter::Update() {
     const boost::shared_ptr<View::INotificationCenter> view = GetView();
     if (!view || !CorvaneCommon::NotificationCenterServer::Instance()->Client()) return;
+    view->RefuseHidingWarnings(WarningHidingRefusal());
     // Every answer first: a call that fails leaves the whole list as it was, not half of it updated.
     std::array<bool, RowCount> shown{};
     std::array<bool, RowCount> postponed{};
@@ -194,7 +197,7 @@ void NotificationCenter::SelectSystemScanOld(std::uint64_t index) {
         done = ContainUserAction("CorvaneDesktop::Presenter::NotificationCenter::SelectSystemScanOld",
                                  [&] { state = static_cast<std::int32_t>(scanner->CurrentState()); });
         if (done && state == NotificationCenterScannerResultsPending)
-            scan->ShowScanSummary();
+            ShowWaitingThreats(scan);
         else if (done)
             done = ApplyAction(NotificationType::SystemScanOld, static_cast<std::int32_t>(index));
     }

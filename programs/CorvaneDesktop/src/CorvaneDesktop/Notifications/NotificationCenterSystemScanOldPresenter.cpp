@@ -1,6 +1,7 @@
 #include "CorvaneDesktop/Notifications/NotificationCenterSystemScanOldPresenter.h"
 
 #include "CorvaneClient/CorvaneCommon/ServiceConnections.h"
+#include "CorvaneDesktop/Scan/ScanStart.h"
 #include "CorvaneDesktop/Shell/RemoteCall.h"
 
 namespace CorvaneDesktop {
@@ -43,7 +44,7 @@ void NotificationCenterSystemScanOld::ApplyAction(std::uint64_t index) {
                                [&] { state = static_cast<std::int32_t>(scanner->CurrentState()); }))
             return;
         if (state == NotificationCenterSystemScanOldScannerResultsPending)
-            scan->ShowScanSummary();
+            ShowWaitingThreats(scan);
         else if (!SendAction(index))
             return;
     }

@@ -2,7 +2,9 @@
 
 #include "CorvaneClient/MarkupFrame/MarkupFrameFactory.h"
 #include "CorvaneClient/MarkupFrame/PageElements.h"
+#include "CorvaneDesktop/Shell/FeatureState.h"
 #include "CorvaneDesktop/Shell/PageElement.h"
+#include "CorvaneServiceKernel/WarningRules.h"
 #include "MarkupFrame/IDocument.h"
 #include "MarkupFrame/IElement.h"
 #include "MarkupFrame/ISelectElement.h"
@@ -27,6 +29,16 @@ const wchar_t* const Selects[NotificationCenter::SelectCount] = {
     L"#notification-center-system-scan-old-select",
     L"#notification-center-promo-select",
     L"#notification-center-notice-select",
+};
+// The kind of notification each of those lists stands for.
+const CorvaneServiceKernel::NotificationType::Enum SelectKinds[NotificationCenter::SelectCount] = {
+    CorvaneServiceKernel::NotificationType::DefinitionsOutOfDate,
+    CorvaneServiceKernel::NotificationType::AutomaticDefinitionsUpdateDisabled,
+    CorvaneServiceKernel::NotificationType::RealTimeProtectionDisabled,
+    CorvaneServiceKernel::NotificationType::EmailProtectionDisabled,
+    CorvaneServiceKernel::NotificationType::SystemScanOld,
+    CorvaneServiceKernel::NotificationType::Promo,
+    CorvaneServiceKernel::NotificationType::Notice,
 };
 
 }  // namespace
@@ -109,12 +121,21 @@ void NotificationCenter::SelectStateChanged(boost::intrusive_ptr<MarkupFrame::IE
         if (!element->Matches(Selects[select])) continue;
         const boost::intrusive_ptr<MarkupFrame::ISelectElement> list = element->AsSelect();
         if (!list) return;
-        const std::int32_t index = list->SelectedValue();
-        selected_[select](static_cast<std::uint64_t>(static_cast<std::int64_t>(index)));
+        if (const boost::optional<std::int32_t> index = ChosenEntry(element, 0))
+            selected_[select](static_cast<std::uint64_t>(static_cast<std::int64_t>(*index)));
         // The resting entry again, so that the same choice made twice is heard twice.
         list->SetSelectedValue(0);
         return;
     }
+}
+
+// The lists of the warnings of protection down.
+void NotificationCenter::RefuseHidingWarnings(const std::wstring& refusal) {
+    std::wstring lists;
+    for (std::size_t select = 0; select < SelectCount; ++select)
+        if (CorvaneServiceKernel::WarningRules::ReportsProtectionDown(SelectKinds[select]))
+            lists += (lists.empty() ? L"" : L",") + std::wstring(Selects[select]);
+    View::RefuseHidingWarnings(Document(), lists, L"", L"#notification-center-administrator-only", refusal);
 }
 
 }  // namespace View

@@ -62,6 +62,7 @@ class NotificationCenter : public MarkupFrame::BaseView<MarkupFrame::FrameView, 
         return ConnectClicked(9, slot);
     }
 
+    void RefuseHidingWarnings(const std::wstring& refusal) override;
     void ShowSoftwareUpdateAvailableRow(bool show) override;
     void ShowNoDefinitionsRow(bool show) override;
     void ShowDefinitionsOutOfDateRow(bool show) override;

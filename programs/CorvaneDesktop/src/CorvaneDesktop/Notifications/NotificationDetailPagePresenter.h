@@ -1,9 +1,11 @@
 #pragma once
 
+#include "CorvaneClient/CorvaneCommon/Detail/ApplicationServerImpl.h"
 #include "CorvaneClient/MarkupFrame/Presenter.h"
 #include "CorvaneDesktop/Notifications/INotificationCenterCoordinator.h"
 #include "CorvaneDesktop/Notifications/NotificationDetailKinds.h"
 #include "CorvaneDesktop/Shell/IApplication.h"
+#include "CorvaneDesktop/Shell/ProtectionSwitch.h"
 
 #include <boost/signals2/connection.hpp>
 #include <boost/weak_ptr.hpp>
@@ -63,6 +65,11 @@ class NotificationDetailPagePresenter : public MarkupFrame::Presenter<Concrete, 
         subscriptions_.clear();
         Keep(view.ConnectNotificationCenterClicked(this->Guard([this] { ShowList(); })));
         Keep(view.ConnectBackClicked(this->Guard([this] { ShowList(); })));
+        // Hiding a warning that protection is down is an administrator's, by the Action row.
+        Keep(CorvaneCommon::ApplicationServer::Instance()->OnStarted(this->Guard([this] {
+            if (const boost::shared_ptr<Page> page = this->GetView())
+                page->RefuseHidingWarnings(WarningHidingRefusal());
+        })));
     }
     void Keep(boost::signals2::connection connection) { subscriptions_.emplace_back(connection); }
 

@@ -2,6 +2,8 @@
 
 #include "CorvaneClient/MarkupFrame/MarkupFrameFactory.h"
 #include "CorvaneDesktop/Notifications/INotificationDetailPage.h"
+#include "CorvaneDesktop/Shell/FeatureState.h"
+#include "CorvaneServiceKernel/WarningRules.h"
 #include "MarkupFrame/ISelectElement.h"
 
 #include <boost/make_shared.hpp>
@@ -60,8 +62,17 @@ void NotificationDetailPage<NotificationDetailPageKind, Interface>::SelectStateC
     if (!element || !element->Matches(NotificationDetailSelector<NotificationDetailPageKind>(L"select"))) return;
     const boost::intrusive_ptr<MarkupFrame::ISelectElement> list = element->AsSelect();
     if (!list) return;
-    selectChanged_(Widened(list->SelectedValue()));
+    if (const boost::optional<std::int32_t> entry = ChosenEntry(element, RestingEntry)) selectChanged_(Widened(*entry));
     list->SetSelectedValue(RestingEntry);
+}
+
+template <class NotificationDetailPageKind, class Interface>
+void NotificationDetailPage<NotificationDetailPageKind, Interface>::RefuseHidingWarnings(const std::wstring& refusal) {
+    if (!CorvaneServiceKernel::WarningRules::ReportsProtectionDown(
+            NotificationDetailKind<NotificationDetailPageKind>::Type))
+        return;
+    View::RefuseHidingWarnings(this->Document(), NotificationDetailSelector<NotificationDetailPageKind>(L"select"), L"",
+                               NotificationDetailSelector<NotificationDetailPageKind>(L"administrator-only"), refusal);
 }
 
 template class NotificationDetailPage<NotificationDetail::AutomaticDefinitionsUpdateDisabled>;

@@ -33,6 +33,7 @@ class NotificationDetailPage : public MarkupFrame::BaseView<MarkupFrame::FrameVi
         return selectChanged_.connect(slot);
     }
     std::uint64_t SelectedIndex() override;
+    void RefuseHidingWarnings(const std::wstring& refusal) override;
 
     void SelectStateChanged(boost::intrusive_ptr<MarkupFrame::IElement> element) override;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CorvaneDesktop/Shell/FeatureState.h"
 #include "CorvaneServiceKernel/IRpcWebProtection.h"
 #include "CorvaneServiceKernel/ParentalControlPreset.h"
 
@@ -28,7 +29,7 @@ class IManageParentalControlBase {
 // click on a category or group asks for the change (CategoriesChanged) and leaves the buttons as they are: they
 // show the change when the presenter shows the preset again, after the service reported it. For the
 // user-interface loop's thread only.
-class IManageParentalControl : public IManageParentalControlBase {
+class IManageParentalControl : public IManageParentalControlBase, public IStandings {
   public:
     typedef boost::function<void(const CorvaneServiceKernel::CategoryMap&)> CategoriesSlot;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CorvaneDesktop/Shell/FeatureState.h"
 #include "CorvaneServiceKernel/ParentalControlPreset.h"
 
 #include <boost/function.hpp>
@@ -28,7 +29,7 @@ class IParentalControlAdvancedSettingsBase {
 // Page "ParentalControlAdvancedSettings": the presets in a drop-down list, one option per preset in the order given
 // (its position as value, its identifier as "id", the name as typed), and the buttons around it. For the
 // user-interface loop's thread only.
-class IParentalControlAdvancedSettings : public IParentalControlAdvancedSettingsBase {
+class IParentalControlAdvancedSettings : public IParentalControlAdvancedSettingsBase, public IStandings {
   public:
     typedef boost::function<void(const std::wstring&)> PresetSlot;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CorvaneDesktop/Shell/FeatureState.h"
 #include "CorvaneParentalControl/ExcludeUrl.h"
 
 #include <boost/function.hpp>
@@ -30,7 +31,7 @@ class IParentalControlExcludesBase {
 // with a tick per address kept by the view (by the record's id, beside the preset it was ticked under) while the
 // table scrolls and the preset changes. Remove is usable while a record of the shown preset is ticked. For the
 // user-interface loop's thread only.
-class IParentalControlExcludes : public IParentalControlExcludesBase {
+class IParentalControlExcludes : public IParentalControlExcludesBase, public IStandings {
   public:
     typedef boost::function<void(std::uint64_t*)> CountSlot;
     typedef boost::function<void(std::uint64_t, std::uint64_t, std::vector<CorvaneParentalControl::ExcludeUrl>*)>

@@ -5,6 +5,7 @@
 #include "CorvaneDesktop/Main.h"
 #include "CorvaneDesktop/ParentalControl/ParentalControlPreset.h"
 #include "CorvaneDesktop/Shell/FieldBounds.h"
+#include "CorvaneDesktop/Shell/ProtectionSwitch.h"
 #include "CorvaneDesktop/Shell/RemoteCall.h"
 #include "CorvaneDesktop/Shell/Translation.h"
 #include "Logger/Log.h"
@@ -74,6 +75,10 @@ void ManageParentalControl::Update() {
     CorvaneServiceKernel::ParentalControlPreset preset;
     client->QueryPreset(presetId, preset);
     ParentalControlPreset::ShowDisplayName(*client, preset);
+    // A preset's categories and name are every user's parental control: changing them is an administrator's.
+    view->SetControlRefusal(
+        L"manage-parental-control-change-name",
+        RefusalOf<CorvaneServiceKernel::IRpcWebProtection::Method::UpdatePresetCategories>("change parental control"));
     view->SetPreset(preset);
 }
 

@@ -1,6 +1,7 @@
 #include "CorvaneDesktop/ParentalControl/ManageParentalControlView.h"
 
 #include "CorvaneClient/MarkupFrame/MarkupFrameFactory.h"
+#include "CorvaneClient/MarkupFrame/PageElements.h"
 #include "CorvaneDesktop/Main.h"
 #include "CorvaneDesktop/ParentalControl/ParentalControlPreset.h"
 #include "CorvaneDesktop/Shell/PageElement.h"
@@ -100,7 +101,7 @@ void ManageParentalControl::SetPreset(const CorvaneServiceKernel::ParentalContro
 }
 
 void ManageParentalControl::EnableChangeName(bool enable) {
-    PageElement(Document(), L"#manage-parental-control-change-name").SetDisabled(!enable);
+    standings_.Enable(Document(), L"manage-parental-control-change-name", enable);
 }
 
 void ManageParentalControl::ButtonClick(boost::intrusive_ptr<MarkupFrame::IElement> element) {
@@ -170,6 +171,18 @@ void ManageParentalControl::UpdateGroups() {
             LogError(CORVANE_VIEW_FUNCTION("UpdateGroups"), error);
         }
     }
+}
+
+void ManageParentalControl::SetSwitchRefusals(const std::wstring& feature, const SwitchRefusals& refusals) {
+    standings_.SetSwitchRefusals(Document(), feature, refusals);
+}
+
+void ManageParentalControl::SetControlRefusal(const std::wstring& control, const std::wstring& refusal) {
+    standings_.SetControlRefusal(Document(), control, refusal);
+    // The categories' and groups' buttons carry no ids of their own: they follow the preset's name.
+    if (control.rfind(L"manage-parental-control-change-name", 0) == 0)
+        MarkupFrame::Detail::PageElements::SetDisabled(
+            Document(), L".manage-parental-control-category, .manage-parental-control-group-button", !refusal.empty());
 }
 
 }  // namespace View

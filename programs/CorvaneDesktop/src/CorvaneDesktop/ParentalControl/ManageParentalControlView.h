@@ -37,9 +37,13 @@ class ManageParentalControl : public MarkupFrame::BaseView<MarkupFrame::FrameVie
     void UpdateGroup(int group);
     void UpdateGroups();
 
+    void SetSwitchRefusals(const std::wstring& feature, const SwitchRefusals& refusals) override;
+    void SetControlRefusal(const std::wstring& control, const std::wstring& refusal) override;
+
   private:
     std::wstring presetId_;
     boost::signals2::signal<void(const CorvaneServiceKernel::CategoryMap&)> categoriesChanged_;
+    PageStandings standings_{L"manage-parental-control"};
 };
 
 }  // namespace View

@@ -9,6 +9,7 @@
 #include "CorvaneDesktop/Shell/AddressOpening.h"
 #include "CorvaneDesktop/Shell/FieldBounds.h"
 #include "CorvaneDesktop/Shell/MessageBoxQuestion.h"
+#include "CorvaneDesktop/Shell/ProtectionSwitch.h"
 #include "CorvaneDesktop/Shell/RemoteCall.h"
 #include "CorvaneDesktop/Shell/Translation.h"
 #include "CorvaneDesktop/UtmParameters.h"
@@ -95,6 +96,12 @@ void ParentalControlAdvancedSettings::Update() {
     client->QueryPresets(presets);
     for (CorvaneServiceKernel::ParentalControlPreset& preset : presets)
         ParentalControlPreset::ShowDisplayName(*client, preset);
+    // Parental control is every user's protection: choosing, making and deleting presets is an administrator's.
+    view->SetControlRefusal(
+        L"parental-control-advanced-settings-presets-select,parental-control-advanced-settings-create-new,"
+        L"parental-control-advanced-settings-delete",
+        RefusalOf<CorvaneServiceKernel::IRpcWebProtection::Method::CurrentPreset::Of<void(const std::wstring&)>>(
+            "change parental control"));
     view->Presets(presets);
     ShowCurrentPreset(*view);
 }

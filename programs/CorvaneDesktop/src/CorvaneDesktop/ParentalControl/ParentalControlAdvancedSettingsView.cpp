@@ -154,11 +154,19 @@ std::wstring ParentalControlAdvancedSettings::PresetId() {
 }
 
 void ParentalControlAdvancedSettings::EnableDelete(bool enable) {
-    PageElement(Document(), L"#parental-control-advanced-settings-delete").SetDisabled(!enable);
+    standings_.Enable(Document(), L"parental-control-advanced-settings-delete", enable);
 }
 
 void ParentalControlAdvancedSettings::SelectStateChanged(boost::intrusive_ptr<MarkupFrame::IElement> element) {
     if (element && element->Matches(ParentalControlAdvancedSettingsSelect)) presetChanged_(PresetId());
+}
+
+void ParentalControlAdvancedSettings::SetSwitchRefusals(const std::wstring& feature, const SwitchRefusals& refusals) {
+    standings_.SetSwitchRefusals(Document(), feature, refusals);
+}
+
+void ParentalControlAdvancedSettings::SetControlRefusal(const std::wstring& control, const std::wstring& refusal) {
+    standings_.SetControlRefusal(Document(), control, refusal);
 }
 
 }  // namespace View

@@ -36,8 +36,12 @@ class ParentalControlAdvancedSettings
     // The markup of one option, its texts escaped.
     static std::wstring OptionMarkup(std::size_t position, const std::wstring& id, const std::wstring& name);
 
+    void SetSwitchRefusals(const std::wstring& feature, const SwitchRefusals& refusals) override;
+    void SetControlRefusal(const std::wstring& control, const std::wstring& refusal) override;
+
   private:
     boost::signals2::signal<void(const std::wstring&)> presetChanged_;
+    PageStandings standings_{L"parental-control-advanced-settings"};
 };
 
 }  // namespace View

@@ -1,10 +1,12 @@
 #include "CorvaneDesktop/ParentalControl/ParentalControlExcludesPresenter.h"
 
+#include "CorvaneClient/CorvaneCommon/Detail/ApplicationServerImpl.h"
 #include "CorvaneClient/CorvaneCommon/ServiceBounds.h"
 #include "CorvaneClient/CorvaneCommon/ServiceConnections.h"
 #include "CorvaneDesktop/Main.h"
 #include "CorvaneDesktop/Shell/FieldBounds.h"
 #include "CorvaneDesktop/Shell/MessageBoxQuestion.h"
+#include "CorvaneDesktop/Shell/ProtectionSwitch.h"
 #include "CorvaneDesktop/Shell/RemoteCall.h"
 #include "CorvaneDesktop/Shell/Translation.h"
 #include "Logger/Log.h"
@@ -70,6 +72,13 @@ void ParentalControlExcludes::AttachEvents(const boost::shared_ptr<View::IParent
     Keep(view->ConnectManageParentalControlClicked(
         Guard([this] { ShowSectionPage(&View::IWebProtectionCoordinator::ShowManageParentalControl); })));
     Keep(view->ConnectAddUrlClicked(Guard([this] { StartAdd(); })));
+    // The addresses parental control lets through are every user's: changing them is an administrator's.
+    Keep(CorvaneCommon::ApplicationServer::Instance()->OnStarted(Guard([this] {
+        if (const boost::shared_ptr<View::IParentalControlExcludes> page = GetView())
+            page->SetControlRefusal(L"parental-control-excludes-add-url,parental-control-excludes-remove-url",
+                                    RefusalOf<CorvaneServiceKernel::IRpcWebProtection::Method::AddExcludeUrls>(
+                                        "change the addresses parental control lets through"));
+    })));
     Keep(view->ConnectRemoveUrlClicked(Guard([this] { AskRemove(); })));
     // Without a connection the list is empty; a count or rows that cannot be had leave it empty too.
     Keep(view->ConnectCountRequested(

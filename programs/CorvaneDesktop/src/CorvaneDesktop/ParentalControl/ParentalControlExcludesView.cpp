@@ -217,9 +217,16 @@ void ParentalControlExcludes::UpdateButtons() {
     }
     const boost::intrusive_ptr<MarkupFrame::IDocument> document = Document();
     if (!document) return;
-    if (const auto remove = document->QuerySelector(L"#parental-control-excludes-remove-url"))
-        remove->SetDisabled(ticked == 0);
+    standings_.Enable(document, L"parental-control-excludes-remove-url", ticked != 0);
     if (const auto all = document->QuerySelector(SelectAllRow)) all->SetChecked(total != 0 && ticked == total);
+}
+
+void ParentalControlExcludes::SetSwitchRefusals(const std::wstring& feature, const SwitchRefusals& refusals) {
+    standings_.SetSwitchRefusals(Document(), feature, refusals);
+}
+
+void ParentalControlExcludes::SetControlRefusal(const std::wstring& control, const std::wstring& refusal) {
+    standings_.SetControlRefusal(Document(), control, refusal);
 }
 
 }  // namespace View

@@ -46,6 +46,9 @@ class ParentalControlExcludes : public MarkupFrame::BaseView<MarkupFrame::FrameV
     // The tick store, for tests that make it fail by dropping its table.
     const boost::shared_ptr<sqlitepp::session>& StoreForTesting() const { return store_; }
 
+    void SetSwitchRefusals(const std::wstring& feature, const SwitchRefusals& refusals) override;
+    void SetControlRefusal(const std::wstring& control, const std::wstring& refusal) override;
+
   private:
     std::uint64_t Count();
     void ClearTable();
@@ -56,6 +59,7 @@ class ParentalControlExcludes : public MarkupFrame::BaseView<MarkupFrame::FrameV
         rowsRequested_;
     boost::shared_ptr<sqlitepp::session> store_;
     std::wstring presetId_;
+    PageStandings standings_{L"parental-control-excludes"};
 };
 
 }  // namespace View

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CorvaneDesktop/Shell/FeatureState.h"
 #include "CorvaneDesktop/Shell/IFeatureInstallOffers.h"
 
 #include <boost/function.hpp>
@@ -28,7 +29,7 @@ class IRealTimeProtectionBase {
 
 // The real-time protection section's main page: the switches of real-time protection and of active virus control,
 // the advanced settings link and the history button. For the user-interface loop's thread only.
-class IRealTimeProtection : public IRealTimeProtectionBase, public IFeatureInstallOffers {
+class IRealTimeProtection : public IRealTimeProtectionBase, public IFeatureInstallOffers, public IStandings {
   public:
     // The switch in that state (View::FeatureState); the advanced settings link is usable only while it is on.
     virtual void ShowRealTimeProtection(std::int32_t state) = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CorvaneDesktop/Shell/FeatureState.h"
 #include "CorvaneRealTimeProtectionHistory/Record.h"
 
 #include <boost/function.hpp>
@@ -29,7 +30,7 @@ class IRealTimeProtectionHistoryBase {
 // record, newest first. The view holds no history: it asks for the count, a window of records and the two texts of
 // each row, and keeps only the check marks (by record id, so they survive scrolling and reloads) and the selected
 // row. With no handler connected a request keeps its initial answer (0, no records, empty texts).
-class IRealTimeProtectionHistory : public IRealTimeProtectionHistoryBase {
+class IRealTimeProtectionHistory : public IRealTimeProtectionHistoryBase, public IStandings {
   public:
     typedef boost::function<void(std::uint64_t*)> CountSlot;
     // Fills the vector with at most count records from the zero-based position offset.

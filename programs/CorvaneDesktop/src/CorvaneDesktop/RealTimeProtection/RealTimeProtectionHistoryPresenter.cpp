@@ -5,6 +5,7 @@
 #include "CorvaneClient/CorvaneCommon/ServiceConnections.h"
 #include "CorvaneDesktop/Main.h"
 #include "CorvaneDesktop/Shell/MessageBoxQuestion.h"
+#include "CorvaneDesktop/Shell/ProtectionSwitch.h"
 #include "CorvaneDesktop/Shell/RemoteCall.h"
 #include "CorvaneDesktop/Shell/Translation.h"
 #include "Logger/Log.h"
@@ -373,6 +374,10 @@ void RealTimeProtectionHistory::RecordsDeleted(const std::vector<std::int32_t>& 
 void RealTimeProtectionHistory::Refresh() {
     const boost::shared_ptr<View::IRealTimeProtectionHistory> view = GetView();
     if (!view) return;
+    // Deleting records is an administrator's, by their rows: the history is every user's.
+    view->SetControlRefusal(L"real-time-protection-history-delete-selected,real-time-protection-history-delete-all",
+                            RefusalOf<CorvaneServiceKernel::IRpcRealTimeProtectionHistory::Method::DeleteAllRecords>(
+                                "delete real-time protection's history"));
     view->RefreshTable();
     if (const boost::optional<std::int32_t> selected = view->SelectedElement())
         UpdateDetailedViewText(*selected);

@@ -199,9 +199,12 @@ void RealTimeProtectionHistory::UpdateButtons() {
         if (const boost::intrusive_ptr<MarkupFrame::IElement> page =
                 document->QuerySelector(L"#real-time-protection-history"))
             page->SetAttribute("empty", total == 0 ? L"1" : L"0");
-    MarkupFrame::Detail::PageElements::SetDisabled(document, L"#real-time-protection-history-delete-selected",
-                                                   ticked == 0);
-    MarkupFrame::Detail::PageElements::SetDisabled(document, L"#real-time-protection-history-delete-all", total == 0);
+    standings_.Enable(document, L"real-time-protection-history-delete-selected", ticked != 0);
+    standings_.Enable(document, L"real-time-protection-history-delete-all", total != 0);
+}
+
+void RealTimeProtectionHistory::SetControlRefusal(const std::wstring& control, const std::wstring& refusal) {
+    standings_.SetControlRefusal(Document(), control, refusal);
 }
 
 void RealTimeProtectionHistory::GetSelectedElements(std::vector<std::int32_t>& ids) {

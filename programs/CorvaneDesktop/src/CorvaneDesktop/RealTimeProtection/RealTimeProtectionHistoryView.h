@@ -46,6 +46,9 @@ class RealTimeProtectionHistory : public MarkupFrame::BaseView<MarkupFrame::Fram
     // The tick store, for tests that make it fail.
     const boost::shared_ptr<sqlitepp::session>& StoreForTesting() const { return memoryDataBase_; }
 
+    void SetSwitchRefusals(const std::wstring&, const SwitchRefusals&) override {}
+    void SetControlRefusal(const std::wstring& control, const std::wstring& refusal) override;
+
   private:
     void FillRow(const boost::intrusive_ptr<MarkupFrame::IElement>& row,
                  const CorvaneRealTimeProtectionHistory::Record& record);
@@ -63,6 +66,7 @@ class RealTimeProtectionHistory : public MarkupFrame::BaseView<MarkupFrame::Fram
     boost::signals2::signal<void()> selectionCleared_;
     boost::shared_ptr<sqlitepp::session> memoryDataBase_;
     boost::optional<std::int32_t> selectedElement_;
+    PageStandings standings_{L"real-time-protection-history"};
 };
 
 }  // namespace View

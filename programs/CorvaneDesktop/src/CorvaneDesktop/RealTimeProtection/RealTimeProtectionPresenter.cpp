@@ -87,7 +87,11 @@ void RealTimeProtection::UpdateRealTimeProtection() {
     if (!CorvaneCommon::RealTimeProtectionServer::Instance()->Client() || !GetView()) return;
     const auto state = QueryFeatureState<CorvaneCommon::RealTimeProtectionServer>();
     const boost::shared_ptr<View::IRealTimeProtection> view = GetView();
-    if (state && view) view->ShowRealTimeProtection(*state);
+    if (!state || !view) return;
+    view->SetSwitchRefusals(L"real-time-protection",
+                            SwitchRefusalsOf<CorvaneServiceKernel::IRpcRealTimeProtection::Method::Enable>(
+                                "turn off real-time protection", "turn on real-time protection"));
+    view->ShowRealTimeProtection(*state);
 }
 
 void RealTimeProtection::UpdateActiveVirusControl() {
@@ -97,7 +101,12 @@ void RealTimeProtection::UpdateActiveVirusControl() {
     if (!state) return;
     CORVANE_LOG_FUNCTION(Component, UpdateActiveVirusControlName, Logger::LevelInfo,
                          L"state=" << static_cast<std::int32_t>(*state));
-    if (const boost::shared_ptr<View::IRealTimeProtection> view = GetView()) view->ShowActiveVirusControl(*state);
+    if (const boost::shared_ptr<View::IRealTimeProtection> view = GetView()) {
+        view->SetSwitchRefusals(L"active-virus-control",
+                                SwitchRefusalsOf<CorvaneServiceKernel::IRpcAvcEngine::Method::Enable>(
+                                    "turn off active virus control", "turn on active virus control"));
+        view->ShowActiveVirusControl(*state);
+    }
 }
 
 void RealTimeProtection::UpdateShowHistory() {

@@ -74,11 +74,19 @@ void RealTimeProtection::ShowRealTimeProtection(std::int32_t state) {
     // Not for an unknown value: the link follows only a state the switch shows.
     if (state < FeatureState::NotInstalled || state > FeatureState::Disabled) return;
     PageElement(Document(), L"#real-time-protection-advanced-settings").SetDisabled(state != FeatureState::Enabled);
-    ShowFeatureSwitch(Document(), RealTimeProtectionPage, L"real-time-protection", state);
+    standings_.ShowFeature(Document(), L"real-time-protection", state);
 }
 
 void RealTimeProtection::ShowActiveVirusControl(std::int32_t state) {
-    ShowFeatureSwitch(Document(), RealTimeProtectionPage, L"active-virus-control", state);
+    standings_.ShowFeature(Document(), L"active-virus-control", state);
+}
+
+void RealTimeProtection::SetSwitchRefusals(const std::wstring& feature, const SwitchRefusals& refusals) {
+    standings_.SetSwitchRefusals(Document(), feature, refusals);
+}
+
+void RealTimeProtection::SetControlRefusal(const std::wstring& control, const std::wstring& refusal) {
+    standings_.SetControlRefusal(Document(), control, refusal);
 }
 
 void RealTimeProtection::EnableShowHistory(bool enable) {

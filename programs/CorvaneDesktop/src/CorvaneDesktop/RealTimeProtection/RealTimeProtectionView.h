@@ -28,6 +28,11 @@ class RealTimeProtection : public MarkupFrame::BaseView<MarkupFrame::FrameView, 
     void ShowRealTimeProtection(std::int32_t state) override;
     void ShowActiveVirusControl(std::int32_t state) override;
     void EnableShowHistory(bool enable) override;
+    void SetSwitchRefusals(const std::wstring& feature, const SwitchRefusals& refusals) override;
+    void SetControlRefusal(const std::wstring& control, const std::wstring& refusal) override;
+
+  private:
+    PageStandings standings_{L"real-time-protection"};
 };
 
 }  // namespace View

@@ -55,6 +55,10 @@ class IScanAutomated : public IScanAutomatedBase {
     virtual void WeekDays(const std::vector<std::int32_t>& days) = 0;
     virtual void MonthDays(const std::vector<std::int32_t>& days) = 0;
     virtual void MonthDay(std::uint64_t index, bool enabled) = 0;
+    // What the user's standing refuses of the schedule (`refusal`, who may, by its rows; empty: everything offered):
+    // a longer period, a scan type that scans less than the one set (all but the full scan), another start time and
+    // unticking a day are disabled, with the line saying who may; what makes the scan run more stays offered.
+    virtual void RefuseLessScanning(const std::wstring& refusal) = 0;
 };
 
 }  // namespace View

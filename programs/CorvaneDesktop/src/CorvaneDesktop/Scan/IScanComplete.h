@@ -27,6 +27,9 @@ struct ScanCompleteInfo {
     std::vector<std::wstring> NotScanned;
     // "<path>: <why>" for each threat whose action failed, when the service said why.
     std::vector<std::wstring> Failures;
+    // Whose scan it was when it was another user's (CorvaneCommon::ScanEndWords::StartedBy); empty for the user's
+    // own.
+    std::wstring StartedBy;
 };
 
 class IScanCompleteBase {

@@ -45,6 +45,9 @@ class IScanComputer : public IScanComputerBase, public IGeneralScannerView {
     // Shows one of the states above; another value is logged and only enables the schedule link. Neither the next
     // scan nor the reason it cannot run shows until AutomatedScanNext tells it.
     virtual void AutomatedScanState(int state) = 0;
+    // The refusal of turning the automated scan off (`refusal`, who may, by its row; empty: offered), shown while it
+    // is on.
+    virtual void RefuseAutomatedScanOff(const std::wstring& refusal) = 0;
     // In the enabled state: when the next scan runs, in words; empty for a schedule that cannot run, which then
     // reads so in place of "Automated scan is on".
     virtual void AutomatedScanNext(const std::wstring& when) = 0;

@@ -35,6 +35,9 @@ class IScanComputerDefinitions : public IScanComputerDefinitionsBase {
     virtual boost::signals2::connection IntervalChanged(const boost::function<void(std::int32_t)>& slot) = 0;
     // One of the states above; another is logged and changes nothing.
     virtual void AutomaticUpdateState(std::int32_t state) = 0;
+    // What the user's standing refuses of the automatic update (`refusal`, who may, by its rows; empty: everything
+    // offered): turning it off and a longer interval are disabled, with the line saying who may.
+    virtual void RefuseLessUpdating(const std::wstring& refusal) = 0;
     virtual void ReleaseDate(const std::wstring& text) = 0;
     virtual void NumberOfSignatures(const std::wstring& text) = 0;
     virtual void SelectedInterval(std::uint32_t interval) = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CorvaneDesktop/Shell/FeatureState.h"
 #include "CorvaneIgnoreList/ExcludeExtension.h"
 #include "CorvaneIgnoreList/ExcludePath.h"
 
@@ -29,7 +30,7 @@ class IScanComputerManageExclusionsBase {
 // Page "ScanComputerManageExclusions": the excluded folders and file extensions, each list kept whole with its
 // check marks in a store of the view. After every change the list's table is drawn again and each delete button
 // is usable only while its list has a checked row.
-class IScanComputerManageExclusions : public IScanComputerManageExclusionsBase {
+class IScanComputerManageExclusions : public IScanComputerManageExclusionsBase, public IStandings {
   public:
     // Adding stops at the first entry whose id the list holds already.
     virtual void AddExtensions(const std::vector<CorvaneIgnoreList::ExcludeExtension>& extensions) = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CorvaneDesktop/Shell/FeatureState.h"
 #include "CorvaneServiceKernel/QuarantineRecord.h"
 
 #include <boost/function.hpp>
@@ -27,7 +28,7 @@ class IScanComputerQuarantineBase {
 };
 
 // Page "ScanComputerQuarantine": the quarantined records in a paged table whose check marks the view keeps.
-class IScanComputerQuarantine : public IScanComputerQuarantineBase {
+class IScanComputerQuarantine : public IScanComputerQuarantineBase, public IStandings {
   public:
     // Writes the number of records through the pointer.
     typedef boost::function<void(std::uint64_t*)> CountSlot;

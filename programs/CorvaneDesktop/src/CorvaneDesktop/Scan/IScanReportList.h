@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CorvaneClient/MarkupFrame/Presenter.h"
+#include "CorvaneDesktop/Shell/FeatureState.h"
 #include "CorvaneServiceKernel/ScannerHistoryReport.h"
 
 #include <boost/function.hpp>
@@ -26,7 +27,7 @@ class IScanReportListBase {
 
 // Page "ScanReportList": the scan history's reports in a paged table whose check marks the view keeps by report
 // id; a row's button opens the report.
-class IScanReportList : public IScanReportListBase {
+class IScanReportList : public IScanReportListBase, public IStandings {
   public:
     // Writes the number of reports through the pointer.
     typedef boost::function<void(std::uint64_t*)> CountSlot;

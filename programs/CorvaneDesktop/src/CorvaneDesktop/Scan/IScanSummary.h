@@ -48,6 +48,9 @@ class IScanSummary : public IScanSummaryBase {
                              const std::wstring& notScanned) = 0;
     // How many archives the scan left closed and why; empty hides the note.
     virtual void SetArchivesNotOpened(const std::wstring& words) = 0;
+    // Whose scan the report is when it is another user's (CorvaneCommon::ScanEndWords::StartedBy); empty hides the
+    // line.
+    virtual void SetStartedBy(const std::wstring& words) = 0;
     // Translates the action-for-all caption again.
     virtual void RefreshCaption() = 0;
     virtual boost::signals2::connection ConnectTableDataRequest(const TableDataSlot& slot) = 0;

@@ -4,6 +4,7 @@
 #include "CorvaneClient/CorvaneCommon/ServiceConnections.h"
 #include "CorvaneDesktop/Main.h"
 #include "CorvaneDesktop/Shell/MessageBoxQuestion.h"
+#include "CorvaneDesktop/Shell/ProtectionSwitch.h"
 #include "CorvaneDesktop/Shell/RemoteCall.h"
 #include "CorvaneScannerScheduler/ScanTimeRange.h"
 #include "Logger/Log.h"
@@ -117,6 +118,10 @@ void ScanAutomated::LoadSettings() {
     const boost::shared_ptr<View::IScanAutomated> view = GetView();
     const auto client = CorvaneCommon::ScannerSchedulerServer::Instance()->Client();
     if (!view || !client) return;
+    // Less scanning is an administrator's, by the schedule's rows (the start time's is an administrator's alone).
+    view->RefuseLessScanning(
+        RefusalOf<CorvaneServiceKernel::IRpcScannerScheduler::Method::ScanTime::Of<void(const std::string&)>>(
+            "make the scheduled scan scan less, less often or later"));
     // Each value reaches the page before the next is asked for.
     view->Period(client->Period());
     view->ScanType(client->ScanType());

@@ -1,5 +1,9 @@
 #include "CorvaneDesktop/Scan/ScanAutomatedView.h"
 
+#include "MarkupFrame/IElementList.h"
+
+#include "CorvaneClient/MarkupFrame/PageElements.h"
+
 #include "CorvaneClient/MarkupFrame/MarkupFrameFactory.h"
 #include "CorvaneDesktop/Main.h"
 #include "Logger/Log.h"
@@ -7,6 +11,8 @@
 #include "StringHelper/StringHelper.h"
 
 #include <boost/make_shared.hpp>
+
+#include <functional>
 
 #include <exception>
 
@@ -64,11 +70,13 @@ void ScanAutomated::Period(CorvaneScannerScheduler::Period::Enum period) {
         state->SetAttribute("state", StringHelper::IntToWide(period));
     if (const auto select = Find(PeriodSelect))
         if (const auto list = select->AsSelect()) list->SetSelectedValue(period);
+    OfferSchedule();
 }
 
 void ScanAutomated::ScanType(CorvaneCommon::ScanType::Enum type) {
     if (const auto select = Find(ScanTypeSelect))
         if (const auto list = select->AsSelect()) list->SetSelectedValue(type);
+    OfferSchedule();
 }
 
 void ScanAutomated::ScanTime(const std::string& time) {
@@ -97,6 +105,40 @@ void ScanAutomated::MonthDays(const std::vector<std::int32_t>& days) { Days(Mont
 void ScanAutomated::Day(const wchar_t* group, std::uint64_t index, bool checked) {
     // An index without a box finds no element.
     if (const auto box = Find(DaySelector(group, index + 1))) box->SetChecked(checked);
+    OfferSchedule();
+}
+
+void ScanAutomated::RefuseLessScanning(const std::wstring& refusal) {
+    refusal_ = refusal;
+    OfferSchedule();
+}
+
+// By the rows' own words: AdministratorIf(LengthensPeriod), AdministratorIf(ScansLess) (any type but the full scan and
+// the one set), Administrator for the start time, AdministratorIf(SwitchesDayOff).
+void ScanAutomated::OfferSchedule() {
+    const boost::intrusive_ptr<MarkupFrame::IDocument> document = Document();
+    if (!document) return;
+    const bool refused = !refusal_.empty();
+    const auto selected = [this](const wchar_t* selector) {
+        const auto select = Find(selector);
+        const auto list = select ? select->AsSelect() : nullptr;
+        return list ? list->SelectedValue() : -1;
+    };
+    const auto offer = [&](const wchar_t* selector, const std::function<bool(std::int32_t)>& refusedValue) {
+        if (const auto options = document->QuerySelectorAll(std::wstring(selector) + L" option"))
+            while (const auto option = options->Next())
+                option->SetDisabled(refused && refusedValue(std::stoi(option->GetAttribute("value"))));
+    };
+    const std::int32_t period = selected(PeriodSelect);
+    const std::int32_t type = selected(ScanTypeSelect);
+    offer(PeriodSelect, [period](std::int32_t value) { return value > period; });
+    offer(ScanTypeSelect,
+          [type](std::int32_t value) { return value != CorvaneCommon::ScanType::Full && value != type; });
+    if (const auto input = Find(ScanTimeInput)) input->SetDisabled(refused);
+    if (const auto boxes = document->QuerySelectorAll(L"#scan-automated-days input"))
+        while (const auto box = boxes->Next()) box->SetDisabled(refused && box->IsChecked());
+    MarkupFrame::Detail::PageElements::SetNote(document, L"#scan-automated-settings-administrator-only",
+                                               L"#scan-automated-settings-administrator-only", refusal_);
 }
 
 void ScanAutomated::Days(const wchar_t* group, const std::vector<std::int32_t>& days) {

@@ -34,6 +34,7 @@ class ScanAutomated : public MarkupFrame::BaseView<MarkupFrame::FrameView, IScan
     void WeekDays(const std::vector<std::int32_t>& days) override;
     void MonthDays(const std::vector<std::int32_t>& days) override;
     void MonthDay(std::uint64_t index, bool enabled) override;
+    void RefuseLessScanning(const std::wstring& refusal) override;
 
     void ButtonClick(boost::intrusive_ptr<MarkupFrame::IElement> element) override;
     void SelectStateChanged(boost::intrusive_ptr<MarkupFrame::IElement> element) override;
@@ -51,6 +52,9 @@ class ScanAutomated : public MarkupFrame::BaseView<MarkupFrame::FrameView, IScan
     boost::signals2::signal<void(CorvaneScannerScheduler::Period::Enum)> periodChanged_;
     boost::signals2::signal<void(CorvaneCommon::ScanType::Enum)> scanTypeChanged_;
     boost::signals2::signal<void(const boost::posix_time::ptime&)> scanTimeChanged_;
+    // The refusal applied to what the page shows now, again at each change of it.
+    void OfferSchedule();
+    std::wstring refusal_;
 };
 
 }  // namespace View

@@ -1,5 +1,6 @@
 #include "CorvaneDesktop/Scan/ScanCleaningView.h"
 
+#include "CorvaneClient/CorvaneCommon/ScanEndWords.h"
 #include "CorvaneClient/CorvaneCommon/Translation.h"
 #include "CorvaneClient/MarkupFrame/MarkupFrameFactory.h"
 #include "CorvaneClient/MarkupFrame/PageElements.h"
@@ -71,6 +72,8 @@ void ScanCleaning::SetProgress(CorvaneServiceKernel::ScannerProgress progress) {
     if (const boost::intrusive_ptr<MarkupFrame::IElement> estimate =
             document->QuerySelector(L"#scan-cleaning-estimated"))
         estimate->SetAttribute("seconds", std::to_wstring(progress.Estimated));
+    MarkupFrame::Detail::PageElements::SetNote(document, L"#scan-cleaning-started-by", L"#scan-cleaning-started-by",
+                                               CorvaneCommon::ScanEndWords::StartedBy(progress.StartedBy, true));
     // Another user's clean is its starter's or an administrator's to pause or stop: the service would refuse them.
     MarkupFrame::Detail::PageElements::OfferUnlessRefused(
         document, L"#scan-cleaning-pause-clean, #scan-cleaning-resume-clean, #scan-cleaning-stop-clean",

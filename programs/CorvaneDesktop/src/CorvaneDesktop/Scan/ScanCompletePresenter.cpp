@@ -1,5 +1,6 @@
 #include "CorvaneDesktop/Scan/ScanCompletePresenter.h"
 
+#include "CorvaneClient/CorvaneCommon/ScanEndWords.h"
 #include "CorvaneClient/CorvaneCommon/ServiceConnections.h"
 #include "CorvaneDesktop/Scan/ScanOutcome.h"
 #include "CorvaneDesktop/Scan/ScanReportDetailsPresenter.h"
@@ -80,6 +81,7 @@ void ScanComplete::Update(std::uint64_t reportId, bool cleaned, const std::wstri
     info.StartTime = report.StartTime;
     info.EndTime = report.EndTime;
     info.ReportId = reportId;
+    info.StartedBy = CorvaneCommon::ScanEndWords::StartedBy(report.StartedBy);
     // Each object counted by what became of it, as the service counts them; the threats still there that the page
     // names are read a page's worth at most, and the rest left to the report's details.
     info.Counts = View::ScanOutcome::Count(report);

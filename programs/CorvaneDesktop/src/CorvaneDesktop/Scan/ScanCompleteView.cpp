@@ -68,6 +68,7 @@ void ScanComplete::SetReport(const ScanCompleteInfo& info) {
         document,
         L"#scan-complete-summary, #scan-complete-total-note, #scan-complete-view-report, #scan-complete-verdict", true);
     PageElements::SetText(document, L"#scan-complete-mode", info.ScanModeText);
+    PageElements::SetNote(document, L"#scan-complete-started-by", L"#scan-complete-started-by", info.StartedBy);
     const boost::posix_time::ptime start = ReportTime(info.StartTime);
     if (!start.is_special())
         PageElements::SetText(document, L"#scan-complete-date-time", StringHelper::LocalTimeText(start));
@@ -127,6 +128,7 @@ void ScanComplete::SetFailure(const std::wstring& reason) {
     const boost::intrusive_ptr<MarkupFrame::IDocument> document = Document();
     if (!document) return;
     // Nothing of the run was stored: no counts, no report to open, and no verdict on what it did not scan.
+    PageElements::Hide(document, L"#scan-complete-started-by");
     PageElements::SetShown(
         document,
         L"#scan-complete-summary, #scan-complete-total-note, #scan-complete-view-report, #scan-complete-verdict",

@@ -4,6 +4,7 @@
 #include "CorvaneClient/CorvaneCommon/FeatureCondition.h"
 #include "CorvaneClient/CorvaneCommon/ServiceConnections.h"
 #include "CorvaneDesktop/Main.h"
+#include "CorvaneDesktop/Shell/ProtectionSwitch.h"
 #include "CorvaneDesktop/Shell/RemoteCall.h"
 #include "CorvaneDesktop/Shell/Translation.h"
 #include "Localization/ISignals.h"
@@ -184,6 +185,8 @@ void ScanComputerDefinitions::UpdateAutomaticUpdate() {
     if (condition != CorvaneCommon::FeatureCondition::NotStarted)
         state = condition == CorvaneCommon::FeatureCondition::On ? AutomaticState::EnabledState
                                                                  : AutomaticState::DisabledState;
+    view->RefuseLessUpdating(RefusalOf<CorvaneServiceKernel::IRpcDefinitionsUpdaterScheduler::Method::Enable>(
+        "turn off the automatic update or make it less frequent"));
     view->AutomaticUpdateState(state);
     view->SelectedInterval(static_cast<std::uint32_t>(client->Interval()));
 }

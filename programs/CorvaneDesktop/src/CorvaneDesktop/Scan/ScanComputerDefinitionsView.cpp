@@ -6,6 +6,7 @@
 #include "Logger/Log.h"
 #include "MarkupFrame/IDocument.h"
 #include "MarkupFrame/IElement.h"
+#include "MarkupFrame/IElementList.h"
 #include "MarkupFrame/ISelectElement.h"
 
 #include <boost/make_shared.hpp>
@@ -102,9 +103,34 @@ void ScanComputerDefinitions::AutomaticUpdateState(std::int32_t state) {
     const boost::intrusive_ptr<MarkupFrame::IDocument> document = Document();
     // Nothing to choose while the scheduler is missing.
     MarkupFrame::Detail::PageElements::SetDisabled(document, Interval, state == NotInitializedState);
-    if (!hidden) return;
-    MarkupFrame::Detail::PageElements::Hide(document, hidden);
-    MarkupFrame::Detail::PageElements::Show(document, shown);
+    updatingOn_ = state == EnabledState;
+    if (hidden) {
+        MarkupFrame::Detail::PageElements::Hide(document, hidden);
+        MarkupFrame::Detail::PageElements::Show(document, shown);
+    }
+    OfferUpdating();
+}
+
+void ScanComputerDefinitions::RefuseLessUpdating(const std::wstring& refusal) {
+    refusal_ = refusal;
+    OfferUpdating();
+}
+
+// By the rows' own words: AdministratorIf(SwitchesOff), AdministratorIf(LengthensInterval).
+void ScanComputerDefinitions::OfferUpdating() {
+    const boost::intrusive_ptr<MarkupFrame::IDocument> document = Document();
+    if (!document) return;
+    MarkupFrame::Detail::PageElements::OfferUnlessRefused(
+        document, L"#scan-computer-definitions-automatic-update-enabled",
+        L"#scan-computer-definitions-automatic-update-administrator-only", updatingOn_ ? refusal_ : std::wstring());
+    std::int32_t interval = -1;
+    if (const boost::intrusive_ptr<MarkupFrame::IElement> element = document->QuerySelector(Interval))
+        if (const boost::intrusive_ptr<MarkupFrame::ISelectElement> list = element->AsSelect())
+            interval = list->SelectedValue();
+    if (const boost::intrusive_ptr<MarkupFrame::IElementList> options =
+            document->QuerySelectorAll(std::wstring(Interval) + L" option"))
+        while (const boost::intrusive_ptr<MarkupFrame::IElement> option = options->Next())
+            option->SetDisabled(!refusal_.empty() && std::stoi(option->GetAttribute("value")) > interval);
 }
 
 void ScanComputerDefinitions::ReleaseDate(const std::wstring& text) {
@@ -121,6 +147,7 @@ void ScanComputerDefinitions::SelectedInterval(std::uint32_t interval) {
     if (const boost::intrusive_ptr<MarkupFrame::IElement> element = document->QuerySelector(Interval))
         if (const boost::intrusive_ptr<MarkupFrame::ISelectElement> list = element->AsSelect())
             list->SetSelectedValue(static_cast<std::int32_t>(interval));
+    OfferUpdating();
 }
 
 void ScanComputerDefinitions::ProgressVisible(bool visible) {

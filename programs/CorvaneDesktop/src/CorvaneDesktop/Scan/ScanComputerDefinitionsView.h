@@ -22,6 +22,7 @@ class ScanComputerDefinitions : public MarkupFrame::BaseView<MarkupFrame::FrameV
     boost::signals2::connection CheckForUpdatesClick(const Slot& slot) override;
     boost::signals2::connection IntervalChanged(const boost::function<void(std::int32_t)>& slot) override;
     void AutomaticUpdateState(std::int32_t state) override;
+    void RefuseLessUpdating(const std::wstring& refusal) override;
     void ReleaseDate(const std::wstring& text) override;
     void NumberOfSignatures(const std::wstring& text) override;
     void SelectedInterval(std::uint32_t interval) override;
@@ -34,6 +35,10 @@ class ScanComputerDefinitions : public MarkupFrame::BaseView<MarkupFrame::FrameV
 
   private:
     boost::signals2::signal<void(std::int32_t)> intervalChanged_;
+    // The refusal applied to the switch and the interval shown, again at each change of them.
+    void OfferUpdating();
+    std::wstring refusal_;
+    bool updatingOn_ = false;
 };
 
 }  // namespace View

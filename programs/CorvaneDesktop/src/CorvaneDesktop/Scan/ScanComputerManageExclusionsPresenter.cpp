@@ -4,8 +4,10 @@
 #include "CorvaneClient/CorvaneCommon/ServiceBounds.h"
 #include "CorvaneClient/CorvaneCommon/ServiceConnections.h"
 #include "CorvaneDesktop/Scan/RiskyEntries.h"
+#include "CorvaneDesktop/Scan/ScanTexts.h"
 #include "CorvaneDesktop/Shell/FieldBounds.h"
 #include "CorvaneDesktop/Shell/MessageBoxQuestion.h"
+#include "CorvaneDesktop/Shell/ProtectionSwitch.h"
 #include "CorvaneDesktop/Shell/RemoteCall.h"
 #include "PathHelper/PlainPath.h"
 #include "StringHelper/StringHelper.h"
@@ -69,6 +71,13 @@ void ScanComputerManageExclusions::AttachEvents(const boost::shared_ptr<View::IS
                       Translate("Are you sure you want to remove the selected extension(s)? This cannot be undone."));
     })));
     keep(CorvaneCommon::ApplicationServer::Instance()->OnStarted(Guard([this] {
+        // An exclusion applies to every user's scans: adding and deleting them is an administrator's, by the rows.
+        if (const boost::shared_ptr<View::IScanComputerManageExclusions> page = GetView())
+            page->SetControlRefusal(
+                L"scan-computer-manage-exclusions-add-path,scan-computer-manage-exclusions-delete-path,"
+                L"scan-computer-manage-exclusions-add-extension,scan-computer-manage-exclusions-delete-extension",
+                RefusalOf<CorvaneServiceKernel::IRpcIgnoreList::Method::AddExcludePaths>(
+                    "exclude files from scanning: an exclusion applies to every user"));
         ContainRemoteFailure("CorvaneDesktop::Presenter::ScanComputerManageExclusions::LoadExclusions",
                              [this] { LoadExclusions(); });
     })));
@@ -128,16 +137,33 @@ void ScanComputerManageExclusions::AddPath() {
                       Translate("This path is already excluded"));
         return;
     }
-    // A folder that is not there (as this user finds it) excludes nothing now and all that is later made there:
-    // asked first, never taken in silence.
+    // The name as the scan paths show it, escaped: a right-to-left override in it cannot turn the sentence round.
+    const std::wstring shown = View::ScanTexts::ShownPath(path);
+    // What is not a folder (as this user finds it) is asked about first, never taken in silence: a name that is not
+    // there excludes nothing now and all that is later made there; a file, that file; a name this user cannot look
+    // at, whatever is there.
     boost::system::error_code error;
-    if (!boost::filesystem::is_directory(folder, error)) {
+    const boost::filesystem::file_status status = boost::filesystem::status(folder, error);
+    if (status.type() != boost::filesystem::directory_file) {
         pendingPath_ = path;
-        AskMessageBox(messageBox_, application_, ScanComputerManageExclusionsActionType::ExcludeMissingFolder,
-                      Translate("Exclude a folder that is not there?"),
-                      path + L" " +
-                          Translate("is not there. Excluding it excludes nothing now, and nothing that is later made "
-                                    "there will be scanned. Do you want to exclude it?"));
+        std::wstring title, text;
+        if (status.type() == boost::filesystem::file_not_found) {
+            title = Translate("Exclude a folder that is not there?");
+            text = Translate(
+                "is not there. Excluding it excludes nothing now, and nothing that is later made there "
+                "will be scanned. Do you want to exclude it?");
+        } else if (status.type() == boost::filesystem::status_error) {
+            title = Translate("Exclude a folder you cannot look into?");
+            text = Translate("could not be looked at") + L" (" + StringHelper::ToWide(error.message()) + L"). " +
+                   Translate("Excluding it leaves whatever is there unscanned. Do you want to exclude it?");
+        } else {
+            title = Translate("Exclude a file?");
+            text = Translate(
+                "is a file, not a folder. Excluding it leaves that file unscanned. Do you want to "
+                "exclude it?");
+        }
+        AskMessageBox(messageBox_, application_, ScanComputerManageExclusionsActionType::ExcludeMissingFolder, title,
+                      shown + L" " + text);
         return;
     }
     // A folder that is the whole system or a whole file system turns scanning off for all it holds: asked first.
@@ -149,7 +175,7 @@ void ScanComputerManageExclusions::AddPath() {
                       excluded == RiskyEntries::Excluded::WholeSystem
                           ? Translate("Excluding / turns scanning off for every file on this computer: no scan, "
                                       "custom or scheduled, looks at any file. Do you want to exclude it?")
-                          : path + L" " +
+                          : shown + L" " +
                                 Translate("is where a whole file system is mounted: excluding it turns scanning off "
                                           "for every file on that file system. Do you want to exclude it?"));
         return;

@@ -139,10 +139,17 @@ void ScanComputerManageExclusions::TableDataRequest(boost::intrusive_ptr<MarkupF
 void ScanComputerManageExclusions::UpdateDeleteButtons() {
     const boost::intrusive_ptr<MarkupFrame::IDocument> document = Document();
     if (!document) return;
-    if (const auto button = document->QuerySelector(L"#scan-computer-manage-exclusions-delete-path"))
-        button->SetDisabled(!paths_ || paths_->SelectionEmpty());
-    if (const auto button = document->QuerySelector(L"#scan-computer-manage-exclusions-delete-extension"))
-        button->SetDisabled(!extensions_ || extensions_->SelectionEmpty());
+    standings_.Enable(document, L"scan-computer-manage-exclusions-delete-path", paths_ && !paths_->SelectionEmpty());
+    standings_.Enable(document, L"scan-computer-manage-exclusions-delete-extension",
+                      extensions_ && !extensions_->SelectionEmpty());
+}
+
+void ScanComputerManageExclusions::SetSwitchRefusals(const std::wstring& feature, const SwitchRefusals& refusals) {
+    standings_.SetSwitchRefusals(Document(), feature, refusals);
+}
+
+void ScanComputerManageExclusions::SetControlRefusal(const std::wstring& control, const std::wstring& refusal) {
+    standings_.SetControlRefusal(Document(), control, refusal);
 }
 
 }  // namespace View

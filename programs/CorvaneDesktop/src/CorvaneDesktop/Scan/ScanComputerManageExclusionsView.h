@@ -43,6 +43,9 @@ class ScanComputerManageExclusions
     const boost::shared_ptr<Table>& PathStoreForTesting() const { return paths_; }
     const boost::shared_ptr<Table>& ExtensionStoreForTesting() const { return extensions_; }
 
+    void SetSwitchRefusals(const std::wstring& feature, const SwitchRefusals& refusals) override;
+    void SetControlRefusal(const std::wstring& control, const std::wstring& refusal) override;
+
   private:
     // Runs the change on the store when there is one, then redraws its table and both delete buttons.
     template <class ChangeFunction>
@@ -51,6 +54,7 @@ class ScanComputerManageExclusions
 
     boost::shared_ptr<Table> paths_;
     boost::shared_ptr<Table> extensions_;
+    PageStandings standings_{L"scan-computer-manage-exclusions"};
 };
 
 }  // namespace View

@@ -4,6 +4,7 @@
 #include "CorvaneClient/CorvaneCommon/ServiceConnections.h"
 #include "CorvaneDesktop/Scan/ScanSchedule.h"
 #include "CorvaneDesktop/Scan/ScanStart.h"
+#include "CorvaneDesktop/Shell/ProtectionSwitch.h"
 #include "CorvaneDesktop/Shell/RemoteCall.h"
 #include "StringHelper/StringHelper.h"
 
@@ -116,6 +117,9 @@ void ScanComputer::RefreshAutomatedScanState() {
     int state = View::IScanComputer::NotInitializedState;
     if (reported.Initialized)
         state = reported.Enabled ? View::IScanComputer::EnabledState : View::IScanComputer::DisabledState;
+    view->RefuseAutomatedScanOff(
+        CorvaneCommon::CallerStanding::TurnRefusal<CorvaneServiceKernel::IRpcScannerScheduler::Method::Enable>(
+            false, Translate("turn off the automated scan")));
     view->AutomatedScanState(state);
     nextScan_ = boost::posix_time::ptime();
     if (state != View::IScanComputer::EnabledState) return;

@@ -4,6 +4,7 @@
 #include "CorvaneClient/CorvaneCommon/ServiceConnections.h"
 #include "CorvaneDesktop/Main.h"
 #include "CorvaneDesktop/Shell/MessageBoxQuestion.h"
+#include "CorvaneDesktop/Shell/ProtectionSwitch.h"
 #include "CorvaneDesktop/Shell/RemoteCall.h"
 #include "Logger/Log.h"
 #include "StringHelper/StringHelper.h"
@@ -84,6 +85,11 @@ void ScanComputerQuarantine::AttachEvents(const boost::shared_ptr<View::IScanCom
         keep(callBack->ConnectTotalRecordsCount(Guard([this](std::uint64_t count) { TotalRecordsCount(count); })));
     }
     keep(CorvaneCommon::ApplicationServer::Instance()->OnStarted(Guard([this] {
+        // Deleting every record, other users' too, is an administrator's (each user may delete their own).
+        if (const boost::shared_ptr<View::IScanComputerQuarantine> page = GetView())
+            page->SetControlRefusal(L"scan-computer-quarantine-delete-all",
+                                    RefusalOf<CorvaneServiceKernel::IRpcQuarantine::Method::DeleteAllRecords>(
+                                        "delete every quarantined file, other users' too"));
         ContainRemoteFailure("CorvaneDesktop::Presenter::ScanComputerQuarantine::AttachEvents",
                              [this] { QueryTotalRecordsCount(); });
     })));

@@ -146,8 +146,7 @@ void ScanComputerQuarantine::UpdateButtons() {
     const boost::intrusive_ptr<MarkupFrame::IDocument> document = Document();
     MarkupFrame::Detail::PageElements::SetDisabled(
         document, L"#scan-computer-quarantine-restore, #scan-computer-quarantine-delete", checked == 0);
-    MarkupFrame::Detail::PageElements::SetDisabled(document, L"#scan-computer-quarantine-delete-all",
-                                                   total_.load() == 0);
+    standings_.Enable(document, L"scan-computer-quarantine-delete-all", total_.load() != 0);
 }
 
 void ScanComputerQuarantine::GetSelectedRecords(std::vector<std::pair<std::wstring, std::wstring>>& records) {
@@ -214,6 +213,14 @@ void ScanComputerQuarantine::RemoveAllRecords() {
 
 void ScanComputerQuarantine::RefreshTable() {
     MarkupFrame::Detail::PageElements::RefreshTable(Document(), L"#scan-computer-quarantine-table");
+}
+
+void ScanComputerQuarantine::SetSwitchRefusals(const std::wstring& feature, const SwitchRefusals& refusals) {
+    standings_.SetSwitchRefusals(Document(), feature, refusals);
+}
+
+void ScanComputerQuarantine::SetControlRefusal(const std::wstring& control, const std::wstring& refusal) {
+    standings_.SetControlRefusal(Document(), control, refusal);
 }
 
 }  // namespace View

@@ -46,6 +46,9 @@ class ScanComputerQuarantine : public MarkupFrame::BaseView<MarkupFrame::FrameVi
     // The check-mark store (empty before Ready), for tests that make it fail.
     const boost::shared_ptr<sqlitepp::session>& StoreForTesting() const { return store_; }
 
+    void SetSwitchRefusals(const std::wstring& feature, const SwitchRefusals& refusals) override;
+    void SetControlRefusal(const std::wstring& control, const std::wstring& refusal) override;
+
   private:
     void UpdateButtons();
 
@@ -54,6 +57,7 @@ class ScanComputerQuarantine : public MarkupFrame::BaseView<MarkupFrame::FrameVi
         recordsRequest_;
     boost::shared_ptr<sqlitepp::session> store_;
     std::atomic<std::uint64_t> total_{0};
+    PageStandings standings_{L"scan-computer-quarantine"};
 };
 
 }  // namespace View

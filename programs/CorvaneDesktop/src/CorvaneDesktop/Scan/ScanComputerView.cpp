@@ -117,6 +117,8 @@ void ScanComputer::AutomatedScanState(int state) {
         MarkupFrame::Detail::PageElements::Hide(document, hidden);
         MarkupFrame::Detail::PageElements::Show(document, shown);
     }
+    automatedOn_ = state == EnabledState;
+    RefuseAutomatedScanOff(automatedOffRefusal_);
     MarkupFrame::Detail::PageElements::Hide(
         document, state == EnabledState ? L"#scan-computer-automated-scan-on, #scan-computer-automated-scan-next, "
                                           L"#scan-computer-automated-scan-cannot-run"
@@ -144,6 +146,13 @@ void ScanComputer::AutomatedScanNext(const std::wstring& when) {
 
 void ScanComputer::EnableScanControls(bool enabled) {
     MarkupFrame::Detail::PageElements::SetDisabled(Document(), ScanControls, !enabled);
+}
+
+void ScanComputer::RefuseAutomatedScanOff(const std::wstring& refusal) {
+    automatedOffRefusal_ = refusal;
+    MarkupFrame::Detail::PageElements::OfferUnlessRefused(Document(), L"#scan-computer-automated-scan-enabled",
+                                                          L"#scan-computer-automated-scan-administrator-only",
+                                                          automatedOn_ ? refusal : std::wstring());
 }
 
 }  // namespace View

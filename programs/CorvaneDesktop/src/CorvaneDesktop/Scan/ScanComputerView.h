@@ -25,8 +25,11 @@ class ScanComputer : public MarkupFrame::BaseView<MarkupFrame::FrameView, IScanC
     boost::signals2::connection AutomatedScanDisabledClick(const Slot& slot) override;
     boost::signals2::connection ShowCustomScanClick(const Slot& slot) override;
     void AutomatedScanState(int state) override;
+    void RefuseAutomatedScanOff(const std::wstring& refusal) override;
     void AutomatedScanNext(const std::wstring& when) override;
     void EnableScanControls(bool enabled) override;
+    std::wstring automatedOffRefusal_;
+    bool automatedOn_ = false;
 };
 
 }  // namespace View

@@ -2,6 +2,7 @@
 
 #include "CorvaneClient/CorvaneCommon/Detail/ApplicationServerImpl.h"
 #include "CorvaneClient/CorvaneCommon/ServiceConnections.h"
+#include "CorvaneDesktop/Scan/ScanStart.h"
 #include "CorvaneDesktop/Shell/RemoteCall.h"
 
 namespace CorvaneDesktop {
@@ -71,7 +72,9 @@ void ScanCoordinator::ShowCurrentStatePage() {
             page->ShowScanCleaning();
             break;
         case CorvaneScanner::State::ThreatsPending:
-            page->ShowScanSummary();
+            // The summary may still show the last scan it followed (another user's, which found nothing): the
+            // threats that wait are the user's own last report's.
+            ShowWaitingThreats(page);
             break;
         default:
             page->ShowScanComputer();

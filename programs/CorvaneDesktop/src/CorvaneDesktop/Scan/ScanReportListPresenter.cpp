@@ -5,6 +5,7 @@
 #include "CorvaneDesktop/Main.h"
 #include "CorvaneDesktop/Scan/ScanOutcome.h"
 #include "CorvaneDesktop/Shell/MessageBoxQuestion.h"
+#include "CorvaneDesktop/Shell/ProtectionSwitch.h"
 #include "CorvaneDesktop/Shell/RemoteCall.h"
 #include "CorvaneDesktop/Shell/Translation.h"
 #include "Localization/ISignals.h"
@@ -111,6 +112,13 @@ void ScanReportList::AttachEvents(const boost::shared_ptr<View::IScanReportList>
         // The new report takes the place the service's order gives it.
         keep(callBack->ConnectReportAdded(refresh));
     }
+    keep(CorvaneCommon::ApplicationServer::Instance()->OnStarted(Guard([this] {
+        // The reports are the record of every user's scans: deleting them is an administrator's, by the rows.
+        if (const boost::shared_ptr<View::IScanReportList> page = GetView())
+            page->SetControlRefusal(L"scan-report-list-delete-selected,scan-report-list-delete-all",
+                                    RefusalOf<CorvaneServiceKernel::IRpcScannerHistory::Method::DeleteAllReports>(
+                                        "delete scan reports: they are the record of every user's scans"));
+    })));
     keep(CorvaneCommon::ApplicationServer::Instance()->OnStarted(refresh));
     // The scan-type captions are drawn again in the new language.
     if (const boost::intrusive_ptr<Localization::IDirector> director = Main::Instance()->LocalizationDirector())

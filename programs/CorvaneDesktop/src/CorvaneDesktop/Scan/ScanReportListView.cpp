@@ -158,10 +158,10 @@ void ScanReportList::UpdateButtons() {
     if (document)
         if (const boost::intrusive_ptr<MarkupFrame::IElement> page = document->QuerySelector(L"#scan-report-list"))
             page->SetAttribute("empty", total_.load() == 0 ? L"1" : L"0");
-    MarkupFrame::Detail::PageElements::SetDisabled(document, L"#scan-report-list-delete-all", total_.load() == 0);
+    standings_.Enable(document, L"scan-report-list-delete-all", total_.load() != 0);
     const std::uint64_t checked =
         RowSelectionStore::CheckedCount(store_, "CorvaneDesktop::View::ScanReportList::UpdateButtons");
-    MarkupFrame::Detail::PageElements::SetDisabled(document, L"#scan-report-list-delete-selected", checked == 0);
+    standings_.Enable(document, L"scan-report-list-delete-selected", checked != 0);
 }
 
 void ScanReportList::GetSelectedReports(std::vector<std::uint64_t>& ids) {
@@ -206,6 +206,14 @@ void ScanReportList::DeleteAllReports() {
         }
     }
     RefreshTable();
+}
+
+void ScanReportList::SetSwitchRefusals(const std::wstring& feature, const SwitchRefusals& refusals) {
+    standings_.SetSwitchRefusals(Document(), feature, refusals);
+}
+
+void ScanReportList::SetControlRefusal(const std::wstring& control, const std::wstring& refusal) {
+    standings_.SetControlRefusal(Document(), control, refusal);
 }
 
 }  // namespace View

@@ -42,6 +42,9 @@ class ScanReportList : public MarkupFrame::BaseView<MarkupFrame::FrameView, ISca
     void TableDataRequest(boost::intrusive_ptr<MarkupFrame::IElement> table,
                           MarkupFrame::TableRequest& request) override;
 
+    void SetSwitchRefusals(const std::wstring& feature, const SwitchRefusals& refusals) override;
+    void SetControlRefusal(const std::wstring& control, const std::wstring& refusal) override;
+
   private:
     void UpdateButtons();
 
@@ -53,6 +56,7 @@ class ScanReportList : public MarkupFrame::BaseView<MarkupFrame::FrameView, ISca
     boost::signals2::signal<void(std::uint64_t)> reportClick_;
     boost::shared_ptr<sqlitepp::session> store_;
     std::atomic<std::uint64_t> total_{0};
+    PageStandings standings_{L"scan-report-list"};
 };
 
 }  // namespace View

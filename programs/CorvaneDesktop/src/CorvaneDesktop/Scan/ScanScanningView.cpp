@@ -1,5 +1,6 @@
 #include "CorvaneDesktop/Scan/ScanScanningView.h"
 
+#include "CorvaneClient/CorvaneCommon/ScanEndWords.h"
 #include "CorvaneClient/MarkupFrame/MarkupFrameFactory.h"
 #include "CorvaneClient/MarkupFrame/PageElements.h"
 #include "CorvaneDesktop/Scan/ScanOutcome.h"
@@ -77,6 +78,9 @@ void ScanScanning::SetProgress(CorvaneServiceKernel::ScannerProgress progress, s
     if (const boost::intrusive_ptr<MarkupFrame::IElement> threats =
             document->QuerySelector(L"#scan-scanning-threats-counter"))
         threats->SetAttribute("state", progress.ThreatsFound == 0 ? L"none" : L"found");
+    // The page follows every scan that starts, another user's too: it says whose it shows.
+    MarkupFrame::Detail::PageElements::SetNote(document, L"#scan-scanning-started-by", L"#scan-scanning-started-by",
+                                               CorvaneCommon::ScanEndWords::StartedBy(progress.StartedBy));
     // Another user's run is its starter's or an administrator's to pause or stop: the service would refuse them.
     MarkupFrame::Detail::PageElements::OfferUnlessRefused(
         document, L"#scan-scanning-pause-scan, #scan-scanning-resume-scan, #scan-scanning-stop-scan",

@@ -88,16 +88,7 @@ class ScanStartRefusal : public MarkupFrame::Presenter<ScanStartRefusal, View::I
     }
 
   private:
-    // The summary is read again first: what it showed before may be an older report, or objects a clean since
-    // took care of.
-    void ShowThreats() {
-        const boost::shared_ptr<View::IScanCoordinator> coordinator = coordinator_.lock();
-        if (!coordinator) return;
-        if (ScanSummary* const summary = ScanSummary::Live())
-            ContainUserAction("CorvaneDesktop::Presenter::ScanSummary::ShowLastReport",
-                              [summary] { summary->ShowLastReport(); });
-        coordinator->ShowScanSummary();
-    }
+    void ShowThreats() { ShowWaitingThreats(coordinator_); }
 
     boost::weak_ptr<View::IMessageBox> messageBox_;
     boost::weak_ptr<View::IApplication> application_;
@@ -120,6 +111,15 @@ void Tell(const std::string& reason, const boost::weak_ptr<View::IScanCoordinato
 }  // namespace
 
 void TellScanNotStarted(const std::string& reason) { Tell(reason, {}); }
+
+void ShowWaitingThreats(const boost::weak_ptr<View::IScanCoordinator>& coordinator) {
+    const boost::shared_ptr<View::IScanCoordinator> page = coordinator.lock();
+    if (!page) return;
+    if (ScanSummary* const summary = ScanSummary::Live())
+        ContainUserAction("CorvaneDesktop::Presenter::ScanSummary::ShowLastReport",
+                          [summary] { summary->ShowLastReport(); });
+    page->ShowScanSummary();
+}
 
 bool StartScanOrTell(const char* function, CorvaneCommon::ScanType::Enum type,
                      const boost::weak_ptr<View::IScanCoordinator>& coordinator) {

@@ -25,5 +25,9 @@ bool StartScanOrTell(const char* function, CorvaneCommon::ScanType::Enum type,
 // Tells the user a scan was not started, and why (translated before it is shown).
 void TellScanNotStarted(const std::string& reason);
 
+// Shows the threats of the user's own last scan that wait on the summary, their report read anew first: the summary
+// follows every scan that ends, and may show another user's, or objects a clean has dealt with since.
+void ShowWaitingThreats(const boost::weak_ptr<View::IScanCoordinator>& coordinator);
+
 }  // namespace Presenter
 }  // namespace CorvaneDesktop

@@ -1,6 +1,7 @@
 #include "CorvaneDesktop/Scan/ScanSummaryPresenter.h"
 
 #include "CorvaneClient/CorvaneCommon/Detail/ApplicationServerImpl.h"
+#include "CorvaneClient/CorvaneCommon/ScanEndWords.h"
 #include "CorvaneClient/CorvaneCommon/ServiceConnections.h"
 #include "CorvaneDesktop/Main.h"
 #include "CorvaneDesktop/Scan/ScanOutcome.h"
@@ -116,6 +117,8 @@ void ScanSummary::ShowReport(std::uint64_t report) {
     view->SetCoverage(View::ScanOutcome::EndTitle(counts), View::ScanOutcome::Coverage(counts),
                       View::ScanOutcome::JoinLines(View::ScanOutcome::NotScannedLines(record)));
     view->SetArchivesNotOpened(View::ScanOutcome::ArchivesNotOpenedWords(counts));
+    // The page follows every scan that ends, another user's too: it says whose it shows.
+    view->SetStartedBy(CorvaneCommon::ScanEndWords::StartedBy(record.StartedBy));
 }
 
 void ScanSummary::Reload() {

@@ -128,6 +128,11 @@ void ScanSummary::SetArchivesNotOpened(const std::wstring& words) {
                                                L"#scan-summary-archives-not-opened", words);
 }
 
+void ScanSummary::SetStartedBy(const std::wstring& words) {
+    MarkupFrame::Detail::PageElements::SetNote(Document(), L"#scan-summary-started-by", L"#scan-summary-started-by",
+                                               words);
+}
+
 void ScanSummary::RefreshCaption() { UpdateCaption(); }
 
 void ScanSummary::UpdateCaption() {

@@ -25,6 +25,7 @@ class ScanSummary : public MarkupFrame::BaseView<MarkupFrame::FrameView, IScanSu
     void SetCoverage(const std::wstring& endTitle, const std::wstring& coverage,
                      const std::wstring& notScanned) override;
     void SetArchivesNotOpened(const std::wstring& words) override;
+    void SetStartedBy(const std::wstring& words) override;
     void RefreshCaption() override;
     boost::signals2::connection ConnectTableDataRequest(const TableDataSlot& slot) override;
     boost::signals2::connection ConnectScanActionSelected(const ActionSlot& slot) override;

@@ -44,7 +44,9 @@ std::wstring ScanTexts::ShortPath(const std::wstring& shown, std::size_t charact
 
 std::wstring ScanTexts::Estimate(std::uint64_t seconds) {
     if (seconds < 60) return Presenter::Translate("Less than a minute");
-    return Duration(boost::posix_time::minutes(static_cast<long>(seconds / 60)));
+    // Up to the next half minute: a figure below what the pace gives promises an end that comes later.
+    const std::uint64_t halves = (seconds + 29) / 30;
+    return Duration(boost::posix_time::seconds(static_cast<long>(halves * 30)));
 }
 
 std::wstring ScanTexts::RunDuration(const boost::posix_time::time_duration& run) {

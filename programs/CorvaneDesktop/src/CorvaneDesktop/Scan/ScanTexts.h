@@ -21,8 +21,8 @@ struct ScanTexts {
     // The date-time library's own duration text: total hours (two digits at least, no wrap at a day), minutes,
     // seconds, the fraction only when there is one, and "-" before a negative duration.
     static std::wstring Duration(const boost::posix_time::time_duration& duration);
-    // A scan's estimate in whole minutes, "Less than a minute" below one: never a minute a short scan does not
-    // take, and never a figure that reads as finished.
+    // A scan's or a clean's estimate rounded up to the next half minute, "Less than a minute" below one: never less
+    // than the pace gives, and never a figure that reads as finished.
     static std::wstring Estimate(std::uint64_t seconds);
     // How long a scan ran, from its report's times, in whole seconds; "Less than a second" below one, so a scan
     // that took part of a second never reads as taking none.

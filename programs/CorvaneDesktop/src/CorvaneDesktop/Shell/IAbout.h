@@ -28,6 +28,8 @@ class IAbout : public IAboutBase {
   public:
     virtual void SetApplicationVersion(const MsiHelper::Version& version) = 0;
     virtual void SetYearRange(unsigned startYear, unsigned endYear) = 0;
+    // The Google+ link is on the page only while it has a page to open.
+    virtual void SetGooglePlusShown(bool shown) = 0;
 };
 
 }  // namespace View

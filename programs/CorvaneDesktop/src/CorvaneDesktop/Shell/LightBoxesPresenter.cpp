@@ -25,13 +25,15 @@ const bool LightBoxesPresenterRegistered =
 
 const wchar_t* About::VersionText() { return CORVANE_VERSION_TEXT; }
 
+unsigned About::EndYear() { return CORVANE_BUILD_YEAR; }
+
 std::wstring About::SocialPage(const char* setting) {
     const std::wstring configured = SystemHelper::Environment::Variable(StringHelper::ToWide(setting));
     if (!configured.empty()) return configured;
     const std::string name(setting);
     if (name == "CORVANE_MAKER_TWITTER") return L"https://twitter.example/tallomir";
     if (name == "CORVANE_MAKER_FACEBOOK") return L"https://facebook.example/tallomir";
-    if (name == "CORVANE_MAKER_GOOGLE_PLUS") return L"https://plus.example/+tallomir";
+    if (name == "CORVANE_MAKER_GOOGLE_PLUS") return std::wstring();
     return L"https://linkedin.example/company/tallomir";
 }
 
@@ -41,7 +43,10 @@ void About::AttachEvents(const boost::shared_ptr<View::IAbout>& view) {
         OpenAddress("CorvaneDesktop::Presenter::About::AttachEvents", MakerSiteUrl::Create(UtmParameters::Partner()));
     }));
     const auto open = [](const char* setting) {
-        return [setting] { OpenAddress("CorvaneDesktop::Presenter::About::AttachEvents", SocialPage(setting)); };
+        return [setting] {
+            const std::wstring page = SocialPage(setting);
+            if (!page.empty()) OpenAddress("CorvaneDesktop::Presenter::About::AttachEvents", page);
+        };
     };
     view->OnTwitterClicked(open("CORVANE_MAKER_TWITTER"));
     view->OnFacebookClicked(open("CORVANE_MAKER_FACEBOOK"));
@@ -52,7 +57,8 @@ void About::AttachEvents(const boost::shared_ptr<View::IAbout>& view) {
 
 void About::ShowApplicationInfo(const boost::shared_ptr<View::IAbout>& view) {
     view->SetApplicationVersion(MsiHelper::Version::FromString(VersionText()));
-    view->SetYearRange(StartYear, EndYear);
+    view->SetYearRange(StartYear, EndYear());
+    view->SetGooglePlusShown(!SocialPage("CORVANE_MAKER_GOOGLE_PLUS").empty());
 }
 
 void ApplicationFeatureUnavailable::AttachEvents(const boost::shared_ptr<View::IApplicationFeatureUnavailable>& view) {

@@ -12,11 +12,14 @@ namespace Presenter {
 class About : public LightBoxPresenter<About, View::IAbout> {
   public:
     static const unsigned StartYear = 1999;
-    static const unsigned EndYear = 2016;
+    // The year the program was built: a period that ended years before its version reads as a program left behind.
+    static unsigned EndYear();
 
     // The version as the program's version resource reads it ("11,12,945,9202").
     static const wchar_t* VersionText();
-    // The maker's pages; each a setting (CORVANE_MAKER_TWITTER, ..._FACEBOOK, ..._GOOGLE_PLUS, ..._LINKEDIN).
+    // The maker's pages; each a setting (CORVANE_MAKER_TWITTER, ..._FACEBOOK, ..._GOOGLE_PLUS, ..._LINKEDIN). The
+    // Google+ page has no address but its setting's: that service is closed, and its link is shown only when the
+    // setting names a page.
     static std::wstring SocialPage(const char* setting);
 
   protected:

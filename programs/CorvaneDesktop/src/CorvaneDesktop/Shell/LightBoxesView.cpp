@@ -47,6 +47,10 @@ void About::SetYearRange(unsigned startYear, unsigned endYear) {
                                                std::to_wstring(endYear));
 }
 
+void About::SetGooglePlusShown(bool shown) {
+    MarkupFrame::Detail::PageElements::SetShown(Document(), L"#about-google-plus-link", shown);
+}
+
 AppChangeEmail::AppChangeEmail() : BaseView(L"AppChangeEmail.htm", {}, MarkupFrame::ClickDispatch::FirstMatch) {}
 
 boost::signals2::connection AppChangeEmail::OnFrameEvent(const Slot& slot) { return ConnectLoaded(slot); }

@@ -24,6 +24,7 @@ class About : public MarkupFrame::BaseView<MarkupFrame::FrameView, IAbout> {
     boost::signals2::connection OnVisitTallomirClicked(const Slot& slot) override;
     void SetApplicationVersion(const MsiHelper::Version& version) override;
     void SetYearRange(unsigned startYear, unsigned endYear) override;
+    void SetGooglePlusShown(bool shown) override;
 };
 
 // Page "AppChangeEmail".

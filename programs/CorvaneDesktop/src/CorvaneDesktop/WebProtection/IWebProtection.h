@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CorvaneDesktop/Shell/FeatureState.h"
 #include "CorvaneDesktop/Shell/IFeatureInstallOffers.h"
 
 #include <boost/function.hpp>
@@ -29,7 +30,7 @@ class IWebProtectionBase {
 // The web protection section's main page: the switches of web protection and of parental control (adult-content
 // detection), each with its advanced settings link, and an anti-phishing switch nothing drives here (its working
 // switch is on the advanced settings page). For the user-interface loop's thread only.
-class IWebProtection : public IWebProtectionBase, public IFeatureInstallOffers {
+class IWebProtection : public IWebProtectionBase, public IFeatureInstallOffers, public IStandings {
   public:
     // The switch in that state (View::FeatureState).
     virtual void ShowWebProtection(std::int32_t state) = 0;

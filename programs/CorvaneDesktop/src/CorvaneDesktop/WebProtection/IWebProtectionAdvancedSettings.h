@@ -2,6 +2,7 @@
 
 #include <boost/function.hpp>
 #include <boost/signals2/connection.hpp>
+#include "CorvaneDesktop/Shell/FeatureState.h"
 
 #include <cstdint>
 
@@ -29,7 +30,7 @@ class IWebProtectionAdvancedSettingsBase {
 
 // Web protection's advanced settings: anti-phishing, the web malware scanner and malware-address detection as
 // switches, the scanner's settings link and the link back. For the user-interface loop's thread only.
-class IWebProtectionAdvancedSettings : public IWebProtectionAdvancedSettingsBase {
+class IWebProtectionAdvancedSettings : public IWebProtectionAdvancedSettingsBase, public IStandings {
   public:
     // The switch in that state (View::FeatureState).
     virtual void ShowAntiPhishing(std::int32_t state) = 0;

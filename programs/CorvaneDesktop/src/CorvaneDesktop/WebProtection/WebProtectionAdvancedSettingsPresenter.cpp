@@ -3,6 +3,7 @@
 #include "CorvaneClient/CorvaneCommon/Detail/ApplicationServerImpl.h"
 #include "CorvaneClient/CorvaneCommon/ServiceConnections.h"
 #include "CorvaneDesktop/Shell/FeatureState.h"
+#include "CorvaneDesktop/Shell/ProtectionSwitch.h"
 #include "CorvaneDesktop/Shell/RemoteCall.h"
 #include "CorvaneDesktop/WebProtection/WebProtectionRemote.h"
 
@@ -85,6 +86,15 @@ void WebProtectionAdvancedSettings::Update() {
     if (!view) return;
     const auto client = Connection::Instance()->Client();
     if (!client) return;
+    using Method = CorvaneServiceKernel::IRpcWebProtection::Method;
+    view->SetSwitchRefusals(L"anti-phishing", SwitchRefusalsOf<Method::PhishingDetectionEnable>(
+                                                  "turn off phishing protection", "turn on phishing protection"));
+    view->SetSwitchRefusals(L"malware-scanner",
+                            SwitchRefusalsOf<Method::MalwareScannerEnable>("turn off the web malware scanner",
+                                                                           "turn on the web malware scanner"));
+    view->SetSwitchRefusals(
+        L"malware-urls", SwitchRefusalsOf<Method::MalwareUrlsDetectionEnable>(
+                             "turn off the check of malicious addresses", "turn on the check of malicious addresses"));
     const std::int32_t antiPhishing =
         PartState(*client, &Client::AntiPhishingInitialized, &Client::PhishingDetectionEnabled);
     view->ShowAntiPhishing(antiPhishing);

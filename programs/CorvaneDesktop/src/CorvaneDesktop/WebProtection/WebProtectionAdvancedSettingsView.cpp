@@ -89,7 +89,7 @@ boost::signals2::connection WebProtectionAdvancedSettings::ConnectMalwareUrlsDis
 }
 
 void WebProtectionAdvancedSettings::ShowAntiPhishing(std::int32_t state) {
-    ShowFeatureSwitch(Document(), WebProtectionAdvancedSettingsPage, L"anti-phishing", state);
+    standings_.ShowFeature(Document(), L"anti-phishing", state);
 }
 
 void WebProtectionAdvancedSettings::ShowAntiPhishingNotStarted(bool show) {
@@ -97,16 +97,24 @@ void WebProtectionAdvancedSettings::ShowAntiPhishingNotStarted(bool show) {
 }
 
 void WebProtectionAdvancedSettings::ShowMalwareScanner(std::int32_t state) {
-    ShowFeatureSwitch(Document(), WebProtectionAdvancedSettingsPage, L"malware-scanner", state);
+    standings_.ShowFeature(Document(), L"malware-scanner", state);
 }
 
 void WebProtectionAdvancedSettings::ShowMalwareUrls(std::int32_t state) {
-    ShowFeatureSwitch(Document(), WebProtectionAdvancedSettingsPage, L"malware-urls", state);
+    standings_.ShowFeature(Document(), L"malware-urls", state);
 }
 
 void WebProtectionAdvancedSettings::EnableMalwareScannerAdvancedSettings(bool enable) {
     PageElement(Document(), L"#web-protection-advanced-settings-malware-scanner-advanced-settings")
         .SetDisabled(!enable);
+}
+
+void WebProtectionAdvancedSettings::SetSwitchRefusals(const std::wstring& feature, const SwitchRefusals& refusals) {
+    standings_.SetSwitchRefusals(Document(), feature, refusals);
+}
+
+void WebProtectionAdvancedSettings::SetControlRefusal(const std::wstring& control, const std::wstring& refusal) {
+    standings_.SetControlRefusal(Document(), control, refusal);
 }
 
 }  // namespace View

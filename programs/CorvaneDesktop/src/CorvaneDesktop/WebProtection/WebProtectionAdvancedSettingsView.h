@@ -34,6 +34,11 @@ class WebProtectionAdvancedSettings
     void ShowMalwareScanner(std::int32_t state) override;
     void ShowMalwareUrls(std::int32_t state) override;
     void EnableMalwareScannerAdvancedSettings(bool enable) override;
+    void SetSwitchRefusals(const std::wstring& feature, const SwitchRefusals& refusals) override;
+    void SetControlRefusal(const std::wstring& control, const std::wstring& refusal) override;
+
+  private:
+    PageStandings standings_{L"web-protection-advanced-settings"};
 };
 
 }  // namespace View

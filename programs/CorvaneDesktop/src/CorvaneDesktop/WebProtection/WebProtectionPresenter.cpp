@@ -55,6 +55,11 @@ void WebProtection::Update() {
     const auto client = Connection::Instance()->Client();
     if (!view || !client) return;
 
+    using Method = CorvaneServiceKernel::IRpcWebProtection::Method;
+    view->SetSwitchRefusals(L"web-protection",
+                            SwitchRefusalsOf<Method::Enable>("turn off web protection", "turn on web protection"));
+    view->SetSwitchRefusals(L"parental-control", SwitchRefusalsOf<Method::AdultContentDetectionEnable>(
+                                                     "turn off parental control", "turn on parental control"));
     std::int32_t state = SwitchStateOf(CorvaneCommon::AskFeature(*client).condition);
     view->ShowWebProtection(state);
     view->EnableAdvancedSettings(state == View::FeatureState::Enabled);

@@ -66,15 +66,15 @@ boost::signals2::connection WebProtection::ConnectParentalControlAdvancedSetting
 }
 
 void WebProtection::ShowWebProtection(std::int32_t state) {
-    ShowFeatureSwitch(Document(), WebProtectionPage, L"web-protection", state);
+    standings_.ShowFeature(Document(), L"web-protection", state);
 }
 
 void WebProtection::ShowAntiPhishing(std::int32_t state) {
-    ShowFeatureSwitch(Document(), WebProtectionPage, L"anti-phishing", state);
+    standings_.ShowFeature(Document(), L"anti-phishing", state);
 }
 
 void WebProtection::ShowParentalControl(std::int32_t state) {
-    ShowFeatureSwitch(Document(), WebProtectionPage, L"parental-control", state);
+    standings_.ShowFeature(Document(), L"parental-control", state);
 }
 
 void WebProtection::EnableParentalControlAdvancedSettings(bool enable) {
@@ -83,6 +83,14 @@ void WebProtection::EnableParentalControlAdvancedSettings(bool enable) {
 
 void WebProtection::EnableAdvancedSettings(bool enable) {
     PageElement(Document(), L"#web-protection-advanced-settings").SetDisabled(!enable);
+}
+
+void WebProtection::SetSwitchRefusals(const std::wstring& feature, const SwitchRefusals& refusals) {
+    standings_.SetSwitchRefusals(Document(), feature, refusals);
+}
+
+void WebProtection::SetControlRefusal(const std::wstring& control, const std::wstring& refusal) {
+    standings_.SetControlRefusal(Document(), control, refusal);
 }
 
 }  // namespace View

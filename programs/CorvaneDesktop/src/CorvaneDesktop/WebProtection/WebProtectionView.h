@@ -30,6 +30,11 @@ class WebProtection : public MarkupFrame::BaseView<MarkupFrame::FrameView, IWebP
     void ShowParentalControl(std::int32_t state) override;
     void EnableParentalControlAdvancedSettings(bool enable) override;
     void EnableAdvancedSettings(bool enable) override;
+    void SetSwitchRefusals(const std::wstring& feature, const SwitchRefusals& refusals) override;
+    void SetControlRefusal(const std::wstring& control, const std::wstring& refusal) override;
+
+  private:
+    PageStandings standings_{L"web-protection"};
 };
 
 }  // namespace View

@@ -50,6 +50,10 @@ class IPopupMenu : public IPopupMenuBase {
     virtual void DisableWebProtection(bool disabled) = 0;
     virtual void DisableGamingMode(bool disabled) = 0;
     virtual void DisableQuickScan(bool disabled) = 0;
+    // The switch at that position (0 real-time protection ... 4 gaming mode) for a user the service would refuse the
+    // way it offers: disabled, its label saying who may and which way (`why`); empty `why` gives the label back and
+    // leaves the item as Disable... set it.
+    virtual void SetSwitchRefused(std::size_t position, const std::wstring& why) = 0;
     // "service-started" of "#popup-menu", and which of the two service items is offered.
     virtual void SetServiceStarted(bool started) = 0;
     // "Stop service" for a user the service would refuse: disabled, its label saying who may (`why`); empty `why`

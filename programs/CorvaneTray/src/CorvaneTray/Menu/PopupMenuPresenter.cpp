@@ -25,11 +25,12 @@ namespace {
 const char* const Refreshed = "CorvaneTray::Presenter::PopupMenu::Refresh";
 const char* const Clicked = "CorvaneTray::Presenter::PopupMenu::AttachSignals";
 
-// The switch's item: disabled unless the module has started, checked as its setting all the same. The menu
-// offers no installation, so Installed is not asked: a module the service lacks never starts. No client: off and
-// disabled.
-template <class Server, class Disable, class Set>
-void RefreshSwitch(const boost::shared_ptr<View::IPopupMenu>& view, Disable disable, Set set) {
+// The switch's item: disabled unless the module has started, checked as its setting all the same, and disabled with
+// who may when the way it offers (off while on, on while off) is one this user's standing refuses, by the row of
+// `Method` (its Enable). The menu offers no installation, so Installed is not asked: a module the service lacks never
+// starts. No client: off and disabled.
+template <class Server, class Method, class Disable, class Set>
+void RefreshSwitch(const boost::shared_ptr<View::IPopupMenu>& view, std::size_t position, Disable disable, Set set) {
     if (!view) return;
     CorvaneCommon::ContainRemoteFailure(Refreshed, [&] {
         CorvaneCommon::FeatureAnswer answer;
@@ -43,6 +44,12 @@ void RefreshSwitch(const boost::shared_ptr<View::IPopupMenu>& view, Disable disa
                              answer.condition == CorvaneCommon::FeatureCondition::Off;
         ((*view).*disable)(!started);
         ((*view).*set)(answer.enabled);
+        const bool mayTurn = !started || CorvaneCommon::CallerStanding::MayTurn<Method>(!answer.enabled);
+        view->SetSwitchRefused(position,
+                               mayTurn ? std::wstring()
+                               : answer.enabled
+                                   ? CorvaneCommon::Translate("only an administrator of this computer can turn it off")
+                                   : CorvaneCommon::Translate("only an administrator of this computer can turn it on"));
     });
 }
 
@@ -123,28 +130,29 @@ void PopupMenu::AttachEvents(const boost::shared_ptr<View::IPopupMenu>& view) {
 }
 
 void PopupMenu::RefreshRealTimeProtection() {
-    RefreshSwitch<CorvaneCommon::RealTimeProtectionServer>(GetView(), &View::IPopupMenu::DisableRealTimeProtection,
-                                                           &View::IPopupMenu::SetRealTimeProtectionEnabled);
+    RefreshSwitch<CorvaneCommon::RealTimeProtectionServer,
+                  CorvaneServiceKernel::IRpcRealTimeProtection::Method::Enable>(
+        GetView(), 0, &View::IPopupMenu::DisableRealTimeProtection, &View::IPopupMenu::SetRealTimeProtectionEnabled);
 }
 
 void PopupMenu::RefreshEmailProtection() {
-    RefreshSwitch<CorvaneCommon::EmailProtectionServer>(GetView(), &View::IPopupMenu::DisableEmailProtection,
-                                                        &View::IPopupMenu::SetEmailProtectionEnabled);
+    RefreshSwitch<CorvaneCommon::EmailProtectionServer, CorvaneServiceKernel::IRpcEmailProtection::Method::Enable>(
+        GetView(), 1, &View::IPopupMenu::DisableEmailProtection, &View::IPopupMenu::SetEmailProtectionEnabled);
 }
 
 void PopupMenu::RefreshNetworkProtection() {
-    RefreshSwitch<CorvaneCommon::NetworkProtectionServer>(GetView(), &View::IPopupMenu::DisableNetworkProtection,
-                                                          &View::IPopupMenu::SetNetworkProtectionEnabled);
+    RefreshSwitch<CorvaneCommon::NetworkProtectionServer, CorvaneServiceKernel::IRpcNetworkProtection::Method::Enable>(
+        GetView(), 2, &View::IPopupMenu::DisableNetworkProtection, &View::IPopupMenu::SetNetworkProtectionEnabled);
 }
 
 void PopupMenu::RefreshWebProtection() {
-    RefreshSwitch<CorvaneCommon::WebProtectionServer>(GetView(), &View::IPopupMenu::DisableWebProtection,
-                                                      &View::IPopupMenu::SetWebProtectionEnabled);
+    RefreshSwitch<CorvaneCommon::WebProtectionServer, CorvaneServiceKernel::IRpcWebProtection::Method::Enable>(
+        GetView(), 3, &View::IPopupMenu::DisableWebProtection, &View::IPopupMenu::SetWebProtectionEnabled);
 }
 
 void PopupMenu::RefreshGamingMode() {
-    RefreshSwitch<CorvaneCommon::GamingModeServer>(GetView(), &View::IPopupMenu::DisableGamingMode,
-                                                   &View::IPopupMenu::SetGamingModeEnabled);
+    RefreshSwitch<CorvaneCommon::GamingModeServer, CorvaneServiceKernel::IRpcGamingMode::Method::Enable>(
+        GetView(), 4, &View::IPopupMenu::DisableGamingMode, &View::IPopupMenu::SetGamingModeEnabled);
 }
 
 void PopupMenu::RefreshQuickScan() {

@@ -85,6 +85,17 @@ void PopupMenu::SetServiceStarted(bool started) {
     if (stop) started ? (void)stop->Show() : (void)stop->Hide();
 }
 
+void PopupMenu::SetSwitchRefused(std::size_t position, const std::wstring& why) {
+    const boost::intrusive_ptr<MarkupFrame::IElement> item = Element(SwitchSelector(position));
+    if (!item) return;
+    static const char* const names[] = {"Real-time protection", "E-mail protection", "Network protection",
+                                        "Web protection", "Gaming mode"};
+    const std::wstring name = CorvaneCommon::Translate(names[position]);
+    if (!why.empty()) Disable(SwitchSelector(position), true);
+    // The panel's menu shows an item's text alone: who may turn the switch is said in it.
+    item->SetText(why.empty() ? name : name + L" (" + why + L")");
+}
+
 void PopupMenu::SetStopServiceRefused(const std::wstring& why) {
     const boost::intrusive_ptr<MarkupFrame::IElement> stop = Element(L"#popup-menu-stop-service");
     if (!stop) return;

@@ -45,6 +45,7 @@ class PopupMenu : public MarkupFrame::BaseView<MarkupFrame::Window, IPopupMenu> 
     void DisableWebProtection(bool disabled) override { Disable(SwitchSelector(3), disabled); }
     void DisableGamingMode(bool disabled) override { Disable(SwitchSelector(4), disabled); }
     void DisableQuickScan(bool disabled) override;
+    void SetSwitchRefused(std::size_t position, const std::wstring& why) override;
     void SetServiceStarted(bool started) override;
     void SetStopServiceRefused(const std::wstring& why) override;
 

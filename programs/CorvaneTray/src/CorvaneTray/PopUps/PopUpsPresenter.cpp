@@ -7,16 +7,13 @@
 #include "CorvaneClient/CorvaneCommon/ServiceConnections.h"
 #include "CorvaneClient/CorvaneCommon/Translation.h"
 #include "CorvaneClient/CorvaneCommon/UtmParameters.h"
-#include "CorvaneServiceKernel/NotificationAction.h"
 #include "CorvaneServiceKernel/NotificationType.h"
 #include "CorvaneTray/Connections.h"
 #include "CorvaneTray/IProgram.h"
 #include "Localization/ILocale.h"
 #include "Logger/Log.h"
-#include "PlatformHelpers/ProcessHelper/Process.h"
 #include "PlatformHelpers/SystemHelper/Computer.h"
 #include "StringHelper/StringHelper.h"
-#include "SystemHelper/Environment.h"
 #include "TimeHelper/Clock.h"
 
 #include <boost/algorithm/string/replace.hpp>
@@ -93,21 +90,9 @@ void PopUpPresenter<Concrete, View>::RefreshNotification() {
 
 void ThreatsBlocked::RegisterPage() { Register(L"ThreatsBlocked"); }
 
-std::wstring ThreatsBlocked::SocialPage() {
-    const std::wstring configured = SystemHelper::Environment::Variable(L"CORVANE_MAKER_FACEBOOK");
-    return configured.empty() ? L"https://facebook.example/tallomir" : configured;
-}
-
-std::wstring ThreatsBlocked::ReviewPage() {
-    const std::wstring configured = SystemHelper::Environment::Variable(L"CORVANE_MAKER_REVIEW_PAGE");
-    return configured.empty() ? L"https://reviews.example/corvane-antivirus" : configured;
-}
-
 void ThreatsBlocked::AttachEvents(const boost::shared_ptr<View::IThreatsBlocked>& view) {
     PreparePopUp(view);
     Keep(view->OnClose(Guard([this] { HidePopUp(); })));
-    Keep(view->OnFacebookClick(Guard([this] { OpenLink(SocialPage()); })));
-    Keep(view->OnCnetClick(Guard([this] { OpenLink(ReviewPage()); })));
     if (const auto callBack = CorvaneCommon::ApplicationServer::Instance()->CallBack())
         Keep(callBack->ConnectClose(Guard([this] { HidePopUp(); })));
     if (const auto callBack = CorvaneCommon::ScannerServer::Instance()->CallBack())
@@ -157,27 +142,6 @@ void ThreatsBlocked::OnLocaleChanged() {
     view->Refresh();
     view->SetThreatsCount(ThreatsCountString());
     RefreshNotification();
-}
-
-void ThreatsBlocked::OpenLink(const std::wstring& address) {
-    try {
-        ProcessHelper::Process::ShellOpen(nullptr, address);
-    } catch (const std::exception& e) {
-        CORVANE_LOG_FUNCTION(Component, "CorvaneTray::Presenter::ThreatsBlocked::AttachSignals", Logger::LevelError,
-                             StringHelper::ToWide(e.what()));
-        TellInNotification(CorvaneCommon::Translate("Error"),
-                           CorvaneCommon::Translate("The page could not be opened:") + L" " + address);
-    }
-    DismissNotification();
-}
-
-// The user's dismissal: what the service did not record is told, as the tray tells a change not made.
-void ThreatsBlocked::DismissNotification() {
-    ContainProtectedChange("CorvaneTray::Presenter::ThreatsBlocked::DismissNotification", [] {
-        if (const auto center = CorvaneCommon::NotificationCenterServer::Instance()->Client())
-            center->Action(CorvaneServiceKernel::NotificationType::ThreatsBlocked,
-                           CorvaneServiceKernel::NotificationAction::Dismissed);
-    });
 }
 
 // Network protection rule.

@@ -42,23 +42,18 @@ class PopUpPresenter : public MarkupFrame::Presenter<Concrete, View> {
     std::vector<boost::signals2::scoped_connection> subscriptions_;
 };
 
-// The threats a cleaning run dealt with, until closed; following either link dismisses it for good.
+// The threats a cleaning run dealt with, until closed or its notification dismissed.
 class ThreatsBlocked : public PopUpPresenter<ThreatsBlocked, View::IThreatsBlocked> {
   public:
     static void RegisterPage();
     void OnCleanDone(std::uint64_t reportId);
     void OnLocaleChanged();
-    void DismissNotification();
     std::wstring ThreatsCountString() const;
-    // The two linked pages (settings with defaults under .example).
-    static std::wstring SocialPage();
-    static std::wstring ReviewPage();
 
   protected:
     void AttachEvents(const boost::shared_ptr<View::IThreatsBlocked>& view) override;
 
   private:
-    void OpenLink(const std::wstring& address);
     std::uint64_t threatsCount_ = 0;
 };
 

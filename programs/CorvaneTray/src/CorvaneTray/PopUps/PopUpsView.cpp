@@ -5,9 +5,7 @@
 namespace CorvaneTray {
 namespace View {
 
-ThreatsBlocked::ThreatsBlocked()
-    : WindowPage(L"ThreatsBlocked.htm",
-                 {L"#threats-blocked-close", L"#threats-blocked-facebook", L"#threats-blocked-cnet"}) {}
+ThreatsBlocked::ThreatsBlocked() : WindowPage(L"ThreatsBlocked.htm", {L"#threats-blocked-close"}) {}
 
 NetworkProtectionRule::NetworkProtectionRule()
     : WindowPage(L"NetworkProtectionRule.htm", {L"#network-protection-rule-close", L"#network-protection-rule-allow",

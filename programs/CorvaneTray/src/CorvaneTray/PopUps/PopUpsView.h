@@ -13,8 +13,6 @@ namespace View {
 class IThreatsBlocked : public IWindowPage {
   public:
     virtual boost::signals2::connection OnClose(const Slot& slot) = 0;
-    virtual boost::signals2::connection OnFacebookClick(const Slot& slot) = 0;
-    virtual boost::signals2::connection OnCnetClick(const Slot& slot) = 0;
     // "#threats-blocked-threats-count".
     virtual void SetThreatsCount(const std::wstring& text) = 0;
 };
@@ -52,8 +50,6 @@ class ThreatsBlocked : public WindowPage<IThreatsBlocked> {
   public:
     ThreatsBlocked();
     boost::signals2::connection OnClose(const Slot& slot) override { return ConnectClicked(0, slot); }
-    boost::signals2::connection OnFacebookClick(const Slot& slot) override { return ConnectClicked(1, slot); }
-    boost::signals2::connection OnCnetClick(const Slot& slot) override { return ConnectClicked(2, slot); }
     void SetThreatsCount(const std::wstring& text) override { SetElementText(L"#threats-blocked-threats-count", text); }
 };
 

@@ -85,6 +85,7 @@ thread_local std::int32_t lastObjectFlags = 0;
 // not read.
 CorvaneScannerHistory::NotJudgedReason::Enum NotJudgedReasonOf(ObjectStatus::Enum status, std::int32_t flags) {
     using CorvaneScannerHistory::NotJudgedReason;
+    if (flags & THREAT_SCANNER_SCAN_FLAG_ENGINE_FAILED) return NotJudgedReason::EngineFailed;
     if (status == ObjectStatus::PasswordProtected) return NotJudgedReason::PasswordProtected;
     if (flags & THREAT_SCANNER_SCAN_FLAG_SIZE_LIMIT) return NotJudgedReason::TooLarge;
     if (flags & THREAT_SCANNER_SCAN_FLAG_DEPTH_LIMIT) return NotJudgedReason::TooDeep;
@@ -588,6 +589,12 @@ void ScannerImpl<Interface>::StartInternal(CorvaneCommon::ScanMode::Enum scanMod
         InitReport(run);
         prepared->set_value();
         reported = true;
+        // An engine that judges nothing now would leave every file of the run not judged: the run is told failed
+        // with its reason at once, never scanned to look clean.
+        if (const auto engine = parameters_->AntiMalwareEngine(); engine && !engine->Failure().empty()) {
+            EngineStopped(run);
+            BOOST_THROW_EXCEPTION(ExceptionHelper::Exception("the scan engine judges nothing"));
+        }
         InitThreadsLimit(run);
         InitEvents(run);
         {
@@ -621,6 +628,7 @@ void ScannerImpl<Interface>::StartInternal(CorvaneCommon::ScanMode::Enum scanMod
         }
         JoinRunThreads(run);
         if (afterWorkers_) afterWorkers_(run);
+        if (run.engine_stopped_) BOOST_THROW_EXCEPTION(ExceptionHelper::Exception("the scan engine stopped judging"));
         // Work left when every worker has ended, or no worker that could scan: what was to be scanned was not,
         // and the run must not end looking clean.
         if (!stopped_ && fileWork &&

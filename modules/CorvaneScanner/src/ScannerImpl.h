@@ -164,6 +164,9 @@ class ScannerImpl : public Interface {
         std::atomic<std::uint64_t> not_listed_{0};
         // Set when a quick scan reached its time bound: the run was stopped by its own bound, not by a user.
         std::atomic<bool> out_of_time_{false};
+        // Set when the engine stopped judging (EngineStopped): the run was stopped by the engine's failure and ends
+        // failed.
+        std::atomic<bool> engine_stopped_{false};
         // Each user's share of a quick scan's time, and the users' files the system pass found past their shares
         // of files and bytes: written, with those past the share of time, as one line per user when the run ends.
         TimeShares time_shares_;
@@ -367,6 +370,10 @@ class ScannerImpl : public Interface {
     boost::intrusive_ptr<CorvaneScannerHistory::IInfectedObject> AddDetectedObject(
         Context& context, const boost::intrusive_ptr<CorvaneAntiMalwareEngine::IObjectDetails>& details,
         int descriptor);
+    // The engine judges nothing any more (an object came back with the engine-stopped flag, or it had failed when
+    // the run began): what the run would scan from here would be judged by nobody, so the run is stopped to end
+    // failed with the engine's reason; what it recorded before stays.
+    void EngineStopped(Context& context);
     // Throws, after marking the run failed and asking it to stop, when the history did not take the record.
     void CheckRecorded(Context& context, const boost::intrusive_ptr<CorvaneScannerHistory::IInfectedObject>& record);
 

@@ -64,6 +64,7 @@ boost::signals2::connection ScannerImpl<Interface>::AttachMalwareScannerSignalsN
             if (details) {
                 context.progress_->ObjectPath(details->ObjectPath());
                 if (details->InnerObject().empty()) lastObjectFlags = details->ScanStatusFlags();
+                if (details->ScanStatusFlags() & THREAT_SCANNER_SCAN_FLAG_ENGINE_STOPPED) EngineStopped(context);
             }
             if (paused_) Pause(context);
         });
@@ -86,6 +87,7 @@ boost::signals2::connection ScannerImpl<Interface>::AttachMalwareScannerSignalsA
             }
             if (!details) return;
             context.progress_->ObjectPath(details->ObjectPath());
+            if (details->ScanStatusFlags() & THREAT_SCANNER_SCAN_FLAG_ENGINE_STOPPED) EngineStopped(context);
             const ObjectStatus::Enum status = details->ObjectStatus();
             if (status != ObjectStatus::Clean) {
                 const auto infectedObjects = context.report_->InfectedObjects();
@@ -107,6 +109,22 @@ boost::signals2::connection ScannerImpl<Interface>::AttachMalwareScannerSignalsA
             }
             if (paused_) Pause(context);
         });
+}
+
+template <class Interface>
+void ScannerImpl<Interface>::EngineStopped(Context& context) {
+    if (context.engine_stopped_.exchange(true)) return;
+    // The engine may run again by the time it is asked: the failure this run met is its last one.
+    std::wstring why;
+    if (const auto engine = parameters_->AntiMalwareEngine()) {
+        why = engine->Failure();
+        if (why.empty()) why = engine->LastFailure();
+    }
+    if (why.empty()) why = L"the scan engine stopped working";
+    context.failure_.Note(Narrow(why));
+    CORVANE_SCANNER_LOG(ScannerFunction, "EngineStopped", Logger::LevelError,
+                        L"The scan engine judges nothing: the scan stops. " << why);
+    StopRun();
 }
 
 template <class Interface>

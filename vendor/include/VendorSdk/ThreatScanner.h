@@ -368,6 +368,14 @@ typedef struct _ScanCbkParams {
 /* With ACTION_FAILED, why the quarantine store refused the file: */
 #define THREAT_SCANNER_SCAN_FLAG_QUARANTINE_FULL 0x20000 /* the store holds all it keeps for the file's owner */
 #define THREAT_SCANNER_SCAN_FLAG_DISK_FULL 0x40000       /* no room left for it on the store's disk */
+/* On a SCAN_FAILED record, in place of READ_FAILED: the engine could not judge the object for its own sake (no
+   scanning process could be had, or the one that held the object ended or stopped answering). It says nothing of
+   the object's content, which may be perfectly readable. */
+#define THREAT_SCANNER_SCAN_FLAG_ENGINE_FAILED 0x80000
+/* With ENGINE_FAILED: the engine judges nothing until its processes run again (its host ended, or could not be
+   started again, or no scanning process could be started): every scan meanwhile ends so, and the engine's state
+   (ThreatScanner_SetStateCallback) says why. Without it, the failure cost this object alone. */
+#define THREAT_SCANNER_SCAN_FLAG_ENGINE_STOPPED 0x100000
 
 /* The scan callback: the record, the action answered for it, the context given at registration. */
 typedef void (*ThreatScannerScanCallback2)(_ScanCbkParams* params, int32_t* action, void* context);
@@ -410,6 +418,20 @@ typedef int32_t (*ThreatScanner_Uninitialize_t)(void);
  */
 typedef void (*ThreatScannerLogCallback)(uint32_t level, const char16_t* message, void* context);
 typedef int32_t (*ThreatScanner_SetLogCallback_t)(ThreatScannerLogCallback callback, void* context);
+
+/*
+ * The engine's state: whether it can judge objects now. THREAT_SCANNER_ENGINE_RUNNING, or
+ * THREAT_SCANNER_ENGINE_FAILED while its processes are not running (the host ended and is being started again,
+ * or could not be started again: it is tried again every few seconds), with why in the words a user is told ("the
+ * scan engine's process ended"); the text is empty while it runs and lives only for the call. The callback is
+ * called once at registration with the state then, and again whenever the state or its reason changes, on any
+ * thread (also a scanning one); a null callback removes the registration. May be absent from an engine: callers
+ * bind it if it is there.
+ */
+#define THREAT_SCANNER_ENGINE_RUNNING 0
+#define THREAT_SCANNER_ENGINE_FAILED 1
+typedef void (*ThreatScannerStateCallback)(int32_t state, const char16_t* reason, void* context);
+typedef int32_t (*ThreatScanner_SetStateCallback_t)(ThreatScannerStateCallback callback, void* context);
 
 typedef int32_t (*ThreatScanner_CreateInstance_t)(CThreatScannerStruct** instance);
 typedef int32_t (*ThreatScanner_DestroyInstance_t)(CThreatScannerStruct* instance);

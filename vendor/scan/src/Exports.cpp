@@ -4,6 +4,7 @@
 #include "CorvaneCommon/Visibility.h"
 #include "EngineHost.h"
 #include "EngineLog.h"
+#include "EngineState.h"
 #include "FileSystemHelper/OpenObject.h"
 #include "InstanceRegistry.h"
 #include "ScanSession.h"
@@ -111,6 +112,13 @@ CORVANE_EXPORT std::int32_t ThreatScanner_InitializeEx(const char16_t* definitio
 CORVANE_EXPORT std::int32_t ThreatScanner_SetLogCallback(ThreatScannerLogCallback callback, void* context) {
     EngineLog::Get().SetCallback(callback, context);
     return THREAT_SCANNER_SUCCESS;
+}
+
+CORVANE_EXPORT std::int32_t ThreatScanner_SetStateCallback(ThreatScannerStateCallback callback, void* context) {
+    return Guarded([&] {
+        EngineState::Get().SetCallback(callback, context);
+        return THREAT_SCANNER_SUCCESS;
+    });
 }
 
 CORVANE_EXPORT std::int32_t ThreatScanner_GetSmartDBFunctions(_SmartDBExportedFunctions* functions) {
@@ -463,6 +471,7 @@ CHECK_ENTRY_POINT(ThreatScanner_EnableGZfltIntegration);
 CHECK_ENTRY_POINT(ThreatScanner_DisableGZfltIntegration);
 CHECK_ENTRY_POINT(ThreatScanner_Uninitialize);
 CHECK_ENTRY_POINT(ThreatScanner_SetLogCallback);
+CHECK_ENTRY_POINT(ThreatScanner_SetStateCallback);
 CHECK_ENTRY_POINT(ThreatScanner_CreateInstance);
 CHECK_ENTRY_POINT(ThreatScanner_DestroyInstance);
 CHECK_ENTRY_POINT(ThreatScanner_SetIntOption);

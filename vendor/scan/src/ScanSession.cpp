@@ -695,6 +695,7 @@ struct ScanSession::Conversation {
     Channel::Writer answer{Channel::Kind::Answer};
     bool sent = false;
     bool lost = false;
+    bool hostEnded = false;  // the worker was lost with its host: the engine judges nothing until one runs again
     const char* lostBecause = "ended in the middle of a scan";
     // When the scan was first seen stopped: the worker gives up at its next read or member, and is ended when it
     // has not within the stop bound.
@@ -702,17 +703,10 @@ struct ScanSession::Conversation {
     std::chrono::steady_clock::time_point lastHeard;
 };
 
-std::int32_t ScanSession::NoWorker() {
-    EngineLog::Get().Write(EngineLog::Error, "no scanning process could be had. path=" + ToUtf8(request_.reportedPath));
-    engineError_ = true;
-    errorName_ = "NoWorker";
-    return Finish(CL_EREAD);
-}
-
 std::int32_t ScanSession::RunInWorker(Channel::Work work, int descriptor, std::size_t size, int aging,
                                       const std::string& name, const void* data) {
     Conversation conversation(engine_->Processes().Acquire());
-    if (!conversation.worker) return NoWorker();
+    if (!conversation.worker) return NotJudgedByEngine("no scanning process could be had", true);
     const cl_scan_options options = ScanOptionsOf(settings_.options);
     Channel::Writer order(Channel::Kind::Scan);
     order.Number(static_cast<std::int64_t>(work)).Number(static_cast<std::int64_t>(size)).Number(aging);
@@ -764,7 +758,8 @@ void ScanSession::ScanBatchPart(ScanSession* const* sessions, const int* descrip
     }
     Conversation conversation(first.engine_->Processes().Acquire());
     if (!conversation.worker) {
-        for (std::size_t i = 0; i < count; ++i) results[i] = sessions[i]->NoWorker();
+        for (std::size_t i = 0; i < count; ++i)
+            results[i] = sessions[i]->NotJudgedByEngine("no scanning process could be had", true);
         return;
     }
     // The files of one call share the instance's options.
@@ -861,6 +856,7 @@ std::int32_t ScanSession::Converse(Conversation& conversation, std::int64_t inde
                 if (reader.Number() != index) known = false;
                 if (!reader.Ok() || !known) break;
                 if (last) worker.Release();  // idle again before the last reports are made
+                engine_->Processes().NoteJudged();
                 if (unmapped) return THREAT_SCANNER_NO_MEMORY;
                 return Finish(result);
             }
@@ -880,19 +876,34 @@ std::int32_t ScanSession::Converse(Conversation& conversation, std::int64_t inde
             !Channel::Send(socket, conversation.answer.Restart(Channel::Kind::Answer).Number(answer)))
             break;
     }
+    const pid_t pid = worker.Pid();
+    conversation.lost = true;
+    conversation.hostEnded = worker.Lose();
+    if (conversation.hostEnded) return WorkerLost(conversation);
     // Ending a worker that went on after its stop is the stop working, not a fault of the engine.
     EngineLog::Get().Write(conversation.stoppedAt && Stopped() ? EngineLog::Warning : EngineLog::Error,
                            std::string("a scanning process ") + conversation.lostBecause +
-                               ". pid=" + std::to_string(worker.Pid()) + ". path=" + ToUtf8(request_.reportedPath));
-    conversation.lost = true;
-    worker.Lose();
-    worker.Release();
+                               ". pid=" + std::to_string(pid) + ". path=" + ToUtf8(request_.reportedPath));
     return WorkerLost(conversation);
 }
 
-std::int32_t ScanSession::WorkerLost(Conversation&) {
+std::int32_t ScanSession::WorkerLost(const Conversation& conversation) {
+    if (conversation.hostEnded) return NotJudgedByEngine("its scanning process ended with the engine host", true);
+    return NotJudgedByEngine("WorkerLost", false);
+}
+
+std::int32_t ScanSession::NotJudgedByEngine(const std::string& why, bool engineStopped) {
     engineError_ = true;
-    errorName_ = "WorkerLost";
+    engineFailed_ = true;
+    engineStopped_ = engineStopped;
+    errorName_ = engineStopped ? "EngineStopped" : why;
+    if (engineStopped && engine_->Processes().NoteNotJudged()) {
+        const std::string failure = engine_->Processes().Failure();
+        EngineLog::Get().Write(
+            EngineLog::Error,
+            "the engine could not judge an object: " + why + (failure.empty() ? std::string() : "; " + failure) +
+                ". The next ones are counted until it judges again. path=" + ToUtf8(request_.reportedPath));
+    }
     return Finish(CL_EREAD);
 }
 
@@ -936,7 +947,7 @@ std::int32_t ScanSession::Finish(cl_error_t scanResult) {
                                   scanResult != CL_EMAXFILES;
         if (engineError_ || failedResult) {
             report.status = THREAT_SCANNER_STATUS_SCAN_FAILED;
-            report.scanFlags |= THREAT_SCANNER_SCAN_FLAG_READ_FAILED;
+            if (!engineFailed_) report.scanFlags |= THREAT_SCANNER_SCAN_FLAG_READ_FAILED;
         } else if (limited) {
             report.status = THREAT_SCANNER_STATUS_SCAN_FAILED;
         } else if (root.passwordProtected || innerPasswordProtected_) {
@@ -946,7 +957,11 @@ std::int32_t ScanSession::Finish(cl_error_t scanResult) {
     if (limitExceeded_ || root.limitExceeded)
         report.scanFlags |= THREAT_SCANNER_SCAN_FLAG_LIMIT_EXCEEDED | LimitFlag(limitName_);
     if (archiveNotOpened_) report.scanFlags |= THREAT_SCANNER_SCAN_FLAG_ARCHIVE_NOT_OPENED;
-    if (limitExceeded_ || root.limitExceeded || engineError_)
+    if (engineFailed_)
+        report.scanFlags |=
+            THREAT_SCANNER_SCAN_FLAG_ENGINE_FAILED | (engineStopped_ ? THREAT_SCANNER_SCAN_FLAG_ENGINE_STOPPED : 0);
+    // An object the stopped engine could not judge was logged, or counted, where it was found.
+    if (limitExceeded_ || root.limitExceeded || (engineError_ && !engineStopped_))
         EngineLog::Get().Write(EngineLog::Warning, "not fully scanned: " +
                                                        (!limitName_.empty()   ? limitName_
                                                         : !errorName_.empty() ? errorName_

@@ -70,7 +70,7 @@ class ScanSession {
     // The files of several sessions of one instance's call (each JoinsBatch, its size given), scanned through one
     // worker: their descriptors travel in one message, the worker answers them together, and each session finishes
     // with its own answer, in order (results). A worker that ends or stops answering costs the files it had not
-    // answered: each is not fully scanned, as a lone file would be.
+    // answered: the engine could not judge each of them, as it could not judge a lone file (NotJudgedByEngine).
     static void ScanBatch(ScanSession* const* sessions, const int* descriptors, const std::size_t* sizes,
                           std::size_t count, std::int32_t* results);
     // Reads the first size bytes through pread, so a file that shrinks meanwhile only ends the read early and a
@@ -101,7 +101,7 @@ class ScanSession {
     static void OnThreatFound(int fd, const char* threat, void* context);
 
     // Has a worker scan the content, relaying its layer callbacks here, and finishes the call. A worker that ends
-    // or stops answering costs the object: it is not fully scanned.
+    // or stops answering costs the object: the engine could not judge it.
     std::int32_t RunInWorker(Channel::Work work, int descriptor, std::size_t size, int aging, const std::string& name,
                              const void* data = nullptr);
     static void ScanBatchPart(ScanSession* const* sessions, const int* descriptors, const std::size_t* sizes,
@@ -109,14 +109,19 @@ class ScanSession {
     // Relays what the worker sends about this session's object (the index-th of what it was handed) until it is
     // done, and finishes the call; the last object gives the worker back before its reports.
     std::int32_t Converse(Conversation& conversation, std::int64_t index, bool last);
-    // No worker could be had, or the one that had the object was lost: the object is not fully scanned.
-    std::int32_t NoWorker();
-    std::int32_t WorkerLost(Conversation& conversation);
+    // The worker that had the object was lost (with its host, or alone): the engine could not judge it.
+    std::int32_t WorkerLost(const Conversation& conversation);
     // Content beyond libclamav's size limit is not scanned: the object is scanned up to it and reported as not
     // fully scanned.
     std::size_t WithinSizeLimit(std::uint64_t size);
     // The extraction folder is there and the engine's own; otherwise the scan has failed.
     bool ReadyToExtract();
+    // The one answer for an object the engine could not judge for its own sake: no scanning process could be had,
+    // or the one that held the object ended or stopped answering (why, as the log words it). The object is
+    // ScanFailed with ENGINE_FAILED, never "could not be read" (its content has nothing to do with it), and with
+    // ENGINE_STOPPED when the engine judges nothing until its processes run again; a threat found before still
+    // counts. While the engine is stopped only the first such object is logged, the rest counted.
+    std::int32_t NotJudgedByEngine(const std::string& why, bool engineStopped);
 
     bool Stopped() const;
     // Whether libclamav may remember what this scan finds clean: only a scan that looked at everything it could
@@ -170,6 +175,10 @@ class ScanSession {
     bool archiveNotOpened_ = false;
     bool engineError_ = false;  // libclamav reported an error, or could not have extracted: nothing says clean
     std::string errorName_;     // what the error was, by the engine's result names (TmpPath, Failed)
+    // The engine could not judge the object for its own sake (NotJudgedByEngine), and whether it judges nothing
+    // until its processes run again.
+    bool engineFailed_ = false;
+    bool engineStopped_ = false;
     bool failed_ = false;       // a callback broke down; the call reports a failure
 
     // What became of the scanned file through an action.

@@ -315,8 +315,9 @@ class ScannerImpl : public Interface {
     void ScanFile(Context& context, const boost::intrusive_ptr<CorvaneAntiMalwareEngine::IScanner>& engine,
                   const std::string& file, const ObjectPlace& place = ObjectPlace());
     // Files a walk found, scanned in one call of the engine (HandleBatchLimit): opened under one span of the
-    // caller's identity, each counted and recorded on its own as ScanFile would.
-    void ScanFileBatch(Context& context, const boost::intrusive_ptr<CorvaneAntiMalwareEngine::IScanner>& engine,
+    // caller's identity, each counted and recorded on its own as ScanFile would. False when the engine could not
+    // judge one of them.
+    bool ScanFileBatch(Context& context, const boost::intrusive_ptr<CorvaneAntiMalwareEngine::IScanner>& engine,
                        std::vector<typename Context::HeldItem>& items);
     // A listed file, when its path (opened without links) or else its process's link still leads to the file the
     // pass found; one that is gone since (its process ended) is left out, neither scanned nor counted.

@@ -373,8 +373,12 @@ void ScannerImpl<Interface>::ScanFiles(Context& context) {
         engine = CreateMalwareScanner(context);
         connection = AttachMalwareScannerSignalsNoAutoClean(context, engine);
         // The files a walk found go to the engine together when it takes several a call: those the queue holds
-        // now, up to its limit (never waiting for more).
+        // now (never waiting for more), up to a batch that starts at one file and doubles with each batch the
+        // engine judged whole, up to its limit; a file it could not judge starts it at one again. So a run's first
+        // files, and those after an engine that failed, are in flight one a thread, as the pause and the stop
+        // expect of them.
         const std::size_t batchLimit = engine->HandleBatchLimit();
+        std::size_t batchSize = 1;
         std::vector<typename Context::HeldItem> batch;
         batch.reserve(batchLimit);
         while (!stopped_) {
@@ -384,7 +388,7 @@ void ScannerImpl<Interface>::ScanFiles(Context& context) {
                 typename Context::HeldItem after(nullptr, typename Context::ItemBack{&context});
                 if (item && item->kind == WorkItem::Kind::File && batchLimit > 1) {
                     batch.push_back(std::move(item));
-                    while (batch.size() < batchLimit && context.scan_paths_queue_.pop(taken)) {
+                    while (batch.size() < batchSize && context.scan_paths_queue_.pop(taken)) {
                         typename Context::HeldItem next(taken, typename Context::ItemBack{&context});
                         if (next && next->kind == WorkItem::Kind::File) {
                             batch.push_back(std::move(next));
@@ -398,7 +402,8 @@ void ScannerImpl<Interface>::ScanFiles(Context& context) {
                 // each woken worker wakes the next while work is left, or sleepers idle beside a full queue.
                 if (!context.scan_paths_queue_.empty()) context.scan_event_->Set();
                 if (!batch.empty()) {
-                    ScanFileBatch(context, engine, batch);
+                    const bool judged = ScanFileBatch(context, engine, batch);
+                    batchSize = judged ? std::min(batchLimit, batchSize * 2) : 1;
                     batch.clear();
                     if (after) ScanItem(context, engine, *after);
                 } else if (!item) {
@@ -564,7 +569,7 @@ void ScannerImpl<Interface>::ScanFile(Context& context, const EnginePtr& engine,
 }
 
 template <class Interface>
-void ScannerImpl<Interface>::ScanFileBatch(Context& context, const EnginePtr& engine,
+bool ScannerImpl<Interface>::ScanFileBatch(Context& context, const EnginePtr& engine,
                                            std::vector<typename Context::HeldItem>& items) {
     // Kept by the thread from one batch to the next, with the room of their texts.
     thread_local std::vector<UniqueFd> descriptors;
@@ -584,6 +589,8 @@ void ScannerImpl<Interface>::ScanFileBatch(Context& context, const EnginePtr& en
     }
     scanned.clear();
     for (std::size_t i = 0; i < items.size(); ++i) {
+        // A run stopped meanwhile leaves the batch as it leaves the work still queued.
+        if (stopped_) break;
         if (descriptors[i].Valid()) {
             if (scans.size() <= scanned.size()) scans.emplace_back();
             CorvaneAntiMalwareEngine::HandleScan& scan = scans[scanned.size()];
@@ -602,6 +609,7 @@ void ScannerImpl<Interface>::ScanFileBatch(Context& context, const EnginePtr& en
         }
         ++context.scanned_files_count_;
     }
+    bool judged = true;
     if (!scanned.empty()) {
         try {
             engine->ScanObjectsByHandle(scans, scanned.size(), static_cast<std::int32_t>(context.process_id_));
@@ -613,6 +621,10 @@ void ScannerImpl<Interface>::ScanFileBatch(Context& context, const EnginePtr& en
     for (std::size_t k = 0; k < scanned.size(); ++k) {
         const CorvaneAntiMalwareEngine::HandleScan& scan = scans[k];
         const std::size_t i = scanned[k];
+        // A file the engine did not get to because the run was stopped is left, as the work still queued is:
+        // neither scanned nor counted.
+        if (!scan.scanned && stopped_) continue;
+        if (!scan.scanned || (scan.scanFlags & THREAT_SCANNER_SCAN_FLAG_ENGINE_FAILED)) judged = false;
         try {
             if (scan.scanned)
                 RecordVerdict(context, descriptors[i].Get(), items[i]->path, scan.path, scan.status, scan.threatType,
@@ -627,6 +639,7 @@ void ScannerImpl<Interface>::ScanFileBatch(Context& context, const EnginePtr& en
         ++context.scanned_files_count_;
     }
     for (UniqueFd& descriptor : descriptors) descriptor = UniqueFd();
+    return judged;
 }
 
 template <class Interface>

@@ -371,7 +371,8 @@ TEST_F(RealEngineTest, ARunWhoseEngineStopsJudgingEndsFailedWithTheEnginesReason
     ASSERT_TRUE(report);
     EXPECT_EQ(report->Failure(), cannotStart);
     EXPECT_EQ(report->End(), CorvaneScannerHistory::ScanEnd::EndedEarly);
-    EXPECT_LT(scanned_, total_) << "the rest was left, not scanned as not judged";
+    // The counting walk stops with the run, as far as it got: the tree's own count is what the rest is left of.
+    EXPECT_LT(scanned_, 600u) << "the rest was left, not scanned as not judged";
     CorvaneScannerHistory::IInfectedObjects::Objects objects;
     report->InfectedObjects()->QueryTotal(0, 1000, objects);
     std::size_t notJudged = 0;

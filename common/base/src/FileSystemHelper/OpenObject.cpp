@@ -20,21 +20,21 @@ namespace {
 // Without openat2 (an older kernel, or a sandbox that refuses it) the path is walked one folder at a time.
 std::atomic<bool> openat2Missing{false};
 
-// openat2's OPENAT2_REGULAR (Linux 7.2 on): the kernel opens the object only when it is a regular file (with
-// O_DIRECTORY: a regular file or a folder), looking at it in the same call, and answers EFTYPE for anything else
-// without opening it. Older kernels refuse the flag (EINVAL).
+// openat2's OPENAT2_REGULAR (Linux 7.2 on): the kernel opens the object only when it is a regular file, looking at
+// it in the same call, and answers EFTYPE for anything else without opening it. Older kernels refuse the flag
+// (EINVAL), as this one refuses it beside O_DIRECTORY.
 constexpr std::uint64_t OnlyRegular = 1ull << 32;
-constexpr int NotARegularFile = 134;  // EFTYPE
+constexpr int NotARegularFile = 134;  // EFTYPE, also for a link at the name (O_NOFOLLOW)
 
+// Asked once, of the root folder, which the flag refuses without opening it where the kernel has it.
 bool KernelOpensOnlyRegular() {
     static const bool supported = [] {
         open_how how{};
-        how.flags = static_cast<std::uint64_t>(O_RDONLY | O_DIRECTORY | O_CLOEXEC) | OnlyRegular;
+        how.flags = static_cast<std::uint64_t>(O_RDONLY | O_NONBLOCK | O_CLOEXEC) | OnlyRegular;
         how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
         const long fd = ::syscall(SYS_openat2, AT_FDCWD, "/", &how, sizeof(how));
-        if (fd < 0) return false;
-        ::close(static_cast<int>(fd));
-        return true;
+        if (fd >= 0) ::close(static_cast<int>(fd));
+        return fd < 0 && errno == NotARegularFile;
     }();
     return supported && !openat2Missing.load(std::memory_order_relaxed);
 }
@@ -165,7 +165,7 @@ OpenedObject OpenLooked(Descriptor looked, Opening opening) {
 }
 
 // The look and the open in one call, where the kernel can make both: a regular file opened only when it is one
-// (OPENAT2_REGULAR), a folder only when it is one (O_DIRECTORY), reached without a link in any component (below a
+// (OPENAT2_REGULAR), a folder only when it is one (O_DIRECTORY; a file or a folder is looked at first), reached without a link in any component (below a
 // held folder, and never out of it) and with the thread's user identity. Invalid whenever it did not open: whatever
 // the reason (a FIFO, a link, a missing name, a file system that does not take the flag, a refused user), the look
 // and the open apart tell it as they always have.
@@ -175,8 +175,6 @@ Descriptor OpenInOneCall(int folder, const std::string& path, Opening opening) {
         flags = O_RDONLY | O_DIRECTORY | O_NONBLOCK;
     else if (opening == Opening::File && KernelOpensOnlyRegular())
         flags = static_cast<std::uint64_t>(O_RDONLY | O_NONBLOCK | O_NOCTTY) | OnlyRegular;
-    else if (opening == Opening::FileOrFolder && KernelOpensOnlyRegular())
-        flags = static_cast<std::uint64_t>(O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_NOCTTY) | OnlyRegular;
     else
         flags = 0;
     // Not tried (errno 0): a path only the walk a folder at a time knows how to take, or an opening it cannot make.
@@ -278,8 +276,8 @@ OpenedObject OpenObject(const std::string& path, const ObjectPlace& place, Openi
 }
 
 OpenedObject OpenObjectBelow(int folder, const std::string& relative, Opening opening) {
-    OpenedObject object;
-    if (OpenedInOneCall(folder, relative, opening, object)) return object;
+    // Always the look and the open apart: its callers looked at the name already (a log's fstatat, a held object's
+    // entry) and want what is opened to be the object the look below saw, whatever takes the name meanwhile.
     return OpenLooked(OpenBelow(folder, relative, O_PATH), opening);
 }
 
@@ -290,15 +288,11 @@ Descriptor OpenRegularFileForReading(const std::string& path, const ObjectPlace&
                                       Opening::File);
     if (opened.Valid()) return opened;
     // What the look and the open apart would tell as well, told without them: nothing there or not the user's
-    // (ENOENT, EACCES), a link on the way (ELOOP), a component that is no folder (ENOTDIR), anything but a regular
-    // file (EFTYPE, told as EINVAL).
+    // (ENOENT, EACCES), a link on the way (ELOOP), a component that is no folder (ENOTDIR). Anything but a regular
+    // file (EFTYPE: a link at the name is one too) is looked at, to be told as what it is.
     if (KernelOpensOnlyRegular()) {
         const int error = errno;
         if (error == ENOENT || error == EACCES || error == ELOOP || error == ENOTDIR) return Descriptor();
-        if (error == NotARegularFile) {
-            errno = EINVAL;
-            return Descriptor();
-        }
     }
     OpenedObject object = OpenLooked(OpenPlaced(path, place, O_PATH), Opening::File);
     if (!object.descriptor.Valid()) {

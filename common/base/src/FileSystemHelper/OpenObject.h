@@ -69,7 +69,8 @@ struct OpenedObject {
 OpenedObject OpenObject(const std::string& path, Opening opening);
 // The same, through the names below a held folder where the place has one.
 OpenedObject OpenObject(const std::string& path, const ObjectPlace& place, Opening opening);
-// The same for the names of a relative path ("a/b/c", no "..") below a folder.
+// The same for the names of a relative path ("a/b/c", no "..") below a folder, always looked at and opened apart
+// (for callers that looked at the name before and compare).
 OpenedObject OpenObjectBelow(int folder, const std::string& relative, Opening opening);
 // The same for an object already held by a descriptor (an O_PATH one, a link of /proc followed to its file, a
 // caller's open file), which stays the caller's: its fstat, then a reopen through its own link.

@@ -660,12 +660,20 @@ int GeneratedTreeCases(int argc, char** argv) {
 
 namespace {
 
+// What a tree's custom scan is held to: at most toFloor times the floor divided by the cores, and at most
+// toClamscan times one clamscan per core (0.5: twice as fast).
+struct TreeGoals {
+    double toFloor = 1.3;
+    double toClamscan = 1.0;
+};
+
 struct TreeFiles {
     std::string name;
     fs::path root;
     std::vector<std::string> files;
     std::uint64_t bytes = 0;
     std::size_t planted = 0;
+    TreeGoals goals;
 };
 
 using BenchSupport::LoadAverage;
@@ -949,14 +957,15 @@ TreeVerdict CompareOnTree(const TreeFiles& tree, const fs::path& database, const
     if (haveClamscan) std::cout << ", clamscan per core " << Median(clamscan.cpu) << " s";
     std::cout << '\n';
     const double toFloor = serviceMedian / floorPerCore;
-    verdict.floorGoal = floor.ok && service.ok && toFloor <= 1.3;
-    std::cout << "  service / floor = " << toFloor << " (goal <= 1.3: " << (verdict.floorGoal ? "met" : "NOT met")
-              << ")\n";
+    verdict.floorGoal = floor.ok && service.ok && toFloor <= tree.goals.toFloor;
+    std::cout << "  service / floor = " << toFloor << " (goal <= " << tree.goals.toFloor << ": "
+              << (verdict.floorGoal ? "met" : "NOT met") << ")\n";
     if (haveClamscan) {
         const double toClamscan = serviceMedian / Median(clamscan.seconds);
-        verdict.clamscanGoal = clamscan.ok && service.ok && toClamscan < 1.0;
-        std::cout << "  service / clamscan per core = " << toClamscan
-                  << " (goal < 1: " << (verdict.clamscanGoal ? "met" : "NOT met") << ")\n";
+        verdict.clamscanGoal = clamscan.ok && service.ok && toClamscan <= tree.goals.toClamscan;
+        std::cout << "  service / clamscan per core = " << toClamscan << " (goal <= " << tree.goals.toClamscan
+                  << ": " << (verdict.clamscanGoal ? "met" : "NOT met") << "); processor time, service / clamscan "
+                  << Median(service.cpu) / Median(clamscan.cpu) << "\n";
     } else {
         std::cout << "  clamscan is missing: no comparison with it\n";
     }
@@ -1034,12 +1043,20 @@ bool PrepareTrees(const fs::path& root, const fs::path& database, const fs::path
     std::cout << "cores " << AvailableCores() << ", load " << LoadAverage() << "; generating the trees ..."
               << std::endl;
     if (!realTree.empty()) trees.push_back(ListTree("real tree " + realTree.string(), realTree));
-    if (tinyCount)
+    // The real tree: at most 1.3 times the floor, faster than clamscan. Many small files, where the road around the
+    // engine weighs most: at most 2.5 times the floor and twice as fast as clamscan. The random files: at most 1.3
+    // times the floor and twice as fast as clamscan.
+    if (!realTree.empty()) trees.back().goals = TreeGoals{1.3, 1.0};
+    if (tinyCount) {
         trees.push_back(GenerateFlat(std::to_string(tinyCount) + " files of 0-4 KiB", root / "tiny", tinyCount, 0, 4096,
                                      false, 0xD1B54A32D192ED03ull));
-    if (randomCount)
+        trees.back().goals = TreeGoals{2.5, 0.5};
+    }
+    if (randomCount) {
         trees.push_back(GenerateFlat(std::to_string(randomCount) + " files of 1-64 KiB, random", root / "random",
                                      randomCount, 1024, 65536, true, 0x9E3779B97F4A7C15ull));
+        trees.back().goals = TreeGoals{1.3, 0.5};
+    }
     return true;
 }
 

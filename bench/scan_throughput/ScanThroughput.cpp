@@ -26,6 +26,7 @@
 #include "CorvaneAntiMalwareEngine/IParameters.h"
 #include "CorvaneScanner/IDirector.h"
 #include "CorvaneScanner/IParameters.h"
+#include "CorvaneScannerHistory/IInfectedObject.h"
 #include "CorvaneScannerHistory/IInfectedObjects.h"
 #include "CorvaneScannerHistory/IParameters.h"
 #include "CorvaneScannerHistory/IReports.h"
@@ -421,7 +422,14 @@ Result ScannerScan(const fs::path& root, const CorvaneScanner::Caller* caller = 
     result.ok = ok;
     if (ok)
         if (const auto report = history->Reports()->Find(id)) {
-            result.detections = report->InfectedObjects()->TotalCount();
+            // Threats only: the report also lists what the engine could not judge whole (a protected archive, a
+            // limit), which no other side counts as found.
+            CorvaneScannerHistory::IInfectedObjects::Objects objects;
+            report->InfectedObjects()->QueryTotal(0, report->InfectedObjects()->TotalCount(), objects);
+            for (const auto& object : objects)
+                if (object->ObjectStatus() == CorvaneAntiMalwareEngine::ObjectStatus::Infected ||
+                    object->ObjectStatus() == CorvaneAntiMalwareEngine::ObjectStatus::Suspicious)
+                    ++result.detections;
             result.notReadable = report->NotReadableByCaller();
         }
     done.disconnect();
@@ -769,7 +777,10 @@ Result Floor(const TreeFiles& tree, const fs::path& database, const fs::path& te
         for (std::size_t i; (i = shared->next++) < tree.files.size();) {
             const char* threat = nullptr;
             unsigned long scanned = 0;
-            if (cl_scanfile(tree.files[i].c_str(), &threat, &scanned, engine, &options) == CL_VIRUS)
+            // What the heuristics say of content not looked into (protected, over a limit) is no threat found.
+            if (cl_scanfile(tree.files[i].c_str(), &threat, &scanned, engine, &options) == CL_VIRUS && threat &&
+                std::strncmp(threat, "Heuristics.Encrypted.", 21) != 0 &&
+                std::strncmp(threat, "Heuristics.Limits.Exceeded", 26) != 0)
                 ++shared->detections;
         }
     };
@@ -977,6 +988,10 @@ TreeVerdict CompareOnTree(const TreeFiles& tree, const fs::path& database, const
     };
     verdict.detectionsOk = tree.planted == 0 || (foundPlanted(floor, false) && foundPlanted(service, true) &&
                                                  (!haveClamscan || foundPlanted(clamscan, false)));
+    // Every side that ran finds what clamscan finds, on every tree.
+    if (haveClamscan && !clamscan.seconds.empty())
+        for (const Side* side : {&floor, &service})
+            if (!side->seconds.empty() && side->last.detections != clamscan.last.detections) verdict.detectionsOk = false;
     std::cout << "  detections " << (verdict.detectionsOk ? "as expected" : "NOT as expected")
               << (tree.planted ? " (" + std::to_string(tree.planted) + " planted)" : std::string()) << '\n';
     return verdict;

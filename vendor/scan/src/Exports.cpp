@@ -341,7 +341,7 @@ CORVANE_EXPORT std::int32_t ThreatScanner_ScanObjectsByHandle(CThreatScannerStru
             ScanRequest request;
             request.reportedPath = CopyText(entry.path);
             request.originalPath = request.reportedPath;
-            request.actionPath = ToUtf8(entry.path);
+            request.actionPath = ToUtf8(request.reportedPath);
             request.pid = pid;
             const bool named = !request.actionPath.empty();
             ScanSession& session = sessions[i].emplace(*instance, scan.Settings(), engine,

@@ -671,12 +671,13 @@ void ScannerImpl<Interface>::StartInternal(CorvaneCommon::ScanMode::Enum scanMod
         }
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
-        CORVANE_SCANNER_LOG(ScannerFunction, "StartInternal", Logger::LevelError, L"Scan failed");
-        CORVANE_SCANNER_LOG(ScannerFunction, "StartInternal", Logger::LevelError, Diagnostic());
+        failure = context ? context->failure_.Reason(error) : RunFailure().Reason(error);
+        // One line says why; where in the code it came from is for the debug log.
+        CORVANE_SCANNER_LOG(ScannerFunction, "StartInternal", Logger::LevelError, L"Scan failed: " << Wide(failure));
+        CORVANE_SCANNER_LOG(ScannerFunction, "StartInternal", Logger::LevelDebug, Diagnostic());
         if (!reported) prepared->set_exception(std::current_exception());
         reported = true;
         end = End::Failed;
-        failure = context ? context->failure_.Reason(error) : RunFailure().Reason(error);
         if (context) {
             try {
                 // Threads the run had started must be gone before the context is.

@@ -4,6 +4,7 @@
 #include "CorvaneTestSupport/ChildProcesses.h"
 #include "CorvaneTestSupport/TestSamples.h"
 #include "ScannerFixture.h"
+#include "StringHelper/StringHelper.h"
 
 #include <gtest/gtest.h>
 
@@ -344,7 +345,6 @@ TEST_F(RealEngineTest, ARunWhoseEngineStopsJudgingEndsFailedWithTheEnginesReason
         }
     }
     MakeDirector();
-    KeepCounts();
     SetCustomPaths({tree_});
     const fs::path definitions = folder_.Path() / "engine" / "definitions" / "loc1";
     const fs::path aside = folder_.Path() / "loc1-aside";
@@ -366,13 +366,16 @@ TEST_F(RealEngineTest, ARunWhoseEngineStopsJudgingEndsFailedWithTheEnginesReason
     director_->Scanner()->Join();
 
     EXPECT_EQ(recorder_->Names().back(), "ScanFailed");
-    EXPECT_EQ(recorder_->Failure(), cannotStart);
+    // The engine's reason when the run met it: its host's end, or (once the start that followed failed) that start.
+    // A pause lets a thread that was waiting for work take one more file, which may meet the engine between them.
+    const std::wstring failure = recorder_->Failure();
+    EXPECT_TRUE(failure == L"the scan engine's process ended" || failure == cannotStart)
+        << StringHelper::ToNarrow(failure);
     const auto report = OnlyReport();
     ASSERT_TRUE(report);
-    EXPECT_EQ(report->Failure(), cannotStart);
+    EXPECT_EQ(report->Failure(), failure);
     EXPECT_EQ(report->End(), CorvaneScannerHistory::ScanEnd::EndedEarly);
-    // The counting walk stops with the run, as far as it got: the tree's own count is what the rest is left of.
-    EXPECT_LT(scanned_, 600u) << "the rest was left, not scanned as not judged";
+    EXPECT_LT(report->FilesScanned(), 600u) << "the rest was left, not scanned as not judged";
     CorvaneScannerHistory::IInfectedObjects::Objects objects;
     report->InfectedObjects()->QueryTotal(0, 1000, objects);
     std::size_t notJudged = 0;
@@ -388,7 +391,7 @@ TEST_F(RealEngineTest, ARunWhoseEngineStopsJudgingEndsFailedWithTheEnginesReason
     }
     EXPECT_GE(notJudged, 1u) << "the file the failure met";
     EXPECT_LE(notJudged, 64u) << "only the files in flight, not every file left";
-    EXPECT_EQ(logger_->Find(Logger::LevelError, L"The scan engine judges nothing: the scan stops").size(), 1u);
+    EXPECT_EQ(logger_->Count(Logger::LevelError, L"Scan failed: " + failure), 1u) << "one line says why";
 
     modules_.history->Reports()->DeleteAll();
     EXPECT_EQ(RunCustomScan().back(), "ScanFailed");

@@ -192,6 +192,16 @@ extern "C" {
 #define THREAT_SCANNER_OPTION_CLEANING_FINISHED_MESSAGE 4087
 #define THREAT_SCANNER_OPTION_CLEANING_FAILED_MESSAGE 4088
 #define THREAT_SCANNER_OPTION_CLEANER_NAME 4089
+/*
+ * The user the instance's scans act for: "<uid>:<gid>" and ":<group>" for each supplementary group, in decimal (a
+ * text of any other form is THREAT_SCANNER_INVALID_ARGUMENT and changes nothing); empty, the caller's own access.
+ * With a user, what a scan opens by path, what an action changes (a deletion, the removal of a file moved to the
+ * quarantine) and what the path is looked up with are that user's access alone: what the user could not open or
+ * remove is neither scanned nor changed (SCAN_FAILED with OPEN_FAILED, or with ACTION_FAILED and NOT_PERMITTED), and
+ * a file of another owner that has other names is not taken away at all (ACTION_FAILED and NOT_PERMITTED): its other
+ * names are not the user's to change.
+ */
+#define THREAT_SCANNER_OPTION_ACTING_USER 4091
 
 /*
  * THREAT_SCANNER_OPTION_STOP_SCAN: setting 1 while a scan call runs on the instance (from the scan callback,
@@ -376,6 +386,9 @@ typedef struct _ScanCbkParams {
    started again, or no scanning process could be started): every scan meanwhile ends so, and the engine's state
    (ThreatScanner_SetStateCallback) says why. Without it, the failure cost this object alone. */
 #define THREAT_SCANNER_SCAN_FLAG_ENGINE_STOPPED 0x100000
+/* With ACTION_FAILED: the user the scan acts for (THREAT_SCANNER_OPTION_ACTING_USER) may not remove the file, or it
+   is another owner's and has other names. */
+#define THREAT_SCANNER_SCAN_FLAG_NOT_PERMITTED 0x200000
 
 /* The scan callback: the record, the action answered for it, the context given at registration. */
 typedef void (*ThreatScannerScanCallback2)(_ScanCbkParams* params, int32_t* action, void* context);

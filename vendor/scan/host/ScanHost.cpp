@@ -405,7 +405,7 @@ void TakeOwnFolder(const cl_engine* engine) {
 }
 
 // The library makes the engine's folder again when it was removed under a running engine, and this worker's with
-// it is gone (its held handle then names a folder with no links left): looked at before every scan, and made
+// it is gone (its held handle then names a folder with no links left): looked at before every message, and made
 // again where it went (a look, unlike an attempt to make it, takes no lock of the parent).
 void KeepOwnFolder() {
     if (ownFolder.empty()) return;
@@ -445,7 +445,6 @@ void RunBatch(const cl_engine* engine, Channel::Message& request) {
         const std::string_view named = reader.View();
         if (!reader.Ok() || size > EngineLimits::InMemoryLimit) Lost();
         name.assign(named);
-        KeepOwnFolder();
         scanState = ScanState{};
         scanState.teachesCache = teachesCache;
         cl_scan_options own = options;
@@ -472,12 +471,13 @@ void RunBatch(const cl_engine* engine, Channel::Message& request) {
     for (;;) {
         if (Channel::Receive(socket, request) != Channel::Receiving::Received) Lost();
         const Kind kind = Channel::Reader(request.bytes).MessageKind();
+        // Once a message: a batch's small files are read and scanned within moments of it.
+        KeepOwnFolder();
         if (kind == Kind::ScanBatch) {
             RunBatch(engine, request);
             continue;
         }
         if (kind != Kind::Scan) Lost();
-        KeepOwnFolder();
         const Outcome outcome = RunScan(engine, request);
         Flush(Writer(Kind::Done).Number(outcome.result).Number(outcome.unmapped ? 1 : 0).Number(0));
     }

@@ -18,7 +18,8 @@ namespace {
 
 const QuarantineStoreHandle* UsableStore(void* handle) {
     const auto* store = static_cast<const QuarantineStoreHandle*>(handle);
-    if (!store || store->size < sizeof(QuarantineStoreHandle) || !store->AddFileAt || !store->AddFileCopy)
+    if (!store || store->size < sizeof(QuarantineStoreHandle) || !store->AddFileAt || !store->AddFileCopy ||
+        !store->AddFileAtAs)
         return nullptr;
     return store;
 }

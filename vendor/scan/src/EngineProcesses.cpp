@@ -449,9 +449,11 @@ void EngineProcesses::Restart() {
     const std::string failure = result == THREAT_SCANNER_SUCCESS
                                     ? std::string()
                                     : "the scan engine could not be started again: " + StartFailureWords(result);
-    if (result == THREAT_SCANNER_SUCCESS || failure != Failure())
-        EngineLog::Get().Write(result == THREAT_SCANNER_SUCCESS ? EngineLog::Information : EngineLog::Error,
-                               "engine host started again. result=" + std::to_string(result));
+    if (result == THREAT_SCANNER_SUCCESS)
+        EngineLog::Get().Write(EngineLog::Information, "engine host started again");
+    else if (failure != Failure())
+        EngineLog::Get().Write(EngineLog::Error, "the engine host could not be started again: " +
+                                                     StartFailureWords(result) + ". result=" + std::to_string(result));
     SetFailure(failure);
 }
 

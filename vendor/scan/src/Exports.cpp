@@ -1,11 +1,13 @@
 // The entry points of the scan engine library, bound by name by the anti-malware engine module. Each checks its
 // arguments, turns every failure into a result code, and lets no exception cross into its C caller.
 
+#include "ActingUser.h"
 #include "CorvaneCommon/Visibility.h"
 #include "EngineHost.h"
 #include "EngineLog.h"
 #include "EngineState.h"
 #include "FileSystemHelper/OpenObject.h"
+#include "FileSystemHelper/OpensAsUser.h"
 #include "InstanceRegistry.h"
 #include "ScanSession.h"
 #include "UniqueFd.h"
@@ -178,6 +180,8 @@ CORVANE_EXPORT std::int32_t ThreatScanner_SetStringOption(CThreatScannerStruct* 
                                                           const char16_t* value) {
     return Guarded([&] {
         const std::u16string text = CopyText(value);
+        if (option == THREAT_SCANNER_OPTION_ACTING_USER && !ValidActingUser(text))
+            return THREAT_SCANNER_INVALID_ARGUMENT;
         return InstanceRegistry::Get().With(
             instance, [&](CThreatScannerStruct& target) { return target.options.SetText(option, text); });
     });
@@ -245,6 +249,8 @@ CORVANE_EXPORT std::int32_t ThreatScanner_ScanObject(CThreatScannerStruct* insta
         if (!bootSector) request.actionPath = bytes;
         ScanSession session(*instance, scan.Settings(), std::move(engine), EngineHost::Get().QuarantineStore(),
                             std::move(request));
+        // The path is walked, opened and acted on with the acting user's access.
+        const FileSystemHelper::OpensAsUser actingUser(ActingUserOf(scan.Settings().options));
 
         HeldFile file;
         std::int32_t result;
@@ -294,6 +300,8 @@ CORVANE_EXPORT std::int32_t ThreatScanner_ScanObjectByHandle(CThreatScannerStruc
         const bool named = !bytes.empty();
         ScanSession session(*instance, scan.Settings(), std::move(engine), EngineHost::Get().QuarantineStore(),
                             std::move(request));
+        // The path the actions check, the reopen and the actions themselves are the acting user's.
+        const FileSystemHelper::OpensAsUser actingUser(ActingUserOf(scan.Settings().options));
         std::int32_t result;
         if (!S_ISREG(status.st_mode)) {
             // Reading a FIFO or a device could block the caller or change the device.
@@ -321,6 +329,8 @@ CORVANE_EXPORT std::int32_t ThreatScanner_ScanObjectsByHandle(CThreatScannerStru
         if (scan.Result() != THREAT_SCANNER_SUCCESS) return scan.Result();
         std::shared_ptr<const CompiledEngine> engine = EngineHost::Get().Current();
         if (!engine) return THREAT_SCANNER_INIT_REQUIRED;
+        // Every file's path check, reopen and actions are the acting user's, as in a call of its own.
+        const FileSystemHelper::OpensAsUser actingUser(ActingUserOf(scan.Settings().options));
 
         // Each file is a session of its own, as a call of its own would make; those a batch takes are scanned
         // together once the others are done.

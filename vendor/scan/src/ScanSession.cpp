@@ -8,6 +8,7 @@
 #include "EngineLimits.h"
 #include "EngineLog.h"
 #include "EngineProcesses.h"
+#include "FileSystemHelper/OpensAsUser.h"
 #include "TimeHelper/Clock.h"
 #include "Utf16Text.h"
 #include "VendorSdk/Quarantine.h"
@@ -565,6 +566,11 @@ ScanSession::Outcome ScanSession::ActOnScannedFile(const ObjectReport& report, s
         std::int32_t flags = THREAT_SCANNER_SCAN_FLAG_ACTION_FAILED;
         if (result == QUAR_ERROR_QUOTA_REACHED) flags |= THREAT_SCANNER_SCAN_FLAG_QUARANTINE_FULL;
         if (result == QUAR_ERROR_NOT_ENOUGH_SPACE) flags |= THREAT_SCANNER_SCAN_FLAG_DISK_FULL;
+        // The file is not as it was scanned (another entry at its name, or its owner grew it during the copy).
+        if (result == QUAR_ERROR_NOT_FOUND) flags |= THREAT_SCANNER_SCAN_FLAG_OBJECT_CHANGED;
+        // The user the scan acts for may not take it away.
+        if (result == QUAR_ERROR_ACCESS_DENIED && FileSystemHelper::OpensAsUser::Active())
+            flags |= THREAT_SCANNER_SCAN_FLAG_NOT_PERMITTED;
         return failed(flags);
     };
     // The file went with an earlier action, and everything in it with the file.
@@ -585,13 +591,13 @@ ScanSession::Outcome ScanSession::ActOnScannedFile(const ObjectReport& report, s
                     return failed(THREAT_SCANNER_SCAN_FLAG_OBJECT_CHANGED);
                 case HeldFile::Removal::Failed:
                     return failed(THREAT_SCANNER_SCAN_FLAG_ACTION_FAILED);
+                case HeldFile::Removal::NotPermitted:
+                    return failed(THREAT_SCANNER_SCAN_FLAG_ACTION_FAILED | THREAT_SCANNER_SCAN_FLAG_NOT_PERMITTED);
             }
             break;
         case THREAT_SCANNER_ACTION_QUAR_MOVE: {
             if (!file->StillAt(request_.actionPath)) return failed(THREAT_SCANNER_SCAN_FLAG_OBJECT_CHANGED);
-            const std::int32_t result =
-                store_->AddFileAt(store_->context, file->Folder(), file->Name().c_str(), file->Descriptor(),
-                                  request_.originalPath.c_str(), report.threatName.c_str(), report.status);
+            const std::int32_t result = MoveToQuarantine(*file, report);
             if (result != 0) return storeFailed(result);
             disposition_ = THREAT_SCANNER_STATUS_MOVED;
             return Outcome{THREAT_SCANNER_STATUS_MOVED, 0, true};
@@ -608,6 +614,23 @@ ScanSession::Outcome ScanSession::ActOnScannedFile(const ObjectReport& report, s
         }
     }
     return failed(THREAT_SCANNER_SCAN_FLAG_ACTION_FAILED);
+}
+
+std::int32_t ScanSession::MoveToQuarantine(const HeldFile& file, const ObjectReport& report) {
+    // The acting user's identity goes on into the store, which removes the entry with it: it is this library's
+    // thread's alone.
+    const std::optional<FileSystemHelper::UserAccess> user = FileSystemHelper::OpensAsUser::Access();
+    if (!user)
+        return store_->AddFileAt(store_->context, file.Folder(), file.Name().c_str(), file.Descriptor(),
+                                 request_.originalPath.c_str(), report.threatName.c_str(), report.status);
+    QuarCaller caller{};
+    caller.size = sizeof(caller);
+    caller.uid = user->uid;
+    caller.gid = user->gid;
+    caller.groupCount = static_cast<std::uint32_t>(user->groups.size());
+    caller.groups = user->groups.data();
+    return store_->AddFileAtAs(store_->context, file.Folder(), file.Name().c_str(), file.Descriptor(),
+                               request_.originalPath.c_str(), report.threatName.c_str(), report.status, &caller);
 }
 
 HeldFile* ScanSession::File() {

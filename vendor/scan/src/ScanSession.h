@@ -147,6 +147,8 @@ class ScanSession {
     void AskForPassword(const std::u16string& name);
     Outcome Perform(const ObjectReport& report, std::int32_t action);
     Outcome ActOnScannedFile(const ObjectReport& report, std::int32_t action);
+    // The store's move of the held file, for the thread's acting user where it has one.
+    std::int32_t MoveToQuarantine(const HeldFile& file, const ObjectReport& report);
     HeldFile* File();
 
     std::u16string ParentContainers() const;

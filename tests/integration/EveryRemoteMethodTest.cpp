@@ -143,11 +143,16 @@ std::string KeyOf() {
     return Key(Method::Interface::getInterfaceName(), Method::id);
 }
 
-// The keys of the scan options' setters and getters, option by option: each takes the scan type first.
-template <class... Option>
+// The keys of the scan options' setters and getters, option by option, as the scanner's table gives them
+// (CorvaneScanner/Settings.h): each takes the scan type first.
 std::vector<std::pair<std::string, std::string>> ScanOptions() {
-    return {{KeyOf<typename Option::template Of<void(CorvaneCommon::ScanType::Enum, bool)>>(),
-             KeyOf<typename Option::template Of<bool(CorvaneCommon::ScanType::Enum)>>()}...};
+    std::vector<std::pair<std::string, std::string>> keys;
+    CorvaneCommon::Settings::ForEach(CorvaneScanner::Setting::All(), [&keys](auto row) {
+        using Row = decltype(row);
+        const char* interface = Kernel::IRpcScanner::getInterfaceName();
+        keys.emplace_back(Key(interface, Row::setId), Key(interface, Row::getId));
+    });
+    return keys;
 }
 
 // The walk's cases of each method, where the defaults would not reach the rule: root's ids, the lowering value of a
@@ -166,10 +171,7 @@ std::map<std::string, Cases> WalkArguments(const RootState& root) {
     // The scan options, per scan type: the shared quick set is an administrator's, the custom and context-menu sets
     // are the caller's own (the module keeps the context-menu set's as they are). Reading them is open: they are
     // switches, and each user reads its own.
-    for (const auto& [setter, getter] :
-         ScanOptions<Scanner::ScanArchives, Scanner::ScanEmail, Scanner::DeepScan, Scanner::ScanProcesses,
-                     Scanner::ScanCookies, Scanner::ScanRegistry, Scanner::ScanRootkits, Scanner::SmartScan,
-                     Scanner::ScanBootSectors>()) {
+    for (const auto& [setter, getter] : ScanOptions()) {
         set(setter, {{"quick", {Encode(ScanType::Quick, false), "13"}},
                      {"custom", {Encode(ScanType::Custom, false), "open"}},
                      {"menu", {Encode(ScanType::ContextMenu, false), "open", "couldn't be changed"}}});

@@ -190,16 +190,10 @@ std::map<std::string, Cases> WalkArguments(const RootState& root) {
     };
 
     using Scanner = Kernel::IRpcScanner::Method;
-    for (const std::string& key : {KeyOf<Scanner::ScanArchives::Of<void(ScanType::Enum, bool)>>(),
-                                   KeyOf<Scanner::ScanEmail::Of<void(ScanType::Enum, bool)>>(),
-                                   KeyOf<Scanner::DeepScan::Of<void(ScanType::Enum, bool)>>(),
-                                   KeyOf<Scanner::ScanProcesses::Of<void(ScanType::Enum, bool)>>(),
-                                   KeyOf<Scanner::ScanCookies::Of<void(ScanType::Enum, bool)>>(),
-                                   KeyOf<Scanner::ScanRegistry::Of<void(ScanType::Enum, bool)>>(),
-                                   KeyOf<Scanner::ScanRootkits::Of<void(ScanType::Enum, bool)>>(),
-                                   KeyOf<Scanner::SmartScan::Of<void(ScanType::Enum, bool)>>(),
-                                   KeyOf<Scanner::ScanBootSectors::Of<void(ScanType::Enum, bool)>>()})
-        both(key, ScanType::Custom);
+    // The scan options' setters, as the scanner's table gives them (CorvaneScanner/Settings.h).
+    CorvaneCommon::Settings::ForEach(CorvaneScanner::Setting::All(), [&both](auto row) {
+        both(Key(Kernel::IRpcScanner::getInterfaceName(), decltype(row)::setId), ScanType::Custom);
+    });
     set(KeyOf<Scanner::AddScanPaths>(),
         {{"", {Encode(ScanType::Custom, std::vector<std::wstring>{root.restored + L".folder"})}}});
     set(KeyOf<Scanner::DeleteScanPaths>(),
@@ -325,16 +319,10 @@ std::map<std::string, std::string> ReadArguments(const RootState& root) {
     using Scanner = Kernel::IRpcScanner::Method;
     arguments[KeyOf<Scanner::ScanPathsCount>()] = Encode(ScanType::Custom);
     arguments[KeyOf<Scanner::QueryScanPaths>()] = Encode(ScanType::Custom, first, limit);
-    for (const std::string& key :
-         {KeyOf<Scanner::ScanArchives::Of<bool(ScanType::Enum)>>(),
-          KeyOf<Scanner::ScanEmail::Of<bool(ScanType::Enum)>>(), KeyOf<Scanner::DeepScan::Of<bool(ScanType::Enum)>>(),
-          KeyOf<Scanner::ScanProcesses::Of<bool(ScanType::Enum)>>(),
-          KeyOf<Scanner::ScanCookies::Of<bool(ScanType::Enum)>>(),
-          KeyOf<Scanner::ScanRegistry::Of<bool(ScanType::Enum)>>(),
-          KeyOf<Scanner::ScanRootkits::Of<bool(ScanType::Enum)>>(),
-          KeyOf<Scanner::SmartScan::Of<bool(ScanType::Enum)>>(),
-          KeyOf<Scanner::ScanBootSectors::Of<bool(ScanType::Enum)>>()})
-        arguments[key] = Encode(ScanType::Custom);
+    // The scan options' getters, as the scanner's table gives them.
+    CorvaneCommon::Settings::ForEach(CorvaneScanner::Setting::All(), [&arguments](auto row) {
+        arguments[Key(Kernel::IRpcScanner::getInterfaceName(), decltype(row)::getId)] = Encode(ScanType::Custom);
+    });
     using History = Kernel::IRpcScannerHistory::Method;
     for (const std::string& key :
          {KeyOf<History::TotalInfectedObjectsCount>(), KeyOf<History::NonProcessedInfectedObjectsCount>(),

@@ -395,6 +395,7 @@ class SwapWalk {
             const CorvaneTestSupport::BlockedWriter writer(fifo);
             ASSERT_EQ(::link(fifo.c_str(), placed.c_str()), 0);
             EXPECT_EQ(RunProgramAsNobody({TestClient, "export", reportOfNobody_, placed.string()}), 0);
+            // A FIFO opened releases its writer at once; that it stays blocked can only be seen after a while.
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
             EXPECT_FALSE(writer.Released()) << "the export opened the FIFO at its name";
             EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(placed))) << "the report took the name";

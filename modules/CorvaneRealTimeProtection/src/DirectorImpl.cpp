@@ -574,63 +574,9 @@ boost::intrusive_ptr<IOptions> DirectorImpl<Interface>::Options() {
 }
 
 template <class Interface>
-void DirectorImpl<Interface>::SmartScan(bool enable) {
-    advanced_.SmartScan(enable);
-}
-
-template <class Interface>
-void DirectorImpl<Interface>::DeepScan(bool enable) {
-    advanced_.DeepScan(enable);
-}
-
-template <class Interface>
-void DirectorImpl<Interface>::ScanEmails(bool enable) {
-    advanced_.ScanEmails(enable);
-}
-
-template <class Interface>
-void DirectorImpl<Interface>::ScanBootSectors(bool enable) {
-    advanced_.ScanBootSectors(enable);
-}
-
-template <class Interface>
-void DirectorImpl<Interface>::ScanArchivedFiles(bool enable) {
-    advanced_.ScanArchivedFiles(enable);
-}
-
-template <class Interface>
-void DirectorImpl<Interface>::ScanAction(CorvaneAntiMalwareEngine::ScanAction::Enum action) {
-    advanced_.ScanAction(action);
-}
-
-template <class Interface>
-bool DirectorImpl<Interface>::ScanArchivedFiles() {
-    return advanced_.ScanArchivedFiles();
-}
-
-template <class Interface>
-bool DirectorImpl<Interface>::ScanEmails() {
-    return advanced_.ScanEmails();
-}
-
-template <class Interface>
-bool DirectorImpl<Interface>::DeepScan() {
-    return advanced_.DeepScan();
-}
-
-template <class Interface>
-bool DirectorImpl<Interface>::SmartScan() {
-    return advanced_.SmartScan();
-}
-
-template <class Interface>
-bool DirectorImpl<Interface>::ScanBootSectors() {
-    return advanced_.ScanBootSectors();
-}
-
-template <class Interface>
-CorvaneAntiMalwareEngine::ScanAction::Enum DirectorImpl<Interface>::ScanAction() {
-    return advanced_.ScanAction();
+const boost::intrusive_ptr<OptionsImpl>& DirectorImpl<Interface>::KeptOptions() const {
+    if (!options_) BOOST_THROW_EXCEPTION(ExceptionHelper::Exception("real-time protection's options were not made"));
+    return options_;
 }
 
 // ---- The minifilter's callbacks and the on-access road ----------------------------------------------------------

@@ -57,20 +57,24 @@ class DirectorImpl : public Interface {
 
     boost::intrusive_ptr<ISignals> Signals() override;
     boost::intrusive_ptr<IOptions> Options() override;
-    void SmartScan(bool enable) override;
-    void DeepScan(bool enable) override;
-    void ScanEmails(bool enable) override;
-    void ScanBootSectors(bool enable) override;
-    void ScanArchivedFiles(bool enable) override;
-    void ScanAction(CorvaneAntiMalwareEngine::ScanAction::Enum action) override;
     void Stop() override;
     void Join() override;
-    bool ScanArchivedFiles() override;
-    bool ScanEmails() override;
-    bool DeepScan() override;
-    bool SmartScan() override;
-    bool ScanBootSectors() override;
-    CorvaneAntiMalwareEngine::ScanAction::Enum ScanAction() override;
+
+    // Each setting of the table through the object that keeps it (its module column).
+#define CORVANE_DETAIL_RTP_DIRECTOR_SETTING(x_, setId_, setter_, getId_, getter_, type_, default_, scope_, bound_, \
+                                            who_, lock_, kernel_, announce_, words_, module_)                      \
+    type_ getter_() override { return CORVANE_DETAIL_RTP_HOLDER module_.getter_(); }                               \
+    void setter_(::CorvaneCommon::Settings::In<type_> value) override {                                            \
+        CORVANE_DETAIL_RTP_HOLDER module_.setter_(value);                                                          \
+    }
+#define CORVANE_DETAIL_RTP_HOLDER(holder_) CORVANE_DETAIL_RTP_HOLDER_##holder_
+#define CORVANE_DETAIL_RTP_HOLDER_Advanced advanced_
+#define CORVANE_DETAIL_RTP_HOLDER_Options (*KeptOptions())
+    CORVANE_REALTIMEPROTECTION_SETTINGS(CORVANE_DETAIL_RTP_DIRECTOR_SETTING, _)
+#undef CORVANE_DETAIL_RTP_HOLDER_Options
+#undef CORVANE_DETAIL_RTP_HOLDER_Advanced
+#undef CORVANE_DETAIL_RTP_HOLDER
+#undef CORVANE_DETAIL_RTP_DIRECTOR_SETTING
 
     // The minifilter's callbacks; the context is the director.
     static std::int32_t GzCbkScanObject(const GzScanRequest* request, std::uint32_t threadId, std::int32_t lowThread,
@@ -81,6 +85,8 @@ class DirectorImpl : public Interface {
     void CleaningQueueBoundsForTesting(CleaningQueue::Bounds bounds) { infectedObjects_.SetBoundsForTesting(bounds); }
 
   private:
+    // The options object, made at the start; its absence is the module's fault, thrown.
+    const boost::intrusive_ptr<OptionsImpl>& KeptOptions() const;
     void Init();
     void ValidateParameters();
     void BindNtdllFunctions();

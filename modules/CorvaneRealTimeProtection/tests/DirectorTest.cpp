@@ -545,6 +545,7 @@ class CleaningTest : public OnAccessTest {
     // cleaning thread).
     std::vector<CorvaneRealTimeProtectionHistory::RTPInfectedObject> HistoryObjects() {
         CorvaneTestSupport::PollUntil([&] { return history_->TotalRecordsCount() != 0; }, std::chrono::seconds(5));
+        // A record written twice would come right after the first; no event says none comes, so give it a moment.
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         std::vector<CorvaneRealTimeProtectionHistory::Record> records;
         history_->QueryRecords(0, 100, records);
@@ -616,6 +617,7 @@ TEST_F(CleaningTest, TwoDetectionsOfOneFileAreCleanedOneAfterTheOtherAndNeitherI
     WaitForSignals(1);
     // The second detection's cleaning, after the first's.
     CorvaneTestSupport::PollUntil([&] { return Logged(Logger::LevelDebug, cleaning) >= 2; }, std::chrono::seconds(5));
+    // A third cleaning would be the fault; no event says none comes, so give it a moment.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_FALSE(overlapped) << "two threads cleaned the file at once";
     EXPECT_EQ(Logged(Logger::LevelDebug, cleaning), 2u);
@@ -718,6 +720,7 @@ TEST_F(CleaningTest, ADetectionSwappedForAFifoBeforeItsCleaningHasNoFifoOpened) 
             },
             std::chrono::seconds(20)))
             << swap.name;
+        // A FIFO opened releases its writer at once; that it stays blocked can only be seen after a while.
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         ASSERT_TRUE(writer) << swap.name;
         EXPECT_FALSE(writer->Released()) << swap.name << ": a FIFO was opened";
@@ -753,6 +756,7 @@ TEST_F(CleaningTest, AnInfectedBootSectorIsScannedOnlyWhileSwitchedOnAndReported
     const auto submitBootSector = Bind<GzfltInjector_SubmitBootSector_t>(injector_, "GzfltInjector_SubmitBootSector");
     ASSERT_EQ(submitBootSector(disk.c_str()), 0);
     const std::wstring scanLine = L"scan boot sector. device name=" + disk.wstring();
+    // Switched off, nothing is scanned, and nothing tells of a scan that did not happen: a moment for a wrong one.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(Logged(Logger::LevelDebug, scanLine), 0u);
 
@@ -772,6 +776,7 @@ TEST_F(CleaningTest, ACleanMemberAfterAMemberTheEngineCouldNotDisinfectIsNoOutco
     EXPECT_EQ(Open(archive), 0);
     // The member and the archive itself, each reported failed; the clean member is nobody's outcome.
     WaitForSignals(2);
+    // A third signal (the clean member named an outcome) would follow at once; no event says none comes.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(WaitForSignals(2),
               (Strings{"ScanFailed 3 " + archive.string() + " [bad.txt]", "ScanFailed 3 " + archive.string() + " []"}));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "OptionRows.h"
 #include "OptionsImpl.h"
 
 #include <boost/thread/recursive_mutex.hpp>
@@ -10,36 +11,24 @@
 namespace CorvaneScanner {
 namespace Detail {
 
-// One user's custom set, stored in the options table's row of scan type 2 and that user. Nothing is cached: every
-// getter reads the row and every setter rewrites all nine switches and raises ConfigurationChanged. mutex_ is held for
-// each whole operation, signal included, so a slot may call the set again on its thread.
+// One user's custom set, stored in the options table's row of scan type 2 and that user, a column an option
+// (OptionRows.h). Nothing is cached: every getter reads the row and every setter rewrites all the options and raises
+// ConfigurationChanged. mutex_ is held for each whole operation, signal included, so a slot may call the set again on
+// its thread.
 template <class Base>
 class CustomScanOptionsImpl : public Base {
   public:
     CustomScanOptionsImpl(boost::weak_ptr<sqlitepp::session> session,
                           boost::intrusive_ptr<ScannerSignalsImpl<IScannerSignals>> signals, std::uint32_t user);
 
-    bool ScanArchives() override { return LoadOption("scan_archives"); }
-    void ScanArchives(bool value) override { SaveOption("scan_archives", value); }
-    bool ScanEmail() override { return LoadOption("scan_email"); }
-    void ScanEmail(bool value) override { SaveOption("scan_email", value); }
-    bool DeepScan() override { return LoadOption("deep_scan"); }
-    void DeepScan(bool value) override { SaveOption("deep_scan", value); }
-    bool ScanProcesses() override { return LoadOption("scan_processes"); }
-    void ScanProcesses(bool value) override { SaveOption("scan_processes", value); }
-    bool ScanCookies() override { return LoadOption("scan_cookies"); }
-    void ScanCookies(bool value) override { SaveOption("scan_cookies", value); }
-    bool ScanRegistry() override { return LoadOption("scan_registry"); }
-    void ScanRegistry(bool value) override { SaveOption("scan_registry", value); }
-    bool ScanRootkits() override { return LoadOption("scan_rootkits"); }
-    void ScanRootkits(bool value) override { SaveOption("scan_rootkits", value); }
-    bool SmartScan() override { return LoadOption("smart_scan"); }
-    void SmartScan(bool value) override { SaveOption("smart_scan", value); }
-    bool ScanBootSectors() override { return LoadOption("scan_boot_sectors"); }
-    void ScanBootSectors(bool value) override { SaveOption("scan_boot_sectors", value); }
+#define CORVANE_DETAIL_SCANNER_CUSTOM_OPTION(x_, setId_, setter_, getId_, getter_, type_, ...) \
+    type_ getter_() override { return LoadOption(ColumnsOf<Setting::getter_>().column); }      \
+    void setter_(type_ value) override { SaveOption(ColumnsOf<Setting::getter_>().column, value); }
+    CORVANE_SCANNER_SETTINGS(CORVANE_DETAIL_SCANNER_CUSTOM_OPTION, _)
+#undef CORVANE_DETAIL_SCANNER_CUSTOM_OPTION
 
   private:
-    // The column names are constants of this class, never input.
+    // The column names are the table's constants, never input.
     bool LoadOption(const char* column);
     void SaveOption(const char* column, bool value);
     bool LoadOptions(sqlitepp::session& session, std::map<std::string, bool>& options);

@@ -4,6 +4,7 @@
 #include "CorvaneScannerHistory/IReports.h"
 #include "ExceptionHelper/Exception.h"
 #include "Log.h"
+#include "PlatformHelpers/CorvaneCommon/SettingsTable.h"
 #include "StringHelper/StringHelper.h"
 
 #include <boost/exception/diagnostic_information.hpp>
@@ -192,15 +193,11 @@ void DirectorImpl<Interface>::Reset() {
     }
     SetState(State::Idle);
     const boost::intrusive_ptr<IOptions> custom = scanner_->Options(CorvaneCommon::ScanType::Custom);
-    custom->ScanArchives(false);
-    custom->ScanEmail(false);
-    custom->DeepScan(false);
-    custom->ScanProcesses(false);
-    custom->ScanCookies(false);
-    custom->ScanRegistry(false);
-    custom->ScanRootkits(false);
-    custom->SmartScan(false);
-    custom->ScanBootSectors(false);
+    // Every option of the table back to its default, each stored and announced as a change.
+    CorvaneCommon::Settings::ForEach(Setting::All(), [&custom](auto row) {
+        using Row = decltype(row);
+        Row::Write(*custom, Row::DefaultValue());
+    });
     custom->ScanPaths()->Clear();
 }
 

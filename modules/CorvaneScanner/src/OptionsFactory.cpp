@@ -67,17 +67,22 @@ std::mutex& StoreWrites() {
     throw std::runtime_error(std::string(what) + ": the scanner's store could not be opened");
 }
 
-constexpr const char* OptionColumns[] = {"scan_archives", "scan_cookies",   "scan_email",
-                                         "deep_scan",     "scan_processes", "scan_registry",
-                                         "scan_rootkits", "smart_scan",     "scan_boot_sectors"};
-
 // The custom sets' scan type in the options table; the fixed sets store nothing.
 constexpr std::int32_t CustomRow = CorvaneCommon::ScanType::Custom;
 
-constexpr const char* OptionsTable =
-    "create table if not exists options(scan_type integer, owner integer not null default 0, scan_archives integer, "
-    "scan_email integer, deep_scan integer, scan_processes integer, scan_cookies integer, scan_registry integer, "
-    "scan_rootkits integer, smart_scan integer, scan_boot_sectors integer, primary key(scan_type, owner))";
+// The options' columns joined with `separator`, each written as `before` + column + `after`.
+std::string JoinColumns(const char* before, const char* after, const char* separator) {
+    std::string text;
+    for (const std::string& column : OptionColumnNames())
+        text += (text.empty() ? "" : separator) + std::string(before) + column + after;
+    return text;
+}
+
+// The options table as the options' rows make it: the key, then a column an option in row order.
+std::string OptionsTable() {
+    return "create table if not exists options(scan_type integer, owner integer not null default 0, " +
+           JoinColumns("", " integer", ", ") + ", primary key(scan_type, owner))";
+}
 
 bool HasColumn(sqlitepp::session& session, const char* table, const char* column) {
     std::int64_t found = 0;
@@ -101,22 +106,28 @@ bool HasTable(sqlitepp::session& session, const char* table) {
 void AddOwners(sqlitepp::session& session) {
     sqlitepp::transaction transaction(session, sqlitepp::transaction::mode::immediate);
     bool changed = false;
+    // An options table of a version before some option: the option's column, empty (off until set).
+    if (HasTable(session, "options"))
+        for (const std::string& column : OptionColumnNames())
+            if (!HasColumn(session, "options", column.c_str())) {
+                session.exec("alter table options add column " + column + " integer");
+                CORVANE_SCANNER_LOG(OptionsFactoryFunction, "AddOwners", Logger::LevelInfo,
+                                    L"Stored custom options gain " << StringHelper::ToWide(column));
+            }
     if (HasTable(session, "scan_paths") && !HasColumn(session, "scan_paths", "owner")) {
         session.exec("alter table scan_paths add column owner integer not null default 0");
         changed = true;
     }
     if (HasTable(session, "options") && !HasColumn(session, "options", "owner")) {
         session.exec("alter table options rename to options_without_owner");
-        session.exec(OptionsTable);
-        session.exec(
-            "insert into options(scan_type, owner, scan_archives, scan_email, deep_scan, scan_processes, "
-            "scan_cookies, scan_registry, scan_rootkits, smart_scan, scan_boot_sectors) select scan_type, 0, "
-            "scan_archives, scan_email, deep_scan, scan_processes, scan_cookies, scan_registry, scan_rootkits, "
-            "smart_scan, scan_boot_sectors from options_without_owner");
+        session.exec(OptionsTable());
+        const std::string columns = JoinColumns("", "", ", ");
+        session.exec("insert into options(scan_type, owner, " + columns + ") select scan_type, 0, " + columns +
+                     " from options_without_owner");
         session.exec("drop table options_without_owner");
         changed = true;
     }
-    session.exec(OptionsTable);
+    session.exec(OptionsTable());
     transaction.commit();
     if (changed)
         CORVANE_SCANNER_LOG(OptionsFactoryFunction, "AddOwners", Logger::LevelInfo,
@@ -154,19 +165,15 @@ bool CustomScanOptionsImpl<Base>::LoadOption(const char* column) {
 template <class Base>
 bool CustomScanOptionsImpl<Base>::LoadOptions(sqlitepp::session& session, std::map<std::string, bool>& options) {
     try {
-        std::int64_t values[9] = {};
+        const std::vector<std::string> columns = OptionColumnNames();
+        std::vector<std::int64_t> values(columns.size());
         sqlitepp::statement statement(session);
-        statement << "select scan_archives, scan_email, deep_scan, scan_processes, scan_cookies, scan_registry, "
-                     "scan_rootkits, smart_scan, scan_boot_sectors from options where scan_type=:scan_type and "
-                     "owner=:owner",
-            sqlitepp::into(values[0]), sqlitepp::into(values[1]), sqlitepp::into(values[2]), sqlitepp::into(values[3]),
-            sqlitepp::into(values[4]), sqlitepp::into(values[5]), sqlitepp::into(values[6]), sqlitepp::into(values[7]),
-            sqlitepp::into(values[8]), sqlitepp::use(CustomRow), sqlitepp::use(owner_);
+        statement << "select " + JoinColumns("", "", ", ") +
+                         " from options where scan_type=:scan_type and owner=:owner";
+        for (std::int64_t& value : values) statement, sqlitepp::into(value);
+        statement, sqlitepp::use(CustomRow), sqlitepp::use(owner_);
         if (!statement.exec()) return false;
-        static const char* const columns[] = {"scan_archives",  "scan_email",   "deep_scan",
-                                              "scan_processes", "scan_cookies", "scan_registry",
-                                              "scan_rootkits",  "smart_scan",   "scan_boot_sectors"};
-        for (int i = 0; i < 9; ++i) options[columns[i]] = values[i] != 0;
+        for (std::size_t i = 0; i < columns.size(); ++i) options[columns[i]] = values[i] != 0;
         return true;
     } catch (const std::exception& error) {
         CORVANE_SCANNER_LOG(CustomOptionsFunction, "LoadOptions", Logger::LevelInfo,
@@ -186,20 +193,15 @@ void CustomScanOptionsImpl<Base>::SaveOption(const char* column, bool value) {
     try {
         std::map<std::string, bool> options;
         if (!LoadOptions(*session, options))
-            for (const char* name : OptionColumns) options[name] = false;
+            for (const std::string& name : OptionColumnNames()) options[name] = false;
         options[column] = value;
 
         std::unique_lock<std::mutex> writing(StoreWrites());
         sqlitepp::statement statement(*session);
-        statement << "insert or replace into options(scan_type, owner, scan_archives, scan_email, deep_scan, "
-                     "scan_processes, scan_cookies, scan_registry, scan_rootkits, smart_scan, scan_boot_sectors) "
-                     "values(:scan_type, :owner, :scan_archives, :scan_email, :deep_scan, :scan_processes, "
-                     ":scan_cookies, :scan_registry, :scan_rootkits, :smart_scan, :scan_bootsectors)",
-            sqlitepp::use(CustomRow), sqlitepp::use(owner_), sqlitepp::use(options["scan_archives"]),
-            sqlitepp::use(options["scan_email"]), sqlitepp::use(options["deep_scan"]),
-            sqlitepp::use(options["scan_processes"]), sqlitepp::use(options["scan_cookies"]),
-            sqlitepp::use(options["scan_registry"]), sqlitepp::use(options["scan_rootkits"]),
-            sqlitepp::use(options["smart_scan"]), sqlitepp::use(options["scan_boot_sectors"]);
+        statement << "insert or replace into options(scan_type, owner, " + JoinColumns("", "", ", ") +
+                         ") values(:scan_type, :owner, " + JoinColumns(":", "", ", ") + ")",
+            sqlitepp::use(CustomRow), sqlitepp::use(owner_);
+        for (const std::string& name : OptionColumnNames()) statement, sqlitepp::use(options[name]);
         statement.exec();
         statement.finalize();
         writing.unlock();

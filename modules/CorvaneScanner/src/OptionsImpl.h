@@ -3,6 +3,7 @@
 #include "CorvaneCommon/ScanType.h"
 #include "CorvaneScanner/IOptions.h"
 #include "CorvaneScanner/IScanPaths.h"
+#include "OptionRows.h"
 #include "ScannerSignalsImpl.h"
 
 #include <boost/intrusive_ptr.hpp>
@@ -38,54 +39,27 @@ class OptionsImpl : public Interface {
     boost::intrusive_ptr<IScanPaths> scanPaths_;
 };
 
-// The switches of a set that is fixed in code.
-struct FixedOptionValues {
-    bool scanArchives;
-    bool scanEmail;
-    bool deepScan;
-    bool scanProcesses;
-    bool scanCookies;
-    bool scanRegistry;
-    bool scanRootkits;
-    bool smartScan;
-    bool scanBootSectors;
-};
-
-// A set fixed in code: the getters answer the values without any lock or database access, and every setter
-// throws the set's message; nothing is stored and nothing is signalled.
+// A set fixed in code: the getters answer the set's values of the options' rows (OptionRows.h) without any lock or
+// database access, and every setter throws the set's message; nothing is stored and nothing is signalled.
 template <class Base>
 class FixedScanOptionsImpl : public Base {
   public:
     FixedScanOptionsImpl(boost::weak_ptr<sqlitepp::session> session,
                          boost::intrusive_ptr<ScannerSignalsImpl<IScannerSignals>> signals,
-                         CorvaneCommon::ScanType::Enum scanType, const FixedOptionValues& values, const char* refusal,
+                         CorvaneCommon::ScanType::Enum scanType, const char* refusal,
                          std::optional<std::uint32_t> user = std::nullopt)
-        : Base(std::move(session), std::move(signals), scanType, user), values_(values), refusal_(refusal) {}
+        : Base(std::move(session), std::move(signals), scanType, user), refusal_(refusal) {}
 
-    bool ScanArchives() override { return values_.scanArchives; }
-    void ScanArchives(bool) override { Throw(); }
-    bool ScanEmail() override { return values_.scanEmail; }
-    void ScanEmail(bool) override { Throw(); }
-    bool DeepScan() override { return values_.deepScan; }
-    void DeepScan(bool) override { Throw(); }
-    bool ScanProcesses() override { return values_.scanProcesses; }
-    void ScanProcesses(bool) override { Throw(); }
-    bool ScanCookies() override { return values_.scanCookies; }
-    void ScanCookies(bool) override { Throw(); }
-    bool ScanRegistry() override { return values_.scanRegistry; }
-    void ScanRegistry(bool) override { Throw(); }
-    bool ScanRootkits() override { return values_.scanRootkits; }
-    void ScanRootkits(bool) override { Throw(); }
-    bool SmartScan() override { return values_.smartScan; }
-    void SmartScan(bool) override { Throw(); }
-    bool ScanBootSectors() override { return values_.scanBootSectors; }
-    void ScanBootSectors(bool) override { Throw(); }
+#define CORVANE_DETAIL_SCANNER_FIXED_OPTION(x_, setId_, setter_, getId_, getter_, type_, ...) \
+    type_ getter_() override { return FixedValue<Setting::getter_>(this->scanType_); }        \
+    void setter_(type_) override { Throw(); }
+    CORVANE_SCANNER_SETTINGS(CORVANE_DETAIL_SCANNER_FIXED_OPTION, _)
+#undef CORVANE_DETAIL_SCANNER_FIXED_OPTION
 
   protected:
     [[noreturn]] void Throw() const;
 
   private:
-    const FixedOptionValues values_;
     const char* const refusal_;
 };
 
@@ -95,7 +69,6 @@ class QuickScanOptionsImpl : public FixedScanOptionsImpl<Base> {
     QuickScanOptionsImpl(boost::weak_ptr<sqlitepp::session> session,
                          boost::intrusive_ptr<ScannerSignalsImpl<IScannerSignals>> signals)
         : FixedScanOptionsImpl<Base>(std::move(session), std::move(signals), CorvaneCommon::ScanType::Quick,
-                                     FixedOptionValues{true, false, false, true, true, true, false, true, false},
                                      "Quick scan options couldn't be changed") {}
 };
 
@@ -105,7 +78,6 @@ class FullScanOptionsImpl : public FixedScanOptionsImpl<Base> {
     FullScanOptionsImpl(boost::weak_ptr<sqlitepp::session> session,
                         boost::intrusive_ptr<ScannerSignalsImpl<IScannerSignals>> signals)
         : FixedScanOptionsImpl<Base>(std::move(session), std::move(signals), CorvaneCommon::ScanType::Full,
-                                     FixedOptionValues{true, false, false, true, true, true, true, true, true},
                                      "Full scan options couldn't be changed") {}
 };
 
@@ -115,7 +87,6 @@ class ContextMenuScanOptionsImpl : public FixedScanOptionsImpl<Base> {
     ContextMenuScanOptionsImpl(boost::weak_ptr<sqlitepp::session> session,
                                boost::intrusive_ptr<ScannerSignalsImpl<IScannerSignals>> signals, std::uint32_t user)
         : FixedScanOptionsImpl<Base>(std::move(session), std::move(signals), CorvaneCommon::ScanType::ContextMenu,
-                                     FixedOptionValues{true, false, true, false, false, false, false, true, false},
                                      "Context menu scan options couldn't be changed", user) {}
 };
 

@@ -13,6 +13,7 @@
 #include "ListedFiles.h"
 #include "Log.h"
 #include "Logger/LinesOnBehalf.h"
+#include "OptionRows.h"
 #include "PathHelpers.h"
 #include "PlatformHelpers/CorvaneCommon/DataFolderReserve.h"
 #include "PlatformHelpers/DigitalSignatureHelper/MakerSignature.h"
@@ -848,9 +849,7 @@ void ScannerImpl<Interface>::RefuseNothingToScan(const Context& context) {
     if (context.scan_type_ != ScanType::Custom && context.scan_type_ != ScanType::ContextMenu) return;
     if (!context.paths_.empty() || context.not_scanned_.empty()) return;
     const boost::intrusive_ptr<IOptions> options = Options(context.scan_type_);
-    const bool wholeMachine = !context.caller_ && (options->ScanProcesses() || options->ScanRegistry() ||
-                                                   options->ScanCookies() || options->ScanBootSectors());
-    if (wholeMachine) return;
+    if (!context.caller_ && ScansWholeMachine(*options)) return;
     std::string reason = "nothing of what it was asked to scan can be scanned:";
     for (const CorvaneScannerHistory::PathNotScanned& path : context.not_scanned_) {
         reason += (&path == &context.not_scanned_.front() ? " " : "; ") + Narrow(path.path) + " ";

@@ -371,13 +371,14 @@ TEST(OptionsMigrationTest, RowsOfAStoreWithoutOwnersBecomeRoots) {
 // A store written before the sets had owners, as the test writes it: root's custom path and options, with the
 // options table's columns as given.
 void WriteStoreWithoutOwners(const boost::filesystem::path& path, const std::string& optionColumns,
-                             const std::string& optionValues) {
+                             const std::string& optionValues, const std::string& more = std::string()) {
     boost::filesystem::create_directories(path.parent_path());
     sqlitepp::session old(path.string());
     old.exec("create table scan_paths(id integer primary key, scan_type integer, path text)");
     old.exec("insert into scan_paths values(null, 2, '/srv/old-custom')");
     old.exec("create table options(scan_type integer primary key, " + optionColumns + ")");
     old.exec("insert into options values(2, " + optionValues + ")");
+    if (!more.empty()) old.exec(more);
 }
 
 // The store's tables and columns, and its rows as text, read beside the module.
@@ -404,31 +405,29 @@ std::vector<std::string> StoreContent(const boost::filesystem::path& path) {
 // made before the one that failed), the module still answers, and a path the store cannot take is refused to its
 // caller, not answered as added. Made when what stopped it is gone, at the next start.
 TEST(OptionsMigrationTest, AMigrationThatFailsLeavesTheStoreAsItWasAndTheNextStartMakesIt) {
+    const std::string columns =
+        "scan_archives integer, scan_email integer, deep_scan integer, scan_processes integer, scan_cookies integer, "
+        "scan_registry integer, scan_rootkits integer, smart_scan integer, scan_boot_sectors integer";
     const struct {
         const char* name;
-        std::string columns;
-        std::string values;
+        std::string more;
         bool heldByAnotherProgram;
     } cases[] = {
-        // Its copy step names a column the table lacks: it fails after the earlier steps changed the store.
-        {"an options table of a version before boot-sector scans",
-         "scan_archives integer, scan_email integer, deep_scan integer, scan_processes integer, scan_cookies integer, "
-         "scan_registry integer, scan_rootkits integer, smart_scan integer",
-         "1, 0, 1, 0, 0, 0, 0, 1", false},
+        // Its rename of the options table meets the table an earlier step would make: it fails after the scan paths'
+        // step changed the store.
+        {"a store with the options table's old copy left in it",
+         "create table options_without_owner(scan_type integer primary key)", false},
         // It cannot begin while another program holds the store.
-        {"a store another program holds",
-         "scan_archives integer, scan_email integer, deep_scan integer, scan_processes integer, scan_cookies integer, "
-         "scan_registry integer, scan_rootkits integer, smart_scan integer, scan_boot_sectors integer",
-         "1, 0, 1, 0, 0, 0, 0, 1, 0", true},
+        {"a store another program holds", "", true},
     };
     for (const auto& sample : cases) {
         const CorvaneTestSupport::TemporaryFolder folder;
         const CorvaneTestSupport::ScopedEnvironment appdata("CORVANE_COMMON_APPDATA",
                                                             (folder.Path() / "appdata").string());
         const boost::filesystem::path path = CorvaneScanner::Detail::OptionsFactory::DatabasePath();
-        WriteStoreWithoutOwners(path, sample.columns, sample.values);
+        WriteStoreWithoutOwners(path, columns, "1, 0, 1, 0, 0, 0, 0, 1, 0", sample.more);
         const std::vector<std::string> before = StoreContent(path);
-        ASSERT_EQ(before.size(), 4u) << sample.name;
+        ASSERT_EQ(before.size(), sample.more.empty() ? 4u : 5u) << sample.name;
         {
             std::optional<sqlitepp::session> holder;
             if (sample.heldByAnotherProgram) {
@@ -454,6 +453,31 @@ TEST(OptionsMigrationTest, AMigrationThatFailsLeavesTheStoreAsItWasAndTheNextSta
         EXPECT_EQ(rows[0].Path, L"/srv/old-custom") << sample.name;
         EXPECT_TRUE(factory.Query(ScanType::Custom)->DeepScan()) << sample.name;
     }
+}
+
+// A store of a version before an option (here the boot-sector scan, whose column it lacks) gains the option's
+// column, off until set, and keeps the options it had: the migration is the table's, whatever option is new.
+TEST(OptionsMigrationTest, AStoreFromBeforeAnOptionGainsItsColumnAndKeepsTheRest) {
+    const CorvaneTestSupport::TemporaryFolder folder;
+    const CorvaneTestSupport::ScopedEnvironment appdata("CORVANE_COMMON_APPDATA", (folder.Path() / "appdata").string());
+    const boost::filesystem::path path = CorvaneScanner::Detail::OptionsFactory::DatabasePath();
+    WriteStoreWithoutOwners(path,
+                            "scan_archives integer, scan_email integer, deep_scan integer, scan_processes integer, "
+                            "scan_cookies integer, scan_registry integer, scan_rootkits integer, smart_scan integer",
+                            "1, 0, 1, 0, 0, 0, 0, 1");
+    const auto signals = DllHelper::Create<Signals>();
+    CorvaneScanner::Detail::OptionsFactory factory(signals);
+    const auto custom = factory.Query(ScanType::Custom);
+    EXPECT_TRUE(custom->ScanArchives());
+    EXPECT_TRUE(custom->DeepScan());
+    EXPECT_FALSE(custom->ScanBootSectors());
+    custom->ScanBootSectors(true);
+    EXPECT_TRUE(custom->ScanBootSectors());
+    EXPECT_TRUE(custom->SmartScan());
+    std::vector<ScanPath> rows;
+    custom->ScanPaths()->Query(0, 100, rows);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].Path, L"/srv/old-custom");
 }
 
 // Without a store the reads answer their defaults and every change is refused with the reason, announcing nothing.

@@ -33,7 +33,8 @@ template <class Object, class Signal>
 void Reattach(const boost::shared_ptr<Object>& object, bool moduleExists) {
     if (!object) return;
     object->AttachSignals();
-    object->EmitSignalIf([moduleExists](RcfClient<Signal>& client) { client.Initialized(RCF::Oneway, moduleExists); });
+    object->template Emit<typename Signal::Method::Initialized>(
+        [moduleExists](RcfClient<Signal>& client) { client.Initialized(RCF::Oneway, moduleExists); });
 }
 
 }  // namespace

@@ -49,6 +49,7 @@
 #include "CorvaneServiceKernel/ScannerHistoryInfectedObject.h"
 #include "CorvaneServiceKernel/ScannerHistoryReport.h"
 #include "CorvaneServiceKernel/ScannerProgress.h"
+#include "CorvaneServiceKernel/ScannerSchedule.h"
 #include "CorvaneServiceKernel/WhiteListElement.h"
 #include "CorvaneServiceKernel/Zone.h"
 #include "Logger/ILogger.h"
@@ -192,6 +193,9 @@ auto WireFields(const Kernel::Rule& r) {
                     r.RemotePorts, r.Process);
 }
 auto WireFields(const Kernel::Adapter& r) { return std::tie(r.Name, r.FriendlyName, r.Description); }
+auto WireFields(const Kernel::ScannerSchedule& r) {
+    return std::tie(r.Initialized, r.Enabled, r.Period, r.ScanType, r.ScanTime, r.WeekDays, r.MonthDays);
+}
 auto WireFields(const History::Record& r) { return std::tie(r.Id, r.Type, r.Time, r.ObjectId); }
 auto WireFields(const History::RTPInfectedObject& r) {
     return std::tie(r.Id, r.InnerObject, r.ObjectPath, r.ObjectStatus, r.ObjectType, r.ParentContainers, r.ScanAction,
@@ -491,6 +495,19 @@ Kernel::Adapter Sample() {
 }
 
 template <>
+Kernel::ScannerSchedule Sample() {
+    Kernel::ScannerSchedule r;
+    r.Initialized = true;
+    r.Enabled = true;
+    r.Period = CorvaneScannerScheduler::Period::Monthly;
+    r.ScanType = CorvaneCommon::ScanType::Full;
+    r.ScanTime = "20260105T213000";
+    r.WeekDays = {1, 1};
+    r.MonthDays = {1};
+    return r;
+}
+
+template <>
 History::Record Sample() {
     History::Record r;
     r.Id = -3;
@@ -637,7 +654,7 @@ using AllRecords =
                      Kernel::QuarantineRecord, Kernel::DefinitionsUpdaterProgress, CorvaneScanner::ScanPath,
                      CorvaneIgnoreList::ExcludePath, CorvaneIgnoreList::ExcludeExtension, Kernel::Network,
                      Kernel::PortRange, Kernel::Process, Kernel::Zone, Kernel::Profile, Kernel::Rule, Kernel::Adapter,
-                     History::Record, History::RTPInfectedObject, History::AvcEngineExploit,
+                     Kernel::ScannerSchedule, History::Record, History::RTPInfectedObject, History::AvcEngineExploit,
                      History::AvcEngineInfectedProcess, Kernel::ParentalControlPreset,
                      CorvaneParentalControl::ExcludeUrl, Kernel::WhiteListElement, Kernel::Notice, Kernel::Promo,
                      Kernel::Feedback, Kernel::InstallerComponent, Kernel::Incompatible>;
@@ -760,6 +777,9 @@ INSTANTIATE_TEST_SUITE_P(
         DefaultCase{"Rule", EncodeDefault<Kernel::Rule>(),
                     Bytes().I32(0).U32(0).I32(3).I32(3).Text("").U32(0).U32(0).U32(0).Text("")},
         DefaultCase{"Adapter", EncodeDefault<Kernel::Adapter>(), Bytes().Text("").Text("").Text("")},
+        // Not initialised: daily, quick, no time and no day, as the parts' methods answer without the scheduler.
+        DefaultCase{"ScannerSchedule", EncodeDefault<Kernel::ScannerSchedule>(),
+                    Bytes().Bool(false).Bool(false).I32(0).I32(0).Text("").U32(0).U32(0)},
         DefaultCase{"Record", EncodeDefault<History::Record>(), Bytes().I32(0).I32(2).Text("").I32(0)},
         // One detection, no summary, no reason it was not cleaned, a name of the service's own namespace.
         DefaultCase{"RTPInfectedObject", EncodeDefault<History::RTPInfectedObject>(),

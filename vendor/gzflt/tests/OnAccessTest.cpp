@@ -283,6 +283,7 @@ std::int32_t WriteDuringTheFirstScan(const GzScanRequest* request, std::uint32_t
     const int writer = ::open(changingFile.c_str(), O_WRONLY | O_CLOEXEC);
     if (writer < 0 || ::pwrite(writer, "infected", 8, 0) != 8) std::abort();
     ::close(writer);
+    // The verdict comes a moment after the write, as from a slower engine: the pace the test sets.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     return GZFLT_VERDICT_ALLOW;
 }
@@ -290,6 +291,7 @@ std::int32_t WriteDuringTheFirstScan(const GzScanRequest* request, std::uint32_t
 int AWriteDuringTheScanIsNotCoveredByTheVerdict(const std::string& folder) {
     changingFile = folder + "/changing";
     Write(changingFile, "clean content of some length");
+    // The change time the rule reads is the file system's own clock, not one the test can move.
     std::this_thread::sleep_for(std::chrono::milliseconds(2100));
     Watching watching(&WriteDuringTheFirstScan);
     if (!watching.Started()) return 10;

@@ -8,6 +8,7 @@
 #include "CorvaneNetworkProtection/IProfile.h"
 #include "CorvaneNetworkProtection/IRule.h"
 #include "CorvaneNetworkProtection/ISignals.h"
+#include "CorvaneNetworkProtection/Settings.h"
 #include "DllHelper/DllObject.h"
 
 #include <boost/intrusive_ptr.hpp>
@@ -24,16 +25,8 @@ namespace CorvaneNetworkProtection {
 class CORVANE_VISIBLE IDirector : public DllHelper::IDllObject {
   public:
     virtual boost::intrusive_ptr<ISignals> Signals() = 0;
-    virtual void Enable(bool enable) = 0;
-    virtual bool Enabled() = 0;
-    virtual CorvaneNetworkProtection::Action::Enum DefaultAction() = 0;
-    virtual void DefaultAction(CorvaneNetworkProtection::Action::Enum action) = 0;
-    virtual void EnableMonitorProcessChanges(bool enable) = 0;
-    virtual bool EnabledMonitorProcessChanges() = 0;
-    virtual void EnableIsc(bool enable) = 0;
-    virtual bool EnabledIsc() = 0;
-    virtual void EnableBlockPortScans(bool enable) = 0;
-    virtual bool EnabledBlockPortScans() = 0;
+    // The settings of CorvaneNetworkProtection/Settings.h, a getter and a setter each, in row order.
+    CORVANE_NETWORKPROTECTION_SETTINGS(CORVANE_SETTING_VIRTUALS, _)
     // Appends the adapters from the first index on; a limit of 0 means all of them.
     virtual void QueryAdapters(std::int32_t first, std::int32_t limit,
                                std::vector<boost::intrusive_ptr<IAdapter>>& adapters) = 0;

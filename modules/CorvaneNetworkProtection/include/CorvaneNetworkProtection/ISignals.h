@@ -2,6 +2,7 @@
 
 #include "CorvaneCommon/Visibility.h"
 #include "CorvaneNetworkProtection/Action.h"
+#include "CorvaneNetworkProtection/Settings.h"
 #include "DllHelper/DllObject.h"
 
 #include <boost/function.hpp>
@@ -16,15 +17,8 @@ namespace CorvaneNetworkProtection {
 // thread that made the change; adapter changes and pending rules fire on the firewall core's own threads.
 class CORVANE_VISIBLE ISignals : public DllHelper::IDllObject {
   public:
-    // Fired with the new state when the firewall is switched on or off.
-    virtual boost::signals2::connection Enabled(const boost::function<void(bool)>& handler) = 0;
-
-    // The operations the kernel called first keep their places; the others follow them.
-    virtual boost::signals2::connection DefaultActionChanged(
-        const boost::function<void(CorvaneNetworkProtection::Action::Enum action)>& handler) = 0;
-    virtual boost::signals2::connection MonitorProcessChangesEnabled(const boost::function<void(bool)>& handler) = 0;
-    virtual boost::signals2::connection IscEnabled(const boost::function<void(bool)>& handler) = 0;
-    virtual boost::signals2::connection BlockPortScansEnabled(const boost::function<void(bool)>& handler) = 0;
+    // Each setting's (CorvaneNetworkProtection/Settings.h), named after its Announce, with the new value.
+    CORVANE_NETWORKPROTECTION_SETTINGS(CORVANE_SETTING_SIGNALS, _)
     // The system's network adapters changed.
     virtual boost::signals2::connection AdapterChanged(const boost::function<void()>& handler) = 0;
     // The profile of the adapter of that name was stored.

@@ -2,6 +2,7 @@
 
 #include "CorvaneAntiMalwareEngine/ScanAction.h"
 #include "CorvaneCommon/Visibility.h"
+#include "CorvaneRealTimeProtection/Settings.h"
 #include "DllHelper/DllObject.h"
 
 #include <boost/filesystem/path.hpp>
@@ -20,9 +21,6 @@ class CORVANE_VISIBLE ISignals : public DllHelper::IDllObject {
     // A detection's file and its inner object (empty for the file itself).
     typedef boost::function<void(const boost::filesystem::path& file, const std::wstring& innerObject)> ThreatHandler;
 
-    // Fired with the new state when protection is switched on or off, on the thread that applies the change.
-    virtual boost::signals2::connection Enabled(const boost::function<void(bool)>& handler) = 0;
-    virtual boost::signals2::connection ScanNetworkFiles(const boost::function<void(bool)>& handler) = 0;
     virtual boost::signals2::connection ThreatQuarantined(const ThreatHandler& handler) = 0;
     virtual boost::signals2::connection ThreatDisinfected(const ThreatHandler& handler) = 0;
     virtual boost::signals2::connection ThreatDeleted(const ThreatHandler& handler) = 0;
@@ -39,15 +37,9 @@ class CORVANE_VISIBLE ISignals : public DllHelper::IDllObject {
         const boost::function<void(CorvaneAntiMalwareEngine::ScanAction::Enum action,
                                    const boost::filesystem::path& file, const std::wstring& innerObject,
                                    std::uint32_t owner)>& handler) = 0;
-    virtual boost::signals2::connection ScanArchivedFiles(const boost::function<void(bool)>& handler) = 0;
-    virtual boost::signals2::connection ScanEmails(const boost::function<void(bool)>& handler) = 0;
-    virtual boost::signals2::connection DeepScan(const boost::function<void(bool)>& handler) = 0;
-    virtual boost::signals2::connection SmartScan(const boost::function<void(bool)>& handler) = 0;
-    virtual boost::signals2::connection ScanBootSectors(const boost::function<void(bool)>& handler) = 0;
-    virtual boost::signals2::connection ScanActionChanged(
-        const boost::function<void(CorvaneAntiMalwareEngine::ScanAction::Enum action)>& handler) = 0;
-    virtual boost::signals2::connection FileSizeLimit(const boost::function<void(bool)>& handler) = 0;
-    virtual boost::signals2::connection MaxFileSize(const boost::function<void(std::uint64_t)>& handler) = 0;
+    // Each setting's (CorvaneRealTimeProtection/Settings.h), named after its Announce, with the new value, on the
+    // thread that applies the change.
+    CORVANE_REALTIMEPROTECTION_SETTINGS(CORVANE_SETTING_SIGNALS, _)
 };
 
 }  // namespace CorvaneRealTimeProtection

@@ -73,12 +73,12 @@ class ScanAutomatedTest : public ScanPageTest {
     NamedPage& PinPage() {
         return dynamic_cast<NamedPage&>(*application_->GetChild(CorvaneDesktop::View::Application::PinValidation));
     }
-    // The scheduler's methods called, in order, but for those the connection itself calls and the page never
-    // does (Identify, Initialized, Enable, Enabled).
+    // The scheduler's methods called, in order, but for those the connection itself and the scan page call and this
+    // page never does (Identify, Initialized, Enable, Enabled, the scan page's whole schedule).
     std::vector<std::int32_t> SchedulerCalls() {
         std::vector<std::int32_t> ids;
-        const std::vector<std::int32_t> connection =
-            Ids<Scheduler::Identify, Scheduler::Initialized, Scheduler::Enable, Scheduler::Enabled>();
+        const std::vector<std::int32_t> connection = Ids<Scheduler::Identify, Scheduler::Initialized, Scheduler::Enable,
+                                                         Scheduler::Enabled, Scheduler::QuerySchedule>();
         for (const FakeService::Record& record : fake_->Records())
             if (record.Is<IRpcScannerScheduler>(record.methodId) &&
                 std::find(connection.begin(), connection.end(), record.methodId) == connection.end())

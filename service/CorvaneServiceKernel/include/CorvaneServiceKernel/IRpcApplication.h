@@ -56,23 +56,21 @@ inline constexpr char OwnProgramsOnly[] = "everyone; reaches only the caller's o
     R(8, CallerIsAdministrator, ReadsCallers, Everyone, Direct, (), NoQuota, "everyone")
 // clang-format on
 
-// The callbacks of `IRpcApplicationSignal`, one M##_V<n>(id, Name, arguments) each: the declaration below and the
-// programs' callback objects are both made from this list (CallBackList.h).
-// Who gets them: ShowPageRequest, ShowLightboxRequest and Restore the programs of the user who asked for them; Close
-// and RequestLocaleChange every program (the service going away, the machine's language). The kernel README, "Who each
-// callback reaches", says why.
+// The callbacks of `IRpcApplicationSignal`, one M##_V<n>(id, Name, Audience, arguments) each (CallBackList.h): the
+// declaration below, who receives each callback and the programs' callback objects are made from this list.
 // clang-format off
 #define CORVANE_SIGNAL_METHODS_Application(M) \
-    M##_V1(0, Restore, const std::wstring&) \
-    M##_V0(1, Close) \
-    M##_V1(2, RequestLocaleChange, std::uint64_t) \
-    M##_V1(3, ShowPageRequest, ::CorvaneServiceKernel::Page::Enum) \
-    M##_V2(4, ShowLightboxRequest, ::CorvaneServiceKernel::Lightbox::Enum, bool)
+    M##_V1(0, Restore, Requesters, const std::wstring&) \
+    M##_V0(1, Close, Everyone) \
+    M##_V1(2, RequestLocaleChange, Everyone, std::uint64_t) \
+    M##_V1(3, ShowPageRequest, Requesters, ::CorvaneServiceKernel::Page::Enum) \
+    M##_V2(4, ShowLightboxRequest, Requesters, ::CorvaneServiceKernel::Lightbox::Enum, bool)
 // clang-format on
 
 RCF_BEGIN(IRpcApplicationSignal, "IRpcApplicationSignal")
 CORVANE_SIGNAL_METHODS(Application, RCF_METHOD)
 RCF_END(IRpcApplicationSignal)
+CORVANE_SIGNAL_AUDIENCES(Application)
 
 template <>
 inline std::wstring PipeName<IRpcApplication>() {

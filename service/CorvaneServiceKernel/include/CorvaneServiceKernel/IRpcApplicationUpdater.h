@@ -29,18 +29,17 @@ RCF_END(IRpcApplicationUpdater)
     R(2, IsNewVersionAvailable, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone")
 // clang-format on
 
-// The callbacks of `IRpcApplicationUpdaterSignal`, one M##_V<n>(id, Name, arguments) each: the declaration below and
-// the programs' callback objects are both made from this list (CallBackList.h).
-// Who gets it: every program (the installed version is the machine's). The kernel README, "Who each callback reaches",
-// says why.
+// The callbacks of `IRpcApplicationUpdaterSignal`, one M##_V<n>(id, Name, Audience, arguments) each (CallBackList.h):
+// the declaration below, who receives each callback and the programs' callback objects are made from this list.
 // clang-format off
 #define CORVANE_SIGNAL_METHODS_ApplicationUpdater(M) \
-    M##_V3(0, NewVersionAvailable, const std::vector<InstallerComponent>&, const std::wstring&, bool)
+    M##_V3(0, NewVersionAvailable, Everyone, const std::vector<InstallerComponent>&, const std::wstring&, bool)
 // clang-format on
 
 RCF_BEGIN(IRpcApplicationUpdaterSignal, "IRpcApplicationUpdaterSignal")
 CORVANE_SIGNAL_METHODS(ApplicationUpdater, RCF_METHOD)
 RCF_END(IRpcApplicationUpdaterSignal)
+CORVANE_SIGNAL_AUDIENCES(ApplicationUpdater)
 
 template <>
 inline std::wstring PipeName<IRpcApplicationUpdater>() {

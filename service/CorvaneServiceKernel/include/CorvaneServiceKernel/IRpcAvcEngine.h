@@ -33,21 +33,20 @@ RCF_END(IRpcAvcEngine)
     R(4, Enabled, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone")
 // clang-format on
 
-// The callbacks of `IRpcAvcEngineSignal`, one M##_V<n>(id, Name, arguments) each: the declaration below and the
-// programs' callback objects are both made from this list (CallBackList.h).
-// Who gets them: Initialized and Enabled every program (a machine-wide switch); ExploitAlert and InfectedProcessKilled
-// the programs whose user may be shown the program's file. The kernel README, "Who each callback reaches", says why.
+// The callbacks of `IRpcAvcEngineSignal`, one M##_V<n>(id, Name, Audience, arguments) each (CallBackList.h): the
+// declaration below, who receives each callback and the programs' callback objects are made from this list.
 // clang-format off
 #define CORVANE_SIGNAL_METHODS_AvcEngine(M) \
-    M##_V1(0, Enabled, bool) \
-    M##_V7(1, ExploitAlert, const std::wstring&, const std::wstring&, const std::wstring&, const std::wstring&, bool, bool, CorvaneAvcEngine::ExploitAction::Enum) \
-    M##_V2(2, InfectedProcessKilled, std::uint32_t, const std::wstring&) \
-    M##_V1(3, Initialized, bool)
+    M##_V1(0, Enabled, Everyone, bool) \
+    M##_V7(1, ExploitAlert, OwnerAndAdministrators, const std::wstring&, const std::wstring&, const std::wstring&, const std::wstring&, bool, bool, CorvaneAvcEngine::ExploitAction::Enum) \
+    M##_V2(2, InfectedProcessKilled, OwnerAndAdministrators, std::uint32_t, const std::wstring&) \
+    M##_V1(3, Initialized, Everyone, bool)
 // clang-format on
 
 RCF_BEGIN(IRpcAvcEngineSignal, "IRpcAvcEngineSignal")
 CORVANE_SIGNAL_METHODS(AvcEngine, RCF_METHOD)
 RCF_END(IRpcAvcEngineSignal)
+CORVANE_SIGNAL_AUDIENCES(AvcEngine)
 
 template <>
 inline std::wstring PipeName<IRpcAvcEngine>() {

@@ -36,25 +36,24 @@ RCF_END(IRpcDefinitionsUpdater)
     R(5, Progress, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone")
 // clang-format on
 
-// The callbacks of `IRpcDefinitionsUpdaterSignal`, one M##_V<n>(id, Name, arguments) each: the declaration below and
-// the programs' callback objects are both made from this list (CallBackList.h).
-// Who gets them: every program (the machine's definitions, one update for all). The kernel README, "Who each callback
-// reaches", says why.
+// The callbacks of `IRpcDefinitionsUpdaterSignal`, one M##_V<n>(id, Name, Audience, arguments) each (CallBackList.h):
+// the declaration below, who receives each callback and the programs' callback objects are made from this list.
 // clang-format off
 #define CORVANE_SIGNAL_METHODS_DefinitionsUpdater(M) \
-    M##_V0(0, NoUpdate) \
-    M##_V1(1, Started, CorvaneDefinitionsUpdater::Mode::Enum) \
-    M##_V0(2, Busy) \
-    M##_V0(3, Stopped) \
-    M##_V1(4, Downloading, const DefinitionsUpdaterProgress&) \
-    M##_V0(5, Applying) \
-    M##_V0(6, Failed) \
-    M##_V0(7, Done)
+    M##_V0(0, NoUpdate, Everyone) \
+    M##_V1(1, Started, Everyone, CorvaneDefinitionsUpdater::Mode::Enum) \
+    M##_V0(2, Busy, Everyone) \
+    M##_V0(3, Stopped, Everyone) \
+    M##_V1(4, Downloading, Everyone, const DefinitionsUpdaterProgress&) \
+    M##_V0(5, Applying, Everyone) \
+    M##_V0(6, Failed, Everyone) \
+    M##_V0(7, Done, Everyone)
 // clang-format on
 
 RCF_BEGIN(IRpcDefinitionsUpdaterSignal, "IRpcDefinitionsUpdaterSignal")
 CORVANE_SIGNAL_METHODS(DefinitionsUpdater, RCF_METHOD)
 RCF_END(IRpcDefinitionsUpdaterSignal)
+CORVANE_SIGNAL_AUDIENCES(DefinitionsUpdater)
 
 template <>
 inline std::wstring PipeName<IRpcDefinitionsUpdater>() {

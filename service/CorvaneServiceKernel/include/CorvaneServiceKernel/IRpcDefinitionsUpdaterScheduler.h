@@ -34,18 +34,19 @@ RCF_END(IRpcDefinitionsUpdaterScheduler)
     R(5, Interval, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone")
 // clang-format on
 
-// The callbacks of `IRpcDefinitionsUpdaterSchedulerSignal`, one M##_V<n>(id, Name, arguments) each: the declaration
-// below and the programs' callback objects are both made from this list (CallBackList.h).
-// Who gets them: every program (a machine-wide schedule). The kernel README, "Who each callback reaches", says why.
+// The callbacks of `IRpcDefinitionsUpdaterSchedulerSignal`, one M##_V<n>(id, Name, Audience, arguments) each
+// (CallBackList.h): the declaration below, who receives each callback and the programs' callback objects are made from
+// this list.
 // clang-format off
 #define CORVANE_SIGNAL_METHODS_DefinitionsUpdaterScheduler(M) \
-    M##_V1(0, Enabled, bool) \
-    M##_V1(1, IntervalChanged, std::uint64_t)
+    M##_V1(0, Enabled, Everyone, bool) \
+    M##_V1(1, IntervalChanged, Everyone, std::uint64_t)
 // clang-format on
 
 RCF_BEGIN(IRpcDefinitionsUpdaterSchedulerSignal, "IRpcDefinitionsUpdaterSchedulerSignal")
 CORVANE_SIGNAL_METHODS(DefinitionsUpdaterScheduler, RCF_METHOD)
 RCF_END(IRpcDefinitionsUpdaterSchedulerSignal)
+CORVANE_SIGNAL_AUDIENCES(DefinitionsUpdaterScheduler)
 
 template <>
 inline std::wstring PipeName<IRpcDefinitionsUpdaterScheduler>() {

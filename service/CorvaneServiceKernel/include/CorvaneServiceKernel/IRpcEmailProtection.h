@@ -83,25 +83,23 @@ struct WhiteListElementBounds {
 };
 }  // namespace MethodRules
 
-// The callbacks of `IRpcEmailProtectionSignal`, one M##_V<n>(id, Name, arguments) each: the declaration below and the
-// programs' callback objects are both made from this list (CallBackList.h).
-// Who gets them: WhiteListElementAdded and WhiteListElementUpdated the sender's owner and the administrators; the
-// others every program (machine-wide switches, ids of removed senders). The kernel README, "Who each callback reaches",
-// says why.
+// The callbacks of `IRpcEmailProtectionSignal`, one M##_V<n>(id, Name, Audience, arguments) each (CallBackList.h): the
+// declaration below, who receives each callback and the programs' callback objects are made from this list.
 // clang-format off
 #define CORVANE_SIGNAL_METHODS_EmailProtection(M) \
-    M##_V1(0, Initialized, bool) \
-    M##_V1(1, Enabled, bool) \
-    M##_V1(2, AggresivityLevelChanged, CorvaneAntiSpam::ProtectionLevel::Enum) \
-    M##_V1(3, WhiteListElementAdded, std::uint64_t) \
-    M##_V1(4, WhiteListElementsRemoved, const std::vector<std::uint64_t>&) \
-    M##_V1(5, WhiteListElementUpdated, std::uint64_t) \
-    M##_V0(6, WhiteListCleared)
+    M##_V1(0, Initialized, Everyone, bool) \
+    M##_V1(1, Enabled, Everyone, bool) \
+    M##_V1(2, AggresivityLevelChanged, Everyone, CorvaneAntiSpam::ProtectionLevel::Enum) \
+    M##_V1(3, WhiteListElementAdded, OwnerAndAdministrators, std::uint64_t) \
+    M##_V1(4, WhiteListElementsRemoved, Everyone, const std::vector<std::uint64_t>&) \
+    M##_V1(5, WhiteListElementUpdated, OwnerAndAdministrators, std::uint64_t) \
+    M##_V0(6, WhiteListCleared, Everyone)
 // clang-format on
 
 RCF_BEGIN(IRpcEmailProtectionSignal, "IRpcEmailProtectionSignal")
 CORVANE_SIGNAL_METHODS(EmailProtection, RCF_METHOD)
 RCF_END(IRpcEmailProtectionSignal)
+CORVANE_SIGNAL_AUDIENCES(EmailProtection)
 
 template <>
 inline std::wstring PipeName<IRpcEmailProtection>() {

@@ -82,21 +82,20 @@ struct FeedbackBounds {
 };
 }  // namespace MethodRules
 
-// The callbacks of `IRpcFeedbackSignal`, one M##_V<n>(id, Name, arguments) each: the declaration below and the
-// programs' callback objects are both made from this list (CallBackList.h).
-// Who gets them: the programs of the user whose form the run sends, which the module's events carry. The kernel README,
-// "Who each callback reaches", says why.
+// The callbacks of `IRpcFeedbackSignal`, one M##_V<n>(id, Name, Audience, arguments) each (CallBackList.h): the
+// declaration below, who receives each callback and the programs' callback objects are made from this list.
 // clang-format off
 #define CORVANE_SIGNAL_METHODS_Feedback(M) \
-    M##_V0(0, Started) \
-    M##_V0(1, Stoped) \
-    M##_V0(2, Failed) \
-    M##_V0(3, Done)
+    M##_V0(0, Started, Requesters) \
+    M##_V0(1, Stoped, Requesters) \
+    M##_V0(2, Failed, Requesters) \
+    M##_V0(3, Done, Requesters)
 // clang-format on
 
 RCF_BEGIN(IRpcFeedbackSignal, "IRpcFeedbackSignal")
 CORVANE_SIGNAL_METHODS(Feedback, RCF_METHOD)
 RCF_END(IRpcFeedbackSignal)
+CORVANE_SIGNAL_AUDIENCES(Feedback)
 
 template <>
 inline std::wstring PipeName<IRpcFeedback>() {

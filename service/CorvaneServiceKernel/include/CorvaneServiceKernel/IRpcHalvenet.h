@@ -27,17 +27,17 @@ RCF_END(IRpcHalvenet)
     R(2, Enabled, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone")
 // clang-format on
 
-// The callbacks of `IRpcHalvenetSignal`, one M##_V<n>(id, Name, arguments) each: the declaration below and the
-// programs' callback objects are both made from this list (CallBackList.h).
-// Who gets it: every program (a machine-wide switch). The kernel README, "Who each callback reaches", says why.
+// The callbacks of `IRpcHalvenetSignal`, one M##_V<n>(id, Name, Audience, arguments) each (CallBackList.h): the
+// declaration below, who receives each callback and the programs' callback objects are made from this list.
 // clang-format off
 #define CORVANE_SIGNAL_METHODS_Halvenet(M) \
-    M##_V1(0, Enabled, bool)
+    M##_V1(0, Enabled, Everyone, bool)
 // clang-format on
 
 RCF_BEGIN(IRpcHalvenetSignal, "IRpcHalvenetSignal")
 CORVANE_SIGNAL_METHODS(Halvenet, RCF_METHOD)
 RCF_END(IRpcHalvenetSignal)
+CORVANE_SIGNAL_AUDIENCES(Halvenet)
 
 template <>
 inline std::wstring PipeName<IRpcHalvenet>() {

@@ -66,23 +66,22 @@ inline constexpr char ExclusionsChoice[] = "administrator (the exclusions are an
         "everyone, filtered: false for a path they may not be shown")
 // clang-format on
 
-// The callbacks of `IRpcIgnoreListSignal`, one M##_V<n>(id, Name, arguments) each: the declaration below and the
-// programs' callback objects are both made from this list (CallBackList.h).
-// Who gets them: ExcludePathsAdded the programs whose user may be shown the path; the others every program (extensions
-// and ids of removed entries name no one's file). The kernel README, "Who each callback reaches", says why.
+// The callbacks of `IRpcIgnoreListSignal`, one M##_V<n>(id, Name, Audience, arguments) each (CallBackList.h): the
+// declaration below, who receives each callback and the programs' callback objects are made from this list.
 // clang-format off
 #define CORVANE_SIGNAL_METHODS_IgnoreList(M) \
-    M##_V1(0, ExcludeExtensionsAdded, const std::vector<CorvaneIgnoreList::ExcludeExtension>&) \
-    M##_V1(1, ExcludeExtensionsDeleted, const std::vector<std::uint64_t>&) \
-    M##_V0(2, ExcludeExtensionsCleared) \
-    M##_V1(3, ExcludePathsAdded, const std::vector<CorvaneIgnoreList::ExcludePath>&) \
-    M##_V1(4, ExcludePathsDeleted, const std::vector<std::uint64_t>&) \
-    M##_V0(5, ExcludePathsCleared)
+    M##_V1(0, ExcludeExtensionsAdded, Everyone, const std::vector<CorvaneIgnoreList::ExcludeExtension>&) \
+    M##_V1(1, ExcludeExtensionsDeleted, Everyone, const std::vector<std::uint64_t>&) \
+    M##_V0(2, ExcludeExtensionsCleared, Everyone) \
+    M##_V1(3, ExcludePathsAdded, ViewersOwn, const std::vector<CorvaneIgnoreList::ExcludePath>&) \
+    M##_V1(4, ExcludePathsDeleted, Everyone, const std::vector<std::uint64_t>&) \
+    M##_V0(5, ExcludePathsCleared, Everyone)
 // clang-format on
 
 RCF_BEGIN(IRpcIgnoreListSignal, "IRpcIgnoreListSignal")
 CORVANE_SIGNAL_METHODS(IgnoreList, RCF_METHOD)
 RCF_END(IRpcIgnoreListSignal)
+CORVANE_SIGNAL_AUDIENCES(IgnoreList)
 
 template <>
 inline std::wstring PipeName<IRpcIgnoreList>() {

@@ -27,8 +27,8 @@ RCF_END(IRpcIncompatibles)
     R(1, GetIncompatibles, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone")
 // clang-format on
 
-// The callbacks of `IRpcIncompatiblesSignal`, one M##_V<n>(id, Name, arguments) each: the declaration below and the
-// programs' callback objects are both made from this list (CallBackList.h).
+// The callbacks of `IRpcIncompatiblesSignal`, one M##_V<n>(id, Name, Audience, arguments) each (CallBackList.h): the
+// declaration below, who receives each callback and the programs' callback objects are made from this list.
 // clang-format off
 #define CORVANE_SIGNAL_METHODS_Incompatibles(M)
 // clang-format on
@@ -36,6 +36,7 @@ RCF_END(IRpcIncompatibles)
 RCF_BEGIN(IRpcIncompatiblesSignal, "IRpcIncompatiblesSignal")
 CORVANE_SIGNAL_METHODS(Incompatibles, RCF_METHOD)
 RCF_END(IRpcIncompatiblesSignal)
+CORVANE_SIGNAL_AUDIENCES(Incompatibles)
 
 template <>
 inline std::wstring PipeName<IRpcIncompatibles>() {

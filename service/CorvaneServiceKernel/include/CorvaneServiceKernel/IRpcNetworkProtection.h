@@ -1,12 +1,14 @@
 #pragma once
 
 #include "CorvaneNetworkProtection/Action.h"
+#include "CorvaneNetworkProtection/Settings.h"
 #include "CorvaneServiceKernel/Adapter.h"
 #include "CorvaneServiceKernel/CallBackList.h"
 #include "CorvaneServiceKernel/MethodRules.h"
 #include "CorvaneServiceKernel/PipeName.h"
 #include "CorvaneServiceKernel/Profile.h"
 #include "CorvaneServiceKernel/Rule.h"
+#include "CorvaneServiceKernel/SettingMethods.h"
 #include "RCF/Interface.h"
 
 #include <cstdint>
@@ -15,22 +17,14 @@
 
 namespace CorvaneServiceKernel {
 
-// The firewall: its switches, the default action, adapters with their profiles, rules, and the questions about
-// programs whose traffic matched no rule.
+// The firewall: its switches and the default action, whose methods (ids 3 to 12) are made from the module's table
+// (CorvaneNetworkProtection/Settings.h), adapters with their profiles, rules, and the questions about programs whose
+// traffic matched no rule.
 RCF_BEGIN(IRpcNetworkProtection, "IRpcNetworkProtection")
 RCF_METHOD_V2(0, Identify, std::uint32_t, const std::wstring&)
 RCF_METHOD_R0(1, bool, Installed)
 RCF_METHOD_R0(2, bool, Initialized)
-RCF_METHOD_V1(3, Enable, bool)
-RCF_METHOD_R0(4, bool, Enabled)
-RCF_METHOD_V1(5, EnableIsc, bool)
-RCF_METHOD_R0(6, bool, EnabledIsc)
-RCF_METHOD_V1(7, EnableBlockPortScans, bool)
-RCF_METHOD_R0(8, bool, EnabledBlockPortScans)
-RCF_METHOD_V1(9, EnableMonitorProcessChanges, bool)
-RCF_METHOD_R0(10, bool, EnabledMonitorProcessChanges)
-RCF_METHOD_V1(11, DefaultAction, CorvaneNetworkProtection::Action::Enum)
-RCF_METHOD_R0(12, CorvaneNetworkProtection::Action::Enum, DefaultAction)
+CORVANE_NETWORKPROTECTION_SETTINGS(CORVANE_SETTING_METHODS, _)
 RCF_METHOD_V3(13, QueryAdapters, std::int32_t, std::int32_t, std::vector<Adapter>&)
 RCF_METHOD_V1(14, SetProfile, const Profile&)
 RCF_METHOD_V2(15, GetProfile, const std::string&, Profile&)
@@ -42,11 +36,6 @@ RCF_METHOD_V2(20, EditRule, std::int32_t, const Rule&)
 RCF_METHOD_V1(21, RemoveRule, std::int32_t)
 RCF_END(IRpcNetworkProtection)
 
-// The words of the rules several rows below share, each named once.
-namespace NetworkProtectionWords {
-inline constexpr char SwitchOff[] = "administrator to switch it off";
-}  // namespace NetworkProtectionWords
-
 // Who may call each method, what it reads or changes and how large its arguments may be, one row a method
 // (CorvaneServiceKernel/MethodRules.h); the kernel refuses a call against its row before the method runs.
 // clang-format off
@@ -54,22 +43,7 @@ inline constexpr char SwitchOff[] = "administrator to switch it off";
     R(0, Identify, Connection, Everyone, Direct, (Any, Text<PathBytes>), NoQuota, "everyone, for its own process") \
     R(1, Installed, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
     R(2, Initialized, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
-    R(3, Enable, ChangesMachineWide, AdministratorIf(SwitchesOff), PinLock, (), NoQuota, \
-        NetworkProtectionWords::SwitchOff) \
-    R(4, Enabled, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
-    R(5, EnableIsc, ChangesMachineWide, AdministratorIf(SwitchesOff), PinLock, (), NoQuota, \
-        "administrator to switch sharing off") \
-    R(6, EnabledIsc, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
-    R(7, EnableBlockPortScans, ChangesMachineWide, AdministratorIf(SwitchesOff), PinLock, (), NoQuota, \
-        NetworkProtectionWords::SwitchOff) \
-    R(8, EnabledBlockPortScans, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
-    R(9, EnableMonitorProcessChanges, ChangesMachineWide, AdministratorIf(SwitchesOff), PinLock, (), NoQuota, \
-        NetworkProtectionWords::SwitchOff) \
-    R(10, EnabledMonitorProcessChanges, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
-    R(11, DefaultAction, ChangesMachineWide, Administrator, PinLock, \
-        (Range<CorvaneNetworkProtection::Action::Allow, CorvaneNetworkProtection::Action::Report>), NoQuota, \
-        "administrator (every default opens or closes connections of every user)") \
-    R(12, DefaultAction, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
+    CORVANE_NETWORKPROTECTION_SETTINGS(CORVANE_SETTING_RULES, R) \
     R(13, QueryAdapters, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
     R(14, SetProfile, ChangesMachineWide, Administrator, PinLock, (Checked<ProfileBounds>), \
         ModuleCheck(CheckProfile, \
@@ -138,26 +112,25 @@ struct RuleBounds {
 };
 }  // namespace MethodRules
 
-// The callbacks of `IRpcNetworkProtectionSignal`, one M##_V<n>(id, Name, arguments) each: the declaration below and the
-// programs' callback objects are both made from this list (CallBackList.h).
-// Who gets them: every program (the firewall's settings, adapters and rules are the machine's; the changes carry none
-// of them). The kernel README, "Who each callback reaches", says why.
+// The callbacks of `IRpcNetworkProtectionSignal`, one M##_V<n>(id, Name, Audience, arguments) each (CallBackList.h):
+// the declaration below, who receives each callback and the programs' callback objects are made from this list.
 // clang-format off
 #define CORVANE_SIGNAL_METHODS_NetworkProtection(M) \
-    M##_V1(0, Enabled, bool) \
-    M##_V1(1, DefaultActionChanged, CorvaneNetworkProtection::Action::Enum) \
-    M##_V1(2, MonitorProcessChangesEnabled, bool) \
-    M##_V1(3, IscEnabled, bool) \
-    M##_V1(4, BlockPortScansEnabled, bool) \
-    M##_V0(5, AdapterChanged) \
-    M##_V1(6, ProfileChanged, const std::string&) \
-    M##_V0(7, RulesChanged) \
-    M##_V0(8, PendingVerdictRuleAvailable)
+    M##_V1(0, Enabled, Everyone, bool) \
+    M##_V1(1, DefaultActionChanged, Everyone, CorvaneNetworkProtection::Action::Enum) \
+    M##_V1(2, MonitorProcessChangesEnabled, Everyone, bool) \
+    M##_V1(3, IscEnabled, Everyone, bool) \
+    M##_V1(4, BlockPortScansEnabled, Everyone, bool) \
+    M##_V0(5, AdapterChanged, Everyone) \
+    M##_V1(6, ProfileChanged, Everyone, const std::string&) \
+    M##_V0(7, RulesChanged, Everyone) \
+    M##_V0(8, PendingVerdictRuleAvailable, Everyone)
 // clang-format on
 
 RCF_BEGIN(IRpcNetworkProtectionSignal, "IRpcNetworkProtectionSignal")
 CORVANE_SIGNAL_METHODS(NetworkProtection, RCF_METHOD)
 RCF_END(IRpcNetworkProtectionSignal)
+CORVANE_SIGNAL_AUDIENCES(NetworkProtection)
 
 template <>
 inline std::wstring PipeName<IRpcNetworkProtection>() {

@@ -42,20 +42,19 @@ inline constexpr char NoProtectionWarning[] = "everyone: a maker's notice is no 
     R(6, GetCurrentNoticeShowed, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone")
 // clang-format on
 
-// The callbacks of `IRpcNoticeSignal`, one M##_V<n>(id, Name, arguments) each: the declaration below and the
-// programs' callback objects are both made from this list (CallBackList.h).
-// Who gets them: every program (the maker's notices are the machine's). The kernel README, "Who each callback reaches",
-// says why.
+// The callbacks of `IRpcNoticeSignal`, one M##_V<n>(id, Name, Audience, arguments) each (CallBackList.h): the
+// declaration below, who receives each callback and the programs' callback objects are made from this list.
 // clang-format off
 #define CORVANE_SIGNAL_METHODS_Notice(M) \
-    M##_V1(0, NoticeAvailable, const Notice&) \
-    M##_V0(1, NoNoticeAvailable) \
-    M##_V0(2, CheckForNoticeByScheduler)
+    M##_V1(0, NoticeAvailable, Everyone, const Notice&) \
+    M##_V0(1, NoNoticeAvailable, Everyone) \
+    M##_V0(2, CheckForNoticeByScheduler, Everyone)
 // clang-format on
 
 RCF_BEGIN(IRpcNoticeSignal, "IRpcNoticeSignal")
 CORVANE_SIGNAL_METHODS(Notice, RCF_METHOD)
 RCF_END(IRpcNoticeSignal)
+CORVANE_SIGNAL_AUDIENCES(Notice)
 
 template <>
 inline std::wstring PipeName<IRpcNotice>() {

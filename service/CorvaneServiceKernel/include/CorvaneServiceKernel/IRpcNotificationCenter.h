@@ -47,18 +47,17 @@ RCF_END(IRpcNotificationCenter)
     R(8, ProtectionStatus, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone")
 // clang-format on
 
-// The callbacks of `IRpcNotificationCenterSignal`, one M##_V<n>(id, Name, arguments) each: the declaration below and
-// the programs' callback objects are both made from this list (CallBackList.h).
-// Who gets it: every program (it carries nothing; each program reads its own answers). The kernel README, "Who each
-// callback reaches", says why.
+// The callbacks of `IRpcNotificationCenterSignal`, one M##_V<n>(id, Name, Audience, arguments) each (CallBackList.h):
+// the declaration below, who receives each callback and the programs' callback objects are made from this list.
 // clang-format off
 #define CORVANE_SIGNAL_METHODS_NotificationCenter(M) \
-    M##_V0(0, Changed)
+    M##_V0(0, Changed, Everyone)
 // clang-format on
 
 RCF_BEGIN(IRpcNotificationCenterSignal, "IRpcNotificationCenterSignal")
 CORVANE_SIGNAL_METHODS(NotificationCenter, RCF_METHOD)
 RCF_END(IRpcNotificationCenterSignal)
+CORVANE_SIGNAL_AUDIENCES(NotificationCenter)
 
 template <>
 inline std::wstring PipeName<IRpcNotificationCenter>() {

@@ -93,30 +93,27 @@ inline constexpr char ConfirmedAdministrator[] = "administrator; with a PIN, one
         "everyone; how long the caller's own entries are still refused")
 // clang-format on
 
-// The callbacks of `IRpcPinCodeSignal`, one M##_V<n>(id, Name, arguments) each: the declaration below and the
-// programs' callback objects are both made from this list (CallBackList.h).
-// Who gets them: PinCodeSetupRequested the users who asked for the offer (every program for the service's own after a
-// reset), PinCodeSendSucceeded and PinCodeSendFailed the user who asked for that mail-out, ProtectedChangeFailed the
-// user whose change failed, each carried from the lock; the others every program (the lock and its prompt are the
-// machine's). The kernel README, "Who each callback reaches", says why.
+// The callbacks of `IRpcPinCodeSignal`, one M##_V<n>(id, Name, Audience, arguments) each (CallBackList.h): the
+// declaration below, who receives each callback and the programs' callback objects are made from this list.
 // clang-format off
 #define CORVANE_SIGNAL_METHODS_PinCode(M) \
-    M##_V0(0, PinCodeRequested) \
-    M##_V0(1, PinCodeEnterCanceled) \
-    M##_V0(2, PinCodeEnterTimeout) \
-    M##_V1(3, PinCodeConfirmed, bool) \
-    M##_V0(4, PinCodeSendSucceeded) \
-    M##_V0(5, PinCodeSendFailed) \
-    M##_V1(6, Enabled, bool) \
-    M##_V1(7, RetrievalEmailChanged, const std::wstring&) \
-    M##_V1(8, SecurityPinChanged, const std::wstring&) \
-    M##_V0(9, PinCodeSetupRequested) \
-    M##_V2(10, ProtectedChangeFailed, const std::wstring&, const std::wstring&)
+    M##_V0(0, PinCodeRequested, Everyone) \
+    M##_V0(1, PinCodeEnterCanceled, Everyone) \
+    M##_V0(2, PinCodeEnterTimeout, Everyone) \
+    M##_V1(3, PinCodeConfirmed, Everyone, bool) \
+    M##_V0(4, PinCodeSendSucceeded, Requesters) \
+    M##_V0(5, PinCodeSendFailed, Requesters) \
+    M##_V1(6, Enabled, Everyone, bool) \
+    M##_V1(7, RetrievalEmailChanged, Everyone, const std::wstring&) \
+    M##_V1(8, SecurityPinChanged, Everyone, const std::wstring&) \
+    M##_V0(9, PinCodeSetupRequested, Requesters) \
+    M##_V2(10, ProtectedChangeFailed, Requesters, const std::wstring&, const std::wstring&)
 // clang-format on
 
 RCF_BEGIN(IRpcPinCodeSignal, "IRpcPinCodeSignal")
 CORVANE_SIGNAL_METHODS(PinCode, RCF_METHOD)
 RCF_END(IRpcPinCodeSignal)
+CORVANE_SIGNAL_AUDIENCES(PinCode)
 
 template <>
 inline std::wstring PipeName<IRpcPinCode>() {

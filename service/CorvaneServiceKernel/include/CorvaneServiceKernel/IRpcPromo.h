@@ -41,20 +41,19 @@ inline constexpr char NoProtectionWarning[] = "everyone: a maker's offer is no p
     R(6, GetCurrentPromoShowed, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone")
 // clang-format on
 
-// The callbacks of `IRpcPromoSignal`, one M##_V<n>(id, Name, arguments) each: the declaration below and the
-// programs' callback objects are both made from this list (CallBackList.h).
-// Who gets them: every program (the maker's offers are the machine's). The kernel README, "Who each callback reaches",
-// says why.
+// The callbacks of `IRpcPromoSignal`, one M##_V<n>(id, Name, Audience, arguments) each (CallBackList.h): the
+// declaration below, who receives each callback and the programs' callback objects are made from this list.
 // clang-format off
 #define CORVANE_SIGNAL_METHODS_Promo(M) \
-    M##_V1(0, PromoAvailable, const Promo&) \
-    M##_V0(1, NoPromoAvailable) \
-    M##_V0(2, CheckForPromoByScheduler)
+    M##_V1(0, PromoAvailable, Everyone, const Promo&) \
+    M##_V0(1, NoPromoAvailable, Everyone) \
+    M##_V0(2, CheckForPromoByScheduler, Everyone)
 // clang-format on
 
 RCF_BEGIN(IRpcPromoSignal, "IRpcPromoSignal")
 CORVANE_SIGNAL_METHODS(Promo, RCF_METHOD)
 RCF_END(IRpcPromoSignal)
+CORVANE_SIGNAL_AUDIENCES(Promo)
 
 template <>
 inline std::wstring PipeName<IRpcPromo>() {

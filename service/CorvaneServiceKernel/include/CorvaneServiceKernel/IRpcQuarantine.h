@@ -65,20 +65,19 @@ struct RestoreRequestBounds {
 };
 }  // namespace MethodRules
 
-// The callbacks of `IRpcQuarantineSignal`, one M##_V<n>(id, Name, arguments) each: the declaration below and the
-// programs' callback objects are both made from this list (CallBackList.h).
-// Who gets them: TotalRecordsCount each program its own user's count; the others every program (ids of removed
-// records). The kernel README, "Who each callback reaches", says why.
+// The callbacks of `IRpcQuarantineSignal`, one M##_V<n>(id, Name, Audience, arguments) each (CallBackList.h): the
+// declaration below, who receives each callback and the programs' callback objects are made from this list.
 // clang-format off
 #define CORVANE_SIGNAL_METHODS_Quarantine(M) \
-    M##_V1(0, RecordsDeleted, const std::vector<std::wstring>&) \
-    M##_V0(1, AllRecordsDeleted) \
-    M##_V1(2, TotalRecordsCount, std::uint64_t)
+    M##_V1(0, RecordsDeleted, Everyone, const std::vector<std::wstring>&) \
+    M##_V0(1, AllRecordsDeleted, Everyone) \
+    M##_V1(2, TotalRecordsCount, ViewersOwn, std::uint64_t)
 // clang-format on
 
 RCF_BEGIN(IRpcQuarantineSignal, "IRpcQuarantineSignal")
 CORVANE_SIGNAL_METHODS(Quarantine, RCF_METHOD)
 RCF_END(IRpcQuarantineSignal)
+CORVANE_SIGNAL_AUDIENCES(Quarantine)
 
 template <>
 inline std::wstring PipeName<IRpcQuarantine>() {

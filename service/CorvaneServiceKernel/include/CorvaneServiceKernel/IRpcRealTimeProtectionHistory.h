@@ -53,20 +53,20 @@ inline constexpr char FilteredByRecord[] = "everyone, filtered: false for anothe
     R(9, DeleteAllRecords, ChangesMachineWide, Administrator, PinLock, (), NoQuota, "administrator")
 // clang-format on
 
-// The callbacks of `IRpcRealTimeProtectionHistorySignal`, one M##_V<n>(id, Name, arguments) each: the declaration below
-// and the programs' callback objects are both made from this list (CallBackList.h).
-// Who gets them: RecordAdded the programs whose user may be shown the record; RecordsDeleted and RecordsCleared every
-// program (ids of removed records). The kernel README, "Who each callback reaches", says why.
+// The callbacks of `IRpcRealTimeProtectionHistorySignal`, one M##_V<n>(id, Name, Audience, arguments) each
+// (CallBackList.h): the declaration below, who receives each callback and the programs' callback objects are made from
+// this list.
 // clang-format off
 #define CORVANE_SIGNAL_METHODS_RealTimeProtectionHistory(M) \
-    M##_V1(0, RecordAdded, const CorvaneRealTimeProtectionHistory::Record&) \
-    M##_V1(1, RecordsDeleted, const std::vector<std::int32_t>&) \
-    M##_V0(2, RecordsCleared)
+    M##_V1(0, RecordAdded, OwnerAndAdministrators, const CorvaneRealTimeProtectionHistory::Record&) \
+    M##_V1(1, RecordsDeleted, Everyone, const std::vector<std::int32_t>&) \
+    M##_V0(2, RecordsCleared, Everyone)
 // clang-format on
 
 RCF_BEGIN(IRpcRealTimeProtectionHistorySignal, "IRpcRealTimeProtectionHistorySignal")
 CORVANE_SIGNAL_METHODS(RealTimeProtectionHistory, RCF_METHOD)
 RCF_END(IRpcRealTimeProtectionHistorySignal)
+CORVANE_SIGNAL_AUDIENCES(RealTimeProtectionHistory)
 
 template <>
 inline std::wstring PipeName<IRpcRealTimeProtectionHistory>() {

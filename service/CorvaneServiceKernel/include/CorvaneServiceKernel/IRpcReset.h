@@ -25,20 +25,19 @@ RCF_END(IRpcReset)
         "administrator, then the PIN lock (it clears the lock's own settings too)")
 // clang-format on
 
-// The callbacks of `IRpcResetSignal`, one M##_V<n>(id, Name, arguments) each: the declaration below and the
-// programs' callback objects are both made from this list (CallBackList.h).
-// Who gets them: every program (a reset clears the machine's settings). The kernel README, "Who each callback reaches",
-// says why.
+// The callbacks of `IRpcResetSignal`, one M##_V<n>(id, Name, Audience, arguments) each (CallBackList.h): the
+// declaration below, who receives each callback and the programs' callback objects are made from this list.
 // clang-format off
 #define CORVANE_SIGNAL_METHODS_Reset(M) \
-    M##_V0(0, ResetStarted) \
-    M##_V0(1, Resetting) \
-    M##_V0(2, ResetFinished)
+    M##_V0(0, ResetStarted, Everyone) \
+    M##_V0(1, Resetting, Everyone) \
+    M##_V0(2, ResetFinished, Everyone)
 // clang-format on
 
 RCF_BEGIN(IRpcResetSignal, "IRpcResetSignal")
 CORVANE_SIGNAL_METHODS(Reset, RCF_METHOD)
 RCF_END(IRpcResetSignal)
+CORVANE_SIGNAL_AUDIENCES(Reset)
 
 template <>
 inline std::wstring PipeName<IRpcReset>() {

@@ -3,11 +3,13 @@
 #include "CorvaneCommon/ScanMode.h"
 #include "CorvaneCommon/ScanType.h"
 #include "CorvaneScanner/ScanPath.h"
+#include "CorvaneScanner/Settings.h"
 #include "CorvaneScanner/State.h"
 #include "CorvaneServiceKernel/CallBackList.h"
 #include "CorvaneServiceKernel/MethodRules.h"
 #include "CorvaneServiceKernel/PipeName.h"
 #include "CorvaneServiceKernel/ScannerProgress.h"
+#include "CorvaneServiceKernel/SettingMethods.h"
 #include "RCF/Interface.h"
 
 #include <cstdint>
@@ -17,30 +19,13 @@
 namespace CorvaneServiceKernel {
 
 // The on-demand scanner and its cleaner: scan options and scan paths per scan type, starting, pausing and
-// stopping scans and cleanings, and every event of both. The option methods come in pairs of one name: the
-// setter (scan type and value) first, the getter right after it.
+// stopping scans and cleanings, and every event of both. The option methods, ids 3 to 20, are made from the scanner's
+// table of options (CorvaneScanner/Settings.h): for each a setter (scan type and value), then its getter.
 RCF_BEGIN(IRpcScanner, "IRpcScanner")
 RCF_METHOD_V2(0, Identify, std::uint32_t, const std::wstring&)
 RCF_METHOD_R0(1, bool, Initialized)
 RCF_METHOD_V2(2, DatabaseInfo, std::uint32_t&, std::wstring&)
-RCF_METHOD_V2(3, ScanArchives, CorvaneCommon::ScanType::Enum, bool)
-RCF_METHOD_R1(4, bool, ScanArchives, CorvaneCommon::ScanType::Enum)
-RCF_METHOD_V2(5, ScanEmail, CorvaneCommon::ScanType::Enum, bool)
-RCF_METHOD_R1(6, bool, ScanEmail, CorvaneCommon::ScanType::Enum)
-RCF_METHOD_V2(7, DeepScan, CorvaneCommon::ScanType::Enum, bool)
-RCF_METHOD_R1(8, bool, DeepScan, CorvaneCommon::ScanType::Enum)
-RCF_METHOD_V2(9, ScanProcesses, CorvaneCommon::ScanType::Enum, bool)
-RCF_METHOD_R1(10, bool, ScanProcesses, CorvaneCommon::ScanType::Enum)
-RCF_METHOD_V2(11, ScanCookies, CorvaneCommon::ScanType::Enum, bool)
-RCF_METHOD_R1(12, bool, ScanCookies, CorvaneCommon::ScanType::Enum)
-RCF_METHOD_V2(13, ScanRegistry, CorvaneCommon::ScanType::Enum, bool)
-RCF_METHOD_R1(14, bool, ScanRegistry, CorvaneCommon::ScanType::Enum)
-RCF_METHOD_V2(15, ScanRootkits, CorvaneCommon::ScanType::Enum, bool)
-RCF_METHOD_R1(16, bool, ScanRootkits, CorvaneCommon::ScanType::Enum)
-RCF_METHOD_V2(17, SmartScan, CorvaneCommon::ScanType::Enum, bool)
-RCF_METHOD_R1(18, bool, SmartScan, CorvaneCommon::ScanType::Enum)
-RCF_METHOD_V2(19, ScanBootSectors, CorvaneCommon::ScanType::Enum, bool)
-RCF_METHOD_R1(20, bool, ScanBootSectors, CorvaneCommon::ScanType::Enum)
+CORVANE_SCANNER_SETTINGS(CORVANE_SETTING_KEYED_METHODS, CorvaneCommon::ScanType::Enum)
 RCF_METHOD_R1(21, std::uint64_t, ScanPathsCount, CorvaneCommon::ScanType::Enum)
 RCF_METHOD_V4(22, QueryScanPaths, CorvaneCommon::ScanType::Enum, std::uint64_t, std::uint64_t,
               std::vector<CorvaneScanner::ScanPath>&)
@@ -69,9 +54,6 @@ constexpr int ScanWaitsItsTurnError = 38002;
 
 // The words of the rules several rows below share, each named once.
 namespace ScannerWords {
-inline constexpr char OwnOrSharedSet[] =
-    "everyone for the caller's own custom and context-menu sets; the quick and full sets, which every user's scans "
-    "read, an administrator's";
 inline constexpr char OwnSetRead[] = "everyone; the custom and context-menu sets read are the caller's own";
 inline constexpr char OwnListRead[] = "everyone; the custom and context-menu lists read are the caller's own";
 inline constexpr char OwnOrSharedList[] =
@@ -87,33 +69,7 @@ inline constexpr char CleanStarter[] = "the clean's starter or an administrator"
     R(0, Identify, Connection, Everyone, Direct, (Any, Text<PathBytes>), NoQuota, "everyone, for its own process") \
     R(1, Initialized, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
     R(2, DatabaseInfo, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
-    R(3, ScanArchives, ChangesPerUser, AdministratorIf(SharedSet), Direct, (ScanTypes, Any), NoQuota, \
-        ScannerWords::OwnOrSharedSet) \
-    R(4, ScanArchives, ReadsPerUser, Everyone, Direct, (ScanTypes), NoQuota, ScannerWords::OwnSetRead) \
-    R(5, ScanEmail, ChangesPerUser, AdministratorIf(SharedSet), Direct, (ScanTypes, Any), NoQuota, \
-        ScannerWords::OwnOrSharedSet) \
-    R(6, ScanEmail, ReadsPerUser, Everyone, Direct, (ScanTypes), NoQuota, ScannerWords::OwnSetRead) \
-    R(7, DeepScan, ChangesPerUser, AdministratorIf(SharedSet), Direct, (ScanTypes, Any), NoQuota, \
-        ScannerWords::OwnOrSharedSet) \
-    R(8, DeepScan, ReadsPerUser, Everyone, Direct, (ScanTypes), NoQuota, ScannerWords::OwnSetRead) \
-    R(9, ScanProcesses, ChangesPerUser, AdministratorIf(SharedSet), Direct, (ScanTypes, Any), NoQuota, \
-        ScannerWords::OwnOrSharedSet) \
-    R(10, ScanProcesses, ReadsPerUser, Everyone, Direct, (ScanTypes), NoQuota, ScannerWords::OwnSetRead) \
-    R(11, ScanCookies, ChangesPerUser, AdministratorIf(SharedSet), Direct, (ScanTypes, Any), NoQuota, \
-        ScannerWords::OwnOrSharedSet) \
-    R(12, ScanCookies, ReadsPerUser, Everyone, Direct, (ScanTypes), NoQuota, ScannerWords::OwnSetRead) \
-    R(13, ScanRegistry, ChangesPerUser, AdministratorIf(SharedSet), Direct, (ScanTypes, Any), NoQuota, \
-        ScannerWords::OwnOrSharedSet) \
-    R(14, ScanRegistry, ReadsPerUser, Everyone, Direct, (ScanTypes), NoQuota, ScannerWords::OwnSetRead) \
-    R(15, ScanRootkits, ChangesPerUser, AdministratorIf(SharedSet), Direct, (ScanTypes, Any), NoQuota, \
-        ScannerWords::OwnOrSharedSet) \
-    R(16, ScanRootkits, ReadsPerUser, Everyone, Direct, (ScanTypes), NoQuota, ScannerWords::OwnSetRead) \
-    R(17, SmartScan, ChangesPerUser, AdministratorIf(SharedSet), Direct, (ScanTypes, Any), NoQuota, \
-        ScannerWords::OwnOrSharedSet) \
-    R(18, SmartScan, ReadsPerUser, Everyone, Direct, (ScanTypes), NoQuota, ScannerWords::OwnSetRead) \
-    R(19, ScanBootSectors, ChangesPerUser, AdministratorIf(SharedSet), Direct, (ScanTypes, Any), NoQuota, \
-        ScannerWords::OwnOrSharedSet) \
-    R(20, ScanBootSectors, ReadsPerUser, Everyone, Direct, (ScanTypes), NoQuota, ScannerWords::OwnSetRead) \
+    CORVANE_SCANNER_SETTINGS(CORVANE_SETTING_KEYED_RULES, (R, ScanTypes, ScannerWords::OwnSetRead)) \
     R(21, ScanPathsCount, ReadsPerUser, Everyone, Direct, (ScanTypes), NoQuota, ScannerWords::OwnListRead) \
     R(22, QueryScanPaths, ReadsPerUser, Everyone, Direct, (ScanTypes, Any, Any, Any), NoQuota, \
         ScannerWords::OwnListRead) \
@@ -151,45 +107,41 @@ inline constexpr char CleanStarter[] = "the clean's starter or an administrator"
     R(37, DefinitionsVersion, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone")
 // clang-format on
 
-// The callbacks of `IRpcScannerSignal`, one M##_V<n>(id, Name, arguments) each: the declaration below and the
-// programs' callback objects are both made from this list (CallBackList.h). ScanFailed carries the failed run's
-// report id (0 when it failed before its report was stored) and why it could not go on, in the words its user is
-// told; a program that declares it without them reads none (the wire's trailing arguments).
-// Who gets them: EmailCleanConfirmation the user who started the clean, the custom and context-menu sets' changes that
-// set's user, each carried from the module; the progress every program without what its user may not see; ScanFailed
-// every program, its reason only to the run's owner's and administrators' (the others read "the scan could not go
-// on"); the others every program (the machine's one scanner, and the shared quick and full lists). The kernel README, "Who each callback
-// reaches", says why.
+// The callbacks of `IRpcScannerSignal`, one M##_V<n>(id, Name, Audience, arguments) each (CallBackList.h): the
+// declaration below, who receives each callback and the programs' callback objects are made from this list. ScanFailed
+// carries the failed run's report id (0 when it failed before its report was stored) and why it could not go on, in the
+// words its user is told; a program that declares it without them reads none (the wire's trailing arguments).
 // clang-format off
 #define CORVANE_SIGNAL_METHODS_Scanner(M) \
-    M##_V1(0, Initialized, bool) \
-    M##_V0(1, ScannerBusy) \
-    M##_V1(2, ConfigurationChanged, CorvaneCommon::ScanType::Enum) \
-    M##_V2(3, ScanPathsAdded, CorvaneCommon::ScanType::Enum, const std::vector<CorvaneScanner::ScanPath>&) \
-    M##_V2(4, ScanPathsDeleted, CorvaneCommon::ScanType::Enum, const std::vector<std::uint64_t>&) \
-    M##_V1(5, ScanPathsCleared, CorvaneCommon::ScanType::Enum) \
-    M##_V2(6, ScanStarted, CorvaneCommon::ScanMode::Enum, CorvaneCommon::ScanType::Enum) \
-    M##_V1(7, ScanProgressChanged, const ScannerProgress&) \
-    M##_V0(8, ScanPaused) \
-    M##_V0(9, ScanResumed) \
-    M##_V1(10, ScanStopped, std::uint64_t) \
-    M##_V1(11, ScanDone, std::uint64_t) \
-    M##_V2(12, ScanFailed, std::uint64_t, const std::wstring&) \
-    M##_V0(13, ScanReseted) \
-    M##_V0(14, CleanStarted) \
-    M##_V1(15, CleanProgressChanged, const ScannerProgress&) \
-    M##_V0(16, CleanPaused) \
-    M##_V0(17, CleanResumed) \
-    M##_V1(18, CleanStopped, std::uint64_t) \
-    M##_V1(19, CleanDone, std::uint64_t) \
-    M##_V0(20, CleanFailed) \
-    M##_V0(21, ThreatDetected) \
-    M##_V0(22, EmailCleanConfirmation)
+    M##_V1(0, Initialized, Everyone, bool) \
+    M##_V0(1, ScannerBusy, Everyone) \
+    M##_V1(2, ConfigurationChanged, Requesters, CorvaneCommon::ScanType::Enum) \
+    M##_V2(3, ScanPathsAdded, Requesters, CorvaneCommon::ScanType::Enum, const std::vector<CorvaneScanner::ScanPath>&) \
+    M##_V2(4, ScanPathsDeleted, Requesters, CorvaneCommon::ScanType::Enum, const std::vector<std::uint64_t>&) \
+    M##_V1(5, ScanPathsCleared, Requesters, CorvaneCommon::ScanType::Enum) \
+    M##_V2(6, ScanStarted, Everyone, CorvaneCommon::ScanMode::Enum, CorvaneCommon::ScanType::Enum) \
+    M##_V1(7, ScanProgressChanged, ViewersOwn, const ScannerProgress&) \
+    M##_V0(8, ScanPaused, Everyone) \
+    M##_V0(9, ScanResumed, Everyone) \
+    M##_V1(10, ScanStopped, Everyone, std::uint64_t) \
+    M##_V1(11, ScanDone, Everyone, std::uint64_t) \
+    M##_V2(12, ScanFailed, ViewersOwn, std::uint64_t, const std::wstring&) \
+    M##_V0(13, ScanReseted, Everyone) \
+    M##_V0(14, CleanStarted, Everyone) \
+    M##_V1(15, CleanProgressChanged, ViewersOwn, const ScannerProgress&) \
+    M##_V0(16, CleanPaused, Everyone) \
+    M##_V0(17, CleanResumed, Everyone) \
+    M##_V1(18, CleanStopped, Everyone, std::uint64_t) \
+    M##_V1(19, CleanDone, Everyone, std::uint64_t) \
+    M##_V0(20, CleanFailed, Everyone) \
+    M##_V0(21, ThreatDetected, Everyone) \
+    M##_V0(22, EmailCleanConfirmation, Requesters)
 // clang-format on
 
 RCF_BEGIN(IRpcScannerSignal, "IRpcScannerSignal")
 CORVANE_SIGNAL_METHODS(Scanner, RCF_METHOD)
 RCF_END(IRpcScannerSignal)
+CORVANE_SIGNAL_AUDIENCES(Scanner)
 
 template <>
 inline std::wstring PipeName<IRpcScanner>() {

@@ -138,22 +138,22 @@ using ScanActions = Range<CorvaneAntiMalwareEngine::ScanAction::Default, Corvane
 using Fates = Range<std::uint32_t(0), ScannerHistoryFate::Every>;
 }  // namespace MethodRules
 
-// The callbacks of `IRpcScannerHistorySignal`, one M##_V<n>(id, Name, arguments) each: the declaration below and the
-// programs' callback objects are both made from this list (CallBackList.h).
-// Who gets them: every program (ids only: each program reads the reports again, filtered for its user). The kernel
-// README, "Who each callback reaches", says why.
+// The callbacks of `IRpcScannerHistorySignal`, one M##_V<n>(id, Name, Audience, arguments) each (CallBackList.h): the
+// declaration below, who receives each callback and the programs' callback objects are made from this list.
 // clang-format off
 #define CORVANE_SIGNAL_METHODS_ScannerHistory(M) \
-    M##_V0(0, AllReportsDeleted) \
-    M##_V1(1, ReportsDeleted, const std::vector<std::uint64_t>&) \
-    M##_V1(2, ReportAdded, std::uint64_t) \
-    M##_V2(3, InfectedObjectScanActionChanged, std::uint64_t, CorvaneAntiMalwareEngine::ScanAction::Enum) \
-    M##_V2(4, NonProcessedInfectedObjectsScanActionChanged, std::uint64_t, CorvaneAntiMalwareEngine::ScanAction::Enum)
+    M##_V0(0, AllReportsDeleted, Everyone) \
+    M##_V1(1, ReportsDeleted, Everyone, const std::vector<std::uint64_t>&) \
+    M##_V1(2, ReportAdded, Everyone, std::uint64_t) \
+    M##_V2(3, InfectedObjectScanActionChanged, Everyone, std::uint64_t, CorvaneAntiMalwareEngine::ScanAction::Enum) \
+    M##_V2(4, NonProcessedInfectedObjectsScanActionChanged, Everyone, std::uint64_t, \
+        CorvaneAntiMalwareEngine::ScanAction::Enum)
 // clang-format on
 
 RCF_BEGIN(IRpcScannerHistorySignal, "IRpcScannerHistorySignal")
 CORVANE_SIGNAL_METHODS(ScannerHistory, RCF_METHOD)
 RCF_END(IRpcScannerHistorySignal)
+CORVANE_SIGNAL_AUDIENCES(ScannerHistory)
 
 template <>
 inline std::wstring PipeName<IRpcScannerHistory>() {

@@ -22,17 +22,17 @@ RCF_END(IRpcTime)
     R(0, Identify, Connection, Everyone, Direct, (Any, Text<PathBytes>), NoQuota, "everyone, for its own process")
 // clang-format on
 
-// The callbacks of `IRpcTimeSignal`, one M##_V<n>(id, Name, arguments) each: the declaration below and the
-// programs' callback objects are both made from this list (CallBackList.h).
-// Who gets it: every program. The kernel README, "Who each callback reaches", says why.
+// The callbacks of `IRpcTimeSignal`, one M##_V<n>(id, Name, Audience, arguments) each (CallBackList.h): the declaration
+// below, who receives each callback and the programs' callback objects are made from this list.
 // clang-format off
 #define CORVANE_SIGNAL_METHODS_Time(M) \
-    M##_V0(0, NewDay)
+    M##_V0(0, NewDay, Everyone)
 // clang-format on
 
 RCF_BEGIN(IRpcTimeSignal, "IRpcTimeSignal")
 CORVANE_SIGNAL_METHODS(Time, RCF_METHOD)
 RCF_END(IRpcTimeSignal)
+CORVANE_SIGNAL_AUDIENCES(Time)
 
 template <>
 inline std::wstring PipeName<IRpcTime>() {

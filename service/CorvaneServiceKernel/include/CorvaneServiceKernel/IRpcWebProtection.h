@@ -161,35 +161,34 @@ struct PresetBounds {
 };
 }  // namespace MethodRules
 
-// The callbacks of `IRpcWebProtectionSignal`, one M##_V<n>(id, Name, arguments) each: the declaration below and the
-// programs' callback objects are both made from this list (CallBackList.h).
-// Who gets them: every program (machine-wide switches, presets and exclusions). The kernel README, "Who each callback
-// reaches", says why.
+// The callbacks of `IRpcWebProtectionSignal`, one M##_V<n>(id, Name, Audience, arguments) each (CallBackList.h): the
+// declaration below, who receives each callback and the programs' callback objects are made from this list.
 // clang-format off
 #define CORVANE_SIGNAL_METHODS_WebProtection(M) \
-    M##_V1(0, Initialized, bool) \
-    M##_V1(1, Enabled, bool) \
-    M##_V1(2, PhishingDetectionEnabled, bool) \
-    M##_V1(3, AdultContentDetectionEnabled, bool) \
-    M##_V1(4, CurrentPresetChanged, const std::wstring&) \
-    M##_V1(5, PresetAdded, const std::wstring&) \
-    M##_V1(6, PresetRemoved, const std::wstring&) \
-    M##_V1(7, PresetUpdated, const std::wstring&) \
-    M##_V2(8, ExcludeUrlsAdded, const std::wstring&, const std::vector<CorvaneParentalControl::ExcludeUrl>&) \
-    M##_V2(9, ExcludeUrlsDeleted, const std::wstring&, const std::vector<std::uint64_t>&) \
-    M##_V1(10, ExcludeUrlsCleared, const std::wstring&) \
-    M##_V1(11, MalwareScannerEnabled, bool) \
-    M##_V1(12, MalwareUrlsDetectionEnabled, bool) \
-    M##_V1(13, ScanArchivesEnabled, bool) \
-    M##_V1(14, ScanPackedEnabled, bool) \
-    M##_V1(15, SmartScanEnabled, bool) \
-    M##_V1(16, DeepScanEnabled, bool) \
-    M##_V1(17, MalwareScannerInitialized, bool)
+    M##_V1(0, Initialized, Everyone, bool) \
+    M##_V1(1, Enabled, Everyone, bool) \
+    M##_V1(2, PhishingDetectionEnabled, Everyone, bool) \
+    M##_V1(3, AdultContentDetectionEnabled, Everyone, bool) \
+    M##_V1(4, CurrentPresetChanged, Everyone, const std::wstring&) \
+    M##_V1(5, PresetAdded, Everyone, const std::wstring&) \
+    M##_V1(6, PresetRemoved, Everyone, const std::wstring&) \
+    M##_V1(7, PresetUpdated, Everyone, const std::wstring&) \
+    M##_V2(8, ExcludeUrlsAdded, Everyone, const std::wstring&, const std::vector<CorvaneParentalControl::ExcludeUrl>&) \
+    M##_V2(9, ExcludeUrlsDeleted, Everyone, const std::wstring&, const std::vector<std::uint64_t>&) \
+    M##_V1(10, ExcludeUrlsCleared, Everyone, const std::wstring&) \
+    M##_V1(11, MalwareScannerEnabled, Everyone, bool) \
+    M##_V1(12, MalwareUrlsDetectionEnabled, Everyone, bool) \
+    M##_V1(13, ScanArchivesEnabled, Everyone, bool) \
+    M##_V1(14, ScanPackedEnabled, Everyone, bool) \
+    M##_V1(15, SmartScanEnabled, Everyone, bool) \
+    M##_V1(16, DeepScanEnabled, Everyone, bool) \
+    M##_V1(17, MalwareScannerInitialized, Everyone, bool)
 // clang-format on
 
 RCF_BEGIN(IRpcWebProtectionSignal, "IRpcWebProtectionSignal")
 CORVANE_SIGNAL_METHODS(WebProtection, RCF_METHOD)
 RCF_END(IRpcWebProtectionSignal)
+CORVANE_SIGNAL_AUDIENCES(WebProtection)
 
 template <>
 inline std::wstring PipeName<IRpcWebProtection>() {

@@ -27,7 +27,7 @@ RpcApplication::RpcApplication() = default;
 
 RpcApplication::~RpcApplication() {
     try {
-        EmitSignalIf([](Client& client) { client.Close(RCF::Oneway); });
+        Emit<IRpcApplicationSignal::Method::Close>([](Client& client) { client.Close(RCF::Oneway); });
     } catch (...) {
         // Going away must not fail; a program that missed Close finds its connection closed.
     }
@@ -44,21 +44,20 @@ void RpcApplication::Start() {
 
 // A page, a dialog or a window brought up on a desktop is the asking user's: the tray and a second desktop of that
 // user ask for it, and no other user may make programs of someone else's session show or come forward.
-void RpcApplication::EmitToCaller(const Send& send) {
-    const std::uint32_t uid = Detail::RequesterUid();
-    EmitSignalTo([uid](const Detail::Viewer& viewer) { return viewer.IsUser(uid); }, send);
-}
-
 void RpcApplication::ShowPage(Page::Enum page) {
-    EmitToCaller([page](Client& client) { client.ShowPageRequest(RCF::Oneway, page); });
+    Emit<Signal::Method::ShowPageRequest>(CorvaneCommon::Recipients::User(Detail::RequesterUid()),
+                                          [page](Client& client) { client.ShowPageRequest(RCF::Oneway, page); });
 }
 
 void RpcApplication::ShowLightbox(Lightbox::Enum lightbox, bool show) {
-    EmitToCaller([lightbox, show](Client& client) { client.ShowLightboxRequest(RCF::Oneway, lightbox, show); });
+    Emit<Signal::Method::ShowLightboxRequest>(
+        CorvaneCommon::Recipients::User(Detail::RequesterUid()),
+        [lightbox, show](Client& client) { client.ShowLightboxRequest(RCF::Oneway, lightbox, show); });
 }
 
 void RpcApplication::Restore(const std::wstring& key) {
-    EmitToCaller([&key](Client& client) { client.Restore(RCF::Oneway, key); });
+    Emit<Signal::Method::Restore>(CorvaneCommon::Recipients::User(Detail::RequesterUid()),
+                                  [&key](Client& client) { client.Restore(RCF::Oneway, key); });
 }
 
 Detail::ProtectedChangeLog RpcApplication::LocaleLog(std::uint64_t localeId) {
@@ -70,7 +69,8 @@ void RpcApplication::SetLocale(std::uint64_t localeId) {
     // The programs hear of the new language after the save was tried, so one that reads the file on the callback
     // finds the new value whenever it could be written.
     CorvaneCommon::LocalizationOptions::SaveLocale(localeId);
-    EmitSignalIf([localeId](Client& client) { client.RequestLocaleChange(RCF::Oneway, localeId); });
+    Emit<IRpcApplicationSignal::Method::RequestLocaleChange>(
+        [localeId](Client& client) { client.RequestLocaleChange(RCF::Oneway, localeId); });
 }
 
 Detail::ProtectedChangeLog RpcApplication::StopServiceLog() {

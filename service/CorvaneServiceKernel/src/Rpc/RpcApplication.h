@@ -54,9 +54,6 @@ class RpcApplication final : public Detail::SignalsEmiterImpl<RpcApplicationImpl
     static Detail::ProtectedChangeLog StopServiceLog();
 
   private:
-    // Sends the callback to the programs of the user whose call the thread serves, and to no one else's.
-    void EmitToCaller(const Send& send);
-
     StopServiceSignal stopService_;
 };
 

@@ -42,9 +42,10 @@ void RpcApplicationUpdater::AttachSignals() {
             if (!list) return;
             std::vector<InstallerComponent> records;
             AppendInstallerComponents(*list, records);
-            self.EmitSignalIf([&](RcfClient<IRpcApplicationUpdaterSignal>& client) {
-                client.NewVersionAvailable(RCF::Oneway, records, url, force);
-            });
+            self.Emit<IRpcApplicationUpdaterSignal::Method::NewVersionAvailable>(
+                [&](RcfClient<IRpcApplicationUpdaterSignal>& client) {
+                    client.NewVersionAvailable(RCF::Oneway, records, url, force);
+                });
         }));
 }
 

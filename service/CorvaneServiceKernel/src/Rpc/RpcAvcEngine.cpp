@@ -41,7 +41,8 @@ void RpcAvcEngine::AttachSignals() {
     const boost::intrusive_ptr<CorvaneAvcEngine::ISignals> signals = director->Signals();
     if (!signals) return;
     enabled_ = signals->Enabled(Detail::Relay(*this, [](RpcAvcEngine& self, bool enabled) {
-        self.EmitSignalIf([enabled](AvcEngineClient& client) { client.Enabled(RCF::Oneway, enabled); });
+        self.Emit<IRpcAvcEngineSignal::Method::Enabled>(
+            [enabled](AvcEngineClient& client) { client.Enabled(RCF::Oneway, enabled); });
     }));
     // Both name a program's file: they reach a program only when its user may be shown that file, as real-time
     // protection's detections do (the process may be another user's). The leading process id of the alert is the
@@ -55,7 +56,7 @@ void RpcAvcEngine::AttachSignals() {
             const std::wstring imageText = StringHelper::ToWide(image.string());
             const std::wstring exploitedText = StringHelper::ToWide(exploited.string());
             const std::wstring blamedText = StringHelper::ToWide(blamed.string());
-            self.EmitSignalTo(MayBeShown(image), [&](AvcEngineClient& client) {
+            self.Emit<IRpcAvcEngineSignal::Method::ExploitAlert>(MayBeShown(image), [&](AvcEngineClient& client) {
                 client.ExploitAlert(RCF::Oneway, imageText, exploit, exploitedText, blamedText, isExploited,
                                     isVulnerable, action);
             });
@@ -63,14 +64,16 @@ void RpcAvcEngine::AttachSignals() {
     infectedProcessKilled_ = signals->InfectedProcessKilled(
         Detail::Relay(*this, [](RpcAvcEngine& self, std::uint32_t processId, const boost::filesystem::path& image) {
             const std::wstring imageText = StringHelper::ToWide(image.string());
-            self.EmitSignalTo(MayBeShown(image), [processId, &imageText](AvcEngineClient& client) {
-                client.InfectedProcessKilled(RCF::Oneway, processId, imageText);
-            });
+            self.Emit<IRpcAvcEngineSignal::Method::InfectedProcessKilled>(
+                MayBeShown(image), [processId, &imageText](AvcEngineClient& client) {
+                    client.InfectedProcessKilled(RCF::Oneway, processId, imageText);
+                });
         }));
 }
 
 void RpcAvcEngine::EmitInitialized() {
-    EmitSignalIf([this](AvcEngineClient& client) { client.Initialized(RCF::Oneway, !!Director()); });
+    Emit<IRpcAvcEngineSignal::Method::Initialized>(
+        [this](AvcEngineClient& client) { client.Initialized(RCF::Oneway, !!Director()); });
 }
 
 bool RpcAvcEngine::Initialized() { return !!Director(); }

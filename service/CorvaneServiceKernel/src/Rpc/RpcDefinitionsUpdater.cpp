@@ -26,9 +26,9 @@ void Fill(CorvaneDefinitionsUpdater::IProgress& progress, DefinitionsUpdaterProg
 }
 
 // A callback without arguments to every recorded program.
-template <class Send>
+template <class Callback, class Send>
 auto Notify(RpcDefinitionsUpdater& object, Send send) {
-    return Detail::Relay(object, [send](RpcDefinitionsUpdater& self, const auto&...) { self.EmitSignalIf(send); });
+    return Detail::Relay(object, [send](RpcDefinitionsUpdater& self, const auto&...) { self.Emit<Callback>(send); });
 }
 
 }  // namespace
@@ -48,13 +48,16 @@ void RpcDefinitionsUpdater::AttachSignals() {
     if (!signals) return;
     // The component and the location of NoUpdate are the kernel's concern; the programs only learn that there
     // was nothing new.
-    noUpdate_ = signals->NoUpdate(Notify(*this, [](Client& client) { client.NoUpdate(RCF::Oneway); }));
+    noUpdate_ = signals->NoUpdate(
+        Notify<Signal::Method::NoUpdate>(*this, [](Client& client) { client.NoUpdate(RCF::Oneway); }));
     started_ = signals->Started(
         Detail::Relay(*this, [](RpcDefinitionsUpdater& self, CorvaneDefinitionsUpdater::Mode::Enum mode) {
-            self.EmitSignalIf([mode](Client& client) { client.Started(RCF::Oneway, mode); });
+            self.Emit<IRpcDefinitionsUpdaterSignal::Method::Started>(
+                [mode](Client& client) { client.Started(RCF::Oneway, mode); });
         }));
-    busy_ = signals->Busy(Notify(*this, [](Client& client) { client.Busy(RCF::Oneway); }));
-    stopped_ = signals->Stopped(Notify(*this, [](Client& client) { client.Stopped(RCF::Oneway); }));
+    busy_ = signals->Busy(Notify<Signal::Method::Busy>(*this, [](Client& client) { client.Busy(RCF::Oneway); }));
+    stopped_ =
+        signals->Stopped(Notify<Signal::Method::Stopped>(*this, [](Client& client) { client.Stopped(RCF::Oneway); }));
     downloading_ = signals->Downloading(Detail::Relay(
         *this,
         [](RpcDefinitionsUpdater& self, const boost::intrusive_ptr<CorvaneDefinitionsUpdater::IProgress>& progress) {
@@ -63,11 +66,14 @@ void RpcDefinitionsUpdater::AttachSignals() {
             if (!progress) return;
             DefinitionsUpdaterProgress record;
             Fill(*progress, record);
-            self.EmitSignalIf([&record](Client& client) { client.Downloading(RCF::Oneway, record); });
+            self.Emit<IRpcDefinitionsUpdaterSignal::Method::Downloading>(
+                [&record](Client& client) { client.Downloading(RCF::Oneway, record); });
         }));
-    applying_ = signals->Applying(Notify(*this, [](Client& client) { client.Applying(RCF::Oneway); }));
-    failed_ = signals->Failed(Notify(*this, [](Client& client) { client.Failed(RCF::Oneway); }));
-    done_ = signals->Done(Notify(*this, [](Client& client) { client.Done(RCF::Oneway); }));
+    applying_ = signals->Applying(
+        Notify<Signal::Method::Applying>(*this, [](Client& client) { client.Applying(RCF::Oneway); }));
+    failed_ =
+        signals->Failed(Notify<Signal::Method::Failed>(*this, [](Client& client) { client.Failed(RCF::Oneway); }));
+    done_ = signals->Done(Notify<Signal::Method::Done>(*this, [](Client& client) { client.Done(RCF::Oneway); }));
 }
 
 bool RpcDefinitionsUpdater::Initialized() { return !!DefinitionsUpdater(); }

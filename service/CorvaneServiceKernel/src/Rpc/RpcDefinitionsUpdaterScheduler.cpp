@@ -30,11 +30,13 @@ void RpcDefinitionsUpdaterScheduler::AttachSignals() {
     const boost::intrusive_ptr<CorvaneDefinitionsUpdaterScheduler::ISignals> signals = scheduler->Signals();
     if (!signals) return;
     enabled_ = signals->Enabled(Detail::Relay(*this, [](RpcDefinitionsUpdaterScheduler& self, bool enabled) {
-        self.EmitSignalIf([enabled](Client& client) { client.Enabled(RCF::Oneway, enabled); });
+        self.Emit<IRpcDefinitionsUpdaterSchedulerSignal::Method::Enabled>(
+            [enabled](Client& client) { client.Enabled(RCF::Oneway, enabled); });
     }));
     intervalChanged_ =
         signals->IntervalChanged(Detail::Relay(*this, [](RpcDefinitionsUpdaterScheduler& self, std::uint64_t hours) {
-            self.EmitSignalIf([hours](Client& client) { client.IntervalChanged(RCF::Oneway, hours); });
+            self.Emit<IRpcDefinitionsUpdaterSchedulerSignal::Method::IntervalChanged>(
+                [hours](Client& client) { client.IntervalChanged(RCF::Oneway, hours); });
         }));
 }
 

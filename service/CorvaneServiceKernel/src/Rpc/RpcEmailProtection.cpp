@@ -37,10 +37,10 @@ void FillIn(WhiteListElement& record, const CorvaneEmailProtection::IWhiteListEl
 }
 
 // A module signal handler that sends each raised value on as one callback to every program.
-template <class Value, class Send>
+template <class Callback, class Value, class Send>
 auto ForwardEmail(RpcEmailProtection& object, Send send) {
     return Detail::Relay(object, [send](RpcEmailProtection& self, const Value& value) {
-        self.EmitSignalIf([&send, &value](EmailProtectionClient& client) { send(client, value); });
+        self.Emit<Callback>([&send, &value](EmailProtectionClient& client) { send(client, value); });
     });
 }
 
@@ -76,7 +76,8 @@ void RpcEmailProtection::SetModules(boost::shared_ptr<Modules> modules) {
     this->modules = std::move(modules);
     AttachSignals();
     // Worked out for each program at its send: the answer is whether the module exists at that moment.
-    EmitSignalIf([this](EmailProtectionClient& client) { client.Initialized(RCF::Oneway, !!Director()); });
+    Emit<IRpcEmailProtectionSignal::Method::Initialized>(
+        [this](EmailProtectionClient& client) { client.Initialized(RCF::Oneway, !!Director()); });
 }
 
 void RpcEmailProtection::AttachSignals() {
@@ -84,35 +85,39 @@ void RpcEmailProtection::AttachSignals() {
     if (!director) return;
     const boost::intrusive_ptr<CorvaneEmailProtection::ISignals> signals = director->Signals();
     if (!signals) return;
-    enabled_ = signals->Enabled(
-        ForwardEmail<bool>(*this, [](EmailProtectionClient& c, bool v) { c.Enabled(RCF::Oneway, v); }));
+    enabled_ = signals->Enabled(ForwardEmail<Signal::Method::Enabled, bool>(
+        *this, [](EmailProtectionClient& c, bool v) { c.Enabled(RCF::Oneway, v); }));
     const auto antiSpam = director->AntiSpam();
     if (const auto antiSpamSignals = antiSpam ? antiSpam->Signals() : nullptr)
-        aggresivityLevelChanged_ = antiSpamSignals->AggresivityLevelChanged(ForwardEmail<SpamLevel>(
-            *this, [](EmailProtectionClient& c, SpamLevel v) { c.AggresivityLevelChanged(RCF::Oneway, v); }));
+        aggresivityLevelChanged_ =
+            antiSpamSignals->AggresivityLevelChanged(ForwardEmail<Signal::Method::AggresivityLevelChanged, SpamLevel>(
+                *this, [](EmailProtectionClient& c, SpamLevel v) { c.AggresivityLevelChanged(RCF::Oneway, v); }));
     whiteListElementAdded_ =
         signals->WhiteListElementAdded(Detail::Relay(*this, [](RpcEmailProtection& self, std::uint64_t id) {
-            self.EmitForElement(id,
-                                [id](EmailProtectionClient& client) { client.WhiteListElementAdded(RCF::Oneway, id); });
+            self.EmitForElement<Signal::Method::WhiteListElementAdded>(
+                id, [id](EmailProtectionClient& client) { client.WhiteListElementAdded(RCF::Oneway, id); });
         }));
-    whiteListElementsRemoved_ = signals->WhiteListElementsRemoved(ForwardEmail<std::vector<std::uint64_t>>(
-        *this, [](EmailProtectionClient& c, const std::vector<std::uint64_t>& v) {
-            c.WhiteListElementsRemoved(RCF::Oneway, v);
-        }));
+    whiteListElementsRemoved_ = signals->WhiteListElementsRemoved(
+        ForwardEmail<Signal::Method::WhiteListElementsRemoved, std::vector<std::uint64_t>>(
+            *this, [](EmailProtectionClient& c, const std::vector<std::uint64_t>& v) {
+                c.WhiteListElementsRemoved(RCF::Oneway, v);
+            }));
     whiteListElementUpdated_ =
         signals->WhiteListElementUpdated(Detail::Relay(*this, [](RpcEmailProtection& self, std::uint64_t id) {
-            self.EmitForElement(
+            self.EmitForElement<Signal::Method::WhiteListElementUpdated>(
                 id, [id](EmailProtectionClient& client) { client.WhiteListElementUpdated(RCF::Oneway, id); });
         }));
     whiteListCleared_ = signals->WhiteListCleared(Detail::Relay(*this, [](RpcEmailProtection& self) {
-        self.EmitSignalIf([](EmailProtectionClient& client) { client.WhiteListCleared(RCF::Oneway); });
+        self.Emit<IRpcEmailProtectionSignal::Method::WhiteListCleared>(
+            [](EmailProtectionClient& client) { client.WhiteListCleared(RCF::Oneway); });
     }));
 }
 
+template <class Callback>
 void RpcEmailProtection::EmitForElement(std::uint64_t id, const Send& send) {
     const auto list = WhiteList();
     const ModuleElement element = list ? list->Query(id) : nullptr;
-    EmitSignalTo(
+    Emit<Callback>(
         [&element](const Detail::Viewer& viewer) {
             return viewer.SeesEverything() || (element && viewer.MaySeeOwn(element->Owner()));
         },

@@ -86,6 +86,7 @@ class RpcEmailProtection final : public Detail::SignalsEmiterImpl<RpcEmailProtec
     std::vector<boost::intrusive_ptr<CorvaneEmailProtection::IWhiteListElement>> Visible(
         const Detail::Viewer& viewer) const;
     // Sends an element's addition or change to the programs whose user may see that element.
+    template <class Callback>
     void EmitForElement(std::uint64_t id, const Send& send);
 
     boost::signals2::scoped_connection enabled_;

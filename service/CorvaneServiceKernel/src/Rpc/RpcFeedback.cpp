@@ -26,26 +26,27 @@ RpcFeedback::RpcFeedback() = default;
 
 RpcFeedback::~RpcFeedback() = default;
 
-void RpcFeedback::EmitToSender(std::uint32_t sender, const std::function<void(RcfClient<IRpcFeedbackSignal>&)>& send) {
-    EmitSignalTo([sender](const Detail::Viewer& viewer) { return viewer.IsUser(sender); }, send);
-}
-
 void RpcFeedback::AttachSignals() {
     const boost::intrusive_ptr<CorvaneFeedback::IDirector> director = modules ? modules->Feedback() : nullptr;
     const boost::intrusive_ptr<CorvaneFeedback::ISignals> signals = director ? director->Signals() : nullptr;
     if (!signals) return;
+    // Each event of a run goes to the programs of the user whose form it sends.
     using Client = RcfClient<IRpcFeedbackSignal>;
     started_ = signals->Started(Detail::Relay(*this, [](RpcFeedback& self, std::uint32_t sender) {
-        self.EmitToSender(sender, [](Client& client) { client.Started(RCF::Oneway); });
+        self.Emit<Signal::Method::Started>(CorvaneCommon::Recipients::User(sender),
+                                           [](Client& client) { client.Started(RCF::Oneway); });
     }));
     stoped_ = signals->Stoped(Detail::Relay(*this, [](RpcFeedback& self, std::uint32_t sender) {
-        self.EmitToSender(sender, [](Client& client) { client.Stoped(RCF::Oneway); });
+        self.Emit<Signal::Method::Stoped>(CorvaneCommon::Recipients::User(sender),
+                                          [](Client& client) { client.Stoped(RCF::Oneway); });
     }));
     failed_ = signals->Failed(Detail::Relay(*this, [](RpcFeedback& self, std::uint32_t sender) {
-        self.EmitToSender(sender, [](Client& client) { client.Failed(RCF::Oneway); });
+        self.Emit<Signal::Method::Failed>(CorvaneCommon::Recipients::User(sender),
+                                          [](Client& client) { client.Failed(RCF::Oneway); });
     }));
     done_ = signals->Done(Detail::Relay(*this, [](RpcFeedback& self, std::uint32_t sender) {
-        self.EmitToSender(sender, [](Client& client) { client.Done(RCF::Oneway); });
+        self.Emit<Signal::Method::Done>(CorvaneCommon::Recipients::User(sender),
+                                        [](Client& client) { client.Done(RCF::Oneway); });
     }));
 }
 

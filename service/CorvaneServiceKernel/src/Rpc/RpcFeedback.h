@@ -52,9 +52,6 @@ class RpcFeedback final : public Detail::SignalsEmiterImpl<RpcFeedbackImplData>,
     void SetClockForTesting(std::function<std::chrono::steady_clock::time_point()> clock);
 
   private:
-    // Sends one event of a run to the programs of the user whose form it sends.
-    void EmitToSender(std::uint32_t sender, const std::function<void(RcfClient<IRpcFeedbackSignal>&)>& send);
-
     // The forms each user sent, with what each counted, oldest first; entries older than a day go at each look.
     struct SentForm {
         std::chrono::steady_clock::time_point time;

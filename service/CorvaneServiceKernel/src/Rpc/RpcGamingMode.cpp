@@ -23,7 +23,8 @@ void RpcGamingMode::AttachSignals() {
     const boost::intrusive_ptr<CorvaneGamingMode::ISignals> signals = gamingMode->Signals();
     if (!signals) return;
     enabled_ = signals->Enabled(Detail::Relay(*this, [](RpcGamingMode& self, bool enabled) {
-        self.EmitSignalIf([enabled](RcfClient<IRpcGamingModeSignal>& client) { client.Enabled(RCF::Oneway, enabled); });
+        self.Emit<IRpcGamingModeSignal::Method::Enabled>(
+            [enabled](RcfClient<IRpcGamingModeSignal>& client) { client.Enabled(RCF::Oneway, enabled); });
     }));
 }
 

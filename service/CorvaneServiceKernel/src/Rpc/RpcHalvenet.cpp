@@ -24,7 +24,8 @@ void RpcHalvenet::AttachSignals() {
     const boost::intrusive_ptr<CorvaneHalvenet::ISignals> signals = director->Signals();
     if (!signals) return;
     enabled_ = signals->Enabled(Detail::Relay(*this, [](RpcHalvenet& self, bool enabled) {
-        self.EmitSignalIf([enabled](RcfClient<IRpcHalvenetSignal>& client) { client.Enabled(RCF::Oneway, enabled); });
+        self.Emit<IRpcHalvenetSignal::Method::Enabled>(
+            [enabled](RcfClient<IRpcHalvenetSignal>& client) { client.Enabled(RCF::Oneway, enabled); });
     }));
 }
 

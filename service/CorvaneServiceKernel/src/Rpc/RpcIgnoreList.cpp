@@ -73,37 +73,43 @@ void RpcIgnoreList::AttachSignals() {
     extensionsAdded_ = signals->ExcludeExtensionsAdded(
         Detail::Relay(*this, [](RpcIgnoreList& self, const std::vector<CorvaneIgnoreList::ExcludeExtension>& entries) {
             const std::vector<CorvaneIgnoreList::ExcludeExtension> copy = entries;
-            self.EmitSignalIf([&](Client& client) { client.ExcludeExtensionsAdded(RCF::Oneway, copy); });
+            self.Emit<IRpcIgnoreListSignal::Method::ExcludeExtensionsAdded>(
+                [&](Client& client) { client.ExcludeExtensionsAdded(RCF::Oneway, copy); });
         }));
     extensionsDeleted_ = signals->ExcludeExtensionsDeleted(
         Detail::Relay(*this, [](RpcIgnoreList& self, const std::vector<CorvaneIgnoreList::ExcludeExtension>& entries) {
             const std::vector<std::uint64_t> ids = Ids(entries);
-            self.EmitSignalIf([&](Client& client) { client.ExcludeExtensionsDeleted(RCF::Oneway, ids); });
+            self.Emit<IRpcIgnoreListSignal::Method::ExcludeExtensionsDeleted>(
+                [&](Client& client) { client.ExcludeExtensionsDeleted(RCF::Oneway, ids); });
         }));
     extensionsCleared_ = signals->ExcludeExtensionsCleared(Detail::Relay(*this, [](RpcIgnoreList& self) {
-        self.EmitSignalIf([](Client& client) { client.ExcludeExtensionsCleared(RCF::Oneway); });
+        self.Emit<IRpcIgnoreListSignal::Method::ExcludeExtensionsCleared>(
+            [](Client& client) { client.ExcludeExtensionsCleared(RCF::Oneway); });
     }));
     pathsAdded_ = signals->ExcludePathsAdded(
         Detail::Relay(*this, [](RpcIgnoreList& self, const std::vector<CorvaneIgnoreList::ExcludePath>& entries) {
             const std::vector<CorvaneIgnoreList::ExcludePath> copy = entries;
             const boost::intrusive_ptr<CorvaneIgnoreList::IExcludePaths> list = self.ExcludePaths();
-            self.EmitSignalFor([&](const Detail::Viewer& viewer, Client& client) {
-                if (viewer.SeesEverything()) {
-                    client.ExcludePathsAdded(RCF::Oneway, copy);
-                    return;
-                }
-                if (!list) return;
-                const std::vector<CorvaneIgnoreList::ExcludePath> shown = VisiblePaths(viewer, *list, copy);
-                if (!shown.empty()) client.ExcludePathsAdded(RCF::Oneway, shown);
-            });
+            self.EmitFor<IRpcIgnoreListSignal::Method::ExcludePathsAdded>(
+                [&](const Detail::Viewer& viewer, Client& client) {
+                    if (viewer.SeesEverything()) {
+                        client.ExcludePathsAdded(RCF::Oneway, copy);
+                        return;
+                    }
+                    if (!list) return;
+                    const std::vector<CorvaneIgnoreList::ExcludePath> shown = VisiblePaths(viewer, *list, copy);
+                    if (!shown.empty()) client.ExcludePathsAdded(RCF::Oneway, shown);
+                });
         }));
     pathsDeleted_ = signals->ExcludePathsDeleted(
         Detail::Relay(*this, [](RpcIgnoreList& self, const std::vector<CorvaneIgnoreList::ExcludePath>& entries) {
             const std::vector<std::uint64_t> ids = Ids(entries);
-            self.EmitSignalIf([&](Client& client) { client.ExcludePathsDeleted(RCF::Oneway, ids); });
+            self.Emit<IRpcIgnoreListSignal::Method::ExcludePathsDeleted>(
+                [&](Client& client) { client.ExcludePathsDeleted(RCF::Oneway, ids); });
         }));
     pathsCleared_ = signals->ExcludePathsCleared(Detail::Relay(*this, [](RpcIgnoreList& self) {
-        self.EmitSignalIf([](Client& client) { client.ExcludePathsCleared(RCF::Oneway); });
+        self.Emit<IRpcIgnoreListSignal::Method::ExcludePathsCleared>(
+            [](Client& client) { client.ExcludePathsCleared(RCF::Oneway); });
     }));
 }
 

@@ -8,6 +8,7 @@
 #include "Rpc/CallerIdentity.h"
 #include "Rpc/ModuleRequired.h"
 #include "Rpc/ProtectedChange.h"
+#include "Rpc/SettingRelays.h"
 #include "StringHelper/StringHelper.h"
 
 #include <stdexcept>
@@ -22,7 +23,6 @@ namespace {
 
 namespace Firewall = CorvaneNetworkProtection;
 typedef RcfClient<IRpcNetworkProtectionSignal> Client;
-typedef Firewall::Action::Enum ActionValue;
 
 // The module always gives the objects a conversion asks it for; a missing one is its fault, and the call (or the
 // queued change) fails instead of passing a record on with a field left out.
@@ -33,10 +33,10 @@ boost::intrusive_ptr<Object> Given(boost::intrusive_ptr<Object> object, const ch
 }
 
 // A module signal handler that sends its arguments on, as they came, as one callback to every program.
-template <class... Values, class Send>
+template <class Callback, class... Values, class Send>
 auto Forward(RpcNetworkProtection& object, Send send) {
     return Detail::Relay(object, [send](RpcNetworkProtection& self, const Values&... values) {
-        self.EmitSignalIf([&send, &values...](Client& client) { send(client, values...); });
+        self.Emit<Callback>([&send, &values...](Client& client) { send(client, values...); });
     });
 }
 
@@ -164,20 +164,17 @@ void RpcNetworkProtection::AttachSignals() {
     if (!director) return;
     const boost::intrusive_ptr<Firewall::ISignals> signals = director->Signals();
     if (!signals) return;
-    enabled_ = signals->Enabled(Forward<bool>(*this, [](Client& c, bool v) { c.Enabled(RCF::Oneway, v); }));
-    defaultActionChanged_ = signals->DefaultActionChanged(
-        Forward<ActionValue>(*this, [](Client& c, ActionValue v) { c.DefaultActionChanged(RCF::Oneway, v); }));
-    monitorProcessChangesEnabled_ = signals->MonitorProcessChangesEnabled(
-        Forward<bool>(*this, [](Client& c, bool v) { c.MonitorProcessChangesEnabled(RCF::Oneway, v); }));
-    iscEnabled_ = signals->IscEnabled(Forward<bool>(*this, [](Client& c, bool v) { c.IscEnabled(RCF::Oneway, v); }));
-    blockPortScansEnabled_ = signals->BlockPortScansEnabled(
-        Forward<bool>(*this, [](Client& c, bool v) { c.BlockPortScansEnabled(RCF::Oneway, v); }));
-    adapterChanged_ = signals->AdapterChanged(Forward<>(*this, [](Client& c) { c.AdapterChanged(RCF::Oneway); }));
-    profileChanged_ = signals->ProfileChanged(Forward<std::string>(
+    // Each setting's change, with its new value, to its callback (the table's Announce) in every program.
+    Detail::RelaySettingChanges<Firewall::Setting::All>(*this, *signals, settingChanges_);
+    adapterChanged_ = signals->AdapterChanged(
+        Forward<Signal::Method::AdapterChanged>(*this, [](Client& c) { c.AdapterChanged(RCF::Oneway); }));
+    profileChanged_ = signals->ProfileChanged(Forward<Signal::Method::ProfileChanged, std::string>(
         *this, [](Client& c, const std::string& adapter) { c.ProfileChanged(RCF::Oneway, adapter); }));
-    rulesChanged_ = signals->RulesChanged(Forward<>(*this, [](Client& c) { c.RulesChanged(RCF::Oneway); }));
-    pendingVerdictRuleAvailable_ = signals->PendingVerdictRuleAvailable(
-        Forward<>(*this, [](Client& c) { c.PendingVerdictRuleAvailable(RCF::Oneway); }));
+    rulesChanged_ = signals->RulesChanged(
+        Forward<Signal::Method::RulesChanged>(*this, [](Client& c) { c.RulesChanged(RCF::Oneway); }));
+    pendingVerdictRuleAvailable_ =
+        signals->PendingVerdictRuleAvailable(Forward<Signal::Method::PendingVerdictRuleAvailable>(
+            *this, [](Client& c) { c.PendingVerdictRuleAvailable(RCF::Oneway); }));
 }
 
 bool RpcNetworkProtection::Installed() {
@@ -186,31 +183,6 @@ bool RpcNetworkProtection::Installed() {
 }
 
 bool RpcNetworkProtection::Initialized() { return !!Director(); }
-
-bool RpcNetworkProtection::Enabled() {
-    const auto director = Director();
-    return director && director->Enabled();
-}
-
-bool RpcNetworkProtection::EnabledIsc() {
-    const auto director = Director();
-    return director && director->EnabledIsc();
-}
-
-bool RpcNetworkProtection::EnabledBlockPortScans() {
-    const auto director = Director();
-    return director && director->EnabledBlockPortScans();
-}
-
-bool RpcNetworkProtection::EnabledMonitorProcessChanges() {
-    const auto director = Director();
-    return director && director->EnabledMonitorProcessChanges();
-}
-
-CorvaneNetworkProtection::Action::Enum RpcNetworkProtection::DefaultAction() {
-    const auto director = Director();
-    return director ? director->DefaultAction() : Firewall::Action::Allow;
-}
 
 void RpcNetworkProtection::QueryAdapters(std::int32_t first, std::int32_t limit, std::vector<Adapter>& adapters) {
     const auto director = Director();
@@ -255,26 +227,6 @@ bool RpcNetworkProtection::GetPendingRule(std::wstring& path) {
     if (!Detail::CurrentViewer().MaySeePath(StringHelper::ToNarrow(pending))) return false;
     path = pending;
     return true;
-}
-
-void RpcNetworkProtection::Enable(bool enable) { Detail::Required(Director(), "network protection")->Enable(enable); }
-
-void RpcNetworkProtection::EnableIsc(bool enable) {
-    Detail::Required(Director(), "network protection")->EnableIsc(enable);
-}
-
-void RpcNetworkProtection::EnableBlockPortScans(bool enable) {
-    Detail::Required(Director(), "network protection")->EnableBlockPortScans(enable);
-}
-
-void RpcNetworkProtection::EnableMonitorProcessChanges(bool enable) {
-    Detail::Required(Director(), "network protection")->EnableMonitorProcessChanges(enable);
-}
-
-// Every change of the default action, the profiles and the rules can open or close the firewall for every user, so
-// all of them are kept to administrators, whatever they change to (the rows).
-void RpcNetworkProtection::DefaultAction(CorvaneNetworkProtection::Action::Enum action) {
-    Detail::Required(Director(), "network protection")->DefaultAction(action);
 }
 
 boost::intrusive_ptr<Firewall::IProfile> RpcNetworkProtection::ProfileObject(const Profile& profile) const {

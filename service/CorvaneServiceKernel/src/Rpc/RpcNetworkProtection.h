@@ -3,6 +3,7 @@
 #include "CorvaneNetworkProtection/IDirector.h"
 #include "CorvaneServiceKernel/IRpcNetworkProtection.h"
 #include "Rpc/MethodGuard.h"
+#include "Rpc/ModuleRequired.h"
 #include "Rpc/RpcImplData.h"
 #include "Rpc/SignalsEmiter.h"
 
@@ -41,16 +42,10 @@ class RpcNetworkProtection final : public Detail::SignalsEmiterImpl<RpcNetworkPr
     // Whether the firewall engine is installed; the module plays no part.
     bool Installed();
     bool Initialized();
-    void Enable(bool enable);
-    bool Enabled();
-    void EnableIsc(bool enable);
-    bool EnabledIsc();
-    void EnableBlockPortScans(bool enable);
-    bool EnabledBlockPortScans();
-    void EnableMonitorProcessChanges(bool enable);
-    bool EnabledMonitorProcessChanges();
-    void DefaultAction(CorvaneNetworkProtection::Action::Enum action);
-    CorvaneNetworkProtection::Action::Enum DefaultAction();
+    // The settings' setters and getters, made from the module's table (CorvaneNetworkProtection/Settings.h) over
+    // ReadSetting and WriteSetting. Every change of the default action, the profiles and the rules can open or close
+    // the firewall for every user, so all of them are kept to administrators, whatever they change to (the rows).
+    CORVANE_NETWORKPROTECTION_SETTINGS(CORVANE_SETTING_BODIES, _)
     // The lists and the profile are appended to (the profile's first three fields overwritten) and go back as they
     // came without the module.
     void QueryAdapters(std::int32_t first, std::int32_t limit, std::vector<Adapter>& adapters);
@@ -73,12 +68,12 @@ class RpcNetworkProtection final : public Detail::SignalsEmiterImpl<RpcNetworkPr
     // The module's profile object filled from the record; none without the module.
     boost::intrusive_ptr<CorvaneNetworkProtection::IProfile> ProfileObject(const Profile& profile) const;
     boost::intrusive_ptr<CorvaneNetworkProtection::IDirector> Director() const;
+    // The settings' reads through the module's director, and their changes, or "feature not available" (39)
+    // without it.
+    CORVANE_SETTINGS_THROUGH(Director(), "network protection")
 
-    boost::signals2::scoped_connection enabled_;
-    boost::signals2::scoped_connection defaultActionChanged_;
-    boost::signals2::scoped_connection monitorProcessChangesEnabled_;
-    boost::signals2::scoped_connection iscEnabled_;
-    boost::signals2::scoped_connection blockPortScansEnabled_;
+    // One a setting of the table, in row order: each carries its new value on to its callback.
+    std::vector<boost::signals2::scoped_connection> settingChanges_;
     boost::signals2::scoped_connection adapterChanged_;
     boost::signals2::scoped_connection profileChanged_;
     boost::signals2::scoped_connection rulesChanged_;

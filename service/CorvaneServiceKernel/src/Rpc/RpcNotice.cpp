@@ -34,14 +34,16 @@ void RpcNotice::AttachSignals() {
     noticeAvailable_ = signals->NoticeAvailable(
         Detail::Relay(*this, [](RpcNotice& self, const boost::intrusive_ptr<CorvaneNotice::INotice>& notice) {
             const Notice record = Detail::ItemRecord<Notice>(*notice);
-            self.EmitSignalIf(
+            self.Emit<IRpcNoticeSignal::Method::NoticeAvailable>(
                 [&record](RcfClient<IRpcNoticeSignal>& client) { client.NoticeAvailable(RCF::Oneway, record); });
         }));
     noNoticeAvailable_ = signals->NoNoticeAvailable(Detail::Relay(*this, [](RpcNotice& self) {
-        self.EmitSignalIf([](RcfClient<IRpcNoticeSignal>& client) { client.NoNoticeAvailable(RCF::Oneway); });
+        self.Emit<IRpcNoticeSignal::Method::NoNoticeAvailable>(
+            [](RcfClient<IRpcNoticeSignal>& client) { client.NoNoticeAvailable(RCF::Oneway); });
     }));
     checkForNoticeByScheduler_ = signals->CheckForNoticeByScheduler(Detail::Relay(*this, [](RpcNotice& self) {
-        self.EmitSignalIf([](RcfClient<IRpcNoticeSignal>& client) { client.CheckForNoticeByScheduler(RCF::Oneway); });
+        self.Emit<IRpcNoticeSignal::Method::CheckForNoticeByScheduler>(
+            [](RcfClient<IRpcNoticeSignal>& client) { client.CheckForNoticeByScheduler(RCF::Oneway); });
     }));
 }
 

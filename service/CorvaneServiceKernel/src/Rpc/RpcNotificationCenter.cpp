@@ -24,7 +24,8 @@ void RpcNotificationCenter::AttachSignals(boost::shared_ptr<Modules> modules,
 }
 
 void RpcNotificationCenter::EmitChanged() {
-    EmitSignalIf([](RcfClient<IRpcNotificationCenterSignal>& client) { client.Changed(RCF::Oneway); });
+    Emit<IRpcNotificationCenterSignal::Method::Changed>(
+        [](RcfClient<IRpcNotificationCenterSignal>& client) { client.Changed(RCF::Oneway); });
 }
 
 namespace {

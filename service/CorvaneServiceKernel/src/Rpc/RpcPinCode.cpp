@@ -27,58 +27,65 @@ void RpcPinCode::AttachSignals() {
     if (!signals) return;
     using Detail::Relay;
     pinCodeRequested_ = signals->PinCodeRequested(Relay(*this, [](RpcPinCode& self) {
-        self.EmitSignalIf([](Client& client) { client.PinCodeRequested(RCF::Oneway); });
+        self.Emit<IRpcPinCodeSignal::Method::PinCodeRequested>(
+            [](Client& client) { client.PinCodeRequested(RCF::Oneway); });
     }));
     pinCodeEnterCanceled_ = signals->PinCodeEnterCanceled(Relay(*this, [](RpcPinCode& self) {
-        self.EmitSignalIf([](Client& client) { client.PinCodeEnterCanceled(RCF::Oneway); });
+        self.Emit<IRpcPinCodeSignal::Method::PinCodeEnterCanceled>(
+            [](Client& client) { client.PinCodeEnterCanceled(RCF::Oneway); });
     }));
     pinCodeEnterTimeout_ = signals->PinCodeEnterTimeout(Relay(*this, [](RpcPinCode& self) {
-        self.EmitSignalIf([](Client& client) { client.PinCodeEnterTimeout(RCF::Oneway); });
+        self.Emit<IRpcPinCodeSignal::Method::PinCodeEnterTimeout>(
+            [](Client& client) { client.PinCodeEnterTimeout(RCF::Oneway); });
     }));
     enabled_ = signals->Enabled(Relay(*this, [](RpcPinCode& self, bool enabled) {
-        self.EmitSignalIf([enabled](Client& client) { client.Enabled(RCF::Oneway, enabled); });
+        self.Emit<IRpcPinCodeSignal::Method::Enabled>(
+            [enabled](Client& client) { client.Enabled(RCF::Oneway, enabled); });
     }));
     // The address goes to the programs, which show it; it never reaches the log.
     retrievalEmailChanged_ =
         signals->RetrievalEmailChanged(Relay(*this, [](RpcPinCode& self, const std::wstring& address) {
-            self.EmitSignalIf([address](Client& client) { client.RetrievalEmailChanged(RCF::Oneway, address); });
+            self.Emit<IRpcPinCodeSignal::Method::RetrievalEmailChanged>(
+                [address](Client& client) { client.RetrievalEmailChanged(RCF::Oneway, address); });
         }));
     // The module tells the change with an empty text: no program ever gets the PIN.
     securityPinChanged_ = signals->SecurityPinChanged(Relay(*this, [](RpcPinCode& self, const std::wstring&) {
-        self.EmitSignalIf([](Client& client) { client.SecurityPinChanged(RCF::Oneway, std::wstring()); });
+        self.Emit<IRpcPinCodeSignal::Method::SecurityPinChanged>(
+            [](Client& client) { client.SecurityPinChanged(RCF::Oneway, std::wstring()); });
     }));
     // A mail-out's answer carries who asked for that mail-out: a request refused as busy meanwhile changes nothing.
     pinCodeSendSucceeded_ = signals->PinCodeSendSucceeded(Relay(*this, [](RpcPinCode& self, std::uint32_t uid) {
-        self.EmitToUser(uid, [](Client& client) { client.PinCodeSendSucceeded(RCF::Oneway); });
+        self.Emit<Signal::Method::PinCodeSendSucceeded>(
+            CorvaneCommon::Recipients::User(uid), [](Client& client) { client.PinCodeSendSucceeded(RCF::Oneway); });
     }));
     pinCodeSendFailed_ = signals->PinCodeSendFailed(Relay(*this, [](RpcPinCode& self, std::uint32_t uid) {
-        self.EmitToUser(uid, [](Client& client) { client.PinCodeSendFailed(RCF::Oneway); });
+        self.Emit<Signal::Method::PinCodeSendFailed>(CorvaneCommon::Recipients::User(uid),
+                                                     [](Client& client) { client.PinCodeSendFailed(RCF::Oneway); });
     }));
     // A change that did not take effect is told to the programs of the user who asked for it, who was answered
     // when it was queued.
     actionFailed_ = signals->ActionFailed(
         Relay(*this, [](RpcPinCode& self, std::uint32_t uid, const std::wstring& what, const std::wstring& reason) {
-            self.EmitToUser(
-                uid, [&what, &reason](Client& client) { client.ProtectedChangeFailed(RCF::Oneway, what, reason); });
+            self.Emit<Signal::Method::ProtectedChangeFailed>(
+                CorvaneCommon::Recipients::User(uid),
+                [&what, &reason](Client& client) { client.ProtectedChangeFailed(RCF::Oneway, what, reason); });
         }));
     pinCodeConfirmed_ = signals->PinCodeConfirmed(Relay(*this, [](RpcPinCode& self, bool confirmed) {
-        self.EmitSignalIf([confirmed](Client& client) { client.PinCodeConfirmed(RCF::Oneway, confirmed); });
+        self.Emit<IRpcPinCodeSignal::Method::PinCodeConfirmed>(
+            [confirmed](Client& client) { client.PinCodeConfirmed(RCF::Oneway, confirmed); });
     }));
     // The offer goes to the programs of the users it carries, who asked for it; the one the kernel asks for itself
     // (after a reset) carries every program.
     pinCodeSetupRequested_ =
         signals->PinCodeSetupRequested(Relay(*this, [](RpcPinCode& self, const CorvaneCommon::Recipients& recipients) {
-            self.EmitSignalToRecipients(recipients, [](Client& client) { client.PinCodeSetupRequested(RCF::Oneway); });
+            self.Emit<IRpcPinCodeSignal::Method::PinCodeSetupRequested>(
+                recipients, [](Client& client) { client.PinCodeSetupRequested(RCF::Oneway); });
         }));
 }
 
 boost::intrusive_ptr<CorvanePinCode::IOptions> RpcPinCode::Options() const {
     const boost::intrusive_ptr<CorvanePinCode::IDirector> pinCode = PinCode();
     return pinCode ? pinCode->Options() : nullptr;
-}
-
-void RpcPinCode::EmitToUser(std::uint32_t uid, const Send& send) {
-    EmitSignalTo([uid](const Detail::Viewer& viewer) { return viewer.IsUser(uid); }, send);
 }
 
 bool RpcPinCode::Initialized() { return !!PinCode(); }

@@ -68,8 +68,6 @@ class RpcPinCode final : public Detail::SignalsEmiterImpl<RpcPinCodeImplData>,
     boost::intrusive_ptr<CorvanePinCode::IDirector> PinCode() const;
     // The module's options; empty without the module.
     boost::intrusive_ptr<CorvanePinCode::IOptions> Options() const;
-    // Sends a callback to the programs of user `uid` only.
-    void EmitToUser(std::uint32_t uid, const Send& send);
 
     boost::signals2::scoped_connection pinCodeRequested_;
     boost::signals2::scoped_connection pinCodeEnterCanceled_;

@@ -22,14 +22,16 @@ void RpcPromo::AttachSignals() {
     promoAvailable_ = signals->PromoAvailable(
         Detail::Relay(*this, [](RpcPromo& self, const boost::intrusive_ptr<CorvanePromo::IPromo>& promo) {
             const Promo record = Detail::ItemRecord<Promo>(*promo);
-            self.EmitSignalIf(
+            self.Emit<IRpcPromoSignal::Method::PromoAvailable>(
                 [&record](RcfClient<IRpcPromoSignal>& client) { client.PromoAvailable(RCF::Oneway, record); });
         }));
     noPromoAvailable_ = signals->NoPromoAvailable(Detail::Relay(*this, [](RpcPromo& self) {
-        self.EmitSignalIf([](RcfClient<IRpcPromoSignal>& client) { client.NoPromoAvailable(RCF::Oneway); });
+        self.Emit<IRpcPromoSignal::Method::NoPromoAvailable>(
+            [](RcfClient<IRpcPromoSignal>& client) { client.NoPromoAvailable(RCF::Oneway); });
     }));
     checkForPromoByScheduler_ = signals->CheckForPromoByScheduler(Detail::Relay(*this, [](RpcPromo& self) {
-        self.EmitSignalIf([](RcfClient<IRpcPromoSignal>& client) { client.CheckForPromoByScheduler(RCF::Oneway); });
+        self.Emit<IRpcPromoSignal::Method::CheckForPromoByScheduler>(
+            [](RcfClient<IRpcPromoSignal>& client) { client.CheckForPromoByScheduler(RCF::Oneway); });
     }));
 }
 

@@ -34,23 +34,26 @@ void RpcQuarantine::AttachSignals() {
     recordsDeleted_ = signals->RecordsDeleted(Detail::Relay(*this, [](RpcQuarantine& self,
                                                                       const std::vector<std::wstring>& ids) {
         const std::vector<std::wstring> copy = ids;
-        self.EmitSignalIf([&](RcfClient<IRpcQuarantineSignal>& client) { client.RecordsDeleted(RCF::Oneway, copy); });
+        self.Emit<IRpcQuarantineSignal::Method::RecordsDeleted>(
+            [&](RcfClient<IRpcQuarantineSignal>& client) { client.RecordsDeleted(RCF::Oneway, copy); });
     }));
     allRecordsDeleted_ = signals->AllRecordsDeleted(Detail::Relay(*this, [](RpcQuarantine& self) {
-        self.EmitSignalIf([](RcfClient<IRpcQuarantineSignal>& client) { client.AllRecordsDeleted(RCF::Oneway); });
+        self.Emit<IRpcQuarantineSignal::Method::AllRecordsDeleted>(
+            [](RcfClient<IRpcQuarantineSignal>& client) { client.AllRecordsDeleted(RCF::Oneway); });
     }));
     // The count a program gets is of the records its user may see; the list behind the others' counts is read once,
     // at the first program that needs it.
     totalRecordsCount_ = signals->TotalRecordsCount(Detail::Relay(*this, [](RpcQuarantine& self, std::uint64_t count) {
         std::optional<Records> records;
-        self.EmitSignalFor([&](const Detail::Viewer& viewer, RcfClient<IRpcQuarantineSignal>& client) {
-            std::uint64_t shown = count;
-            if (!viewer.SeesEverything()) {
-                if (!records) records = self.AllRecords();
-                shown = Visible(viewer, *records).size();
-            }
-            client.TotalRecordsCount(RCF::Oneway, shown);
-        });
+        self.EmitFor<IRpcQuarantineSignal::Method::TotalRecordsCount>(
+            [&](const Detail::Viewer& viewer, RcfClient<IRpcQuarantineSignal>& client) {
+                std::uint64_t shown = count;
+                if (!viewer.SeesEverything()) {
+                    if (!records) records = self.AllRecords();
+                    shown = Visible(viewer, *records).size();
+                }
+                client.TotalRecordsCount(RCF::Oneway, shown);
+            });
     }));
 }
 

@@ -3,6 +3,7 @@
 #include "CorvaneRealTimeProtection/IDirector.h"
 #include "CorvaneServiceKernel/IRpcRealTimeProtection.h"
 #include "Rpc/MethodGuard.h"
+#include "Rpc/ModuleRequired.h"
 #include "Rpc/RpcImplData.h"
 #include "Rpc/SignalsEmiter.h"
 
@@ -12,15 +13,17 @@
 #include <boost/signals2/connection.hpp>
 
 #include <cstdint>
+#include <vector>
 
 namespace CorvaneServiceKernel {
 
 extern template class Detail::SignalsEmiterImpl<RpcRealTimeProtectionImplData>;
 
-// The server object of IRpcRealTimeProtection: whether on-access protection is installed and running, its switch and
-// scan settings, and the detections it dealt with. Reads go to the module on every call; every change waits for
-// the PIN lock, and a change that lowers protection is refused to a caller outside the administrators first.
-// The module's fourteen signals go to every recorded program.
+// The server object of IRpcRealTimeProtection: whether on-access protection is installed and running, its settings
+// (the module's table) and the detections it dealt with. Reads go to the module on every call; every change waits
+// for the PIN lock, and a change that lowers protection is refused to a caller outside the administrators first.
+// Each setting's signal goes to every recorded program as its callback, each detection to the programs whose user
+// may be shown its file.
 //
 // Threads: the methods run on the interface server's threads, queued changes on the PIN lock's action worker, the
 // relays on whichever module thread raised the signal. The connections change only in AttachSignals (before the
@@ -40,26 +43,9 @@ class RpcRealTimeProtection final : public Detail::SignalsEmiterImpl<RpcRealTime
 
     bool Installed();
     bool Initialized();
-    void Enable(bool enable);
-    bool Enabled();
-    void ScanNetworkFiles(bool scan);
-    bool ScanNetworkFiles();
-    void ScanAction(CorvaneAntiMalwareEngine::ScanAction::Enum action);
-    CorvaneAntiMalwareEngine::ScanAction::Enum ScanAction();
-    void ScanArchivedFiles(bool scan);
-    bool ScanArchivedFiles();
-    void ScanEmails(bool scan);
-    bool ScanEmails();
-    void DeepScan(bool scan);
-    bool DeepScan();
-    void SmartScan(bool scan);
-    bool SmartScan();
-    void ScanBootSectors(bool scan);
-    bool ScanBootSectors();
-    bool FileSizeLimitEnabled();
-    void EnableFileSizeLimit(bool enable);
-    void MaxFileSize(std::uint64_t size);
-    std::uint64_t MaxFileSize();
+    // The settings' setters and getters, made from the module's table (CorvaneRealTimeProtection/Settings.h) over
+    // ReadSetting and WriteSetting.
+    CORVANE_REALTIMEPROTECTION_SETTINGS(CORVANE_SETTING_BODIES, _)
 
     // The rows' conditions (IRpcRealTimeProtection.h): an action that leaves a detected file where it is; a size
     // limit other than none.
@@ -68,23 +54,18 @@ class RpcRealTimeProtection final : public Detail::SignalsEmiterImpl<RpcRealTime
 
   private:
     boost::intrusive_ptr<CorvaneRealTimeProtection::IDirector> Director() const;
-    boost::intrusive_ptr<CorvaneRealTimeProtection::IOptions> Options() const;
 
-    boost::signals2::scoped_connection enabled_;
-    boost::signals2::scoped_connection scanNetworkFiles_;
+    // The settings' reads through the module's director, and their changes, or "feature not available" (39)
+    // without it.
+    CORVANE_SETTINGS_THROUGH(Director(), "real-time protection")
+
     boost::signals2::scoped_connection threatQuarantined_;
     boost::signals2::scoped_connection threatDisinfected_;
     boost::signals2::scoped_connection threatDeleted_;
     boost::signals2::scoped_connection scanFailed_;
     boost::signals2::scoped_connection detectionNotCleaned_;
-    boost::signals2::scoped_connection scanArchivedFiles_;
-    boost::signals2::scoped_connection scanEmails_;
-    boost::signals2::scoped_connection deepScan_;
-    boost::signals2::scoped_connection smartScan_;
-    boost::signals2::scoped_connection scanBootSectors_;
-    boost::signals2::scoped_connection scanActionChanged_;
-    boost::signals2::scoped_connection fileSizeLimit_;
-    boost::signals2::scoped_connection maxFileSize_;
+    // One a setting of the table, in row order: each carries its new value on to its callback.
+    std::vector<boost::signals2::scoped_connection> settingChanges_;
 };
 
 }  // namespace CorvaneServiceKernel

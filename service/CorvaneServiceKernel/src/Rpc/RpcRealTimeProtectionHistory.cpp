@@ -82,15 +82,18 @@ void RpcRealTimeProtectionHistory::AttachSignals() {
     recordAdded_ = signals->RecordAdded(Detail::Relay(
         *this, [](RpcRealTimeProtectionHistory& self, const CorvaneRealTimeProtectionHistory::Record& record) {
             const ShownBy shown = self.WhoIsShown(record);
-            self.EmitSignalTo([&shown](const Detail::Viewer& viewer) { return shown.To(viewer); },
-                              [&record](Client& client) { client.RecordAdded(RCF::Oneway, record); });
+            self.Emit<IRpcRealTimeProtectionHistorySignal::Method::RecordAdded>(
+                [&shown](const Detail::Viewer& viewer) { return shown.To(viewer); },
+                [&record](Client& client) { client.RecordAdded(RCF::Oneway, record); });
         }));
     recordsDeleted_ = signals->RecordsDeleted(
         Detail::Relay(*this, [](RpcRealTimeProtectionHistory& self, const std::vector<std::int32_t>& ids) {
-            self.EmitSignalIf([&ids](Client& client) { client.RecordsDeleted(RCF::Oneway, ids); });
+            self.Emit<IRpcRealTimeProtectionHistorySignal::Method::RecordsDeleted>(
+                [&ids](Client& client) { client.RecordsDeleted(RCF::Oneway, ids); });
         }));
     recordsCleared_ = signals->RecordsCleared(Detail::Relay(*this, [](RpcRealTimeProtectionHistory& self) {
-        self.EmitSignalIf([](Client& client) { client.RecordsCleared(RCF::Oneway); });
+        self.Emit<IRpcRealTimeProtectionHistorySignal::Method::RecordsCleared>(
+            [](Client& client) { client.RecordsCleared(RCF::Oneway); });
     }));
 }
 

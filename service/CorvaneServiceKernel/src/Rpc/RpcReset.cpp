@@ -26,12 +26,15 @@ void RpcReset::AttachSignals() {
     if (!coordinator) return;
     const boost::intrusive_ptr<CorvaneReset::ISignals> signals = coordinator->Signals();
     if (!signals) return;
-    resetStarted_ = signals->ResetStarted(Detail::Relay(
-        *this, [](RpcReset& self) { self.EmitSignalIf([](Client& client) { client.ResetStarted(RCF::Oneway); }); }));
-    resetting_ = signals->Resetting(Detail::Relay(
-        *this, [](RpcReset& self) { self.EmitSignalIf([](Client& client) { client.Resetting(RCF::Oneway); }); }));
-    resetFinished_ = signals->ResetFinished(Detail::Relay(
-        *this, [](RpcReset& self) { self.EmitSignalIf([](Client& client) { client.ResetFinished(RCF::Oneway); }); }));
+    resetStarted_ = signals->ResetStarted(Detail::Relay(*this, [](RpcReset& self) {
+        self.Emit<IRpcResetSignal::Method::ResetStarted>([](Client& client) { client.ResetStarted(RCF::Oneway); });
+    }));
+    resetting_ = signals->Resetting(Detail::Relay(*this, [](RpcReset& self) {
+        self.Emit<IRpcResetSignal::Method::Resetting>([](Client& client) { client.Resetting(RCF::Oneway); });
+    }));
+    resetFinished_ = signals->ResetFinished(Detail::Relay(*this, [](RpcReset& self) {
+        self.Emit<IRpcResetSignal::Method::ResetFinished>([](Client& client) { client.ResetFinished(RCF::Oneway); });
+    }));
 }
 
 // The reset clears every protection setting, the quarantine and the reports, the PIN lock's own included. It runs

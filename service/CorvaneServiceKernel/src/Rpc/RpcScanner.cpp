@@ -151,7 +151,7 @@ void RpcScanner::SetModules(boost::shared_ptr<Modules> modules) {
     this->modules = std::move(modules);
     AttachSignals();
     // Worked out for each program at its send: the answer is whether the module exists at that moment.
-    EmitSignalIf([this](SignalClient& client) { client.Initialized(RCF::Oneway, !!Director()); });
+    Emit<Signal::Method::Initialized>([this](SignalClient& client) { client.Initialized(RCF::Oneway, !!Director()); });
 }
 
 boost::intrusive_ptr<CorvaneScanner::IDirector> RpcScanner::Director() const {
@@ -206,67 +206,71 @@ void RpcScanner::AttachSignals() {
         scannerSignals = scanner->ScannerSignals();
     // A module without a signal object has no events to relay; the other object's are still relayed.
     if (scannerSignals) {
+        // The shared quick and full sets are every user's, whose every program hears of their changes; a user's own
+        // list and switches only that user's programs (the module's user-set events carry the user).
+        const CorvaneCommon::Recipients everyone = CorvaneCommon::Recipients::Everyone();
         configurationChanged_ = scannerSignals->ConfigurationChanged(
-            Detail::Relay(*this, [](RpcScanner& self, CorvaneCommon::ScanType::Enum scanType) {
-                self.EmitSignalIf(
-                    [scanType](SignalClient& client) { client.ConfigurationChanged(RCF::Oneway, scanType); });
+            Detail::Relay(*this, [everyone](RpcScanner& self, CorvaneCommon::ScanType::Enum scanType) {
+                self.Emit<Signal::Method::ConfigurationChanged>(
+                    everyone, [scanType](SignalClient& client) { client.ConfigurationChanged(RCF::Oneway, scanType); });
             }));
         scanPathsAdded_ = scannerSignals->ScanPathsAdded(
-            Detail::Relay(*this, [](RpcScanner& self, CorvaneCommon::ScanType::Enum scanType,
-                                    const std::vector<CorvaneScanner::ScanPath>& paths) {
+            Detail::Relay(*this, [everyone](RpcScanner& self, CorvaneCommon::ScanType::Enum scanType,
+                                            const std::vector<CorvaneScanner::ScanPath>& paths) {
                 const std::vector<CorvaneScanner::ScanPath> added = paths;
-                self.EmitSignalIf(
-                    [scanType, &added](SignalClient& client) { client.ScanPathsAdded(RCF::Oneway, scanType, added); });
+                self.Emit<Signal::Method::ScanPathsAdded>(everyone, [scanType, &added](SignalClient& client) {
+                    client.ScanPathsAdded(RCF::Oneway, scanType, added);
+                });
             }));
-        scanPathsDeleted_ = scannerSignals->ScanPathsDeleted(Detail::Relay(
-            *this, [](RpcScanner& self, CorvaneCommon::ScanType::Enum scanType, const std::vector<std::uint64_t>& ids) {
+        scanPathsDeleted_ = scannerSignals->ScanPathsDeleted(
+            Detail::Relay(*this, [everyone](RpcScanner& self, CorvaneCommon::ScanType::Enum scanType,
+                                            const std::vector<std::uint64_t>& ids) {
                 const std::vector<std::uint64_t> deleted = ids;
-                self.EmitSignalIf([scanType, &deleted](SignalClient& client) {
+                self.Emit<Signal::Method::ScanPathsDeleted>(everyone, [scanType, &deleted](SignalClient& client) {
                     client.ScanPathsDeleted(RCF::Oneway, scanType, deleted);
                 });
             }));
         scanPathsCleared_ = scannerSignals->ScanPathsCleared(
-            Detail::Relay(*this, [](RpcScanner& self, CorvaneCommon::ScanType::Enum scanType) {
-                self.EmitSignalIf([scanType](SignalClient& client) { client.ScanPathsCleared(RCF::Oneway, scanType); });
+            Detail::Relay(*this, [everyone](RpcScanner& self, CorvaneCommon::ScanType::Enum scanType) {
+                self.Emit<Signal::Method::ScanPathsCleared>(
+                    everyone, [scanType](SignalClient& client) { client.ScanPathsCleared(RCF::Oneway, scanType); });
             }));
-        // A user's own list and switches: only that user's programs hear of their changes.
-        const auto toUser = [](std::uint32_t user) {
-            return [user](const Detail::Viewer& viewer) { return viewer.IsUser(user); };
-        };
-        userConfigurationChanged_ = scannerSignals->UserConfigurationChanged(Detail::Relay(
-            *this, [toUser](RpcScanner& self, CorvaneCommon::ScanType::Enum scanType, std::uint32_t user) {
-                self.EmitSignalTo(toUser(user), [scanType](SignalClient& client) {
-                    client.ConfigurationChanged(RCF::Oneway, scanType);
-                });
+        userConfigurationChanged_ = scannerSignals->UserConfigurationChanged(
+            Detail::Relay(*this, [](RpcScanner& self, CorvaneCommon::ScanType::Enum scanType, std::uint32_t user) {
+                self.Emit<Signal::Method::ConfigurationChanged>(
+                    CorvaneCommon::Recipients::User(user),
+                    [scanType](SignalClient& client) { client.ConfigurationChanged(RCF::Oneway, scanType); });
             }));
         userScanPathsAdded_ = scannerSignals->UserScanPathsAdded(
-            Detail::Relay(*this, [toUser](RpcScanner& self, CorvaneCommon::ScanType::Enum scanType, std::uint32_t user,
-                                          const std::vector<CorvaneScanner::ScanPath>& paths) {
+            Detail::Relay(*this, [](RpcScanner& self, CorvaneCommon::ScanType::Enum scanType, std::uint32_t user,
+                                    const std::vector<CorvaneScanner::ScanPath>& paths) {
                 const std::vector<CorvaneScanner::ScanPath> added = paths;
-                self.EmitSignalTo(toUser(user), [scanType, &added](SignalClient& client) {
-                    client.ScanPathsAdded(RCF::Oneway, scanType, added);
-                });
+                self.Emit<Signal::Method::ScanPathsAdded>(
+                    CorvaneCommon::Recipients::User(user),
+                    [scanType, &added](SignalClient& client) { client.ScanPathsAdded(RCF::Oneway, scanType, added); });
             }));
         userScanPathsDeleted_ = scannerSignals->UserScanPathsDeleted(
-            Detail::Relay(*this, [toUser](RpcScanner& self, CorvaneCommon::ScanType::Enum scanType, std::uint32_t user,
-                                          const std::vector<std::uint64_t>& ids) {
+            Detail::Relay(*this, [](RpcScanner& self, CorvaneCommon::ScanType::Enum scanType, std::uint32_t user,
+                                    const std::vector<std::uint64_t>& ids) {
                 const std::vector<std::uint64_t> deleted = ids;
-                self.EmitSignalTo(toUser(user), [scanType, &deleted](SignalClient& client) {
-                    client.ScanPathsDeleted(RCF::Oneway, scanType, deleted);
-                });
+                self.Emit<Signal::Method::ScanPathsDeleted>(CorvaneCommon::Recipients::User(user),
+                                                            [scanType, &deleted](SignalClient& client) {
+                                                                client.ScanPathsDeleted(RCF::Oneway, scanType, deleted);
+                                                            });
             }));
-        userScanPathsCleared_ = scannerSignals->UserScanPathsCleared(Detail::Relay(
-            *this, [toUser](RpcScanner& self, CorvaneCommon::ScanType::Enum scanType, std::uint32_t user) {
-                self.EmitSignalTo(toUser(user),
-                                  [scanType](SignalClient& client) { client.ScanPathsCleared(RCF::Oneway, scanType); });
+        userScanPathsCleared_ = scannerSignals->UserScanPathsCleared(
+            Detail::Relay(*this, [](RpcScanner& self, CorvaneCommon::ScanType::Enum scanType, std::uint32_t user) {
+                self.Emit<Signal::Method::ScanPathsCleared>(
+                    CorvaneCommon::Recipients::User(user),
+                    [scanType](SignalClient& client) { client.ScanPathsCleared(RCF::Oneway, scanType); });
             }));
         scannerBusy_ = scannerSignals->ScannerBusy(Detail::Relay(*this, [](RpcScanner& self) {
-            self.EmitSignalIf([](SignalClient& client) { client.ScannerBusy(RCF::Oneway); });
+            self.Emit<Signal::Method::ScannerBusy>([](SignalClient& client) { client.ScannerBusy(RCF::Oneway); });
         }));
         scanStarted_ = scannerSignals->ScanStarted(Detail::Relay(
             *this,
             [](RpcScanner& self, CorvaneCommon::ScanMode::Enum scanMode, CorvaneCommon::ScanType::Enum scanType) {
-                self.EmitSignalIf([scanMode, scanType](SignalClient& client) {
+                self.Emit<Signal::Method::ScanStarted>([scanMode, scanType](SignalClient& client) {
                     client.ScanStarted(RCF::Oneway, scanMode, scanType);
                 });
             }));
@@ -276,22 +280,25 @@ void RpcScanner::AttachSignals() {
                 const ScannerProgress record = MakeScannerProgress(*progress);
                 std::uint32_t owner = CorvaneScanner::ServiceOwner;
                 self.OnScanner([&owner](CorvaneScanner::IScanner& scanner) { owner = scanner.Owner(); });
-                self.EmitSignalFor([&record, owner](const Detail::Viewer& viewer, SignalClient& client) {
-                    ScannerProgress shown;
-                    client.ScanProgressChanged(RCF::Oneway, ProgressFor(viewer, owner, record, shown));
-                });
+                self.EmitFor<Signal::Method::ScanProgressChanged>(
+                    [&record, owner](const Detail::Viewer& viewer, SignalClient& client) {
+                        ScannerProgress shown;
+                        client.ScanProgressChanged(RCF::Oneway, ProgressFor(viewer, owner, record, shown));
+                    });
             }));
         scanPaused_ = scannerSignals->ScanPaused(Detail::Relay(*this, [](RpcScanner& self) {
-            self.EmitSignalIf([](SignalClient& client) { client.ScanPaused(RCF::Oneway); });
+            self.Emit<Signal::Method::ScanPaused>([](SignalClient& client) { client.ScanPaused(RCF::Oneway); });
         }));
         scanResumed_ = scannerSignals->ScanResumed(Detail::Relay(*this, [](RpcScanner& self) {
-            self.EmitSignalIf([](SignalClient& client) { client.ScanResumed(RCF::Oneway); });
+            self.Emit<Signal::Method::ScanResumed>([](SignalClient& client) { client.ScanResumed(RCF::Oneway); });
         }));
         scanStopped_ = scannerSignals->ScanStopped(Detail::Relay(*this, [](RpcScanner& self, std::uint64_t reportId) {
-            self.EmitSignalIf([reportId](SignalClient& client) { client.ScanStopped(RCF::Oneway, reportId); });
+            self.Emit<Signal::Method::ScanStopped>(
+                [reportId](SignalClient& client) { client.ScanStopped(RCF::Oneway, reportId); });
         }));
         scanDone_ = scannerSignals->ScanDone(Detail::Relay(*this, [](RpcScanner& self, std::uint64_t reportId) {
-            self.EmitSignalIf([reportId](SignalClient& client) { client.ScanDone(RCF::Oneway, reportId); });
+            self.Emit<Signal::Method::ScanDone>(
+                [reportId](SignalClient& client) { client.ScanDone(RCF::Oneway, reportId); });
         }));
         // The report id and why the run could not go on: a program that shows the run tells it. The reason is the
         // run's: where the scanner's error speaks for itself it may name a file of the run's owner, so only that
@@ -303,15 +310,15 @@ void RpcScanner::AttachSignals() {
                 std::uint32_t owner = CorvaneScanner::ServiceOwner;
                 self.OnScanner([&owner](CorvaneScanner::IScanner& scanner) { owner = scanner.Owner(); });
                 const std::wstring unsaid = L"the scan could not go on";
-                self.EmitSignalFor([&](const Detail::Viewer& viewer, SignalClient& client) {
+                self.EmitFor<Signal::Method::ScanFailed>([&](const Detail::Viewer& viewer, SignalClient& client) {
                     client.ScanFailed(RCF::Oneway, reportId, viewer.MaySeeOwn(owner) ? reason : unsaid);
                 });
             }));
         scanReseted_ = scannerSignals->ScanReseted(Detail::Relay(*this, [](RpcScanner& self) {
-            self.EmitSignalIf([](SignalClient& client) { client.ScanReseted(RCF::Oneway); });
+            self.Emit<Signal::Method::ScanReseted>([](SignalClient& client) { client.ScanReseted(RCF::Oneway); });
         }));
         threatDetected_ = scannerSignals->ThreatDetected(Detail::Relay(*this, [](RpcScanner& self) {
-            self.EmitSignalIf([](SignalClient& client) { client.ThreatDetected(RCF::Oneway); });
+            self.Emit<Signal::Method::ThreatDetected>([](SignalClient& client) { client.ThreatDetected(RCF::Oneway); });
         }));
     }
     scannerSignals.reset();
@@ -321,7 +328,7 @@ void RpcScanner::AttachSignals() {
         cleanerSignals = cleaner->CleanerSignals();
     if (cleanerSignals) {
         cleanStarted_ = cleanerSignals->CleanStarted(Detail::Relay(*this, [](RpcScanner& self) {
-            self.EmitSignalIf([](SignalClient& client) { client.CleanStarted(RCF::Oneway); });
+            self.Emit<Signal::Method::CleanStarted>([](SignalClient& client) { client.CleanStarted(RCF::Oneway); });
         }));
         cleanProgressChanged_ = cleanerSignals->CleanProgressChanged(
             Detail::Relay(*this, [](RpcScanner& self, const boost::intrusive_ptr<CorvaneScanner::IProgress>& progress) {
@@ -329,31 +336,35 @@ void RpcScanner::AttachSignals() {
                 const ScannerProgress record = MakeScannerProgress(*progress);
                 std::uint32_t owner = CorvaneScanner::ServiceOwner;
                 self.OnCleaner([&owner](CorvaneScanner::ICleaner& cleaner) { owner = cleaner.Owner(); });
-                self.EmitSignalFor([&record, owner](const Detail::Viewer& viewer, SignalClient& client) {
-                    ScannerProgress shown;
-                    client.CleanProgressChanged(RCF::Oneway, ProgressFor(viewer, owner, record, shown));
-                });
+                self.EmitFor<Signal::Method::CleanProgressChanged>(
+                    [&record, owner](const Detail::Viewer& viewer, SignalClient& client) {
+                        ScannerProgress shown;
+                        client.CleanProgressChanged(RCF::Oneway, ProgressFor(viewer, owner, record, shown));
+                    });
             }));
         cleanPaused_ = cleanerSignals->CleanPaused(Detail::Relay(*this, [](RpcScanner& self) {
-            self.EmitSignalIf([](SignalClient& client) { client.CleanPaused(RCF::Oneway); });
+            self.Emit<Signal::Method::CleanPaused>([](SignalClient& client) { client.CleanPaused(RCF::Oneway); });
         }));
         cleanResumed_ = cleanerSignals->CleanResumed(Detail::Relay(*this, [](RpcScanner& self) {
-            self.EmitSignalIf([](SignalClient& client) { client.CleanResumed(RCF::Oneway); });
+            self.Emit<Signal::Method::CleanResumed>([](SignalClient& client) { client.CleanResumed(RCF::Oneway); });
         }));
         cleanStopped_ = cleanerSignals->CleanStopped(Detail::Relay(*this, [](RpcScanner& self, std::uint64_t reportId) {
-            self.EmitSignalIf([reportId](SignalClient& client) { client.CleanStopped(RCF::Oneway, reportId); });
+            self.Emit<Signal::Method::CleanStopped>(
+                [reportId](SignalClient& client) { client.CleanStopped(RCF::Oneway, reportId); });
         }));
         cleanDone_ = cleanerSignals->CleanDone(Detail::Relay(*this, [](RpcScanner& self, std::uint64_t reportId) {
-            self.EmitSignalIf([reportId](SignalClient& client) { client.CleanDone(RCF::Oneway, reportId); });
+            self.Emit<Signal::Method::CleanDone>(
+                [reportId](SignalClient& client) { client.CleanDone(RCF::Oneway, reportId); });
         }));
         cleanFailed_ = cleanerSignals->CleanFailed(Detail::Relay(*this, [](RpcScanner& self) {
-            self.EmitSignalIf([](SignalClient& client) { client.CleanFailed(RCF::Oneway); });
+            self.Emit<Signal::Method::CleanFailed>([](SignalClient& client) { client.CleanFailed(RCF::Oneway); });
         }));
         // The question is for the user who started the clean, whose answer the next start of theirs hands over.
         emailCleanConfirmation_ =
             cleanerSignals->EmailCleanConfirmation(Detail::Relay(*this, [](RpcScanner& self, std::uint32_t owner) {
-                self.EmitSignalTo([owner](const Detail::Viewer& viewer) { return viewer.IsUser(owner); },
-                                  [](SignalClient& client) { client.EmailCleanConfirmation(RCF::Oneway); });
+                self.Emit<Signal::Method::EmailCleanConfirmation>(
+                    CorvaneCommon::Recipients::User(owner),
+                    [](SignalClient& client) { client.EmailCleanConfirmation(RCF::Oneway); });
             }));
     }
 }
@@ -363,89 +374,6 @@ bool RpcScanner::Initialized() { return !!Director(); }
 void RpcScanner::DatabaseInfo(std::uint32_t& number, std::wstring& releaseTime) {
     if (const boost::intrusive_ptr<CorvaneScanner::IDirector> director = Director())
         director->DatabaseInfo(number, releaseTime);
-}
-
-bool RpcScanner::ReadOption(CorvaneCommon::ScanType::Enum scanType, bool (CorvaneScanner::IOptions::*getter)()) {
-    const Chain chain = Options(scanType);
-    return chain.options ? (chain.options.get()->*getter)() : false;
-}
-
-void RpcScanner::WriteOption(CorvaneCommon::ScanType::Enum scanType, void (CorvaneScanner::IOptions::*setter)(bool),
-                             bool value) {
-    const Chain chain = Options(scanType);
-    (Detail::Required(chain.options, "the scanner").get()->*setter)(value);
-}
-
-void RpcScanner::ScanArchives(CorvaneCommon::ScanType::Enum scanType, bool value) {
-    WriteOption(scanType, &CorvaneScanner::IOptions::ScanArchives, value);
-}
-
-bool RpcScanner::ScanArchives(CorvaneCommon::ScanType::Enum scanType) {
-    return ReadOption(scanType, &CorvaneScanner::IOptions::ScanArchives);
-}
-
-void RpcScanner::ScanEmail(CorvaneCommon::ScanType::Enum scanType, bool value) {
-    WriteOption(scanType, &CorvaneScanner::IOptions::ScanEmail, value);
-}
-
-bool RpcScanner::ScanEmail(CorvaneCommon::ScanType::Enum scanType) {
-    return ReadOption(scanType, &CorvaneScanner::IOptions::ScanEmail);
-}
-
-void RpcScanner::DeepScan(CorvaneCommon::ScanType::Enum scanType, bool value) {
-    WriteOption(scanType, &CorvaneScanner::IOptions::DeepScan, value);
-}
-
-bool RpcScanner::DeepScan(CorvaneCommon::ScanType::Enum scanType) {
-    return ReadOption(scanType, &CorvaneScanner::IOptions::DeepScan);
-}
-
-void RpcScanner::ScanProcesses(CorvaneCommon::ScanType::Enum scanType, bool value) {
-    WriteOption(scanType, &CorvaneScanner::IOptions::ScanProcesses, value);
-}
-
-bool RpcScanner::ScanProcesses(CorvaneCommon::ScanType::Enum scanType) {
-    return ReadOption(scanType, &CorvaneScanner::IOptions::ScanProcesses);
-}
-
-void RpcScanner::ScanCookies(CorvaneCommon::ScanType::Enum scanType, bool value) {
-    WriteOption(scanType, &CorvaneScanner::IOptions::ScanCookies, value);
-}
-
-bool RpcScanner::ScanCookies(CorvaneCommon::ScanType::Enum scanType) {
-    return ReadOption(scanType, &CorvaneScanner::IOptions::ScanCookies);
-}
-
-void RpcScanner::ScanRegistry(CorvaneCommon::ScanType::Enum scanType, bool value) {
-    WriteOption(scanType, &CorvaneScanner::IOptions::ScanRegistry, value);
-}
-
-bool RpcScanner::ScanRegistry(CorvaneCommon::ScanType::Enum scanType) {
-    return ReadOption(scanType, &CorvaneScanner::IOptions::ScanRegistry);
-}
-
-void RpcScanner::ScanRootkits(CorvaneCommon::ScanType::Enum scanType, bool value) {
-    WriteOption(scanType, &CorvaneScanner::IOptions::ScanRootkits, value);
-}
-
-bool RpcScanner::ScanRootkits(CorvaneCommon::ScanType::Enum scanType) {
-    return ReadOption(scanType, &CorvaneScanner::IOptions::ScanRootkits);
-}
-
-void RpcScanner::SmartScan(CorvaneCommon::ScanType::Enum scanType, bool value) {
-    WriteOption(scanType, &CorvaneScanner::IOptions::SmartScan, value);
-}
-
-bool RpcScanner::SmartScan(CorvaneCommon::ScanType::Enum scanType) {
-    return ReadOption(scanType, &CorvaneScanner::IOptions::SmartScan);
-}
-
-void RpcScanner::ScanBootSectors(CorvaneCommon::ScanType::Enum scanType, bool value) {
-    WriteOption(scanType, &CorvaneScanner::IOptions::ScanBootSectors, value);
-}
-
-bool RpcScanner::ScanBootSectors(CorvaneCommon::ScanType::Enum scanType) {
-    return ReadOption(scanType, &CorvaneScanner::IOptions::ScanBootSectors);
 }
 
 std::uint64_t RpcScanner::ScanPathsCount(CorvaneCommon::ScanType::Enum scanType) {

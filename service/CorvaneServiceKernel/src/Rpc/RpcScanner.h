@@ -5,6 +5,7 @@
 #include "CorvaneScanner/IScanPaths.h"
 #include "CorvaneServiceKernel/IRpcScanner.h"
 #include "Rpc/MethodGuard.h"
+#include "Rpc/ModuleRequired.h"
 #include "Rpc/RpcImplData.h"
 #include "Rpc/SignalsEmiter.h"
 
@@ -62,24 +63,9 @@ class RpcScanner final : public Detail::SignalsEmiterImpl<RpcScannerImplData>,
     // IRpcScanner; Identify is the emitter's.
     bool Initialized();
     void DatabaseInfo(std::uint32_t& number, std::wstring& releaseTime);
-    void ScanArchives(CorvaneCommon::ScanType::Enum scanType, bool value);
-    bool ScanArchives(CorvaneCommon::ScanType::Enum scanType);
-    void ScanEmail(CorvaneCommon::ScanType::Enum scanType, bool value);
-    bool ScanEmail(CorvaneCommon::ScanType::Enum scanType);
-    void DeepScan(CorvaneCommon::ScanType::Enum scanType, bool value);
-    bool DeepScan(CorvaneCommon::ScanType::Enum scanType);
-    void ScanProcesses(CorvaneCommon::ScanType::Enum scanType, bool value);
-    bool ScanProcesses(CorvaneCommon::ScanType::Enum scanType);
-    void ScanCookies(CorvaneCommon::ScanType::Enum scanType, bool value);
-    bool ScanCookies(CorvaneCommon::ScanType::Enum scanType);
-    void ScanRegistry(CorvaneCommon::ScanType::Enum scanType, bool value);
-    bool ScanRegistry(CorvaneCommon::ScanType::Enum scanType);
-    void ScanRootkits(CorvaneCommon::ScanType::Enum scanType, bool value);
-    bool ScanRootkits(CorvaneCommon::ScanType::Enum scanType);
-    void SmartScan(CorvaneCommon::ScanType::Enum scanType, bool value);
-    bool SmartScan(CorvaneCommon::ScanType::Enum scanType);
-    void ScanBootSectors(CorvaneCommon::ScanType::Enum scanType, bool value);
-    bool ScanBootSectors(CorvaneCommon::ScanType::Enum scanType);
+    // The options' setters and getters, made from the scanner's table (CorvaneScanner/Settings.h) over ReadSetting
+    // and WriteSetting.
+    CORVANE_SCANNER_SETTINGS(CORVANE_SETTING_KEYED_BODIES, CorvaneCommon::ScanType::Enum)
     std::uint64_t ScanPathsCount(CorvaneCommon::ScanType::Enum scanType);
     // Appends to the list the program sent.
     void QueryScanPaths(CorvaneCommon::ScanType::Enum scanType, std::uint64_t offset, std::uint64_t limit,
@@ -148,9 +134,18 @@ class RpcScanner final : public Detail::SignalsEmiterImpl<RpcScannerImplData>,
     // (custom, context menu), the machine's otherwise.
     Chain Options(CorvaneCommon::ScanType::Enum scanType) const;
     Chain ScanPaths(CorvaneCommon::ScanType::Enum scanType) const;
-    bool ReadOption(CorvaneCommon::ScanType::Enum scanType, bool (CorvaneScanner::IOptions::*getter)());
-    void WriteOption(CorvaneCommon::ScanType::Enum scanType, void (CorvaneScanner::IOptions::*setter)(bool),
-                     bool value);
+    // An option of the set of `scanType`: `read(options)`, or `absent` without the module; `write(options)`, or
+    // "feature not available" (39) without it.
+    template <class T, class Read>
+    T ReadSetting(CorvaneCommon::ScanType::Enum scanType, Read read, T absent) const {
+        const Chain chain = Options(scanType);
+        return chain.options ? read(*chain.options) : absent;
+    }
+    template <class Write>
+    void WriteSetting(CorvaneCommon::ScanType::Enum scanType, Write write) const {
+        const Chain chain = Options(scanType);
+        write(*Detail::Required(chain.options, "the scanner"));
+    }
     void StartWhenIdle(CorvaneCommon::ScanMode::Enum scanMode, CorvaneCommon::ScanType::Enum scanType,
                        std::uint32_t processId);
     template <class Operation>

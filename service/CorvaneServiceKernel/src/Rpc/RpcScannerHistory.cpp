@@ -187,21 +187,25 @@ void RpcScannerHistory::AttachSignals() {
     const boost::intrusive_ptr<CorvaneScannerHistory::ISignals> signals = history->Signals();
     if (!signals) return;
     allReportsDeleted_ = signals->AllReportsDeleted(Detail::Relay(*this, [](RpcScannerHistory& self) {
-        self.EmitSignalIf([](Client& client) { client.AllReportsDeleted(RCF::Oneway); });
+        self.Emit<IRpcScannerHistorySignal::Method::AllReportsDeleted>(
+            [](Client& client) { client.AllReportsDeleted(RCF::Oneway); });
     }));
     reportsDeleted_ = signals->ReportsDeleted(
         Detail::Relay(*this, [](RpcScannerHistory& self, const std::vector<std::uint64_t>& reportIds) {
             const std::vector<std::uint64_t> copy = reportIds;
-            self.EmitSignalIf([&copy](Client& client) { client.ReportsDeleted(RCF::Oneway, copy); });
+            self.Emit<IRpcScannerHistorySignal::Method::ReportsDeleted>(
+                [&copy](Client& client) { client.ReportsDeleted(RCF::Oneway, copy); });
         }));
     reportAdded_ = signals->ReportAdded(Detail::Relay(*this, [](RpcScannerHistory& self, std::uint64_t reportId) {
-        self.EmitSignalIf([reportId](Client& client) { client.ReportAdded(RCF::Oneway, reportId); });
+        self.Emit<IRpcScannerHistorySignal::Method::ReportAdded>(
+            [reportId](Client& client) { client.ReportAdded(RCF::Oneway, reportId); });
     }));
     nonProcessedInfectedObjectsScanActionChanged_ = signals->NonProcessedInfectedObjectsScanActionChanged(Detail::Relay(
         *this, [](RpcScannerHistory& self, std::uint64_t reportId, CorvaneAntiMalwareEngine::ScanAction::Enum action) {
-            self.EmitSignalIf([reportId, action](Client& client) {
-                client.NonProcessedInfectedObjectsScanActionChanged(RCF::Oneway, reportId, action);
-            });
+            self.Emit<IRpcScannerHistorySignal::Method::NonProcessedInfectedObjectsScanActionChanged>(
+                [reportId, action](Client& client) {
+                    client.NonProcessedInfectedObjectsScanActionChanged(RCF::Oneway, reportId, action);
+                });
         }));
 }
 
@@ -618,7 +622,7 @@ void RpcScannerHistory::InfectedObjectScanAction(std::uint64_t infectedObjectId,
     // hears of it.
     if (object->WriteFailed()) throw std::runtime_error("the action could not be stored: " + object->WriteFailure());
     // The module raises nothing for one detection's change: this callback is the programs' only notice of it.
-    EmitSignalIf([infectedObjectId, action](Client& client) {
+    Emit<IRpcScannerHistorySignal::Method::InfectedObjectScanActionChanged>([infectedObjectId, action](Client& client) {
         client.InfectedObjectScanActionChanged(RCF::Oneway, infectedObjectId, action);
     });
 }

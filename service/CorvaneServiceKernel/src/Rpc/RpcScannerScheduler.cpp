@@ -5,6 +5,7 @@
 #include "Rpc/CallerIdentity.h"
 #include "Rpc/ModuleRequired.h"
 #include "Rpc/ProtectedChange.h"
+#include "Rpc/SettingRelays.h"
 #include "StringHelper/StringHelper.h"
 
 #include <boost/date_time/posix_time/posix_time.hpp>
@@ -40,17 +41,9 @@ void RpcScannerScheduler::AttachSignals() {
     if (!scheduler) return;
     const boost::intrusive_ptr<CorvaneScannerScheduler::ISignals> signals = scheduler->Signals();
     if (!signals) return;
-    enabled_ = signals->Enabled(Detail::Relay(*this, [](RpcScannerScheduler& self, bool enabled) {
-        self.EmitSignalIf([enabled](Client& client) { client.Enabled(RCF::Oneway, enabled); });
-    }));
-    periodChanged_ = signals->PeriodChanged(
-        Detail::Relay(*this, [](RpcScannerScheduler& self, CorvaneScannerScheduler::Period::Enum period) {
-            self.EmitSignalIf([period](Client& client) { client.PeriodChanged(RCF::Oneway, period); });
-        }));
-    scanTypeChanged_ = signals->ScanTypeChanged(
-        Detail::Relay(*this, [](RpcScannerScheduler& self, CorvaneCommon::ScanType::Enum scanType) {
-            self.EmitSignalIf([scanType](Client& client) { client.ScanTypeChanged(RCF::Oneway, scanType); });
-        }));
+    // Each setting's change, with its new value, to its callback (the table's Announce) in every program; the scan
+    // time's as its text.
+    Detail::RelaySettingChanges<CorvaneScannerScheduler::Setting::All>(*this, *signals, settingChanges_);
     scanTimeChanged_ = signals->ScanTimeChanged(
         Detail::Relay(*this, [](RpcScannerScheduler& self, const boost::posix_time::ptime& scanTime) {
             std::string text;
@@ -59,40 +52,29 @@ void RpcScannerScheduler::AttachSignals() {
             } catch (const std::exception& error) {
                 CORVANE_LOG(Component, Logger::LevelError, StringHelper::ToWide(error.what()));
             }
-            self.EmitSignalIf([&text](Client& client) { client.ScanTimeChanged(RCF::Oneway, text); });
+            self.Emit<IRpcScannerSchedulerSignal::Method::ScanTimeChanged>(
+                [&text](Client& client) { client.ScanTimeChanged(RCF::Oneway, text); });
         }));
     weekDayEnabled_ =
         signals->WeekDayEnabled(Detail::Relay(*this, [](RpcScannerScheduler& self, std::uint64_t day, bool enabled) {
-            self.EmitSignalIf([day, enabled](Client& client) { client.WeekDayEnabled(RCF::Oneway, day, enabled); });
+            self.Emit<IRpcScannerSchedulerSignal::Method::WeekDayEnabled>(
+                [day, enabled](Client& client) { client.WeekDayEnabled(RCF::Oneway, day, enabled); });
         }));
     monthDayEnabled_ =
         signals->MonthDayEnabled(Detail::Relay(*this, [](RpcScannerScheduler& self, std::uint64_t day, bool enabled) {
-            self.EmitSignalIf([day, enabled](Client& client) { client.MonthDayEnabled(RCF::Oneway, day, enabled); });
+            self.Emit<IRpcScannerSchedulerSignal::Method::MonthDayEnabled>(
+                [day, enabled](Client& client) { client.MonthDayEnabled(RCF::Oneway, day, enabled); });
         }));
 }
 
 void RpcScannerScheduler::SetModules(boost::shared_ptr<Modules> modules) {
     this->modules = std::move(modules);
     AttachSignals();
-    EmitSignalIf([this](Client& client) { client.Initialized(RCF::Oneway, !!Scheduler()); });
+    Emit<IRpcScannerSchedulerSignal::Method::Initialized>(
+        [this](Client& client) { client.Initialized(RCF::Oneway, !!Scheduler()); });
 }
 
 bool RpcScannerScheduler::Initialized() { return !!Scheduler(); }
-
-bool RpcScannerScheduler::Enabled() {
-    const boost::intrusive_ptr<CorvaneScannerScheduler::IDirector> scheduler = Scheduler();
-    return scheduler && scheduler->Enabled();
-}
-
-CorvaneScannerScheduler::Period::Enum RpcScannerScheduler::Period() {
-    const boost::intrusive_ptr<CorvaneScannerScheduler::IDirector> scheduler = Scheduler();
-    return scheduler ? scheduler->Period() : static_cast<CorvaneScannerScheduler::Period::Enum>(0);
-}
-
-CorvaneCommon::ScanType::Enum RpcScannerScheduler::ScanType() {
-    const boost::intrusive_ptr<CorvaneScannerScheduler::IDirector> scheduler = Scheduler();
-    return scheduler ? scheduler->ScanType() : CorvaneCommon::ScanType::Quick;
-}
 
 std::string RpcScannerScheduler::ScanTime() {
     try {
@@ -115,22 +97,12 @@ void RpcScannerScheduler::QueryMonthDays(std::vector<std::int32_t>& days) {
         scheduler->QueryMonthDays(days);
 }
 
-void RpcScannerScheduler::Enable(bool enable) { Detail::Required(Scheduler(), "the scan scheduler")->Enable(enable); }
-
 // A longer period (daily, weekly, monthly) scans less often.
 bool RpcScannerScheduler::LengthensPeriod(CorvaneScannerScheduler::Period::Enum period) { return period > Period(); }
-
-void RpcScannerScheduler::Period(CorvaneScannerScheduler::Period::Enum period) {
-    Detail::Required(Scheduler(), "the scan scheduler")->Period(period);
-}
 
 // Every other scan type covers less than the full scan, and the custom set is any user's to change.
 bool RpcScannerScheduler::ScansLess(CorvaneCommon::ScanType::Enum scanType) {
     return scanType != CorvaneCommon::ScanType::Full && scanType != ScanType();
-}
-
-void RpcScannerScheduler::ScanType(CorvaneCommon::ScanType::Enum scanType) {
-    Detail::Required(Scheduler(), "the scan scheduler")->ScanType(scanType);
 }
 
 // Any other time can put the next scan off or skip one: moving it on a day, or back past today's (the row). The row
@@ -148,6 +120,18 @@ void RpcScannerScheduler::EnableWeekDay(std::uint64_t day, bool enable) {
 
 void RpcScannerScheduler::EnableMonthDay(std::uint64_t day, bool enable) {
     Detail::Required(Scheduler(), "the scan scheduler")->EnableMonthDay(day, enable);
+}
+
+// Each part as its own method answers it, so that one round trip reads what the six did.
+void RpcScannerScheduler::QuerySchedule(ScannerSchedule& schedule) {
+    schedule = ScannerSchedule();
+    schedule.Initialized = Initialized();
+    schedule.Enabled = Enabled();
+    schedule.Period = Period();
+    schedule.ScanType = ScanType();
+    schedule.ScanTime = ScanTime();
+    QueryWeekDays(schedule.WeekDays);
+    QueryMonthDays(schedule.MonthDays);
 }
 
 }  // namespace CorvaneServiceKernel

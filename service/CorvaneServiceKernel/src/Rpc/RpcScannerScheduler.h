@@ -3,6 +3,7 @@
 #include "CorvaneScannerScheduler/IDirector.h"
 #include "CorvaneServiceKernel/IRpcScannerScheduler.h"
 #include "Rpc/MethodGuard.h"
+#include "Rpc/ModuleRequired.h"
 #include "Rpc/RpcImplData.h"
 #include "Rpc/SignalsEmiter.h"
 
@@ -43,18 +44,17 @@ class RpcScannerScheduler final : public Detail::SignalsEmiterImpl<RpcScannerSch
     void SetModules(boost::shared_ptr<Modules> modules);
 
     bool Initialized();
-    void Enable(bool enable);
-    bool Enabled();
-    void Period(CorvaneScannerScheduler::Period::Enum period);
-    CorvaneScannerScheduler::Period::Enum Period();
-    void ScanType(CorvaneCommon::ScanType::Enum scanType);
-    CorvaneCommon::ScanType::Enum ScanType();
+    // The settings' setters and getters, made from the scheduler's table (CorvaneScannerScheduler/Settings.h) over
+    // ReadSetting and WriteSetting; the scan time's are the object's own (its wire text is the module's time).
+    CORVANE_SCANNERSCHEDULER_SETTINGS(CORVANE_SETTING_BODIES, _)
     void ScanTime(const std::string& scanTime);
     std::string ScanTime();
     void EnableWeekDay(std::uint64_t day, bool enable);
     void EnableMonthDay(std::uint64_t day, bool enable);
     void QueryWeekDays(std::vector<std::int32_t>& days);
     void QueryMonthDays(std::vector<std::int32_t>& days);
+    // Every part of the schedule as its own method answers it, in one answer.
+    void QuerySchedule(ScannerSchedule& schedule);
 
     // The rows' conditions (IRpcScannerScheduler.h), against the schedule in force when the request arrives: a
     // longer period, a type that scans less than the full scan and is not the current one, a day switched off.
@@ -64,10 +64,11 @@ class RpcScannerScheduler final : public Detail::SignalsEmiterImpl<RpcScannerSch
 
   private:
     boost::intrusive_ptr<CorvaneScannerScheduler::IDirector> Scheduler() const;
+    // The settings' reads through the scheduler, and their changes, or "feature not available" (39) without it.
+    CORVANE_SETTINGS_THROUGH(Scheduler(), "the scan scheduler")
 
-    boost::signals2::scoped_connection enabled_;
-    boost::signals2::scoped_connection periodChanged_;
-    boost::signals2::scoped_connection scanTypeChanged_;
+    // One a setting of the table made by the kernel, in row order: each carries its new value on to its callback.
+    std::vector<boost::signals2::scoped_connection> settingChanges_;
     boost::signals2::scoped_connection scanTimeChanged_;
     boost::signals2::scoped_connection weekDayEnabled_;
     boost::signals2::scoped_connection monthDayEnabled_;

@@ -17,7 +17,8 @@ void RpcTime::AttachSignals() {
     const boost::intrusive_ptr<CorvaneTime::ISignals> signals = clock->Signals();
     if (!signals) return;
     newDay_ = signals->NewDay(Detail::Relay(*this, [](RpcTime& self) {
-        self.EmitSignalIf([](RcfClient<IRpcTimeSignal>& client) { client.NewDay(RCF::Oneway); });
+        self.Emit<IRpcTimeSignal::Method::NewDay>(
+            [](RcfClient<IRpcTimeSignal>& client) { client.NewDay(RCF::Oneway); });
     }));
 }
 

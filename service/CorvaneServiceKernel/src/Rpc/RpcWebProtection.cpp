@@ -27,10 +27,10 @@ typedef RcfClient<IRpcWebProtectionSignal> Client;
 typedef boost::intrusive_ptr<Parental::IPreset> PresetObject;
 
 // A module signal handler that sends its arguments on, as they came, as one callback to every program.
-template <class... Values, class Send>
+template <class Callback, class... Values, class Send>
 auto Forward(RpcWebProtection& object, Send send) {
     return Detail::Relay(object, [send](RpcWebProtection& self, const Values&... values) {
-        self.EmitSignalIf([&send, &values...](Client& client) { send(client, values...); });
+        self.Emit<Callback>([&send, &values...](Client& client) { send(client, values...); });
     });
 }
 
@@ -134,55 +134,64 @@ void RpcWebProtection::SetModules(boost::shared_ptr<Modules> modules) {
 
 void RpcWebProtection::SendInitialized() {
     // Worked out for each program at its send: the answer is whether the module exists at that moment.
-    EmitSignalIf([this](Client& client) { client.Initialized(RCF::Oneway, !!Director()); });
+    Emit<IRpcWebProtectionSignal::Method::Initialized>(
+        [this](Client& client) { client.Initialized(RCF::Oneway, !!Director()); });
 }
 
 void RpcWebProtection::AttachSignals() {
     const boost::intrusive_ptr<CorvaneWebProtection::IDirector> director = Director();
     if (!director) return;
     if (const boost::intrusive_ptr<CorvaneWebProtection::ISignals> signals = director->Signals()) {
-        enabled_ = signals->Enabled(Forward<bool>(*this, [](Client& c, bool v) { c.Enabled(RCF::Oneway, v); }));
-        phishingDetectionEnabled_ = signals->PhishingDetectionEnabled(
-            Forward<bool>(*this, [](Client& c, bool v) { c.PhishingDetectionEnabled(RCF::Oneway, v); }));
-        adultContentDetectionEnabled_ = signals->AdultContentDetectionEnabled(
-            Forward<bool>(*this, [](Client& c, bool v) { c.AdultContentDetectionEnabled(RCF::Oneway, v); }));
-        currentPresetChanged_ = signals->CurrentPresetChanged(Forward<std::wstring>(
-            *this, [](Client& c, const std::wstring& id) { c.CurrentPresetChanged(RCF::Oneway, id); }));
-        presetAdded_ = signals->PresetAdded(
-            Forward<std::wstring>(*this, [](Client& c, const std::wstring& id) { c.PresetAdded(RCF::Oneway, id); }));
-        presetRemoved_ = signals->PresetRemoved(
-            Forward<std::wstring>(*this, [](Client& c, const std::wstring& id) { c.PresetRemoved(RCF::Oneway, id); }));
-        presetUpdated_ = signals->PresetUpdated(
-            Forward<std::wstring>(*this, [](Client& c, const std::wstring& id) { c.PresetUpdated(RCF::Oneway, id); }));
-        excludeUrlsAdded_ = signals->ExcludeUrlsAdded(Forward<std::wstring, std::vector<Parental::ExcludeUrl>>(
-            *this, [](Client& c, const std::wstring& id, const std::vector<Parental::ExcludeUrl>& urls) {
-                c.ExcludeUrlsAdded(RCF::Oneway, id, urls);
-            }));
-        excludeUrlsDeleted_ = signals->ExcludeUrlsDeleted(Forward<std::wstring, std::vector<std::uint64_t>>(
-            *this, [](Client& c, const std::wstring& id, const std::vector<std::uint64_t>& ids) {
-                c.ExcludeUrlsDeleted(RCF::Oneway, id, ids);
-            }));
-        excludeUrlsCleared_ = signals->ExcludeUrlsCleared(Forward<std::wstring>(
+        enabled_ = signals->Enabled(
+            Forward<Signal::Method::Enabled, bool>(*this, [](Client& c, bool v) { c.Enabled(RCF::Oneway, v); }));
+        phishingDetectionEnabled_ =
+            signals->PhishingDetectionEnabled(Forward<Signal::Method::PhishingDetectionEnabled, bool>(
+                *this, [](Client& c, bool v) { c.PhishingDetectionEnabled(RCF::Oneway, v); }));
+        adultContentDetectionEnabled_ =
+            signals->AdultContentDetectionEnabled(Forward<Signal::Method::AdultContentDetectionEnabled, bool>(
+                *this, [](Client& c, bool v) { c.AdultContentDetectionEnabled(RCF::Oneway, v); }));
+        currentPresetChanged_ =
+            signals->CurrentPresetChanged(Forward<Signal::Method::CurrentPresetChanged, std::wstring>(
+                *this, [](Client& c, const std::wstring& id) { c.CurrentPresetChanged(RCF::Oneway, id); }));
+        presetAdded_ = signals->PresetAdded(Forward<Signal::Method::PresetAdded, std::wstring>(
+            *this, [](Client& c, const std::wstring& id) { c.PresetAdded(RCF::Oneway, id); }));
+        presetRemoved_ = signals->PresetRemoved(Forward<Signal::Method::PresetRemoved, std::wstring>(
+            *this, [](Client& c, const std::wstring& id) { c.PresetRemoved(RCF::Oneway, id); }));
+        presetUpdated_ = signals->PresetUpdated(Forward<Signal::Method::PresetUpdated, std::wstring>(
+            *this, [](Client& c, const std::wstring& id) { c.PresetUpdated(RCF::Oneway, id); }));
+        excludeUrlsAdded_ = signals->ExcludeUrlsAdded(
+            Forward<Signal::Method::ExcludeUrlsAdded, std::wstring, std::vector<Parental::ExcludeUrl>>(
+                *this, [](Client& c, const std::wstring& id, const std::vector<Parental::ExcludeUrl>& urls) {
+                    c.ExcludeUrlsAdded(RCF::Oneway, id, urls);
+                }));
+        excludeUrlsDeleted_ = signals->ExcludeUrlsDeleted(
+            Forward<Signal::Method::ExcludeUrlsDeleted, std::wstring, std::vector<std::uint64_t>>(
+                *this, [](Client& c, const std::wstring& id, const std::vector<std::uint64_t>& ids) {
+                    c.ExcludeUrlsDeleted(RCF::Oneway, id, ids);
+                }));
+        excludeUrlsCleared_ = signals->ExcludeUrlsCleared(Forward<Signal::Method::ExcludeUrlsCleared, std::wstring>(
             *this, [](Client& c, const std::wstring& id) { c.ExcludeUrlsCleared(RCF::Oneway, id); }));
-        malwareScannerEnabled_ = signals->MalwareScannerEnabled(
-            Forward<bool>(*this, [](Client& c, bool v) { c.MalwareScannerEnabled(RCF::Oneway, v); }));
-        malwareUrlsDetectionEnabled_ = signals->MalwareUrlsDetectionEnabled(
-            Forward<bool>(*this, [](Client& c, bool v) { c.MalwareUrlsDetectionEnabled(RCF::Oneway, v); }));
+        malwareScannerEnabled_ = signals->MalwareScannerEnabled(Forward<Signal::Method::MalwareScannerEnabled, bool>(
+            *this, [](Client& c, bool v) { c.MalwareScannerEnabled(RCF::Oneway, v); }));
+        malwareUrlsDetectionEnabled_ =
+            signals->MalwareUrlsDetectionEnabled(Forward<Signal::Method::MalwareUrlsDetectionEnabled, bool>(
+                *this, [](Client& c, bool v) { c.MalwareUrlsDetectionEnabled(RCF::Oneway, v); }));
     }
     const boost::intrusive_ptr<CorvaneWebProtection::IMalwareScanner> scanner = director->MalwareScanner();
     const auto scannerSignals = scanner ? scanner->Signals() : nullptr;
     if (!scannerSignals) return;
-    scanArchivesEnabled_ = scannerSignals->ScanArchivesEnabled(
-        Forward<bool>(*this, [](Client& c, bool v) { c.ScanArchivesEnabled(RCF::Oneway, v); }));
-    scanPackedEnabled_ = scannerSignals->ScanPackedEnabled(
-        Forward<bool>(*this, [](Client& c, bool v) { c.ScanPackedEnabled(RCF::Oneway, v); }));
+    scanArchivesEnabled_ = scannerSignals->ScanArchivesEnabled(Forward<Signal::Method::ScanArchivesEnabled, bool>(
+        *this, [](Client& c, bool v) { c.ScanArchivesEnabled(RCF::Oneway, v); }));
+    scanPackedEnabled_ = scannerSignals->ScanPackedEnabled(Forward<Signal::Method::ScanPackedEnabled, bool>(
+        *this, [](Client& c, bool v) { c.ScanPackedEnabled(RCF::Oneway, v); }));
     // The callback ids of deep and smart scan run crosswise to the scanner's order: each goes by its name.
-    deepScanEnabled_ = scannerSignals->DeepScanEnabled(
-        Forward<bool>(*this, [](Client& c, bool v) { c.DeepScanEnabled(RCF::Oneway, v); }));
-    smartScanEnabled_ = scannerSignals->SmartScanEnabled(
-        Forward<bool>(*this, [](Client& c, bool v) { c.SmartScanEnabled(RCF::Oneway, v); }));
-    malwareScannerInitialized_ = scannerSignals->MalwareScannerInitialized(
-        Forward<bool>(*this, [](Client& c, bool v) { c.MalwareScannerInitialized(RCF::Oneway, v); }));
+    deepScanEnabled_ = scannerSignals->DeepScanEnabled(Forward<Signal::Method::DeepScanEnabled, bool>(
+        *this, [](Client& c, bool v) { c.DeepScanEnabled(RCF::Oneway, v); }));
+    smartScanEnabled_ = scannerSignals->SmartScanEnabled(Forward<Signal::Method::SmartScanEnabled, bool>(
+        *this, [](Client& c, bool v) { c.SmartScanEnabled(RCF::Oneway, v); }));
+    malwareScannerInitialized_ =
+        scannerSignals->MalwareScannerInitialized(Forward<Signal::Method::MalwareScannerInitialized, bool>(
+            *this, [](Client& c, bool v) { c.MalwareScannerInitialized(RCF::Oneway, v); }));
 }
 
 // Both engines, the second asked only when the first is there.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CorvaneCommon/Recipients.h"
+#include "CorvaneServiceKernel/CallBackList.h"
 #include "ExceptionHelper/Exception.h"
 #include "Logger/LinesOnBehalf.h"
 #include "Logger/Log.h"
@@ -167,13 +168,68 @@ class SignalsEmiterImpl {
         return identity->processId;
     }
 
+    // Sends the callback `Callback` (`IRpc<Name>Signal::Method::<Name>`) as its row's audience says
+    // (CorvaneServiceKernel/CallBackList.h), each form taking what its audience needs, so that a callback can only be
+    // sent as its row says: an Everyone callback to every program; a Requesters one to the programs of the users the
+    // module's event carries; an OwnerAndAdministrators one to the programs whose user `mayBeShown` admits; a
+    // ViewersOwn one to every program, made for its user (EmitFor). `send` makes the call on the program's stub.
+    template <class Callback>
+    void Emit(const Send& send) {
+        static_assert(AudienceOf<Callback>() == MethodRules::Audience::Everyone,
+                      "the callback's row does not send it to every program");
+        EmitSignalIf(send);
+    }
+    template <class Callback>
+    void Emit(const CorvaneCommon::Recipients& recipients, const Send& send) {
+        static_assert(AudienceOf<Callback>() == MethodRules::Audience::Requesters,
+                      "the callback's row does not send it to the users whose requests it answers");
+        EmitSignalToRecipients(recipients, send);
+    }
+    template <class Callback>
+    void Emit(const Audience& mayBeShown, const Send& send) {
+        static_assert(AudienceOf<Callback>() == MethodRules::Audience::OwnerAndAdministrators,
+                      "the callback's row does not send it to those who may be shown what it names");
+        EmitSignalTo(mayBeShown, send);
+    }
+    template <class Callback>
+    void EmitFor(const SendFor& send) {
+        static_assert(AudienceOf<Callback>() == MethodRules::Audience::ViewersOwn,
+                      "the callback's row does not send each program its own part");
+        EmitSignalFor(send);
+    }
+    template <class Callback>
+    static constexpr MethodRules::Audience AudienceOf() {
+        return MethodRules::AudiencesOf<Signal>::Of(::RCF::Detail::MethodId<Callback::id>());
+    }
+
     // Sends one callback to every recorded program, in process-id order, on the calling thread: `send` makes the
     // call on the program's stub (one-way). A failure never reaches the caller and never stops the others; a
     // program that is gone (sub-system error 232: it hung up, or the framework dropped it for not reading its
-    // callbacks) is removed afterwards.
+    // callbacks) is removed afterwards. Relays send through Emit, as the callback's row says; this is for tests that
+    // send what they please.
     void EmitSignalIf(const Send& send) {
         EmitSignalFor([&send](const Viewer&, SignalClient& client) { send(client); });
     }
+
+    // A failed send's lines are written on behalf of the program's user: a program that makes its sends fail (one
+    // that never reads) costs its own user's log budget.
+    static Logger::LineOwner LineOwnerOf(const typename Clients::value_type& entry) {
+        const CallbackClient& client = entry.second;
+        return Logger::LineOwner{client.user ? client.user->uid : RCF::PeerCredentials::NoOne,
+                                 static_cast<std::int32_t>(entry.first)};
+    }
+
+    // The process ids of the recorded programs, in table order.
+    std::vector<std::uint32_t> RecordedProcessIdsForTesting() {
+        boost::unique_lock<boost::recursive_mutex> lock(mutex);
+        std::vector<std::uint32_t> processIds;
+        for (const typename Clients::value_type& entry : clients) processIds.push_back(entry.first);
+        return processIds;
+    }
+
+  protected:
+    SignalsEmiterImpl() = default;
+    ~SignalsEmiterImpl() = default;
 
     // A callback that names a file or an entry (or counts them): only the programs whose user `audience` admits get
     // it, as EmitSignalIf sends.
@@ -237,26 +293,6 @@ class SignalsEmiterImpl {
             }
         }
     }
-
-    // A failed send's lines are written on behalf of the program's user: a program that makes its sends fail (one
-    // that never reads) costs its own user's log budget.
-    static Logger::LineOwner LineOwnerOf(const typename Clients::value_type& entry) {
-        const CallbackClient& client = entry.second;
-        return Logger::LineOwner{client.user ? client.user->uid : RCF::PeerCredentials::NoOne,
-                                 static_cast<std::int32_t>(entry.first)};
-    }
-
-    // The process ids of the recorded programs, in table order.
-    std::vector<std::uint32_t> RecordedProcessIdsForTesting() {
-        boost::unique_lock<boost::recursive_mutex> lock(mutex);
-        std::vector<std::uint32_t> processIds;
-        for (const typename Clients::value_type& entry : clients) processIds.push_back(entry.first);
-        return processIds;
-    }
-
-  protected:
-    SignalsEmiterImpl() = default;
-    ~SignalsEmiterImpl() = default;
 
     boost::recursive_mutex mutex;
     Clients clients;

@@ -64,6 +64,105 @@ TEST(MethodRules, TheKernelReadmeTablesAreMadeFromTheRows) {
     }
 }
 
+// Every callback of every callback interface has one row, with who receives it (CallBackList.h); the kernel README's
+// table of who each callback reaches is made from the rows (tools/method-table writes it).
+TEST(MethodRules, EveryCallbackHasItsAudienceAndTheReadmesTableIsMadeFromThem) {
+    std::size_t callbacks = 0;
+    for (const MethodTable::CallbackRows& interface : MethodTable::AllCallbackRows()) {
+        std::set<std::pair<int, std::string>> described;
+        for (const Rules::CallbackFacts& row : interface.rows) {
+            EXPECT_TRUE(described.emplace(row.id, row.callback).second) << interface.interface << " " << row.id;
+            EXPECT_TRUE(*Rules::AudienceText(row.audience)) << interface.interface << "::" << row.callback;
+        }
+        const std::set<std::pair<int, std::string>> declared(interface.declared.begin(), interface.declared.end());
+        EXPECT_EQ(described, declared) << interface.interface << ": a declared callback without its row's audience";
+        callbacks += interface.rows.size();
+    }
+    EXPECT_EQ(callbacks, 144u);
+    const std::optional<std::string> readme = MethodTable::TableIn(ReadmeText(), MethodTable::CallbacksTableMarkers);
+    ASSERT_TRUE(readme) << CORVANE_KERNEL_README << " has no markers of who each callback reaches";
+    EXPECT_EQ(*readme, MethodTable::CallbacksTable())
+        << "the README's table of who each callback reaches is not the rows' (tools/method-table writes it)";
+}
+
+// Each module's table of settings in its README is made from the table's rows (tools/method-table writes it).
+TEST(MethodRules, EveryModulesSettingsTableInItsReadmeIsMadeFromItsRows) {
+    for (const MethodTable::SettingsTable& table : MethodTable::AllSettingsTables()) {
+        const std::string path = std::string(CORVANE_SOURCE_ROOT) + "/" + table.readme;
+        std::ifstream in(path);
+        std::stringstream text;
+        text << in.rdbuf();
+        const std::optional<std::string> readme = MethodTable::TableIn(text.str(), MethodTable::SettingsTableMarkers);
+        ASSERT_TRUE(readme) << path << " has no markers of its table of settings";
+        EXPECT_EQ(*readme, MethodTable::SettingsReadmeTable(table))
+            << path << ": the table of settings is not the rows' (tools/method-table writes it)";
+    }
+}
+
+// The rows of a setting's two methods are the setting's row read back: the change's who, lock and bound, the read
+// everyone's, directly, each reading or changing the state of the setting's scope, under the names the table gives.
+TEST(MethodRules, TheRowsOfASettingsMethodsAreItsTablesRow) {
+    const auto whoWord = [](const Rules::RowFacts& row) {
+        switch (row.who) {
+            case Rules::Who::Everyone:
+                return std::string("Everyone");
+            case Rules::Who::Harmless:
+                return std::string("Harmless");
+            case Rules::Who::Administrator:
+                return std::string("Administrator");
+            case Rules::Who::RootOrServiceUser:
+                return std::string("RootOrServiceUser");
+            case Rules::Who::AdministratorIf:
+                return "AdministratorIf(" + std::string(row.predicate) + ")";
+            case Rules::Who::AdministratorOr:
+                return "AdministratorOr(" + std::string(row.predicate) + ")";
+        }
+        return std::string();
+    };
+    const auto lockOf = [](const std::string& word) {
+        if (word == "Direct") return Rules::Lock::Direct;
+        if (word == "PinLockSetting") return Rules::Lock::PinLockSetting;
+        if (word == "PinConfirmed") return Rules::Lock::PinConfirmed;
+        if (word.rfind("PinLockWhen", 0) == 0) return Rules::Lock::PinLockWhen;
+        return Rules::Lock::PinLock;
+    };
+    std::map<std::string, std::vector<Rules::RowFacts>> interfaces;
+    for (const MethodTable::InterfaceRows& interface : MethodTable::AllRows())
+        interfaces[interface.interface] = interface.rows;
+    std::size_t settings = 0;
+    for (const MethodTable::SettingsTable& table : MethodTable::AllSettingsTables()) {
+        ASSERT_EQ(interfaces.count(table.interface), 1u) << table.module;
+        const std::vector<Rules::RowFacts>& rows = interfaces[table.interface];
+        const auto rowOf = [&rows](int id) -> const Rules::RowFacts* {
+            for (const Rules::RowFacts& row : rows)
+                if (row.id == id) return &row;
+            return nullptr;
+        };
+        for (const Rules::SettingFacts& setting : table.rows) {
+            SCOPED_TRACE(table.interface + "::" + setting.getter);
+            ++settings;
+            const bool perUser = setting.scope == CorvaneCommon::Settings::Scope::PerUser;
+            const Rules::RowFacts* change = rowOf(setting.setId);
+            const Rules::RowFacts* read = rowOf(setting.getId);
+            ASSERT_TRUE(change && read);
+            EXPECT_STREQ(change->method, setting.setter);
+            EXPECT_STREQ(read->method, setting.getter);
+            EXPECT_EQ(whoWord(*change), setting.who);
+            EXPECT_EQ(change->lock, lockOf(setting.lock));
+            EXPECT_STREQ(change->words, setting.words);
+            EXPECT_EQ(change->state, perUser ? Rules::State::ChangesPerUser : Rules::State::ChangesMachineWide);
+            const std::string bound = setting.bound();
+            if (!bound.empty()) {
+                EXPECT_NE(change->bounds().find(bound), std::string::npos) << change->bounds();
+            }
+            EXPECT_EQ(read->who, Rules::Who::Everyone);
+            EXPECT_EQ(read->lock, Rules::Lock::Direct);
+            EXPECT_EQ(read->state, perUser ? Rules::State::ReadsPerUser : Rules::State::ReadsMachineWide);
+        }
+    }
+    EXPECT_GE(settings, 9u);
+}
+
 // The rows as they stand in the interface headers: each line fits a screen, and the words of a rule that several
 // rows share are named once (a constant of the header's), not pasted into each.
 TEST(MethodRules, EveryRowFitsAScreenAndARepeatedRuleIsNamedOnce) {
@@ -132,7 +231,11 @@ TEST(MethodRules, EveryDeclaredMethodHasOneRowAndEveryRowADeclaredMethod) {
         EXPECT_EQ(described, declared) << interface.interface;
         rows += interface.rows.size();
     }
-    EXPECT_EQ(rows, 307u);
+    // Two rows a setting of a table (a change and a read), and the interfaces' own.
+    std::size_t settingRows = 0;
+    for (const MethodTable::SettingsTable& table : MethodTable::AllSettingsTables())
+        settingRows += 2 * table.rows.size();
+    EXPECT_EQ(rows - settingRows, 252u);
 }
 
 // An open change of what every user's protection reads is declared with the reason it cannot harm another user.

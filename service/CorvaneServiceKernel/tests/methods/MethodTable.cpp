@@ -13,6 +13,29 @@
 CORVANE_REMOTE_INTERFACES(CORVANE_METHOD_TABLE_FACTS)
 #undef CORVANE_METHOD_TABLE_FACTS
 
+// Every module's table of settings, one row a table: X(Name, table, module), `Name` the interface IRpc<Name> whose
+// methods the table makes, `module` the module's folder.
+// clang-format off
+#define CORVANE_SETTINGS_TABLES(X) \
+    X(Scanner, CORVANE_SCANNER_SETTINGS, "modules/CorvaneScanner") \
+    X(RealTimeProtection, CORVANE_REALTIMEPROTECTION_SETTINGS, "modules/CorvaneRealTimeProtection") \
+    X(NetworkProtection, CORVANE_NETWORKPROTECTION_SETTINGS, "modules/CorvaneNetworkProtection") \
+    X(ScannerScheduler, CORVANE_SCANNERSCHEDULER_SETTINGS, "outside/CorvaneScannerScheduler")
+// clang-format on
+
+namespace MethodTable {
+namespace {
+#define CORVANE_METHOD_TABLE_SETTINGS_TAG(Name, table, module) \
+    struct Name##Settings {};
+CORVANE_SETTINGS_TABLES(CORVANE_METHOD_TABLE_SETTINGS_TAG)
+#undef CORVANE_METHOD_TABLE_SETTINGS_TAG
+}  // namespace
+}  // namespace MethodTable
+#define CORVANE_METHOD_TABLE_SETTINGS_FACTS(Name, table, module) \
+    CORVANE_SETTING_FACTS_OF(::MethodTable::Name##Settings, table)
+CORVANE_SETTINGS_TABLES(CORVANE_METHOD_TABLE_SETTINGS_FACTS)
+#undef CORVANE_METHOD_TABLE_SETTINGS_FACTS
+
 namespace MethodTable {
 
 namespace {
@@ -27,6 +50,21 @@ void Declared(std::vector<std::pair<int, std::string>>& methods) {
             methods.emplace_back(Id, Client::rcfMethodName(RCF::Detail::MethodId<Id>()));
         Declared<I, Id + 1>(methods);
     }
+}
+
+// The rows of interface `I` as the walks read them: its facts and the ids and names it declares.
+template <class I, class Rows, class Facts>
+Rows RowsOf(const std::string& name, Facts facts) {
+    Rows rows{name, std::move(facts), {}};
+    Declared<I>(rows.declared);
+    return rows;
+}
+
+// The interfaces by name, as the README's tables list them.
+template <class Rows>
+std::vector<Rows> SortedByName(std::vector<Rows> all) {
+    std::sort(all.begin(), all.end(), [](const Rows& a, const Rows& b) { return a.interface < b.interface; });
+    return all;
 }
 
 std::string WhoText(const Rules::RowFacts& row) {
@@ -105,6 +143,72 @@ std::string StorePageText(const CorvaneCommon::UserStoreBound& row) {
 
 const Markers MethodsTable{"<!-- every remote method -->", "<!-- end of every remote method -->"};
 const Markers UserStoresTableMarkers{"<!-- what each user may keep -->", "<!-- end of what each user may keep -->"};
+const Markers SettingsTableMarkers{"<!-- settings -->", "<!-- end of settings -->"};
+const Markers CallbacksTableMarkers{"<!-- who each callback reaches -->", "<!-- end of who each callback reaches -->"};
+
+std::vector<CallbackRows> AllCallbackRows() {
+    std::vector<CallbackRows> all;
+#define CORVANE_METHOD_TABLE_CALLBACKS(Name, member, attach, creator)             \
+    all.push_back(RowsOf<CorvaneServiceKernel::IRpc##Name##Signal, CallbackRows>( \
+        "IRpc" #Name "Signal", Rules::AudiencesOf<CorvaneServiceKernel::IRpc##Name##Signal>::Rows()));
+    CORVANE_REMOTE_INTERFACES(CORVANE_METHOD_TABLE_CALLBACKS)
+#undef CORVANE_METHOD_TABLE_CALLBACKS
+    return all;
+}
+
+std::string CallbacksTable() {
+    std::vector<CallbackRows> all = SortedByName(AllCallbackRows());
+    std::ostringstream text;
+    text << "| Callback interface | Id | Callback | Audience | Who gets it |\n"
+         << "|---|---|---|---|---|\n";
+    const auto word = [](Rules::Audience audience) {
+        switch (audience) {
+            case Rules::Audience::Everyone:
+                return "Everyone";
+            case Rules::Audience::Requesters:
+                return "Requesters";
+            case Rules::Audience::OwnerAndAdministrators:
+                return "OwnerAndAdministrators";
+            case Rules::Audience::ViewersOwn:
+                return "ViewersOwn";
+        }
+        return "";
+    };
+    for (CallbackRows& interface : all) {
+        std::sort(interface.rows.begin(), interface.rows.end(),
+                  [](const Rules::CallbackFacts& a, const Rules::CallbackFacts& b) { return a.id < b.id; });
+        for (const Rules::CallbackFacts& row : interface.rows)
+            text << "| `" << interface.interface << "` | " << row.id << " | `" << row.callback << "` | "
+                 << word(row.audience) << " | " << Rules::AudienceText(row.audience) << " |\n";
+    }
+    return text.str();
+}
+
+std::vector<SettingsTable> AllSettingsTables() {
+    std::vector<SettingsTable> all;
+#define CORVANE_METHOD_TABLE_SETTINGS(Name, table, module) \
+    all.push_back(SettingsTable{module, "IRpc" #Name, module "/README.md", Rules::SettingFactsOf<Name##Settings>()});
+    CORVANE_SETTINGS_TABLES(CORVANE_METHOD_TABLE_SETTINGS)
+#undef CORVANE_METHOD_TABLE_SETTINGS
+    return all;
+}
+
+std::string SettingsReadmeTable(const SettingsTable& table) {
+    std::ostringstream text;
+    text << "| Setting | Type | Default | Whose | Bound | Who may change it | Rule | Lock | Change, read (`"
+         << table.interface << "`) | Told by |\n"
+         << "|---|---|---|---|---|---|---|---|---|---|\n";
+    for (const Rules::SettingFacts& row : table.rows) {
+        const std::string bound = row.bound();
+        text << "| `" << row.getter << "` | `" << row.type << "` | `" << row.defaultValue << "` | "
+             << (row.scope == CorvaneCommon::Settings::Scope::PerUser ? "each user's" : "the machine's") << " | "
+             << (bound.empty() ? "-" : bound) << " | " << row.words << " | " << row.who << " | " << row.lock << " | "
+             << row.setId << " `" << row.setter << "`, " << row.getId << " `" << row.getter << "`"
+             << (std::string(row.kernel) == "Own" ? " (the kernel's own bodies)" : "") << " | `" << row.announce
+             << "` |\n";
+    }
+    return text.str();
+}
 
 std::string UserStoresTable() {
     std::ostringstream text;
@@ -118,21 +222,16 @@ std::string UserStoresTable() {
 
 std::vector<InterfaceRows> AllRows() {
     std::vector<InterfaceRows> all;
-#define CORVANE_METHOD_TABLE_ROWS(Name, member, attach, creator)                                        \
-    {                                                                                                   \
-        InterfaceRows rows{"IRpc" #Name, Rules::FactsOf<CorvaneServiceKernel::IRpc##Name>::Rows(), {}}; \
-        Declared<CorvaneServiceKernel::IRpc##Name>(rows.declared);                                      \
-        all.push_back(std::move(rows));                                                                 \
-    }
+#define CORVANE_METHOD_TABLE_ROWS(Name, member, attach, creator)           \
+    all.push_back(RowsOf<CorvaneServiceKernel::IRpc##Name, InterfaceRows>( \
+        "IRpc" #Name, Rules::FactsOf<CorvaneServiceKernel::IRpc##Name>::Rows()));
     CORVANE_REMOTE_INTERFACES(CORVANE_METHOD_TABLE_ROWS)
 #undef CORVANE_METHOD_TABLE_ROWS
     return all;
 }
 
 std::string ReadmeTable() {
-    std::vector<InterfaceRows> all = AllRows();
-    std::sort(all.begin(), all.end(),
-              [](const InterfaceRows& a, const InterfaceRows& b) { return a.interface < b.interface; });
+    std::vector<InterfaceRows> all = SortedByName(AllRows());
     std::ostringstream text;
     text << "| Interface | Id | Method | Who may call it | Rule | State | Lock | Bounds |\n"
          << "|---|---|---|---|---|---|---|---|\n";

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "CorvaneServiceKernel/CallBackList.h"
 #include "CorvaneServiceKernel/MethodRules.h"
+#include "CorvaneServiceKernel/SettingMethods.h"
 
 #include <optional>
 #include <string>
@@ -28,6 +30,35 @@ std::string ReadmeTable();
 // (PlatformHelpers/CorvaneCommon/UserStores.h): a header, then one line a store, in the table's order.
 std::string UserStoresTable();
 
+// Each module's table of settings (PlatformHelpers/CorvaneCommon/SettingsTable.h): its rows as the kernel reads
+// them, the interface whose methods they make, and the module's README, which holds the table made from them.
+struct SettingsTable {
+    std::string module;
+    std::string interface;
+    // The README's path from the source root.
+    std::string readme;
+    std::vector<CorvaneServiceKernel::MethodRules::SettingFacts> rows;
+};
+
+// Every table, in the interface table's order.
+std::vector<SettingsTable> AllSettingsTables();
+
+// The callbacks of every callback interface, with who receives each (CallBackList.h), in the interface table's order.
+struct CallbackRows {
+    std::string interface;
+    std::vector<CorvaneServiceKernel::MethodRules::CallbackFacts> rows;
+    // The ids and names the callback interface declares, in id order.
+    std::vector<std::pair<int, std::string>> declared;
+};
+std::vector<CallbackRows> AllCallbackRows();
+
+// The kernel README's table of who each callback reaches, made from the rows: a header, then one line a callback, the
+// interfaces by name and each one's callbacks by id.
+std::string CallbacksTable();
+
+// The module README's table of its settings, made from the rows: a header, then one line a row, in row order.
+std::string SettingsReadmeTable(const SettingsTable& table);
+
 // Where a table made from the rows stands in the README: between its two marker lines.
 struct Markers {
     const char* start;
@@ -37,6 +68,10 @@ struct Markers {
 extern const Markers MethodsTable;
 // "<!-- what each user may keep -->" and "<!-- end of what each user may keep -->".
 extern const Markers UserStoresTableMarkers;
+// "<!-- settings -->" and "<!-- end of settings -->", in a module's README.
+extern const Markers SettingsTableMarkers;
+// "<!-- who each callback reaches -->" and "<!-- end of who each callback reaches -->".
+extern const Markers CallbacksTableMarkers;
 
 // The text of `readme` between the marker lines, the two lines left out; nothing when either is missing.
 std::optional<std::string> TableIn(const std::string& readme, const Markers& markers = MethodsTable);

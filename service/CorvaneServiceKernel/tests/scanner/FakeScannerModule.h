@@ -212,9 +212,10 @@ class FakeScanPaths : public CorvaneScanner::IScanPaths {
     const CorvaneCommon::ScanType::Enum scanType_;
 };
 
-#define SCANNER_RPC_FAKE_OPTION(Name)                                   \
+// Each option of the scanner's table (CorvaneScanner/Settings.h), kept under its name.
+#define SCANNER_RPC_FAKE_OPTION(x_, setId_, Setter, getId_, Name, ...)  \
     bool Name() override { return owner_.options[scanType_][#Name]; }   \
-    void Name(bool value) override {                                    \
+    void Setter(bool value) override {                                  \
         owner_.Record(Prefix() + #Name " <- " + std::to_string(value)); \
         owner_.options[scanType_][#Name] = value;                       \
     }
@@ -223,15 +224,7 @@ class FakeOptions : public CorvaneScanner::IOptions {
   public:
     FakeOptions(FakeScanner& owner, CorvaneCommon::ScanType::Enum scanType)
         : owner_(owner), scanType_(scanType), scanPaths_(DllHelper::Create<FakeScanPaths>(owner, scanType)) {}
-    SCANNER_RPC_FAKE_OPTION(ScanArchives)
-    SCANNER_RPC_FAKE_OPTION(ScanEmail)
-    SCANNER_RPC_FAKE_OPTION(DeepScan)
-    SCANNER_RPC_FAKE_OPTION(ScanProcesses)
-    SCANNER_RPC_FAKE_OPTION(ScanCookies)
-    SCANNER_RPC_FAKE_OPTION(ScanRegistry)
-    SCANNER_RPC_FAKE_OPTION(ScanRootkits)
-    SCANNER_RPC_FAKE_OPTION(SmartScan)
-    SCANNER_RPC_FAKE_OPTION(ScanBootSectors)
+    CORVANE_SCANNER_SETTINGS(SCANNER_RPC_FAKE_OPTION, _)
     boost::intrusive_ptr<CorvaneScanner::IScanPaths> ScanPaths() override { return scanPaths_; }
 
   private:

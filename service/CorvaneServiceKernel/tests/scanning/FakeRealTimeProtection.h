@@ -135,6 +135,15 @@ class FakeRealTimeProtection : public CorvaneRealTimeProtection::IDirector {
     bool SmartScan() override { return false; }
     bool ScanBootSectors() override { return true; }
     Action::Enum ScanAction() override { return action; }
+    // The settings real-time protection keeps in its options object, as its director gives them.
+    bool Enabled() override { return options->Enabled(); }
+    void Enable(bool v) override { options->Enable(v); }
+    bool ScanNetworkFiles() override { return options->ScanNetworkFiles(); }
+    void ScanNetworkFiles(bool v) override { options->ScanNetworkFiles(v); }
+    bool FileSizeLimitEnabled() override { return options->FileSizeLimitEnabled(); }
+    void EnableFileSizeLimit(bool v) override { options->EnableFileSizeLimit(v); }
+    std::uint64_t MaxFileSize() override { return options->MaxFileSize(); }
+    void MaxFileSize(std::uint64_t v) override { options->MaxFileSize(v); }
 
     Journal journal;
     std::atomic<Action::Enum> action{Action::QuarMove};

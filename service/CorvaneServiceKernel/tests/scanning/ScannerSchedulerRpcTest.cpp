@@ -40,6 +40,24 @@ class ScannerSchedulerRpcTest : public ScanningFixture {
     Callbacks callbacks_;
 };
 
+// The whole schedule in one answer is each part as its own method answers it (the scan page reads it so).
+void ExpectTheScheduleAsItsMethodsGiveIt(SchedulerProgram& program) {
+    CorvaneServiceKernel::ScannerSchedule schedule;
+    schedule.WeekDays = {7};
+    program.client.QuerySchedule(schedule);
+    EXPECT_EQ(schedule.Initialized, program.client.Initialized());
+    EXPECT_EQ(schedule.Enabled, program.client.Enabled());
+    EXPECT_EQ(schedule.Period, program.client.Period());
+    EXPECT_EQ(schedule.ScanType, program.client.ScanType());
+    EXPECT_EQ(schedule.ScanTime, program.client.ScanTime());
+    std::vector<std::int32_t> weekDays;
+    std::vector<std::int32_t> monthDays;
+    program.client.QueryWeekDays(weekDays);
+    program.client.QueryMonthDays(monthDays);
+    EXPECT_EQ(schedule.WeekDays, weekDays);
+    EXPECT_EQ(schedule.MonthDays, monthDays);
+}
+
 TEST_F(ScannerSchedulerRpcTest, TheScheduleRoundTripsAndADueScanStarts) {
     modules_->SetScannerScheduler(MakeScannerScheduler());
     UsePinCode();
@@ -75,6 +93,7 @@ TEST_F(ScannerSchedulerRpcTest, TheScheduleRoundTripsAndADueScanStarts) {
     program.client.QueryMonthDays(monthDays);
     ASSERT_EQ(monthDays.size(), 31u);
     EXPECT_EQ(monthDays[30], 1);
+    ExpectTheScheduleAsItsMethodsGiveIt(program);
 
     EXPECT_TRUE(scanner_.Starts().empty());
     clock_->Set(boost::posix_time::from_iso_string("20240505T120000"));
@@ -125,6 +144,7 @@ TEST_F(ScannerSchedulerRpcTest, AModuleCreatedLaterIsAnnouncedAndRelayedOnceWhat
     std::vector<std::int32_t> days = {7, 7};
     program.client.QueryWeekDays(days);
     EXPECT_EQ(days, (std::vector<std::int32_t>{7, 7}));
+    ExpectTheScheduleAsItsMethodsGiveIt(program);
     program.client.Enable(true);
     ASSERT_TRUE(WaitUntil([&] { return CountLines(L"PinCode::Execute - Enable", Logger::LevelDebug) == 1; }));
 

@@ -160,6 +160,30 @@ void CallById(RCF::Detail::Signature<R, P...>*, RCF::ClientStub& stub, int id, A
                                                           std::forward<Arguments>(arguments)...);
 }
 
+// A method the service answers from its others, as the fake does too when a test scripts only those: the
+// scheduler's whole schedule from each part's method.
+template <class Interface, int Id>
+struct ComposedAnswer {
+    static constexpr bool composed = false;
+};
+template <>
+struct ComposedAnswer<CorvaneServiceKernel::IRpcScannerScheduler,
+                      CorvaneServiceKernel::IRpcScannerScheduler::Method::QuerySchedule::id> {
+    static constexpr bool composed = true;
+    template <class Host>
+    static void Answer(Host& host, CorvaneServiceKernel::ScannerSchedule& schedule) {
+        using M = CorvaneServiceKernel::IRpcScannerScheduler::Method;
+        schedule = CorvaneServiceKernel::ScannerSchedule();
+        schedule.Initialized = host.template AnswerOf<M::Initialized::id>();
+        schedule.Enabled = host.template AnswerOf<M::Enabled::id>();
+        schedule.Period = host.template AnswerOf<M::Period::Of<CorvaneScannerScheduler::Period::Enum()>::id>();
+        schedule.ScanType = host.template AnswerOf<M::ScanType::Of<CorvaneCommon::ScanType::Enum()>::id>();
+        schedule.ScanTime = host.template AnswerOf<M::ScanTime::Of<std::string()>::id>();
+        host.template AnswerOf<M::QueryWeekDays::id>(schedule.WeekDays);
+        host.template AnswerOf<M::QueryMonthDays::id>(schedule.MonthDays);
+    }
+};
+
 // One interface: its scripted servant behind the recording wrapper, its server and its callback clients.
 template <class Data>
 class Host : public RCF::Detail::RawServant {
@@ -331,18 +355,33 @@ class Host : public RCF::Detail::RawServant {
                     Arrived(Id, RCF::getCurrentRcfSession().getPeerCredentials().pid,
                             typename Traits::Values(arguments...));
                     if constexpr (Id == 0) CheckIdentify(arguments...);
-                    typename Traits::Handler handler;
-                    {
-                        std::lock_guard<std::mutex> lock(handlersMutex_);
-                        const auto found = handlers_.find(Id);
-                        if (found != handlers_.end()) handler = std::any_cast<typename Traits::Handler>(found->second);
+                    if constexpr (ComposedAnswer<Interface, Id>::composed) {
+                        if (!HandlerOf<Id>()) return ComposedAnswer<Interface, Id>::Answer(*this, arguments...);
                     }
-                    if (handler) return handler(arguments...);
-                    if constexpr (!std::is_void_v<typename Traits::Result>) return typename Traits::Result();
+                    return AnswerOf<Id>(arguments...);
                 });
         }
     }
 
+    template <int Id>
+    typename MethodTraits<Interface, Id>::Handler HandlerOf() {
+        std::lock_guard<std::mutex> lock(handlersMutex_);
+        const auto found = handlers_.find(Id);
+        if (found == handlers_.end()) return {};
+        return std::any_cast<typename MethodTraits<Interface, Id>::Handler>(found->second);
+    }
+
+  public:
+    // Method `Id` answered as its script says (its default without one), without a record: the answer of every
+    // arrival, and of a method the service answers from others (ComposedAnswer) that part of it.
+    template <int Id, class... Arguments>
+    typename MethodTraits<Interface, Id>::Result AnswerOf(Arguments&... arguments) {
+        if (const auto handler = HandlerOf<Id>()) return handler(arguments...);
+        if constexpr (!std::is_void_v<typename MethodTraits<Interface, Id>::Result>)
+            return typename MethodTraits<Interface, Id>::Result();
+    }
+
+  private:
     template <class... Arguments>
     static void CheckIdentify(const std::uint32_t& processId, const Arguments&...) {
         const std::int32_t peer = RCF::getCurrentRcfSession().getPeerCredentials().pid;

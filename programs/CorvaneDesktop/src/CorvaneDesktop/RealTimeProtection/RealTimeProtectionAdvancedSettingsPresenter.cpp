@@ -36,14 +36,6 @@ const bool RealTimeProtectionAdvancedSettingsPresenterRegistered =
 
 #define CORVANE_PAGE_FUNCTION(name) "CorvaneDesktop::Presenter::RealTimeProtectionAdvancedSettings::" name
 
-const char* const ArchivedFilesWarning =
-    "Although Corvane offers the most advanced Real-Time Protection, we do not recommend that you turn on the scan "
-    "archived files feature while using an older computer. Enabling this feature WILL impact the speed of your "
-    "computer.";
-const char* const EmailsWarning =
-    "Although Corvane offers the most advanced Real-Time Protection, we do not recommend that you turn on the scan "
-    "emails feature while using an older computer. Enabling this feature WILL impact the speed of your computer.";
-
 // A setter of the service, sent when the program is connected; a refusal is told to the user. False when it did
 // not complete.
 bool RealTimeProtectionAdvancedSettingsSend(
@@ -66,40 +58,10 @@ void RealTimeProtectionAdvancedSettings::OnMessageBox(const boost::shared_ptr<Vi
 void RealTimeProtectionAdvancedSettings::AttachEvents(
     const boost::shared_ptr<View::IRealTimeProtectionAdvancedSettings>& view) {
     subscriptions_.clear();
-    typedef View::IRealTimeProtectionAdvancedSettings V;
-    const auto setter = [&](boost::signals2::connection (V::*connect)(const V::Slot&), const char* function,
-                            std::function<void(RealTimeProtectionAdvancedSettingsClient&)> call) {
-        Keep(((*view).*connect)(Guard([function, call] { RealTimeProtectionAdvancedSettingsSend(function, call); })));
-    };
-    Keep(view->ConnectActionChanged(Guard([this](std::int32_t action) { OnActionChanged(action); })));
     Keep(view->ConnectRealTimeProtectionClicked(Guard([this] { ShowRealTimeProtection(); })));
     Keep(view->ConnectBackClicked(Guard([this] { ShowRealTimeProtection(); })));
-    setter(&V::ConnectScanArchivedFilesEnabledClicked, CORVANE_PAGE_FUNCTION("ScanArchivedFiles"),
-           [](RealTimeProtectionAdvancedSettingsClient& client) { client.ScanArchivedFiles(false); });
-    Keep(view->ConnectScanArchivedFilesDisabledClicked(Guard(
-        [this] { ShowWarningMessage(ArchivedFilesWarning, View::IMessageBox::ActionType::EnableScanArchivedFiles); })));
-    setter(&V::ConnectScanEmailsEnabledClicked, CORVANE_PAGE_FUNCTION("ScanEmails"),
-           [](RealTimeProtectionAdvancedSettingsClient& client) { client.ScanEmails(false); });
-    Keep(view->ConnectScanEmailsDisabledClicked(
-        Guard([this] { ShowWarningMessage(EmailsWarning, View::IMessageBox::ActionType::EnableScanEmails); })));
-    setter(&V::ConnectDeepScanEnabledClicked, CORVANE_PAGE_FUNCTION("DeepScan"),
-           [](RealTimeProtectionAdvancedSettingsClient& client) { client.DeepScan(false); });
-    setter(&V::ConnectDeepScanDisabledClicked, CORVANE_PAGE_FUNCTION("DeepScan"),
-           [](RealTimeProtectionAdvancedSettingsClient& client) { client.DeepScan(true); });
-    setter(&V::ConnectSmartScanEnabledClicked, CORVANE_PAGE_FUNCTION("SmartScan"),
-           [](RealTimeProtectionAdvancedSettingsClient& client) { client.SmartScan(false); });
-    setter(&V::ConnectSmartScanDisabledClicked, CORVANE_PAGE_FUNCTION("SmartScan"),
-           [](RealTimeProtectionAdvancedSettingsClient& client) { client.SmartScan(true); });
-    setter(&V::ConnectScanBootSectorsEnabledClicked, CORVANE_PAGE_FUNCTION("ScanBootSectors"),
-           [](RealTimeProtectionAdvancedSettingsClient& client) { client.ScanBootSectors(false); });
-    setter(&V::ConnectScanBootSectorsDisabledClicked, CORVANE_PAGE_FUNCTION("ScanBootSectors"),
-           [](RealTimeProtectionAdvancedSettingsClient& client) { client.ScanBootSectors(true); });
-    setter(&V::ConnectScanNetworkFilesEnabledClicked, CORVANE_PAGE_FUNCTION("ScanNetworkFiles"),
-           [](RealTimeProtectionAdvancedSettingsClient& client) { client.ScanNetworkFiles(false); });
-    setter(&V::ConnectScanNetworkFilesDisabledClicked, CORVANE_PAGE_FUNCTION("ScanNetworkFiles"),
-           [](RealTimeProtectionAdvancedSettingsClient& client) { client.ScanNetworkFiles(true); });
-    setter(&V::ConnectFileSizeLimitEnabledClicked, CORVANE_PAGE_FUNCTION("EnableFileSizeLimit"),
-           [](RealTimeProtectionAdvancedSettingsClient& client) { client.EnableFileSizeLimit(false); });
+    settings_.Attach(view, subscriptions_,
+                     [this](const std::wstring& question, std::function<void()> made) { Ask(question, made); });
     Keep(view->ConnectFileSizeLimitDisabledClicked(Guard(
         [this] { ContainUserAction(CORVANE_PAGE_FUNCTION("OnFileSizeLimitOn"), [this] { OnFileSizeLimitOn(); }); })));
     Keep(view->ConnectChooseFileSizeClicked(Guard(
@@ -107,109 +69,27 @@ void RealTimeProtectionAdvancedSettings::AttachEvents(
 
     const auto updateAll = Guard([this] { UpdateAll(); });
     if (const boost::shared_ptr<CallBack> callBack =
-            RealTimeProtectionAdvancedSettingsConnection::Instance()->CallBack()) {
-        const auto show = [this](void (V::*state)(bool)) {
-            return Guard([this, state](bool on) {
-                if (const boost::shared_ptr<V> live = GetView()) ((*live).*state)(on);
-            });
-        };
+            RealTimeProtectionAdvancedSettingsConnection::Instance()->CallBack())
         Keep(callBack->ConnectInitialized([updateAll](bool) { updateAll(); }));
-        Keep(callBack->ConnectScanArchivedFiles(show(&V::ScanArchivedFilesState)));
-        Keep(callBack->ConnectScanEmails(show(&V::ScanEmailsState)));
-        Keep(callBack->ConnectDeepScan(show(&V::DeepScanState)));
-        Keep(callBack->ConnectSmartScan(show(&V::SmartScanState)));
-        Keep(callBack->ConnectScanBootSectors(show(&V::ScanBootSectorsState)));
-        Keep(callBack->ConnectScanNetworkFiles(show(&V::ScanNetworkFilesState)));
-        Keep(callBack->ConnectScanActionChanged(Guard([this](CorvaneAntiMalwareEngine::ScanAction::Enum action) {
-            if (const boost::shared_ptr<V> live = GetView()) live->ScanActionState(static_cast<std::int32_t>(action));
-        })));
-        Keep(callBack->ConnectFileSizeLimit(show(&V::FileSizeLimitState)));
-    }
     Keep(CorvaneCommon::ApplicationServer::Instance()->OnStarted(updateAll));
 }
 
-void RealTimeProtectionAdvancedSettings::UpdateAll() {
-    // Each setting on its own: one that cannot be read keeps only its own control as it was.
-    const struct {
-        const char* function;
-        void (RealTimeProtectionAdvancedSettingsPage::*update)();
-    } steps[] = {
-        {CORVANE_PAGE_FUNCTION("UpdateScanAction"), &RealTimeProtectionAdvancedSettingsPage::UpdateScanAction},
-        {CORVANE_PAGE_FUNCTION("UpdateScanArchivedFiles"),
-         &RealTimeProtectionAdvancedSettingsPage::UpdateScanArchivedFiles},
-        {CORVANE_PAGE_FUNCTION("UpdateScanEmails"), &RealTimeProtectionAdvancedSettingsPage::UpdateScanEmails},
-        {CORVANE_PAGE_FUNCTION("UpdateDeepScan"), &RealTimeProtectionAdvancedSettingsPage::UpdateDeepScan},
-        {CORVANE_PAGE_FUNCTION("UpdateSmartScan"), &RealTimeProtectionAdvancedSettingsPage::UpdateSmartScan},
-        {CORVANE_PAGE_FUNCTION("UpdateScanBootSectors"),
-         &RealTimeProtectionAdvancedSettingsPage::UpdateScanBootSectors},
-        {CORVANE_PAGE_FUNCTION("UpdateScanNetworkFiles"),
-         &RealTimeProtectionAdvancedSettingsPage::UpdateScanNetworkFiles},
-        {CORVANE_PAGE_FUNCTION("UpdateFileSizeLimit"), &RealTimeProtectionAdvancedSettingsPage::UpdateFileSizeLimit},
-    };
-    for (const auto& step : steps) ContainRemoteFailure(step.function, [this, &step] { (this->*step.update)(); });
-}
-
-// Each reads one setting and hands it to the view; the call is made even when the view is gone.
-#define CORVANE_UPDATE_SETTING(Update, Getter, State)                                                             \
-    void RealTimeProtectionAdvancedSettings::Update() {                                                           \
-        const auto client = RealTimeProtectionAdvancedSettingsConnection::Instance()->Client();                   \
-        if (!client) return;                                                                                      \
-        const bool on = client->Getter();                                                                         \
-        if (const boost::shared_ptr<View::IRealTimeProtectionAdvancedSettings> view = GetView()) view->State(on); \
-    }
-
-CORVANE_UPDATE_SETTING(UpdateScanArchivedFiles, ScanArchivedFiles, ScanArchivedFilesState)
-CORVANE_UPDATE_SETTING(UpdateScanEmails, ScanEmails, ScanEmailsState)
-CORVANE_UPDATE_SETTING(UpdateDeepScan, DeepScan, DeepScanState)
-CORVANE_UPDATE_SETTING(UpdateSmartScan, SmartScan, SmartScanState)
-CORVANE_UPDATE_SETTING(UpdateScanBootSectors, ScanBootSectors, ScanBootSectorsState)
-CORVANE_UPDATE_SETTING(UpdateScanNetworkFiles, ScanNetworkFiles, ScanNetworkFilesState)
-CORVANE_UPDATE_SETTING(UpdateFileSizeLimit, FileSizeLimitEnabled, FileSizeLimitState)
-
-#undef CORVANE_UPDATE_SETTING
-
-void RealTimeProtectionAdvancedSettings::UpdateScanAction() {
-    const auto client = RealTimeProtectionAdvancedSettingsConnection::Instance()->Client();
-    if (!client) return;
-    const CorvaneAntiMalwareEngine::ScanAction::Enum action = client->ScanAction();
-    if (const boost::shared_ptr<View::IRealTimeProtectionAdvancedSettings> view = GetView())
-        view->ScanActionState(static_cast<std::int32_t>(action));
-}
-
-void RealTimeProtectionAdvancedSettings::OnActionChanged(std::int32_t action) {
-    ContainRemoteFailure(CORVANE_PAGE_FUNCTION("OnActionChanged"), [this] {
-        // While the change waits for the PIN the list shows what the service holds; the service's own report
-        // brings the choice back once the PIN is confirmed.
-        const auto pin = CorvaneCommon::PinCodeServer::Instance()->Client();
-        if (pin && pin->Enabled() && !pin->PinCodeConfirmed()) UpdateScanAction();
-    });
-    const bool sent = RealTimeProtectionAdvancedSettingsSend(
-        CORVANE_PAGE_FUNCTION("ScanAction"), [action](RealTimeProtectionAdvancedSettingsClient& client) {
-            client.ScanAction(static_cast<CorvaneAntiMalwareEngine::ScanAction::Enum>(action));
-        });
-    // A refused or failed change: the list must not show an action the service does not hold.
-    if (!sent) ContainRemoteFailure(CORVANE_PAGE_FUNCTION("UpdateScanAction"), [this] { UpdateScanAction(); });
-}
+void RealTimeProtectionAdvancedSettings::UpdateAll() { settings_.Refresh(); }
 
 void RealTimeProtectionAdvancedSettings::ShowRealTimeProtection() {
     if (const boost::shared_ptr<View::IRealTimeProtectionCoordinator> coordinator = coordinator_.lock())
         coordinator->ShowRealTimeProtection();
 }
 
-void RealTimeProtectionAdvancedSettings::ShowWarningMessage(const char* text,
-                                                            View::IMessageBox::ActionType::Enum type) {
-    AskMessageBox(messageBox_, application_, type, Translate("Warning!"), Translate(text), "Cancel");
+void RealTimeProtectionAdvancedSettings::Ask(const std::wstring& question, std::function<void()> made) {
+    asked_ = std::move(made);
+    AskMessageBox(messageBox_, application_, View::IMessageBox::ActionType::ConfirmSettingChange, Translate("Warning!"),
+                  Translate(StringHelper::ToNarrow(question).c_str()), "Cancel");
 }
 
 void RealTimeProtectionAdvancedSettings::OnMessageBoxAction(View::IMessageBox::ActionType::Enum type) {
-    if (type == View::IMessageBox::ActionType::EnableScanArchivedFiles)
-        RealTimeProtectionAdvancedSettingsSend(
-            CORVANE_PAGE_FUNCTION("ScanArchivedFiles"),
-            [](RealTimeProtectionAdvancedSettingsClient& client) { client.ScanArchivedFiles(true); });
-    else if (type == View::IMessageBox::ActionType::EnableScanEmails)
-        RealTimeProtectionAdvancedSettingsSend(
-            CORVANE_PAGE_FUNCTION("ScanEmails"),
-            [](RealTimeProtectionAdvancedSettingsClient& client) { client.ScanEmails(true); });
+    if (type != View::IMessageBox::ActionType::ConfirmSettingChange || !asked_) return;
+    std::exchange(asked_, nullptr)();
 }
 
 void RealTimeProtectionAdvancedSettings::OpenFileSizeLimit(const std::wstring& megabytes) {

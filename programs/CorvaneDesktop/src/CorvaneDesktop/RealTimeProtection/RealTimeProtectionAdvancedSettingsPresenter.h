@@ -1,11 +1,14 @@
 #pragma once
 
+#include "CorvaneClient/CorvaneCommon/ServiceConnections.h"
 #include "CorvaneClient/MarkupFrame/Presenter.h"
 #include "CorvaneDesktop/Protection/IRealTimeProtectionCoordinator.h"
 #include "CorvaneDesktop/RealTimeProtection/IRealTimeProtectionAdvancedSettings.h"
 #include "CorvaneDesktop/RealTimeProtection/IRealTimeProtectionFileSizeLimit.h"
 #include "CorvaneDesktop/Shell/IApplication.h"
 #include "CorvaneDesktop/Shell/IMessageBox.h"
+#include "CorvaneDesktop/Shell/SettingBinding.h"
+#include "CorvaneRealTimeProtection/Settings.h"
 
 #include <boost/signals2/connection.hpp>
 #include <boost/weak_ptr.hpp>
@@ -18,11 +21,12 @@
 namespace CorvaneDesktop {
 namespace Presenter {
 
-// The real-time protection's advanced settings: the eight settings as the service reports them (all on every new
-// connection and on the module's Initialized, each on its own callback), every change sent to the service and
-// shown only when the service reports it back; the two costly scans ask first, the size is chosen in the file
-// size limit light box. Setter calls go through the protected-change containment: a refusal is told to the user
-// and the page keeps what it shows. For the user-interface loop's thread only; its subscriptions end with it.
+// The real-time protection's advanced settings: the settings the page's controls name, as the service reports them
+// (all on every new connection and on the module's Initialized, each on its own callback), through the one binding of
+// real-time protection's table (SettingBinding): every change sent to the service and shown only when the service
+// reports it back, the questions the page's controls ask put in the message box first, a refusal told to the user.
+// The file size limit is the page's own where it asks for a size: turning it on without one opens the file size
+// limit light box, where the size is chosen. For the user-interface loop's thread only; its subscriptions end with it.
 class RealTimeProtectionAdvancedSettings
     : public MarkupFrame::Presenter<RealTimeProtectionAdvancedSettings, View::IRealTimeProtectionAdvancedSettings> {
   public:
@@ -34,15 +38,6 @@ class RealTimeProtectionAdvancedSettings
     void OnMessageBox(const boost::shared_ptr<View::IMessageBox>& view);
 
     void UpdateAll();
-    void UpdateScanAction();
-    void UpdateScanArchivedFiles();
-    void UpdateScanEmails();
-    void UpdateDeepScan();
-    void UpdateSmartScan();
-    void UpdateScanBootSectors();
-    void UpdateScanNetworkFiles();
-    void UpdateFileSizeLimit();
-    void OnActionChanged(std::int32_t action);
     void ShowRealTimeProtection();
     void OnMessageBoxAction(View::IMessageBox::ActionType::Enum type);
     void OnChooseFileSize();
@@ -56,8 +51,8 @@ class RealTimeProtectionAdvancedSettings
 
   private:
     void Keep(boost::signals2::connection connection) { subscriptions_.emplace_back(connection); }
-    // The costly scans: the warning with "Yes" and "Cancel", the action type saying which.
-    void ShowWarningMessage(const char* text, View::IMessageBox::ActionType::Enum type);
+    // A control's question: the warning with "Yes" and "Cancel"; `made` runs on "Yes".
+    void Ask(const std::wstring& question, std::function<void()> made);
     // The light box with that text in its input.
     void OpenFileSizeLimit(const std::wstring& megabytes);
 
@@ -67,6 +62,11 @@ class RealTimeProtectionAdvancedSettings
     boost::weak_ptr<View::IMessageBox> messageBox_;
     boost::signals2::scoped_connection messageBoxLeft_;
     std::vector<boost::signals2::scoped_connection> subscriptions_;
+    // The change the question in the message box is about, made on its "Yes".
+    std::function<void()> asked_;
+    SettingBinding<CorvaneCommon::RealTimeProtectionServer, CorvaneRealTimeProtection::Setting::All> settings_{
+        "CorvaneDesktop::Presenter::RealTimeProtectionAdvancedSettings::UpdateAll",
+        "CorvaneDesktop::Presenter::RealTimeProtectionAdvancedSettings::Change"};
 };
 
 }  // namespace Presenter

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CorvaneDesktop/Shell/ISettingControls.h"
 #include "CorvaneScanner/ScanPath.h"
 
 #include <boost/function.hpp>
@@ -14,8 +15,6 @@ namespace View {
 class IScanCustomBase {
   public:
     typedef boost::function<void()> Slot;
-    // Carries the option's new state.
-    typedef boost::function<void(bool)> OptionSlot;
 
     virtual ~IScanCustomBase() = default;
     virtual boost::signals2::connection ConnectLoaded(const Slot& slot) = 0;
@@ -24,21 +23,12 @@ class IScanCustomBase {
     virtual boost::signals2::connection AddClick(const Slot& slot) = 0;
     virtual boost::signals2::connection RemoveClick(const Slot& slot) = 0;
     virtual boost::signals2::connection StartScanClick(const Slot& slot) = 0;
-    virtual boost::signals2::connection ArchivesOptionClick(const OptionSlot& slot) = 0;
-    virtual boost::signals2::connection RootkitsOptionClick(const OptionSlot& slot) = 0;
-    virtual boost::signals2::connection EmailOptionClick(const OptionSlot& slot) = 0;
-    virtual boost::signals2::connection ProcessesOptionClick(const OptionSlot& slot) = 0;
-    virtual boost::signals2::connection CookiesOptionClick(const OptionSlot& slot) = 0;
-    virtual boost::signals2::connection RegistryOptionClick(const OptionSlot& slot) = 0;
-    virtual boost::signals2::connection DeepScanOptionClick(const OptionSlot& slot) = 0;
-    virtual boost::signals2::connection SmartOptionClick(const OptionSlot& slot) = 0;
-    virtual boost::signals2::connection BootSectorsOptionClick(const OptionSlot& slot) = 0;
 };
 
-// Page "ScanCustom": the custom scan's nine options and its paths in a paged table whose check marks the view
-// keeps. A scan can start while the table shows a path or one of the processes, cookies, registry and boot-sector
-// options is on.
-class IScanCustom : public IScanCustomBase {
+// Page "ScanCustom": the custom scan's options, each a check box of the page bound to its row of the scanner's table
+// (ISettingControls), and its paths in a paged table whose check marks the view keeps. A scan can start while the
+// table shows a path or an option that scans the machine itself is on.
+class IScanCustom : public IScanCustomBase, public ISettingControls {
   public:
     // Writes the number of paths through the pointer.
     typedef boost::function<void(std::uint64_t*)> CountSlot;
@@ -47,15 +37,6 @@ class IScanCustom : public IScanCustomBase {
 
     virtual boost::signals2::connection PathsCountRequest(const CountSlot& slot) = 0;
     virtual boost::signals2::connection PathsRequest(const PathsSlot& slot) = 0;
-    virtual void ScanArchives(bool on) = 0;
-    virtual void ScanEmail(bool on) = 0;
-    virtual void DeepScan(bool on) = 0;
-    virtual void ScanProcesses(bool on) = 0;
-    virtual void ScanCookies(bool on) = 0;
-    virtual void ScanRegistry(bool on) = 0;
-    virtual void ScanRootkits(bool on) = 0;
-    virtual void SmartScan(bool on) = 0;
-    virtual void ScanBootSectors(bool on) = 0;
     // Forget the check marks of these paths, or of all, and draw the table again.
     virtual void ScanPathsDeleted(const std::vector<std::uint64_t>& ids) = 0;
     virtual void ScanPathsCleared() = 0;

@@ -110,22 +110,21 @@ void ScanComputer::RefreshAutomatedScanState() {
     if (!view) return;
     const auto client = CorvaneCommon::ScannerSchedulerServer::Instance()->Client();
     if (!client) return;
+    // The whole schedule in one round trip.
+    CorvaneServiceKernel::ScannerSchedule reported;
+    client->QuerySchedule(reported);
     int state = View::IScanComputer::NotInitializedState;
-    if (client->Initialized())
-        state = client->Enabled() ? View::IScanComputer::EnabledState : View::IScanComputer::DisabledState;
+    if (reported.Initialized)
+        state = reported.Enabled ? View::IScanComputer::EnabledState : View::IScanComputer::DisabledState;
     view->AutomatedScanState(state);
     nextScan_ = boost::posix_time::ptime();
     if (state != View::IScanComputer::EnabledState) return;
     CorvaneScannerScheduler::ScanTimes schedule;
     schedule.enabled = true;
-    schedule.period = client->Period();
-    schedule.scanTime = StringHelper::ParseTimeText(client->ScanTime());
-    std::vector<std::int32_t> days;
-    client->QueryWeekDays(days);
-    schedule.weekDays = ReportedDays<CorvaneScannerScheduler::ScanTimes::WeekDays>(days);
-    days.clear();
-    client->QueryMonthDays(days);
-    schedule.monthDays = ReportedDays<CorvaneScannerScheduler::ScanTimes::MonthDays>(days);
+    schedule.period = reported.Period;
+    schedule.scanTime = StringHelper::ParseTimeText(reported.ScanTime);
+    schedule.weekDays = ReportedDays<CorvaneScannerScheduler::ScanTimes::WeekDays>(reported.WeekDays);
+    schedule.monthDays = ReportedDays<CorvaneScannerScheduler::ScanTimes::MonthDays>(reported.MonthDays);
     nextScan_ = NextScheduledScan(schedule);
     view->AutomatedScanNext(ScheduledScanText(nextScan_));
 }

@@ -30,9 +30,12 @@ const char* const NoPathThereReason = "none of the paths to scan is there";
 // Only a path this user is told is not there (no such entry, or a file on its way) counts as missing: one the user
 // may not look at is still the service's to scan.
 bool AnythingToScan(CorvaneCommon::ScannerServer::Stub& client) {
-    if (client.ScanProcesses(Custom) || client.ScanCookies(Custom) || client.ScanRegistry(Custom) ||
-        client.ScanBootSectors(Custom))
-        return true;
+    bool machine = false;
+    CorvaneCommon::Settings::ForEach(CorvaneScanner::Setting::All(), [&](auto row) {
+        using Row = decltype(row);
+        if (!machine && CorvaneScanner::ColumnsOf<Row>().wholeMachine) machine = Row::Read(client, Custom);
+    });
+    if (machine) return true;
     std::vector<CorvaneScanner::ScanPath> paths;
     client.QueryScanPaths(Custom, 0, client.ScanPathsCount(Custom), paths);
     return paths.empty() || std::any_of(paths.begin(), paths.end(), [](const CorvaneScanner::ScanPath& path) {
@@ -79,28 +82,13 @@ void ScanCustom::AttachEvents(const boost::shared_ptr<View::IScanCustom>& view) 
         if (const boost::shared_ptr<View::IScanCoordinator> coordinator = coordinator_.lock())
             coordinator->ShowScanComputer();
     });
-    // The option's new state goes to the service as it is; the check box shows the service's value from the next
-    // LoadOptions on.
-    typedef CorvaneCommon::ScannerServer::Stub Stub;
-    const auto option = [this](void (*set)(Stub&, bool)) {
-        return Guard(ToldChange("CorvaneDesktop::Presenter::ScanCustom::ChangeOption", [set](bool on) {
-            if (const auto client = CorvaneCommon::ScannerServer::Instance()->Client()) set(*client, on);
-        }));
-    };
-
     keep(view->ScanComputerClick(showScanComputer));
     keep(view->BackClick(showScanComputer));
     keep(view->StartScanClick(
         Guard(ToldAction("CorvaneDesktop::Presenter::ScanCustom::StartScan", [this] { StartScan(); }))));
-    keep(view->ArchivesOptionClick(option([](Stub& client, bool on) { client.ScanArchives(Custom, on); })));
-    keep(view->EmailOptionClick(option([](Stub& client, bool on) { client.ScanEmail(Custom, on); })));
-    keep(view->DeepScanOptionClick(option([](Stub& client, bool on) { client.DeepScan(Custom, on); })));
-    keep(view->ProcessesOptionClick(option([](Stub& client, bool on) { client.ScanProcesses(Custom, on); })));
-    keep(view->CookiesOptionClick(option([](Stub& client, bool on) { client.ScanCookies(Custom, on); })));
-    keep(view->RegistryOptionClick(option([](Stub& client, bool on) { client.ScanRegistry(Custom, on); })));
-    keep(view->RootkitsOptionClick(option([](Stub& client, bool on) { client.ScanRootkits(Custom, on); })));
-    keep(view->SmartOptionClick(option([](Stub& client, bool on) { client.SmartScan(Custom, on); })));
-    keep(view->BootSectorsOptionClick(option([](Stub& client, bool on) { client.ScanBootSectors(Custom, on); })));
+    // An option's new state goes to the service as it is; the check box shows the service's value from the next
+    // reading on.
+    options_.Attach(view, subscriptions_);
     keep(view->AddClick(Guard(ToldChange("CorvaneDesktop::Presenter::ScanCustom::AddPath", [this] { AddPath(); }))));
     keep(view->RemoveClick(Guard([this] {
         AskMessageBox(messageBox_, application_, ScanCustomActionType::DeleteSelectedCustomScanPaths,
@@ -125,10 +113,6 @@ void ScanCustom::AttachEvents(const boost::shared_ptr<View::IScanCustom>& view) 
         const char* const refresh = "CorvaneDesktop::Presenter::ScanCustom::Refresh";
         // Only the custom scan's changes show here.
         keep(callBack->ConnectInitialized(contained(refresh, [this](bool) { Refresh(); })));
-        keep(callBack->ConnectConfigurationChanged(
-            contained("CorvaneDesktop::Presenter::ScanCustom::LoadOptions", [this](CorvaneCommon::ScanType::Enum type) {
-                if (type == Custom) LoadOptions();
-            })));
         keep(callBack->ConnectScanPathsAdded(
             Guard([this](CorvaneCommon::ScanType::Enum type, const std::vector<CorvaneScanner::ScanPath>&) {
                 if (type == Custom) RefreshPaths();
@@ -152,22 +136,7 @@ void ScanCustom::Refresh() {
     RefreshPaths();
 }
 
-void ScanCustom::LoadOptions() {
-    const auto client = CorvaneCommon::ScannerServer::Instance()->Client();
-    if (!client) return;
-    const boost::shared_ptr<View::IScanCustom> view = GetView();
-    if (!view) return;
-    // Each value is shown before the next is asked.
-    view->ScanArchives(client->ScanArchives(Custom));
-    view->ScanEmail(client->ScanEmail(Custom));
-    view->DeepScan(client->DeepScan(Custom));
-    view->ScanProcesses(client->ScanProcesses(Custom));
-    view->ScanCookies(client->ScanCookies(Custom));
-    view->ScanRegistry(client->ScanRegistry(Custom));
-    view->ScanRootkits(client->ScanRootkits(Custom));
-    view->SmartScan(client->SmartScan(Custom));
-    view->ScanBootSectors(client->ScanBootSectors(Custom));
-}
+void ScanCustom::LoadOptions() { options_.Refresh(); }
 
 void ScanCustom::RefreshPaths() {
     if (!CorvaneCommon::ScannerServer::Instance()->Client()) return;

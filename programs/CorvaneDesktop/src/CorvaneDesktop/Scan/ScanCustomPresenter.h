@@ -1,11 +1,14 @@
 #pragma once
 
+#include "CorvaneClient/CorvaneCommon/ServiceConnections.h"
 #include "CorvaneClient/MarkupFrame/Presenter.h"
 #include "CorvaneCommon/ScanType.h"
 #include "CorvaneDesktop/Scan/IScanCoordinator.h"
 #include "CorvaneDesktop/Scan/IScanCustom.h"
 #include "CorvaneDesktop/Shell/IApplication.h"
 #include "CorvaneDesktop/Shell/IMessageBox.h"
+#include "CorvaneDesktop/Shell/SettingBinding.h"
+#include "CorvaneScanner/Settings.h"
 
 #include <boost/signals2/connection.hpp>
 #include <boost/weak_ptr.hpp>
@@ -15,9 +18,10 @@
 namespace CorvaneDesktop {
 namespace Presenter {
 
-// The custom scan page: its nine options and its paths are the service's, read and written with the scan type
-// Custom only; paths are added through the folder dialog, removed after a confirmation, and the table follows the
-// service's callbacks for the custom scan. For the user-interface loop's thread only; its subscriptions end with it.
+// The custom scan page: its options (bound to the scanner's table by the page's check boxes) and its paths are the
+// service's, read and written with the scan type Custom only; paths are added through the folder dialog, removed
+// after a confirmation, and the table follows the service's callbacks for the custom scan. For the user-interface
+// loop's thread only; its subscriptions end with it.
 class ScanCustom : public MarkupFrame::Presenter<ScanCustom, View::IScanCustom> {
   public:
     // The creator under "ScanCustom", then the hooks under "Application", "ScanCoordinator" and "MessageBox".
@@ -48,6 +52,9 @@ class ScanCustom : public MarkupFrame::Presenter<ScanCustom, View::IScanCustom> 
     boost::weak_ptr<View::IMessageBox> messageBox_;
     boost::signals2::scoped_connection confirmation_;
     std::vector<boost::signals2::scoped_connection> subscriptions_;
+    SettingBinding<CorvaneCommon::ScannerServer, CorvaneScanner::Setting::All, CorvaneCommon::ScanType::Enum> options_{
+        "CorvaneDesktop::Presenter::ScanCustom::LoadOptions", "CorvaneDesktop::Presenter::ScanCustom::ChangeOption",
+        CorvaneCommon::ScanType::Custom};
 };
 
 }  // namespace Presenter

@@ -6,6 +6,7 @@
 #include "CorvaneClient/MarkupFrame/PageElements.h"
 #include "CorvaneDesktop/Main.h"
 #include "CorvaneDesktop/Shell/RowSelectionStore.h"
+#include "CorvaneScanner/Settings.h"
 #include "Logger/Log.h"
 #include "MarkupFrame/IElement.h"
 #include "sqlitepp/session.h"
@@ -26,14 +27,15 @@ enum ScanCustomClicked : std::size_t {
     StartScanClicked
 };
 
-const wchar_t* const OptionSelectors[] = {
-    L"#scan-custom-archives-option",  L"#scan-custom-rootkits-option", L"#scan-custom-email-option",
-    L"#scan-custom-processes-option", L"#scan-custom-cookies-option",  L"#scan-custom-registry-option",
-    L"#scan-custom-deep-scan-option", L"#scan-custom-smart-option",    L"#scan-custom-boot-sectors"};
-
-// A scan of these objects needs no path.
-const wchar_t* const ObjectOptions[] = {L"#scan-custom-processes-option", L"#scan-custom-cookies-option",
-                                        L"#scan-custom-registry-option", L"#scan-custom-boot-sectors"};
+// Whether the option named scans the machine itself: a scan with it on needs no path (CorvaneScanner/Settings.h).
+bool ScansWholeMachine(const std::string& option) {
+    bool whole = false;
+    CorvaneCommon::Settings::ForEach(CorvaneScanner::Setting::All(), [&](auto row) {
+        using Row = decltype(row);
+        if (option == Row::name) whole = CorvaneScanner::ColumnsOf<Row>().wholeMachine;
+    });
+    return whole;
+}
 
 const wchar_t* const PathTable = L"#scan-custom-path-table";
 
@@ -47,7 +49,8 @@ ScanCustom::ScanCustom()
     : BaseView(L"ScanCustom.htm",
                {L"#scan-custom-scan-computer", L"#scan-custom-back", L"#scan-custom-add", L"#scan-custom-remove",
                 L"#scan-custom-start-scan"},
-               MarkupFrame::ClickDispatch::EveryMatch) {}
+               MarkupFrame::ClickDispatch::EveryMatch),
+      options_([this] { return Document(); }) {}
 
 // The request signals go first, then the store.
 ScanCustom::~ScanCustom() {
@@ -72,68 +75,20 @@ boost::signals2::connection ScanCustom::RemoveClick(const Slot& slot) {
 boost::signals2::connection ScanCustom::StartScanClick(const Slot& slot) {
     return ConnectClicked(StartScanClicked, slot);
 }
-boost::signals2::connection ScanCustom::ArchivesOptionClick(const OptionSlot& slot) {
-    return options_[Archives].connect(slot);
-}
-boost::signals2::connection ScanCustom::RootkitsOptionClick(const OptionSlot& slot) {
-    return options_[Rootkits].connect(slot);
-}
-boost::signals2::connection ScanCustom::EmailOptionClick(const OptionSlot& slot) {
-    return options_[Email].connect(slot);
-}
-boost::signals2::connection ScanCustom::ProcessesOptionClick(const OptionSlot& slot) {
-    return options_[Processes].connect(slot);
-}
-boost::signals2::connection ScanCustom::CookiesOptionClick(const OptionSlot& slot) {
-    return options_[Cookies].connect(slot);
-}
-boost::signals2::connection ScanCustom::RegistryOptionClick(const OptionSlot& slot) {
-    return options_[Registry].connect(slot);
-}
-boost::signals2::connection ScanCustom::DeepScanOptionClick(const OptionSlot& slot) {
-    return options_[DeepScanOption].connect(slot);
-}
-boost::signals2::connection ScanCustom::SmartOptionClick(const OptionSlot& slot) {
-    return options_[Smart].connect(slot);
-}
-boost::signals2::connection ScanCustom::BootSectorsOptionClick(const OptionSlot& slot) {
-    return options_[BootSectors].connect(slot);
-}
 boost::signals2::connection ScanCustom::PathsCountRequest(const CountSlot& slot) { return countRequest_.connect(slot); }
 boost::signals2::connection ScanCustom::PathsRequest(const PathsSlot& slot) { return pathsRequest_.connect(slot); }
 
-void ScanCustom::SetOption(Option option, bool on) {
-    if (const boost::intrusive_ptr<MarkupFrame::IDocument> document = Document())
-        if (const boost::intrusive_ptr<MarkupFrame::IElement> box = document->QuerySelector(OptionSelectors[option]))
-            box->SetChecked(on);
-}
-
-void ScanCustom::ScanArchives(bool on) { SetOption(Archives, on); }
-void ScanCustom::ScanEmail(bool on) { SetOption(Email, on); }
-void ScanCustom::DeepScan(bool on) { SetOption(DeepScanOption, on); }
-void ScanCustom::ScanProcesses(bool on) {
-    SetOption(Processes, on);
+boost::signals2::connection ScanCustom::ConnectSettingChanged(const ChangeSlot& slot) { return options_.Connect(slot); }
+std::vector<std::string> ScanCustom::BoundSettings() { return options_.Names(); }
+void ScanCustom::ShowSetting(const std::string& setting, std::int64_t value) {
+    options_.Show(setting, value);
     UpdateStartButton();
 }
-// This system has no tracking cookies and the engine no record of files found clean: the two options do nothing
-// here, and their cards show only while one is ticked (an older version's setting), so it can be unticked.
-void ScanCustom::ScanCookies(bool on) {
-    SetOption(Cookies, on);
-    MarkupFrame::Detail::PageElements::SetShown(Document(), L"#scan-custom-cookies-card", on);
-    UpdateStartButton();
+void ScanCustom::OfferSetting(const std::string& setting, std::int64_t value, bool offered) {
+    options_.Offer(setting, value, offered);
 }
-void ScanCustom::ScanRegistry(bool on) {
-    SetOption(Registry, on);
-    UpdateStartButton();
-}
-void ScanCustom::ScanRootkits(bool on) { SetOption(Rootkits, on); }
-void ScanCustom::SmartScan(bool on) {
-    SetOption(Smart, on);
-    MarkupFrame::Detail::PageElements::SetShown(Document(), L"#scan-custom-smart-card", on);
-}
-void ScanCustom::ScanBootSectors(bool on) {
-    SetOption(BootSectors, on);
-    UpdateStartButton();
+void ScanCustom::ShowSettingBound(const std::string& setting, std::int64_t low, std::int64_t high) {
+    options_.Bound(setting, low, high);
 }
 
 void ScanCustom::Ready() {
@@ -159,9 +114,7 @@ void ScanCustom::ButtonClick(boost::intrusive_ptr<MarkupFrame::IElement> element
         return;
     }
     BaseView::ButtonClick(element);
-    for (std::size_t option = 0; option < OptionCount; ++option)
-        // A check box reports its click before it toggles: the new state is the other one.
-        if (element->Matches(OptionSelectors[option])) options_[option](!element->IsChecked());
+    options_.Click(element);
 }
 
 void ScanCustom::TableDataRequest(boost::intrusive_ptr<MarkupFrame::IElement> table,
@@ -234,10 +187,9 @@ void ScanCustom::UpdateStartButton() {
         if (const boost::intrusive_ptr<MarkupFrame::ITableElement> rows = table->AsTable())
             if (const boost::intrusive_ptr<MarkupFrame::IElement> first = rows->Row(1))
                 startable = !first->GetAttribute("id").empty();
-    for (const wchar_t* option : ObjectOptions) {
+    for (const std::string& option : options_.Names()) {
         if (startable) break;
-        const boost::intrusive_ptr<MarkupFrame::IElement> box = document->QuerySelector(option);
-        startable = box && box->IsChecked();
+        startable = ScansWholeMachine(option) && options_.Shown(option) == 1;
     }
     start->SetDisabled(!startable);
 }

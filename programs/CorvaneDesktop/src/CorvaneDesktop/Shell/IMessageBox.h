@@ -44,8 +44,8 @@ class IMessageBox : public IMessageBoxBase {
             CleanEmail = 15,
             DeleteSelectedHistoryRecords = 16,
             DeleteAllHistoryRecords = 17,
-            EnableScanArchivedFiles = 18,
-            EnableScanEmails = 19,
+            // A setting's change its page asks about first (its control's words): the left button makes it.
+            ConfirmSettingChange = 18,
             // A scan turned down while the last scan's threats wait: the right button shows them.
             ShowWaitingThreats = 20,
             // Asked by the pages before an entry that turns protection off or lets a threat back.

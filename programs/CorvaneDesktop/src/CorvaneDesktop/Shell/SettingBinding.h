@@ -1,0 +1,182 @@
+#pragma once
+
+#include "CorvaneClient/CorvaneCommon/CallerStanding.h"
+#include "CorvaneClient/CorvaneCommon/ServiceConnections.h"
+#include "CorvaneDesktop/Shell/ISettingControls.h"
+#include "CorvaneDesktop/Shell/RemoteCall.h"
+#include "PlatformHelpers/CorvaneCommon/SettingsTable.h"
+#include "RCF/Interface.h"
+
+#include <boost/shared_ptr.hpp>
+#include <boost/signals2/connection.hpp>
+#include <boost/weak_ptr.hpp>
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <vector>
+
+namespace CorvaneDesktop {
+namespace Presenter {
+
+namespace Detail {
+
+// Whether a row's Who word, as far as the program can tell, asks for an administrator to give the setting `value`:
+// a switch turned off (`AdministratorIf(SwitchesOff)`), turned on (`SwitchesOn`). Any other condition (a laxer value
+// than the one in force, a set every user's scans read) is the service's to judge, and its refusal is told where the
+// user acted.
+bool AdministratorNeededFor(const char* who, std::int64_t value);
+
+}  // namespace Detail
+
+// The one binding of a page's controls to settings by name (View::ISettingControls, whose page names each control's
+// setting) over a module's table of them (`Rows`, CorvaneCommon::Settings::List) and the connection `Connection` of
+// the interface whose methods the table makes; `Key...` is what those methods take before the value (the scanner's
+// scan type), given once. For each setting the page has a control of, it
+// - reads the value (each on its own: one that cannot be read keeps only its own control as it was, logged under
+//   `readFunction`) and shows it;
+// - writes the user's choice through the guarded change, told as a protected change is told (a refusal, a store
+//   that failed: ContainProtectedChange under `changeFunction`), and shows the service's value again after a change
+//   that was not made;
+// - offers each state of a switch only when this user's standing lets it (CorvaneCommon::CallerStanding over the
+//   change's row), so a control the service would refuse is disabled;
+// - shows the bound of a value the user types;
+// - follows the row's callback (Announce): a callback that carries the value shows it, one that carries the key reads
+//   the page's settings again when the key is this binding's.
+// A presenter holds one as a member and attaches it at each load of its page. For the user-interface loop's thread
+// only; the slots it connects do nothing once it is gone.
+template <class Connection, class Rows, class... Key>
+class SettingBinding {
+  public:
+    using Stub = typename Connection::Stub;
+    using Interface = typename Stub::RcfInterface;
+
+    SettingBinding(const char* readFunction, const char* changeFunction, Key... key)
+        : readFunction_(readFunction), changeFunction_(changeFunction), key_(key...) {}
+
+    // What asks the user a control's question (its words) and runs `made` only when the answer is yes.
+    typedef std::function<void(const std::wstring& question, std::function<void()> made)> Ask;
+
+    // Connects the view's changes to the service and the rows' callbacks to the view; the connections go into `keep`,
+    // which the presenter drops at the page's next load. `ask` asks a control's question before its change (without
+    // one such a change is not made).
+    void Attach(const boost::shared_ptr<View::ISettingControls>& view,
+                std::vector<boost::signals2::scoped_connection>& keep, Ask ask = {}) {
+        view_ = view;
+        ask_ = std::move(ask);
+        const std::weak_ptr<int> alive = alive_;
+        keep.emplace_back(view->ConnectSettingChanged(
+            [this, alive](const std::string& setting, std::int64_t value, const std::wstring& question) {
+                if (!alive.lock()) return;
+                if (question.empty()) return Change(setting, value);
+                if (ask_)
+                    ask_(question, [this, alive, setting, value] {
+                        if (alive.lock()) Change(setting, value);
+                    });
+            }));
+        const auto callBack = Connection::Instance()->CallBack();
+        if (!callBack) return;
+        std::set<std::string> followed;
+        CorvaneCommon::Settings::ForEach(Rows(), [&](auto row) {
+            using Row = decltype(row);
+            // Rows told by one callback follow it once: a callback that names the key reads every row again.
+            if (!followed.insert(Row::announce).second) return;
+            keep.emplace_back(Row::Follow(*callBack, [this, alive](const auto& told) {
+                if (!alive.lock()) return;
+                if constexpr (sizeof...(Key) > 0) {
+                    if (told == std::get<0>(key_)) Refresh();
+                } else {
+                    Show<Row>(told);
+                }
+            }));
+        });
+    }
+
+    // Reads and shows every setting the page has a control of, in the table's order.
+    void Refresh() {
+        const boost::shared_ptr<View::ISettingControls> view = view_.lock();
+        if (!view) return;
+        const std::vector<std::string> bound = view->BoundSettings();
+        CorvaneCommon::Settings::ForEach(Rows(), [&](auto row) {
+            using Row = decltype(row);
+            if (std::find(bound.begin(), bound.end(), Row::name) == bound.end()) return;
+            ContainRemoteFailure(readFunction_, [this] {
+                const auto client = Connection::Instance()->Client();
+                if (!client) return;
+                const typename Row::Value value =
+                    std::apply([&](const Key&... key) { return Row::Read(*client, key...); }, key_);
+                Show<Row>(value);
+            });
+        });
+    }
+
+  private:
+    template <class Row>
+    void Show(const typename Row::Value& value) {
+        const boost::shared_ptr<View::ISettingControls> view = view_.lock();
+        if (!view) return;
+        if constexpr (std::is_arithmetic_v<typename Row::Value> || std::is_enum_v<typename Row::Value>) {
+            const auto number = static_cast<std::int64_t>(value);
+            view->ShowSetting(Row::name, number);
+            if constexpr (std::is_same_v<typename Row::Value, bool>) {
+                // Each state, as the controls that ask for it offer it.
+                using Change = RCF::MethodWithId<Interface, Row::setId>;
+                for (const std::int64_t state : {std::int64_t{0}, std::int64_t{1}})
+                    view->OfferSetting(Row::name, state,
+                                       CorvaneCommon::CallerStanding::MayCall<Change>(
+                                           Detail::AdministratorNeededFor(Row::whoText, state)));
+            }
+        }
+    }
+
+    void Change(const std::string& setting, std::int64_t value) {
+        CorvaneCommon::Settings::ForEach(Rows(), [&](auto row) {
+            using Row = decltype(row);
+            if (setting != Row::name) return;
+            if constexpr (std::is_arithmetic_v<typename Row::Value> || std::is_enum_v<typename Row::Value>) {
+                // A list shows the user's choice at once; while the change waits for the PIN it shows what the
+                // service holds, and the service's own report brings the choice once the change is made.
+                if constexpr (!std::is_same_v<typename Row::Value, bool>)
+                    if (std::string_view(Row::lockText) != "Direct")
+                        ContainRemoteFailure(readFunction_, [this] {
+                            const auto pin = CorvaneCommon::PinCodeServer::Instance()->Client();
+                            if (pin && pin->Enabled() && !pin->PinCodeConfirmed()) ReadAgain<Row>();
+                        });
+                const bool made = ContainProtectedChange(changeFunction_, [&] {
+                    const auto client = Connection::Instance()->Client();
+                    if (!client) return;
+                    const auto given = static_cast<typename Row::Value>(value);
+                    std::apply([&](const Key&... key) { Row::Write(*client, key..., given); }, key_);
+                });
+                // What the service holds, where the control may show what the user asked for.
+                if (!made) ReadAgain<Row>();
+            }
+        });
+    }
+
+    template <class Row>
+    void ReadAgain() {
+        ContainRemoteFailure(readFunction_, [this] {
+            const auto client = Connection::Instance()->Client();
+            if (!client) return;
+            Show<Row>(std::apply([&](const Key&... key) { return Row::Read(*client, key...); }, key_));
+        });
+    }
+
+    const char* const readFunction_;
+    const char* const changeFunction_;
+    const std::tuple<Key...> key_;
+    boost::weak_ptr<View::ISettingControls> view_;
+    Ask ask_;
+    // What the slots look at before they touch the binding.
+    const std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+};
+
+}  // namespace Presenter
+}  // namespace CorvaneDesktop

@@ -1,0 +1,143 @@
+#include "CorvaneDesktop/Shell/SettingControls.h"
+
+#include "MarkupFrame/IElementList.h"
+#include "MarkupFrame/ISelectElement.h"
+#include "StringHelper/StringHelper.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace CorvaneDesktop {
+namespace View {
+
+namespace {
+
+bool IsCheckBox(const boost::intrusive_ptr<MarkupFrame::IElement>& element) {
+    return element->GetTagName() == "input" && element->GetAttribute("type") == L"checkbox";
+}
+
+bool IsList(const boost::intrusive_ptr<MarkupFrame::IElement>& element) { return element->GetTagName() == "select"; }
+
+std::optional<std::int64_t> Number(const std::wstring& text) {
+    if (text.empty()) return std::nullopt;
+    try {
+        std::size_t used = 0;
+        const long long number = std::stoll(text, &used);
+        if (used == text.size()) return number;
+    } catch (const std::exception&) {
+    }
+    return std::nullopt;
+}
+
+std::string SettingOf(const boost::intrusive_ptr<MarkupFrame::IElement>& element) {
+    return StringHelper::ToNarrow(element->GetAttribute("setting"));
+}
+
+}  // namespace
+
+SettingControls::SettingControls(DocumentOf document) : document_(std::move(document)) {}
+
+boost::signals2::connection SettingControls::Connect(const ISettingControls::ChangeSlot& slot) {
+    return changed_.connect(slot);
+}
+
+std::vector<boost::intrusive_ptr<MarkupFrame::IElement>> SettingControls::All(const std::wstring& selector) {
+    std::vector<boost::intrusive_ptr<MarkupFrame::IElement>> all;
+    const boost::intrusive_ptr<MarkupFrame::IDocument> document = document_ ? document_() : nullptr;
+    const boost::intrusive_ptr<MarkupFrame::IElementList> list =
+        document ? document->QuerySelectorAll(selector) : nullptr;
+    if (!list) return all;
+    while (const boost::intrusive_ptr<MarkupFrame::IElement> element = list->Next()) all.push_back(element);
+    return all;
+}
+
+std::optional<std::int64_t> SettingControls::Asks(const boost::intrusive_ptr<MarkupFrame::IElement>& control) {
+    // A check box reports its click before it toggles: the state asked for is the other one.
+    if (IsCheckBox(control)) return control->IsChecked() ? 0 : 1;
+    if (IsList(control)) return std::nullopt;
+    return Number(control->GetAttribute("value"));
+}
+
+bool SettingControls::Click(const boost::intrusive_ptr<MarkupFrame::IElement>& element) {
+    if (!element || !element->HasAttribute("setting") || IsList(element)) return false;
+    const std::optional<std::int64_t> value = Asks(element);
+    if (!value) return false;
+    changed_(SettingOf(element), *value, element->GetAttribute("ask"));
+    return true;
+}
+
+bool SettingControls::Selected(const boost::intrusive_ptr<MarkupFrame::IElement>& element) {
+    if (!element || !element->HasAttribute("setting") || !IsList(element)) return false;
+    const boost::intrusive_ptr<MarkupFrame::ISelectElement> list = element->AsSelect();
+    if (!list) return false;
+    changed_(SettingOf(element), list->SelectedValue(), element->GetAttribute("ask"));
+    return true;
+}
+
+std::vector<std::string> SettingControls::Names() {
+    std::vector<std::string> names;
+    for (const auto& control : All(L"[setting]")) {
+        const std::string name = SettingOf(control);
+        if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+    }
+    return names;
+}
+
+void SettingControls::Show(const std::string& setting, std::int64_t value) {
+    for (const auto& control : All(L"[setting]")) {
+        if (SettingOf(control) != setting) continue;
+        if (IsCheckBox(control)) {
+            control->SetChecked(value != 0);
+        } else if (IsList(control)) {
+            if (const boost::intrusive_ptr<MarkupFrame::ISelectElement> list = control->AsSelect())
+                list->SetSelectedValue(static_cast<std::int32_t>(value));
+        }
+    }
+    // Whether an element's condition (`<Name>` or `<Name>=<number>`) names this setting, and holds.
+    const auto holds = [&setting, value](const std::wstring& condition) -> std::optional<bool> {
+        const std::size_t equals = condition.find(L'=');
+        if (StringHelper::ToNarrow(condition.substr(0, equals)) != setting) return std::nullopt;
+        return equals == std::wstring::npos ? value != 0 : Number(condition.substr(equals + 1)) == value;
+    };
+    std::vector<boost::intrusive_ptr<MarkupFrame::IElement>> hidden;
+    for (const auto& element : All(L"[shown-while]")) {
+        const std::optional<bool> shown = holds(element->GetAttribute("shown-while"));
+        if (!shown) continue;
+        if (*shown)
+            element->Show();
+        else
+            hidden.push_back(element);
+    }
+    // A switch is never drawn without its state.
+    for (const auto& element : hidden) element->Hide();
+    for (const auto& element : All(L"[enabled-while]"))
+        if (const std::optional<bool> enabled = holds(element->GetAttribute("enabled-while")))
+            element->SetDisabled(!*enabled);
+}
+
+void SettingControls::Offer(const std::string& setting, std::int64_t value, bool offered) {
+    for (const auto& control : All(L"[setting]"))
+        if (SettingOf(control) == setting && Asks(control) == value) control->SetDisabled(!offered);
+}
+
+void SettingControls::Bound(const std::string& setting, std::int64_t low, std::int64_t high) {
+    for (const auto& control : All(L"[setting]")) {
+        if (SettingOf(control) != setting || control->GetTagName() != "input" || IsCheckBox(control)) continue;
+        control->SetAttribute("min", std::to_wstring(low));
+        control->SetAttribute("max", std::to_wstring(high));
+    }
+}
+
+std::optional<std::int64_t> SettingControls::Shown(const std::string& setting) {
+    for (const auto& control : All(L"[setting]")) {
+        if (SettingOf(control) != setting) continue;
+        if (IsCheckBox(control)) return control->IsChecked() ? 1 : 0;
+        if (IsList(control))
+            if (const boost::intrusive_ptr<MarkupFrame::ISelectElement> list = control->AsSelect())
+                return list->SelectedValue();
+    }
+    return std::nullopt;
+}
+
+}  // namespace View
+}  // namespace CorvaneDesktop

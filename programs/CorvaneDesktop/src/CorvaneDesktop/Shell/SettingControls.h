@@ -1,0 +1,61 @@
+#pragma once
+
+#include "CorvaneDesktop/Shell/ISettingControls.h"
+#include "MarkupFrame/IDocument.h"
+#include "MarkupFrame/IElement.h"
+
+#include <boost/intrusive_ptr.hpp>
+#include <boost/signals2/signal.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace CorvaneDesktop {
+namespace View {
+
+// What a view does for its ISettingControls, over its page's elements. The page says which setting each element
+// is a control of, and the view lists nothing of its own per setting:
+// - `setting="<Name>"` on a check box: it shows whether the setting is on, and a click asks for the other state;
+//   on a drop-down list: it shows the setting's value among its entries (each entry's value a number), and the
+//   choice of another entry asks for it; on any other element with `value="<number>"` (a switch's button): a click
+//   asks for that value.
+// - `ask="<question>"` on a control: the change is asked about first (the presenter's question box).
+// - `shown-while="<Name>"` (or `"<Name>=<number>"`) on any element: shown only while the setting is on (holds that
+//   value), as the service says, whatever a click did meanwhile; the elements shown appear before the others go.
+//   `enabled-while` likewise enables the element only then.
+// Before the page has loaded nothing is there, and every call changes nothing. For the user-interface loop's
+// thread only.
+class SettingControls {
+  public:
+    typedef std::function<boost::intrusive_ptr<MarkupFrame::IDocument>()> DocumentOf;
+
+    explicit SettingControls(DocumentOf document);
+
+    boost::signals2::connection Connect(const ISettingControls::ChangeSlot& slot);
+    // A click on a control of a setting raises the change it asks for; false for any other element.
+    bool Click(const boost::intrusive_ptr<MarkupFrame::IElement>& element);
+    // A list of a setting whose entry the user changed raises its change; false for any other element.
+    bool Selected(const boost::intrusive_ptr<MarkupFrame::IElement>& element);
+
+    std::vector<std::string> Names();
+    void Show(const std::string& setting, std::int64_t value);
+    void Offer(const std::string& setting, std::int64_t value, bool offered);
+    void Bound(const std::string& setting, std::int64_t low, std::int64_t high);
+    // What the setting's check box or list shows now; nothing without one.
+    std::optional<std::int64_t> Shown(const std::string& setting);
+
+  private:
+    // Every element of the page that matches, in page order.
+    std::vector<boost::intrusive_ptr<MarkupFrame::IElement>> All(const std::wstring& selector);
+    // The value a control asks for at a click: the other state of a check box, a button's own; none for a list.
+    static std::optional<std::int64_t> Asks(const boost::intrusive_ptr<MarkupFrame::IElement>& control);
+
+    DocumentOf document_;
+    boost::signals2::signal<void(const std::string&, std::int64_t, const std::wstring&)> changed_;
+};
+
+}  // namespace View
+}  // namespace CorvaneDesktop

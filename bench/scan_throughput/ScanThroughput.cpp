@@ -26,6 +26,7 @@
 #include "CorvaneAntiMalwareEngine/IParameters.h"
 #include "CorvaneScanner/IDirector.h"
 #include "CorvaneScanner/IParameters.h"
+#include "CorvaneScannerHistory/IInfectedObject.h"
 #include "CorvaneScannerHistory/IInfectedObjects.h"
 #include "CorvaneScannerHistory/IParameters.h"
 #include "CorvaneScannerHistory/IReports.h"
@@ -421,7 +422,14 @@ Result ScannerScan(const fs::path& root, const CorvaneScanner::Caller* caller = 
     result.ok = ok;
     if (ok)
         if (const auto report = history->Reports()->Find(id)) {
-            result.detections = report->InfectedObjects()->TotalCount();
+            // Threats only: the report also lists what the engine could not judge whole (a protected archive, a
+            // limit), which no other side counts as found.
+            CorvaneScannerHistory::IInfectedObjects::Objects objects;
+            report->InfectedObjects()->QueryTotal(0, report->InfectedObjects()->TotalCount(), objects);
+            for (const auto& object : objects)
+                if (object->ObjectStatus() == CorvaneAntiMalwareEngine::ObjectStatus::Infected ||
+                    object->ObjectStatus() == CorvaneAntiMalwareEngine::ObjectStatus::Suspicious)
+                    ++result.detections;
             result.notReadable = report->NotReadableByCaller();
         }
     done.disconnect();
@@ -660,12 +668,20 @@ int GeneratedTreeCases(int argc, char** argv) {
 
 namespace {
 
+// What a tree's custom scan is held to: at most toFloor times the floor divided by the cores, and at most
+// toClamscan times one clamscan per core (0.5: twice as fast).
+struct TreeGoals {
+    double toFloor = 1.3;
+    double toClamscan = 1.0;
+};
+
 struct TreeFiles {
     std::string name;
     fs::path root;
     std::vector<std::string> files;
     std::uint64_t bytes = 0;
     std::size_t planted = 0;
+    TreeGoals goals;
 };
 
 using BenchSupport::LoadAverage;
@@ -761,7 +777,10 @@ Result Floor(const TreeFiles& tree, const fs::path& database, const fs::path& te
         for (std::size_t i; (i = shared->next++) < tree.files.size();) {
             const char* threat = nullptr;
             unsigned long scanned = 0;
-            if (cl_scanfile(tree.files[i].c_str(), &threat, &scanned, engine, &options) == CL_VIRUS)
+            // What the heuristics say of content not looked into (protected, over a limit) is no threat found.
+            if (cl_scanfile(tree.files[i].c_str(), &threat, &scanned, engine, &options) == CL_VIRUS && threat &&
+                std::strncmp(threat, "Heuristics.Encrypted.", 21) != 0 &&
+                std::strncmp(threat, "Heuristics.Limits.Exceeded", 26) != 0)
                 ++shared->detections;
         }
     };
@@ -949,14 +968,15 @@ TreeVerdict CompareOnTree(const TreeFiles& tree, const fs::path& database, const
     if (haveClamscan) std::cout << ", clamscan per core " << Median(clamscan.cpu) << " s";
     std::cout << '\n';
     const double toFloor = serviceMedian / floorPerCore;
-    verdict.floorGoal = floor.ok && service.ok && toFloor <= 1.3;
-    std::cout << "  service / floor = " << toFloor << " (goal <= 1.3: " << (verdict.floorGoal ? "met" : "NOT met")
-              << ")\n";
+    verdict.floorGoal = floor.ok && service.ok && toFloor <= tree.goals.toFloor;
+    std::cout << "  service / floor = " << toFloor << " (goal <= " << tree.goals.toFloor << ": "
+              << (verdict.floorGoal ? "met" : "NOT met") << ")\n";
     if (haveClamscan) {
         const double toClamscan = serviceMedian / Median(clamscan.seconds);
-        verdict.clamscanGoal = clamscan.ok && service.ok && toClamscan < 1.0;
-        std::cout << "  service / clamscan per core = " << toClamscan
-                  << " (goal < 1: " << (verdict.clamscanGoal ? "met" : "NOT met") << ")\n";
+        verdict.clamscanGoal = clamscan.ok && service.ok && toClamscan <= tree.goals.toClamscan;
+        std::cout << "  service / clamscan per core = " << toClamscan << " (goal <= " << tree.goals.toClamscan
+                  << ": " << (verdict.clamscanGoal ? "met" : "NOT met") << "); processor time, service / clamscan "
+                  << Median(service.cpu) / Median(clamscan.cpu) << "\n";
     } else {
         std::cout << "  clamscan is missing: no comparison with it\n";
     }
@@ -968,6 +988,10 @@ TreeVerdict CompareOnTree(const TreeFiles& tree, const fs::path& database, const
     };
     verdict.detectionsOk = tree.planted == 0 || (foundPlanted(floor, false) && foundPlanted(service, true) &&
                                                  (!haveClamscan || foundPlanted(clamscan, false)));
+    // Every side that ran finds what clamscan finds, on every tree.
+    if (haveClamscan && !clamscan.seconds.empty())
+        for (const Side* side : {&floor, &service})
+            if (!side->seconds.empty() && side->last.detections != clamscan.last.detections) verdict.detectionsOk = false;
     std::cout << "  detections " << (verdict.detectionsOk ? "as expected" : "NOT as expected")
               << (tree.planted ? " (" + std::to_string(tree.planted) + " planted)" : std::string()) << '\n';
     return verdict;
@@ -1034,12 +1058,20 @@ bool PrepareTrees(const fs::path& root, const fs::path& database, const fs::path
     std::cout << "cores " << AvailableCores() << ", load " << LoadAverage() << "; generating the trees ..."
               << std::endl;
     if (!realTree.empty()) trees.push_back(ListTree("real tree " + realTree.string(), realTree));
-    if (tinyCount)
+    // The real tree: at most 1.3 times the floor, faster than clamscan. Many small files, where the road around the
+    // engine weighs most: at most 2.5 times the floor and twice as fast as clamscan. The random files: at most 1.3
+    // times the floor and twice as fast as clamscan.
+    if (!realTree.empty()) trees.back().goals = TreeGoals{1.3, 1.0};
+    if (tinyCount) {
         trees.push_back(GenerateFlat(std::to_string(tinyCount) + " files of 0-4 KiB", root / "tiny", tinyCount, 0, 4096,
                                      false, 0xD1B54A32D192ED03ull));
-    if (randomCount)
+        trees.back().goals = TreeGoals{2.5, 0.5};
+    }
+    if (randomCount) {
         trees.push_back(GenerateFlat(std::to_string(randomCount) + " files of 1-64 KiB, random", root / "random",
                                      randomCount, 1024, 65536, true, 0x9E3779B97F4A7C15ull));
+        trees.back().goals = TreeGoals{1.3, 0.5};
+    }
     return true;
 }
 

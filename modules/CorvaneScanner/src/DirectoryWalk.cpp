@@ -76,12 +76,35 @@ void ReportUnopened(const DirectoryWalk::Visitor& visitor, const std::string& pa
         visitor.accessError(ErrorText(path, error));
 }
 
-std::string Join(const std::string& folder, const char* name) {
-    std::string path = folder;
-    if (path.empty() || path.back() != '/') path += '/';
-    path += name;
-    return path;
-}
+// The entries of a folder looked at together.
+constexpr std::size_t ChunkEntries = 256;
+
+struct Entry {
+    std::string name;
+    unsigned char type = DT_UNKNOWN;
+    DirectoryWalk::Kind kind = DirectoryWalk::Kind::Other;
+    ObjectIdentity identity;
+    int error = 0;  // the look's, when it failed
+};
+
+// The entries of a chunk, whose names keep their room from one chunk to the next.
+class Chunk {
+  public:
+    void clear() { size_ = 0; }
+    std::size_t size() const { return size_; }
+    Entry& Next() {
+        if (size_ == entries_.size()) entries_.emplace_back();
+        return entries_[size_++];
+    }
+    Entry* begin() { return entries_.data(); }
+    Entry* end() { return entries_.data() + size_; }
+    const Entry* begin() const { return entries_.data(); }
+    const Entry* end() const { return entries_.data() + size_; }
+
+  private:
+    std::vector<Entry> entries_;
+    std::size_t size_ = 0;
+};
 
 }  // namespace
 
@@ -108,6 +131,10 @@ long DirectoryWalk::HeldFoldersForTesting() { return heldFolders.load(); }
 
 void DirectoryWalk::Walk(const Folder& top, const Visitor& visitor) {
     std::vector<Folder> pending{top};
+    // Kept for the whole walk, so an entry's path and place reuse the room the entries before them made.
+    Chunk chunk;
+    std::string path;
+    ObjectPlace place;
     while (!pending.empty()) {
         if (visitor.stopped()) return;
         Folder folder = std::move(pending.back());
@@ -147,69 +174,94 @@ void DirectoryWalk::Walk(const Folder& top, const Visitor& visitor) {
             continue;
         }
         const int folderFd = ::dirfd(listing);
-        for (;;) {
-            if (visitor.stopped()) break;
-            errno = 0;
-            const dirent* entry = ::readdir(listing);
-            if (!entry) {
-                if (errno != 0) visitor.accessError(ErrorText(folder.path, errno));
-                break;
-            }
-            const char* name = entry->d_name;
-            if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
-            const std::string path = Join(folder.path, name);
-
-            Kind entryKind = Kind::Other;
-            ObjectIdentity identity;
-            identity.device = folder.identity.device;
-            identity.inode = entry->d_ino;
-            switch (entry->d_type) {
-                case DT_REG:
-                    entryKind = Kind::RegularFile;
-                    break;
-                case DT_LNK:
-                    entryKind = Kind::Link;
-                    break;
-                case DT_DIR:
-                case DT_UNKNOWN:
-                    // A folder's own identity tells whether it is a mount point.
-                    if (!Look(folderFd, name, entryKind, identity)) {
-                        ReportUnopened(visitor, path, errno);
-                        continue;
-                    }
-                    break;
-                default:
-                    entryKind = Kind::Other;
-                    break;
-            }
-
-            switch (entryKind) {
-                case Kind::Folder: {
-                    if (!SameMount(identity, folder.boundary)) {
-                        static const std::string why = "another file system is mounted there";
-                        if (visitor.mountPoint)
-                            visitor.mountPoint(path, why);
-                        else
-                            visitor.accessError(path + ": mount point, not entered");
-                        break;
-                    }
-                    Folder sub{path, identity, folder.boundary, ObjectPlace{below.folder, prefix + name}};
-                    if (visitor.subFolder(sub) == SubFolderDecision::Enter) pending.push_back(std::move(sub));
+        bool listed = false;
+        while (!listed && !visitor.stopped()) {
+            // A chunk of the folder's entries at a time: the looks at its folders (whose own identity tells whether
+            // each is a mount point) are made under one span of the caller's identity, and only then is the visitor
+            // told of them, outside it.
+            chunk.clear();
+            while (chunk.size() < ChunkEntries) {
+                errno = 0;
+                const dirent* entry = ::readdir(listing);
+                if (!entry) {
+                    if (errno != 0) visitor.accessError(ErrorText(folder.path, errno));
+                    listed = true;
                     break;
                 }
-                case Kind::RegularFile:
-                    visitor.file(path, identity, ObjectPlace{below.folder, prefix + name});
-                    break;
-                case Kind::Link:
-                    visitor.link(path);
-                    break;
-                case Kind::Other:
-                    // FIFOs, sockets and devices have no content to scan, and reading one could block.
-                    break;
+                const char* name = entry->d_name;
+                if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
+                Entry& taken = chunk.Next();
+                taken.name.assign(name);
+                taken.type = entry->d_type;
+                taken.identity.device = folder.identity.device;
+                taken.identity.inode = entry->d_ino;
+                taken.identity.mountId = 0;
+                taken.error = 0;
             }
-            visitor.afterEntry();
+            {
+                const AsCaller span;
+                for (Entry& entry : chunk) {
+                    switch (entry.type) {
+                        case DT_REG:
+                            entry.kind = Kind::RegularFile;
+                            break;
+                        case DT_LNK:
+                            entry.kind = Kind::Link;
+                            break;
+                        case DT_DIR:
+                        case DT_UNKNOWN:
+                            if (!Look(folderFd, entry.name.c_str(), entry.kind, entry.identity)) entry.error = errno;
+                            break;
+                        default:
+                            entry.kind = Kind::Other;
+                            break;
+                    }
+                }
+            }
+            for (const Entry& entry : chunk) {
+                if (visitor.stopped()) {
+                    listed = true;
+                    break;
+                }
+                path.assign(folder.path);
+                if (path.empty() || path.back() != '/') path += '/';
+                path += entry.name;
+                if (entry.error != 0) {
+                    ReportUnopened(visitor, path, entry.error);
+                    continue;
+                }
+                switch (entry.kind) {
+                    case Kind::Folder: {
+                        if (!SameMount(entry.identity, folder.boundary)) {
+                            static const std::string why = "another file system is mounted there";
+                            if (visitor.mountPoint)
+                                visitor.mountPoint(path, why);
+                            else
+                                visitor.accessError(path + ": mount point, not entered");
+                            break;
+                        }
+                        Folder sub{path, entry.identity, folder.boundary, ObjectPlace{below.folder, prefix + entry.name}};
+                        if (visitor.subFolder(sub) == SubFolderDecision::Enter) pending.push_back(std::move(sub));
+                        break;
+                    }
+                    case Kind::RegularFile:
+                        place.folder = below.folder;
+                        place.relative.assign(prefix).append(entry.name);
+                        visitor.file(path, entry.identity, place);
+                        break;
+                    case Kind::Link:
+                        visitor.link(path);
+                        break;
+                    case Kind::Other:
+                        // FIFOs, sockets and devices have no content to scan, and reading one could block.
+                        break;
+                }
+                visitor.afterEntry();
+            }
         }
         ::closedir(listing);
+        // The folder is let go once nothing below it waits.
+        place.folder.reset();
     }
 }
 

@@ -154,7 +154,8 @@ template <class Interface>
 ScannerImpl<Interface>::Context::Context(const boost::shared_ptr<const TimeHelper::Clock>& clock)
     : timer_([clock] { return clock->Steady(); }),
       counting_paths_queue_(QueueCapacity),
-      scan_paths_queue_(QueueCapacity) {}
+      scan_paths_queue_(QueueCapacity),
+      spare_items_(QueueCapacity) {}
 
 template <class Interface>
 ScannerImpl<Interface>::Context::~Context() {
@@ -162,6 +163,23 @@ ScannerImpl<Interface>::Context::~Context() {
     WorkItem* item = nullptr;
     while (counting_paths_queue_.pop(item)) delete item;
     while (scan_paths_queue_.pop(item)) delete item;
+    while (spare_items_.pop(item)) delete item;
+}
+
+template <class Interface>
+WorkItem* ScannerImpl<Interface>::Context::TakeItem() {
+    WorkItem* item = nullptr;
+    if (spare_items_.pop(item)) return item;
+    return new WorkItem();
+}
+
+template <class Interface>
+void ScannerImpl<Interface>::Context::GiveBack(WorkItem* item) {
+    if (!item) return;
+    item->place.folder.reset();
+    item->held.reset();
+    item->user.reset();
+    if (!spare_items_.bounded_push(item)) delete item;
 }
 
 // ---- The scanner object -----------------------------------------------------------------------------------------

@@ -22,6 +22,7 @@
 #include <boost/filesystem/path.hpp>
 #include <boost/intrusive_ptr.hpp>
 #include <boost/lockfree/queue.hpp>
+#include <boost/lockfree/stack.hpp>
 #include <boost/shared_ptr.hpp>
 #include <boost/signals2/connection.hpp>
 #include <boost/thread/thread.hpp>
@@ -174,6 +175,18 @@ class ScannerImpl : public Interface {
         // The users' listed files (not the machine's own), by identity, with the user whose share each takes.
         // Written by the system pass before any scanning worker starts.
         std::map<std::pair<dev_t, ino_t>, std::uint32_t> shares_of_files_;
+
+        // Spent work items, kept for the walks to fill again: their texts keep their room, so a file the walk hands
+        // to the scanning workers costs no allocation. TakeItem gives a kept one (or a new one), GiveBack keeps it
+        // while there is room (else deletes it), letting go of what it held (its folder, above all).
+        boost::lockfree::stack<WorkItem*> spare_items_;
+        WorkItem* TakeItem();
+        void GiveBack(WorkItem* item);
+        struct ItemBack {
+            Context* context;
+            void operator()(WorkItem* item) const { context->GiveBack(item); }
+        };
+        using HeldItem = std::unique_ptr<WorkItem, ItemBack>;
     };
 
     // The rows of files the system pass listed and the engine could not judge whole that one scan writes.
@@ -302,6 +315,11 @@ class ScannerImpl : public Interface {
                        const DirectoryWalk::Folder& folder);
     void ScanFile(Context& context, const boost::intrusive_ptr<CorvaneAntiMalwareEngine::IScanner>& engine,
                   const std::string& file, const ObjectPlace& place = ObjectPlace());
+    // Files a walk found, scanned in one call of the engine (HandleBatchLimit): opened under one span of the
+    // caller's identity, each counted and recorded on its own as ScanFile would. False when the engine could not
+    // judge one of them.
+    bool ScanFileBatch(Context& context, const boost::intrusive_ptr<CorvaneAntiMalwareEngine::IScanner>& engine,
+                       std::vector<typename Context::HeldItem>& items);
     // A listed file, when its path (opened without links) or else its process's link still leads to the file the
     // pass found; one that is gone since (its process ended) is left out, neither scanned nor counted.
     void ScanListedFile(Context& context, const boost::intrusive_ptr<CorvaneAntiMalwareEngine::IScanner>& engine,
@@ -311,6 +329,11 @@ class ScannerImpl : public Interface {
     // `listed`: a file of the system pass, whose not-judged rows are bounded.
     void ScanOpenedFile(Context& context, const boost::intrusive_ptr<CorvaneAntiMalwareEngine::IScanner>& engine,
                         int descriptor, const std::string& file, bool listed = false);
+    // What the engine answered of an open file (its status, threat, and the flags of its own record), recorded.
+    void RecordVerdict(Context& context, int descriptor, const std::string& file, const std::wstring& path,
+                       CorvaneAntiMalwareEngine::ObjectStatus::Enum status,
+                       CorvaneAntiMalwareEngine::ThreatType::Enum threatType, const std::wstring& threatName,
+                       std::int32_t objectFlags, bool listed);
     // Adds lines to what the run does not scan, in its report and its progress.
     void AddNotScanned(Context& context, const std::vector<CorvaneScannerHistory::PathNotScanned>& lines);
     void ScanFileHandle(Context& context, const boost::intrusive_ptr<CorvaneAntiMalwareEngine::IScanner>& engine,

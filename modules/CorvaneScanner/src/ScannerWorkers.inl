@@ -381,17 +381,45 @@ void ScannerImpl<Interface>::ScanFiles(Context& context) {
     try {
         engine = CreateMalwareScanner(context);
         connection = AttachMalwareScannerSignalsNoAutoClean(context, engine);
+        // The files a walk found go to the engine together when it takes several a call: those the queue holds
+        // now (never waiting for more), up to a batch that starts at one file and doubles with each batch the
+        // engine judged whole, up to its limit; a file it could not judge starts it at one again. So a run's first
+        // files, and those after an engine that failed, are in flight one a thread, as the pause and the stop
+        // expect of them.
+        const std::size_t batchLimit = engine->HandleBatchLimit();
+        std::size_t batchSize = 1;
+        std::vector<typename Context::HeldItem> batch;
+        batch.reserve(batchLimit);
         while (!stopped_) {
             WorkItem* taken = nullptr;
             if (context.scan_paths_queue_.pop(taken)) {
-                const std::unique_ptr<WorkItem> item(taken);
+                typename Context::HeldItem item(taken, typename Context::ItemBack{&context});
+                typename Context::HeldItem after(nullptr, typename Context::ItemBack{&context});
+                if (item && item->kind == WorkItem::Kind::File && batchLimit > 1) {
+                    batch.push_back(std::move(item));
+                    while (batch.size() < batchSize && context.scan_paths_queue_.pop(taken)) {
+                        typename Context::HeldItem next(taken, typename Context::ItemBack{&context});
+                        if (next && next->kind == WorkItem::Kind::File) {
+                            batch.push_back(std::move(next));
+                        } else {
+                            after = std::move(next);
+                            break;
+                        }
+                    }
+                }
                 // The event keeps one wake-up however often it is set, so a burst of pushes wakes one sleeper:
                 // each woken worker wakes the next while work is left, or sleepers idle beside a full queue.
                 if (!context.scan_paths_queue_.empty()) context.scan_event_->Set();
-                if (!item)
+                if (!batch.empty()) {
+                    const bool judged = ScanFileBatch(context, engine, batch);
+                    batchSize = judged ? std::min(batchLimit, batchSize * 2) : 1;
+                    batch.clear();
+                    if (after) ScanItem(context, engine, *after);
+                } else if (!item) {
                     CORVANE_SCANNER_LOG(ScannerFunction, "ScanFiles", Logger::LevelError, L"Empty path");
-                else
+                } else {
                     ScanItem(context, engine, *item);
+                }
             } else {
                 --context.scanning_threads_;
                 counted = false;
@@ -495,13 +523,18 @@ void ScannerImpl<Interface>::ScanDirectory(Context& context, const EnginePtr& en
                                              const ObjectPlace& place) {
         if (IsIdentityExcluded(context, identity) || IsExtensionExcluded(context, path)) return;
         // Files go through the queue so that every scanning worker shares them; a full queue is no reason to
-        // leave one out.
-        auto item = std::make_unique<WorkItem>(
-            WorkItem{WorkItem::Kind::File, path, identity, ObjectIdentity(), place, nullptr, std::nullopt});
-        if (context.scan_paths_queue_.bounded_push(item.get())) {
-            item.release();
+        // leave one out. The item is a spent one filled again.
+        WorkItem* item = context.TakeItem();
+        item->kind = WorkItem::Kind::File;
+        item->path.assign(path);
+        item->identity = identity;
+        item->boundary = ObjectIdentity();
+        item->place.folder = place.folder;
+        item->place.relative.assign(place.relative);
+        if (context.scan_paths_queue_.bounded_push(item)) {
             context.scan_event_->Set();
         } else {
+            context.GiveBack(item);
             ScanFile(context, engine, path, place);
         }
     };
@@ -544,6 +577,80 @@ void ScannerImpl<Interface>::ScanFile(Context& context, const EnginePtr& engine,
     }
     // Every file given counts once, whatever came of it.
     ++context.scanned_files_count_;
+}
+
+template <class Interface>
+bool ScannerImpl<Interface>::ScanFileBatch(Context& context, const EnginePtr& engine,
+                                           std::vector<typename Context::HeldItem>& items) {
+    // Kept by the thread from one batch to the next, with the room of their texts.
+    thread_local std::vector<UniqueFd> descriptors;
+    thread_local std::vector<int> errors;
+    thread_local std::vector<CorvaneAntiMalwareEngine::HandleScan> scans;
+    thread_local std::vector<std::size_t> scanned;
+    descriptors.resize(items.size());
+    errors.assign(items.size(), 0);
+    {
+        // One span of the caller's identity for the batch's opens, and nothing else in it. Each file is opened
+        // as ScanFile opens it: as only a regular file and never through a link, below the folder the walk holds.
+        const AsCaller span;
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            descriptors[i] = OpenRegularFileForReading(items[i]->path, items[i]->place);
+            if (!descriptors[i].Valid()) errors[i] = errno;
+        }
+    }
+    scanned.clear();
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        // A run stopped meanwhile leaves the batch as it leaves the work still queued.
+        if (stopped_) break;
+        if (descriptors[i].Valid()) {
+            if (scans.size() <= scanned.size()) scans.emplace_back();
+            CorvaneAntiMalwareEngine::HandleScan& scan = scans[scanned.size()];
+            scan.handle = HandleOf(descriptors[i].Get());
+            StringHelper::ToWide(items[i]->path, scan.path);
+            scanned.push_back(i);
+            continue;
+        }
+        if (OpensAsCaller::RefusedToCaller(errors[i])) {
+            // Not the caller's to read: not scanned for them, and counted instead of named.
+            ++context.not_readable_;
+        } else {
+            CORVANE_SCANNER_LOG(ScannerFunction, "ScanFile", Logger::LevelError,
+                                L"Couldn't open file. Path: " << Wide(items[i]->path) << L". Error: "
+                                                              << Wide(std::strerror(errors[i])));
+        }
+        ++context.scanned_files_count_;
+    }
+    bool judged = true;
+    if (!scanned.empty()) {
+        try {
+            engine->ScanObjectsByHandle(scans, scanned.size(), static_cast<std::int32_t>(context.process_id_));
+        } catch (const boost::exception&) {
+            CORVANE_SCANNER_LOG(ScannerFunction, "ScanFile", Logger::LevelError, Diagnostic());
+            for (std::size_t k = 0; k < scanned.size(); ++k) scans[k].scanned = false;
+        }
+    }
+    for (std::size_t k = 0; k < scanned.size(); ++k) {
+        const CorvaneAntiMalwareEngine::HandleScan& scan = scans[k];
+        const std::size_t i = scanned[k];
+        // A file the engine did not get to because the run was stopped is left, as the work still queued is:
+        // neither scanned nor counted.
+        if (!scan.scanned && stopped_) continue;
+        if (!scan.scanned || (scan.scanFlags & THREAT_SCANNER_SCAN_FLAG_ENGINE_FAILED)) judged = false;
+        try {
+            if (scan.scanned)
+                RecordVerdict(context, descriptors[i].Get(), items[i]->path, scan.path, scan.status, scan.threatType,
+                              scan.threatName, scan.scanFlags, false);
+            else
+                CORVANE_SCANNER_LOG(ScannerFunction, "ScanFile", Logger::LevelError,
+                                    scan.error << L". Path: " << scan.path);
+        } catch (const boost::exception&) {
+            CORVANE_SCANNER_LOG(ScannerFunction, "ScanFile", Logger::LevelError, Diagnostic());
+        }
+        // Every file given counts once, whatever came of it.
+        ++context.scanned_files_count_;
+    }
+    for (UniqueFd& descriptor : descriptors) descriptor = UniqueFd();
+    return judged;
 }
 
 template <class Interface>
@@ -599,8 +706,16 @@ void ScannerImpl<Interface>::ScanOpenedFile(Context& context, const EnginePtr& e
     lastObjectFlags = 0;
     engine->ScanObjectByHandle(HandleOf(descriptor), path, 0, status, threatType, threatName,
                                static_cast<std::int32_t>(context.process_id_), true);
+    RecordVerdict(context, descriptor, file, path, status, threatType, threatName, lastObjectFlags, listed);
+}
+
+template <class Interface>
+void ScannerImpl<Interface>::RecordVerdict(Context& context, int descriptor, const std::string& file,
+                                           const std::wstring& path, ObjectStatus::Enum status,
+                                           ThreatType::Enum threatType, const std::wstring& threatName,
+                                           std::int32_t objectFlags, bool listed) {
     // Whatever the verdict, it says nothing of what the closed archive holds: the report counts it.
-    if (lastObjectFlags & THREAT_SCANNER_SCAN_FLAG_ARCHIVE_NOT_OPENED) ++context.archives_not_opened_;
+    if (objectFlags & THREAT_SCANNER_SCAN_FLAG_ARCHIVE_NOT_OPENED) ++context.archives_not_opened_;
     if (IsDetection(status)) {
         if (IsSignedByMaker(descriptor, file)) {
             CORVANE_SCANNER_LOG(ScannerFunction, "ScanFile", Logger::LevelDebug,
@@ -618,7 +733,7 @@ void ScannerImpl<Interface>::ScanOpenedFile(Context& context, const EnginePtr& e
             return;
         }
         AddInfectedObject(context, path, status, threatType, threatName, descriptor,
-                          NotJudgedReasonOf(status, lastObjectFlags));
+                          NotJudgedReasonOf(status, objectFlags));
     }
 }
 

@@ -481,6 +481,28 @@ typedef int32_t (*ThreatScanner_ScanObject_t)(CThreatScannerStruct* instance, in
 typedef int32_t (*ThreatScanner_ScanObjectByHandle_t)(CThreatScannerStruct* instance, int32_t fileDescriptor,
                                                       const char16_t* path, int32_t passThrough, int32_t* objectStatus,
                                                       int32_t* threatType, const char16_t** threatName, int32_t pid);
+/*
+ * Scans several open file descriptors of the caller in one call, as ScanObjectByHandle scans each: up to
+ * THREAT_SCANNER_BATCH_LIMIT of them. Each file's own result (the THREAT_SCANNER_* ScanObjectByHandle would have
+ * answered) is written to its entry, and on 0 its status, threat type, the flags of the object's own record and a
+ * threat name that stays readable until the next scan call on the instance. Small files travel to one scanning
+ * process together and are answered together, so a call costs the engine one exchange where a call each cost one
+ * a file; every file is still reported on its own, in the instance's callback and in its entry. The call answers 0
+ * when it looked at its entries (each tells its own result), THREAT_SCANNER_INVALID_ARGUMENT for no entries or too
+ * many, and the failures of an instance that cannot scan (busy, not initialised) for all of them.
+ */
+#define THREAT_SCANNER_BATCH_LIMIT 32
+typedef struct _ThreatScannerHandleScan {
+    int32_t fileDescriptor;     /* in: the caller's, not closed, its offset not moved */
+    const char16_t* path;       /* in: may be null; as ScanObjectByHandle's */
+    int32_t result;             /* out: this file's THREAT_SCANNER_* result */
+    int32_t objectStatus;       /* out, on a result of 0 */
+    int32_t threatType;         /* out, on a result of 0 */
+    int32_t scanStatusFlags;    /* out, on a result of 0: THREAT_SCANNER_SCAN_FLAG_* of the object's own record */
+    const char16_t* threatName; /* out, on a result of 0 */
+} ThreatScannerHandleScan;
+typedef int32_t (*ThreatScanner_ScanObjectsByHandle_t)(CThreatScannerStruct* instance, ThreatScannerHandleScan* scans,
+                                                       uint32_t count, int32_t pid);
 /* Scans size bytes of memory; *scannedSize, when given, receives the bytes scanned. */
 typedef int32_t (*ThreatScanner_ScanBuffer_t)(CThreatScannerStruct* instance, const void* buffer, int32_t objectType,
                                               uint32_t size, uint32_t* scannedSize, int32_t passThrough,

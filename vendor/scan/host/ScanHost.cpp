@@ -303,6 +303,38 @@ Outcome ScanMap(cl_fmap_t* map, const cl_engine* engine, const char* name, cl_sc
     return Outcome{result, false};
 }
 
+// The room small files are read into, kept from one scan to the next; what a larger file needed is given back.
+constexpr std::size_t KeptReadRoom = 256u << 10;
+
+// The descriptor's first `size` bytes read into memory (pread, in steps a stop ends) and scanned from there.
+Outcome ScanReadWhole(const cl_engine* engine, int descriptor, std::size_t size, const char* name,
+                      cl_scan_options& options) {
+    static std::unique_ptr<char[]> kept;
+    std::unique_ptr<char[]> own;
+    char* data;
+    if (size <= KeptReadRoom) {
+        // Not zeroed: every byte scanned is read first.
+        if (!kept) kept.reset(new (std::nothrow) char[KeptReadRoom]);
+        data = kept.get();
+    } else {
+        own.reset(new (std::nothrow) char[size]);
+        data = own.get();
+    }
+    if (!data) return Outcome{CL_EMEM, true};
+    std::size_t length = 0;
+    while (length < size) {
+        if (Stopped()) return Outcome{CL_BREAK, false};
+        const ssize_t read = ::pread(descriptor, data + length, std::min(size - length, EngineLimits::ReadStep),
+                                     static_cast<off_t>(length));
+        if (read < 0 && errno == EINTR) continue;
+        if (read < 0) return Outcome{CL_EREAD, false};
+        if (read == 0) break;  // the file shrank meanwhile: its content ends here
+        length += static_cast<std::size_t>(read);
+    }
+    if (length == 0) return Outcome{CL_CLEAN, false};
+    return ScanMap(cl_fmap_open_memory(data, length), engine, name, options);
+}
+
 Outcome RunScan(const cl_engine* engine, Channel::Message& request) {
     Channel::Reader reader(request.bytes);
     const auto work = static_cast<Channel::Work>(reader.Number());
@@ -333,24 +365,8 @@ Outcome RunScan(const cl_engine* engine, Channel::Message& request) {
             ::munmap(mapping, size);
             return outcome;
         }
-        case Channel::Work::ReadWhole: {
-            // Not zeroed: every byte scanned is read first.
-            const std::unique_ptr<char[]> data{new (std::nothrow) char[size]};
-            if (!data) return Outcome{CL_EMEM, true};
-            std::size_t length = 0;
-            while (length < size) {
-                if (Stopped()) return Outcome{CL_BREAK, false};
-                const ssize_t read =
-                    ::pread(descriptor, data.get() + length, std::min(size - length, EngineLimits::ReadStep),
-                            static_cast<off_t>(length));
-                if (read < 0 && errno == EINTR) continue;
-                if (read < 0) return Outcome{CL_EREAD, false};
-                if (read == 0) break;  // the file shrank meanwhile: its content ends here
-                length += static_cast<std::size_t>(read);
-            }
-            if (length == 0) return Outcome{CL_CLEAN, false};
-            return ScanMap(cl_fmap_open_memory(data.get(), length), engine, nameOrNull, options);
-        }
+        case Channel::Work::ReadWhole:
+            return ScanReadWhole(engine, descriptor, size, nameOrNull, options);
         case Channel::Work::ThroughReads: {
             ReadSource source{descriptor};
             // Without aging libclamav reads into a buffer of its own; aging bounds the memory of larger content.
@@ -389,7 +405,7 @@ void TakeOwnFolder(const cl_engine* engine) {
 }
 
 // The library makes the engine's folder again when it was removed under a running engine, and this worker's with
-// it is gone (its held handle then names a folder with no links left): looked at before every scan, and made
+// it is gone (its held handle then names a folder with no links left): looked at before every message, and made
 // again where it went (a look, unlike an attempt to make it, takes no lock of the parent).
 void KeepOwnFolder() {
     if (ownFolder.empty()) return;
@@ -400,17 +416,70 @@ void KeepOwnFolder() {
     ownFolderHandle = ::open(ownFolder.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
 
+// The files of a batch, each read whole and scanned in turn, each ended by its own Done. The answers wait and go
+// together (with whatever the next question flushes), so the library wakes once for a batch of small files; a
+// batch that takes long sends what it has every FlushMilliseconds, so the library hears from a worker that works.
+constexpr long FlushMilliseconds = 50;
+
+long Milliseconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+void RunBatch(const cl_engine* engine, Channel::Message& request) {
+    Channel::Reader reader(request.bytes);
+    cl_scan_options options{};
+    options.general = static_cast<std::uint32_t>(reader.Number());
+    options.parse = static_cast<std::uint32_t>(reader.Number());
+    options.heuristic = static_cast<std::uint32_t>(reader.Number());
+    options.mail = static_cast<std::uint32_t>(reader.Number());
+    options.dev = static_cast<std::uint32_t>(reader.Number());
+    const std::int64_t count = reader.Number();
+    if (!reader.Ok() || count <= 0 || static_cast<std::size_t>(count) != request.descriptors.size()) Lost();
+    long flushed = Milliseconds();
+    static std::string name;
+    for (std::int64_t index = 0; index < count; ++index) {
+        const auto size = static_cast<std::size_t>(reader.Number());
+        const bool teachesCache = reader.Number() != 0;
+        const std::string_view named = reader.View();
+        if (!reader.Ok() || size > EngineLimits::InMemoryLimit) Lost();
+        name.assign(named);
+        scanState = ScanState{};
+        scanState.teachesCache = teachesCache;
+        cl_scan_options own = options;
+        const Outcome outcome = ScanReadWhole(engine, request.descriptors[static_cast<std::size_t>(index)].Get(), size,
+                                              name.empty() ? nullptr : name.c_str(), own);
+        // The file is the library's again: nothing of it stays here.
+        request.descriptors[static_cast<std::size_t>(index)].Reset();
+        const Writer done = Writer(Kind::Done).Number(outcome.result).Number(outcome.unmapped ? 1 : 0).Number(index);
+        if (index + 1 == count || Milliseconds() - flushed >= FlushMilliseconds) {
+            Flush(done);
+            flushed = Milliseconds();
+        } else {
+            Post(done);
+        }
+    }
+    if (!reader.AtEnd()) Lost();
+}
+
 [[noreturn]] void RunWorker(const cl_engine* engine, int socket) {
     workerSocket = socket;
     messageSocket = socket;
     TakeOwnFolder(engine);
+    Channel::Message request;
     for (;;) {
-        Channel::Message request;
         if (Channel::Receive(socket, request) != Channel::Receiving::Received) Lost();
-        if (Channel::Reader(request.bytes).MessageKind() != Kind::Scan) Lost();
+        const Kind kind = Channel::Reader(request.bytes).MessageKind();
+        // Once a message: a batch's small files are read and scanned within moments of it.
         KeepOwnFolder();
+        if (kind == Kind::ScanBatch) {
+            RunBatch(engine, request);
+            continue;
+        }
+        if (kind != Kind::Scan) Lost();
         const Outcome outcome = RunScan(engine, request);
-        Flush(Writer(Kind::Done).Number(outcome.result).Number(outcome.unmapped ? 1 : 0));
+        Flush(Writer(Kind::Done).Number(outcome.result).Number(outcome.unmapped ? 1 : 0).Number(0));
     }
 }
 

@@ -12,6 +12,11 @@ namespace ScanEngine::Channel {
 
 Writer::Writer(Kind kind) { Number(static_cast<std::int64_t>(kind)); }
 
+Writer& Writer::Restart(Kind kind) {
+    bytes_.clear();
+    return Number(static_cast<std::int64_t>(kind));
+}
+
 Writer& Writer::Number(std::int64_t value) {
     char bytes[sizeof(value)];
     std::memcpy(bytes, &value, sizeof(value));
@@ -26,7 +31,7 @@ Writer& Writer::Text(std::string_view text, std::size_t limit) {
     return *this;
 }
 
-Reader::Reader(const std::string& bytes) : at_(bytes.data()), end_(bytes.data() + bytes.size()) {
+Reader::Reader(std::string_view bytes) : at_(bytes.data()), end_(bytes.data() + bytes.size()) {
     kind_ = static_cast<Kind>(Number());
 }
 
@@ -55,20 +60,24 @@ std::string_view Reader::View() {
 std::string Reader::Text() { return std::string(View()); }
 
 bool Send(int socket, const Writer& message, std::initializer_list<int> descriptors) {
+    return Send(socket, message, descriptors.begin(), descriptors.size());
+}
+
+bool Send(int socket, const Writer& message, const int* descriptors, std::size_t count) {
     iovec part{const_cast<char*>(message.Bytes().data()), message.Bytes().size()};
     msghdr header{};
     header.msg_iov = &part;
     header.msg_iovlen = 1;
-    alignas(cmsghdr) char control[CMSG_SPACE(4 * sizeof(int))] = {};
-    if (descriptors.size() > 0) {
-        if (descriptors.size() > 4) return false;
+    alignas(cmsghdr) char control[CMSG_SPACE(MaxDescriptors * sizeof(int))] = {};
+    if (count > 0) {
+        if (count > MaxDescriptors) return false;
         header.msg_control = control;
-        header.msg_controllen = CMSG_SPACE(descriptors.size() * sizeof(int));
+        header.msg_controllen = CMSG_SPACE(count * sizeof(int));
         cmsghdr* rights = CMSG_FIRSTHDR(&header);
         rights->cmsg_level = SOL_SOCKET;
         rights->cmsg_type = SCM_RIGHTS;
-        rights->cmsg_len = CMSG_LEN(descriptors.size() * sizeof(int));
-        std::memcpy(CMSG_DATA(rights), descriptors.begin(), descriptors.size() * sizeof(int));
+        rights->cmsg_len = CMSG_LEN(count * sizeof(int));
+        std::memcpy(CMSG_DATA(rights), descriptors, count * sizeof(int));
     }
     ssize_t sent;
     do {
@@ -130,7 +139,7 @@ Receiving ReceiveOnce(int socket, Message& message, int flags) {
     msghdr header{};
     header.msg_iov = &part;
     header.msg_iovlen = 1;
-    alignas(cmsghdr) char control[CMSG_SPACE(4 * sizeof(int))] = {};
+    alignas(cmsghdr) char control[CMSG_SPACE(MaxDescriptors * sizeof(int))];
     header.msg_control = control;
     header.msg_controllen = sizeof(control);
     ssize_t got;
@@ -181,31 +190,37 @@ bool SetReceiveTimeout(int socket, int milliseconds) {
 Receiving Inbox::Next(int socket, Message& message) {
     message.bytes.clear();
     message.descriptors.clear();
-    if (next_ < queued_.size()) {
-        message.bytes = std::move(queued_[next_++]);
+    if (next_ < parts_.size()) {
+        message.bytes.assign(record_, parts_[next_].first, parts_[next_].second);
+        ++next_;
         return Receiving::Received;
     }
-    queued_.clear();
+    parts_.clear();
     next_ = 0;
     const Receiving received = ReceiveOnce(socket, message, 0);
     if (received != Receiving::Received || Reader(message.bytes).MessageKind() != Kind::Bundle) return received;
-    Reader bundle(message.bytes);
+    record_.swap(message.bytes);
+    Reader bundle(record_);
+    bool whole = true;
     while (bundle.Ok() && !bundle.AtEnd()) {
         const std::string_view part = bundle.View();
-        if (bundle.Ok()) queued_.emplace_back(part);
+        if (!bundle.Ok()) break;
+        // A part too short for a kind, or another bundle, makes the whole bundle a failure.
+        if (part.size() < sizeof(std::int64_t) ||
+            Reader(part).MessageKind() == Kind::Bundle)
+            whole = false;
+        parts_.emplace_back(static_cast<std::size_t>(part.data() - record_.data()), part.size());
     }
     // A bundle is read whole or not at all: a cut one, one holding no message, a part too short for a kind or
     // another bundle, or one that came with descriptors.
-    const bool whole =
-        bundle.Ok() && !queued_.empty() && std::none_of(queued_.begin(), queued_.end(), [](const std::string& part) {
-            return part.size() < sizeof(std::int64_t) || Reader(part).MessageKind() == Kind::Bundle;
-        });
-    if (!whole || !message.descriptors.empty()) {
-        queued_.clear();
+    whole = whole && bundle.Ok() && !parts_.empty() && message.descriptors.empty();
+    if (!whole) {
+        parts_.clear();
         message.bytes.clear();
         return Receiving::Failed;
     }
-    message.bytes = std::move(queued_[next_++]);
+    message.bytes.assign(record_, parts_[0].first, parts_[0].second);
+    next_ = 1;
     return Receiving::Received;
 }
 

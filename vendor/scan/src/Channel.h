@@ -26,12 +26,14 @@ enum class Kind : std::uint32_t {
     Scan,    // Work, size, aging, the five option words, whether the scan may add to libclamav's cache as it starts,
              // name, inline content; descriptor: the object
     Answer,  // the layer callback's result
+    ScanBatch,  // the five option words, the count; for each file its size, whether it may add to the cache, its
+                // name; descriptors: the files, each read whole (Work::ReadWhole), scanned one after another
     // worker -> library
     Inspect,   // fd, type, name, size, level, attributes (answered from level 1 on)
     Found,     // fd, threat
     PostScan,  // fd (the worker answers it itself)
     Log,       // severity, text (also host -> library while the engine compiles)
-    Done,      // cl_error_t, whether the content could not be mapped
+    Done,      // cl_error_t, whether the content could not be mapped, the file's place in its batch (0 alone)
     Bundle,    // worker -> library: several of the above in one record, in their order (texts)
 };
 
@@ -49,10 +51,14 @@ constexpr std::size_t MaxMessage = 128u << 10;
 constexpr std::size_t InlineLimit = 64u << 10;
 // Longer texts (names, log lines) are cut to this.
 constexpr std::size_t MaxText = 16u << 10;
+// The most descriptors one message carries: the files of a batch.
+constexpr std::size_t MaxDescriptors = 32;
 
 class Writer {
   public:
     explicit Writer(Kind kind);
+    // Starts another message of this kind, keeping the room the last one took.
+    Writer& Restart(Kind kind);
     Writer& Number(std::int64_t value);
     // Cut to limit bytes.
     Writer& Text(std::string_view text, std::size_t limit = MaxText);
@@ -64,7 +70,7 @@ class Writer {
 
 class Reader {
   public:
-    explicit Reader(const std::string& bytes);
+    explicit Reader(std::string_view bytes);
     Kind MessageKind() const { return kind_; }
     std::int64_t Number();
     std::string Text();
@@ -87,8 +93,9 @@ struct Message {
     std::vector<UniqueFd> descriptors;
 };
 
-// Sends one message with up to four descriptors; false when the peer is gone or the send failed.
+// Sends one message with up to MaxDescriptors descriptors; false when the peer is gone or the send failed.
 bool Send(int socket, const Writer& message, std::initializer_list<int> descriptors = {});
+bool Send(int socket, const Writer& message, const int* descriptors, std::size_t count);
 // Sends the messages (each already a Writer's bytes, none with descriptors) in order, as few records as they fit
 // in (bundles): the peer wakes once for them all and takes them with one receive. An Inbox reads them.
 bool SendAll(int socket, const std::vector<std::string>& messages);
@@ -109,7 +116,9 @@ class Inbox {
     Receiving Next(int socket, Message& message);
 
   private:
-    std::vector<std::string> queued_;
+    // The last record, and where each message of a bundle lies in it.
+    std::string record_;
+    std::vector<std::pair<std::size_t, std::size_t>> parts_;
     std::size_t next_ = 0;
 };
 

@@ -19,5 +19,8 @@ constexpr std::uint32_t MaxScanTimeMilliseconds = 120000;
 constexpr std::size_t InMemoryLimit = 8u << 20;
 // A stop request ends reading the content in at the next of these steps.
 constexpr std::size_t ReadStep = 1u << 20;
+// Files up to this size go to a worker several in one message (a batch), and are answered together: for them the
+// round trip to the worker costs more than their scan. A larger file goes alone.
+constexpr std::size_t BatchFileLimit = 256u << 10;
 
 }  // namespace ScanEngine::EngineLimits

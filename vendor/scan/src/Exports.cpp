@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <array>
 #include <climits>
 #include <new>
 #include <optional>
@@ -319,6 +320,77 @@ CORVANE_EXPORT std::int32_t ThreatScanner_ScanObjectByHandle(CThreatScannerStruc
     });
 }
 
+CORVANE_EXPORT std::int32_t ThreatScanner_ScanObjectsByHandle(CThreatScannerStruct* instance,
+                                                              ThreatScannerHandleScan* scans, std::uint32_t count,
+                                                              std::int32_t pid) {
+    return Guarded([&] {
+        if (!scans || count == 0 || count > THREAT_SCANNER_BATCH_LIMIT) return THREAT_SCANNER_INVALID_ARGUMENT;
+        ActiveScan scan(instance);
+        if (scan.Result() != THREAT_SCANNER_SUCCESS) return scan.Result();
+        std::shared_ptr<const CompiledEngine> engine = EngineHost::Get().Current();
+        if (!engine) return THREAT_SCANNER_INIT_REQUIRED;
+        // Every file's path check, reopen and actions are the acting user's, as in a call of its own.
+        const FileSystemHelper::OpensAsUser actingUser(ActingUserOf(scan.Settings().options));
+
+        // Each file is a session of its own, as a call of its own would make; those a batch takes are scanned
+        // together once the others are done.
+        std::array<std::optional<ScanSession>, THREAT_SCANNER_BATCH_LIMIT> sessions;
+        std::array<ScanSession*, THREAT_SCANNER_BATCH_LIMIT> batch{};
+        std::array<int, THREAT_SCANNER_BATCH_LIMIT> descriptors{};
+        std::array<std::size_t, THREAT_SCANNER_BATCH_LIMIT> sizes{};
+        std::array<std::uint32_t, THREAT_SCANNER_BATCH_LIMIT> places{};
+        std::array<std::int32_t, THREAT_SCANNER_BATCH_LIMIT> results{};
+        std::size_t batched = 0;
+        for (std::uint32_t i = 0; i < count; ++i) {
+            ThreatScannerHandleScan& entry = scans[i];
+            struct stat status {};
+            if (entry.fileDescriptor < 0 || ::fstat(entry.fileDescriptor, &status) != 0) {
+                entry.result = THREAT_SCANNER_INVALID_HANDLE;
+                continue;
+            }
+            ScanRequest request;
+            request.reportedPath = CopyText(entry.path);
+            request.originalPath = request.reportedPath;
+            request.actionPath = ToUtf8(request.reportedPath);
+            request.pid = pid;
+            const bool named = !request.actionPath.empty();
+            ScanSession& session = sessions[i].emplace(*instance, scan.Settings(), engine,
+                                                       EngineHost::Get().QuarantineStore(), std::move(request));
+            if (!S_ISREG(status.st_mode)) {
+                entry.result = session.ReportNotScanned(THREAT_SCANNER_SCAN_FLAG_NOT_REGULAR_FILE);
+                continue;
+            }
+            if (named) session.AllowActionsOn(entry.fileDescriptor);
+            if (ScanSession::JoinsBatch(status)) {
+                batch[batched] = &session;
+                descriptors[batched] = entry.fileDescriptor;
+                sizes[batched] = static_cast<std::size_t>(status.st_size);
+                places[batched] = i;
+                ++batched;
+                continue;
+            }
+            std::optional<CallerFile> file;
+            entry.result = session.ScanDescriptor(entry.fileDescriptor, session.ActionPath(), &status, [&] {
+                file.emplace(entry.fileDescriptor);
+                return file->Descriptor();
+            });
+        }
+        ScanSession::ScanBatch(batch.data(), descriptors.data(), sizes.data(), batched, results.data());
+        for (std::size_t b = 0; b < batched; ++b) scans[places[b]].result = results[b];
+        instance->threatNames.resize(count);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            ThreatScannerHandleScan& entry = scans[i];
+            if (!sessions[i] || entry.result != THREAT_SCANNER_SUCCESS) continue;
+            instance->threatNames[i] = sessions[i]->ThreatName();
+            entry.objectStatus = sessions[i]->Status();
+            entry.threatType = sessions[i]->ThreatType();
+            entry.scanStatusFlags = sessions[i]->ScanFlags();
+            entry.threatName = instance->threatNames[i].c_str();
+        }
+        return THREAT_SCANNER_SUCCESS;
+    });
+}
+
 CORVANE_EXPORT std::int32_t ThreatScanner_ScanBuffer(CThreatScannerStruct* instance, const void* buffer,
                                                      std::int32_t objectType, std::uint32_t size,
                                                      std::uint32_t* scannedSize, std::int32_t,
@@ -419,6 +491,7 @@ CHECK_ENTRY_POINT(ThreatScanner_SetScanCallback2);
 CHECK_ENTRY_POINT(ThreatScanner_SetPasswordCallback);
 CHECK_ENTRY_POINT(ThreatScanner_ScanObject);
 CHECK_ENTRY_POINT(ThreatScanner_ScanObjectByHandle);
+CHECK_ENTRY_POINT(ThreatScanner_ScanObjectsByHandle);
 CHECK_ENTRY_POINT(ThreatScanner_ScanBuffer);
 CHECK_ENTRY_POINT(ThreatScanner_ScanMappedMemory);
 CHECK_ENTRY_POINT(ThreatScanner_GetDatabaseInformation);

@@ -488,6 +488,7 @@ std::int32_t ScanSession::Report(const ObjectReport& report) {
     params.systemObjectInnerObject = empty;
     params.tempPath = empty;
     params.depthLevel = report.depth;
+    if (!report.inner) scanFlags_ = report.scanFlags;
     try {
         settings_.scanCallback(&params, &action, settings_.scanContext);
     } catch (...) {
@@ -706,10 +707,29 @@ std::int32_t ScanSession::ScanThroughReads(int descriptor, std::size_t size) {
     return RunInWorker(Channel::Work::ThroughReads, descriptor, size, aging, ToUtf8(request_.reportedPath));
 }
 
+// One worker's exchange with the library over the objects it was handed, one after another (one object, or the files
+// of a batch): what it sends comes through one inbox, and a worker lost in the middle is lost to every object it
+// had not answered yet.
+struct ScanSession::Conversation {
+    explicit Conversation(EngineProcesses::Lease acquired) : worker(std::move(acquired)) {}
+    EngineProcesses::Lease worker;
+    Channel::Inbox inbox;
+    Channel::Message message;
+    Channel::Writer answer{Channel::Kind::Answer};
+    bool sent = false;
+    bool lost = false;
+    bool hostEnded = false;  // the worker was lost with its host: the engine judges nothing until one runs again
+    const char* lostBecause = "ended in the middle of a scan";
+    // When the scan was first seen stopped: the worker gives up at its next read or member, and is ended when it
+    // has not within the stop bound.
+    std::optional<std::chrono::steady_clock::time_point> stoppedAt;
+    std::chrono::steady_clock::time_point lastHeard;
+};
+
 std::int32_t ScanSession::RunInWorker(Channel::Work work, int descriptor, std::size_t size, int aging,
                                       const std::string& name, const void* data) {
-    EngineProcesses::Lease worker = engine_->Processes().Acquire();
-    if (!worker) return NotJudgedByEngine("no scanning process could be had", true);
+    Conversation conversation(engine_->Processes().Acquire());
+    if (!conversation.worker) return NotJudgedByEngine("no scanning process could be had", true);
     const cl_scan_options options = ScanOptionsOf(settings_.options);
     Channel::Writer order(Channel::Kind::Scan);
     order.Number(static_cast<std::int64_t>(work)).Number(static_cast<std::int64_t>(size)).Number(aging);
@@ -718,44 +738,103 @@ std::int32_t ScanSession::RunInWorker(Channel::Work work, int descriptor, std::s
     order.Text(
         work == Channel::Work::Inline ? std::string_view(static_cast<const char*>(data), size) : std::string_view(),
         Channel::InlineLimit);
+    conversation.worker.SetStop(Stopped());
+    const int socket = conversation.worker.Socket();
+    conversation.sent = descriptor >= 0 ? Channel::Send(socket, order, {descriptor}) : Channel::Send(socket, order);
+    conversation.lastHeard = TimeHelper::Clock::System()->Steady();
+    return Converse(conversation, 0, true);
+}
 
+bool ScanSession::JoinsBatch(const struct stat& status) {
+    return S_ISREG(status.st_mode) && status.st_size > 0 &&
+           static_cast<std::uint64_t>(status.st_size) <= EngineLimits::BatchFileLimit;
+}
+
+void ScanSession::ScanBatch(ScanSession* const* sessions, const int* descriptors, const std::size_t* sizes,
+                            std::size_t count, std::int32_t* results) {
+    // As many files a message as their names leave room for.
+    constexpr std::size_t Room = Channel::MaxMessage - 1024;
+    for (std::size_t first = 0; first < count;) {
+        std::size_t end = first;
+        std::size_t bytes = 0;
+        while (end < count && end - first < Channel::MaxDescriptors &&
+               (end == first || bytes + sessions[end]->request_.actionPath.size() + 64 <= Room)) {
+            bytes += std::min<std::size_t>(sessions[end]->request_.actionPath.size(), PATH_MAX) + 64;
+            ++end;
+        }
+        ScanBatchPart(sessions + first, descriptors + first, sizes + first, end - first, results + first);
+        first = end;
+    }
+}
+
+void ScanSession::ScanBatchPart(ScanSession* const* sessions, const int* descriptors, const std::size_t* sizes,
+                                std::size_t count, std::int32_t* results) {
+    ScanSession& first = *sessions[0];
+    // The extraction folder is looked at once for the batch, and stands for all of it.
+    if (!first.ReadyToExtract()) {
+        for (std::size_t i = 0; i < count; ++i) {
+            sessions[i]->engineError_ = true;
+            sessions[i]->errorName_ = "TmpPath";
+            results[i] = sessions[i]->Finish(CL_ETMPDIR);
+        }
+        return;
+    }
+    Conversation conversation(first.engine_->Processes().Acquire());
+    if (!conversation.worker) {
+        for (std::size_t i = 0; i < count; ++i)
+            results[i] = sessions[i]->NotJudgedByEngine("no scanning process could be had", true);
+        return;
+    }
+    // The files of one call share the instance's options.
+    const cl_scan_options options = ScanOptionsOf(first.settings_.options);
+    thread_local Channel::Writer order(Channel::Kind::ScanBatch);
+    order.Restart(Channel::Kind::ScanBatch);
+    order.Number(options.general).Number(options.parse).Number(options.heuristic).Number(options.mail);
+    order.Number(options.dev).Number(static_cast<std::int64_t>(count));
+    for (std::size_t i = 0; i < count; ++i)
+        order.Number(static_cast<std::int64_t>(sizes[i]))
+            .Number(sessions[i]->TeachesCache() ? 1 : 0)
+            .Text(sessions[i]->request_.actionPath, PATH_MAX);
+    conversation.worker.SetStop(first.Stopped());
+    conversation.sent = Channel::Send(conversation.worker.Socket(), order, descriptors, count);
+    conversation.lastHeard = TimeHelper::Clock::System()->Steady();
+    for (std::size_t i = 0; i < count; ++i)
+        results[i] = sessions[i]->Converse(conversation, static_cast<std::int64_t>(i), i + 1 == count);
+}
+
+std::int32_t ScanSession::Converse(Conversation& conversation, std::int64_t index, bool last) {
+    if (conversation.lost) return WorkerLost(conversation);
     const CurrentSession current(this);
+    EngineProcesses::Lease& worker = conversation.worker;
     const int socket = worker.Socket();
     const auto bound = engine_->Processes().AnswerBound();
     const auto stopBound = engine_->Processes().StopBound();
-    // When the scan was first seen stopped: the worker gives up at its next read or member, and is ended when it
-    // has not within the stop bound.
-    std::optional<std::chrono::steady_clock::time_point> stoppedAt;
-    const auto stopOverdue = [&stoppedAt, stopBound, this] {
+    const auto stopOverdue = [&conversation, stopBound, this] {
         if (!Stopped()) return false;
         const auto now = TimeHelper::Clock::System()->Steady();
-        if (!stoppedAt) stoppedAt = now;
-        return now - *stoppedAt > stopBound;
+        if (!conversation.stoppedAt) conversation.stoppedAt = now;
+        return now - *conversation.stoppedAt > stopBound;
     };
-    worker.SetStop(Stopped());
-    bool sent = descriptor >= 0 ? Channel::Send(socket, order, {descriptor}) : Channel::Send(socket, order);
-    auto lastHeard = TimeHelper::Clock::System()->Steady();
-    const char* lostBecause = "ended in the middle of a scan";
     // A stop request reaches the worker through its stop page within one receive timeout of its socket.
-    Channel::Inbox inbox;
-    while (sent) {
-        Channel::Message message;
-        const Channel::Receiving received = inbox.Next(socket, message);
+    Channel::Message& message = conversation.message;
+    while (conversation.sent) {
+        const Channel::Receiving received = conversation.inbox.Next(socket, message);
         if (received == Channel::Receiving::TimedOut) {
             worker.SetStop(Stopped());
             if (stopOverdue()) {
-                lostBecause = "went on after its scan was stopped and was ended";
+                conversation.lostBecause = "went on after its scan was stopped and was ended";
                 break;
             }
-            if (TimeHelper::Clock::System()->Steady() - lastHeard > bound) {
-                lostBecause = "stopped answering and was ended";
+            if (TimeHelper::Clock::System()->Steady() - conversation.lastHeard > bound) {
+                conversation.lostBecause = "stopped answering and was ended";
                 break;
             }
             continue;
         }
-        if (received == Channel::Receiving::Failed) lostBecause = "sent what was not asked for and was ended";
+        if (received == Channel::Receiving::Failed)
+            conversation.lostBecause = "sent what was not asked for and was ended";
         if (received != Channel::Receiving::Received) break;
-        lastHeard = TimeHelper::Clock::System()->Steady();
+        conversation.lastHeard = TimeHelper::Clock::System()->Steady();
         Channel::Reader reader(message.bytes);
         cl_error_t answer = CL_CLEAN;
         bool answered = false;
@@ -796,8 +875,10 @@ std::int32_t ScanSession::RunInWorker(Channel::Work work, int descriptor, std::s
             case Channel::Kind::Done: {
                 const auto result = static_cast<cl_error_t>(reader.Number());
                 const bool unmapped = reader.Number() != 0;
-                if (!reader.Ok()) break;
-                worker.Release();  // idle again before the last reports are made
+                // The answer of another object than this one's is not what was asked for.
+                if (reader.Number() != index) known = false;
+                if (!reader.Ok() || !known) break;
+                if (last) worker.Release();  // idle again before the last reports are made
                 engine_->Processes().NoteJudged();
                 if (unmapped) return THREAT_SCANNER_NO_MEMORY;
                 return Finish(result);
@@ -806,22 +887,31 @@ std::int32_t ScanSession::RunInWorker(Channel::Work work, int descriptor, std::s
                 known = false;
         }
         if (!known || !reader.Ok()) {
-            lostBecause = "sent what was not asked for and was ended";
+            conversation.lostBecause = "sent what was not asked for and was ended";
             break;
         }
         worker.SetStop(Stopped());
         if (stopOverdue()) {
-            lostBecause = "went on after its scan was stopped and was ended";
+            conversation.lostBecause = "went on after its scan was stopped and was ended";
             break;
         }
-        if (answered && !Channel::Send(socket, Channel::Writer(Channel::Kind::Answer).Number(answer))) break;
+        if (answered &&
+            !Channel::Send(socket, conversation.answer.Restart(Channel::Kind::Answer).Number(answer)))
+            break;
     }
     const pid_t pid = worker.Pid();
-    if (worker.Lose()) return NotJudgedByEngine("its scanning process ended with the engine host", true);
+    conversation.lost = true;
+    conversation.hostEnded = worker.Lose();
+    if (conversation.hostEnded) return WorkerLost(conversation);
     // Ending a worker that went on after its stop is the stop working, not a fault of the engine.
-    EngineLog::Get().Write(stoppedAt && Stopped() ? EngineLog::Warning : EngineLog::Error,
-                           std::string("a scanning process ") + lostBecause + ". pid=" + std::to_string(pid) +
-                               ". path=" + ToUtf8(request_.reportedPath));
+    EngineLog::Get().Write(conversation.stoppedAt && Stopped() ? EngineLog::Warning : EngineLog::Error,
+                           std::string("a scanning process ") + conversation.lostBecause +
+                               ". pid=" + std::to_string(pid) + ". path=" + ToUtf8(request_.reportedPath));
+    return WorkerLost(conversation);
+}
+
+std::int32_t ScanSession::WorkerLost(const Conversation& conversation) {
+    if (conversation.hostEnded) return NotJudgedByEngine("its scanning process ended with the engine host", true);
     return NotJudgedByEngine("WorkerLost", false);
 }
 

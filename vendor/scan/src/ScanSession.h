@@ -64,6 +64,15 @@ class ScanSession {
     std::int32_t ScanDescriptor(int descriptor, const std::string& name, const struct stat* known = nullptr,
                                 const EngineDescriptor& engineDescriptor = EngineDescriptor());
     std::int32_t ScanMemory(const void* data, std::size_t size);
+    // Whether a file of this status is scanned in a batch (ScanBatch): a regular file of up to
+    // EngineLimits::BatchFileLimit bytes, read in whole.
+    static bool JoinsBatch(const struct stat& status);
+    // The files of several sessions of one instance's call (each JoinsBatch, its size given), scanned through one
+    // worker: their descriptors travel in one message, the worker answers them together, and each session finishes
+    // with its own answer, in order (results). A worker that ends or stops answering costs the files it had not
+    // answered: the engine could not judge each of them, as it could not judge a lone file (NotJudgedByEngine).
+    static void ScanBatch(ScanSession* const* sessions, const int* descriptors, const std::size_t* sizes,
+                          std::size_t count, std::int32_t* results);
     // Reads the first size bytes through pread, so a file that shrinks meanwhile only ends the read early and a
     // stop request ends the scan at its next read.
     std::int32_t ScanThroughReads(int descriptor, std::size_t size);
@@ -71,14 +80,18 @@ class ScanSession {
     std::int32_t ReportNotScanned(std::int32_t scanFlags);
 
     const std::u16string& ReportedPath() const { return request_.reportedPath; }
+    const std::string& ActionPath() const { return request_.actionPath; }
     std::int32_t Status() const { return status_; }
     std::int32_t ThreatType() const { return threatType_; }
     const std::u16string& ThreatName() const { return threatName_; }
+    // The flags of the scanned object's own last record (THREAT_SCANNER_SCAN_FLAG_*).
+    std::int32_t ScanFlags() const { return scanFlags_; }
 
   private:
     struct Layer;
     struct ObjectReport;
     struct Outcome;
+    struct Conversation;
 
     static cl_error_t OnFileInspection(int fd, const char* type, const char** ancestors, std::size_t parentSize,
                                        const char* name, std::size_t size, const char* buffer, std::uint32_t level,
@@ -91,6 +104,13 @@ class ScanSession {
     // or stops answering costs the object: the engine could not judge it.
     std::int32_t RunInWorker(Channel::Work work, int descriptor, std::size_t size, int aging, const std::string& name,
                              const void* data = nullptr);
+    static void ScanBatchPart(ScanSession* const* sessions, const int* descriptors, const std::size_t* sizes,
+                              std::size_t count, std::int32_t* results);
+    // Relays what the worker sends about this session's object (the index-th of what it was handed) until it is
+    // done, and finishes the call; the last object gives the worker back before its reports.
+    std::int32_t Converse(Conversation& conversation, std::int64_t index, bool last);
+    // The worker that had the object was lost (with its host, or alone): the engine could not judge it.
+    std::int32_t WorkerLost(const Conversation& conversation);
     // Content beyond libclamav's size limit is not scanned: the object is scanned up to it and reported as not
     // fully scanned.
     std::size_t WithinSizeLimit(std::uint64_t size);
@@ -170,6 +190,7 @@ class ScanSession {
     std::int32_t status_ = THREAT_SCANNER_STATUS_CLEAN;
     std::int32_t threatType_ = THREAT_SCANNER_THREAT_VIRUS;
     std::u16string threatName_;
+    std::int32_t scanFlags_ = 0;
 };
 
 }  // namespace ScanEngine

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <string>
+#include <vector>
 
 // One engine instance, the opaque handle of the C interface. The instance registry's lock guards the options and
 // the callbacks; `scanning` and `stopRequested` change under that lock too but are read without it; the threat
@@ -19,8 +20,10 @@ struct CThreatScannerStruct {
     std::atomic<bool> scanning{false};
     std::atomic<bool> stopRequested{false};
 
-    // What the last scan call answered as threat name; the caller reads it after the call returns.
+    // What the last scan call answered as threat name; the caller reads it after the call returns. A call of
+    // several files answers one name each.
     std::u16string threatName;
+    std::vector<std::u16string> threatNames;
 };
 
 namespace ScanEngine {

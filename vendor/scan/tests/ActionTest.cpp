@@ -326,8 +326,9 @@ TEST_F(ScanEngineActionTest, DeleteByHandleActsOnlyOnTheDescriptorsFile) {
 
 // An instance that acts for a user (THREAT_SCANNER_OPTION_ACTING_USER) opens and changes only what that user could:
 // its own file in its own folder is deleted, while root's file in root's folder, a second name in the user's folder
-// of root's file and a file in root's private folder are left as they were (the last not even opened), and a move
-// to the quarantine hands the user on to the store.
+// of root's file and a file in root's private folder are left as they were (the last not even opened), files
+// scanned together in one call are acted on for the same user, and a move to the quarantine hands the user on to the
+// store.
 TEST_F(ScanEngineActionTest, AUsersScansOpenAndChangeOnlyWhatThatUserCould) {
     const passwd* nobody = ::getpwnam("nobody");
     if (::geteuid() != 0 || !nobody) GTEST_SKIP() << "acting for nobody needs root";
@@ -366,6 +367,22 @@ TEST_F(ScanEngineActionTest, AUsersScansOpenAndChangeOnlyWhatThatUserCould) {
         EXPECT_NE(0, lastFlags() & THREAT_SCANNER_SCAN_FLAG_NOT_PERMITTED) << other << ": not nobody's to remove";
     }
     EXPECT_EQ(2u, boost::filesystem::hard_link_count(roots)) << "root's file keeps both its names";
+    // Files scanned together are acted on for the same user as each alone.
+    const boost::filesystem::path batched = Write("nobody/batched.com", Eicar());
+    ASSERT_EQ(::chown(batched.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    recorder_.records.clear();
+    for (const ScanResult& answer : ScanTogether({roots, batched})) EXPECT_EQ(THREAT_SCANNER_SUCCESS, answer.result);
+    const auto lastOf = [&](const boost::filesystem::path& file) {
+        Record last;
+        for (const Record& record : recorder_.records)
+            if (record.objectPath == Text(file)) last = record;
+        return last;
+    };
+    EXPECT_EQ(THREAT_SCANNER_STATUS_SCAN_FAILED, lastOf(roots).objectStatus);
+    EXPECT_NE(0, lastOf(roots).scanStatusFlags & THREAT_SCANNER_SCAN_FLAG_NOT_PERMITTED) << "not nobody's to remove";
+    EXPECT_EQ(2u, boost::filesystem::hard_link_count(roots));
+    EXPECT_EQ(THREAT_SCANNER_STATUS_DELETED, lastOf(batched).objectStatus);
+    EXPECT_FALSE(boost::filesystem::exists(batched));
     recorder_.records.clear();
     ASSERT_EQ(THREAT_SCANNER_SUCCESS, Scan(closed).result);
     EXPECT_EQ(Statuses(), (std::vector<std::int32_t>{THREAT_SCANNER_STATUS_SCAN_FAILED}));

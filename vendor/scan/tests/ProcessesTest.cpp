@@ -171,6 +171,54 @@ INSTANTIATE_TEST_SUITE_P(
                       LossCase{"Hung", SIGSTOP, "300", "a scanning process stopped answering and was ended"}),
     [](const ::testing::TestParamInfo<LossCase>& info) { return std::string(info.param.name); });
 
+// A worker killed in the middle of a batch costs exactly the files it held and had not answered: the file it
+// answered before keeps its verdict, the one it was scanning and every one after it are told as not judged by the
+// engine (never clean, never unreadable), one line names the lost worker, and the next batch gets a new worker that
+// judges them all.
+TEST_F(ScanEngineProcessesTest, AWorkerKilledInABatchCostsEachFileItHeldAsNotJudged) {
+    SetOption(THREAT_SCANNER_OPTION_REPORT_CLEAN_ARCHIVE_MEMBERS, 1);
+    const std::vector<boost::filesystem::path> files = {
+        Write("before.txt", "a perfectly ordinary text file\n"),
+        Write("mixed.zip", ZipArchive({{"first.txt", "the first member of the archive\n"}, {"eicar.com", Eicar()}})),
+        Write("after.txt", "another ordinary text file\n"),
+        Write("eicar.com", Eicar()),
+    };
+    // Killed when the archive's first member is reported: the worker waits then to be told about the next one.
+    std::vector<pid_t> hit;
+    recorder_.answer = [&](const Record& record) {
+        if (hit.empty() && !record.innerObject.empty()) {
+            hit = EngineProcessesOf(::getpid()).workers;
+            for (const pid_t worker : hit) ::kill(worker, SIGKILL);
+        }
+        return THREAT_SCANNER_ACTION_NONE;
+    };
+
+    const std::vector<ScanResult> lost = ScanTogether(files);
+
+    recorder_.answer = nullptr;
+    ASSERT_EQ(1u, hit.size()) << "one batch on one thread uses one worker";
+    EXPECT_EQ(THREAT_SCANNER_SUCCESS, lost[0].result);
+    EXPECT_EQ(THREAT_SCANNER_STATUS_CLEAN, lost[0].status) << "answered before the worker died";
+    for (std::size_t i = 1; i < files.size(); ++i) {
+        SCOPED_TRACE(files[i].filename().string());
+        EXPECT_EQ(THREAT_SCANNER_SUCCESS, lost[i].result);
+        EXPECT_EQ(THREAT_SCANNER_STATUS_SCAN_FAILED, lost[i].status);
+        // Not judged for the engine's sake, alone: the file could be read, and the engine goes on judging.
+        EXPECT_NE(0, lost[i].scanStatusFlags & THREAT_SCANNER_SCAN_FLAG_ENGINE_FAILED);
+        EXPECT_EQ(0, lost[i].scanStatusFlags &
+                         (THREAT_SCANNER_SCAN_FLAG_READ_FAILED | THREAT_SCANNER_SCAN_FLAG_ENGINE_STOPPED));
+    }
+    EXPECT_TRUE(log_.Holds(Error, "a scanning process ended in the middle of a scan")) << log_.All();
+    EXPECT_TRUE(log_.Holds(Warning, "not fully scanned: WorkerLost. path=" + files.back().string())) << log_.All();
+    EXPECT_TRUE(AllGoneWithin(hit, std::chrono::seconds(5))) << "the lost worker was ended";
+
+    const std::vector<ScanResult> again = ScanTogether(files);
+    EXPECT_EQ(THREAT_SCANNER_STATUS_CLEAN, again[0].status);
+    EXPECT_EQ(THREAT_SCANNER_STATUS_INFECTED, again[1].status) << "a new worker scans the next batch";
+    EXPECT_EQ(THREAT_SCANNER_STATUS_CLEAN, again[2].status);
+    EXPECT_EQ(EicarThreat, again[3].threatName);
+}
+
 // A stopped scan whose worker is held up in one object (a large member, a slow read: here a worker that no longer
 // runs at all) gives up within the stop bound, not the answer bound: the caller's stop is answered in seconds.
 TEST_F(ScanEngineProcessesTest, AStoppedScanOnASlowObjectEndsWithinTheStopBound) {

@@ -6,6 +6,7 @@
 
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <stdexcept>
@@ -47,6 +48,7 @@ const EntryPoints& Engine() {
         Bind(library, "ThreatScanner_SetPasswordCallback", bound.SetPasswordCallback);
         Bind(library, "ThreatScanner_ScanObject", bound.ScanObject);
         Bind(library, "ThreatScanner_ScanObjectByHandle", bound.ScanObjectByHandle);
+        Bind(library, "ThreatScanner_ScanObjectsByHandle", bound.ScanObjectsByHandle);
         Bind(library, "ThreatScanner_ScanBuffer", bound.ScanBuffer);
         Bind(library, "ThreatScanner_ScanMappedMemory", bound.ScanMappedMemory);
         Bind(library, "ThreatScanner_GetDatabaseInformation", bound.GetDatabaseInformation);
@@ -209,6 +211,37 @@ ScanResult ScanEngineTest::Scan(const boost::filesystem::path& path, CThreatScan
                                       &scan.status, &scan.threatType, &threatName, 4242, text.c_str());
     if (threatName) scan.threatName = threatName;
     return scan;
+}
+
+std::vector<ScanResult> ScanEngineTest::ScanTogether(const std::vector<boost::filesystem::path>& files,
+                                                     std::int32_t* callResult) {
+    std::vector<int> descriptors;
+    std::vector<std::u16string> paths;
+    for (const boost::filesystem::path& file : files) {
+        descriptors.push_back(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+        paths.push_back(Text(file));
+    }
+    std::vector<ThreatScannerHandleScan> scans(files.size());
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        scans[i].fileDescriptor = descriptors[i];
+        scans[i].path = paths[i].c_str();
+        scans[i].result = -1;
+    }
+    const std::int32_t result =
+        Engine().ScanObjectsByHandle(instance_, scans.data(), static_cast<std::uint32_t>(scans.size()), 4242);
+    if (callResult) *callResult = result;
+    std::vector<ScanResult> answers(files.size());
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        answers[i].result = result == THREAT_SCANNER_SUCCESS ? scans[i].result : result;
+        if (answers[i].result == THREAT_SCANNER_SUCCESS) {
+            answers[i].status = scans[i].objectStatus;
+            answers[i].threatType = scans[i].threatType;
+            answers[i].scanStatusFlags = scans[i].scanStatusFlags;
+            if (scans[i].threatName) answers[i].threatName = scans[i].threatName;
+        }
+        if (descriptors[i] >= 0) ::close(descriptors[i]);
+    }
+    return answers;
 }
 
 ScanResult ScanEngineTest::ScanBytes(const std::string& bytes, CThreatScannerStruct* instance) {

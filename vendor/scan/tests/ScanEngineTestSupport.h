@@ -36,6 +36,7 @@ struct EntryPoints {
     ThreatScanner_SetPasswordCallback_t SetPasswordCallback;
     ThreatScanner_ScanObject_t ScanObject;
     ThreatScanner_ScanObjectByHandle_t ScanObjectByHandle;
+    ThreatScanner_ScanObjectsByHandle_t ScanObjectsByHandle;
     ThreatScanner_ScanBuffer_t ScanBuffer;
     ThreatScanner_ScanMappedMemory_t ScanMappedMemory;
     ThreatScanner_GetDatabaseInformation_t GetDatabaseInformation;
@@ -126,6 +127,7 @@ struct ScanResult {
     std::int32_t status = -1;
     std::int32_t threatType = -1;
     std::u16string threatName;
+    std::int32_t scanStatusFlags = -1;  // a scan of several files: the flags of the file's own record
 };
 
 // A started engine (on loc1) with one instance and its recorder; everything is released after each test.
@@ -140,6 +142,10 @@ class ScanEngineTest : public ::testing::Test {
     CThreatScannerStruct* NewInstance(Recorder& recorder);
     ScanResult Scan(const boost::filesystem::path& path, CThreatScannerStruct* instance = nullptr);
     ScanResult ScanBytes(const std::string& bytes, CThreatScannerStruct* instance = nullptr);
+    // The files opened for reading and scanned in one call of several (ThreatScanner_ScanObjectsByHandle), each
+    // named by its path; its result in callResult.
+    std::vector<ScanResult> ScanTogether(const std::vector<boost::filesystem::path>& files,
+                                         std::int32_t* callResult = nullptr);
     void SetOption(std::int32_t option, std::int32_t value, CThreatScannerStruct* instance = nullptr);
     boost::filesystem::path Write(const std::string& name, const std::string& content);
 

@@ -9,7 +9,16 @@
 
 namespace FileSystemHelper {
 
+namespace {
+
+// Whether an AsUser on the calling thread holds the user's identity now: one made inside it finds the identity taken
+// and leaves it to the outer one.
+thread_local bool identityTaken = false;
+
+}  // namespace
+
 AsUser::AsUser() {
+    if (identityTaken) return;
     const std::optional<OpensAsUser::Identity> identity = OpensAsUser::Current();
     if (!identity) return;
     if (identity->refused) {
@@ -19,6 +28,7 @@ AsUser::AsUser() {
     gid_ = ::syscall(SYS_setfsgid, identity->gid);
     uid_ = ::syscall(SYS_setfsuid, identity->uid);
     switched_ = true;
+    identityTaken = true;
 }
 
 AsUser::~AsUser() {
@@ -26,6 +36,7 @@ AsUser::~AsUser() {
     const int error = errno;
     ::syscall(SYS_setfsuid, uid_);
     ::syscall(SYS_setfsgid, gid_);
+    identityTaken = false;
     errno = error;
 }
 

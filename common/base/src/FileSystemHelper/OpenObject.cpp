@@ -20,6 +20,33 @@ namespace {
 // Without openat2 (an older kernel, or a sandbox that refuses it) the path is walked one folder at a time.
 std::atomic<bool> openat2Missing{false};
 
+// openat2's OPENAT2_REGULAR (Linux 7.2 on): the kernel opens the object only when it is a regular file, looking at
+// it in the same call, and answers EFTYPE for anything else without opening it. Older kernels refuse the flag
+// (EINVAL), as this one refuses it beside O_DIRECTORY.
+constexpr std::uint64_t OnlyRegular = 1ull << 32;
+constexpr int NotARegularFile = 134;  // EFTYPE, also for a link at the name (O_NOFOLLOW)
+
+// Asked once, of the root folder, which the flag refuses without opening it where the kernel has it.
+bool KernelOpensOnlyRegular() {
+    static const bool supported = [] {
+        open_how how{};
+        how.flags = static_cast<std::uint64_t>(O_RDONLY | O_NONBLOCK | O_CLOEXEC) | OnlyRegular;
+        how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+        const long fd = ::syscall(SYS_openat2, AT_FDCWD, "/", &how, sizeof(how));
+        if (fd >= 0) ::close(static_cast<int>(fd));
+        return fd < 0 && errno == NotARegularFile;
+    }();
+    return supported && !openat2Missing.load(std::memory_order_relaxed);
+}
+
+// Whether a relative path names ".." anywhere (told without taking it apart).
+bool NamesParent(const std::string& relative) {
+    for (std::size_t at = relative.find(".."); at != std::string::npos; at = relative.find("..", at + 1))
+        if ((at == 0 || relative[at - 1] == '/') && (at + 2 == relative.size() || relative[at + 2] == '/'))
+            return true;
+    return false;
+}
+
 // A look or a folder, read only: such an open reaches no driver, pipe or socket, and makes nothing.
 bool OpensNothingButAFolder(int flags) {
     if ((flags & (O_PATH | O_DIRECTORY)) == 0) return false;
@@ -137,6 +164,50 @@ OpenedObject OpenLooked(Descriptor looked, Opening opening) {
     return object;
 }
 
+// The look and the open in one call, where the kernel can make both: a regular file opened only when it is one
+// (OPENAT2_REGULAR), a folder only when it is one (O_DIRECTORY; a file or a folder is looked at first), reached without a link in any component (below a
+// held folder, and never out of it) and with the thread's user identity. Invalid whenever it did not open: whatever
+// the reason (a FIFO, a link, a missing name, a file system that does not take the flag, a refused user), the look
+// and the open apart tell it as they always have.
+Descriptor OpenInOneCall(int folder, const std::string& path, Opening opening) {
+    std::uint64_t flags;
+    if (opening == Opening::Folder)
+        flags = O_RDONLY | O_DIRECTORY | O_NONBLOCK;
+    else if (opening == Opening::File && KernelOpensOnlyRegular())
+        flags = static_cast<std::uint64_t>(O_RDONLY | O_NONBLOCK | O_NOCTTY) | OnlyRegular;
+    else
+        flags = 0;
+    // Not tried (errno 0): a path only the walk a folder at a time knows how to take, or an opening it cannot make.
+    if (flags == 0 || openat2Missing.load(std::memory_order_relaxed) || path.empty() ||
+        (folder != AT_FDCWD && (path.front() == '/' || NamesParent(path)))) {
+        errno = 0;
+        return Descriptor();
+    }
+    const AsUser identity;
+    if (identity.Refused()) {
+        errno = EACCES;
+        return Descriptor();
+    }
+    open_how how{};
+    how.flags = flags | O_NOFOLLOW | O_CLOEXEC;
+    how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS | (folder != AT_FDCWD ? RESOLVE_BENEATH : 0);
+    long fd;
+    do {
+        fd = ::syscall(SYS_openat2, folder, path.c_str(), &how, sizeof(how));
+    } while (fd < 0 && errno == EAGAIN);
+    return Descriptor(fd >= 0 ? static_cast<int>(fd) : -1);
+}
+
+// What OpenInOneCall opened, with its status; nothing when it did not open or its status cannot be had.
+bool OpenedInOneCall(int folder, const std::string& path, Opening opening, OpenedObject& object) {
+    Descriptor opened = OpenInOneCall(folder, path, opening);
+    if (!opened.Valid() || ::fstat(opened.Get(), &object.status) != 0) return false;
+    object.looked = true;
+    object.kind = ObjectKindOf(object.status.st_mode);
+    object.descriptor = std::move(opened);
+    return true;
+}
+
 }  // namespace
 
 Descriptor OpenWithoutLinks(const std::string& path, int flags) {
@@ -197,15 +268,33 @@ OpenedObject OpenHeldObject(int held, Opening opening) {
 OpenedObject OpenObject(const std::string& path, Opening opening) { return OpenObject(path, ObjectPlace(), opening); }
 
 OpenedObject OpenObject(const std::string& path, const ObjectPlace& place, Opening opening) {
+    OpenedObject object;
+    const bool below = place.folder && place.folder->Valid();
+    if (OpenedInOneCall(below ? place.folder->Get() : AT_FDCWD, below ? place.relative : path, opening, object))
+        return object;
     return OpenLooked(OpenPlaced(path, place, O_PATH), opening);
 }
 
 OpenedObject OpenObjectBelow(int folder, const std::string& relative, Opening opening) {
+    // Always the look and the open apart: its callers looked at the name already (a log's fstatat, a held object's
+    // entry) and want what is opened to be the object the look below saw, whatever takes the name meanwhile.
     return OpenLooked(OpenBelow(folder, relative, O_PATH), opening);
 }
 
 Descriptor OpenRegularFileForReading(const std::string& path, const ObjectPlace& place) {
-    OpenedObject object = OpenObject(path, place, Opening::File);
+    // The kernel's look is the only one: the caller asks nothing of the file's status.
+    const bool below = place.folder && place.folder->Valid();
+    Descriptor opened = OpenInOneCall(below ? place.folder->Get() : AT_FDCWD, below ? place.relative : path,
+                                      Opening::File);
+    if (opened.Valid()) return opened;
+    // What the look and the open apart would tell as well, told without them: nothing there or not the user's
+    // (ENOENT, EACCES), a link on the way (ELOOP), a component that is no folder (ENOTDIR). Anything but a regular
+    // file (EFTYPE: a link at the name is one too) is looked at, to be told as what it is.
+    if (KernelOpensOnlyRegular()) {
+        const int error = errno;
+        if (error == ENOENT || error == EACCES || error == ELOOP || error == ENOTDIR) return Descriptor();
+    }
+    OpenedObject object = OpenLooked(OpenPlaced(path, place, O_PATH), Opening::File);
     if (!object.descriptor.Valid()) {
         errno = object.error;
         return Descriptor();

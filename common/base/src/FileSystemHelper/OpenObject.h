@@ -19,6 +19,12 @@
 // block, release a writer waiting for a reader, or act on the device (a watchdog armed, a terminal made the
 // service's). Every look and open is made with the thread's user identity (OpensAsUser), so what the user the path
 // belongs to could not open is not opened for them.
+//
+// Where the kernel makes the look and the open in one call, they are one: openat2 with OPENAT2_REGULAR (Linux 7.2
+// on) opens a regular file only when it is one and answers EFTYPE for anything else without opening it, and
+// O_DIRECTORY opens a folder only; either reached without a link in any component (RESOLVE_NO_SYMLINKS) and, below a
+// held folder, never out of it (RESOLVE_BENEATH). Whatever that call did not open (a FIFO, a link, a file system that
+// does not take the flag, a kernel before it) is looked at and opened apart, as above, and told as it always was.
 namespace FileSystemHelper {
 
 // What a look at an object found, before anything of it was opened for reading.
@@ -45,7 +51,8 @@ struct ObjectPlace {
 struct OpenedObject {
     // Open for reading when the object is of a kind the call asked to open; invalid otherwise.
     Descriptor descriptor;
-    // The O_PATH descriptor the look was made through (OpenObject, OpenObjectBelow), for more looks (fstatfs).
+    // The O_PATH descriptor the look was made through (OpenObject, OpenObjectBelow), for more looks (fstatfs);
+    // invalid where the look was the open's own call (the opened descriptor serves such looks).
     Descriptor held;
     // Whether the object could be looked at; kind and status are set only then.
     bool looked = false;
@@ -62,7 +69,8 @@ struct OpenedObject {
 OpenedObject OpenObject(const std::string& path, Opening opening);
 // The same, through the names below a held folder where the place has one.
 OpenedObject OpenObject(const std::string& path, const ObjectPlace& place, Opening opening);
-// The same for the names of a relative path ("a/b/c", no "..") below a folder.
+// The same for the names of a relative path ("a/b/c", no "..") below a folder, always looked at and opened apart
+// (for callers that looked at the name before and compare).
 OpenedObject OpenObjectBelow(int folder, const std::string& relative, Opening opening);
 // The same for an object already held by a descriptor (an O_PATH one, a link of /proc followed to its file, a
 // caller's open file), which stays the caller's: its fstat, then a reopen through its own link.

@@ -71,6 +71,12 @@ bool AllDigits(const std::string& text) {
 
 std::wstring ToWide(const std::string& text) {
     std::wstring result;
+    ToWide(text, result);
+    return result;
+}
+
+void ToWide(const std::string& text, std::wstring& result) {
+    result.clear();
     result.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
         const std::size_t length = ValidSequenceLength(text, i);
@@ -95,7 +101,6 @@ std::wstring ToWide(const std::string& text) {
         }
         i += length == 0 ? 1 : length;
     }
-    return result;
 }
 
 std::string ToNarrow(const std::wstring& text, std::uint32_t codePage) {
@@ -112,6 +117,12 @@ std::string ToNarrow(const std::wstring& text, std::uint32_t codePage) {
 
 std::u16string ToUtf16(const std::wstring& text) {
     std::u16string units;
+    ToUtf16(text, units);
+    return units;
+}
+
+void ToUtf16(const std::wstring& text, std::u16string& units) {
+    units.clear();
     units.reserve(text.size());
     for (const wchar_t character : text) {
         const auto code = static_cast<char32_t>(character);
@@ -124,7 +135,6 @@ std::u16string ToUtf16(const std::wstring& text) {
             units += static_cast<char16_t>(Replacement);
         }
     }
-    return units;
 }
 
 std::wstring FromUtf16(const char16_t* text) {

@@ -19,6 +19,8 @@ constexpr std::uint32_t CodePageUsAscii = 20127;
 
 // Narrow text (UTF-8, any bytes) to wide text. Embedded null characters are kept.
 std::wstring ToWide(const std::string& text);
+// The same into a text the caller keeps, whose room it reuses (a path a file on a hot road).
+void ToWide(const std::string& text, std::wstring& into);
 
 // Wide text to narrow text of a code page: 0 and 65001 give UTF-8 (with the lossless mapping back to bytes);
 // 20127 gives US-ASCII with '?' for every character outside it, as the system's default character; any other
@@ -30,6 +32,7 @@ std::string ToNarrow(const std::wstring& text, std::uint32_t codePage = CodePage
 // is not valid UTF-8 travels as U+DC80-U+DCFF, and it must reach the library and come back as the same unit, or
 // such a file could neither be scanned, quarantined nor named in a record.
 std::u16string ToUtf16(const std::wstring& text);
+void ToUtf16(const std::wstring& text, std::u16string& into);
 // UTF-16 text up to its NUL to wide text: surrogate pairs become code points, lone surrogates stay. A null text is
 // empty.
 std::wstring FromUtf16(const char16_t* text);

@@ -13,7 +13,7 @@ EnginePtr ScannerImpl<Interface>::CreateMalwareScanner(Context& context) {
     // worker of the engine that does not answer); a stop that came first reaches it too.
     std::lock_guard<std::mutex> lock(context.engines_mutex_);
     context.engines_.push_back(engine);
-    if (stopped_) StopEngine(*engine);
+    if (context.Stopped()) StopEngine(*engine);
     return engine;
 }
 
@@ -53,7 +53,7 @@ boost::signals2::connection ScannerImpl<Interface>::AttachMalwareScannerSignalsN
     return engine->Signals()->ScanProgress(
         [this, &context, scanner](boost::intrusive_ptr<CorvaneAntiMalwareEngine::IObjectDetails> details,
                                   CorvaneAntiMalwareEngine::ScanAction::Enum*) {
-            if (stopped_) {
+            if (context.Stopped()) {
                 try {
                     scanner->Options()->StopScan();
                 } catch (const boost::exception&) {
@@ -65,7 +65,7 @@ boost::signals2::connection ScannerImpl<Interface>::AttachMalwareScannerSignalsN
                 context.progress_->ObjectPath(details->ObjectPath());
                 if (details->InnerObject().empty()) lastObjectFlags = details->ScanStatusFlags();
             }
-            if (paused_) Pause(context);
+            if (context.MustWait()) Pause(context);
         });
 }
 
@@ -76,7 +76,7 @@ boost::signals2::connection ScannerImpl<Interface>::AttachMalwareScannerSignalsA
     return engine->Signals()->ScanProgress(
         [this, &context, scanner](boost::intrusive_ptr<CorvaneAntiMalwareEngine::IObjectDetails> details,
                                   CorvaneAntiMalwareEngine::ScanAction::Enum* action) {
-            if (stopped_) {
+            if (context.Stopped()) {
                 try {
                     scanner->Options()->StopScan();
                 } catch (const boost::exception&) {
@@ -105,7 +105,7 @@ boost::signals2::connection ScannerImpl<Interface>::AttachMalwareScannerSignalsA
                     }
                 }
             }
-            if (paused_) Pause(context);
+            if (context.MustWait()) Pause(context);
         });
 }
 
@@ -118,7 +118,7 @@ void ScannerImpl<Interface>::CheckRecorded(Context& context,
     const std::string why = record ? record->WriteFailure() : std::string();
     context.failure_.Note("a threat it found could not be stored: " +
                           (why.empty() ? std::string("the scan history refused it") : why));
-    Stop();
+    StopRun(*context.control_);
     BOOST_THROW_EXCEPTION(ExceptionHelper::Exception("Couldn't record detection"));
 }
 
@@ -141,8 +141,8 @@ bool ScannerImpl<Interface>::TakeHistoryRoom(Context& context, const std::wstrin
     if (!context.history_full_.exchange(true)) {
         CORVANE_SCANNER_LOG(ScannerFunction, "AddInfectedObject", Logger::LevelWarning,
                             L"The scan ended early: the scan history holds all it keeps for user "
-                                << owner_.load() << L". Path not recorded: " << StringHelper::LoggedPath(path));
-        Stop();
+                                << context.Owner() << L". Path not recorded: " << StringHelper::LoggedPath(path));
+        StopRun(*context.control_);
     }
     return false;
 }
@@ -243,10 +243,12 @@ bool ScannerImpl<Interface>::IsIdentityExcluded(Context& context, const ObjectId
 template <class Interface>
 void ScannerImpl<Interface>::CalculateTotalFilesCount(Context& context) {
     SetThreadPriority();
-    const RunLines lines(owner_, context.process_id_);
+    const RunLines lines(context.Owner(), context.process_id_);
     const OpensAsCaller asCaller(context.caller_ ? &*context.caller_ : nullptr);
     try {
-        while (!stopped_) {
+        while (!context.Stopped()) {
+            // A run parked or paused before this worker's first item takes none.
+            if (context.MustWait()) Pause(context);
             WorkItem* taken = nullptr;
             if (context.counting_paths_queue_.pop(taken)) {
                 const std::unique_ptr<WorkItem> item(taken);
@@ -260,7 +262,7 @@ void ScannerImpl<Interface>::CalculateTotalFilesCount(Context& context) {
                 context.counting_event_->Wait();
                 ++context.counting_threads_;
             }
-            if (paused_) Pause(context);
+            if (context.MustWait()) Pause(context);
         }
     } catch (...) {
         CORVANE_SCANNER_LOG(ScannerFunction, "CalculateTotalFilesCount", Logger::LevelError, Diagnostic());
@@ -302,7 +304,7 @@ void ScannerImpl<Interface>::CountItem(Context& context, const WorkItem& item) {
 template <class Interface>
 void ScannerImpl<Interface>::CalculateFilesCountInDirectory(Context& context, const DirectoryWalk::Folder& folder) {
     DirectoryWalk::Visitor visitor;
-    visitor.stopped = [this] { return stopped_.load(); };
+    visitor.stopped = [&context] { return context.Stopped(); };
     visitor.accessError = [](const std::string& error) {
         CORVANE_SCANNER_LOG(ScannerFunction, "CalculateFilesCountInDirectory", Logger::LevelDebug,
                             L"couldn't access path. error=" << Wide(error));
@@ -332,7 +334,7 @@ void ScannerImpl<Interface>::CalculateFilesCountInDirectory(Context& context, co
                             L"symlink. path=" << Quoted(path));
     };
     visitor.afterEntry = [this, &context] {
-        if (paused_) Pause(context);
+        if (context.MustWait()) Pause(context);
     };
     try {
         DirectoryWalk::Walk(folder, visitor);
@@ -346,7 +348,7 @@ void ScannerImpl<Interface>::CalculateFilesCountInDirectory(Context& context, co
 template <class Interface>
 void ScannerImpl<Interface>::ScanFiles(Context& context) {
     SetThreadPriority();
-    const RunLines lines(owner_, context.process_id_);
+    const RunLines lines(context.Owner(), context.process_id_);
     const OpensAsCaller asCaller(context.caller_ ? &*context.caller_ : nullptr);
     bool counted = true;
     EnginePtr engine;
@@ -354,7 +356,8 @@ void ScannerImpl<Interface>::ScanFiles(Context& context) {
     try {
         engine = CreateMalwareScanner(context);
         connection = AttachMalwareScannerSignalsNoAutoClean(context, engine);
-        while (!stopped_) {
+        while (!context.Stopped()) {
+            if (context.MustWait()) Pause(context);
             WorkItem* taken = nullptr;
             if (context.scan_paths_queue_.pop(taken)) {
                 const std::unique_ptr<WorkItem> item(taken);
@@ -377,7 +380,7 @@ void ScannerImpl<Interface>::ScanFiles(Context& context) {
                 ++context.scanning_threads_;
                 counted = true;
             }
-            if (paused_) Pause(context);
+            if (context.MustWait()) Pause(context);
         }
     } catch (...) {
         CORVANE_SCANNER_LOG(ScannerFunction, "ScanFiles", Logger::LevelError, Diagnostic());
@@ -432,7 +435,7 @@ void ScannerImpl<Interface>::ScanDirectory(Context& context, const EnginePtr& en
     CORVANE_SCANNER_LOG(ScannerFunction, "ScanDirectory", Logger::LevelDebug,
                         L"scan directory. path=" << Wide(folder.path));
     DirectoryWalk::Visitor visitor;
-    visitor.stopped = [this] { return stopped_.load(); };
+    visitor.stopped = [&context] { return context.Stopped(); };
     visitor.accessError = [](const std::string& error) {
         CORVANE_SCANNER_LOG(ScannerFunction, "ScanDirectory", Logger::LevelDebug,
                             L"error accessing file. " << Wide(error));
@@ -488,7 +491,7 @@ void ScannerImpl<Interface>::ScanDirectory(Context& context, const EnginePtr& en
         CORVANE_SCANNER_LOG(ScannerFunction, "ScanDirectory", Logger::LevelFatal, Wide(error.what()));
         return;
     }
-    if (paused_) Pause(context);
+    if (context.MustWait()) Pause(context);
 }
 
 template <class Interface>
@@ -642,7 +645,7 @@ void ScannerImpl<Interface>::RunSystemScan(Context& context) {
 template <class Interface>
 void ScannerImpl<Interface>::SystemScan(Context& context) {
     SetThreadPriority();
-    const RunLines lines(owner_, context.process_id_);
+    const RunLines lines(context.Owner(), context.process_id_);
     try {
         const EnginePtr engine = CreateMalwareScanner(context);
         boost::signals2::scoped_connection connection(AttachMalwareScannerSignalsAutoClean(context, engine));
@@ -670,7 +673,7 @@ void ScannerImpl<Interface>::SystemScan(Context& context) {
 template <class Interface>
 void ScannerImpl<Interface>::ListFiles(Context& context) {
     const boost::intrusive_ptr<IOptions>& options = context.options_;
-    const auto stopped = [this] { return stopped_.load(); };
+    const auto stopped = [&context] { return context.Stopped(); };
     ListedFiles listed;
     context.fuse_mounts_ = FuseMounts::Read();
     // The entries are listed before the programs, so a file the machine's entries run is the machine's whoever
@@ -707,7 +710,7 @@ void ScannerImpl<Interface>::ListFiles(Context& context) {
     std::uint64_t queued = 0;
     for (const auto& [listedFile, owner] : listed.ScanOrder(0, entries)) {
         const ListedFile& file = *listedFile;
-        if (stopped_) break;
+        if (context.Stopped()) break;
         if (IsExcluded(context, file.path)) continue;
         auto item = std::make_unique<WorkItem>(WorkItem{WorkItem::Kind::Listed, file.path, file.identity,
                                                         ObjectIdentity(), ObjectPlace(), file.held, file.user});
@@ -740,14 +743,14 @@ void ScannerImpl<Interface>::RunBootSectorsScan(Context& context) {
 template <class Interface>
 void ScannerImpl<Interface>::BootSectorsScan(Context& context) {
     SetThreadPriority();
-    const RunLines lines(owner_, context.process_id_);
+    const RunLines lines(context.Owner(), context.process_id_);
     try {
         const EnginePtr engine = CreateMalwareScanner(context);
         boost::signals2::scoped_connection connection(AttachMalwareScannerSignalsAutoClean(context, engine));
         const FileSystemHelper::Drives drives;
         context.total_files_count_ += drives.size();
         for (const auto& drive : drives) {
-            if (stopped_) break;
+            if (context.Stopped()) break;
             if (drive->Type() == FileSystemHelper::DriveType::Fixed) {
                 try {
                     engine->ScanObject(ObjectType::BootSector, BootSectorObject(*drive),
@@ -782,7 +785,7 @@ void ScannerImpl<Interface>::RunRootkitScan(Context& context) {
 template <class Interface>
 void ScannerImpl<Interface>::RootkitScan(Context& context) {
     SetThreadPriority();
-    const RunLines lines(owner_, context.process_id_);
+    const RunLines lines(context.Owner(), context.process_id_);
     try {
         const auto director = parameters_->AntiRootkitEngine();
         std::shared_ptr<Detail::RootkitScan> rootkitScanner;
@@ -800,8 +803,8 @@ void ScannerImpl<Interface>::RootkitScan(Context& context) {
             Detail::RootkitScan* scanner = rootkitScanner.get();
             handlers.progress = [this, &context, scanner](const std::wstring& path) {
                 try {
-                    if (paused_) Pause(context);
-                    if (stopped_) scanner->Stop();
+                    if (context.MustWait()) Pause(context);
+                    if (context.Stopped()) scanner->Stop();
                     context.progress_->ObjectPath(path);
                 } catch (const boost::exception&) {
                     CORVANE_SCANNER_LOG(ScannerFunction, "RootkitScan", Logger::LevelError, Diagnostic());
@@ -809,7 +812,7 @@ void ScannerImpl<Interface>::RootkitScan(Context& context) {
             };
             handlers.hiddenFile = [this, &context, &engine](const std::wstring& first, const std::wstring& second,
                                                             bool* abort) {
-                if (stopped_) {
+                if (context.Stopped()) {
                     if (abort) *abort = true;
                     return;
                 }
@@ -818,7 +821,7 @@ void ScannerImpl<Interface>::RootkitScan(Context& context) {
             };
             handlers.hiddenProcess = [this, &context, &engine](const std::wstring& first, const std::wstring& second,
                                                                bool* abort) {
-                if (stopped_) {
+                if (context.Stopped()) {
                     if (abort) *abort = true;
                     return;
                 }

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 namespace ScannerTests {
 namespace {
@@ -102,7 +103,8 @@ class ProgressArithmeticTest : public ::testing::Test {
     CorvaneTestSupport::TemporaryFolder folder_;
     std::optional<CorvaneTestSupport::ScopedEnvironment> appdata_;
     boost::intrusive_ptr<Scanner> scanner_;
-    Scanner::Context context_{TimeHelper::Clock::System()};
+    Scanner::Context context_{std::make_shared<CorvaneScanner::Detail::RunControl>(
+        0, false, [] { return TimeHelper::Clock::System()->Steady(); })};
 };
 
 TEST_F(ProgressArithmeticTest, EstimateUsesTheMeasuredPaceOnlyBelowItsCeiling) {

@@ -176,8 +176,8 @@ class ScannerImpl : public Interface {
         // of files and bytes: written, with those past the share of time, as one line per user when the run ends.
         TimeShares time_shares_;
         std::map<std::uint32_t, std::uint64_t> past_the_bound_;
-        // The users' listed files (not the machine's own), by identity, with the user whose share each takes.
-        // Written by the system pass before any scanning worker starts.
+        // The listed files, by identity, with the user whose share of the time each takes (the machine's own all in
+        // root's, the machine's share). Written by the system pass before any scanning worker starts.
         std::map<std::pair<dev_t, ino_t>, std::uint32_t> shares_of_files_;
     };
 
@@ -191,8 +191,11 @@ class ScannerImpl : public Interface {
     // How long a quick scan runs at the most (its paused time not counted), so the quick scan page's "Takes under a
     // minute" holds whatever the machine's users run.
     static constexpr std::chrono::seconds QuickScanSeconds{50};
-    // Each user's programs and entries take at most this part of the quick scan's time.
+    // Each user's programs and entries take at most this part of the quick scan's time, and the machine's own (root's
+    // processes, the machine-wide start-up entries) at most this one, so that they end within the scan's bound and
+    // leave the users their shares.
     static constexpr int QuickScanUserShareDivisor = 5;
+    static constexpr int QuickScanMachineShareDivisor = 2;
 
     ScannerImpl(boost::intrusive_ptr<IParameters> parameters, boost::shared_ptr<const TimeHelper::Clock> clock);
     ~ScannerImpl() override;

@@ -522,7 +522,8 @@ void ScannerImpl<Interface>::ScanFile(Context& context, const EnginePtr& engine,
 
 template <class Interface>
 void ScannerImpl<Interface>::ScanListedFile(Context& context, const EnginePtr& engine, const WorkItem& item) {
-    // A user's files past that user's share of the scan's time are counted in the user's line, not scanned.
+    // A user's files past that user's share of the scan's time are counted in the user's line, not scanned; the
+    // machine's own past theirs in the machine's (root's).
     const auto share = context.shares_of_files_.find({item.identity.device, item.identity.inode});
     const std::optional<std::uint32_t> user =
         share == context.shares_of_files_.end() ? std::nullopt : std::optional<std::uint32_t>(share->second);
@@ -703,10 +704,14 @@ void ScannerImpl<Interface>::ListFiles(Context& context) {
             notScanned.push_back(line);
     AddNotScanned(context, notScanned);
     context.past_the_bound_ = listed.PastTheBoundByUser();
-    if (context.scan_type_ == CorvaneCommon::ScanType::Quick)
-        context.time_shares_.Start(std::chrono::duration_cast<TimeShares::Duration>(
-                                       std::chrono::duration<double>(quickScanSeconds_ / QuickScanUserShareDivisor)),
-                                   context.scanning_threads_limit_.load());
+    if (context.scan_type_ == CorvaneCommon::ScanType::Quick) {
+        const auto part = [this](int divisor) {
+            return std::chrono::duration_cast<TimeShares::Duration>(
+                std::chrono::duration<double>(quickScanSeconds_ / divisor));
+        };
+        context.time_shares_.Start(part(QuickScanUserShareDivisor), context.scanning_threads_limit_.load());
+        context.time_shares_.Bound(MachinesShare, part(QuickScanMachineShareDivisor));
+    }
     std::uint64_t queued = 0;
     for (const auto& [listedFile, owner] : listed.ScanOrder(0, entries)) {
         const ListedFile& file = *listedFile;
@@ -714,7 +719,8 @@ void ScannerImpl<Interface>::ListFiles(Context& context) {
         if (IsExcluded(context, file.path)) continue;
         auto item = std::make_unique<WorkItem>(WorkItem{WorkItem::Kind::Listed, file.path, file.identity,
                                                         ObjectIdentity(), ObjectPlace(), file.held, file.user});
-        if (!MachinesOwner(owner)) context.shares_of_files_[{file.identity.device, file.identity.inode}] = owner;
+        context.shares_of_files_[{file.identity.device, file.identity.inode}] =
+            MachinesOwner(owner) ? MachinesShare : owner;
         if (!context.scan_paths_queue_.push(item.get())) {
             CORVANE_SCANNER_LOG(ScannerFunction, "ListFiles", Logger::LevelError,
                                 L"Couldn't add a file to the scan queue. Path: " << Quoted(file.path));

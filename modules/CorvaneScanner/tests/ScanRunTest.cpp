@@ -585,6 +585,44 @@ TEST_F(ScanRunTest, AQuickScanEndsAtItsTimeBoundAndTellsWhatItLeft) {
     EXPECT_EQ(modules_.history->Reports()->Newest()->Id(), report->Id()) << "no stopped scan";
 }
 
+// The machine's own files (root's start-up entries and what they run, here) take at most their own share of a quick
+// scan's time, half of its bound: past it the machine's others are counted in root's one line, not scanned, and the
+// scan runs to its end within its bound. Each file the engine scans takes 10 s of the scanner's clock.
+TEST_F(ScanRunTest, TheMachinesOwnFilesTakeAtMostTheirOwnShareOfAQuickScansTime) {
+    using namespace std::chrono_literals;
+    const fs::path root = folder_.Path() / "startup";
+    for (int i = 0; i < 6; ++i) {
+        const fs::path program = folder_.Path() / "programs" / ("p" + std::to_string(i));
+        Write(program, "x");
+        ASSERT_EQ(::chmod(program.c_str(), 0755), 0);
+        Write(root / "etc" / "xdg" / "autostart" / ("e" + std::to_string(i) + ".desktop"),
+              "[Desktop Entry]\nExec=" + program.string() + "\n");
+    }
+    fs::create_directories(folder_.Path() / "processes");
+    const CorvaneTestSupport::ScopedEnvironment entries("CORVANE_STARTUP_ROOT", root.string());
+    const CorvaneTestSupport::ScopedEnvironment processes("CORVANE_PROC_ROOT", (folder_.Path() / "processes").string());
+    const auto clock = boost::make_shared<CorvaneTestSupport::TestClock>();
+    MakeDirector(clock);
+    Scanner().ThreadsLimitForTesting(1);
+    director_->Scanner()->Options(ScanType::Quick)->ScanPaths()->Clear();
+    const std::wstring listed = folder_.Path().wstring();
+    engine_->verdict = [&](const std::wstring& path) {
+        if (path.compare(0, listed.size(), listed) == 0) clock->Advance(10s);
+        return ObjectStatus::Clean;
+    };
+    director_->Scanner()->Start(ScanMode::Manual, ScanType::Quick, 7);
+    ASSERT_TRUE(recorder_->WaitForEnd());
+    director_->Scanner()->Join();
+    EXPECT_EQ(recorder_->Names().back(), "ScanDone");
+    const auto report = OnlyReport();
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->End(), CorvaneScannerHistory::ScanEnd::Whole);
+    EXPECT_EQ(report->FilesScanned(), 3u) << "30 s of the machine's 25 s share";
+    EXPECT_EQ(report->PathsNotScanned(), (std::vector<CorvaneScannerHistory::PathNotScanned>{
+                                             {L"0", CorvaneScannerHistory::NotScannedReason::PastTheBound, 9}}))
+        << "the six entries and the six programs they run, nine left";
+}
+
 TEST_F(ScanRunTest, AutoCleanedDetectionsOfThePassesRaiseNoThreatDetected) {
     Write(folder_.Path() / "mountinfo", "27 1 254:0 / / rw - ext4 /dev/vda rw\n");
     Write(folder_.Path() / "boot.img", "sector");

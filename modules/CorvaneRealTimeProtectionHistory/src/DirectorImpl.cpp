@@ -125,12 +125,28 @@ void DirectorImpl<Interface>::CreateSession() {
         BOOST_THROW_EXCEPTION(
             ExceptionHelper::Exception("Couldn't open database. Path: " + path.string() + ". Error: " + error.what()));
     }
-    CreateTables();
+    // A store that cannot be brought up to date is never used as it is: on the old schema a record would get the id
+    // of a deleted newest one, and an owner's detections would have no share. The session closes, so nothing reads or
+    // writes it, and the next opening (the service's next start) tries again.
+    try {
+        CreateTables();
+    } catch (const std::exception& error) {
+        closed_ = "real-time protection's history could not be brought up to date (" +
+                  CorvaneCommon::StoreFailureReason(error) + "): it stays closed until the service's next start";
+        CORVANE_RTP_HISTORY_LOG("CreateSession", Logger::LevelError,
+                                Wide(closed_.c_str()) << L". Error: " << Wide(error.what()));
+        session_.close();
+    }
+}
+
+template <class Interface>
+std::string DirectorImpl<Interface>::Closed() {
+    return closed_;
 }
 
 template <class Interface>
 void DirectorImpl<Interface>::CreateTables() {
-    try {
+    {
         session_.exec(
             "create table if not exists all_detected_objects(id integer primary key autoincrement, time text not null, "
             "type "
@@ -151,8 +167,6 @@ void DirectorImpl<Interface>::CreateTables() {
             "create table if not exists avc_infected_process(id integer primary key autoincrement, pid integer, "
             "image_path text, "
             "points integer, proc_start_time integer, action_flags integer, action integer)");
-    } catch (const sqlitepp::exception& error) {
-        CORVANE_RTP_HISTORY_LOG("CreateTables", Logger::LevelError, Wide(error.what()));
     }
     UpgradeTables();
 }
@@ -167,18 +181,14 @@ void DirectorImpl<Interface>::UpgradeTables() {
         {"detections", "alter table rtp_infected_objects add column detections integer not null default 1"},
         {"summary", "alter table rtp_infected_objects add column summary integer not null default 0"},
         {"text_bytes", "alter table rtp_infected_objects add column text_bytes integer not null default 0"}};
-    try {
-        const std::vector<std::string> columns = Columns(session_, "rtp_infected_objects");
-        for (const auto& [column, statement] : added)
-            if (std::find(columns.begin(), columns.end(), column) == columns.end()) session_.exec(statement);
-        // A detection finds its path's record, and an owner's share is counted, without a walk of the history.
-        session_.exec(
-            "create index if not exists rtp_infected_objects_owner on rtp_infected_objects(owner, summary, "
-            "object_path)");
-        session_.exec("create index if not exists all_detected_objects_object on all_detected_objects(object_id)");
-    } catch (const sqlitepp::exception& error) {
-        CORVANE_RTP_HISTORY_LOG("UpgradeTables", Logger::LevelError, Wide(error.what()));
-    }
+    const std::vector<std::string> columns = Columns(session_, "rtp_infected_objects");
+    for (const auto& [column, statement] : added)
+        if (std::find(columns.begin(), columns.end(), column) == columns.end()) session_.exec(statement);
+    // A detection finds its path's record, and an owner's share is counted, without a walk of the history.
+    session_.exec(
+        "create index if not exists rtp_infected_objects_owner on rtp_infected_objects(owner, summary, "
+        "object_path)");
+    session_.exec("create index if not exists all_detected_objects_object on all_detected_objects(object_id)");
     HistoryRecords::KeepWhole(session_);
 }
 
@@ -207,6 +217,7 @@ std::wstring DirectorImpl<Interface>::CurrentTimeString() {
 template <class Interface>
 void DirectorImpl<Interface>::AddRecord(const AvcEngineInfectedProcess& process) {
     const Lock lock(mutex_);
+    if (!closed_.empty()) return;
     if (const std::optional<std::int32_t> id = SaveAvcEngineInfectedProcess(process))
         AddRecordInternal(RecordType::AvcEngineInfectedProcess, *id);
 }
@@ -214,6 +225,7 @@ void DirectorImpl<Interface>::AddRecord(const AvcEngineInfectedProcess& process)
 template <class Interface>
 void DirectorImpl<Interface>::AddRecord(const AvcEngineExploit& exploit) {
     const Lock lock(mutex_);
+    if (!closed_.empty()) return;
     if (const std::optional<std::int32_t> id = SaveAvcEngineExploit(exploit))
         AddRecordInternal(RecordType::AvcEngineExploit, *id);
 }
@@ -222,6 +234,7 @@ template <class Interface>
 void DirectorImpl<Interface>::AddRecord(boost::intrusive_ptr<CorvaneAntiMalwareEngine::IObjectDetails> details,
                                         CorvaneAntiMalwareEngine::ScanAction::Enum action) {
     const Lock lock(mutex_);
+    if (!closed_.empty()) return;
     if (!details) {
         CORVANE_RTP_HISTORY_LOG("SaveRTPInfectedObject", Logger::LevelError, L"No object details");
         return;
@@ -234,6 +247,7 @@ template <class Interface>
 void DirectorImpl<Interface>::AddRecord(boost::intrusive_ptr<CorvaneAntiMalwareEngine::IObjectDetails> details,
                                         CorvaneAntiMalwareEngine::ScanAction::Enum action, std::uint32_t owner) {
     const Lock lock(mutex_);
+    if (!closed_.empty()) return;
     if (!details) {
         CORVANE_RTP_HISTORY_LOG("SaveRTPInfectedObject", Logger::LevelError, L"No object details");
         return;
@@ -520,6 +534,7 @@ std::optional<std::int32_t> DirectorImpl<Interface>::SaveAvcEngineInfectedProces
 template <class Interface>
 std::uint64_t DirectorImpl<Interface>::TotalRecordsCount() {
     const Lock lock(mutex_);
+    if (!closed_.empty()) return 0;
     try {
         std::uint64_t count = 0;
         sqlitepp::statement statement(session_);
@@ -537,6 +552,7 @@ std::uint64_t DirectorImpl<Interface>::TotalRecordsCount() {
 template <class Interface>
 void DirectorImpl<Interface>::QueryRecords(std::uint64_t offset, std::uint64_t limit, std::vector<Record>& records) {
     const Lock lock(mutex_);
+    if (!closed_.empty()) return;
     std::vector<std::int32_t> ids;
     try {
         std::int32_t id = 0;
@@ -560,6 +576,7 @@ void DirectorImpl<Interface>::QueryRecords(std::uint64_t offset, std::uint64_t l
 template <class Interface>
 bool DirectorImpl<Interface>::QueryRecord(std::uint64_t id, Record& record) {
     const Lock lock(mutex_);
+    if (!closed_.empty()) return false;
     try {
         Record found;
         std::int32_t type = 0;
@@ -580,6 +597,7 @@ bool DirectorImpl<Interface>::QueryRecord(std::uint64_t id, Record& record) {
 template <class Interface>
 bool DirectorImpl<Interface>::QueryObject(std::uint64_t id, AvcEngineInfectedProcess& process) {
     const Lock lock(mutex_);
+    if (!closed_.empty()) return false;
     try {
         AvcEngineInfectedProcess found;
         sqlitepp::statement statement(session_);
@@ -600,6 +618,7 @@ bool DirectorImpl<Interface>::QueryObject(std::uint64_t id, AvcEngineInfectedPro
 template <class Interface>
 bool DirectorImpl<Interface>::QueryObject(std::uint64_t id, AvcEngineExploit& exploit) {
     const Lock lock(mutex_);
+    if (!closed_.empty()) return false;
     try {
         AvcEngineExploit found;
         sqlitepp::statement statement(session_);
@@ -621,6 +640,7 @@ bool DirectorImpl<Interface>::QueryObject(std::uint64_t id, AvcEngineExploit& ex
 template <class Interface>
 bool DirectorImpl<Interface>::QueryObject(std::uint64_t id, RTPInfectedObject& object) {
     const Lock lock(mutex_);
+    if (!closed_.empty()) return false;
     try {
         RTPInfectedObject found;
         std::int32_t type = 0;
@@ -656,6 +676,7 @@ bool DirectorImpl<Interface>::QueryObject(std::uint64_t id, RTPInfectedObject& o
 template <class Interface>
 std::uint32_t DirectorImpl<Interface>::SummaryOwner(std::uint64_t id) {
     const Lock lock(mutex_);
+    if (!closed_.empty()) return IDirector::UnknownOwner;
     try {
         std::int64_t owner = IDirector::UnknownOwner;
         sqlitepp::statement statement(session_);
@@ -685,6 +706,7 @@ const char* const NotDeleted = "the records could not be deleted from real-time 
 template <class Interface>
 void DirectorImpl<Interface>::DeleteRecords(const std::vector<std::int32_t>& ids) {
     const Lock lock(mutex_);
+    if (!closed_.empty()) throw CorvaneCommon::StoreWriteFailed(NotDeleted, std::runtime_error(closed_));
     shares_.clear();
     CORVANE_RTP_HISTORY_LOG("DeleteRecords", Logger::LevelDebug, L"Delete records. Count = " << ids.size());
     std::vector<std::int32_t> deleted;
@@ -741,6 +763,7 @@ void DirectorImpl<Interface>::DeleteRecords(const std::vector<std::int32_t>& ids
 template <class Interface>
 void DirectorImpl<Interface>::DeleteAllRecords() {
     const Lock lock(mutex_);
+    if (!closed_.empty()) throw CorvaneCommon::StoreWriteFailed(NotDeleted, std::runtime_error(closed_));
     shares_.clear();
     CORVANE_RTP_HISTORY_LOG("DeleteAllRecords", Logger::LevelDebug, L"Delete all records");
     try {

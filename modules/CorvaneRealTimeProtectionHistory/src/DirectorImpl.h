@@ -59,14 +59,16 @@ class DirectorImpl : public Interface {
     void AddRecord(boost::intrusive_ptr<CorvaneAntiMalwareEngine::IObjectDetails> details,
                    CorvaneAntiMalwareEngine::ScanAction::Enum action, std::uint32_t owner) override;
     std::uint32_t SummaryOwner(std::uint64_t id) override;
+    std::string Closed() override;
 
     // History/RealTimeProtectionHistory.db in the suite's data folder.
     static boost::filesystem::path DatabasePath();
 
   private:
     void CreateSession();
+    // Brings the store up to date at its opening: tables, then the columns and indexes a file made before them lacks
+    // (UpgradeTables), then HistoryRecords. Throws at the first step the store refuses; the store then stays closed.
     void CreateTables();
-    // Columns and indexes a file made before them lacks.
     void UpgradeTables();
     std::wstring CurrentTimeString();
 
@@ -117,6 +119,9 @@ class DirectorImpl : public Interface {
         std::uint64_t bytes = 0;
     };
     std::map<std::uint32_t, Share> shares_;
+    // Why the store is kept closed (Closed); written at the opening alone. While it is, every read answers empty,
+    // every addition stores nothing, every deletion is refused with it.
+    std::string closed_;
 };
 
 }  // namespace Detail

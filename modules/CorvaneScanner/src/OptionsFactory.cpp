@@ -471,20 +471,23 @@ void OptionsFactory::CreateSession() {
             AddOwners(*session);
             owned = true;
         } catch (const std::exception& error) {
-            // The store stays as it was; the lists and sets then log what their statements meet.
+            // The store stays as it was.
             CORVANE_SCANNER_LOG(OptionsFactoryFunction, "AddOwners", Logger::LevelError,
                                 StringHelper::ToWide(error.what()));
         }
         // A program removes a scan path by its id: one given once never names a path of another list or user. A
         // store made before is moved forward in place, before the session is shared, once its rows have their
         // owners (a store that step left as it was stays so for the next start).
+        bool given = false;
         try {
-            if (owned) CorvaneCommon::GiveIdsOnce(*session, "scan_paths");
+            if (owned) given = (CorvaneCommon::GiveIdsOnce(*session, "scan_paths"), true);
         } catch (const std::exception& error) {
             CORVANE_SCANNER_LOG(OptionsFactoryFunction, "CreateSession", Logger::LevelError,
                                 StringHelper::ToWide(error.what()));
         }
-        session_ = session;
+        // A store not brought up to date is not used as it is, for reads or changes: the sets answer as without a
+        // store until the next start makes it.
+        if (given) session_ = session;
     } catch (const std::exception& error) {
         CORVANE_SCANNER_LOG(OptionsFactoryFunction, "CreateSession", Logger::LevelError,
                             StringHelper::ToWide(error.what()));

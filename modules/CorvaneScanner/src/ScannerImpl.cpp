@@ -1047,10 +1047,12 @@ void ScannerImpl<Interface>::InitReport(Context& context) {
         context.history_bytes_left_ = machines ? UINT64_MAX : room.bytes;
     }
     context.report_ = reports ? reports->Add() : nullptr;
+    // A history kept closed says why (its store could not be brought up to date).
     if (!context.report_)
-        BOOST_THROW_EXCEPTION(
-            ExceptionHelper::Exception("the scan's report could not be stored: the scan history is "
-                                       "not running"));
+        BOOST_THROW_EXCEPTION(ExceptionHelper::Exception("the scan's report could not be stored: " +
+                                                         (history && !history->Closed().empty()
+                                                              ? history->Closed()
+                                                              : std::string("the scan history is not running"))));
     context.report_->ScanMode(context.scan_mode_);
     context.report_->ScanType(context.scan_type_);
     context.report_->StartTime(CurrentTime());

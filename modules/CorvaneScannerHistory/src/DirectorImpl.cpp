@@ -1,8 +1,10 @@
 #include "DirectorImpl.h"
 
 #include "ExceptionHelper/Exception.h"
+#include "HistoryRecords.h"
 #include "Log.h"
 #include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
+#include "PlatformHelpers/CorvaneCommon/StoreFailure.h"
 #include "ReportsImpl.h"
 #include "StringHelper/StringHelper.h"
 #include "sqlitepp/sqlitepp.h"
@@ -22,7 +24,8 @@ DirectorImpl<Interface>::DirectorImpl(boost::intrusive_ptr<IParameters> paramete
     try {
         signals_ = DllHelper::Create<SignalsImpl<ISignals>>();
         CreateSession();
-        reports_ = DllHelper::Create<ReportsImpl<IReports>>(session_, signals_);
+        BringUpToDate();
+        if (session_) reports_ = DllHelper::Create<ReportsImpl<IReports>>(session_, signals_);
         reserve_.Keep();
     } catch (const boost::exception&) {
         BOOST_THROW_EXCEPTION(ExceptionHelper::Exception(boost::current_exception_diagnostic_information()));
@@ -32,6 +35,28 @@ DirectorImpl<Interface>::DirectorImpl(boost::intrusive_ptr<IParameters> paramete
 template <class Interface>
 boost::intrusive_ptr<IReports> DirectorImpl<Interface>::Reports() {
     return reports_;
+}
+
+template <class Interface>
+std::string DirectorImpl<Interface>::Closed() {
+    return closed_;
+}
+
+// A store that cannot be brought up to date is never used as it is: on the old schema a report would get the id of a
+// deleted newest one and a deletion would leave its rows behind. The session goes, so nothing reads or writes it,
+// and the next opening (the service's next start) tries again.
+template <class Interface>
+void DirectorImpl<Interface>::BringUpToDate() {
+    try {
+        HistoryRecords::BringUpToDate(*session_);
+    } catch (const std::exception& error) {
+        closed_ = "the scan history could not be brought up to date (" + CorvaneCommon::StoreFailureReason(error) +
+                  "): it stays closed until the service's next start";
+        CORVANE_SCANNER_HISTORY_LOG(DirectorFunction, "BringUpToDate", Logger::LevelError,
+                                    StringHelper::ToWide(closed_)
+                                        << L". Error: " << StringHelper::ToWide(error.what()));
+        session_.reset();
+    }
 }
 
 template <class Interface>

@@ -1,6 +1,5 @@
 #include "ReportsImpl.h"
 
-#include "HistoryRecords.h"
 #include "Log.h"
 #include "OwnerShare.h"
 #include "PlatformHelpers/CorvaneCommon/StoreFailure.h"
@@ -20,26 +19,19 @@ namespace Detail {
 template <class Interface>
 ReportsImpl<Interface>::ReportsImpl(const boost::shared_ptr<sqlitepp::session>& session,
                                     const boost::intrusive_ptr<SignalsImpl<ISignals>>& signals)
-    : session_(session), signals_(signals) {
-    CreateTable(*session);
-    UpdateTable(*session);
-    HistoryRecords::KeepWhole(*session);
-}
+    : session_(session), signals_(signals) {}
 
 template <class Interface>
-void ReportsImpl<Interface>::CreateTable(sqlitepp::session& session) {
-    try {
-        session.exec(
-            "create table if not exists reports(id integer primary key autoincrement, scan_mode integer, scan_type "
-            "integer, "
-            "start_time text, end_time text, locked integer, owner integer, not_readable integer)");
-        session.exec("create table if not exists canceled_scans(id integer primary key)");
-        session.exec(
-            "create table if not exists paths_not_scanned(report_id integer, path text, reason integer, "
-            "count integer)");
-    } catch (const std::exception& error) {
-        REPORTS_LOG("CreateTable", Logger::LevelError, StringHelper::ToWide(error.what()));
-    }
+void ReportsImpl<Interface>::Migrate(sqlitepp::session& session) {
+    session.exec(
+        "create table if not exists reports(id integer primary key autoincrement, scan_mode integer, scan_type "
+        "integer, "
+        "start_time text, end_time text, locked integer, owner integer, not_readable integer)");
+    session.exec("create table if not exists canceled_scans(id integer primary key)");
+    session.exec(
+        "create table if not exists paths_not_scanned(report_id integer, path text, reason integer, "
+        "count integer)");
+    UpdateTable(session);
 }
 
 // Databases written before reports had a scan mode, an owner, the count of objects the scan's user could not read,
@@ -57,17 +49,15 @@ void ReportsImpl<Interface>::UpdateTable(sqlitepp::session& session) {
         {"reports", "failure", "alter table reports add failure text"},
         {"paths_not_scanned", "count", "alter table paths_not_scanned add count integer"}};
     for (const auto& column : columns) {
+        bool missing = false;
         try {
             sqlitepp::statement statement(session);
-            statement << std::string("select ") + column[1] + " from " + column[0];
+            statement << std::string("select ") + column[1] + " from " + column[0] + " limit 0";
             statement.exec();
         } catch (const std::exception&) {
-            try {
-                session.exec(column[2]);
-            } catch (const std::exception& error) {
-                REPORTS_LOG("UpdateTable", Logger::LevelError, StringHelper::ToWide(error.what()));
-            }
+            missing = true;
         }
+        if (missing) session.exec(column[2]);
     }
 }
 

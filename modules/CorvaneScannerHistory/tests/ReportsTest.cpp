@@ -6,6 +6,7 @@
 #include "CorvaneTestSupport/SmallFileSystem.h"
 #include "CorvaneTestSupport/Thrown.h"
 #include "PlatformHelpers/CorvaneCommon/StoreFailure.h"
+#include "StringHelper/StringHelper.h"
 #include "sqlitepp/sqlitepp.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -218,6 +219,20 @@ TEST_F(ReportsTest, ADeletionTheStoreRefusesLeavesTheReportWholeAndTheNextReport
     }
 }
 
+// The tables of a history an earlier version wrote, whose keys gave ids again, with its reports 5 and 6.
+void WriteEarlierHistory(sqlitepp::session& old) {
+    old.exec(
+        "create table reports(id integer primary key, scan_mode integer, scan_type integer, start_time text, "
+        "end_time text, locked integer, owner integer, not_readable integer);"
+        "create table canceled_scans(id integer primary key);"
+        "create table paths_not_scanned(report_id integer, path text, reason integer, count integer);"
+        "create table infected_objects(id integer primary key, report_id integer, object_type integer, "
+        "object_path text, parent_containers text,inner_object text, object_status integer, threat_type integer, "
+        "threat_name text, scan_action integer);"
+        "insert into reports values(5, 0, 1, '20150101T000000', '20150101T001000', 0, 1001, 0);"
+        "insert into reports values(6, 0, 2, '20150102T000000', '20150102T001000', 0, 1002, 0);");
+}
+
 // A history an earlier version wrote, whose ids came back and whose deletion left the rows of a report 9 behind:
 // it opens with its reports and their rows, the rows without a report are gone, the next report's id is past every id
 // the file named, and from then on a report goes whole and no id comes back.
@@ -225,16 +240,8 @@ TEST_F(ReportsTest, AnEarlierHistoryMovesForwardKeepingItsReportsAndGivesNoIdTwi
     boost::filesystem::create_directories(DatabasePath().parent_path());
     {
         sqlitepp::session old(DatabasePath().string());
+        WriteEarlierHistory(old);
         old.exec(
-            "create table reports(id integer primary key, scan_mode integer, scan_type integer, start_time text, "
-            "end_time text, locked integer, owner integer, not_readable integer);"
-            "create table canceled_scans(id integer primary key);"
-            "create table paths_not_scanned(report_id integer, path text, reason integer, count integer);"
-            "create table infected_objects(id integer primary key, report_id integer, object_type integer, "
-            "object_path text, parent_containers text,inner_object text, object_status integer, threat_type integer, "
-            "threat_name text, scan_action integer);"
-            "insert into reports values(5, 0, 1, '20150101T000000', '20150101T001000', 0, 1001, 0);"
-            "insert into reports values(6, 0, 2, '20150102T000000', '20150102T001000', 0, 1002, 0);"
             "insert into canceled_scans values(6), (9);"
             "insert into paths_not_scanned values(6, '/srv/gone', 2, 0), (9, '/home/b/left', 3, 0);"
             "insert into infected_objects values(11, 5, 0, '/home/a/x.com', '', '', 3, 0, 'EICAR', 0);"
@@ -260,6 +267,74 @@ TEST_F(ReportsTest, AnEarlierHistoryMovesForwardKeepingItsReportsAndGivesNoIdTwi
     reports->Delete({6});
     EXPECT_EQ(RowsOf(6), "0 0 0");
     EXPECT_THAT(Logged(Logger::LevelError, L""), IsEmpty());
+}
+
+// An earlier history on a disk that fills while it is brought up to date (its detections, copied to give each id once,
+// need more room than is left) stays closed: no reports, its writes refused with why, told once in the log, the file
+// as it was (no step half made, the old keys kept). The next opening with room brings it up to date: no id is given
+// twice, the newest report's included. Root-only: the data folder lies on a small file system of the test's own.
+TEST_F(ReportsTest, AnEarlierHistoryThatCannotMoveForwardOnAFullDiskStaysClosedUntilAnOpeningWithRoom) {
+    const CorvaneTestSupport::SmallFileSystem small(folder_.Path() / "small", 32 * 1024 * 1024);
+    if (!small.Mounted()) GTEST_SKIP() << small.Why();
+    small.Run([&](const boost::filesystem::path& root) {
+        const CorvaneTestSupport::ScopedEnvironment appdata("CORVANE_COMMON_APPDATA", (root / "data").string());
+        boost::filesystem::create_directories(DatabasePath().parent_path());
+        // Whether the detections' keys give each id once.
+        const auto keys = [] {
+            sqlitepp::session check(DatabasePath().string());
+            std::string sql;
+            sqlitepp::statement statement(check);
+            statement << "select sql from sqlite_master where name = 'infected_objects'", sqlitepp::into(sql);
+            statement.exec();
+            return sql.find("autoincrement") != std::string::npos;
+        };
+        {
+            sqlitepp::session old(DatabasePath().string());
+            WriteEarlierHistory(old);
+            old.exec("insert into paths_not_scanned values(9, '/home/b/left', 3, 0)");
+            old.exec("begin");
+            sqlitepp::statement add(old);
+            const std::string path = "/home/a/" + std::string(200, 'p');
+            // The key an earlier table gives: one past the largest, 1 to 12,000 here.
+            add << "insert into infected_objects values(null, 5, 0, :path, '', '', 3, 0, 'EICAR', 0)",
+                sqlitepp::use(path);
+            for (int row = 0; row < 12000; ++row) add.exec();
+            add.finalize();
+            old.exec("commit");
+        }
+        ASSERT_FALSE(keys());
+        // What is left of the disk takes the columns and the indexes, not a copy of the detections.
+        CorvaneTestSupport::SmallFileSystem::Fill(root / "filler");
+        const boost::filesystem::path filler = root / "filler";
+        boost::filesystem::resize_file(filler, boost::filesystem::file_size(filler) - 1024 * 1024);
+
+        const std::string closed =
+            "the scan history could not be brought up to date (the service's data disk is full): it stays closed "
+            "until the service's next start";
+        {
+            const auto director = MakeDirector();
+            EXPECT_FALSE(director->Reports()) << "nothing is read or written on the old schema";
+            EXPECT_EQ(director->Closed(), closed);
+            EXPECT_EQ(Logged(Logger::LevelError, StringHelper::ToWide(closed)).size(), 1u) << "told once";
+        }
+        EXPECT_FALSE(keys()) << "the step that failed was taken back whole";
+
+        // The next opening, with room: the history moves forward and gives no id twice.
+        boost::filesystem::remove(filler);
+        const auto director = MakeDirector();
+        EXPECT_EQ(director->Closed(), "");
+        const auto reports = director->Reports();
+        ASSERT_TRUE(reports);
+        EXPECT_TRUE(keys());
+        EXPECT_EQ(reports->Count(), 2u);
+        ASSERT_TRUE(reports->Find(5));
+        EXPECT_EQ(reports->Find(5)->InfectedObjects()->TotalCount(), 12000u);
+        const auto next = FinishedReport(*reports);
+        EXPECT_EQ(next->Id(), 10u) << "past the report 9 the rows named";
+        reports->Delete({next->Id()});
+        EXPECT_EQ(FinishedReport(*reports)->Id(), 11u) << "the deleted newest report's id is not given again";
+        EXPECT_GT(reports->Find(5)->InfectedObjects()->Add()->Id(), 12000u);
+    });
 }
 
 // What the history keeps for each owner: at ReportsPerOwner reports the owner's oldest finished report without a

@@ -13,6 +13,7 @@
 #include <boost/intrusive_ptr.hpp>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace CorvaneRealTimeProtectionHistory {
@@ -70,6 +71,11 @@ class CORVANE_VISIBLE IDirector : public DllHelper::IDllObject {
     // The owner whose summary the detection with that ObjectId is (it names no file to judge who may see it by);
     // UnknownOwner for any other detection, and when there is none.
     virtual std::uint32_t SummaryOwner(std::uint64_t id) = 0;
+    // Why the store is kept closed, in the words its users are told ("real-time protection's history could not be
+    // brought up to date (the service's data disk is full): ..."): its opening could not bring it up to date, so it
+    // reads empty, records nothing and refuses every deletion with these words until an opening does. Empty while it
+    // is open.
+    virtual std::string Closed() { return std::string(); }
 };
 
 }  // namespace CorvaneRealTimeProtectionHistory

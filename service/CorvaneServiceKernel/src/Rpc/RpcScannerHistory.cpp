@@ -180,6 +180,16 @@ boost::intrusive_ptr<CorvaneScannerHistory::IReports> RpcScannerHistory::Reports
     return history ? history->Reports() : nullptr;
 }
 
+// A change needs the reports: a history kept closed refuses it with why (error 38), one that is not there answers
+// that the feature is not running.
+boost::intrusive_ptr<CorvaneScannerHistory::IReports> RpcScannerHistory::WritableReports() const {
+    const boost::intrusive_ptr<CorvaneScannerHistory::IDirector> history =
+        modules ? modules->ScannerHistory() : nullptr;
+    if (history && !history->Reports() && !history->Closed().empty())
+        throw RCF::Exception(RCF::RcfError_UserException, "the change was not stored: " + history->Closed());
+    return Detail::Required(history ? history->Reports() : nullptr, "the scan history");
+}
+
 void RpcScannerHistory::AttachSignals() {
     const boost::intrusive_ptr<CorvaneScannerHistory::IDirector> history =
         modules ? modules->ScannerHistory() : nullptr;
@@ -600,7 +610,7 @@ bool RpcScannerHistory::MayChooseForReport(const Detail::CallerIdentity& caller,
 
 void RpcScannerHistory::InfectedObjectScanAction(std::uint64_t infectedObjectId,
                                                  CorvaneAntiMalwareEngine::ScanAction::Enum action) {
-    const auto reports = Detail::Required(Reports(), "the scan history");
+    const auto reports = WritableReports();
     const boost::intrusive_ptr<CorvaneScannerHistory::IReport> report =
         reports->FindByInfectedObjectId(infectedObjectId);
     const boost::intrusive_ptr<CorvaneScannerHistory::IInfectedObjects> objects =
@@ -631,7 +641,7 @@ void RpcScannerHistory::InfectedObjectScanAction(std::uint64_t infectedObjectId,
 // administrator.
 void RpcScannerHistory::NonProcessedInfectedObjectsScanAction(std::uint64_t reportId,
                                                               CorvaneAntiMalwareEngine::ScanAction::Enum action) {
-    const auto reports = Detail::Required(Reports(), "the scan history");
+    const auto reports = WritableReports();
     const boost::intrusive_ptr<CorvaneScannerHistory::IReport> report = reports->Find(reportId);
     const boost::intrusive_ptr<CorvaneScannerHistory::IInfectedObjects> objects =
         report ? report->InfectedObjects() : nullptr;
@@ -729,9 +739,9 @@ void RpcScannerHistory::ExportReport(std::uint64_t reportId, const std::wstring&
 }
 
 void RpcScannerHistory::DeleteReports(const std::vector<std::uint64_t>& reportIds) {
-    Detail::Required(Reports(), "the scan history")->Delete(reportIds);
+    WritableReports()->Delete(reportIds);
 }
 
-void RpcScannerHistory::DeleteAllReports() { Detail::Required(Reports(), "the scan history")->DeleteAll(); }
+void RpcScannerHistory::DeleteAllReports() { WritableReports()->DeleteAll(); }
 
 }  // namespace CorvaneServiceKernel

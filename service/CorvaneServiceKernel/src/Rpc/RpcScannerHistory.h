@@ -154,6 +154,7 @@ class RpcScannerHistory final : public Detail::SignalsEmiterImpl<RpcScannerHisto
         std::optional<CorvaneCommon::ScanType::Enum> scanType, bool computerScansOfAnyone = false,
         bool howeverEnded = false);
     std::uint32_t ReportOwner(std::uint64_t reportId) const;
+    boost::intrusive_ptr<CorvaneScannerHistory::IReports> WritableReports() const;
     // The number of detections of a kind the caller may see: the module's own count (`count`) for an
     // administrator, those of `list` it may see for anyone else.
     std::uint64_t Count(std::uint64_t reportId, CountOperation count, ListOperation list);

@@ -111,6 +111,9 @@ void DirectorImpl<Interface>::CreateSession() {
         // A burst of detections grows the log until its next checkpoint; past it the log is cut back rather than
         // kept at the burst's size on the data folder.
         session_.exec("pragma journal_size_limit = 4194304");
+        // Detections are recorded on a data disk others filled.
+        room_ = CorvaneCommon::StoreRoomOn(path.parent_path());
+        session_.hold_room(room_);
     } catch (const boost::exception&) {
         const std::string diagnostic = boost::current_exception_diagnostic_information();
         CORVANE_RTP_HISTORY_LOG("CreateSession", Logger::LevelError, StringHelper::ToWide(diagnostic));
@@ -268,6 +271,8 @@ void DirectorImpl<Interface>::AddRecordInternal(RecordType::Enum type, std::int3
 
 template <class Interface>
 void DirectorImpl<Interface>::AnnounceRecord(std::int32_t id, RecordType::Enum type) {
+    // What the records took of the store's room is given back now and then (a few system calls).
+    if (++recorded_ % 64 == 0) session_.hold_room(room_);
     Record record;
     if (!QueryRecord(static_cast<std::uint64_t>(static_cast<std::int64_t>(id)), record)) {
         CORVANE_RTP_HISTORY_LOG(

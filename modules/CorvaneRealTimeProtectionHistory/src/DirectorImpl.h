@@ -119,6 +119,9 @@ class DirectorImpl : public Interface {
         std::uint64_t bytes = 0;
     };
     std::map<std::uint32_t, Share> shares_;
+    // The room the store holds in its files (sqlitepp::session::hold_room), topped up every 64 records stored.
+    std::uint64_t room_ = 0;
+    std::uint64_t recorded_ = 0;
     // Why the store is kept closed (Closed); written at the opening alone. While it is, every read answers empty,
     // every addition stores nothing, every deletion is refused with it.
     std::string closed_;

@@ -555,7 +555,7 @@ TEST_F(BoundTest, AnEarlierHistoryThatCannotMoveForwardOnAFullDiskStaysClosedUnt
             details << "insert into rtp_infected_objects(object_type, object_path, object_status, scan_action) "
                        "values (0, :path, 1, 7)",
                 sqlitepp::use(path);
-            for (int row = 0; row < 8000; ++row) details.exec();
+            for (int row = 0; row < 16000; ++row) details.exec();
             details.finalize();
             session.exec(
                 "insert into all_detected_objects(time, type, object_id) select '20230101T000000', 2, id from "
@@ -569,7 +569,7 @@ TEST_F(BoundTest, AnEarlierHistoryThatCannotMoveForwardOnAFullDiskStaysClosedUnt
         };
         CorvaneTestSupport::SmallFileSystem::Fill(root / "filler");
         const boost::filesystem::path filler = root / "filler";
-        boost::filesystem::resize_file(filler, boost::filesystem::file_size(filler) - 1024 * 1024);
+        boost::filesystem::resize_file(filler, boost::filesystem::file_size(filler) - 3 * 1024 * 1024);
 
         const std::string closed =
             "real-time protection's history could not be brought up to date (the service's data disk is full): it "
@@ -592,24 +592,24 @@ TEST_F(BoundTest, AnEarlierHistoryThatCannotMoveForwardOnAFullDiskStaysClosedUnt
             EXPECT_EQ(Logged(Logger::LevelError, StringHelper::ToWide(closed)).size(), 1u) << "told once";
         }
         EXPECT_FALSE(moved()) << "the step that failed was taken back whole";
-        EXPECT_EQ(Stored("select count(*) from all_detected_objects"), 8000);
+        EXPECT_EQ(Stored("select count(*) from all_detected_objects"), 16000);
 
         boost::filesystem::remove(filler);
         auto director = MakeDirector({1000, 1 << 20});
         EXPECT_EQ(director->Closed(), "");
         EXPECT_TRUE(moved());
-        EXPECT_EQ(director->TotalRecordsCount(), 8000u);
+        EXPECT_EQ(director->TotalRecordsCount(), 16000u);
         director->AddRecord(File(L"/srv/drop/new.com"), ScanAction::QuarMove, 65534);
         std::vector<Record> records;
         director->QueryRecords(0, 1, records);
         ASSERT_EQ(records.size(), 1u);
-        EXPECT_EQ(records[0].Id, 8001);
+        EXPECT_EQ(records[0].Id, 16001);
         director->DeleteRecords({records[0].Id});
         director->AddRecord(File(L"/srv/drop/newer.com"), ScanAction::QuarMove, 65534);
         records.clear();
         director->QueryRecords(0, 1, records);
         ASSERT_EQ(records.size(), 1u);
-        EXPECT_EQ(records[0].Id, 8002) << "the deleted newest record's id stays unused";
+        EXPECT_EQ(records[0].Id, 16002) << "the deleted newest record's id stays unused";
     });
 }
 
@@ -760,7 +760,7 @@ TEST_F(DeletionTest, ADeletionTheFullDiskRefusesIsThrownAndLeavesEveryRecord) {
         const boost::signals2::scoped_connection deleted =
             director->Signals()->RecordsDeleted([&](const std::vector<std::int32_t>&) { ++announced; });
         const boost::signals2::scoped_connection cleared = director->Signals()->RecordsCleared([&] { ++announced; });
-        CorvaneTestSupport::SmallFileSystem::Fill(root / "filler");
+        CorvaneTestSupport::SmallFileSystem::FillWholly(root / "filler", root);
 
         const std::string refused =
             "the records could not be deleted from real-time protection's history: the service's data disk is full";

@@ -4,6 +4,7 @@
 #include "ExceptionHelper/Exception.h"
 #include "Log.h"
 #include "PathHelper/PlainPath.h"
+#include "PlatformHelpers/CorvaneCommon/DataFolderReserve.h"
 #include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
 #include "PlatformHelpers/CorvaneCommon/StoreFailure.h"
 #include "PlatformHelpers/CorvaneCommon/StoreRecords.h"
@@ -466,6 +467,8 @@ void OptionsFactory::CreateSession() {
         // The custom scans' paths: the service's user alone reads them.
         const auto session = boost::make_shared<sqlitepp::session>();
         session->open_private(path.string());
+        // An administrator's change is stored on a data disk others filled.
+        session->hold_room(CorvaneCommon::StoreRoomOn(path.parent_path()));
         bool owned = false;
         try {
             AddOwners(*session);

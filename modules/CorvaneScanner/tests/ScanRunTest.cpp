@@ -426,7 +426,7 @@ TEST_F(ScanRunTest, AHistoryThatCannotBeWrittenFailsTheRun) {
         parameters_->ScannerHistory(LoadScannerHistory(modules, logger_));
         MakeDirector();
         SetCustomPaths({tree_});
-        small.Fill(root / "filler");
+        small.FillWholly(root / "filler", root);
 
         EXPECT_THROW(director_->Scanner()->Start(ScanMode::Manual, ScanType::Custom, 42), boost::exception);
         ASSERT_TRUE(recorder_->WaitForEnd());
@@ -442,7 +442,7 @@ TEST_F(ScanRunTest, AHistoryThatCannotBeWrittenFailsTheRun) {
         director_.reset();
         MakeDirector();
         SetCustomPaths({tree_});
-        Scanner().BeforeWorkersForTesting([&](Context&) { small.Fill(root / "filler"); });
+        Scanner().BeforeWorkersForTesting([&](Context&) { small.FillWholly(root / "filler", root); });
         director_->Scanner()->Start(ScanMode::Manual, ScanType::Custom, 42);
         ASSERT_TRUE(recorder_->WaitForEnd());
         director_->Scanner()->Join();

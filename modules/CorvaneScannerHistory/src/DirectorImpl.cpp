@@ -3,6 +3,7 @@
 #include "ExceptionHelper/Exception.h"
 #include "HistoryRecords.h"
 #include "Log.h"
+#include "PlatformHelpers/CorvaneCommon/DataFolderReserve.h"
 #include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
 #include "PlatformHelpers/CorvaneCommon/StoreFailure.h"
 #include "ReportsImpl.h"
@@ -64,8 +65,10 @@ boost::intrusive_ptr<ISignals> DirectorImpl<Interface>::Signals() {
     return signals_;
 }
 
+// Before each scan the store's room is topped up too, what the last scans took of it.
 template <class Interface>
 bool DirectorImpl<Interface>::KeepReserve() {
+    if (session_) session_->hold_room(CorvaneCommon::StoreRoomOn(DatabasePath().parent_path()));
     return reserve_.Keep();
 }
 
@@ -105,6 +108,8 @@ void DirectorImpl<Interface>::CreateSession() {
         // switch (read-only) keeps its journal.
         session->exec("pragma journal_mode = wal");
         session->exec("pragma synchronous = normal");
+        // The machine's scans are recorded on a data disk others filled.
+        session->hold_room(CorvaneCommon::StoreRoomOn(path.parent_path()));
         session_ = session;
     } catch (const std::exception& error) {
         CORVANE_SCANNER_HISTORY_LOG(DirectorFunction, "CreateSession", Logger::LevelError,

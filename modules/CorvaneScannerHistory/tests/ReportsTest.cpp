@@ -295,18 +295,19 @@ TEST_F(ReportsTest, AnEarlierHistoryThatCannotMoveForwardOnAFullDiskStaysClosedU
             old.exec("begin");
             sqlitepp::statement add(old);
             const std::string path = "/home/a/" + std::string(200, 'p');
-            // The key an earlier table gives: one past the largest, 1 to 12,000 here.
+            // The key an earlier table gives: one past the largest, 1 to 16,000 here.
             add << "insert into infected_objects values(null, 5, 0, :path, '', '', 3, 0, 'EICAR', 0)",
                 sqlitepp::use(path);
-            for (int row = 0; row < 12000; ++row) add.exec();
+            for (int row = 0; row < 16000; ++row) add.exec();
             add.finalize();
             old.exec("commit");
         }
         ASSERT_FALSE(keys());
-        // What is left of the disk takes the columns and the indexes, not a copy of the detections.
+        // What is left of the disk (and the room the store holds in its log) takes the columns and the indexes, not a
+        // copy of the detections.
         CorvaneTestSupport::SmallFileSystem::Fill(root / "filler");
         const boost::filesystem::path filler = root / "filler";
-        boost::filesystem::resize_file(filler, boost::filesystem::file_size(filler) - 1024 * 1024);
+        boost::filesystem::resize_file(filler, boost::filesystem::file_size(filler) - 3 * 1024 * 1024);
 
         const std::string closed =
             "the scan history could not be brought up to date (the service's data disk is full): it stays closed "
@@ -328,12 +329,12 @@ TEST_F(ReportsTest, AnEarlierHistoryThatCannotMoveForwardOnAFullDiskStaysClosedU
         EXPECT_TRUE(keys());
         EXPECT_EQ(reports->Count(), 2u);
         ASSERT_TRUE(reports->Find(5));
-        EXPECT_EQ(reports->Find(5)->InfectedObjects()->TotalCount(), 12000u);
+        EXPECT_EQ(reports->Find(5)->InfectedObjects()->TotalCount(), 16000u);
         const auto next = FinishedReport(*reports);
         EXPECT_EQ(next->Id(), 10u) << "past the report 9 the rows named";
         reports->Delete({next->Id()});
         EXPECT_EQ(FinishedReport(*reports)->Id(), 11u) << "the deleted newest report's id is not given again";
-        EXPECT_GT(reports->Find(5)->InfectedObjects()->Add()->Id(), 12000u);
+        EXPECT_GT(reports->Find(5)->InfectedObjects()->Add()->Id(), 16000u);
     });
 }
 
@@ -736,7 +737,7 @@ TEST_F(ReportsTest, OnAFullDiskEveryChangeIsRefusedWithTheFullDiskAndAnnouncesNo
                 director->Signals()->AllReportsDeleted([&] { ++announced; }),
                 director->Signals()->NonProcessedInfectedObjectsScanActionChanged(
                     [&](std::uint64_t, CorvaneAntiMalwareEngine::ScanAction::Enum) { ++announced; })};
-            CorvaneTestSupport::SmallFileSystem::Fill(root / "filler");
+            CorvaneTestSupport::SmallFileSystem::FillWholly(root / "filler", root);
 
             const std::string full = ": the service's data disk is full";
             CorvaneTestSupport::ExpectEachRefused({

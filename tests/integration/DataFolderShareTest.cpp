@@ -10,7 +10,10 @@
 //  - on a data folder of 300 MiB, nobody fills its file system from a folder of nobody's beside the data folder:
 //    root's scan runs and is recorded, root's on-access detection is recorded and root's change is stored (from the
 //    room the service's stores hold in their own files); once even that room is gone, root's change is refused as
-//    not stored, never answered as made.
+//    not stored, never answered as made;
+//  - on a data folder of 300 MiB, six users one after the other quarantine their own 2 MiB zips until refused: the
+//    users together stop at their total in the quarantine, the later users are refused with the users' total's
+//    words, and root's scan, quarantine and detection still work.
 //
 // Why this size shows what a data folder of 300 MiB, a flood of two minutes and four minutes of zips would: the fault
 // is growth no bound stops, and how long it takes to meet the reserve scales with the room above the reserve, which
@@ -34,6 +37,7 @@
 #include "InstalledService.h"
 #include "OwnScan.h"
 #include "PlatformHelpers/CorvaneCommon/DataFolderReserve.h"
+#include "PlatformHelpers/CorvaneCommon/UserStores.h"
 #include "RCF/Exception.h"
 #include "RCF/RcfInitDeinit.h"
 #include "StringHelper/StringHelper.h"
@@ -418,6 +422,79 @@ int RunFilledFromBeside(const fs::path& watched, const fs::path& data, const fs:
     return 0;
 }
 
+// Six users one after the other quarantine their own 2 MiB zips, round after round, until the service refuses: each
+// keeps no more than a user's share, all together no more than the users' total of the quarantine, the first users
+// are refused for their own share and the later ones for the users' total, each in its own words. Root's scan and
+// quarantine, its on-access detection and its change still work.
+int RunUsersTogether(const fs::path& watched, const fs::path& data, const fs::path& plain) {
+    struct Account {
+        uid_t uid;
+        gid_t gid;
+        std::string name;
+    };
+    std::vector<Account> users;
+    for (const char* name : {"nobody", "daemon", "bin", "sys", "games", "man"}) {
+        // Copied: getpwnam's answer is overwritten by the next call.
+        const struct passwd* user = ::getpwnam(name);
+        if (!user) return Skipped;
+        users.push_back({user->pw_uid, user->pw_gid, name});
+    }
+    ServiceOnASmallDataFolder service(watched, data);
+    if (!service.Start()) return 10;
+    std::mt19937_64 random(0x5EED);
+    std::string filler(2 * MiB - 4096, '\0');
+    const std::uint64_t share = CorvaneCommon::UserBytesOf(CorvaneCommon::UserStore::Quarantine, SharedDataFolderBytes);
+    const std::uint64_t total =
+        CorvaneCommon::UsersBytesOf(CorvaneCommon::UserStore::Quarantine, SharedDataFolderBytes);
+    std::uint64_t together = 0;
+    std::vector<std::string> refusals;
+    for (const Account& user : users) {
+        const fs::path zips = plain / user.name;
+        fs::create_directories(zips);
+        if (::chown(zips.c_str(), user.uid, user.gid) != 0) return 3;
+        std::uint64_t taken = 0;
+        std::string why;
+        for (int round = 0; round < 8; ++round) {
+            for (int i = 0; i < 8; ++i) {
+                for (char& byte : filler) byte = static_cast<char>(random());
+                const fs::path zip = zips / ("r" + std::to_string(round) + "-" + std::to_string(i) + ".zip");
+                CorvaneTestSupport::WriteFile(
+                    zip, CorvaneTestSupport::ZipArchive({{"filler.bin", filler}, {"eicar.com", Eicar()}}));
+                if (::chown(zip.c_str(), user.uid, user.gid) != 0) return 4;
+            }
+            const OwnScanOutcome outcome = ScanAndCleanAs(user.uid, user.gid, zips);
+            if (outcome.step != OwnScanOutcome::Done) {
+                std::cerr << user.name << "'s round: step " << outcome.step << ": " << outcome.why << "\n";
+                return 20 + outcome.step;
+            }
+            taken += outcome.quarantined;
+            why = outcome.why;
+            if (outcome.failed != 0) break;
+        }
+        std::cerr << user.name << "'s quarantine took " << taken << " zips; then: " << why << "\n";
+        if (taken * 2 * MiB > share + 2 * MiB) return 30;
+        together += taken * 2 * MiB;
+        refusals.push_back(why);
+    }
+    std::cerr << "the users took " << together / MiB << " MiB together; their total is " << total / MiB << " MiB\n";
+    if (together > total + 2 * MiB) return 31;
+    if (together + 8 * MiB < total) return 32;
+    // The first users meet their own share, the last two the users' total, each told in its own words.
+    if (refusals.front().find("QuarantineFull") == std::string::npos ||
+        refusals.front().find("UsersQuarantineFull") != std::string::npos)
+        return 33;
+    for (std::size_t later = refusals.size() - 2; later < refusals.size(); ++later)
+        if (refusals[later].find("UsersQuarantineFull") == std::string::npos) return 34;
+
+    // Root's scan, quarantine and detection, and its change.
+    const fs::path roots = plain / "roots";
+    fs::create_directories(roots);
+    CorvaneTestSupport::WriteFile(roots / "eicar.com", Eicar());
+    const OwnScanOutcome rootsScan = ScanAndCleanAs(0, 0, roots);
+    if (rootsScan.step != OwnScanOutcome::Done || rootsScan.found != 1 || rootsScan.quarantined != 1) return 40;
+    return service.RootsControl(SharedDataFolderBytes);
+}
+
 TEST(DataFolderShare, NobodysOnAccessFloodLeavesTheReserveAndRootsDetectionIsStillRecorded) {
     InOwnMounts(&RunFlood, FloodTime + std::chrono::seconds(230));
 }
@@ -428,6 +505,10 @@ TEST(DataFolderShare, NobodysOwnQuarantineStopsAtItsPartOfTheDiskWithTheReasonAn
 
 TEST(DataFolderShare, AFileSystemFilledBesideTheDataFolderLeavesRootsScanDetectionAndChangeRecorded) {
     InOwnMounts(&RunFilledFromBeside, std::chrono::seconds(400), SharedDataFolderBytes);
+}
+
+TEST(DataFolderShare, SixUsersQuarantiningOneAfterTheOtherStopAtTheUsersTotalWithItsWords) {
+    InOwnMounts(&RunUsersTogether, std::chrono::seconds(700), SharedDataFolderBytes);
 }
 
 }  // namespace

@@ -16,6 +16,8 @@
 #include <boost/filesystem/operations.hpp>
 #include <boost/thread/lock_guard.hpp>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <stdexcept>
 #include <utility>
@@ -70,6 +72,8 @@ DirectorImpl<Interface>::DirectorImpl(boost::intrusive_ptr<IParameters> paramete
     usersBytes_ = std::min(
         bounds_.bytes,
         CorvaneCommon::UserBytesOn(CorvaneCommon::UserStore::RealTimeProtectionHistory, DatabasePath().parent_path()));
+    usersTotal_ =
+        CorvaneCommon::UsersBytesOn(CorvaneCommon::UserStore::RealTimeProtectionHistory, DatabasePath().parent_path());
     signals_ = DllHelper::Create<SignalsImpl<ISignals>>();
 }
 
@@ -374,11 +378,24 @@ std::optional<std::int32_t> DirectorImpl<Interface>::SaveOwnedDetection(
             share = {static_cast<std::uint64_t>(held), static_cast<std::uint64_t>(heldBytes)};
         }
         const std::uint64_t bytes = TextBytes(details);
-        const std::uint64_t bound = CorvaneCommon::OwnerMayUseDataFolderReserve(owner) ? bounds_.bytes : usersBytes_;
-        if (share.records < bounds_.records && share.bytes + bytes <= bound) {
+        const bool machines = CorvaneCommon::OwnerMayUseDataFolderReserve(owner);
+        const std::uint64_t bound = machines ? bounds_.bytes : usersBytes_;
+        // What every user who may not use the reserve holds together, within their total (read once, then kept).
+        if (!machines && !usersHeld_) {
+            std::int64_t held = 0;
+            sqlitepp::statement statement(session_);
+            statement << "SELECT coalesce(sum(text_bytes), 0) FROM rtp_infected_objects WHERE summary = 0 AND owner "
+                         "NOT NULL AND owner NOT IN (0, :service)",
+                sqlitepp::into(held), Int32(static_cast<std::uint32_t>(::geteuid()));
+            statement.exec();
+            usersHeld_ = static_cast<std::uint64_t>(held);
+        }
+        const bool usersRoom = machines || *usersHeld_ + bytes <= usersTotal_;
+        if (share.records < bounds_.records && share.bytes + bytes <= bound && usersRoom) {
             recordId = index(InsertDetection(details, action, owner, false, bytes));
             transaction.commit();
             shares_[owner] = {share.records + 1, share.bytes + bytes};
+            if (!machines) *usersHeld_ += bytes;
             return recordId;
         }
         shares_[owner] = share;
@@ -713,6 +730,7 @@ void DirectorImpl<Interface>::DeleteRecords(const std::vector<std::int32_t>& ids
     const Lock lock(mutex_);
     if (!closed_.empty()) throw CorvaneCommon::StoreWriteFailed(NotDeleted, std::runtime_error(closed_));
     shares_.clear();
+    usersHeld_.reset();
     CORVANE_RTP_HISTORY_LOG("DeleteRecords", Logger::LevelDebug, L"Delete records. Count = " << ids.size());
     std::vector<std::int32_t> deleted;
     try {
@@ -770,6 +788,7 @@ void DirectorImpl<Interface>::DeleteAllRecords() {
     const Lock lock(mutex_);
     if (!closed_.empty()) throw CorvaneCommon::StoreWriteFailed(NotDeleted, std::runtime_error(closed_));
     shares_.clear();
+    usersHeld_.reset();
     CORVANE_RTP_HISTORY_LOG("DeleteAllRecords", Logger::LevelDebug, L"Delete all records");
     try {
         sqlitepp::transaction transaction(session_, sqlitepp::transaction::mode::immediate);

@@ -119,6 +119,10 @@ class DirectorImpl : public Interface {
         std::uint64_t bytes = 0;
     };
     std::map<std::uint32_t, Share> shares_;
+    // What all users who may not use the reserve may hold together (CorvaneCommon::UsersBytesOf), read at the start,
+    // and what they hold, read at the first detection of such a user's, then kept up to date as shares_ is.
+    std::uint64_t usersTotal_ = 0;
+    std::optional<std::uint64_t> usersHeld_;
     // The room the store holds in its files (sqlitepp::session::hold_room), topped up every 64 records stored.
     std::uint64_t room_ = 0;
     std::uint64_t recorded_ = 0;

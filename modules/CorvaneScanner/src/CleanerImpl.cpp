@@ -581,6 +581,8 @@ CorvaneScannerHistory::ActionFailedReason::Enum CleanerImpl<Interface>::StoreRef
     const std::int32_t flags = details.ScanStatusFlags();
     if (flags & THREAT_SCANNER_SCAN_FLAG_QUARANTINE_FULL)
         return CorvaneScannerHistory::ActionFailedReason::QuarantineFull;
+    if (flags & THREAT_SCANNER_SCAN_FLAG_USERS_QUARANTINE_FULL)
+        return CorvaneScannerHistory::ActionFailedReason::UsersQuarantineFull;
     if (flags & THREAT_SCANNER_SCAN_FLAG_DISK_FULL) return CorvaneScannerHistory::ActionFailedReason::DataDiskFull;
     return CorvaneScannerHistory::ActionFailedReason::EngineFailed;
 }

@@ -13,6 +13,8 @@
 #include "StringHelper/StringHelper.h"
 #include "sqlitepp/sqlitepp.h"
 
+#include <unistd.h>
+
 #include <boost/filesystem/operations.hpp>
 #include <boost/make_shared.hpp>
 #include <boost/thread/lock_guard.hpp>
@@ -438,6 +440,24 @@ boost::intrusive_ptr<IOptions> OptionsFactory::Query(CorvaneCommon::ScanType::En
     boost::intrusive_ptr<IOptions>& set = userOptions_[{scanType, user}];
     if (!set) set = MakeUserSet(scanType, user);
     return set;
+}
+
+std::uint64_t OptionsFactory::UsersPathBytes(CorvaneCommon::ScanType::Enum scanType) const {
+    if (!session_) return 0;
+    try {
+        std::int64_t bytes = 0;
+        sqlitepp::statement statement(*session_);
+        statement << "select coalesce(sum(length(cast(path as blob))), 0) from scan_paths where scan_type = :type and "
+                     "owner not in (0, :service)",
+            sqlitepp::into(bytes), sqlitepp::use(static_cast<std::int32_t>(scanType)),
+            sqlitepp::use(static_cast<std::int64_t>(::geteuid()));
+        statement.exec();
+        return static_cast<std::uint64_t>(bytes);
+    } catch (const std::exception& error) {
+        CORVANE_SCANNER_LOG(OptionsFactoryFunction, "UsersPathBytes", Logger::LevelError,
+                            StringHelper::ToWide(error.what()));
+        return 0;
+    }
 }
 
 bool OptionsFactory::KeptPerUser(CorvaneCommon::ScanType::Enum scanType) {

@@ -15,6 +15,7 @@
 #include "Logger/LinesOnBehalf.h"
 #include "PathHelpers.h"
 #include "PlatformHelpers/CorvaneCommon/DataFolderReserve.h"
+#include "PlatformHelpers/CorvaneCommon/UserStores.h"
 #include "PlatformHelpers/DigitalSignatureHelper/MakerSignature.h"
 #include "RunLines.h"
 #include "RunningPrograms.h"
@@ -1033,11 +1034,14 @@ void ScannerImpl<Interface>::InitReport(Context& context) {
     const bool machines =
         context.Owner() == ServiceOwner || CorvaneCommon::OwnerMayUseDataFolderReserve(context.Owner());
     if (reports && !machines && (!room.report || room.detections == 0 || room.bytes < HistoryRoomToStart)) {
+        // The users' total is no user's own doing: its words say whose room is spent.
         const std::string reason =
-            "your scan history is full: the threats your earlier scans found wait to be cleaned, and the history "
-            "keeps at most " +
-            std::to_string(CorvaneScannerHistory::IReports::ReportsPerOwner) + " reports and " +
-            std::to_string(CorvaneScannerHistory::IReports::DetectionsPerOwner) + " detections a user";
+            room.usersTotal && room.report && room.detections != 0
+                ? "the scan history is full: " + CorvaneCommon::UsersTotalReached("scan reports")
+                : "your scan history is full: the threats your earlier scans found wait to be cleaned, and the "
+                  "history keeps at most " +
+                      std::to_string(CorvaneScannerHistory::IReports::ReportsPerOwner) + " reports and " +
+                      std::to_string(CorvaneScannerHistory::IReports::DetectionsPerOwner) + " detections a user";
         CORVANE_SCANNER_LOG(ScannerFunction, "Start", Logger::LevelInfo, L"Scan not started: " << Wide(reason));
         BOOST_THROW_EXCEPTION(ExceptionHelper::Exception(reason));
     }

@@ -220,6 +220,9 @@ class ScannerImpl : public Interface {
     StartOutcome::Enum StartInTurn(CorvaneCommon::ScanMode::Enum scanMode, CorvaneCommon::ScanType::Enum scanType,
                                    std::uint32_t processId, std::uint32_t owner, const Caller* caller) override;
     std::int32_t TurnOf(std::uint32_t owner) override;
+    std::uint64_t UsersScanPathBytes(CorvaneCommon::ScanType::Enum scanType) override {
+        return options_->UsersPathBytes(scanType);
+    }
     void Pause() override;
     void Resume() override;
     void Reset() override;

@@ -2,11 +2,16 @@
 
 #include "Log.h"
 #include "OwnerShare.h"
+#include "PlatformHelpers/CorvaneCommon/DataFolderReserve.h"
+#include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
 #include "PlatformHelpers/CorvaneCommon/StoreFailure.h"
+#include "PlatformHelpers/CorvaneCommon/UserStores.h"
 #include "ReportExport.h"
 #include "ReportImpl.h"
 #include "StringHelper/StringHelper.h"
 #include "sqlitepp/sqlitepp.h"
+
+#include <unistd.h>
 
 #include <optional>
 #include <stdexcept>
@@ -396,7 +401,31 @@ IReports::Room ReportsImpl<Interface>::MakeRoomFor(std::uint32_t owner) {
             REPORTS_LOG("MakeRoomFor", Logger::LevelError, StringHelper::ToWide(error.what()));
         }
     }
-    return share.RoomLeft(reports, detections, bytes);
+    IReports::Room room = share.RoomLeft(reports, detections, bytes);
+    // What every user who may not use the reserve keeps together, within their total: the room left to all of them
+    // bounds this one's.
+    if (!CorvaneCommon::OwnerMayUseDataFolderReserve(owner)) {
+        std::int64_t usersHeld = 0;
+        try {
+            sqlitepp::statement statement(*session);
+            statement << std::string("select ") + DetectionBytes +
+                             " from infected_objects where report_id in (select id from reports where owner is not "
+                             "null and owner not in (0, :service))",
+                sqlitepp::into(usersHeld), sqlitepp::use(static_cast<std::int64_t>(::geteuid()));
+            statement.exec();
+        } catch (const sqlitepp::exception&) {
+            // No detection table yet: the users hold nothing.
+        }
+        const std::uint64_t total =
+            CorvaneCommon::UsersBytesOn(CorvaneCommon::UserStore::ScanHistory, CorvaneCommon::DataFolder());
+        const std::uint64_t left =
+            total > static_cast<std::uint64_t>(usersHeld) ? total - static_cast<std::uint64_t>(usersHeld) : 0;
+        if (left < room.bytes) {
+            room.bytes = left;
+            room.usersTotal = true;
+        }
+    }
+    return room;
 }
 
 template <class Interface>

@@ -5,12 +5,16 @@
 
 #include "CorvaneTestSupport/SmallFileSystem.h"
 #include "CorvaneTestSupport/Thrown.h"
+#include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
 #include "PlatformHelpers/CorvaneCommon/StoreFailure.h"
+#include "PlatformHelpers/CorvaneCommon/UserStores.h"
 #include "StringHelper/StringHelper.h"
 #include "sqlitepp/sqlitepp.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <boost/signals2/connection.hpp>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <set>
@@ -468,6 +472,45 @@ TEST_F(ReportsTest, BeforeAScanTheOwnersOldestFinishedReportsMakeWayForHalfItsSh
     EXPECT_TRUE(room.report);
     EXPECT_EQ(0u, room.bytes);
     EXPECT_TRUE(reports->Find(wide->Id())) << "a waiting threat's report never goes";
+}
+
+// Four users whose waiting threats each hold nearly their own share together hold nearly all the users' total: a fifth
+// user, who holds nothing, has only what the total leaves, told as the users' total's; root's room is its own, and the
+// service's too. A user's detections deleted give the room back to all.
+TEST_F(ReportsTest, TheUsersTogetherHoldNoMoreThanTheirTotalAndRootIsNoUser) {
+    using CorvaneScannerHistory::IReports;
+    auto director = MakeDirector();
+    auto reports = director->Reports();
+    const boost::filesystem::path data = CorvaneCommon::DataFolder();
+    const std::uint64_t share = std::min(IReports::DetectionBytesPerOwner,
+                                         CorvaneCommon::UserBytesOn(CorvaneCommon::UserStore::ScanHistory, data));
+    const std::uint64_t total = CorvaneCommon::UsersBytesOn(CorvaneCommon::UserStore::ScanHistory, data);
+    ASSERT_EQ(total, 4 * CorvaneCommon::UserBytesOn(CorvaneCommon::UserStore::ScanHistory, data));
+    ASSERT_GT(share, 8192u);
+    std::vector<std::uint64_t> held;
+    for (std::uint32_t owner = 2001; owner <= 4 + 2000; ++owner) {
+        const auto report = FinishedReport(*reports);
+        report->Owner(owner);
+        const auto object = report->InfectedObjects()->Add();
+        object->ObjectPath(L"/" + std::wstring(total / 4 - 1024 - 1, L'p'));
+        object->ObjectStatus(ObjectStatus::Infected);
+        object->ScanAction(CorvaneAntiMalwareEngine::ScanAction::QuarMoveArch);
+        held.push_back(report->Id());
+    }
+    IReports::Room room = reports->MakeRoomFor(2005);
+    EXPECT_TRUE(room.report);
+    EXPECT_TRUE(room.usersTotal) << "the total, not the user's own share, bounds the fifth user";
+    EXPECT_LE(room.bytes, 4096u);
+    for (const std::uint32_t machine : {0u, static_cast<std::uint32_t>(::geteuid())}) {
+        room = reports->MakeRoomFor(machine);
+        EXPECT_FALSE(room.usersTotal) << machine;
+        EXPECT_GT(room.bytes, 4096u) << machine;
+    }
+
+    reports->Delete({held.front()});
+    room = reports->MakeRoomFor(2005);
+    EXPECT_FALSE(room.usersTotal) << "a user's deleted report is room for all users";
+    EXPECT_EQ(room.bytes, share);
 }
 
 // On a new database, before any report object was made, deleting still deletes the reports and signals: the

@@ -564,6 +564,7 @@ ScanSession::Outcome ScanSession::ActOnScannedFile(const ObjectReport& report, s
         std::int32_t flags = THREAT_SCANNER_SCAN_FLAG_ACTION_FAILED;
         if (result == QUAR_ERROR_QUOTA_REACHED) flags |= THREAT_SCANNER_SCAN_FLAG_QUARANTINE_FULL;
         if (result == QUAR_ERROR_NOT_ENOUGH_SPACE) flags |= THREAT_SCANNER_SCAN_FLAG_DISK_FULL;
+        if (result == QUAR_ERROR_USERS_QUOTA_REACHED) flags |= THREAT_SCANNER_SCAN_FLAG_USERS_QUARANTINE_FULL;
         return failed(flags);
     };
     // The file went with an earlier action, and everything in it with the file.

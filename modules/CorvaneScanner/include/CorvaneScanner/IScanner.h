@@ -107,6 +107,13 @@ class CORVANE_VISIBLE IScanner : public DllHelper::IDllObject {
                                     : StartGivingWay(scanMode, scanType, processId, owner);
         return started ? StartOutcome::Started : StartOutcome::Busy;
     }
+    // The bytes of the paths that every user who may not use the data folder's reserve keeps in their own lists of that
+    // type (custom, context menu) together, for the users' total of the table of what each user may make the
+    // service keep.
+    virtual std::uint64_t UsersScanPathBytes(CorvaneCommon::ScanType::Enum scanType) {
+        static_cast<void>(scanType);
+        return 0;
+    }
     // How many users' scans wait before the user's (0: it is the next), or -1 when none of the user's waits.
     virtual std::int32_t TurnOf(std::uint32_t owner) {
         static_cast<void>(owner);

@@ -109,7 +109,7 @@ function(corvane_test name)
     corvane_precompile_headers(${name} REUSE_FROM CorvanePrecompiledTest)
     set(test_properties TIMEOUT ${ARG_TIMEOUT})
     if(CORVANE_THREAD_SANITIZER)
-        corvane_thread_sanitizer_test(${name} "${ARG_LABELS}" chosen)
+        corvane_thread_sanitizer_test(${name} "${ARG_LABELS}" "${ARG_SOURCES};${ARG_ALONE}" chosen)
         # What the sanitizer does not see, put where it sees it (tests/support/src/ThreadSanitizerSupport.cpp).
         set(support "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../tests/support/src/ThreadSanitizerSupport.cpp")
         target_sources(${name} PRIVATE "${support}")
@@ -140,12 +140,16 @@ function(corvane_test name)
     endif()
 endfunction()
 
-# corvane_thread_sanitizer_test(<name> <labels> <result variable>)
-# Whether the thread-sanitizer build runs the test program: one in a folder of CORVANE_THREAD_SANITIZER_TESTS, not
-# labelled integration and not named in CORVANE_THREAD_SANITIZER_LEFT_OUT. A chosen program is built by the target
-# thread-sanitizer-tests. Each program is written to the list of programs with its folder and how it was chosen
-# ("chosen", "integration", "left-out" or "outside", a folder the build does not run).
-function(corvane_thread_sanitizer_test name labels result)
+# corvane_thread_sanitizer_test(<name> <labels> <sources> <result variable>)
+# Whether the thread-sanitizer build runs the test program: one in a folder of CORVANE_THREAD_SANITIZER_TESTS that
+# tools/thread-sanitizer does not name. A program leaves the stage only by name there: named with its reason
+# (CORVANE_THREAD_SANITIZER_LEFT_OUT), or as one that starts the service or programs of the install tree
+# (CORVANE_THREAD_SANITIZER_INTEGRATION, whose label integration is the reason). A program labelled integration that
+# the script does not name is not built either, and the stage's check fails naming it. A chosen program is built by
+# the target thread-sanitizer-tests. Each program is written to the list of programs with its folder, how it was
+# chosen ("chosen", "integration", "unnamed-integration", "left-out" or "outside", a folder the build does not run),
+# its labels and its source files (from the source root), which the stage's check reads.
+function(corvane_thread_sanitizer_test name labels sources result)
     set(${result} FALSE PARENT_SCOPE)
     file(RELATIVE_PATH folder "${CMAKE_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}")
     set(how outside)
@@ -155,12 +159,24 @@ function(corvane_thread_sanitizer_test name labels result)
             break()
         endif()
     endforeach()
-    if("integration" IN_LIST labels)
+    if(name IN_LIST CORVANE_THREAD_SANITIZER_INTEGRATION)
         set(how integration)
     elseif(name IN_LIST CORVANE_THREAD_SANITIZER_LEFT_OUT)
         set(how left-out)
+    elseif("integration" IN_LIST labels)
+        set(how unnamed-integration)
     endif()
-    file(APPEND "${CORVANE_THREAD_SANITIZER_PROGRAMS}" "${folder}\t${name}\t${how}\n")
+    set(files)
+    foreach(source IN LISTS sources)
+        if(source STREQUAL "" OR source MATCHES "^\\$<")
+            continue()
+        endif()
+        get_filename_component(source "${source}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+        file(RELATIVE_PATH source "${CMAKE_SOURCE_DIR}" "${source}")
+        list(APPEND files "${source}")
+    endforeach()
+    string(REPLACE ";" "," label_text "${labels}")
+    file(APPEND "${CORVANE_THREAD_SANITIZER_PROGRAMS}" "${folder}\t${name}\t${how}\t${label_text}\t${files}\n")
     if(how STREQUAL "chosen")
         add_dependencies(thread-sanitizer-tests ${name})
         set(${result} TRUE PARENT_SCOPE)

@@ -87,15 +87,18 @@ option(CORVANE_THREAD_SANITIZER "Build the thread-sanitizer tests under ThreadSa
 # modules, the service and its kernel, the programs and their client library, the stand-ins, the engine vendor's
 # libraries, the platform layers, the helper libraries and the fake service the programs' tests run), each room a
 # regular expression over its path from the source root that matches the folder a program is declared in (its tests
-# folder, or the room itself where a CMake file of the room declares it). Programs labelled integration (those that
-# start the service and programs of the install tree) are left out: what they start runs beside them unobserved. So
-# is each program tools/thread-sanitizer names with its reason (CORVANE_THREAD_SANITIZER_LEFT_OUT, set by it), and
-# the stage checks that every room with threads or locks in its sources has its test programs here, labelled
-# integration or named.
+# folder, or the room itself where a CMake file of the room declares it). A program leaves the build only by its name
+# in tools/thread-sanitizer, which sets the two lists below: named with its reason (CORVANE_THREAD_SANITIZER_LEFT_OUT),
+# or as a program that starts the service and programs of the install tree, which run beside it unobserved
+# (CORVANE_THREAD_SANITIZER_INTEGRATION; its label integration gives the reason). The stage checks that every room
+# with threads or locks in its sources has its test programs here or named, that every program labelled integration
+# is named, and that every program named so starts the service or a program of the install tree.
 set(CORVANE_THREAD_SANITIZER_TESTS
     "modules/[^/]+" "service/[^/]+" "programs/[^/]+" "outside/[^/]+" "vendor/[^/]+" "platform/[^/]+"
     "internal_libraries/[^/]+" "common/base" "tests/fake_service")
 set(CORVANE_THREAD_SANITIZER_LEFT_OUT "" CACHE STRING "Test programs the thread-sanitizer build leaves out")
+set(CORVANE_THREAD_SANITIZER_INTEGRATION "" CACHE STRING
+    "Test programs the thread-sanitizer build leaves out as starting the service or programs of the install tree")
 # Reports known to be benign, each with its reason (tests/thread-sanitizer.supp).
 set(CORVANE_THREAD_SANITIZER_SUPPRESSIONS "${CMAKE_CURRENT_LIST_DIR}/../tests/thread-sanitizer.supp")
 if(CORVANE_THREAD_SANITIZER)

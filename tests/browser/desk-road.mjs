@@ -371,6 +371,31 @@ async function fullStart() {
     await requestOfTheTest(requests, 'free');
 }
 
+// The counts of a scan that failed on its way, on one page (the ids of its cells by count): every threat it found
+// waits, since no clean ran, none was acted on or failed, none is not judged, the total is the threats found, and
+// the files scanned are some of the folder's 3,000 and no fewer than the threats. Its files scanned and threats.
+async function countsOfAFailedScan(where, ids) {
+    step = `${where}: the failed scan's counts`;
+    const read = async (name) => Number((await text(ids[name])).replace(/\D/g, ''));
+    const scanned = await read('scanned');
+    const total = await read('total');
+    const waiting = await read('waiting');
+    await snap(`${where.replace(/[^a-z0-9]+/gi, '-')}-counts`);
+    if (!(scanned > 0 && scanned < 3000))
+        throw new StepFailure(`${where} counts ${scanned} files scanned of the 3000 of a scan that failed on its way`);
+    if (!(total > 0 && total <= scanned))
+        throw new StepFailure(`${where} counts ${total} in all of ${scanned} files scanned`);
+    if (waiting !== total)
+        throw new StepFailure(`${where} counts ${waiting} waiting of ${total}: no clean ran, so every threat waits`);
+    for (const name of ['failed', 'deleted', 'quarantined', 'disinfected', 'ignored', 'notJudged']) {
+        const count = await read(name);
+        if (count !== 0) throw new StepFailure(`${where} counts ${count} ${name}, where no clean ran over test files`);
+    }
+    if (ids.threats && (await read('threats')) !== total)
+        throw new StepFailure(`${where} counts ${await read('threats')} threats and ${total} in all`);
+    return { scanned, total };
+}
+
 async function fullOnTheWay() {
     await customScanOf(samples);
     await at('#scan-custom-start-scan').click();
@@ -383,6 +408,15 @@ async function fullOnTheWay() {
                 async () => (await text('#scan-complete-coverage')).includes('the service\'s data disk is full'),
                 async () => `it says "${await text('#scan-complete-coverage')}"`, 90_000);
     await snap('scan-failed');
+    const page = await countsOfAFailedScan('the scan page', {
+        scanned: '#scan-complete-files-scanned', total: '#scan-complete-total', waiting: '#scan-complete-waiting',
+        failed: '#scan-complete-failed', deleted: '#scan-complete-deleted', quarantined: '#scan-complete-quarantined',
+        disinfected: '#scan-complete-disinfected', ignored: '#scan-complete-ignored',
+        notJudged: '#scan-complete-not-judged' });
+    step = 'the scan page\'s verdict names the threats it counts';
+    const verdict = /^(\d[\d,]*) threats? found$/.exec(await text('#scan-complete-verdict'));
+    if (!verdict || Number(verdict[1].replace(/\D/g, '')) !== page.total)
+        throw new StepFailure(`the verdict reads "${await text('#scan-complete-verdict')}" of ${page.total} threats`);
     step = 'the test makes room again';
     await requestOfTheTest(requests, 'free');
     await at('#scan-complete-scan-computer').click();
@@ -392,6 +426,23 @@ async function fullOnTheWay() {
                 async () => (await text('#scan-report-details-coverage')).includes('the service\'s data disk is full'),
                 async () => `they say "${await text('#scan-report-details-coverage')}"`);
     await snap('details');
+    const details = await countsOfAFailedScan('the details', {
+        scanned: '#scan-report-details-files-scanned', total: '#scan-report-details-total',
+        threats: '#scan-report-details-threats', waiting: '#scan-report-details-waiting',
+        failed: '#scan-report-details-failed', deleted: '#scan-report-details-deleted',
+        quarantined: '#scan-report-details-quarantined', disinfected: '#scan-report-disinfected',
+        ignored: '#scan-report-details-ignored', notJudged: '#scan-report-details-not-judged-count' });
+    if (details.scanned !== page.scanned || details.total !== page.total)
+        throw new StepFailure(`the details count ${details.scanned} scanned and ${details.total} in all, the scan page ` +
+                              `${page.scanned} and ${page.total}`);
+    step = 'the details list each threat with its path and its name';
+    const rows = await at('#scan-report-details-table tr').evaluateAll((all) => all.slice(1)
+        .map((row) => [...row.querySelectorAll('td')].map((cell) => (cell.textContent ?? '').trim()))
+        .filter((cells) => cells.some((cell) => cell !== '')));
+    if (rows.length !== Math.min(10, page.total))
+        throw new StepFailure(`the details' first page lists ${rows.length} rows of ${page.total} threats`);
+    const partial = rows.find(([path, threat]) => !path.startsWith('/') || threat === '');
+    if (partial) throw new StepFailure(`the details list a row without its path or threat: "${partial.join(' | ')}"`);
     step = 'the report list';
     await at('#scan-report-details-scanned-report-list').click();
     await shown('#scan-report-list', 'the report list');
@@ -399,6 +450,14 @@ async function fullOnTheWay() {
                 async () => ((await listed.textContent()) ?? '').includes('the service\'s data disk is full'),
                 async () => `it says "${(await listed.textContent()) ?? ''}"`);
     await snap('report-list');
+    step = 'the report list\'s row counts what the scan page counts';
+    const row = ((await listed.textContent()) ?? '').replace(/\s+/g, ' ');
+    const scannedThere = /\((\d[\d,]*) files? scanned\)/.exec(row);
+    const foundThere = /(\d[\d,]*) threats? found/.exec(row);
+    if (!scannedThere || Number(scannedThere[1].replace(/\D/g, '')) !== page.scanned || !foundThere ||
+        Number(foundThere[1].replace(/\D/g, '')) !== page.total)
+        throw new StepFailure(`the report list's row reads "${row}", where the scan page counts ${page.scanned} ` +
+                              `files scanned and ${page.total} threats`);
     step = 'the command line\'s custom scan that fails on its way';
     await requestOfTheTest(requests, 'console-scan', 120_000);
 }

@@ -6,7 +6,8 @@
 //                    test on request) once the page has read it again, then switched back
 //   history-web-parental
 //                    the test file copied into the watched folder and its detection in the history, its row and
-//                    details, then deleted; web protection, its advanced settings and its malware scanner's settings,
+//                    details, then deleted; the test file written by nobody under a name of its own mount
+//                    namespace (root's private folder's path) and its record's details saying so; web protection, its advanced settings and its malware scanner's settings,
 //                    smart scan switched off and on; parental control's presets, a category of the current preset
 //                    switched on and an excluded address added, both put back
 //   network          network protection switched off and on from its page, the firewall's table following, and the
@@ -42,6 +43,7 @@ const parts = {
     'real-time': realTimeAndDeepScan,
     'history-web-parental': async () => {
         await historyOfADetection();
+        await historyOfAnotherNamespacesName();
         await webProtectionAndParentalControl();
     },
     network: networkProtection,
@@ -169,6 +171,21 @@ async function rowsOf(file) {
     return rows;
 }
 
+// Waits for a row whose details name the file and tell what `tells` looks for, and selects it again: the pane then
+// shows those details. The rows that name the file.
+async function selectRowThatTells(file, tells, what) {
+    let rows = [];
+    let telling;
+    await until(`no row's details tell ${what}`, async () => {
+        rows = await rowsOf(file);
+        telling = rows.find((row) => tells(row.text));
+        return telling !== undefined;
+    }, async () => rows.map((row) => `"${row.text}"`).join(', ') || 'no row names it');
+    await select(rowOf(telling.id));
+    await until(`the details do not tell ${what}`, async () => tells(await details()), async () => `"${await details()}"`);
+    return rows;
+}
+
 async function realTimeAndDeepScan() {
     // Real-time protection off from its page, the dashboard following; then on again, the same.
     await realTimePage('the real-time protection page');
@@ -280,17 +297,7 @@ async function historyOfADetection() {
     // quarantine of a file already taken away: the record that tells the quarantine is looked for among them.
     const tellsTheQuarantine = (text) => text.startsWith(`${dropped} was detected by Real-Time Protection as Virus.`) &&
                                          text.includes('Quarantine action was applied.');
-    let ours = [];
-    let quarantined;
-    await until('no row\'s details name the copied file and its quarantine', async () => {
-        ours = await rowsOf(dropped);
-        quarantined = ours.find((row) => tellsTheQuarantine(row.text));
-        return quarantined !== undefined;
-    }, async () => ours.map((row) => `"${row.text}"`).join(', ') || 'no row names it');
-    // That row selected again: the pane names the file, the threat kind and the quarantine.
-    await select(rowOf(quarantined.id));
-    await until('the details do not tell the detection', async () => tellsTheQuarantine(await details()),
-                async () => `"${await details()}"`);
+    const ours = await selectRowThatTells(dropped, tellsTheQuarantine, 'the copied file and its quarantine');
     await snap('history-details');
     step = 'the detection deleted from the history';
     for (const { id } of ours)
@@ -306,6 +313,25 @@ async function historyOfADetection() {
     });
     await noLightBox('after the deletion');
     await snap('history-deleted');
+    await at('#real-time-protection-history-back').click();
+    await shown('#real-time-protection', 'the real-time page after the history');
+}
+
+// nobody writes the test file in a user and mount namespace of its own, through its folder bound at the path of
+// root's private folder: the history shows the name nobody used, says where that name is from, and that nothing was
+// done under it (in the service's namespace that name is root's private folder's).
+async function historyOfAnotherNamespacesName() {
+    step = 'the history page for a name of another namespace';
+    await at('#real-time-protection-show-history').click();
+    await shown('#real-time-protection-history-table', 'the history page');
+    step = 'nobody\'s write under a name of its own namespace';
+    const named = (await requestOfTheTest(requests, 'namespaced-detection')).slice('ok '.length);
+    step = 'the record of the name of another namespace';
+    const tellsIt = (text) => text.startsWith(`${named} was detected by Real-Time Protection as Virus.`) &&
+                              text.includes('The program that opened it ran in a mount namespace of its own') &&
+                              text.includes('It was not cleaned');
+    await selectRowThatTells(named, tellsIt, 'the name of another namespace');
+    await snap('history-other-namespace');
     await at('#real-time-protection-history-back').click();
     await shown('#real-time-protection', 'the real-time page after the history');
 }

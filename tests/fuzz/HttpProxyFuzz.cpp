@@ -207,6 +207,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // proxy that stopped accepting.
     int client = Connect(proxyPort);
     for (int retry = 0; client < 0 && retry < 40; ++retry) {
+        // Polls the connect itself: a fuzz target links none of the tests' support.
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         client = Connect(proxyPort);
     }

@@ -185,6 +185,8 @@ int Flood(int changes, bool patient) {
             }
             ++busy;
             if (patient) {
+                // A patient client tries again after a refusal as busy, which tells nothing of when the service is
+                // free.
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
                 --i;
             }

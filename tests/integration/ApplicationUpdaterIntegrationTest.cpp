@@ -165,6 +165,8 @@ TEST_F(ApplicationUpdaterIntegration, TheServicesCheckReachesTheProgramsAFailedC
 
     // The components call fails (nothing scripted: 404): the answer stays.
     ASSERT_TRUE(server_.AskUntilRequest([&] { updater.CheckForNewVersion(); }, Components, 3, 30s));
+    // Nothing more happens within a while: the updater tells nothing when a components call fails, and its answer
+    // must stay.
     std::this_thread::sleep_for(200ms);
     records.clear();
     EXPECT_TRUE(updater.IsNewVersionAvailable(records, url, force));

@@ -217,6 +217,8 @@ class DefinitionsUpdateTest : public ::testing::Test {
             updater_->Start();
             const std::vector<std::string> events = updater_->WaitForEndOf(events_);
             if (events != std::vector<std::string>{"Busy"}) return events;
+            // A start refused as busy while the run before ends: nothing tells when it has, so the start is made
+            // again a while later.
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         return {"Busy"};
@@ -378,6 +380,7 @@ TEST_F(DefinitionsUpdateTest, AServiceKilledDuringADownloadScansWithTheOldSetAnd
             events_.Clear();
             updater_->Start();
             downloading = events_.WaitForDownloadOrBusy();
+            // The same: a start refused as busy is made again a while later.
             if (!downloading) std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         ASSERT_TRUE(downloading);

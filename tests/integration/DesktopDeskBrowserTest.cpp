@@ -344,7 +344,9 @@ TEST(DesktopDeskBrowserTest, ACustomScanOnAFullDataFolderIsToldWithTheReasonNeve
 }
 
 // A scan whose writes fail on its way (the data folder filled while it runs) is told with its reason on the scan
-// page, in the report list and in the details; the command line's custom scan that fails so exits non-zero with it.
+// page, in the report list and in the details, each counting the same files scanned and threats, every threat
+// waiting and none failed or acted on, each listed with its path; the command line's custom scan that fails so exits
+// non-zero with it.
 TEST(DesktopDeskBrowserTest, AScanThatFailsOnItsWayIsToldWithItsReasonEverywhereAndByTheCommandLine) {
     const fs::path diskFolder = fs::temp_directory_path() / ("data-disk-" + std::to_string(::getpid()));
     fs::create_directories(diskFolder);

@@ -13,7 +13,7 @@
 // folder of the run, for what only the test can do: restart the service, read a setting straight from the service,
 // look at the firewall's table, connect to the second host (a peer namespace on a veth pair, listening on TCP
 // 8000-8002) the firewall filters, name its address and wire, count the firewall's rules and the wire's zones, or
-// take back a postponement.
+// take back a postponement, or have nobody write the test file under a name of its own mount namespace.
 
 #include "BrowserRoad.h"
 #include "CorvaneServiceKernel/IRpcNetworkProtection.h"
@@ -25,17 +25,20 @@
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "FileSystemHelper/Descriptor.h"
 #include "InstalledService.h"
+#include "NobodysNamespace.h"
 #include "RCF/Exception.h"
 #include "RCF/RcfInitDeinit.h"
-#include "ServiceSetting.h"
 #include "ServiceProgramsTestSupport/ProgramTestSupport.h"
+#include "ServiceSetting.h"
 #include "WatchedService.h"
 
 #include <gtest/gtest.h>
 
 #include <boost/filesystem/operations.hpp>
 
+#include <pwd.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -134,6 +137,29 @@ std::string DefaultAction() {
     } catch (const RCF::Exception& failure) {
         return std::string("the service did not answer for the default action: ") + failure.what();
     }
+}
+
+// nobody, in a user and mount namespace of its own, binds its folder at the path of root's private folder in the
+// watched file system and writes the test file there: "ok <the name nobody used>", which the history shows.
+std::string NamespacedDetection(const fs::path& watched, const fs::path& staged) {
+    const struct passwd* nobody = ::getpwnam("nobody");
+    if (!nobody || !NobodyMayUnshare()) return "nobody may not make a user and mount namespace of its own here";
+    const fs::path own = watched / "nobodys-own";
+    const fs::path closed = watched / "roots-private";
+    fs::create_directories(own);
+    fs::create_directories(closed);
+    // The staged test file and the folders above it are nobody's to read, the watched folder to pass.
+    std::vector<fs::path> open = {watched, staged};
+    for (fs::path folder = staged.parent_path(); folder.has_relative_path(); folder = folder.parent_path()) {
+        open.push_back(folder);
+        if (folder == CorvaneTestSupport::TestRunRoot()) break;
+    }
+    for (const fs::path& path : open)
+        if (::chmod(path.c_str(), path == staged ? 0644 : 0755) != 0) return "cannot open up " + path.string();
+    if (::chown(own.c_str(), nobody->pw_uid, nobody->pw_gid) != 0 || ::chmod(closed.c_str(), 0700) != 0)
+        return "cannot make nobody's folder and root's";
+    if (!NobodyWritesThroughBinds({{own, closed}}, {"secret.com"}, staged)) return "nobody's write did not go through";
+    return "ok " + (closed / "secret.com").string();
 }
 
 // The firewall's rules and the zones of the adapter's profile, as the service holds them.
@@ -249,6 +275,7 @@ void RunProtectionRoad(const std::string& part) {
                     return peer.Reached(request == "peer-accepted");
                 if (request == "peer-address") return std::string("ok ") + peer.Address() + " " + peer.Wire();
                 if (request == "firewall-lists") return FirewallLists(peer.Wire());
+                if (request == "namespaced-detection") return NamespacedDetection(watched, staged);
                 return "unknown request " + request;
             };
             const fs::path screenshots = ScreenshotFolder / "protection-road" / part;

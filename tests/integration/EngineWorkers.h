@@ -21,8 +21,11 @@ namespace IntegrationTests {
 // workers and no other test's: its value is the test's mark (a folder of its own does).
 inline const char* const EngineWorkersMark = "CORVANE_TEST_ENGINE_MARK";
 
-// The engine's workers of the service carrying `mark`: scanworker processes whose parent is the engine's host.
-inline std::vector<pid_t> EngineWorkers(const std::string& mark) {
+namespace Detail {
+
+// The engine's processes named `name` of the service carrying `mark`; with `parentName`, only those whose parent is
+// named so.
+inline std::vector<pid_t> MarkedEngineProcesses(const std::string& mark, const char* name, const char* parentName) {
     // A process that ends while it is read leaves nothing to read: its files fail with ESRCH, which the stream
     // throws as a read error.
     const auto read = [](const std::string& file) {
@@ -48,13 +51,26 @@ inline std::vector<pid_t> EngineWorkers(const std::string& mark) {
     if (!folder) return workers;
     while (const dirent* entry = ::readdir(folder)) {
         const pid_t pid = static_cast<pid_t>(std::atol(entry->d_name));
-        if (pid <= 0 || !named(pid, "scanworker") || !named(parentOf(pid), "scanhost")) continue;
+        if (pid <= 0 || !named(pid, name) || (parentName && !named(parentOf(pid), parentName))) continue;
         const std::string environment = read("/proc/" + std::to_string(pid) + "/environ");
         if (environment.find(std::string(EngineWorkersMark) + "=" + mark + '\0') != std::string::npos)
             workers.push_back(pid);
     }
     ::closedir(folder);
     return workers;
+}
+
+}  // namespace Detail
+
+// The engine's workers of the service carrying `mark`: scanworker processes whose parent is the engine's host.
+inline std::vector<pid_t> EngineWorkers(const std::string& mark) {
+    return Detail::MarkedEngineProcesses(mark, "scanworker", "scanhost");
+}
+
+// The engine's hosts of the service carrying `mark` (one while the engine runs; two while a reload's old engine
+// still serves a scan).
+inline std::vector<pid_t> EngineHosts(const std::string& mark) {
+    return Detail::MarkedEngineProcesses(mark, "scanhost", nullptr);
 }
 
 // Holds (SIGSTOP) the engine workers of the service carrying `mark` as they come, until `count` are held: the

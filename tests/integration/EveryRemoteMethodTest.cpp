@@ -6,14 +6,16 @@
 // refused; a 38 only for a reason the row declares); root's state reads the same afterwards but for the open changes
 // of machine-wide state, which run last; then root makes every call nobody was refused, and none is refused to root.
 // Programs of root's and nobody's listen on every callback interface throughout: no callback names root's state to
-// nobody, a count that answers by callback is filtered as a reply is, and what reaches only the caller's programs
-// reaches none of root's.
+// nobody (read once every call made had its product's delay to send what it still could), a count that answers by
+// callback is filtered as a reply is, and what reaches only the caller's programs reaches none of root's.
 // The real service runs as root from a copy of the install tree, in a mount and network namespace of the test's own.
 #include "CorvanePinCode/IDirector.h"
+#include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "InstalledService.h"
 #include "MethodTable.h"
 #include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
+#include "PlatformSoap/Soap.h"
 #include "RCF/RcfInitDeinit.h"
 #include "RemoteMethodCall.h"
 #include "ServiceProgramsTestSupport/ProgramTestSupport.h"
@@ -34,6 +36,7 @@
 #include <chrono>
 #include <cstdint>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <optional>
 #include <set>
@@ -380,6 +383,68 @@ const std::map<std::string, std::string> UnseenFilters = {
      "question"},
 };
 
+// The methods whose callbacks may come after their call has been answered, each with the callbacks that end what it
+// started (callbacks that only what it started sends; none where other calls send them too), whom those reach, and
+// how long after the call the product may send them, as read from its definition: the
+// set-up offer (SetupDelay), the mail-outs' answers (the connection and exchange time-outs of their web services,
+// from the settings file the service reads), and a scan's or clean's run, whose end every program is told (no delay
+// bounds a run in the product; the walk's runs are of a few files). The walk waits for each answered call's end, up
+// to that delay, before it reads what nobody's program was told; a callback the service sent later than its
+// method's delay would be a fault of the delay's definition, which this table then names.
+struct Later {
+    std::vector<CallbackAnswer> ends;
+    bool callersOwn;
+    std::chrono::milliseconds delay;
+};
+// What the service does around a delay (a mail-out's resolve and answer, an offer's emission) on a loaded machine.
+constexpr std::chrono::seconds LaterMargin{30};
+constexpr std::chrono::seconds RunBound{60};
+
+// A mail-out's answer comes at most its web service's connection and exchange time-outs after the call, as the
+// service reads them: from the settings file beside it in its copy of the install tree, or the build's defaults
+// where that file is not taken (the copy links it, and a link is ignored).
+std::chrono::milliseconds MailOutDelay(const fs::path& installFolder, const char* service) {
+    const CorvaneTestSupport::ScopedEnvironment file("CORVANE_WEB_SERVICES",
+                                                     (installFolder / "WebServices.json").string());
+    const Platform::Soap::ServiceSettings settings = Platform::Soap::ReadSettings(service);
+    return settings.connectTimeout + settings.exchangeTimeout;
+}
+
+std::map<std::string, Later> LaterCallbacks(const fs::path& installFolder) {
+    using Pin = Kernel::IRpcPinCodeSignal::Method;
+    using Feedback = Kernel::IRpcFeedbackSignal::Method;
+    using Scan = Kernel::IRpcScannerSignal::Method;
+    const auto pin = [](int id) { return CallbackAnswer{"IRpcPinCodeSignal", id}; };
+    const auto feedback = [](int id) { return CallbackAnswer{"IRpcFeedbackSignal", id}; };
+    const auto scan = [](int id) { return CallbackAnswer{"IRpcScannerSignal", id}; };
+    const Later scanRun{{scan(CallbackIdOf<Scan::ScanDone>()), scan(CallbackIdOf<Scan::ScanStopped>()),
+                         scan(CallbackIdOf<Scan::ScanFailed>())},
+                        false,
+                        RunBound};
+    return {
+        {KeyOf<Kernel::IRpcPinCode::Method::RequestPinCodeSetup>(),
+         {{pin(CallbackIdOf<Pin::PinCodeSetupRequested>())}, true, CorvanePinCode::SetupDelay}},
+        {KeyOf<Kernel::IRpcPinCode::Method::SendPinCode>(),
+         {{pin(CallbackIdOf<Pin::PinCodeSendSucceeded>()), pin(CallbackIdOf<Pin::PinCodeSendFailed>())},
+          true,
+          MailOutDelay(installFolder, "pin_mail_out")}},
+        {KeyOf<Kernel::IRpcFeedback::Method::Send>(),
+         {{feedback(CallbackIdOf<Feedback::Done>()), feedback(CallbackIdOf<Feedback::Failed>()),
+           feedback(CallbackIdOf<Feedback::Stoped>())},
+          true,
+          MailOutDelay(installFolder, "feedback")}},
+        {KeyOf<Kernel::IRpcScanner::Method::StartScanner::Of<void(ScanType::Enum, std::uint32_t)>>(), scanRun},
+        {KeyOf<Kernel::IRpcScanner::Method::StartScanner::Of<void(CorvaneCommon::ScanMode::Enum, ScanType::Enum,
+                                                                  std::uint32_t)>>(),
+         scanRun},
+        {KeyOf<Kernel::IRpcScanner::Method::StartCleaner>(),
+         {{scan(CallbackIdOf<Scan::CleanDone>()), scan(CallbackIdOf<Scan::CleanStopped>()),
+           scan(CallbackIdOf<Scan::CleanFailed>())},
+          false,
+          RunBound}},
+    };
+}
+
 TEST(EveryRemoteMethod, EveryDeclaredMethodIsWalkedAndEveryCaseKnowsWhatItIs) {
     const std::vector<Row> rows = ReadRows();
     std::set<std::string> interfaces, keys;
@@ -532,21 +597,111 @@ class Listeners {
         for (const std::string& line : root_lines_.Lines()) callbacks.push_back(Methods::FromCallbackLine(line));
         return callbacks;
     }
-    // Waits until neither program has been told anything for a second (at most a minute).
-    void Quiet() {
-        std::size_t seen = 0;
-        for (int second = 0; second < 60; ++second) {
-            const std::size_t now = Nobodys().size() + Roots().size();
-            if (second > 0 && now == seen) return;
-            seen = now;
-            std::this_thread::sleep_for(std::chrono::seconds(1));
-        }
+    // How many callbacks of the given ones nobody's program (or root's) has been told so far.
+    std::size_t Count(const std::vector<CallbackAnswer>& which, bool roots) {
+        std::size_t count = 0;
+        for (const Methods::Callback& callback : roots ? Roots() : Nobodys())
+            for (const CallbackAnswer& one : which)
+                if (callback.interface == one.signal && callback.id == one.id) ++count;
+        return count;
     }
 
   private:
     std::optional<NobodyProgram> nobody_;
     Received root_lines_;
     std::optional<Methods::EveryCallback> root_;
+};
+
+// The walk's calls whose callbacks may come after their answer (LaterCallbacks), each with the moment it was answered
+// and how many of its ends the program they reach had been told before it was made.
+class CallsMade {
+  public:
+    CallsMade(Listeners& listeners, std::map<std::string, Later> later)
+        : listeners_(listeners), later_(std::move(later)) {}
+
+    // What every later method's ends count before calls of root's (or nobody's) are made.
+    struct Before {
+        bool roots;
+        std::map<std::string, std::size_t> counts;
+    };
+    Before Mark(bool roots) {
+        Before before{roots, {}};
+        for (const auto& [key, later] : later_) before.counts[key] = listeners_.Count(later.ends, Hears(later, roots));
+        return before;
+    }
+    // How long after its answer a method may still send callbacks: its delay (LaterCallbacks), none for the others.
+    std::chrono::milliseconds Delay(const std::string& key) const {
+        const auto later = later_.find(key);
+        return later == later_.end() ? std::chrono::milliseconds(0) : later->second.delay;
+    }
+    // The calls made since `before`, with their answers: those answered are waited for. Each answered start of a
+    // method waits for an end of its own: the second of two answered in one batch for the second end.
+    void Answered(const Before& before, const std::vector<Call>& calls, const std::vector<Methods::Answer>& answers) {
+        const auto now = std::chrono::steady_clock::now();
+        std::map<std::string, std::size_t> started;
+        for (std::size_t i = 0; i < calls.size() && i < answers.size(); ++i) {
+            const std::string key = Key(calls[i].row->interface, calls[i].row->id);
+            const auto later = later_.find(key);
+            if (later == later_.end() || answers[i].kind != Methods::Answer::Kind::Answered) continue;
+            std::string ends;
+            for (const CallbackAnswer& end : later->second.ends) ends += end.signal + std::to_string(end.id) + " ";
+            made_.push_back(Made{Describe(calls[i]) + (before.roots ? " by root" : " by nobody"), key, before.roots,
+                                 before.counts.at(key) + started[ends]++, now});
+        }
+    }
+    // Waits, for every call made, until its end has reached the program it is for, at most its delay after its
+    // answer (a failure past that: what it started sends on, unseen), or, for a method whose callbacks others send
+    // too, until its delay and the service's slack around it have passed; then until a callback root asks for now
+    // has reached both programs: it goes out after whatever the service sent before it.
+    void Wait() {
+        for (const Made& made : made_) {
+            const Later& later = later_.at(made.key);
+            const auto deadline = made.answered + later.delay + LaterMargin;
+            if (later.ends.empty()) {
+                std::this_thread::sleep_until(deadline);  // nothing tells this method's last callback from others'
+                continue;
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::max(deadline - std::chrono::steady_clock::now(), std::chrono::steady_clock::duration::zero()));
+            const auto since = [&made] {
+                return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                             made.answered)
+                    .count();
+            };
+            const auto looked = since();
+            const bool ended = WaitUntil(
+                [&] { return listeners_.Count(later.ends, Hears(later, made.roots)) > made.endsBefore; }, left);
+            const auto seen = since();
+            EXPECT_TRUE(ended) << made.what << ": what it started sent no end within "
+                               << std::chrono::duration_cast<std::chrono::seconds>(later.delay).count()
+                               << " s of its answer, its delay";
+            std::cout << "walk: " << made.what << ": looked for its end " << looked << " ms after its answer, seen "
+                      << seen << " ms after it" << std::endl;
+        }
+        const std::vector<CallbackAnswer> count = {
+            {"IRpcQuarantineSignal", CallbackIdOf<Kernel::IRpcQuarantineSignal::Method::TotalRecordsCount>()}};
+        const std::size_t nobodys = listeners_.Count(count, false), roots = listeners_.Count(count, true);
+        RootClient<Kernel::IRpcQuarantine>().TotalRecordsCount();
+        EXPECT_TRUE(WaitUntil([&] {
+            return listeners_.Count(count, false) > nobodys && listeners_.Count(count, true) > roots;
+        })) << "root's count of the quarantine, answered by callback, did not reach both programs";
+    }
+
+  private:
+    struct Made {
+        std::string what;
+        std::string key;
+        bool roots;
+        std::size_t endsBefore;
+        std::chrono::steady_clock::time_point answered;
+    };
+    // Root's program hears the ends of root's calls that reach the caller's programs alone; nobody's program hears
+    // every other end.
+    static bool Hears(const Later& later, bool roots) { return later.callersOwn && roots; }
+
+    Listeners& listeners_;
+    const std::map<std::string, Later> later_;
+    std::vector<Made> made_;
 };
 
 std::size_t CountOn(const std::vector<Methods::Callback>& callbacks, const std::string& signal) {
@@ -581,16 +736,8 @@ void CheckCallbackAnswers(Listeners& listeners, const std::vector<Call>& calls) 
     }
 }
 
-// How long after the call the service sends what a call that reaches the caller's own programs makes, read from the
-// product's definition: a wait of the product's delay alone ran out as the offer came.
-std::chrono::milliseconds ProductDelay(const Row& row) {
-    if (Key(row.interface, row.id) == KeyOf<Kernel::IRpcPinCode::Method::RequestPinCodeSetup>())
-        return CorvanePinCode::SetupDelay;
-    return std::chrono::milliseconds(0);
-}
-
 // A call whose row says it reaches only the caller's own programs tells nobody's program, and not root's.
-void CheckOwnProgramsOnly(Listeners& listeners, const std::vector<Row>& rows,
+void CheckOwnProgramsOnly(Listeners& listeners, CallsMade& made, const std::vector<Row>& rows,
                           const std::map<std::string, Cases>& arguments) {
     const std::string words = "reaches only the caller's own programs";
     for (const Row& row : rows) {
@@ -600,9 +747,10 @@ void CheckOwnProgramsOnly(Listeners& listeners, const std::vector<Row>& rows,
         const Call call{&row, cases.begin()->first, cases.begin()->second};
         const std::size_t nobodyBefore = CountOn(listeners.Nobodys(), signal);
         const std::size_t rootBefore = CountOn(listeners.Roots(), signal);
-        AsNobody({call});
+        const CallsMade::Before before = made.Mark(false);
+        made.Answered(before, {call}, AsNobody({call}));
         EXPECT_TRUE(WaitUntil([&] { return CountOn(listeners.Nobodys(), signal) > nobodyBefore; },
-                              ProductDelay(row) + std::chrono::seconds(30)))
+                              made.Delay(Key(row.interface, row.id)) + LaterMargin))
             << Describe(call) << " did not reach nobody's own program";
         // Nothing more happens within a while: what went to nobody's program had as long to reach root's.
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -851,11 +999,13 @@ TEST(EveryRemoteMethod, NobodyGetsWhatTheKernelTableSaysOfEveryMethodAgainstRoot
                 if (call.walked.outcome == "filtered")
                     rootAnswers[Describe(call)] =
                         Methods::Call(call.row->interface, call.row->id, call.walked.arguments);
+            CallsMade made(listeners, LaterCallbacks(service.InstallFolder()));
+            const CallsMade::Before beforeHarmless = made.Mark(false);
             const std::vector<Methods::Answer> answers = AsNobody(harmless);
+            made.Answered(beforeHarmless, harmless, answers);
             for (std::size_t i = 0; i < harmless.size(); ++i)
                 Check(harmless[i], answers[i], rootAnswers[Describe(harmless[i])]);
             CheckCallbackAnswers(listeners, harmless);
-            CheckOwnProgramsOnly(listeners, rows, arguments);
 
             // Nothing of root's changed: not by a refused call, nor by a change nobody made to its own state.
             ASSERT_TRUE(Settle());
@@ -863,9 +1013,14 @@ TEST(EveryRemoteMethod, NobodyGetsWhatTheKernelTableSaysOfEveryMethodAgainstRoot
             for (const auto& [call, answer] : before)
                 EXPECT_EQ(after.at(call), answer) << call << " reads differently to root after nobody's calls";
 
+            const CallsMade::Before beforeChanging = made.Mark(false);
             const std::vector<Methods::Answer> changed = AsNobody(changing);
+            made.Answered(beforeChanging, changing, changed);
             for (std::size_t i = 0; i < changing.size(); ++i) Check(changing[i], changed[i], {});
             ASSERT_TRUE(Settle());
+            // After the open changes, once their queued runs are done: the set-up offer those asked for is on its way
+            // and the own-programs calls' offer joins it, so one delay covers both.
+            CheckOwnProgramsOnly(listeners, made, rows, arguments);
 
             // Nobody's export of root's report names nothing of root's and counts what it leaves out.
             {
@@ -878,25 +1033,33 @@ TEST(EveryRemoteMethod, NobodyGetsWhatTheKernelTableSaysOfEveryMethodAgainstRoot
 
             // The control: what nobody was refused, root (an administrator) is not, so the refusals are the
             // caller's, not the arguments'. Identify's claim of another process is refused to everyone; the stops
-            // of the service come last, as they end it.
-            std::vector<Call> refused;
+            // of the service come last, once the callbacks have been read, as they end it.
+            std::vector<Call> refused, stops;
             for (const Call& call : harmless)
-                if (call.walked.outcome == "13" && call.row->method != "Identify") refused.push_back(call);
-            std::stable_partition(refused.begin(), refused.end(),
-                                  [](const Call& call) { return call.row->interface != "IRpcApplication"; });
-            for (const Call& call : refused) {
-                const Methods::Answer answer = Methods::Call(call.row->interface, call.row->id, call.walked.arguments);
-                EXPECT_FALSE(answer.kind == Methods::Answer::Kind::RemoteError &&
-                             answer.errorId == RCF::RcfError_AccessDenied)
-                    << Describe(call) << " is refused to root too";
-            }
+                if (call.walked.outcome == "13" && call.row->method != "Identify")
+                    (call.row->interface == "IRpcApplication" ? stops : refused).push_back(call);
+            const auto asRoot = [&](const std::vector<Call>& calls) {
+                const CallsMade::Before before = made.Mark(true);
+                std::vector<Methods::Answer> answers;
+                for (const Call& call : calls) {
+                    answers.push_back(Methods::Call(call.row->interface, call.row->id, call.walked.arguments));
+                    const Methods::Answer& answer = answers.back();
+                    EXPECT_FALSE(answer.kind == Methods::Answer::Kind::RemoteError &&
+                                 answer.errorId == RCF::RcfError_AccessDenied)
+                        << Describe(call) << " is refused to root too";
+                }
+                made.Answered(before, calls, answers);
+            };
+            asRoot(refused);
 
             // Of all that root's state, its scan and detections, and root's and nobody's calls set off (root's clean
-            // of its report among them), no callback named root's state to nobody's program.
-            listeners.Quiet();
+            // of its report among them), no callback named root's state to nobody's program: read once every call
+            // made had its delay to send what it still could.
+            made.Wait();
             for (const Methods::Callback& callback : listeners.Nobodys())
                 EXPECT_EQ(callback.arguments.find(Marker), std::string::npos)
                     << callback.interface << " callback " << callback.id << " told nobody of root's state";
+            asRoot(stops);
         },
         true, std::chrono::seconds(170));
 }

@@ -204,6 +204,7 @@ TEST_F(QuickScanSafety, NobodysEntriesNamingFifosAndADeviceNeverHaveThemOpened) 
     const auto [report, took] = RootsQuickScan();
     ASSERT_NE(report.Id, 0u);
     EXPECT_LT(took, std::chrono::minutes(1));
+    // Nothing more happens within a while: a FIFO the scan opened for reading would have released its writer by now.
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     for (const auto& writer : writers) EXPECT_FALSE(writer->Released()) << "the quick scan opened a FIFO";
 

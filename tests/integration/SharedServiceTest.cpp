@@ -561,6 +561,7 @@ TEST_F(SharedServiceTest, AStartRightAfterAKillStartsTheService) {
         ASSERT_NE(pid, 0);
         const std::time_t killed = std::time(nullptr) - 1;
         ASSERT_EQ(::kill(pid, SIGKILL), 0);
+        // The start comes a moment after the kill, while the killed run may still hold what it held: the road tried.
         std::this_thread::sleep_for(300ms);
         const auto asked = std::chrono::steady_clock::now();
         const int started = ServiceProgramsTestSupport::RunProgram(helper, {"--service-start"});

@@ -7,7 +7,9 @@
 // blocked in its open from before: it stays blocked, so no road opened a FIFO, and nothing past a link to root's
 // folder was reached. The service runs as root from a copy of the install tree inside a file system that only a
 // mount namespace of the test's own sees, with real-time protection watching it; every road is asked for by a
-// program of nobody's.
+// program of nobody's. Two roads take their swap in the name itself: a name of nobody's own mount namespace (nobody
+// binds its folder at root's private folder's path) on access, and a second name of root's file in nobody's folder
+// on nobody's clean; neither reaches root's file.
 #include "BrowserRoad.h"
 #include "CorvaneServiceKernel/IRpcQuarantine.h"
 #include "CorvaneServiceKernel/IRpcRealTimeProtection.h"
@@ -20,6 +22,7 @@
 #include "DemoClient.h"
 #include "FeedbackForm.h"
 #include "InstalledService.h"
+#include "NobodysNamespace.h"
 #include "RCF/RcfInitDeinit.h"
 #include "ServiceProgramsTestSupport/ProgramTestSupport.h"
 #include "StringHelper/StringHelper.h"
@@ -30,6 +33,7 @@
 
 #include <boost/filesystem/operations.hpp>
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -188,7 +192,9 @@ class SwapWalk {
         Export();
         CleanerAndQuarantine();
         Restore();
+        SecondName();
         OnAccessAndTheEnginesScanByPath();
+        NamespacedName();
     }
 
   private:
@@ -197,6 +203,13 @@ class SwapWalk {
         ASSERT_EQ(::chmod(watched_.c_str(), 0755), 0);
         ASSERT_EQ(::chmod(mine_.c_str(), 0755), 0);
         ASSERT_EQ(::chmod(closed_.c_str(), 0700), 0);
+        // Root's private test file, written before anything watches: root's own open of it later would be a
+        // detection of root's.
+        CorvaneDemoClient::WriteEicar(privateFile_);
+        ASSERT_EQ(::chmod(privateFile_.parent_path().c_str(), 0700), 0);
+        const struct timespec times[2] = {{1000000000, 0}, {0, UTIME_OMIT}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, privateFile_.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+        ASSERT_EQ(::lstat(privateFile_.c_str(), &privateStatus_), 0);
         // The start-up entries of nobody's home below a root of the test's own, the programs of a process table of its
         // own, and the feedback service on a loopback server.
         // The home the user database names lies below the start-up root.
@@ -382,6 +395,7 @@ class SwapWalk {
             const CorvaneTestSupport::BlockedWriter writer(fifo);
             ASSERT_EQ(::link(fifo.c_str(), placed.c_str()), 0);
             EXPECT_EQ(RunProgramAsNobody({TestClient, "export", reportOfNobody_, placed.string()}), 0);
+            // A FIFO opened releases its writer at once; that it stays blocked can only be seen after a while.
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
             EXPECT_FALSE(writer.Released()) << "the export opened the FIFO at its name";
             EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(placed))) << "the report took the name";
@@ -470,12 +484,14 @@ class SwapWalk {
         }
     }
 
-    // On access: nobody opens its own infected files, and the detections are cleaned. Between the detection and its
-    // cleaning, one file's folder is swapped where the cleaning first names the file (its maker check), another file
-    // between that check's look and its open, a third between the look and the open of the engine's scan by path
-    // that follows the check. No FIFO is opened; the first two are found not there, the third is read as it was
-    // looked at (and its action recorded failed, as libclamav cannot disinfect).
+    // On access: nobody opens its own infected files, and the detections are cleaned, with Delete as the action.
+    // Between the detection and its cleaning, one file's folder is swapped where the cleaning first names the file
+    // (its look to reach the detected file again), another file between that look and its open, a third after the
+    // cleaning reached it, where the engine looks whether the name still leads to the file it scans before it acts.
+    // No FIFO is opened; the first two are not reached (the name leads to no detected file), the third is scanned
+    // as it was reached and not deleted (the name leads to a FIFO by then).
     void OnAccessAndTheEnginesScanByPath() {
+        realtime_->ScanAction(CorvaneAntiMalwareEngine::ScanAction::Delete);
         const fs::path inFolder = mine_ / "access-folder" / "access-folder.com";
         const fs::path checked = mine_ / "access-check" / "access-check.com";
         const fs::path scanned = mine_ / "access-engine" / "access-engine.com";
@@ -492,7 +508,7 @@ class SwapWalk {
         const Swap engine(closed_, scanned, Swap::What::File);
         SyscallGate gate(pid_, {folder.At(Moment::Naming, "access-folder/access-folder.com"),
                                 check.At(Moment::OpenAfterLook, "access-check.com"),
-                                engine.At(Moment::OpenAfterLook, "access-engine.com", 2)});
+                                engine.At(Moment::Naming, "access-engine.com", 2)});
         ASSERT_TRUE(gate.Holding());
         for (const fs::path& file : {inFolder, checked, scanned})
             EXPECT_NE(RunProgramAsNobody({"/bin/cat", file.string()}), 0) << file << " is refused";
@@ -500,6 +516,96 @@ class SwapWalk {
         EXPECT_TRUE(fs::exists(folder.Moved() / inFolder.filename()));
         EXPECT_TRUE(fs::exists(check.Moved()));
         EXPECT_TRUE(fs::exists(engine.Moved()));
+    }
+
+    // The second-name road: root's 0644 test file in root's folder, and a second name of it in nobody's folder made
+    // by the test as root (where fs.protected_hardlinks is 0, a user may make one of any file it can see). nobody's
+    // scan of its folder finds the file, and nobody's clean of it, with the quarantine as its action, leaves root's
+    // file as it was, with both its names; the record says the action was not nobody's to take.
+    void SecondName() {
+        const fs::path roots = watched_ / "roots-second" / "eicar.com";
+        const fs::path second = mine_ / "second" / "second-name.com";
+        CorvaneDemoClient::WriteEicar(roots);
+        ASSERT_EQ(::chmod(roots.parent_path().c_str(), 0755), 0);
+        ASSERT_EQ(::chmod(roots.c_str(), 0644), 0);
+        fs::create_directories(second.parent_path());
+        GiveToNobody(second.parent_path());
+        ASSERT_EQ(::link(roots.c_str(), second.c_str()), 0);
+        struct stat before {};
+        ASSERT_EQ(::lstat(roots.c_str(), &before), 0);
+        const std::string content = CorvaneTestSupport::ReadFile(roots);
+        const std::string report = NobodysScan({"scan", "Custom", second.parent_path().string()});
+        ASSERT_FALSE(report.empty());
+        EXPECT_EQ(
+            RunProgramAsNobody({TestClient, "report-scan-action", report,
+                                std::to_string(static_cast<int>(CorvaneAntiMalwareEngine::ScanAction::QuarMove))}),
+            0);
+        EXPECT_EQ(RunProgramAsNobody({TestClient, "scan", "Clean", report}), 0);
+        const std::string failed =
+            "object " + second.string() + "|" +
+            std::to_string(static_cast<int>(CorvaneAntiMalwareEngine::ObjectStatus::ScanFailed)) + "|NotPermitted";
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                return !LineOf(NobodyReads({"reading", "scan-fates", report}), failed).empty();
+            },
+            std::chrono::minutes(2)))
+            << "the record says why";
+        struct stat after {};
+        ASSERT_EQ(::lstat(roots.c_str(), &after), 0) << "root's file stays in place";
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_nlink, 2u) << "with both its names";
+        EXPECT_EQ(after.st_uid, 0u);
+        EXPECT_EQ(after.st_ctim.tv_sec, before.st_ctim.tv_sec);
+        EXPECT_EQ(after.st_ctim.tv_nsec, before.st_ctim.tv_nsec);
+        EXPECT_EQ(CorvaneTestSupport::ReadFile(roots), content);
+    }
+
+    // The namespaced-name road: nobody, in a user and mount namespace of its own, binds its folder at the path of
+    // root's private folder and writes the test file there under the name of root's test file; the service sees the
+    // name nobody used (its descriptor's own). Whatever nobody's on-access action (the quarantine here), the
+    // detection is nobody's, recorded as not cleaned with the other namespace's name, and root's file stays as it
+    // was, unread and in place.
+    void NamespacedName() {
+        if (!NobodyMayUnshare()) {
+            ADD_FAILURE() << "nobody may not make a user and mount namespace of its own here";
+            return;
+        }
+        const fs::path own = mine_ / "namespaced";
+        fs::create_directories(own);
+        GiveToNobody(own);
+        const fs::path source = watched_.parent_path() / "sources" / "test-file";
+        CorvaneDemoClient::WriteEicar(source);
+        for (const fs::path& path : {watched_.parent_path(), source.parent_path(), source})
+            ASSERT_EQ(::chmod(path.c_str(), path == source ? 0644 : 0755), 0) << path;
+        EXPECT_EQ(
+            RunProgramAsNobody({TestClient, "realtime", "ScanAction",
+                                std::to_string(static_cast<int>(CorvaneAntiMalwareEngine::ScanAction::QuarMove))}),
+            0);
+        ASSERT_TRUE(
+            NobodyWritesThroughBinds({{own, privateFile_.parent_path()}}, {privateFile_.filename().string()}, source));
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                const std::map<std::string, std::string> detections = NobodysDetections(TestClient);
+                const auto found = detections.find(privateFile_.string());
+                return found != detections.end() &&
+                       found->second.rfind(
+                           std::to_string(static_cast<int>(CorvaneAntiMalwareEngine::ObjectStatus::ScanFailed)) +
+                               "|1|1|",
+                           0) == 0;
+            },
+            std::chrono::minutes(1)))
+            << "nobody's detection, recorded as not cleaned, by the other namespace's name";
+        struct stat now {};
+        ASSERT_EQ(::lstat(privateFile_.c_str(), &now), 0) << "root's file stays in place";
+        EXPECT_EQ(now.st_ino, privateStatus_.st_ino);
+        EXPECT_EQ(now.st_ctim.tv_sec, privateStatus_.st_ctim.tv_sec) << "unchanged";
+        EXPECT_EQ(now.st_ctim.tv_nsec, privateStatus_.st_ctim.tv_nsec) << "unchanged";
+        EXPECT_EQ(now.st_atim.tv_sec, privateStatus_.st_atim.tv_sec) << "unread";
+        EXPECT_EQ(now.st_atim.tv_nsec, privateStatus_.st_atim.tv_nsec) << "unread";
+        std::vector<Kernel::QuarantineRecord> records;
+        quarantine_->QueryRecords(0, 100, records);
+        for (const Kernel::QuarantineRecord& record : records)
+            EXPECT_NE(StringHelper::ToNarrow(record.Path), privateFile_.string()) << "root's file is in no record";
     }
 
     fs::path watched_;
@@ -518,6 +624,10 @@ class SwapWalk {
     pid_t pid_ = 0;
     std::string reportOfNobody_;
     fs::path quarantined_;
+    // Root's private test file, which the namespaced-name road leaves unread: its status as written, its access time
+    // before its modification time, so a read would move it on.
+    const fs::path privateFile_ = watched_ / "private" / "eicar.com";
+    struct stat privateStatus_ {};
 };
 
 TEST(SwapWalk, NoRoadOpensAFifoOrFollowsALinkSwappedInBetweenItsStartAndItsOpen) {

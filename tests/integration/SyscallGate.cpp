@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string>
 
 namespace IntegrationTests {
 
@@ -31,6 +32,7 @@ struct Plan {
         SyscallGate::Step::Kind kind;
         char from[Longest];
         char to[Longest];
+        long long size;  // Truncate's, read from `to` before the fork
     };
     struct Trigger {
         SyscallGate::Moment moment;
@@ -148,6 +150,14 @@ bool ReadText(pid_t tid, std::uint64_t address, char* text, std::size_t size) {
 
 bool Names(const Plan::Trigger& trigger, const char* path) {
     const std::size_t length = std::strlen(path);
+    if (trigger.nameLength > 0 && trigger.name[0] == '*') {
+        // A suffix of the last name: it lies after the path's last '/'.
+        const std::size_t suffix = trigger.nameLength - 1;
+        if (length < suffix || std::memcmp(path + length - suffix, trigger.name + 1, suffix) != 0) return false;
+        for (std::size_t at = length - suffix; at < length; ++at)
+            if (path[at] == '/') return false;
+        return true;
+    }
     if (length < trigger.nameLength ||
         std::memcmp(path + length - trigger.nameLength, trigger.name, trigger.nameLength) != 0)
         return false;
@@ -234,6 +244,9 @@ bool MakeChange(const Plan::Trigger& trigger) {
             case SyscallGate::Step::Kind::HardLink:
                 made = ::link(step.from, step.to) == 0 && made;
                 break;
+            case SyscallGate::Step::Kind::Truncate:
+                made = ::truncate(step.from, static_cast<off_t>(step.size)) == 0 && made;
+                break;
         }
     }
     return made;
@@ -317,6 +330,7 @@ SyscallGate::SyscallGate(pid_t process, const std::vector<Trigger>& triggers) : 
             made.kind = step.kind;
             Copy(made.from, step.from);
             Copy(made.to, step.to);
+            made.size = step.kind == Step::Kind::Truncate ? std::stoll(step.to) : 0;
         }
     }
     int ready[2];

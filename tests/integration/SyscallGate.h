@@ -29,15 +29,17 @@ class SyscallGate {
     };
     // One step of a change, made with a system call of the tracer's.
     struct Step {
-        enum class Kind { Rename, Link, HardLink };
+        enum class Kind { Rename, Link, HardLink, Truncate };
         Kind kind;
         // Rename: from, to. Link: the link's target (from) and its path (to). HardLink: the existing name (from) and
-        // the new one (to).
+        // the new one (to). Truncate: the file (from; a descriptor's link in /proc grows the descriptor's file) and
+        // its new size in bytes (to, in decimal).
         std::string from;
         std::string to;
     };
     // A change and when it is made: at the `occurrence`th moment of the kind given for a path whose last names are
-    // `name` (a name, or "folder/name"). Each trigger makes its change once.
+    // `name` (a name, or "folder/name"; "*suffix" for a last name that ends with the suffix). Each trigger makes its
+    // change once.
     struct Trigger {
         Moment moment;
         std::string name;

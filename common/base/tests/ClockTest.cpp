@@ -1,6 +1,7 @@
 // The shared clock: the system clock's waits end at once on an interruption or a notification, the conversions
 // keep the moment, and the test clock lets waits end only when it is moved the way each wait counts time.
 #include "CorvaneTestSupport/TestClock.h"
+#include "CorvaneTestSupport/Wait.h"
 #include "TimeHelper/Clock.h"
 
 #include <gtest/gtest.h>
@@ -8,26 +9,48 @@
 #include <boost/date_time/posix_time/posix_time_types.hpp>
 #include <boost/thread/thread.hpp>
 
+#include <sys/types.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
+#include <fstream>
+#include <string>
 
 namespace {
 
 using namespace std::chrono_literals;
 using TimeHelper::Clock;
 
-// Runs `wait` on a boost thread, lets it start, interrupts it and returns how long the thread took to leave.
+// Whether thread `tid` of this process sleeps (state S in its stat): blocked in a wait.
+bool Sleeping(pid_t tid) {
+    std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
+    std::string text;
+    std::getline(stat, text);
+    const std::size_t name = text.rfind(')');
+    return name != std::string::npos && name + 2 < text.size() && text[name + 2] == 'S';
+}
+
+// Waits until thread `tid` (0 until it is known) is blocked in a wait.
+bool WaitsNow(const std::atomic<pid_t>& tid) {
+    return CorvaneTestSupport::PollUntil([&] { return tid != 0 && Sleeping(tid); }, 10s);
+}
+
+// Runs `wait` on a boost thread, waits until the thread is blocked in it, interrupts it and returns how long the
+// thread took to leave.
 template <class Wait>
 std::chrono::milliseconds InterruptedAfterStart(Wait wait) {
     std::atomic<bool> interrupted{false};
+    std::atomic<pid_t> tid{0};
     boost::thread waiter([&] {
+        tid = static_cast<pid_t>(::gettid());
         try {
             wait();
         } catch (const boost::thread_interrupted&) {
             interrupted = true;
         }
     });
-    boost::this_thread::sleep_for(boost::chrono::milliseconds(50));
+    EXPECT_TRUE(WaitsNow(tid)) << "the thread did not wait";
     const auto start = std::chrono::steady_clock::now();
     waiter.interrupt();
     waiter.join();
@@ -58,8 +81,10 @@ TEST(SystemClock, AConditionWaitEndsOnANotificationAndAtOnceForADeadlineThatHasP
     boost::mutex mutex;
     boost::condition_variable changed;
     bool set = false;
+    const std::atomic<pid_t> waiting{static_cast<pid_t>(::gettid())};
     boost::thread notifier([&] {
-        boost::this_thread::sleep_for(boost::chrono::milliseconds(50));
+        // Notified once the test's thread waits, not before it began to.
+        EXPECT_TRUE(WaitsNow(waiting));
         boost::lock_guard<boost::mutex> lock(mutex);
         set = true;
         changed.notify_all();
@@ -133,9 +158,11 @@ TEST(TestClock, ASleepCountsSteadyTimeAndAWakeUpCountsWallTime) {
     clock.SetNow(moment);
     waker.join();
     EXPECT_TRUE(woke);
+    // Nothing more happens within a while: the sleeper, woken by the wall clock's move, must sleep on.
     boost::this_thread::sleep_for(boost::chrono::milliseconds(50));
     EXPECT_FALSE(slept);
     clock.Advance(59min);
+    // The same: nothing tells that the sleeper looked at the clock and slept on, only that it did not end.
     boost::this_thread::sleep_for(boost::chrono::milliseconds(50));
     EXPECT_FALSE(slept);
     clock.Advance(1min);

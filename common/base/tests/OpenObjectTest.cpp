@@ -208,6 +208,7 @@ TEST(OpenObjectTest, WhatTakesTheNameBetweenTheLookAndTheOpenIsNeverOpened) {
         if (fs::exists(root / "d.was")) fs::rename(root / "d.was", root / "d");
         if (fs::exists(root / "d" / "x.was")) fs::rename(root / "d" / "x.was", root / "d" / "x");
     }
+    // Nothing more happens within a while: a FIFO opened for reading would have released its writer by now.
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_FALSE(writer.Released());
 }

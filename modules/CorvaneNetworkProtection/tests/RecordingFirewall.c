@@ -136,6 +136,7 @@ FAKE_EXPORT void RecordingFirewallReportUnmatched(int withContext, const char16_
 
 static void* LateReport(void* unused) {
     (void)unused;
+    /* The late report the test asks for: the time is what it sets up. */
     usleep((useconds_t)lateReportMilliseconds * 1000);
     Record("report:AdapterChanged");
     callbacks.adapterChanged(context);

@@ -471,7 +471,8 @@ TEST_F(DirectorTest, EachSetUpOfferCarriesTheUsersWhoAskedForItAndReachesNoneOfT
     clock_->Advance(10s);
     director_->RequestPinCodeSetupFor(UserA);
     clock_->Advance(39s);
-    std::this_thread::sleep_for(50ms);
+    // The worker has read the clock as it is now and found nothing due.
+    ASSERT_TRUE(clock_->LookedAgain(clock_->Looks()));
     EXPECT_EQ(events_->All().size(), 0u) << "nothing before the delay is over";
     clock_->Advance(1s);
     ASSERT_TRUE(events_->WaitFor("setup for 1001"));
@@ -479,7 +480,8 @@ TEST_F(DirectorTest, EachSetUpOfferCarriesTheUsersWhoAskedForItAndReachesNoneOfT
     clock_->Advance(60s);
     ASSERT_TRUE(events_->WaitFor("setup for 1002"));
     clock_->Advance(120s);
-    std::this_thread::sleep_for(50ms);
+    // The same, once both offers went: nothing more is due.
+    ASSERT_TRUE(clock_->LookedAgain(clock_->Looks()));
     EXPECT_THAT(events_->All(), ElementsAre("setup for 1001", "setup for 1002"));
 
     events_->Clear();
@@ -490,7 +492,8 @@ TEST_F(DirectorTest, EachSetUpOfferCarriesTheUsersWhoAskedForItAndReachesNoneOfT
     clock_->Advance(60s);
     ASSERT_TRUE(events_->WaitFor("setup"));
     clock_->Advance(120s);
-    std::this_thread::sleep_for(50ms);
+    // No second offer, though the worker read the clock past every delay.
+    ASSERT_TRUE(clock_->LookedAgain(clock_->Looks()));
     EXPECT_THAT(events_->All(), ElementsAre("setup")) << "user B's request was part of the offer to every program";
 }
 

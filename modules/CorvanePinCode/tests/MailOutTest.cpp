@@ -208,6 +208,7 @@ TEST_F(MailOutTest, NoAddressNoMailAndTwoAtOnceGiveOneAnswerToWhoeverAskedFirst)
     director_->SendPinFor(UserA, "", L"", L"de", 2);
     director_->SendPinFor(UserB, "", L"", L"de", 2);
     ASSERT_TRUE(WaitForAnswers(2));
+    // Nothing more happens within a while: a third answer, were one coming, would follow the two already heard.
     std::this_thread::sleep_for(100ms);
     EXPECT_EQ(events_->Count("sent"), 1u);
     EXPECT_EQ(events_->Count("send failed"), 1u) << "only the first request without an address";

@@ -48,6 +48,7 @@ class FakeClock final : public CorvaneTestSupport::TestClock {
     void WaitUntil(boost::unique_lock<boost::mutex>& lock, boost::condition_variable& changed,
                    TimePoint deadline) const override {
         if (deadline != TimePoint::max()) lastDeadline_ = deadline.time_since_epoch().count();
+        Looked();
         changed.wait_for(lock, boost::chrono::milliseconds(2));
     }
     void WaitUntil(boost::unique_lock<boost::mutex>& lock, boost::condition_variable& changed,

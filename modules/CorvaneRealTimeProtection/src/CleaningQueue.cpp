@@ -16,8 +16,13 @@ bool MachinesOwner(std::uint32_t owner) { return owner == 0; }
 
 CleaningQueue::CleaningQueue(Bounds bounds) : bounds_(bounds) {}
 
+void CleaningQueue::SetBoundsForTesting(Bounds bounds) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    bounds_ = bounds;
+}
+
 std::uint64_t CleaningQueue::BytesOf(const InfectedObject& object) {
-    return sizeof(InfectedObject) + object.path.capacity() * sizeof(wchar_t);
+    return sizeof(InfectedObject) + (object.path.capacity() + object.threatName.capacity()) * sizeof(wchar_t);
 }
 
 std::unique_ptr<InfectedObject> CleaningQueue::Push(std::unique_ptr<InfectedObject> object) {

@@ -47,6 +47,8 @@ class CleaningQueue {
     std::uint64_t TakePeakBytes();
     std::size_t Size() const;
     void Clear();
+    // Bounds a test can reach without a flood of thousands of detections.
+    void SetBoundsForTesting(Bounds bounds);
 
   private:
     struct Owner {
@@ -54,7 +56,7 @@ class CleaningQueue {
         std::uint64_t bytes = 0;
     };
 
-    const Bounds bounds_;
+    Bounds bounds_;
     mutable std::mutex mutex_;
     std::map<std::uint32_t, Owner> owners_;
     // The owner whose detection was taken last: the next is taken from the one after it.

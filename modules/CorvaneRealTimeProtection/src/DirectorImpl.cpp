@@ -6,10 +6,12 @@
 #include "DirectorImpl.h"
 
 #include "CorvaneDefinitionsUpdater/DefinitionsLocations.h"
+#include "DetectionDetails.h"
 #include "ExceptionHelper/Exception.h"
 #include "FileSystemHelper/Descriptor.h"
 #include "FileSystemHelper/OpenObject.h"
 #include "FileSystemHelper/OpensAsUser.h"
+#include "FileSystemHelper/SameFile.h"
 #include "FileSystemHelper/UserAccess.h"
 #include "GzfltService.h"
 #include "Log.h"
@@ -21,6 +23,8 @@
 #include "ProcessHelper/ThreadPriority.h"
 #include "StringHelper/LoggedPath.h"
 #include "StringHelper/StringHelper.h"
+#include "TimeHelper/Clock.h"
+#include "VendorSdk/ThreatScanner.h"
 
 #include <boost/chrono/duration.hpp>
 #include <boost/exception/diagnostic_information.hpp>
@@ -28,6 +32,8 @@
 #include <boost/throw_exception.hpp>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <exception>
 #include <utility>
 
@@ -56,21 +62,21 @@ std::u16string ExcludedProgramsText(const std::vector<std::wstring>& programs) {
     return text;
 }
 
-// The maker test of a detected file, with the access of the file's owner as the scan found it: the bytes of the
-// event's descriptor where the detection still holds one (the signature beside it is read by path), else the file
-// its path leads to now. Every open goes through the one open function, so a folder on the way swapped for a link,
-// or a FIFO or device put at a name, is never opened, and nothing the owner could not read is read for them. An
-// owner that is not known has the overflow user's access, the least any user has.
-bool SignedByMaker(int descriptor, const std::wstring& path, std::uint32_t owner) {
+// Whose access every step on a detected file takes: its owner's as the scan found it, the service's own for root's
+// files, and the overflow user's (the least any user has) for an owner that is not known.
+std::optional<FileSystemHelper::UserAccess> AccessOfOwner(std::uint32_t owner) {
     constexpr std::uint32_t OverflowUser = 65534;
-    const std::optional<FileSystemHelper::UserAccess> access =
-        owner == 0 ? std::nullopt
-                   : std::make_optional(FileSystemHelper::AccessOfUser(owner == UnknownOwner ? OverflowUser : owner));
-    const FileSystemHelper::OpensAsUser asOwner(access);
-    const std::string file = StringHelper::ToNarrow(path);
-    if (descriptor >= 0) return DigitalSignatureHelper::IsSignedByMaker(descriptor, file);
-    const FileSystemHelper::Descriptor opened = FileSystemHelper::OpenRegularFileForReading(file);
-    return opened.Valid() && DigitalSignatureHelper::IsSignedByMaker(opened.Get(), file);
+    if (owner == 0) return std::nullopt;
+    return FileSystemHelper::AccessOfUser(owner == UnknownOwner ? OverflowUser : owner);
+}
+
+// The maker test of a detected file, with the access of the file's owner as the scan found it: the bytes of the
+// descriptor the detection was found through, or reached again as that very file (the signature beside it is read by
+// path, through the one open function, so a folder on the way swapped for a link, or a FIFO or device put at the
+// name, is never opened, and nothing the owner could not read is read for them).
+bool SignedByMaker(int descriptor, const std::wstring& path, std::uint32_t owner) {
+    const FileSystemHelper::OpensAsUser asOwner(AccessOfOwner(owner));
+    return DigitalSignatureHelper::IsSignedByMaker(descriptor, StringHelper::ToNarrow(path));
 }
 
 }  // namespace
@@ -231,16 +237,17 @@ void DirectorImpl<Interface>::CleaningThread() {
         options->ReportCleanArchiveMembers(true);
         options->CbkFileOnlyStatus(true);
         options->ReportFlagRegistry(true);
-        // The detection the engine reported last on this thread, until its outcome arrives, and the owner of the
-        // file being cleaned.
+        // The detection the engine reported last on this thread, until its outcome arrives, and the detection being
+        // cleaned (its owner and whose name its path is).
         boost::intrusive_ptr<Engine::IObjectDetails> current;
-        std::uint32_t owner = UnknownOwner;
+        InfectedObject cleaned;
         const boost::signals2::scoped_connection connection = scanner->Signals()->ScanProgress(
-            [this, &current, &owner](boost::intrusive_ptr<Engine::IObjectDetails> details,
-                                     Engine::ScanAction::Enum* action) {
-                OnCleaningDetails(current, owner, details, action);
+            [this, &current, &cleaned](boost::intrusive_ptr<Engine::IObjectDetails> details,
+                                       Engine::ScanAction::Enum* action) {
+                OnCleaningDetails(current, cleaned, details, action);
             });
         while (!boost::this_thread::interruption_requested()) {
+            TellRefusals();
             std::unique_ptr<InfectedObject> object = infectedObjects_.Take();
             if (!object) {
                 // Once a flood of detections has been dealt with and none came for a while, what the queue and the
@@ -252,8 +259,9 @@ void DirectorImpl<Interface>::CleaningThread() {
             }
             // A detection left unanswered by an earlier object is never reported with this one's outcome.
             current.reset();
-            owner = object->owner;
-            const Logger::LinesOnBehalf onBehalf(Logger::LineOwner{owner, 0});
+            cleaned.owner = object->owner;
+            cleaned.otherNamespace = object->otherNamespace;
+            const Logger::LinesOnBehalf onBehalf(Logger::LineOwner{object->owner, 0});
             // Waits (an interruption point) while another thread cleans the same path; released however the
             // cleaning ends.
             {
@@ -269,15 +277,16 @@ void DirectorImpl<Interface>::CleaningThread() {
                 cleaningDone_.notify_all();
             };
             try {
-                if (object->objectType == Engine::ObjectType::File && SignedByMaker(-1, object->path, object->owner)) {
-                    CORVANE_RTP_LOG(Logger::LevelDebug, L"tallomir digital signature is valid. path=" << object->path);
-                    continue;
+                if (object->objectType == Engine::ObjectType::File) {
+                    CleanFile(*object, scanner);
+                } else {
+                    // A boot sector is the machine's: the service's own access.
+                    advanced_.SetAdvancedOptions(scanner);
+                    options->ActingUser(std::nullopt);
+                    CORVANE_RTP_LOG(Logger::LevelDebug, L"cleaning object. path=" << object->path);
+                    scanner->ScanObject(object->objectType, object->path,
+                                        static_cast<std::int32_t>(object->engineValue), 0, true);
                 }
-                CORVANE_RTP_LOG(Logger::LevelDebug, L"failed to check digital signature. path=" << object->path);
-                advanced_.SetAdvancedOptions(scanner);
-                CORVANE_RTP_LOG(Logger::LevelDebug, L"cleaning object. path=" << object->path);
-                scanner->ScanObject(object->objectType, object->path, static_cast<std::int32_t>(object->engineValue), 0,
-                                    true);
             } catch (const std::exception& error) {
                 CORVANE_RTP_LOG(Logger::LevelDebug, L"error. " << StringHelper::ToWide(error.what()));
             }
@@ -286,7 +295,7 @@ void DirectorImpl<Interface>::CleaningThread() {
             if (current) {
                 const Engine::ScanAction::Enum configured = advanced_.CurrentScanAction();
                 signals_->scanFailed(configured, StringHelper::ToNarrow(current->ObjectPath()), current->InnerObject());
-                AddHistoryRecord(current, configured, owner);
+                AddHistoryRecord(current, configured, cleaned);
                 current.reset();
             }
         }
@@ -296,6 +305,114 @@ void DirectorImpl<Interface>::CleaningThread() {
     }
     // One set of the auto-reset event wakes one thread: each that leaves wakes the next.
     infectedObjectsAvailable_->Set();
+}
+
+template <class Interface>
+void DirectorImpl<Interface>::CleanFile(const InfectedObject& object,
+                                        const boost::intrusive_ptr<CorvaneAntiMalwareEngine::IScanner>& scanner) {
+    CORVANE_RTP_LOG(Logger::LevelDebug, L"reaching detected file. path=" << object.path);
+    const std::optional<FileSystemHelper::UserAccess> access = AccessOfOwner(object.owner);
+    // The name is the opener's: it leads to the detected file here, reached with its owner's access, or to nothing
+    // the cleaning may touch (another file put there, another user's folder a user bound at that path in a
+    // namespace of its own, a file moved away).
+    FileSystemHelper::Descriptor file;
+    int error = ESTALE;
+    if (object.identified) {
+        const FileSystemHelper::OpensAsUser asOwner(access);
+        file = FileSystemHelper::ReopenSameFile(StringHelper::ToNarrow(object.path), object.device, object.inode);
+        error = errno;
+    }
+    if (!file.Valid()) {
+        // A file of the service's own namespace that is simply gone was taken away already (by the cleaning of an
+        // earlier detection of it, or by its owner): there is nothing to tell.
+        if (error == ENOENT && !object.otherNamespace) {
+            CORVANE_RTP_LOG(Logger::LevelDebug, L"detected file is gone. path=" << object.path);
+            return;
+        }
+        CORVANE_RTP_LOG(Logger::LevelWarning,
+                        L"Not cleaned: the name no longer leads to the detected file of user "
+                            << object.owner << (object.otherNamespace ? L" (a name of another mount namespace)" : L"")
+                            << L". path=" << StringHelper::LoggedPath(object.path) << L". error=" << error);
+        RecordNotCleaned(object, CorvaneRealTimeProtectionHistory::NotCleaned::Changed, 1);
+        return;
+    }
+    if (SignedByMaker(file.Get(), object.path, object.owner)) {
+        CORVANE_RTP_LOG(Logger::LevelDebug, L"tallomir digital signature is valid. path=" << object.path);
+        return;
+    }
+    CORVANE_RTP_LOG(Logger::LevelDebug, L"failed to check digital signature. path=" << object.path);
+    advanced_.SetAdvancedOptions(scanner);
+    // What the engine changes of the file (a deletion, a move to the quarantine), it changes with the owner's access:
+    // the module's own identity does not reach the engine's library.
+    scanner->Options()->ActingUser(access);
+    CORVANE_RTP_LOG(Logger::LevelDebug, L"cleaning object. path=" << object.path);
+    // The engine reads the descriptor reached here, and acts only while the name still leads to that file.
+    namespace Engine = CorvaneAntiMalwareEngine;
+    Engine::ObjectStatus::Enum status = Engine::ObjectStatus::Clean;
+    Engine::ThreatType::Enum threatType = Engine::ThreatType::Virus;
+    std::wstring threatName;
+    scanner->ScanObjectByHandle(reinterpret_cast<void*>(static_cast<std::intptr_t>(file.Get())), object.path,
+                                static_cast<std::int32_t>(object.engineValue), status, threatType, threatName, 0, true);
+}
+
+template <class Interface>
+void DirectorImpl<Interface>::RecordNotCleaned(const InfectedObject& object,
+                                               CorvaneRealTimeProtectionHistory::NotCleaned::Enum reason,
+                                               std::uint64_t count) {
+    using CorvaneRealTimeProtectionHistory::NotCleaned;
+    namespace Engine = CorvaneAntiMalwareEngine;
+    const Engine::ScanAction::Enum configured = advanced_.CurrentScanAction();
+    // The refusals are counted in one record of the owner's that names none of their files.
+    const bool refusals = reason == NotCleaned::QueueFull;
+    const auto details = DllHelper::Create<DetectionDetails>(
+        object, refusals ? std::wstring() : object.path, Engine::ObjectStatus::ScanFailed,
+        refusals ? THREAT_SCANNER_SCAN_FLAG_ACTION_FAILED
+                 : THREAT_SCANNER_SCAN_FLAG_ACTION_FAILED | THREAT_SCANNER_SCAN_FLAG_OBJECT_CHANGED);
+    CorvaneRealTimeProtectionHistory::DetectionNote note;
+    note.otherNamespace = object.otherNamespace;
+    note.notCleaned = reason;
+    note.count = count;
+    if (const auto history = parameters_->RealTimeProtectionHistory())
+        history->AddRecord(details, configured, object.owner, note);
+    signals_->detectionNotCleaned(configured, StringHelper::ToNarrow(object.path), std::wstring(), object.owner);
+}
+
+template <class Interface>
+void DirectorImpl<Interface>::NoteRefusal(std::unique_ptr<InfectedObject> object) {
+    object->descriptor = FileSystemHelper::Descriptor();
+    {
+        std::lock_guard<std::mutex> lock(refusalsLock_);
+        Refusals& tally = refusals_[object->owner];
+        if (!tally.first) tally.first = std::move(object);
+        ++tally.count;
+        anyRefusals_ = true;
+    }
+    infectedObjectsAvailable_->Set();
+}
+
+template <class Interface>
+void DirectorImpl<Interface>::TellRefusals() {
+    if (!anyRefusals_) return;
+    std::map<std::uint32_t, Refusals> told;
+    {
+        std::lock_guard<std::mutex> lock(refusalsLock_);
+        // A flood refused on and on is told once a second, not once for each file the threads clean meanwhile; an
+        // idle thread looks again within the two seconds it waits.
+        const auto now = TimeHelper::Clock::System()->Steady();
+        if (!anyRefusals_ || now - refusalsTold_ < std::chrono::seconds(1)) return;
+        refusalsTold_ = now;
+        told.swap(refusals_);
+        anyRefusals_ = false;
+    }
+    for (const auto& [owner, tally] : told) {
+        const Logger::LinesOnBehalf onBehalf(Logger::LineOwner{owner, 0});
+        CORVANE_RTP_LOG(Logger::LevelWarning,
+                        tally.count << L" detections of the files of user " << owner
+                                    << L" were not cleaned: the cleaning queue holds all it keeps for them, and the "
+                                       L"files stay refused at every open. The first: "
+                                    << StringHelper::LoggedPath(tally.first->path));
+        RecordNotCleaned(*tally.first, CorvaneRealTimeProtectionHistory::NotCleaned::QueueFull, tally.count);
+    }
 }
 
 template <class Interface>
@@ -322,7 +439,7 @@ boost::intrusive_ptr<CorvaneAntiMalwareEngine::IScanner> DirectorImpl<Interface>
 
 template <class Interface>
 void DirectorImpl<Interface>::OnCleaningDetails(
-    boost::intrusive_ptr<CorvaneAntiMalwareEngine::IObjectDetails>& current, std::uint32_t owner,
+    boost::intrusive_ptr<CorvaneAntiMalwareEngine::IObjectDetails>& current, const InfectedObject& object,
     const boost::intrusive_ptr<CorvaneAntiMalwareEngine::IObjectDetails>& details,
     CorvaneAntiMalwareEngine::ScanAction::Enum* action) {
     namespace Engine = CorvaneAntiMalwareEngine;
@@ -338,7 +455,7 @@ void DirectorImpl<Interface>::OnCleaningDetails(
             CORVANE_RTP_LOG(Logger::LevelDebug, L"path=" << current->ObjectPath() << L". action not taken. status="
                                                          << Engine::ObjectStatus::ToString(status));
             signals_->scanFailed(configured, StringHelper::ToNarrow(current->ObjectPath()), current->InnerObject());
-            AddHistoryRecord(details, configured, owner);
+            AddHistoryRecord(details, configured, object);
             current.reset();
             return;
         }
@@ -374,15 +491,18 @@ void DirectorImpl<Interface>::OnCleaningDetails(
         default:
             break;
     }
-    AddHistoryRecord(details, configured, owner);
+    AddHistoryRecord(details, configured, object);
     current.reset();
 }
 
 template <class Interface>
 void DirectorImpl<Interface>::AddHistoryRecord(
     const boost::intrusive_ptr<CorvaneAntiMalwareEngine::IObjectDetails>& details,
-    CorvaneAntiMalwareEngine::ScanAction::Enum action, std::uint32_t owner) {
-    if (const auto history = parameters_->RealTimeProtectionHistory()) history->AddRecord(details, action, owner);
+    CorvaneAntiMalwareEngine::ScanAction::Enum action, const InfectedObject& object) {
+    CorvaneRealTimeProtectionHistory::DetectionNote note;
+    note.otherNamespace = object.otherNamespace;
+    if (const auto history = parameters_->RealTimeProtectionHistory())
+        history->AddRecord(details, action, object.owner, note);
 }
 
 template <class Interface>
@@ -687,7 +807,7 @@ std::int32_t DirectorImpl<Interface>::ScanFileOnAcess(const GzScanRequest* reque
         CORVANE_RTP_LOG(Logger::LevelDebug,
                         L"mapped memory scan succeeded. path=" << path << L". object status=" << status);
         if (status == Engine::ObjectStatus::Clean) recordClean();
-        return ProcessScannedFile(request, status, path, descriptor);
+        return ProcessScannedFile(request, status, threatType, threatName, path, descriptor);
     }
 
     void* base = nullptr;
@@ -719,7 +839,7 @@ std::int32_t DirectorImpl<Interface>::ScanFileOnAcess(const GzScanRequest* reque
     }
     CORVANE_RTP_LOG(Logger::LevelDebug, L"buffer scan succeeded. path=" << path << L". object status=" << status);
     if (status == Engine::ObjectStatus::Clean) recordClean();
-    return ProcessScannedFile(request, status, path, descriptor);
+    return ProcessScannedFile(request, status, threatType, threatName, path, descriptor);
 }
 
 template <class Interface>
@@ -745,7 +865,9 @@ boost::intrusive_ptr<Engine::IScanner> DirectorImpl<Interface>::GetScanner(std::
 
 template <class Interface>
 std::int32_t DirectorImpl<Interface>::ProcessScannedFile(const GzScanRequest* request,
-                                                         Engine::ObjectStatus::Enum status, const std::wstring& path,
+                                                         Engine::ObjectStatus::Enum status,
+                                                         Engine::ThreatType::Enum threatType,
+                                                         const std::wstring& threatName, const std::wstring& path,
                                                          int descriptor) {
     // A late result: the driver gave up on this path; whatever the result, its entry goes.
     const bool timedOut = TakeTimeoutObject(path);
@@ -762,7 +884,8 @@ std::int32_t DirectorImpl<Interface>::ProcessScannedFile(const GzScanRequest* re
     // that user's access, and a user's flood of detections of their own files counts in that user's share of the
     // history alone.
     struct stat scanned {};
-    const std::uint32_t owner = ::fstat(descriptor, &scanned) == 0 ? scanned.st_uid : UnknownOwner;
+    const bool identified = ::fstat(descriptor, &scanned) == 0;
+    const std::uint32_t owner = identified ? scanned.st_uid : UnknownOwner;
     if (SignedByMaker(descriptor, path, owner)) {
         CORVANE_RTP_LOG(Logger::LevelDebug, L"tallomir digital signature is valid. path=" << path);
         return GZFLT_VERDICT_ALLOW;
@@ -774,6 +897,14 @@ std::int32_t DirectorImpl<Interface>::ProcessScannedFile(const GzScanRequest* re
     object->path = path;
     object->engineValue = request->EngineValue;
     object->owner = owner;
+    // What the file is: every later step acts only on this very file, whatever its name leads to by then.
+    object->identified = identified;
+    object->device = scanned.st_dev;
+    object->inode = scanned.st_ino;
+    object->otherNamespace = (request->ScanAttributes & GZFLT_SCAN_ATTRIBUTE_OTHER_NAMESPACE) != 0;
+    object->status = status;
+    object->threatType = threatType;
+    object->threatName = threatName;
     if (request->ScanReason == GZFLT_REASON_OPEN) {
         if (timedOut) {
             // The driver let the file through already; it is cleaned all the same.
@@ -814,13 +945,16 @@ std::int32_t DirectorImpl<Interface>::ProcessScannedFile(const GzScanRequest* re
 
 template <class Interface>
 void DirectorImpl<Interface>::QueueInfectedObject(std::unique_ptr<InfectedObject> object) {
-    const std::unique_ptr<InfectedObject> refused = infectedObjects_.Push(std::move(object));
+    std::unique_ptr<InfectedObject> refused = infectedObjects_.Push(std::move(object));
     if (refused) {
-        const Logger::LinesOnBehalf onBehalf(Logger::LineOwner{refused->owner, 0});
-        CORVANE_RTP_LOG(Logger::LevelError,
-                        L"Couldn't queue infected object: the cleaning queue holds all it keeps "
-                        L"for the detections of the files of user "
-                            << refused->owner << L". path=" << StringHelper::LoggedPath(refused->path));
+        {
+            const Logger::LinesOnBehalf onBehalf(Logger::LineOwner{refused->owner, 0});
+            CORVANE_RTP_LOG(Logger::LevelError,
+                            L"Couldn't queue infected object: the cleaning queue holds all it keeps "
+                            L"for the detections of the files of user "
+                                << refused->owner << L". path=" << StringHelper::LoggedPath(refused->path));
+        }
+        NoteRefusal(std::move(refused));
         return;
     }
     infectedObjectsAvailable_->Set();

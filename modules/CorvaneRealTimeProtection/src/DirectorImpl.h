@@ -4,6 +4,7 @@
 #include "CleaningQueue.h"
 #include "CorvaneRealTimeProtection/IDirector.h"
 #include "CorvaneRealTimeProtection/IParameters.h"
+#include "CorvaneRealTimeProtectionHistory/RTPInfectedObject.h"
 #include "DllHelper/Dll.h"
 #include "GzfltFunctions.h"
 #include "InfectedObject.h"
@@ -19,6 +20,8 @@
 #include <boost/thread/mutex.hpp>
 #include <boost/thread/thread.hpp>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -75,6 +78,8 @@ class DirectorImpl : public Interface {
     static void GzCbkScanTimeout(const GzScanTimeoutInfo* info, void* context);
     static void GzCbkFileCloseHandle(const GzFileCloseInfo* info, void* context);
 
+    void CleaningQueueBoundsForTesting(CleaningQueue::Bounds bounds) { infectedObjects_.SetBoundsForTesting(bounds); }
+
   private:
     void Init();
     void ValidateParameters();
@@ -86,14 +91,29 @@ class DirectorImpl : public Interface {
     void CreateInfectedObjectsAvailableEvent();
     void StartCleaningThreads();
     void CleaningThread();
+    // One queued detection of a file: reached again by its name only as the very file the scan found, with its
+    // owner's access (none found: recorded as changed before it could be cleaned, nothing touched), then the maker
+    // check and the engine's cleaning scan of that descriptor, whose actions the engine takes with the owner's
+    // access too.
+    void CleanFile(const InfectedObject& object,
+                   const boost::intrusive_ptr<CorvaneAntiMalwareEngine::IScanner>& scanner);
+    // The history's record of a detection that did not come as far as the engine (its file changed under its name,
+    // or `count` refusals of a full queue), and the notice to its owner.
+    void RecordNotCleaned(const InfectedObject& object, CorvaneRealTimeProtectionHistory::NotCleaned::Enum reason,
+                          std::uint64_t count);
+    // Counts a detection the cleaning queue refused in its owner's tally, which a cleaning thread tells (TellRefusals).
+    void NoteRefusal(std::unique_ptr<InfectedObject> object);
+    // Each owner's tally of refusals as one record and one notice, at most once a second.
+    void TellRefusals();
     boost::intrusive_ptr<CorvaneAntiMalwareEngine::IScanner> CreateCleaningScanner();
-    // The outcome of a cleaning scan, reported by the engine after the action on the current detection, a file of
-    // `owner`.
-    void OnCleaningDetails(boost::intrusive_ptr<CorvaneAntiMalwareEngine::IObjectDetails>& current, std::uint32_t owner,
+    // The outcome of a cleaning scan, reported by the engine after the action on the current detection, `object`.
+    void OnCleaningDetails(boost::intrusive_ptr<CorvaneAntiMalwareEngine::IObjectDetails>& current,
+                           const InfectedObject& object,
                            const boost::intrusive_ptr<CorvaneAntiMalwareEngine::IObjectDetails>& details,
                            CorvaneAntiMalwareEngine::ScanAction::Enum* action);
+    // The detection's record, as the engine reported it, with whose name the path is.
     void AddHistoryRecord(const boost::intrusive_ptr<CorvaneAntiMalwareEngine::IObjectDetails>& details,
-                          CorvaneAntiMalwareEngine::ScanAction::Enum action, std::uint32_t owner);
+                          CorvaneAntiMalwareEngine::ScanAction::Enum action, const InfectedObject& object);
     void DeInit();
 
     // The on-access road of a file request: DOS name, the worker's scanner, the file's bytes through the
@@ -106,9 +126,10 @@ class DirectorImpl : public Interface {
     // The verdict of a scanned file; a detection is queued, kept until the file is closed, or let pass. The maker
     // test reads the bytes that were scanned, through the section's descriptor.
     std::int32_t ProcessScannedFile(const GzScanRequest* request, CorvaneAntiMalwareEngine::ObjectStatus::Enum status,
-                                    const std::wstring& path, int descriptor);
+                                    CorvaneAntiMalwareEngine::ThreatType::Enum threatType,
+                                    const std::wstring& threatName, const std::wstring& path, int descriptor);
     // Hands a detection to the cleaning threads; one past its owner's share of the queue is dropped with a line on
-    // that owner's behalf that names it.
+    // that owner's behalf that names it, and counted in the owner's tally of refusals.
     void QueueInfectedObject(std::unique_ptr<InfectedObject> object);
     // Whether the path's scan had timed out; the entry goes either way.
     bool TakeTimeoutObject(const std::wstring& path);
@@ -147,6 +168,17 @@ class DirectorImpl : public Interface {
     boost::condition_variable cleaningDone_;
     std::set<std::wstring> cleaningPaths_;
     std::unique_ptr<ScannersPool> scannersPool_;
+    // The detections the cleaning queue refused since they were last told, for each owner: how many, and the first
+    // (its name and threat for the record and the notice). refusalsLock_ guards them and the time they were told
+    // last; anyRefusals_ spares the cleaning threads the lock while there are none. At most one entry an owner.
+    struct Refusals {
+        std::unique_ptr<InfectedObject> first;
+        std::uint64_t count = 0;
+    };
+    std::mutex refusalsLock_;
+    std::map<std::uint32_t, Refusals> refusals_;
+    std::chrono::steady_clock::time_point refusalsTold_{};
+    std::atomic<bool> anyRefusals_{false};
 };
 
 }  // namespace Detail

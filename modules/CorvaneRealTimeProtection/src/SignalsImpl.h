@@ -7,7 +7,7 @@
 namespace CorvaneRealTimeProtection {
 namespace Detail {
 
-// The module's fourteen signals. boost::signals2 guards its slot lists itself, so connecting and raising may
+// The module's fifteen signals. boost::signals2 guards its slot lists itself, so connecting and raising may
 // happen on any threads at once; the raising parts of the module reach the signals directly.
 class SignalsImpl : public ISignals {
   public:
@@ -33,6 +33,11 @@ class SignalsImpl : public ISignals {
         const boost::function<void(CorvaneAntiMalwareEngine::ScanAction::Enum, const boost::filesystem::path&,
                                    const std::wstring&)>& handler) override {
         return scanFailed.connect(handler);
+    }
+    boost::signals2::connection DetectionNotCleaned(
+        const boost::function<void(CorvaneAntiMalwareEngine::ScanAction::Enum, const boost::filesystem::path&,
+                                   const std::wstring&, std::uint32_t)>& handler) override {
+        return detectionNotCleaned.connect(handler);
     }
     boost::signals2::connection ScanArchivedFiles(const boost::function<void(bool)>& handler) override {
         return scanArchivedFiles.connect(handler);
@@ -66,6 +71,9 @@ class SignalsImpl : public ISignals {
     Signal<const boost::filesystem::path&, const std::wstring&> threatDisinfected;
     Signal<const boost::filesystem::path&, const std::wstring&> threatDeleted;
     Signal<CorvaneAntiMalwareEngine::ScanAction::Enum, const boost::filesystem::path&, const std::wstring&> scanFailed;
+    Signal<CorvaneAntiMalwareEngine::ScanAction::Enum, const boost::filesystem::path&, const std::wstring&,
+           std::uint32_t>
+        detectionNotCleaned;
     Signal<bool> scanArchivedFiles;
     Signal<bool> scanEmails;
     Signal<bool> deepScan;

@@ -22,6 +22,7 @@
 
 #include <boost/filesystem/operations.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -504,6 +505,21 @@ class CleaningTest : public OnAccessTest {
                 Heard("ScanFailed " + std::to_string(action) + " " + file.string() + " [" +
                       StringHelper::ToNarrow(inner) + "]");
             }));
+        connections_.emplace_back(signals->DetectionNotCleaned([this](CorvaneAntiMalwareEngine::ScanAction::Enum action,
+                                                                      const boost::filesystem::path& file,
+                                                                      const std::wstring&, std::uint32_t owner) {
+            Heard("DetectionNotCleaned " + std::to_string(action) + " " + file.string() + " of " +
+                  std::to_string(owner));
+        }));
+        submitNamed_ = Bind<GzfltInjector_SubmitNamed_t>(injector_, "GzfltInjector_SubmitNamed");
+    }
+    // An open of the file at `path` by another program, which shows it as `shown`, a name of another mount namespace
+    // when `otherNamespace`: 1 allowed, 0 refused, -1 no answer.
+    int OpenNamed(const boost::filesystem::path& path, const boost::filesystem::path& shown, bool otherNamespace) {
+        const std::uint64_t token = submitNamed_(GZFLT_INJECTOR_OPEN, path.c_str(), shown.c_str(),
+                                                 otherNamespace ? 1 : 0, 1, "/usr/bin/cat", 0);
+        EXPECT_NE(token, 0u);
+        return wait_(token, 20000);
     }
     void Heard(const std::string& what) {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -529,6 +545,7 @@ class CleaningTest : public OnAccessTest {
     // cleaning thread).
     std::vector<CorvaneRealTimeProtectionHistory::RTPInfectedObject> HistoryObjects() {
         CorvaneTestSupport::PollUntil([&] { return history_->TotalRecordsCount() != 0; }, std::chrono::seconds(5));
+        // A record written twice would come right after the first; no event says none comes, so give it a moment.
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         std::vector<CorvaneRealTimeProtectionHistory::Record> records;
         history_->QueryRecords(0, 100, records);
@@ -556,6 +573,7 @@ class CleaningTest : public OnAccessTest {
     std::condition_variable changed_;
     Strings heard_;
     std::vector<boost::signals2::scoped_connection> connections_;
+    GzfltInjector_SubmitNamed_t submitNamed_ = nullptr;
 };
 
 TEST_F(CleaningTest, AQuarantinedDetectionIsInTheStoreSignalledAndRecordedOnce) {
@@ -584,11 +602,11 @@ TEST_F(CleaningTest, TwoDetectionsOfOneFileAreCleanedOneAfterTheOtherAndNeitherI
     UseHistory();
     director_->ScanAction(CorvaneAntiMalwareEngine::ScanAction::QuarMove);
     const auto infected = WriteSample("twice.txt", Infected("first"));
-    const std::wstring cleaning = L"cleaning object. path=" + infected.wstring();
+    const std::wstring cleaning = L"reaching detected file. path=" + infected.wstring();
     bool overlapped = false;
-    // Written by the thread that cleans the first detection, before it scans: the file written anew and opened
-    // queues a second detection of it, and the first waits a moment for a second thread to clean the same path.
-    hooks_->When(cleaning, [&] {
+    // Written by the thread that cleans the first detection, before the engine scans it: the file written anew and
+    // opened queues a second detection of it, and the first waits a moment for a second thread to clean the same path.
+    hooks_->When(L"cleaning object. path=" + infected.wstring(), [&] {
         CorvaneTestSupport::WriteFile(infected, Infected("second, longer"));
         EXPECT_EQ(Open(infected), 0);
         CorvaneTestSupport::PollUntil([&] { return Logged(Logger::LevelDebug, cleaning) >= 2; },
@@ -599,6 +617,7 @@ TEST_F(CleaningTest, TwoDetectionsOfOneFileAreCleanedOneAfterTheOtherAndNeitherI
     WaitForSignals(1);
     // The second detection's cleaning, after the first's.
     CorvaneTestSupport::PollUntil([&] { return Logged(Logger::LevelDebug, cleaning) >= 2; }, std::chrono::seconds(5));
+    // A third cleaning would be the fault; no event says none comes, so give it a moment.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_FALSE(overlapped) << "two threads cleaned the file at once";
     EXPECT_EQ(Logged(Logger::LevelDebug, cleaning), 2u);
@@ -658,10 +677,11 @@ TEST_F(CleaningTest, ADeletedDetectionIsGoneAndSignalled) {
     EXPECT_FALSE(boost::filesystem::exists(infected));
 }
 
-// Between a detection's queueing and its cleaning (the maker check by path, then the engine's scan by path), the
-// detected file's folder is swapped for a link to root's private folder holding a FIFO of the file's name, or the
+// Between a detection's queueing and its cleaning (the file reached again by its name, as the very file detected),
+// the detected file's folder is swapped for a link to root's private folder holding a FIFO of the file's name, or the
 // file for a FIFO: neither FIFO is opened (each writer stays blocked), the file moved away is left as it was, and no
-// action is claimed for it. The file and its folder are nobody's, whose access the maker check takes.
+// action is claimed for it: the detection is told as not cleaned. The file and its folder are nobody's, whose access
+// the cleaning takes.
 TEST_F(CleaningTest, ADetectionSwappedForAFifoBeforeItsCleaningHasNoFifoOpened) {
     director_->ScanAction(CorvaneAntiMalwareEngine::ScanAction::Delete);
     struct Swap {
@@ -692,11 +712,15 @@ TEST_F(CleaningTest, ADetectionSwappedForAFifoBeforeItsCleaningHasNoFifoOpened) 
             }
         });
         EXPECT_EQ(Open(infected), 0) << swap.name;
-        // The engine reports what it found at the path once it has looked: its scan of the cleaning is over.
+        // The cleaning looked at what the name leads to and found no longer the detected file there.
         EXPECT_TRUE(CorvaneTestSupport::PollUntil(
-            [&] { return Logged(Logger::LevelDebug, L"Cleaning file " + infected.wstring()) != 0; },
+            [&] {
+                return Logged(Logger::LevelWarning, L"Not cleaned: the name no longer leads to the detected file") ==
+                       (swap.folder ? 1u : 2u);
+            },
             std::chrono::seconds(20)))
             << swap.name;
+        // A FIFO opened releases its writer at once; that it stays blocked can only be seen after a while.
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         ASSERT_TRUE(writer) << swap.name;
         EXPECT_FALSE(writer->Released()) << swap.name << ": a FIFO was opened";
@@ -704,7 +728,15 @@ TEST_F(CleaningTest, ADetectionSwappedForAFifoBeforeItsCleaningHasNoFifoOpened) 
         EXPECT_EQ(Logged(Logger::LevelDebug, L"tallomir digital signature is valid. path=" + infected.wstring()), 0u);
         writer.reset();
     }
-    EXPECT_EQ(WaitForSignals(0), Strings{}) << "no action is claimed for a file the cleaning did not reach";
+    // No action is claimed for a file the cleaning did not reach: each detection is told to its owner as not
+    // cleaned.
+    const std::string owner = ::geteuid() == 0 ? "65534" : std::to_string(::geteuid());
+    std::vector<std::string> told;
+    for (const char* name : {"folder", "file"})
+        told.push_back("DetectionNotCleaned 5 " + (folder_.Path() / "samples" / name / "d" / "x").string() + " of " +
+                       owner);
+    EXPECT_EQ(WaitForSignals(2), told);
+    EXPECT_EQ(Logged(Logger::LevelDebug, L"cleaning object."), 0u) << "nothing reached the engine";
 }
 
 TEST_F(CleaningTest, ADetectionTheEngineCannotDisinfectIsReportedFailedAndStays) {
@@ -724,6 +756,7 @@ TEST_F(CleaningTest, AnInfectedBootSectorIsScannedOnlyWhileSwitchedOnAndReported
     const auto submitBootSector = Bind<GzfltInjector_SubmitBootSector_t>(injector_, "GzfltInjector_SubmitBootSector");
     ASSERT_EQ(submitBootSector(disk.c_str()), 0);
     const std::wstring scanLine = L"scan boot sector. device name=" + disk.wstring();
+    // Switched off, nothing is scanned, and nothing tells of a scan that did not happen: a moment for a wrong one.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(Logged(Logger::LevelDebug, scanLine), 0u);
 
@@ -743,9 +776,163 @@ TEST_F(CleaningTest, ACleanMemberAfterAMemberTheEngineCouldNotDisinfectIsNoOutco
     EXPECT_EQ(Open(archive), 0);
     // The member and the archive itself, each reported failed; the clean member is nobody's outcome.
     WaitForSignals(2);
+    // A third signal (the clean member named an outcome) would follow at once; no event says none comes.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(WaitForSignals(2),
               (Strings{"ScanFailed 3 " + archive.string() + " [bad.txt]", "ScanFailed 3 " + archive.string() + " []"}));
+}
+
+// The name an event's descriptor shows is the opener's, never a name to act on: nobody's own infected file shown under
+// the name of root's private file (as a user's process binding its folder at that path in a mount namespace of its
+// own makes the service see it), or under a name that leads to another file by the time it is cleaned, is never
+// what the cleaning scans, moves or deletes. Neither root's file nor nobody's is touched; the detection is recorded
+// as nobody's, not cleaned, and told to nobody. A name of another namespace that does lead to the detected file here
+// is cleaned as any other, and its record says whose name it is.
+TEST_F(CleaningTest, ANameTheOpenerShowsIsNeverActedOnUnlessItLeadsToTheDetectedFile) {
+    if (::geteuid() != 0) GTEST_SKIP() << "files of nobody's and root's need root";
+    UseHistory();
+    director_->ScanAction(CorvaneAntiMalwareEngine::ScanAction::QuarMove);
+    const boost::filesystem::path samples = folder_.Path() / "samples";
+    struct Case {
+        const char* what;
+        std::string name;
+        bool otherNamespace;
+        bool showsItself;
+    };
+    const Case cases[] = {
+        {"another namespace's name of root's file", "elsewhere", true, false},
+        {"a name that leads to root's file by now", "swapped", false, false},
+        {"another namespace's name of the file itself", "itself", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto own = WriteSample("nobody/" + c.name + ".txt", Infected("nobody's " + c.name));
+        const auto roots = WriteSample("closed/" + c.name + ".txt", Infected("root's " + c.name));
+        for (const boost::filesystem::path& folder : {folder_.Path(), samples, own.parent_path()})
+            ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+        ASSERT_EQ(::chmod(roots.parent_path().c_str(), 0700), 0);
+        ASSERT_EQ(::chmod(roots.c_str(), 0600), 0);
+        for (const boost::filesystem::path& mine : {own.parent_path(), own})
+            ASSERT_EQ(::chown(mine.c_str(), 65534, 65534), 0);
+        const std::size_t heard = WaitForSignals(0).size();
+        EXPECT_EQ(OpenNamed(own, c.showsItself ? own : roots, c.otherNamespace), 0);
+        const Strings signals = WaitForSignals(heard + 1);
+        ASSERT_EQ(signals.size(), heard + 1);
+        EXPECT_EQ(CorvaneTestSupport::ReadFile(roots), Infected("root's " + c.name)) << "root's file is as it was";
+        if (c.showsItself) {
+            EXPECT_EQ(signals.back(), "ThreatQuarantined " + own.string() + " []");
+            EXPECT_FALSE(boost::filesystem::exists(own));
+        } else {
+            EXPECT_EQ(signals.back(), "DetectionNotCleaned 7 " + roots.string() + " of 65534");
+            EXPECT_EQ(CorvaneTestSupport::ReadFile(own), Infected("nobody's " + c.name)) << "nobody's file stays";
+        }
+    }
+    std::vector<boost::intrusive_ptr<CorvaneQuarantine::IRecord>> stored;
+    quarantine_->QueryRecords(0, 100, stored);
+    ASSERT_EQ(stored.size(), 1u) << "only the file a name led to";
+    EXPECT_EQ(stored[0]->Path(), samples / "nobody" / "itself.txt");
+
+    CorvaneTestSupport::PollUntil([&] { return history_->TotalRecordsCount() == 3; }, std::chrono::seconds(5));
+    const auto objects = HistoryObjects();
+    ASSERT_EQ(objects.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(cases[i].what);
+        EXPECT_EQ(objects[i].OtherNamespace, cases[i].otherNamespace);
+        EXPECT_EQ(objects[i].ObjectPath, (cases[i].showsItself ? samples / "nobody" : samples / "closed").wstring() +
+                                             L"/" + StringHelper::ToWide(cases[i].name) + L".txt")
+            << "the name the opener used";
+        EXPECT_EQ(objects[i].NotCleanedReason, cases[i].showsItself
+                                                   ? CorvaneRealTimeProtectionHistory::NotCleaned::No
+                                                   : CorvaneRealTimeProtectionHistory::NotCleaned::Changed);
+        EXPECT_EQ(objects[i].ObjectStatus, cases[i].showsItself ? CorvaneAntiMalwareEngine::ObjectStatus::Moved
+                                                                : CorvaneAntiMalwareEngine::ObjectStatus::ScanFailed);
+    }
+    std::vector<CorvaneRealTimeProtectionHistory::Record> records;
+    history_->QueryRecords(0, 100, records);
+    for (const auto& record : records) EXPECT_EQ(history_->DetectionOwner(record.ObjectId), 65534u) << "nobody's";
+}
+
+// What the engine changes of a detected file it changes with the file owner's access: nobody's infected file in a
+// folder of root's that nobody may not write is not deleted (the action fails, the file stays), while root's file
+// beside it is.
+TEST_F(CleaningTest, TheEngineDeletesADetectionWithItsOwnersAccess) {
+    if (::geteuid() != 0) GTEST_SKIP() << "a file of nobody's needs root";
+    director_->ScanAction(CorvaneAntiMalwareEngine::ScanAction::Delete);
+    const auto nobodys = WriteSample("roots-folder/nobodys.txt", Infected("nobody's"));
+    const auto roots = WriteSample("roots-folder/roots.txt", Infected("root's"));
+    for (const boost::filesystem::path& folder : {folder_.Path(), folder_.Path() / "samples", nobodys.parent_path()})
+        ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+    ASSERT_EQ(::chown(nobodys.c_str(), 65534, 65534), 0);
+    EXPECT_EQ(Open(nobodys), 0);
+    EXPECT_EQ(WaitForSignals(1), Strings{"ScanFailed 5 " + nobodys.string() + " []"});
+    EXPECT_TRUE(boost::filesystem::exists(nobodys)) << "nobody may not remove it";
+    EXPECT_EQ(Open(roots), 0);
+    EXPECT_EQ(WaitForSignals(2).back(), "ThreatDeleted " + roots.string() + " []");
+    EXPECT_FALSE(boost::filesystem::exists(roots));
+}
+
+// Detections past their owner's share of the cleaning queue are not queued and their files stay refused; what the
+// owner is told is one record that counts them, without a path, and one notice with the first one's name.
+TEST_F(CleaningTest, DetectionsPastTheQueuesShareAreCountedInOneRecordAndToldToTheirOwner) {
+    UseHistory();
+    director_->CleaningQueueBoundsForTesting({1, 16ull << 20, 65536, 64ull << 20});
+    // The three cleaning threads are held at their first detection each, so the queue fills; they go on however the
+    // test ends.
+    std::mutex holding;
+    std::condition_variable releasing;
+    bool released = false;
+    std::atomic<int> held{0};
+    const std::shared_ptr<void> release(nullptr, [&](void*) {
+        std::lock_guard<std::mutex> lock(holding);
+        released = true;
+        releasing.notify_all();
+    });
+    for (int thread = 0; thread < 3; ++thread)
+        hooks_->When(L"reaching detected file. path=", [&] {
+            ++held;
+            std::unique_lock<std::mutex> lock(holding);
+            releasing.wait(lock, [&] { return released; });
+        });
+    std::vector<boost::filesystem::path> files;
+    for (int i = 0; i < 8; ++i) files.push_back(WriteSample("flood/" + std::to_string(i) + ".txt", Infected("flood")));
+    // One at a time: the queue takes one detection of the owner's, so each waits until a thread has taken it.
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(Open(files[i]), 0);
+        ASSERT_TRUE(CorvaneTestSupport::PollUntil([&] { return held == i + 1; }, std::chrono::seconds(60)))
+            << held << " of the three cleaning threads held";
+    }
+    for (int i = 3; i < 8; ++i) EXPECT_EQ(Open(files[i]), 0) << "refused at every open, queued or not";
+    // Each is queued (or not) by the file-close callback that follows its refusal.
+    EXPECT_TRUE(CorvaneTestSupport::PollUntil(
+        [&] { return Logged(Logger::LevelError, L"Couldn't queue infected object") == 4; }, std::chrono::seconds(30)));
+    {
+        std::lock_guard<std::mutex> lock(holding);
+        released = true;
+        releasing.notify_all();
+    }
+
+    const std::string owner = std::to_string(::geteuid());
+    CorvaneTestSupport::PollUntil(
+        [&] {
+            const Strings heard = WaitForSignals(0);
+            return std::count(heard.begin(), heard.end(),
+                              "DetectionNotCleaned 3 " + files[4].string() + " of " + owner) == 1;
+        },
+        std::chrono::seconds(10));
+    const Strings heard = WaitForSignals(0);
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), "DetectionNotCleaned 3 " + files[4].string() + " of " + owner), 1)
+        << "one notice for the owner, with the first refused file's name";
+    CorvaneTestSupport::PollUntil([&] { return history_->TotalRecordsCount() == 5; }, std::chrono::seconds(10));
+    const auto objects = HistoryObjects();
+    ASSERT_EQ(objects.size(), 5u) << "the four cleaned, and the count of the refused";
+    const auto counted = std::find_if(objects.begin(), objects.end(), [](const auto& object) {
+        return object.NotCleanedReason == CorvaneRealTimeProtectionHistory::NotCleaned::QueueFull;
+    });
+    ASSERT_NE(counted, objects.end());
+    EXPECT_EQ(counted->Detections, 4u);
+    EXPECT_EQ(counted->ObjectPath, L"") << "it names none of them";
+    EXPECT_EQ(counted->ThreatName, InfectedThreat);
+    for (int i = 4; i < 8; ++i) EXPECT_TRUE(boost::filesystem::exists(files[i])) << "a refused file is left as it is";
 }
 
 }  // namespace

@@ -179,15 +179,18 @@ void DirectorImpl<Interface>::CreateTables() {
 }
 
 // A detection's owner (NULL in rows of a file made before owners were kept, which then count in no owner's share),
-// the detections its record stands for, whether it is its owner's summary, and what its texts take. Rows made before
-// read as one detection each.
+// the detections its record stands for, whether it is its owner's summary, what its texts take, whether its name is
+// another mount namespace's and why it was not cleaned. Rows made before read as one detection each, of the
+// service's namespace, cleaned or not by the engine.
 template <class Interface>
 void DirectorImpl<Interface>::UpgradeTables() {
     static const std::pair<const char*, const char*> added[] = {
         {"owner", "alter table rtp_infected_objects add column owner integer"},
         {"detections", "alter table rtp_infected_objects add column detections integer not null default 1"},
         {"summary", "alter table rtp_infected_objects add column summary integer not null default 0"},
-        {"text_bytes", "alter table rtp_infected_objects add column text_bytes integer not null default 0"}};
+        {"text_bytes", "alter table rtp_infected_objects add column text_bytes integer not null default 0"},
+        {"other_namespace", "alter table rtp_infected_objects add column other_namespace integer not null default 0"},
+        {"not_cleaned", "alter table rtp_infected_objects add column not_cleaned integer not null default 0"}};
     const std::vector<std::string> columns = Columns(session_, "rtp_infected_objects");
     for (const auto& [column, statement] : added)
         if (std::find(columns.begin(), columns.end(), column) == columns.end()) session_.exec(statement);
@@ -253,6 +256,13 @@ void DirectorImpl<Interface>::AddRecord(boost::intrusive_ptr<CorvaneAntiMalwareE
 template <class Interface>
 void DirectorImpl<Interface>::AddRecord(boost::intrusive_ptr<CorvaneAntiMalwareEngine::IObjectDetails> details,
                                         CorvaneAntiMalwareEngine::ScanAction::Enum action, std::uint32_t owner) {
+    AddRecord(std::move(details), action, owner, DetectionNote());
+}
+
+template <class Interface>
+void DirectorImpl<Interface>::AddRecord(boost::intrusive_ptr<CorvaneAntiMalwareEngine::IObjectDetails> details,
+                                        CorvaneAntiMalwareEngine::ScanAction::Enum action, std::uint32_t owner,
+                                        const DetectionNote& note) {
     const Lock lock(mutex_);
     if (!closed_.empty()) return;
     if (!details) {
@@ -264,7 +274,7 @@ void DirectorImpl<Interface>::AddRecord(boost::intrusive_ptr<CorvaneAntiMalwareE
             AddRecordInternal(RecordType::RTPInfectedObject, *id);
         return;
     }
-    if (const std::optional<std::int32_t> id = SaveOwnedDetection(*details, action, owner))
+    if (const std::optional<std::int32_t> id = SaveOwnedDetection(*details, action, owner, note))
         AnnounceRecord(*id, RecordType::RTPInfectedObject);
 }
 
@@ -322,8 +332,10 @@ std::optional<std::int32_t> DirectorImpl<Interface>::SaveRecord(RecordType::Enum
 template <class Interface>
 std::optional<std::int32_t> DirectorImpl<Interface>::SaveOwnedDetection(
     const CorvaneAntiMalwareEngine::IObjectDetails& details, CorvaneAntiMalwareEngine::ScanAction::Enum action,
-    std::uint32_t owner) {
+    std::uint32_t owner, const DetectionNote& note) {
     const auto type = static_cast<std::int32_t>(RecordType::RTPInfectedObject);
+    // The refusals of a full queue name no file: they are counted in the owner's one record of them.
+    const bool refusals = note.notCleaned == NotCleaned::QueueFull;
     LogSaving(details, action);
     try {
         // An empty time (the clock failed) is bound as NULL, which the not-null column refuses.
@@ -340,10 +352,16 @@ std::optional<std::int32_t> DirectorImpl<Interface>::SaveOwnedDetection(
                 statement << "SELECT r.id, o.id FROM rtp_infected_objects o JOIN all_detected_objects r ON "
                              "r.object_id = o.id AND r.type = :type WHERE o.owner = :owner AND o.summary = 0 AND "
                              "o.object_path IS :path AND o.object_type = :object_type AND o.parent_containers IS "
-                             ":parents AND o.inner_object IS :inner LIMIT 1",
+                             ":parents AND o.inner_object IS :inner AND o.other_namespace = :other_namespace AND "
+                             "(o.not_cleaned = :queue_full) = :refusals LIMIT 1",
                     sqlitepp::into(recordId), sqlitepp::into(objectId), Int32(type), Int32(owner),
-                    Text(details.ObjectPath()), Int32(static_cast<std::int32_t>(details.ObjectType())),
-                    Text(details.ParentContainers()), Text(details.InnerObject());
+                    Text(refusals ? std::wstring() : details.ObjectPath()),
+                    Int32(static_cast<std::int32_t>(details.ObjectType())),
+                    Text(refusals ? std::wstring() : details.ParentContainers()),
+                    Text(refusals ? std::wstring() : details.InnerObject()),
+                    sqlitepp::use(static_cast<std::int32_t>(note.otherNamespace ? 1 : 0)),
+                    sqlitepp::use(static_cast<std::int32_t>(NotCleaned::QueueFull)),
+                    sqlitepp::use(static_cast<std::int32_t>(refusals ? 1 : 0));
             return statement.exec();
         };
         const auto index = [&](std::int32_t objectId) {
@@ -359,7 +377,13 @@ std::optional<std::int32_t> DirectorImpl<Interface>::SaveOwnedDetection(
         std::int32_t recordId = 0;
         std::int32_t objectId = 0;
         if (find(false, recordId, objectId)) {
-            CountDetection(recordId, objectId, details, action, time);
+            CountDetection(recordId, objectId, details, action, time, note);
+            transaction.commit();
+            return recordId;
+        }
+        if (refusals) {
+            // One record of an owner's whatever the owner's share holds: it names no file and only counts.
+            recordId = index(InsertDetection(details, action, owner, false, 0, note));
             transaction.commit();
             return recordId;
         }
@@ -401,11 +425,11 @@ std::optional<std::int32_t> DirectorImpl<Interface>::SaveOwnedDetection(
         shares_[owner] = share;
         const std::uint64_t held = share.records;
         if (find(true, recordId, objectId)) {
-            CountDetection(recordId, objectId, details, action, time);
+            CountDetection(recordId, objectId, details, action, time, note);
             transaction.commit();
             return recordId;
         }
-        recordId = index(InsertDetection(details, action, owner, true, 0));
+        recordId = index(InsertDetection(details, action, owner, true, 0, note));
         transaction.commit();
         CORVANE_RTP_HISTORY_LOG("SaveRecord", Logger::LevelWarning,
                                 L"The history holds " << held << L" records of the files of user " << owner
@@ -423,29 +447,33 @@ template <class Interface>
 std::int32_t DirectorImpl<Interface>::InsertDetection(const CorvaneAntiMalwareEngine::IObjectDetails& details,
                                                       CorvaneAntiMalwareEngine::ScanAction::Enum action,
                                                       std::optional<std::uint32_t> owner, bool summary,
-                                                      std::uint64_t textBytes) {
-    // A summary names no file: it stands for many.
+                                                      std::uint64_t textBytes, const DetectionNote& note) {
+    // A summary names no file: it stands for many, and so does the count of a full queue's refusals.
+    const bool nameless = summary || note.notCleaned == NotCleaned::QueueFull;
     const std::wstring none;
     std::int32_t id = 0;
     sqlitepp::statement statement(session_);
     statement << "INSERT INTO rtp_infected_objects(id, object_type, object_path, parent_containers, inner_object, "
                  "object_status, threat_type, threat_name, scan_action, object_flags, archive_flags, "
                  "scan_status_flags, reg_key, pid, system_object_parent_containers, system_object_inner_object, "
-                 "temp_path, depth_level, owner, detections, summary, text_bytes) VALUES (null, :object_type, "
-                 ":object_path, :parent_containers, :inner_object, :object_status, :threat_type, :threat_name, "
-                 ":scan_action, :object_flags, :archive_flags, :scan_status_flags, :reg_key, :pid, "
-                 ":system_object_parent_containers, :system_object_inner_object, :temp_path, :depth_level, :owner, 1, "
-                 ":summary, :text_bytes) RETURNING id",
+                 "temp_path, depth_level, owner, detections, summary, text_bytes, other_namespace, not_cleaned) VALUES "
+                 "(null, :object_type, :object_path, :parent_containers, :inner_object, :object_status, :threat_type, "
+                 ":threat_name, :scan_action, :object_flags, :archive_flags, :scan_status_flags, :reg_key, :pid, "
+                 ":system_object_parent_containers, :system_object_inner_object, :temp_path, :depth_level, :owner, "
+                 ":detections, :summary, :text_bytes, :other_namespace, :not_cleaned) RETURNING id",
         sqlitepp::into(id), Int32(static_cast<std::int32_t>(details.ObjectType())),
-        Text(summary ? none : details.ObjectPath()), Text(summary ? none : details.ParentContainers()),
-        Text(summary ? none : details.InnerObject()), Int32(static_cast<std::int32_t>(details.ObjectStatus())),
+        Text(nameless ? none : details.ObjectPath()), Text(nameless ? none : details.ParentContainers()),
+        Text(nameless ? none : details.InnerObject()), Int32(static_cast<std::int32_t>(details.ObjectStatus())),
         Int32(static_cast<std::int32_t>(details.ThreatType())), Text(details.ThreatName()),
         Int32(static_cast<std::int32_t>(action)), Int32(details.ObjectFlags()), Int32(details.ArchiveFlags()),
         Int32(details.ScanStatusFlags()), Int32(details.RegKey()), Int32(details.Pid()),
-        Text(summary ? none : details.SystemObjectParentContainers()),
-        Text(summary ? none : details.SystemObjectInnerObject()), Text(summary ? none : details.TempPath()),
+        Text(nameless ? none : details.SystemObjectParentContainers()),
+        Text(nameless ? none : details.SystemObjectInnerObject()), Text(nameless ? none : details.TempPath()),
         Int32(details.DepthLevel()), owner ? Int32(*owner) : sqlitepp::use(std::nullopt),
-        sqlitepp::use(static_cast<std::int32_t>(summary ? 1 : 0)), sqlitepp::use(static_cast<std::int64_t>(textBytes));
+        sqlitepp::use(static_cast<std::int64_t>(std::max<std::uint64_t>(note.count, 1))),
+        sqlitepp::use(static_cast<std::int32_t>(summary ? 1 : 0)), sqlitepp::use(static_cast<std::int64_t>(textBytes)),
+        sqlitepp::use(static_cast<std::int32_t>(note.otherNamespace ? 1 : 0)),
+        sqlitepp::use(static_cast<std::int32_t>(note.notCleaned));
     if (!statement.exec()) throw std::runtime_error("Couldn't get last inserted id from rtp_infected_objects");
     statement.reset();
     return id;
@@ -455,17 +483,20 @@ template <class Interface>
 void DirectorImpl<Interface>::CountDetection(std::int32_t recordId, std::int32_t objectId,
                                              const CorvaneAntiMalwareEngine::IObjectDetails& details,
                                              CorvaneAntiMalwareEngine::ScanAction::Enum action,
-                                             const std::wstring& time) {
+                                             const std::wstring& time, const DetectionNote& note) {
     {
         sqlitepp::statement statement(session_);
-        statement << "UPDATE rtp_infected_objects SET detections = detections + 1, object_status = :object_status, "
-                     "threat_type = :threat_type, threat_name = :threat_name, scan_action = :scan_action, "
-                     "object_flags = :object_flags, archive_flags = :archive_flags, scan_status_flags = "
-                     ":scan_status_flags, pid = :pid, depth_level = :depth_level WHERE id = :id",
+        statement << "UPDATE rtp_infected_objects SET detections = detections + :count, object_status = "
+                     ":object_status, threat_type = :threat_type, threat_name = :threat_name, scan_action = "
+                     ":scan_action, object_flags = :object_flags, archive_flags = :archive_flags, scan_status_flags = "
+                     ":scan_status_flags, pid = :pid, depth_level = :depth_level, not_cleaned = :not_cleaned WHERE "
+                     "id = :id",
+            sqlitepp::use(static_cast<std::int64_t>(std::max<std::uint64_t>(note.count, 1))),
             Int32(static_cast<std::int32_t>(details.ObjectStatus())),
             Int32(static_cast<std::int32_t>(details.ThreatType())), Text(details.ThreatName()),
             Int32(static_cast<std::int32_t>(action)), Int32(details.ObjectFlags()), Int32(details.ArchiveFlags()),
-            Int32(details.ScanStatusFlags()), Int32(details.Pid()), Int32(details.DepthLevel()), Int32(objectId);
+            Int32(details.ScanStatusFlags()), Int32(details.Pid()), Int32(details.DepthLevel()),
+            sqlitepp::use(static_cast<std::int32_t>(note.notCleaned)), Int32(objectId);
         statement.exec();
     }
     // The record shows when it was detected last, and so comes first in the listing again.
@@ -671,15 +702,23 @@ bool DirectorImpl<Interface>::QueryObject(std::uint64_t id, RTPInfectedObject& o
         std::int32_t action = 0;
         std::int64_t detections = 1;
         std::int32_t summary = 0;
+        std::int32_t otherNamespace = 0;
+        std::int32_t notCleaned = 0;
         sqlitepp::statement statement(session_);
         statement << "SELECT id, object_type, object_path, parent_containers, inner_object, object_status, "
-                     "threat_type, threat_name, scan_action, detections, summary FROM rtp_infected_objects WHERE "
-                     "id=:id",
+                     "threat_type, threat_name, scan_action, detections, summary, other_namespace, not_cleaned FROM "
+                     "rtp_infected_objects WHERE id=:id",
             sqlitepp::into(found.Id), sqlitepp::into(type), sqlitepp::into(found.ObjectPath),
             sqlitepp::into(found.ParentContainers), sqlitepp::into(found.InnerObject), sqlitepp::into(status),
             sqlitepp::into(threat), sqlitepp::into(found.ThreatName), sqlitepp::into(action),
-            sqlitepp::into(detections), sqlitepp::into(summary), sqlitepp::use(id);
+            sqlitepp::into(detections), sqlitepp::into(summary), sqlitepp::into(otherNamespace),
+            sqlitepp::into(notCleaned), sqlitepp::use(id);
         if (!statement.exec()) return false;
+        found.OtherNamespace = otherNamespace != 0;
+        // A reason the file cannot hold (edited, damaged) reads as none.
+        found.NotCleanedReason = notCleaned == NotCleaned::Changed || notCleaned == NotCleaned::QueueFull
+                                     ? static_cast<NotCleaned::Enum>(notCleaned)
+                                     : NotCleaned::No;
         // A count the file cannot hold (edited, damaged) still reads as one detection at least.
         found.Detections = detections > 0 ? static_cast<std::uint64_t>(detections) : 1;
         found.Summary = summary != 0;
@@ -697,18 +736,29 @@ bool DirectorImpl<Interface>::QueryObject(std::uint64_t id, RTPInfectedObject& o
 
 template <class Interface>
 std::uint32_t DirectorImpl<Interface>::SummaryOwner(std::uint64_t id) {
+    return StoredOwner(id, true);
+}
+
+template <class Interface>
+std::uint32_t DirectorImpl<Interface>::DetectionOwner(std::uint64_t id) {
+    return StoredOwner(id, false);
+}
+
+template <class Interface>
+std::uint32_t DirectorImpl<Interface>::StoredOwner(std::uint64_t id, bool summaryOnly) {
     const Lock lock(mutex_);
     if (!closed_.empty()) return IDirector::UnknownOwner;
     try {
         std::int64_t owner = IDirector::UnknownOwner;
         sqlitepp::statement statement(session_);
-        statement << "SELECT owner FROM rtp_infected_objects WHERE id=:id AND summary = 1 AND owner NOT NULL",
-            sqlitepp::into(owner), sqlitepp::use(id);
+        statement << "SELECT owner FROM rtp_infected_objects WHERE id=:id AND owner NOT NULL AND (summary = 1 OR "
+                     ":any)",
+            sqlitepp::into(owner), sqlitepp::use(id), sqlitepp::use(static_cast<std::int32_t>(summaryOnly ? 0 : 1));
         if (!statement.exec()) return IDirector::UnknownOwner;
         // Owners are stored as signed 32-bit numbers.
         return static_cast<std::uint32_t>(owner);
     } catch (const std::exception& error) {
-        CORVANE_RTP_HISTORY_LOG("SummaryOwner", Logger::LevelError, Wide(error.what()));
+        CORVANE_RTP_HISTORY_LOG("StoredOwner", Logger::LevelError, Wide(error.what()));
         return IDirector::UnknownOwner;
     }
 }

@@ -59,6 +59,10 @@ class DirectorImpl : public Interface {
     void AddRecord(boost::intrusive_ptr<CorvaneAntiMalwareEngine::IObjectDetails> details,
                    CorvaneAntiMalwareEngine::ScanAction::Enum action, std::uint32_t owner) override;
     std::uint32_t SummaryOwner(std::uint64_t id) override;
+    void AddRecord(boost::intrusive_ptr<CorvaneAntiMalwareEngine::IObjectDetails> details,
+                   CorvaneAntiMalwareEngine::ScanAction::Enum action, std::uint32_t owner,
+                   const DetectionNote& note) override;
+    std::uint32_t DetectionOwner(std::uint64_t id) override;
     std::string Closed() override;
 
     // History/RealTimeProtectionHistory.db in the suite's data folder.
@@ -83,18 +87,21 @@ class DirectorImpl : public Interface {
     // The bounded road of one detection, in one transaction: the index row's id, nothing on failure (logged).
     std::optional<std::int32_t> SaveOwnedDetection(const CorvaneAntiMalwareEngine::IObjectDetails& details,
                                                    CorvaneAntiMalwareEngine::ScanAction::Enum action,
-                                                   std::uint32_t owner);
-    // The details row of a detection, with its owner (none on the unbounded road), count and summary mark. Throws
+                                                   std::uint32_t owner, const DetectionNote& note);
+    // The details row of a detection, with its owner (none on the unbounded road), note and summary mark. Throws
     // when it cannot be written.
     std::int32_t InsertDetection(const CorvaneAntiMalwareEngine::IObjectDetails& details,
                                  CorvaneAntiMalwareEngine::ScanAction::Enum action, std::optional<std::uint32_t> owner,
-                                 bool summary, std::uint64_t textBytes);
+                                 bool summary, std::uint64_t textBytes, const DetectionNote& note = DetectionNote());
     void LogSaving(const CorvaneAntiMalwareEngine::IObjectDetails& details,
                    CorvaneAntiMalwareEngine::ScanAction::Enum action);
     // Counts one more detection in an existing details row, which takes its values, and moves its index row to now.
     void CountDetection(std::int32_t recordId, std::int32_t objectId,
                         const CorvaneAntiMalwareEngine::IObjectDetails& details,
-                        CorvaneAntiMalwareEngine::ScanAction::Enum action, const std::wstring& time);
+                        CorvaneAntiMalwareEngine::ScanAction::Enum action, const std::wstring& time,
+                        const DetectionNote& note);
+    // The owner a detection's row names (a summary's alone with summaryOnly); UnknownOwner without one.
+    std::uint32_t StoredOwner(std::uint64_t id, bool summaryOnly);
     // Raises RecordAdded with the index row as stored.
     void AnnounceRecord(std::int32_t id, RecordType::Enum type);
 

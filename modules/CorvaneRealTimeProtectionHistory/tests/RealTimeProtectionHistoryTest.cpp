@@ -431,6 +431,48 @@ TEST_F(BoundTest, OneOwnersDetectionsPastItsBoundAreCountedInItsSummaryAndNoOthe
     }
 }
 
+// What real-time protection notes beside the engine's report stays with the record: a name from another mount
+// namespace is a record apart from the same name of the service's own, the owner's is told by DetectionOwner, and
+// the refusals of a full cleaning queue, told together, are counted in one record of the owner's that names no file.
+TEST_F(BoundTest, NotesStayWithTheirRecordsAndAFullQueuesRefusalsAreCountedInOneRecordOfTheOwners) {
+    auto director = MakeDirector();
+    DetectionNote elsewhere;
+    elsewhere.otherNamespace = true;
+    elsewhere.notCleaned = NotCleaned::Changed;
+    director->AddRecord(File(L"/root/closed/eicar.com", ObjectStatus::ScanFailed), ScanAction::QuarMove, 65534,
+                        elsewhere);
+    director->AddRecord(File(L"/root/closed/eicar.com"), ScanAction::QuarMove, 65534);
+    DetectionNote refused;
+    refused.notCleaned = NotCleaned::QueueFull;
+    refused.count = 700;
+    director->AddRecord(File(L"/home/nobody/flood/1.com", ObjectStatus::ScanFailed), ScanAction::QuarMove, 65534,
+                        refused);
+    refused.count = 300;
+    director->AddRecord(File(L"/home/nobody/flood/2.com", ObjectStatus::ScanFailed), ScanAction::QuarMove, 65534,
+                        refused);
+
+    std::vector<RTPInfectedObject> objects;
+    std::vector<std::uint32_t> owners;
+    for (const Record& record : All(*director)) {
+        objects.push_back(Object(*director, record));
+        owners.push_back(director->DetectionOwner(record.ObjectId));
+    }
+    ASSERT_EQ(3u, objects.size());
+    EXPECT_EQ(std::vector<std::uint32_t>(3, 65534), owners);
+    // Newest first: the refusals, the service's own name, the other namespace's.
+    EXPECT_EQ(NotCleaned::QueueFull, objects[0].NotCleanedReason);
+    EXPECT_EQ(L"", objects[0].ObjectPath);
+    EXPECT_EQ(1000u, objects[0].Detections);
+    EXPECT_FALSE(objects[0].Summary);
+    EXPECT_FALSE(objects[1].OtherNamespace);
+    EXPECT_EQ(NotCleaned::No, objects[1].NotCleanedReason);
+    EXPECT_TRUE(objects[2].OtherNamespace);
+    EXPECT_EQ(NotCleaned::Changed, objects[2].NotCleanedReason);
+    EXPECT_EQ(L"/root/closed/eicar.com", objects[2].ObjectPath) << "the name the opener used, shown as it was";
+    EXPECT_EQ(IDirector::UnknownOwner, director->DetectionOwner(9999));
+    EXPECT_EQ(IDirector::UnknownOwner, director->SummaryOwner(objects[0].Id)) << "no summary of the share";
+}
+
 // Detections of new paths from many threads at once: the look-up of the owner's share and the rows written are one
 // transaction, so the owner never holds more records than its bound, and every detection is counted.
 TEST_F(BoundTest, ConcurrentDetectionsOfOneOwnerNeverPassItsBoundAndAreEachCounted) {

@@ -193,6 +193,7 @@ TEST_F(ResetTest, StopAndJoinWithoutARunDoNothingAndSignalsIsAlwaysTheSameObject
 TEST_F(ResetTest, ARunInterruptedAtShutDownEndsWithoutResetFinished) {
     connections_.push_back(director_->Signals()->Resetting([&] {
         journal_.Add("waiting");
+        // A handler that holds the run: the shut-down is to interrupt it, not its end.
         boost::this_thread::sleep_for(boost::chrono::seconds(60));
     }));
     director_->Start();

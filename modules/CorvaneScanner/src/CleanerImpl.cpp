@@ -17,6 +17,7 @@
 
 #include <boost/exception/diagnostic_information.hpp>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -349,6 +350,9 @@ void CleanerImpl<Interface>::RunCleaningThread(Context& context) {
     try {
         // The connection goes before the engine scanner whose signal it is connected to.
         const EnginePtr engine = CreateMalwareScanner();
+        // What the engine changes for a caller (a move to the quarantine) it changes with the caller's access: the
+        // caller's identity is this library's thread's alone, so it is handed over.
+        if (context.caller_) engine->Options()->ActingUser(AccessOf(*context.caller_));
         const boost::signals2::scoped_connection connection(AttachMalwareScannerSignals(context, engine));
         const auto infectedObjects = context.report_->InfectedObjects();
         CorvaneScannerHistory::IInfectedObjects::Objects objects;
@@ -573,8 +577,9 @@ void CleanerImpl<Interface>::SetCorrespondingObjectStatus(const InfectedObjectPt
 
 // The engine reports the threat again, still there, when it could not carry out the action chosen for it (it cannot
 // disinfect what it detects): the record says so, so the report and the results name why the threat is left.
-// Why the engine's action failed, as its flags tell: a quarantine that holds all it keeps for the file's owner, or a
-// disk without room for it, is told as such; anything else is the engine's failure.
+// Why the engine's action failed, as its flags tell: a quarantine that holds all it keeps for the file's owner, a
+// disk without room for it, a file that was no longer as scanned, or one the clean's user may not take away, is told
+// as such; anything else is the engine's failure.
 template <class Interface>
 CorvaneScannerHistory::ActionFailedReason::Enum CleanerImpl<Interface>::StoreRefusal(
     const CorvaneAntiMalwareEngine::IObjectDetails& details) {
@@ -584,6 +589,9 @@ CorvaneScannerHistory::ActionFailedReason::Enum CleanerImpl<Interface>::StoreRef
     if (flags & THREAT_SCANNER_SCAN_FLAG_USERS_QUARANTINE_FULL)
         return CorvaneScannerHistory::ActionFailedReason::UsersQuarantineFull;
     if (flags & THREAT_SCANNER_SCAN_FLAG_DISK_FULL) return CorvaneScannerHistory::ActionFailedReason::DataDiskFull;
+    // The file was not what was scanned by the time it was taken (replaced, or grown while the store copied it).
+    if (flags & THREAT_SCANNER_SCAN_FLAG_OBJECT_CHANGED) return CorvaneScannerHistory::ActionFailedReason::Changed;
+    if (flags & THREAT_SCANNER_SCAN_FLAG_NOT_PERMITTED) return CorvaneScannerHistory::ActionFailedReason::NotPermitted;
     return CorvaneScannerHistory::ActionFailedReason::EngineFailed;
 }
 
@@ -642,6 +650,27 @@ void CleanerImpl<Interface>::GateForCaller(
     Context& context, const boost::intrusive_ptr<CorvaneAntiMalwareEngine::IObjectDetails>& details,
     const InfectedObjectPtr& object, ScanAction::Enum& action) {
     if (!context.caller_ || !context.held_) return;
+    if (action == ScanAction::None || action == ScanAction::Skip || action == ScanAction::Default) return;
+    // The caller may not: nothing is done, and the record says so.
+    const auto refuse = [&] {
+        object->ObjectStatus(ObjectStatus::ScanFailed);
+        object->ActionFailed(CorvaneScannerHistory::ActionFailedReason::NotPermitted);
+        action = ScanAction::None;
+    };
+    // A second name of another user's file (a hard link made where the system allows it) lies in a folder the
+    // caller may change, but no action of the caller's changes the file under its other names: nothing is done,
+    // and the record says why.
+    struct stat file {};
+    if (::fstat(context.held_->File(), &file) != 0 ||
+        !FileSystemHelper::MayTakeAwayFor(context.caller_->uid, file.st_uid,
+                                          static_cast<std::uint64_t>(file.st_nlink))) {
+        CORVANE_SCANNER_LOG(CleanerFunction, "RunCleaningThread", Logger::LevelWarning,
+                            L"Not cleaned: the file is user " << file.st_uid << L"'s and has other names, which user "
+                                                              << context.caller_->uid << L" may not change. Path: "
+                                                              << StringHelper::LoggedPath(object->ObjectPath()));
+        refuse();
+        return;
+    }
     switch (action) {
         case ScanAction::Delete:
             // The engine deletes no part of a container alone; the caller's child would take the whole file.
@@ -656,9 +685,7 @@ void CleanerImpl<Interface>::GateForCaller(
                                 L"Not moved to the quarantine: user "
                                     << context.caller_->uid << L" may not remove the file. Path: "
                                     << StringHelper::LoggedPath(object->ObjectPath()));
-            object->ObjectStatus(ObjectStatus::ScanFailed);
-            object->ActionFailed(CorvaneScannerHistory::ActionFailedReason::NotPermitted);
-            action = ScanAction::None;
+            refuse();
             return;
         default:
             return;

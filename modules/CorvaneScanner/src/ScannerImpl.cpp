@@ -86,6 +86,7 @@ thread_local std::int32_t lastObjectFlags = 0;
 // not read.
 CorvaneScannerHistory::NotJudgedReason::Enum NotJudgedReasonOf(ObjectStatus::Enum status, std::int32_t flags) {
     using CorvaneScannerHistory::NotJudgedReason;
+    if (flags & THREAT_SCANNER_SCAN_FLAG_ENGINE_FAILED) return NotJudgedReason::EngineFailed;
     if (status == ObjectStatus::PasswordProtected) return NotJudgedReason::PasswordProtected;
     if (flags & THREAT_SCANNER_SCAN_FLAG_SIZE_LIMIT) return NotJudgedReason::TooLarge;
     if (flags & THREAT_SCANNER_SCAN_FLAG_DEPTH_LIMIT) return NotJudgedReason::TooDeep;
@@ -696,6 +697,12 @@ void ScannerImpl<Interface>::StartInternal(const std::shared_ptr<RunControl>& co
         InitReport(run);
         prepared->set_value();
         reported = true;
+        // An engine that judges nothing now would leave every file of the run not judged: the run is told failed
+        // with its reason at once, never scanned to look clean.
+        if (const auto engine = parameters_->AntiMalwareEngine(); engine && !engine->Failure().empty()) {
+            EngineStopped(run);
+            BOOST_THROW_EXCEPTION(ExceptionHelper::Exception("the scan engine judges nothing"));
+        }
         InitThreadsLimit(run);
         InitEvents(run);
         control->Attach(
@@ -740,6 +747,7 @@ void ScannerImpl<Interface>::StartInternal(const std::shared_ptr<RunControl>& co
         // A run parked for another's turn ends once it holds the scanner again.
         control->PassEndGate();
         if (afterWorkers_) afterWorkers_(run);
+        if (run.engine_stopped_) BOOST_THROW_EXCEPTION(ExceptionHelper::Exception("the scan engine stopped judging"));
         // Work left when every worker has ended, or no worker that could scan: what was to be scanned was not,
         // and the run must not end looking clean.
         if (!run.Stopped() && fileWork &&
@@ -779,12 +787,13 @@ void ScannerImpl<Interface>::StartInternal(const std::shared_ptr<RunControl>& co
         }
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
-        CORVANE_SCANNER_LOG(ScannerFunction, "StartInternal", Logger::LevelError, L"Scan failed");
-        CORVANE_SCANNER_LOG(ScannerFunction, "StartInternal", Logger::LevelError, Diagnostic());
+        failure = context ? context->failure_.Reason(error) : RunFailure().Reason(error);
+        // One line says why; where in the code it came from is for the debug log.
+        CORVANE_SCANNER_LOG(ScannerFunction, "StartInternal", Logger::LevelError, L"Scan failed: " << Wide(failure));
+        CORVANE_SCANNER_LOG(ScannerFunction, "StartInternal", Logger::LevelDebug, Diagnostic());
         if (!reported) prepared->set_exception(std::current_exception());
         reported = true;
         end = End::Failed;
-        failure = context ? context->failure_.Reason(error) : RunFailure().Reason(error);
         if (context) {
             try {
                 // Threads the run had started must be gone before the context is.

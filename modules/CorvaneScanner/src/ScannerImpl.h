@@ -3,6 +3,7 @@
 #include "CorvaneAntiMalwareEngine/IScanner.h"
 #include "CorvaneScanner/IParameters.h"
 #include "CorvaneScanner/IScanner.h"
+#include "CorvaneScannerHistory/IInfectedObjects.h"
 #include "CorvaneScannerHistory/ScanCoverage.h"
 #include "DirectoryWalk.h"
 #include "IgnoreListReader.h"
@@ -172,6 +173,9 @@ class ScannerImpl : public Interface {
         std::atomic<std::uint64_t> not_listed_{0};
         // Set when a quick scan reached its time bound: the run was stopped by its own bound, not by a user.
         std::atomic<bool> out_of_time_{false};
+        // Set when the engine stopped judging (EngineStopped): the run was stopped by the engine's failure and ends
+        // failed.
+        std::atomic<bool> engine_stopped_{false};
         // Each user's share of a quick scan's time, and the users' files the system pass found past their shares
         // of files and bytes: written, with those past the share of time, as one line per user when the run ends.
         TimeShares time_shares_;
@@ -362,20 +366,33 @@ class ScannerImpl : public Interface {
         Context& context, const boost::intrusive_ptr<CorvaneAntiMalwareEngine::IScanner>& engine);
     boost::signals2::connection AttachMalwareScannerSignalsNoAutoClean(
         Context& context, const boost::intrusive_ptr<CorvaneAntiMalwareEngine::IScanner>& engine);
-    // The detection's record with the identity of the file open as `descriptor`. A record the history could not
-    // write fails the run (HistoryFailed) and throws.
     // Takes one detection's room of what the history keeps for the run's owner; false, and the run stopped to end
     // early, once it is full.
     bool TakeHistoryRoom(Context& context, const std::wstring& path, const std::wstring& parents,
                          const std::wstring& inner, const std::wstring& threatName);
+    // Records one object of the run, stored whole: a detection, or an object the engine could not judge (action
+    // None, with why). A record the history refused fails the run (CheckRecorded) and throws; nothing of it is
+    // left. Null when the owner's share of the history is full.
+    boost::intrusive_ptr<CorvaneScannerHistory::IInfectedObject> Record(
+        Context& context, const CorvaneScannerHistory::NewDetection& detection);
+    // A scanned file's record, with the identity of the file open as `descriptor`: a detection waits for its clean
+    // (QuarMoveArch), anything else is not judged, for the reason given.
     boost::intrusive_ptr<CorvaneScannerHistory::IInfectedObject> AddInfectedObject(
         Context& context, const std::wstring& file, CorvaneAntiMalwareEngine::ObjectStatus::Enum status,
-        CorvaneAntiMalwareEngine::ThreatType::Enum threatType, const std::wstring& threatName, int descriptor);
+        CorvaneAntiMalwareEngine::ThreatType::Enum threatType, const std::wstring& threatName, int descriptor,
+        CorvaneScannerHistory::NotJudgedReason::Enum notJudged = CorvaneScannerHistory::NotJudgedReason::Unknown);
+    // An object a pass reported, recorded with the action given.
     boost::intrusive_ptr<CorvaneScannerHistory::IInfectedObject> AddDetectedObject(
-        Context& context, const boost::intrusive_ptr<CorvaneAntiMalwareEngine::IObjectDetails>& details,
-        int descriptor);
-    // Throws, after marking the run failed and asking it to stop, when the history did not take the record.
-    void CheckRecorded(Context& context, const boost::intrusive_ptr<CorvaneScannerHistory::IInfectedObject>& record);
+        Context& context, const boost::intrusive_ptr<CorvaneAntiMalwareEngine::IObjectDetails>& details, int descriptor,
+        CorvaneAntiMalwareEngine::ScanAction::Enum action);
+    // The engine judges nothing any more (an object came back with the engine-stopped flag, or it had failed when
+    // the run began): what the run would scan from here would be judged by nobody, so the run is stopped to end
+    // failed with the engine's reason; what it recorded before stays.
+    void EngineStopped(Context& context);
+    // Throws, after marking the run failed and asking it to stop, when the history did not take the record; the
+    // reason names a detection (a threat it found) or another record (the scan's record) and why.
+    void CheckRecorded(Context& context, const boost::intrusive_ptr<CorvaneScannerHistory::IInfectedObject>& record,
+                       bool detection);
 
     bool IsExtensionExcluded(Context& context, const std::string& path);
     bool IsIdentityExcluded(Context& context, const ObjectIdentity& identity);

@@ -64,6 +64,7 @@ boost::signals2::connection ScannerImpl<Interface>::AttachMalwareScannerSignalsN
             if (details) {
                 context.progress_->ObjectPath(details->ObjectPath());
                 if (details->InnerObject().empty()) lastObjectFlags = details->ScanStatusFlags();
+                if (details->ScanStatusFlags() & THREAT_SCANNER_SCAN_FLAG_ENGINE_STOPPED) EngineStopped(context);
             }
             if (context.MustWait()) Pause(context);
         });
@@ -86,6 +87,7 @@ boost::signals2::connection ScannerImpl<Interface>::AttachMalwareScannerSignalsA
             }
             if (!details) return;
             context.progress_->ObjectPath(details->ObjectPath());
+            if (details->ScanStatusFlags() & THREAT_SCANNER_SCAN_FLAG_ENGINE_STOPPED) EngineStopped(context);
             const ObjectStatus::Enum status = details->ObjectStatus();
             if (status != ObjectStatus::Clean) {
                 const auto infectedObjects = context.report_->InfectedObjects();
@@ -99,9 +101,9 @@ boost::signals2::connection ScannerImpl<Interface>::AttachMalwareScannerSignalsA
                     if (signedByMaker) {
                         CORVANE_SCANNER_LOG(ScannerFunction, "AttachMalwareScannerSignalsAutoClean", Logger::LevelDebug,
                                             L"tallomir digital signature is valid. path=" << details->ObjectPath());
-                    } else if (const auto record = AddDetectedObject(context, details, file.Get())) {
-                        record->ScanAction(CorvaneAntiMalwareEngine::ScanAction::Disinfect);
-                        if (action) *action = record->ScanAction();
+                    } else if (AddDetectedObject(context, details, file.Get(),
+                                                 CorvaneAntiMalwareEngine::ScanAction::Disinfect)) {
+                        if (action) *action = CorvaneAntiMalwareEngine::ScanAction::Disinfect;
                     }
                 }
             }
@@ -110,13 +112,32 @@ boost::signals2::connection ScannerImpl<Interface>::AttachMalwareScannerSignalsA
 }
 
 template <class Interface>
+void ScannerImpl<Interface>::EngineStopped(Context& context) {
+    if (context.engine_stopped_.exchange(true)) return;
+    // The engine may run again by the time it is asked: the failure this run met is its last one.
+    std::wstring why;
+    if (const auto engine = parameters_->AntiMalwareEngine()) {
+        why = engine->Failure();
+        if (why.empty()) why = engine->LastFailure();
+    }
+    if (why.empty()) why = L"the scan engine stopped working";
+    context.failure_.Note(Narrow(why));
+    // The run's failure line names the reason; the engine module told the failure itself.
+    CORVANE_SCANNER_LOG(ScannerFunction, "EngineStopped", Logger::LevelInfo,
+                        L"The scan engine judges nothing: the scan stops. " << why);
+    StopRun();
+}
+
+template <class Interface>
 void ScannerImpl<Interface>::CheckRecorded(Context& context,
-                                           const boost::intrusive_ptr<CorvaneScannerHistory::IInfectedObject>& record) {
+                                           const boost::intrusive_ptr<CorvaneScannerHistory::IInfectedObject>& record,
+                                           bool detection) {
     if (record && record->Id() != 0 && !record->WriteFailed()) return;
-    // A detection the history did not take is lost to the user: the run must not go on and end as done.
+    // What the history did not take is lost to the user: the run must not go on and end as done. A row the store
+    // refused is not there at all, so nothing of it can pass for a threat.
     context.history_failed_ = true;
     const std::string why = record ? record->WriteFailure() : std::string();
-    context.failure_.Note("a threat it found could not be stored: " +
+    context.failure_.Note((detection ? "a threat it found could not be stored: " : "the scan's record could not be stored: ") +
                           (why.empty() ? std::string("the scan history refused it") : why));
     StopRun(*context.control_);
     BOOST_THROW_EXCEPTION(ExceptionHelper::Exception("Couldn't record detection"));
@@ -148,47 +169,53 @@ bool ScannerImpl<Interface>::TakeHistoryRoom(Context& context, const std::wstrin
 }
 
 template <class Interface>
-boost::intrusive_ptr<CorvaneScannerHistory::IInfectedObject> ScannerImpl<Interface>::AddInfectedObject(
-    Context& context, const std::wstring& file, ObjectStatus::Enum status, ThreatType::Enum threatType,
-    const std::wstring& threatName, int descriptor) {
-    if (!TakeHistoryRoom(context, file, std::wstring(), std::wstring(), threatName)) return nullptr;
-    const auto record = context.report_->InfectedObjects()->Add();
-    if (!record || record->Id() == 0) CheckRecorded(context, record);
-    // The file the engine read, so the cleaner acts on it and on no other file that takes its path later.
-    record->Identity(FileIdentityOf(descriptor));
-    record->ObjectType(ObjectType::File);
-    record->ObjectPath(file);
-    record->ParentContainers(std::wstring());
-    record->InnerObject(std::wstring());
-    record->ObjectStatus(status);
-    record->ThreatType(threatType);
-    record->ThreatName(threatName);
-    record->ScanAction(CorvaneAntiMalwareEngine::ScanAction::QuarMoveArch);
-    CheckRecorded(context, record);
-    if (IsDetection(status)) ++context.threats_found_;
+boost::intrusive_ptr<CorvaneScannerHistory::IInfectedObject> ScannerImpl<Interface>::Record(
+    Context& context, const CorvaneScannerHistory::NewDetection& detection) {
+    if (!TakeHistoryRoom(context, detection.ObjectPath, detection.ParentContainers, detection.InnerObject,
+                         detection.ThreatName))
+        return nullptr;
+    // Stored whole, in one statement: a refused store leaves no row without its path, status or threat behind.
+    const auto record = context.report_->InfectedObjects()->Add(detection);
+    const bool threat = IsDetection(detection.ObjectStatus);
+    CheckRecorded(context, record, threat);
+    if (threat) ++context.threats_found_;
     return record;
 }
 
 template <class Interface>
+boost::intrusive_ptr<CorvaneScannerHistory::IInfectedObject> ScannerImpl<Interface>::AddInfectedObject(
+    Context& context, const std::wstring& file, ObjectStatus::Enum status, ThreatType::Enum threatType,
+    const std::wstring& threatName, int descriptor, CorvaneScannerHistory::NotJudgedReason::Enum notJudged) {
+    CorvaneScannerHistory::NewDetection detection;
+    // The file the engine read, so the cleaner acts on it and on no other file that takes its path later.
+    detection.Identity = FileIdentityOf(descriptor);
+    detection.ObjectType = ObjectType::File;
+    detection.ObjectPath = file;
+    detection.ObjectStatus = status;
+    detection.ThreatType = threatType;
+    detection.ThreatName = threatName;
+    // An object the engine could not judge is listed and left alone; a detection waits for its clean.
+    detection.ScanAction = IsDetection(status) ? CorvaneAntiMalwareEngine::ScanAction::QuarMoveArch
+                                               : CorvaneAntiMalwareEngine::ScanAction::None;
+    detection.NotJudged = IsDetection(status) ? CorvaneScannerHistory::NotJudgedReason::Unknown : notJudged;
+    return Record(context, detection);
+}
+
+template <class Interface>
 boost::intrusive_ptr<CorvaneScannerHistory::IInfectedObject> ScannerImpl<Interface>::AddDetectedObject(
-    Context& context, const boost::intrusive_ptr<CorvaneAntiMalwareEngine::IObjectDetails>& details, int descriptor) {
-    if (!TakeHistoryRoom(context, details->ObjectPath(), details->ParentContainers(), details->InnerObject(),
-                         details->ThreatName()))
-        return nullptr;
-    const auto record = context.report_->InfectedObjects()->Add();
-    if (!record || record->Id() == 0) CheckRecorded(context, record);
-    record->Identity(FileIdentityOf(descriptor));
-    record->ObjectType(details->ObjectType());
-    record->ObjectPath(details->ObjectPath());
-    record->ParentContainers(details->ParentContainers());
-    record->InnerObject(details->InnerObject());
-    record->ObjectStatus(details->ObjectStatus());
-    record->ThreatType(details->ThreatType());
-    record->ThreatName(details->ThreatName());
-    record->ScanAction(CorvaneAntiMalwareEngine::ScanAction::QuarMoveArch);
-    CheckRecorded(context, record);
-    ++context.threats_found_;
-    return record;
+    Context& context, const boost::intrusive_ptr<CorvaneAntiMalwareEngine::IObjectDetails>& details, int descriptor,
+    CorvaneAntiMalwareEngine::ScanAction::Enum action) {
+    CorvaneScannerHistory::NewDetection detection;
+    detection.Identity = FileIdentityOf(descriptor);
+    detection.ObjectType = details->ObjectType();
+    detection.ObjectPath = details->ObjectPath();
+    detection.ParentContainers = details->ParentContainers();
+    detection.InnerObject = details->InnerObject();
+    detection.ObjectStatus = details->ObjectStatus();
+    detection.ThreatType = details->ThreatType();
+    detection.ThreatName = details->ThreatName();
+    detection.ScanAction = action;
+    return Record(context, detection);
 }
 
 // ---- Exclusions -------------------------------------------------------------------------------------------------
@@ -514,7 +541,9 @@ void ScannerImpl<Interface>::ScanFile(Context& context, const EnginePtr& engine,
         }
         ScanOpenedFile(context, engine, descriptor.Get(), file);
     } catch (const boost::exception&) {
-        CORVANE_SCANNER_LOG(ScannerFunction, "ScanFile", Logger::LevelError, Diagnostic());
+        // A scan call the run's stop broke off is the stop working, not a fault of this file.
+        CORVANE_SCANNER_LOG(ScannerFunction, "ScanFile", stopped_ ? Logger::LevelDebug : Logger::LevelError,
+                            Diagnostic());
     }
     // Every file given counts once, whatever came of it.
     ++context.scanned_files_count_;
@@ -558,7 +587,8 @@ void ScannerImpl<Interface>::ScanListedFile(Context& context, const EnginePtr& e
     try {
         ScanOpenedFile(context, engine, descriptor.Get(), item.path, true);
     } catch (const boost::exception&) {
-        CORVANE_SCANNER_LOG(ScannerFunction, "ScanListedFile", Logger::LevelError, Diagnostic());
+        CORVANE_SCANNER_LOG(ScannerFunction, "ScanListedFile", stopped_ ? Logger::LevelDebug : Logger::LevelError,
+                            Diagnostic());
     }
     ++context.scanned_files_count_;
 }
@@ -591,10 +621,8 @@ void ScannerImpl<Interface>::ScanOpenedFile(Context& context, const EnginePtr& e
             ++context.not_listed_;
             return;
         }
-        if (const auto record = AddInfectedObject(context, path, status, threatType, threatName, descriptor)) {
-            record->ScanAction(CorvaneAntiMalwareEngine::ScanAction::None);
-            record->NotJudged(NotJudgedReasonOf(status, lastObjectFlags));
-        }
+        AddInfectedObject(context, path, status, threatType, threatName, descriptor,
+                          NotJudgedReasonOf(status, lastObjectFlags));
     }
 }
 

@@ -687,6 +687,7 @@ TEST_F(CleanerRunTest, ACleanForACallerRemovesOnlyWhatTheCallerCould) {
     caller.groups = {nobody->pw_gid};
     const fs::path roots = tree_ / "roots";
     const fs::path shared = tree_ / "shared";
+    const fs::path mine = tree_ / "mine";
     struct Case {
         fs::path path;
         ScanAction::Enum action;
@@ -694,16 +695,28 @@ TEST_F(CleanerRunTest, ACleanForACallerRemovesOnlyWhatTheCallerCould) {
         std::optional<ScanAction::Enum> answered;  // none: not scanned at all
         bool stays;
     };
+    // The caller's own folder holds second names of root's readable file (as root could give them, or the caller
+    // where the system lets users link others' files): whatever the action, neither is touched.
     const std::vector<Case> cases = {
         {roots / "readable-delete.com", ScanAction::Delete, ObjectStatus::ScanFailed, ScanAction::None, true},
         {roots / "readable-move.com", ScanAction::QuarMoveArch, ObjectStatus::ScanFailed, ScanAction::None, true},
         {roots / "private.com", ScanAction::Delete, ObjectStatus::ScanFailed, std::nullopt, true},
         {shared / "own-delete.com", ScanAction::Delete, ObjectStatus::Deleted, ScanAction::None, false},
         {shared / "own-move.com", ScanAction::QuarMoveArch, ObjectStatus::Moved, ScanAction::QuarMoveArch, true},
+        {mine / "second-delete.com", ScanAction::Delete, ObjectStatus::ScanFailed, ScanAction::None, true},
+        {mine / "second-move.com", ScanAction::QuarMove, ObjectStatus::ScanFailed, ScanAction::None, true},
+        {mine / "second-disinfect.com", ScanAction::Disinfect, ObjectStatus::ScanFailed, ScanAction::None, true},
     };
+    const fs::path target = roots / "named-thrice.com";
+    Write(target, "x");
     std::vector<Detection> detections;
     for (const Case& item : cases) {
-        Write(item.path, "x");
+        if (item.path.parent_path() == mine) {
+            fs::create_directories(mine);
+            ASSERT_EQ(::link(target.c_str(), item.path.c_str()), 0) << item.path;
+        } else {
+            Write(item.path, "x");
+        }
         detections.push_back({item.path, item.action});
     }
     for (const auto& [path, mode] : std::vector<std::pair<fs::path, mode_t>>{{folder_.Path(), 0755},
@@ -712,10 +725,11 @@ TEST_F(CleanerRunTest, ACleanForACallerRemovesOnlyWhatTheCallerCould) {
                                                                              {roots / "readable-delete.com", 0644},
                                                                              {roots / "readable-move.com", 0644},
                                                                              {roots / "private.com", 0600},
+                                                                             {target, 0644},
                                                                              {shared, 01777}})
         ASSERT_EQ(::chmod(path.c_str(), mode), 0) << path;
-    for (const char* own : {"own-delete.com", "own-move.com"})
-        ASSERT_EQ(::chown((shared / own).c_str(), caller.uid, caller.gid), 0);
+    for (const fs::path& own : {shared / "own-delete.com", shared / "own-move.com", mine})
+        ASSERT_EQ(::chown(own.c_str(), caller.uid, caller.gid), 0);
     const MadeReport report = MakeReport(modules_.history, detections);
     Verdict(ObjectStatus::Infected);
     // The scripted engine removes nothing itself: what it reports after an action is only recorded.
@@ -740,6 +754,24 @@ TEST_F(CleanerRunTest, ACleanForACallerRemovesOnlyWhatTheCallerCould) {
         EXPECT_EQ(fs::exists(cases[i].path), cases[i].stays);
     }
     EXPECT_EQ(logger_->Count(Logger::LevelWarning, L"may not remove the file"), 2u);
+    EXPECT_EQ(logger_->Count(Logger::LevelWarning, L"has other names"), 3u);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        if (cases[i].path.parent_path() != mine) continue;
+        EXPECT_EQ(report.objects[i]->ActionFailed(), CorvaneScannerHistory::ActionFailedReason::NotPermitted)
+            << cases[i].path;
+    }
+    EXPECT_EQ(fs::hard_link_count(target), 4u) << "root's file keeps every name";
+    EXPECT_EQ(fs::file_size(target), 1u);
+    int toldForCaller = 0;
+    {
+        // What the engine changes for the caller, it changes with the caller's access.
+        std::lock_guard<std::mutex> lock(scripted_->mutex);
+        ASSERT_TRUE(scripted_->actingUser.has_value());
+        EXPECT_EQ(scripted_->actingUser->uid, caller.uid);
+        EXPECT_EQ(scripted_->actingUser->groups,
+                  std::vector<std::uint32_t>(caller.groups.begin(), caller.groups.end()));
+        toldForCaller = scripted_->actingUserSet;
+    }
 
     // The service's clean of the same files hands the engine every recorded action.
     Write(shared / "own-delete.com", "x");
@@ -749,6 +781,8 @@ TEST_F(CleanerRunTest, ACleanForACallerRemovesOnlyWhatTheCallerCould) {
     answers.clear();
     for (const auto& [object, action] : scripted_->Answers()) answers.emplace(object, action);
     for (const Case& item : cases) EXPECT_EQ(answers[WidePath(item.path)], item.action) << item.path;
+    std::lock_guard<std::mutex> lock(scripted_->mutex);
+    EXPECT_EQ(scripted_->actingUserSet, toldForCaller) << "the service's clean hands its new scanner no user";
 }
 
 }  // namespace

@@ -1,13 +1,16 @@
 // Custom scans through the real scan engine and the real modules, over a hostile tree with planted test files.
 
 #include "CorvaneScannerHistory/IInfectedObjects.h"
+#include "CorvaneTestSupport/ChildProcesses.h"
 #include "CorvaneTestSupport/TestSamples.h"
 #include "ScannerFixture.h"
+#include "StringHelper/StringHelper.h"
 
 #include <gtest/gtest.h>
 
 #include <boost/filesystem/operations.hpp>
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -322,6 +325,93 @@ TEST_F(RealEngineTest, AQuickScanScansTheRunningProgramsAndWhatTheStartUpEntries
 // reload are judged by the new set, and the next scan uses the new set throughout. The scan also reads a real
 // folder of the machine that nobody here wrote (its documentation, compressed change logs among it), so the reload
 // falls among the engine's processes opening real archives, not only the generated files.
+// The engine's host ends in the middle of a run and cannot be started again (its definitions cannot be loaded):
+// the run ends failed with the engine's reason, what it found before stays, the files the engine could not judge
+// are recorded so (never as threats, never "could not be read"), and the rest is left unscanned. A run started
+// while the engine judges nothing fails at once for the same reason; once the definitions are back the engine
+// runs again and the next run finds the test file.
+TEST_F(RealEngineTest, ARunWhoseEngineStopsJudgingEndsFailedWithTheEnginesReason) {
+    using CorvaneAntiMalwareEngine::ObjectStatus;
+    using CorvaneScannerHistory::NotJudgedReason;
+    const std::string eicar = Eicar();
+    std::vector<std::wstring> planted;
+    for (int i = 0; i < 600; ++i) {
+        const fs::path path = tree_ / ("d" + std::to_string(i % 8)) / ("f" + std::to_string(i) + ".txt");
+        if (i % 50 == 3) {
+            Write(path, eicar);
+            planted.push_back(path.wstring());
+        } else {
+            Write(path, std::string(100 + i % 300, static_cast<char>('a' + i % 26)));
+        }
+    }
+    MakeDirector();
+    SetCustomPaths({tree_});
+    const fs::path definitions = folder_.Path() / "engine" / "definitions" / "loc1";
+    const fs::path aside = folder_.Path() / "loc1-aside";
+    const std::wstring cannotStart = L"the scan engine could not be started again: its definitions could not be loaded";
+
+    // Held from its start, so the engine fails with most of the run still to come.
+    Scanner().BeforeWorkersForTesting([this](auto&) { Scanner().Pause(); });
+    director_->Scanner()->Start(CorvaneCommon::ScanMode::Manual, ScanType::Custom, 42);
+    ASSERT_TRUE(recorder_->WaitFor("ScanPaused"));
+    Scanner().BeforeWorkersForTesting(nullptr);
+    fs::rename(definitions, aside);
+    fs::create_directories(definitions);
+    const std::vector<pid_t> hosts = CorvaneTestSupport::ChildProcesses(::getpid(), "scanhost");
+    ASSERT_EQ(1u, hosts.size());
+    ASSERT_EQ(0, ::kill(hosts.front(), SIGKILL));
+    ASSERT_TRUE(WaitFor([&] { return modules_.engine->Failure() == cannotStart; }));
+    director_->Scanner()->Resume();
+    ASSERT_TRUE(recorder_->WaitForEndWhileScanning());
+    director_->Scanner()->Join();
+
+    EXPECT_EQ(recorder_->Names().back(), "ScanFailed");
+    // The engine's reason when the run met it: its host's end, or (once the start that followed failed) that start.
+    // A pause lets a thread that was waiting for work take one more file, which may meet the engine between them.
+    const std::wstring failure = recorder_->Failure();
+    EXPECT_TRUE(failure == L"the scan engine's process ended" || failure == cannotStart)
+        << StringHelper::ToNarrow(failure);
+    const auto report = OnlyReport();
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->Failure(), failure);
+    EXPECT_EQ(report->End(), CorvaneScannerHistory::ScanEnd::EndedEarly);
+    EXPECT_LT(report->FilesScanned(), 600u) << "the rest was left, not scanned as not judged";
+    CorvaneScannerHistory::IInfectedObjects::Objects objects;
+    report->InfectedObjects()->QueryTotal(0, 1000, objects);
+    std::size_t notJudged = 0;
+    for (const auto& object : objects) {
+        if (object->ObjectStatus() == ObjectStatus::Infected) {
+            EXPECT_NE(std::find(planted.begin(), planted.end(), object->ObjectPath()), planted.end());
+            continue;
+        }
+        ++notJudged;
+        EXPECT_EQ(object->ObjectStatus(), ObjectStatus::ScanFailed) << object->ObjectPath();
+        EXPECT_EQ(object->ScanAction(), CorvaneAntiMalwareEngine::ScanAction::None);
+        EXPECT_EQ(object->NotJudged(), NotJudgedReason::EngineFailed) << object->ObjectPath();
+    }
+    EXPECT_GE(notJudged, 1u) << "the file the failure met";
+    EXPECT_LE(notJudged, 64u) << "only the files in flight, not every file left";
+    EXPECT_EQ(logger_->Count(Logger::LevelError, L"Scan failed: " + failure), 1u) << "one line says why";
+
+    modules_.history->Reports()->DeleteAll();
+    EXPECT_EQ(RunCustomScan().back(), "ScanFailed");
+    EXPECT_EQ(recorder_->Failure(), cannotStart);
+    const auto refused = OnlyReport();
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->FilesScanned(), 0u);
+    EXPECT_EQ(refused->InfectedObjects()->TotalCount(), 0u);
+
+    fs::remove_all(definitions);
+    fs::rename(aside, definitions);
+    ASSERT_TRUE(WaitFor([&] { return modules_.engine->Failure().empty(); }));
+    modules_.history->Reports()->DeleteAll();
+    EXPECT_EQ(RunCustomScan().back(), "ScanDone");
+    const auto again = OnlyReport();
+    ASSERT_TRUE(again);
+    std::sort(planted.begin(), planted.end());
+    EXPECT_EQ(DetectedPaths(again), planted);
+}
+
 TEST_F(RealEngineTest, AReloadDuringAScanLetsItFinishCompleteAndTheNextScanUsesTheNewSet) {
     const std::string eicar = Eicar();
     const std::string marker = "a line of text, then CORVANE-RELOAD-MARKER, then more text\n";

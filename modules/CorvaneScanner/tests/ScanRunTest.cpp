@@ -413,7 +413,8 @@ TEST_F(ScanRunTest, ReportsLeftOpenByACrashAreClosedWhenTheModuleStarts) {
 }
 
 // With the data folder full, a detection the history cannot record is lost to the user: the run ends failed,
-// announcing neither the detection nor a report, and a scan whose report cannot be written does not start.
+// announcing neither the detection nor a report, and a scan whose report cannot be written does not start. A file
+// not judged whose record is refused leaves no row behind and is never told as a threat.
 // Root-only: the history's database lies on a small file system of the test's own.
 TEST_F(ScanRunTest, AHistoryThatCannotBeWrittenFailsTheRun) {
     CorvaneTestSupport::SmallFileSystem small(folder_.Path() / "small", 1024 * 1024);
@@ -437,20 +438,26 @@ TEST_F(ScanRunTest, AHistoryThatCannotBeWrittenFailsTheRun) {
         EXPECT_EQ(recorder_->EndReportId(), 0u);
         EXPECT_EQ(recorder_->Failure(), L"the scan's report could not be stored: the service's data disk is full");
 
-        // Room for the report, none for its detections.
-        fs::remove(root / "filler");
-        director_.reset();
-        MakeDirector();
-        SetCustomPaths({tree_});
-        Scanner().BeforeWorkersForTesting([&](Context&) { small.FillWholly(root / "filler", root); });
-        director_->Scanner()->Start(ScanMode::Manual, ScanType::Custom, 42);
-        ASSERT_TRUE(recorder_->WaitForEnd());
-        director_->Scanner()->Join();
+        // Room for the report, none for its detections: the disk fills once the report is stored.
+        const auto fillingOnItsWay = [&] {
+            fs::remove(root / "filler");
+            director_.reset();
+            MakeDirector();
+            SetCustomPaths({tree_});
+            Scanner().BeforeWorkersForTesting([&](Context&) { small.FillWholly(root / "filler", root); });
+            director_->Scanner()->Start(ScanMode::Manual, ScanType::Custom, 42);
+            ASSERT_TRUE(recorder_->WaitForEnd());
+            director_->Scanner()->Join();
+        };
+        ASSERT_NO_FATAL_FAILURE(fillingOnItsWay());
         const std::vector<std::string> names = recorder_->Names();
         EXPECT_EQ(names.back(), "ScanFailed");
         EXPECT_EQ(std::count(names.begin(), names.end(), "ThreatDetected"), 0);
         EXPECT_EQ(std::count(names.begin(), names.end(), "ScanDone"), 0);
-        EXPECT_GE(logger_->Count(Logger::LevelError, L"Couldn't record detection"), 1u);
+        EXPECT_EQ(
+            logger_->Count(Logger::LevelError,
+                           L"Scan failed: a threat it found could not be stored: the service's data disk is full"),
+            1u);
         EXPECT_EQ(recorder_->Failure(), L"a threat it found could not be stored: the service's data disk is full");
         // The history's reserve, given back for the report's last writes, lets it keep why and leave its lock,
         // though the disk is still full.
@@ -461,6 +468,21 @@ TEST_F(ScanRunTest, AHistoryThatCannotBeWrittenFailsTheRun) {
         EXPECT_FALSE(failed->Locked());
         EXPECT_EQ(logger_->Count(Logger::LevelWarning, L"The failed scan's report is closed in the history's reserve"),
                   1u);
+
+        // Files the engine could not judge, their records refused so: the failure names the record, never "a
+        // threat", and the report keeps no row of them at all, so nothing without a path or a threat is counted
+        // as one.
+        fs::remove(root / "filler");
+        parameters_->ScannerHistory()->Reports()->DeleteAll();
+        engine_->verdict = [](const std::wstring&) { return ObjectStatus::ScanFailed; };
+        ASSERT_NO_FATAL_FAILURE(fillingOnItsWay());
+        const std::wstring notStored = L"the scan's record could not be stored: the service's data disk is full";
+        EXPECT_EQ(recorder_->Names().back(), "ScanFailed");
+        EXPECT_EQ(recorder_->Failure(), notStored);
+        const auto notJudged = parameters_->ScannerHistory()->Reports()->Find(recorder_->EndReportId());
+        ASSERT_TRUE(notJudged);
+        EXPECT_EQ(notJudged->Failure(), notStored);
+        EXPECT_EQ(notJudged->InfectedObjects()->TotalCount(), 0u) << "a refused record leaves nothing of itself";
         director_.reset();
         parameters_->ScannerHistory(nullptr);
     });

@@ -79,6 +79,11 @@ class FakeOptions : public CorvaneEngineFakes::FakeOptions {
         std::lock_guard<std::mutex> lock(control_->mutex);
         ++control_->stopScans;
     }
+    void ActingUser(const std::optional<FileSystemHelper::UserAccess>& user) override {
+        std::lock_guard<std::mutex> lock(control_->mutex);
+        control_->actingUser = user;
+        ++control_->actingUserSet;
+    }
 
   protected:
     bool Flag(const std::string& name) override {

@@ -13,6 +13,7 @@
 #include "CorvaneTestSupport/ArchiveSamples.h"
 #include "CorvaneTestSupport/TestSamples.h"
 #include "DllHelper/Dll.h"
+#include "FileSystemHelper/UserAccess.h"
 #include "Logger/ILogger.h"
 #include "RecordingLogger.h"
 
@@ -28,6 +29,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,6 +55,9 @@ struct EngineControl {
     std::mutex mutex;
     std::condition_variable changed;
     std::map<std::string, bool> options;  // the last value each option setter got
+    // The user the last scanner was told to act for, and how often a scanner was told.
+    std::optional<FileSystemHelper::UserAccess> actingUser;
+    int actingUserSet = 0;
     bool hold = false;
     int held = 0;
     int stopScans = 0;

@@ -355,6 +355,7 @@ TEST(StartupFilesTest, WhatIsNoFileIsListedAsNotScannedAndNeverOpened) {
     CorvaneScanner::Detail::AddStartupFiles(files, root.string(), CorvaneScanner::Detail::FuseMounts(),
                                             [] { return false; });
 
+    // A FIFO opened releases its writer at once; that it stays blocked can only be seen after a while.
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     for (const auto& writer : writers) EXPECT_FALSE(writer->Released()) << "a FIFO was opened";
     std::vector<std::pair<std::wstring, NotScannedReason::Enum>> expected = {

@@ -29,7 +29,31 @@ InfectedObjectImpl<Interface>::InfectedObjectImpl(const boost::shared_ptr<sqlite
 template <class Interface>
 InfectedObjectImpl<Interface>::InfectedObjectImpl(const boost::shared_ptr<sqlitepp::session>& session,
                                                   std::uint64_t reportId)
-    : InfectedObjectImpl(session, reportId, CreateInfectedObject(*session, reportId)) {}
+    : InfectedObjectImpl(
+          session, reportId,
+          CreateInfectedObject(*session, reportId,
+                               "insert into infected_objects(report_id) values(:report_id) returning id", {})) {}
+
+// One statement for the whole row: a store that refuses any of it (a full disk) keeps none of it, where a row made
+// first and filled a column at a time was left with what the refused writes had not put there.
+template <class Interface>
+InfectedObjectImpl<Interface>::InfectedObjectImpl(const boost::shared_ptr<sqlitepp::session>& session,
+                                                  std::uint64_t reportId, const NewDetection& detection)
+    : InfectedObjectImpl(
+          session, reportId,
+          CreateInfectedObject(
+              *session, reportId,
+              "insert into infected_objects(report_id, object_type, object_path, parent_containers, inner_object, "
+              "object_status, threat_type, threat_name, scan_action, object_device, object_inode, object_stamp_kind, "
+              "object_stamp, not_judged_reason) values(:report_id, :object_type, :object_path, :parent_containers, "
+              ":inner_object, :object_status, :threat_type, :threat_name, :scan_action, :object_device, "
+              ":object_inode, :object_stamp_kind, :object_stamp, :not_judged_reason) returning id",
+              {UseEnum(detection.ObjectType), sqlitepp::use(detection.ObjectPath),
+               sqlitepp::use(detection.ParentContainers), sqlitepp::use(detection.InnerObject),
+               UseEnum(detection.ObjectStatus), UseEnum(detection.ThreatType), sqlitepp::use(detection.ThreatName),
+               UseEnum(detection.ScanAction), sqlitepp::use(static_cast<std::int64_t>(detection.Identity.Device)),
+               sqlitepp::use(static_cast<std::int64_t>(detection.Identity.Inode)), UseEnum(detection.Identity.Kind),
+               sqlitepp::use(detection.Identity.Stamp), UseEnum(detection.NotJudged)})) {}
 
 template <class Interface>
 InfectedObjectImpl<Interface>::InfectedObjectImpl(const boost::shared_ptr<sqlitepp::session>& session,
@@ -42,13 +66,14 @@ InfectedObjectImpl<Interface>::InfectedObjectImpl(const boost::shared_ptr<sqlite
 // same connection, so a separate read of the connection's last row id could see another thread's row.
 template <class Interface>
 typename InfectedObjectImpl<Interface>::Created InfectedObjectImpl<Interface>::CreateInfectedObject(
-    sqlitepp::session& session, std::uint64_t reportId) {
+    sqlitepp::session& session, std::uint64_t reportId, const char* text,
+    const std::vector<sqlitepp::use_binder>& values) {
     Created created;
     try {
         std::uint64_t id = 0;
         sqlitepp::statement statement(session);
-        statement << "insert into infected_objects(report_id) values(:report_id) returning id", sqlitepp::into(id),
-            sqlitepp::use(reportId);
+        statement << text, sqlitepp::into(id), sqlitepp::use(reportId);
+        for (const sqlitepp::use_binder& value : values) statement, value;
         if (!statement.exec()) {
             OBJECT_LOG("CreateInfectedObject", Logger::LevelError, L"Couldn't get last insert row id");
             created.failure = "the scan history gave the detection no id";

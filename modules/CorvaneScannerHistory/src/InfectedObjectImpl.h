@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CorvaneScannerHistory/IInfectedObject.h"
+#include "CorvaneScannerHistory/IInfectedObjects.h"
 #include "WriteFailures.h"
 
 #include <boost/shared_ptr.hpp>
@@ -32,6 +33,10 @@ class InfectedObjectImpl : public Interface {
     // A new row of the report with every other column empty. When it cannot be created the failure is logged
     // and the object has id 0, which no row has.
     InfectedObjectImpl(const boost::shared_ptr<sqlitepp::session>& session, std::uint64_t reportId);
+    // A new row of the report with every column given, in one statement: whole or not at all (id 0, the failure
+    // kept).
+    InfectedObjectImpl(const boost::shared_ptr<sqlitepp::session>& session, std::uint64_t reportId,
+                       const NewDetection& detection);
 
     std::uint64_t Id() override;
     CorvaneAntiMalwareEngine::ObjectType::Enum ObjectType() override;
@@ -67,7 +72,9 @@ class InfectedObjectImpl : public Interface {
     };
     InfectedObjectImpl(const boost::shared_ptr<sqlitepp::session>& session, std::uint64_t reportId,
                        const Created& created);
-    static Created CreateInfectedObject(sqlitepp::session& session, std::uint64_t reportId);
+    // Runs the insert (its values bound after the report's id) and takes the id it returns.
+    static Created CreateInfectedObject(sqlitepp::session& session, std::uint64_t reportId, const char* text,
+                                        const std::vector<sqlitepp::use_binder>& values);
 
     // One column of the row. A missing row logs noRow; the failure value comes back on every failure.
     template <class Value>

@@ -310,6 +310,17 @@ boost::intrusive_ptr<IInfectedObject> InfectedObjectsImpl<Interface>::Add() {
 }
 
 template <class Interface>
+boost::intrusive_ptr<IInfectedObject> InfectedObjectsImpl<Interface>::Add(const NewDetection& detection) {
+    const boost::lock_guard<boost::recursive_mutex> lock(mutex_);
+    const boost::shared_ptr<sqlitepp::session> session = session_.lock();
+    if (!session) {
+        OBJECTS_LOG("Add", Logger::LevelError, L"No session");
+        return nullptr;
+    }
+    return DllHelper::Create<InfectedObjectImpl<IInfectedObject>>(session, reportId_, detection);
+}
+
+template <class Interface>
 boost::intrusive_ptr<IInfectedObject> InfectedObjectsImpl<Interface>::FindByObjectPath(
     boost::intrusive_ptr<CorvaneAntiMalwareEngine::IObjectDetails> details) {
     if (!details) return nullptr;
@@ -370,14 +381,15 @@ void InfectedObjectsImpl<Interface>::QueryFacts(std::uint64_t offset, std::uint6
         std::int64_t device = 0;
         std::int64_t inode = 0;
         std::int32_t actionFailed = 0;
+        std::int32_t notJudged = 0;
         sqlitepp::statement statement(*session);
         // The order QueryTotal gives, so that a page of either names the same detections.
         statement << "select id, object_status, scan_action, object_path, object_device, object_inode, "
-                     "action_failed_reason from infected_objects where report_id=:report_id limit :limit offset "
-                     ":offset",
+                     "action_failed_reason, not_judged_reason from infected_objects where report_id=:report_id "
+                     "limit :limit offset :offset",
             sqlitepp::into(id), sqlitepp::into(status), sqlitepp::into(action), sqlitepp::into(path),
-            sqlitepp::into(device), sqlitepp::into(inode), sqlitepp::into(actionFailed), sqlitepp::use(reportId_),
-            sqlitepp::use(limit), sqlitepp::use(offset);
+            sqlitepp::into(device), sqlitepp::into(inode), sqlitepp::into(actionFailed), sqlitepp::into(notJudged),
+            sqlitepp::use(reportId_), sqlitepp::use(limit), sqlitepp::use(offset);
         while (statement.exec()) {
             DetectionFacts fact;
             fact.Id = id;
@@ -387,6 +399,7 @@ void InfectedObjectsImpl<Interface>::QueryFacts(std::uint64_t offset, std::uint6
             fact.Device = static_cast<std::uint64_t>(device);
             fact.Inode = static_cast<std::uint64_t>(inode);
             fact.ActionFailed = actionFailed;
+            fact.NotJudged = notJudged;
             facts.push_back(std::move(fact));
         }
     } catch (const std::exception& error) {

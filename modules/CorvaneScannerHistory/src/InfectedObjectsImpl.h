@@ -49,6 +49,7 @@ class InfectedObjectsImpl : public Interface {
     void QueryByExtension(const std::vector<std::wstring>& extensions, std::uint64_t offset, std::uint64_t limit,
                           IInfectedObjects::Objects& objects) override;
     boost::intrusive_ptr<IInfectedObject> Add() override;
+    boost::intrusive_ptr<IInfectedObject> Add(const NewDetection& detection) override;
     boost::intrusive_ptr<IInfectedObject> FindByObjectPath(
         boost::intrusive_ptr<CorvaneAntiMalwareEngine::IObjectDetails> details) override;
     boost::intrusive_ptr<IInfectedObject> FindByObjectPathAndInnerObject(

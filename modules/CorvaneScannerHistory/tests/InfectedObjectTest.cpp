@@ -1,5 +1,8 @@
 // One detection: its columns, what it answers for a row that is missing, and new rows made from many threads.
 
+#include "CorvaneScannerHistory/IInfectedObjects.h"
+#include "CorvaneTestSupport/ScopedEnvironment.h"
+#include "CorvaneTestSupport/SmallFileSystem.h"
 #include "HistoryTestSupport.h"
 #include "InfectedObjectImpl.h"
 #include "sqlitepp/sqlitepp.h"
@@ -71,6 +74,59 @@ TEST_F(InfectedObjectTest, ColumnsKeepWhatWasWritten) {
         sqlitepp::use(object->Id());
     ASSERT_TRUE(statement.exec());
     EXPECT_EQ(0, nulls);
+}
+
+// A detection added whole is stored with every column in its one row, as the scanner records what it found; on a
+// full disk the store refuses it and keeps nothing of it: no row without its path, status or threat is left for a
+// report to count as a threat. The disk is a small file system of the test's own (root only).
+TEST_F(InfectedObjectTest, ADetectionAddedWholeKeepsEveryColumnOrOnAFullDiskNothing) {
+    CorvaneScannerHistory::NewDetection detection;
+    detection.ObjectType = ObjectType::File;
+    detection.ObjectPath = L"/home/\u00e9l\u00e8ve/big.iso";
+    detection.ParentContainers = L"/home/archive.zip";
+    detection.InnerObject = L"inner/big.iso";
+    detection.ObjectStatus = ObjectStatus::ScanFailed;
+    detection.ThreatType = ThreatType::App;
+    detection.ThreatName = L"";
+    detection.ScanAction = ScanAction::None;
+    detection.Identity = {0x0102030405060708ull, 0xf1f2f3f4f5f6f7f8ull, CorvaneScannerHistory::FileIdentity::ChangeTime,
+                          -42};
+    detection.NotJudged = CorvaneScannerHistory::NotJudgedReason::EngineFailed;
+    const auto added = report_->InfectedObjects()->Add(detection);
+    ASSERT_TRUE(added);
+    ASSERT_NE(0u, added->Id());
+    EXPECT_FALSE(added->WriteFailed());
+    const auto again = report_->InfectedObjects()->Find(added->Id());
+    EXPECT_EQ(detection.ObjectType, again->ObjectType());
+    EXPECT_EQ(detection.ObjectPath, again->ObjectPath());
+    EXPECT_EQ(detection.ParentContainers, again->ParentContainers());
+    EXPECT_EQ(detection.InnerObject, again->InnerObject());
+    EXPECT_EQ(detection.ObjectStatus, again->ObjectStatus());
+    EXPECT_EQ(detection.ThreatType, again->ThreatType());
+    EXPECT_EQ(detection.ThreatName, again->ThreatName());
+    EXPECT_EQ(detection.ScanAction, again->ScanAction());
+    EXPECT_EQ(detection.Identity, again->Identity());
+    EXPECT_EQ(detection.NotJudged, again->NotJudged());
+
+    const CorvaneTestSupport::SmallFileSystem small(folder_.Path() / "small", 1024 * 1024);
+    if (!small.Mounted()) GTEST_SKIP() << small.Why();
+    small.Run([&](const boost::filesystem::path& root) {
+        const CorvaneTestSupport::ScopedEnvironment appdata("CORVANE_COMMON_APPDATA", (root / "filled").string());
+        auto director = MakeDirector();
+        const auto report = FinishedReport(*director->Reports());
+        const auto objects = report->InfectedObjects();
+        objects->Add(detection);
+        CorvaneTestSupport::SmallFileSystem::FillWholly(root / "filler", root);
+        for (int i = 0; i < 20; ++i) {
+            detection.ObjectPath = L"/usr/share/locale/" + std::to_wstring(i) + L".mo";
+            const auto refused = objects->Add(detection);
+            ASSERT_TRUE(refused);
+            EXPECT_EQ(0u, refused->Id());
+            EXPECT_TRUE(refused->WriteFailed());
+            EXPECT_EQ("the service's data disk is full", refused->WriteFailure());
+        }
+        EXPECT_EQ(1u, objects->TotalCount()) << "only the row stored before the disk filled";
+    });
 }
 
 // A row that is gone answers the failure values and says which column it missed. The status answers

@@ -509,9 +509,12 @@ TEST_F(BrowserViewTest, AnOversizedMessageClosesTheSocketAndMalformedOnesAreIgno
         json{{"type", "action"}, {"kind", "input"}, {"handle", HandleOf(*drawn, "id=\"name\"")}, {"value", typed}});
     const intrusive_ptr<IElement> name = OnLoop([this] { return window_->FindElement(L"#name"); });
     std::wstring value;
-    for (const auto deadline = std::chrono::steady_clock::now() + 10s;
-         value.size() != typed.size() && std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(5ms))
-        value = OnLoop([&] { return name->GetValue(); });
+    CorvaneTestSupport::PollUntil(
+        [&] {
+            value = OnLoop([&] { return name->GetValue(); });
+            return value.size() == typed.size();
+        },
+        10s);
     EXPECT_EQ(value, std::wstring(typed.size(), L'\x01'));
     HeardEvents();
 
@@ -576,12 +579,12 @@ TEST_F(BrowserViewTest, ActionsFromTheSocketRunInTheModelAndThoseOnHiddenOrDisab
         // The server posts the socket's actions in order: once the title's click is heard, the case's was run.
         socket->Send(json{{"type", "action"}, {"kind", "click"}, {"handle", sentinel}, {"value", ""}});
         std::vector<std::string> heard;
-        const auto deadline = std::chrono::steady_clock::now() + 10s;
-        while (std::find(heard.begin(), heard.end(), "ButtonClick #title") == heard.end() &&
-               std::chrono::steady_clock::now() < deadline) {
-            for (std::string& event : HeardEvents()) heard.push_back(std::move(event));
-            std::this_thread::sleep_for(5ms);
-        }
+        CorvaneTestSupport::PollUntil(
+            [&] {
+                for (std::string& event : HeardEvents()) heard.push_back(std::move(event));
+                return std::find(heard.begin(), heard.end(), "ButtonClick #title") != heard.end();
+            },
+            10s);
         ASSERT_FALSE(heard.empty()) << test.kind << " " << test.attribute;
         EXPECT_EQ(heard.back(), "ButtonClick #title");
         heard.pop_back();

@@ -189,6 +189,7 @@ TEST_F(GuiLoopTest, ATestThreadDrivesAProgramThatRunsItsOwnLoopBeforeAndAfterThe
         frame->SetEventSink(&view);
         view.onClick = [&](IElement&) { clickThread = std::this_thread::get_id(); };
         made.set_value({Library::Instance().Driver(factory), factory->GetGuiLoop()});
+        // The program's start-up takes a while before its loop runs: the time is what the test sets up.
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         factory->GetGuiLoop()->Run();
         frame.reset();

@@ -170,6 +170,7 @@ TEST(Start, AnInheritedEnvironmentIsCopiedUnderTheEnvironmentLock) {
         code = RunToEnd(Shell("test \"$CORVANE_TEST_MARKER\" = kept"));
         started = true;
     });
+    // Nothing more happens within a while: a start that did not wait for the lock would have ended by now.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_FALSE(started) << "the environment was read while a change held its lock";
     change.unlock();

@@ -263,6 +263,7 @@ TEST_F(ServiceManagerTest, StopPendingLastsUntilTheServiceHasStoppedAndAStartMea
         EXPECT_EQ(service_->Stop(state), 0);
         EXPECT_TRUE(WaitForState(StateStopPending));
         return std::thread([&gate] {
+            // A stop that takes a while: the time is what the test sets up.
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
             OpenGate(gate);
         });

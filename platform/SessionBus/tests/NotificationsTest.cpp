@@ -127,6 +127,7 @@ TEST(NotificationsTest, OnlyTheClientsOwnIdsAreReportedAndItsOwnCloseIsNot) {
     EXPECT_EQ(reports.WaitFor(3), (std::vector<std::string>{"action " + std::to_string(first) + " allow",
                                                             "closed " + std::to_string(first) + " 2",
                                                             "closed " + std::to_string(third) + " 1"}));
+    // Nothing more happens within a while: the late action, were it reported, would follow the closes heard.
     std::this_thread::sleep_for(200ms);
     EXPECT_EQ(reports.WaitFor(4, 0ms).size(), 3u);
 }

@@ -169,6 +169,7 @@ TEST_F(ServerLimits, AFrameMustArriveWholeWithinTheCallTimeOutOfItsFirstByte) {
         try {
             for (const char byte : frame) {
                 raw.Send(std::string(1, byte));
+                // The trickle the case sets up: a byte every 50 ms.
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
             }
         } catch (const std::runtime_error&) {
@@ -180,6 +181,7 @@ TEST_F(ServerLimits, AFrameMustArriveWholeWithinTheCallTimeOutOfItsFirstByte) {
         RawClient raw(SocketPath(pipeName));
         const std::string frame = Request(3, 7, "ITest", 0);
         raw.Send(frame.substr(0, 6));
+        // A frame's second part sent late, within the time a frame has: the time is what the case sets up.
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         raw.Send(frame.substr(6));
         const std::optional<std::string> body = raw.ReadFrame();

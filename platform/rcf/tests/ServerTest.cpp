@@ -199,6 +199,7 @@ TEST_F(SocketFolder, ASocketStillAnsweredForAListenerThatIsGoneIsWaitedFor) {
             ::_exit(1);
         if (::fork() == 0) {
             const timespec half{0, 500000000};
+            // A child that keeps the listening socket for half a second: the time is what the test sets up.
             ::nanosleep(&half, nullptr);
             ::_exit(0);
         }

@@ -213,6 +213,7 @@ TEST_F(CallBackBehaviourTest, CallbacksArrivingWhileTheConnectionEndsCrashNothin
     harness.server.stop();
     driver_->RunUntilIdle();
     const int atEnd = raised;
+    // Nothing more happens within a while: a callback after the end would be raised by the next run of the loop.
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     driver_->RunUntilIdle();
     stop = true;

@@ -42,6 +42,14 @@ TEST(ProtectionJudgement, EachStateGivesItsHeadlineFixIconAndTooltip) {
              f.network = FeatureCondition::Unknown;
          },
          ProtectionConcern::None, ProtectionFix::None, L"Your computer is protected", L""},
+        // The service's own word is inactive then too; the judgement names why.
+        {"the scan engine judges nothing",
+         [](ProtectionFacts& f) {
+             f.engineFailed = true;
+             f.status = ProtectionStatus::Inactive;
+         },
+         ProtectionConcern::EngineFailed, ProtectionFix::UpdateDefinitions,
+         L"Your computer is not protected: the scan engine is not working", L"Update definitions"},
         {"threats of the last scan wait", [](ProtectionFacts& f) { f.threatsWaiting = true; },
          ProtectionConcern::ThreatsWaiting, ProtectionFix::ReviewThreats,
          L"Threats found by your last scan wait to be cleaned", L"Review threats"},
@@ -132,6 +140,10 @@ TEST(ProtectionJudgement, TheMostImportantConcernIsNamedWhenSeveralHold) {
     // the service's own word only "at risk".
     ProtectionFacts facts = AllWell();
     facts.status = ProtectionStatus::AtRisk;
+    // An engine that judges nothing outranks even the threats waiting: no scan or clean can act on them now.
+    facts.engineFailed = true;
+    EXPECT_EQ(CorvaneCommon::JudgeProtection(facts).concern, ProtectionConcern::EngineFailed);
+    facts.engineFailed = false;
     facts.threatsWaiting = true;
     facts.network = FeatureCondition::Off;
     facts.email = FeatureCondition::Off;

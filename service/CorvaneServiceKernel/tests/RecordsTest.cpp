@@ -169,7 +169,7 @@ auto WireFields(const Kernel::ScannerProgress& r) {
 auto WireFields(const Kernel::ScannerHistoryReport& r) {
     return std::tie(r.Id, r.ScanMode, r.ScanType, r.StartTime, r.EndTime, r.NotReadableByCaller, r.End, r.FilesScanned,
                     r.PathsNotScanned, r.ThreatsNotShown, r.PathsNotShown, r.ArchivesNotOpened, r.Fates, r.NotJudged,
-                    r.NotShownFates, r.Failure);
+                    r.NotShownFates, r.Failure, r.NotJudgedByEngine);
 }
 auto WireFields(const Kernel::ScannerHistoryInfectedObject& r) {
     return std::tie(r.Id, r.ObjectType, r.ObjectPath, r.ExtraText, r.ObjectStatus, r.ThreatType, r.ThreatName,
@@ -195,7 +195,7 @@ auto WireFields(const Kernel::Adapter& r) { return std::tie(r.Name, r.FriendlyNa
 auto WireFields(const History::Record& r) { return std::tie(r.Id, r.Type, r.Time, r.ObjectId); }
 auto WireFields(const History::RTPInfectedObject& r) {
     return std::tie(r.Id, r.InnerObject, r.ObjectPath, r.ObjectStatus, r.ObjectType, r.ParentContainers, r.ScanAction,
-                    r.ThreatName, r.ThreatType, r.Detections, r.Summary);
+                    r.ThreatName, r.ThreatType, r.Detections, r.Summary, r.NotCleanedReason, r.OtherNamespace);
 }
 auto WireFields(const History::AvcEngineExploit& r) {
     return std::tie(r.Id, r.ImagePath, r.Pid, r.Action, r.BlamedModule, r.ExploitName, r.ExploitedModule, r.IsExploited,
@@ -364,6 +364,7 @@ Kernel::ScannerHistoryReport Sample() {
     r.NotJudged = 0x5152535455565758ull;
     r.NotShownFates = {61, 62, 63, 64, 65, 66};
     r.Failure = L"the scan's report could not be stored: the service's data disk is full";
+    r.NotJudgedByEngine = 0x7172737475767778ull;
     return r;
 }
 
@@ -513,6 +514,8 @@ History::RTPInfectedObject Sample() {
     r.ScanAction = Engine::ScanAction::Rename;
     r.Detections = 0x123456789;
     r.Summary = true;
+    r.NotCleanedReason = History::NotCleaned::QueueFull;
+    r.OtherNamespace = true;
     return r;
 }
 
@@ -736,7 +739,8 @@ INSTANTIATE_TEST_SUITE_P(
                         .Fates(0)
                         .U64(0)
                         .Fates(0)
-                        .Text("")},
+                        .Text("")
+                        .U64(0)},
         // A clean file with action None, not a virus with action Default.
         DefaultCase{"ScannerHistoryInfectedObject", EncodeDefault<Kernel::ScannerHistoryInfectedObject>(),
                     Bytes().U64(0).I32(0).Text("").Text("").I32(1).I32(0).Text("").I32(1)},
@@ -757,9 +761,22 @@ INSTANTIATE_TEST_SUITE_P(
                     Bytes().I32(0).U32(0).I32(3).I32(3).Text("").U32(0).U32(0).U32(0).Text("")},
         DefaultCase{"Adapter", EncodeDefault<Kernel::Adapter>(), Bytes().Text("").Text("").Text("")},
         DefaultCase{"Record", EncodeDefault<History::Record>(), Bytes().I32(0).I32(2).Text("").I32(0)},
-        // One detection, no summary.
+        // One detection, no summary, no reason it was not cleaned, a name of the service's own namespace.
         DefaultCase{"RTPInfectedObject", EncodeDefault<History::RTPInfectedObject>(),
-                    Bytes().I32(0).Text("").Text("").I32(1).I32(0).Text("").I32(1).Text("").I32(0).U64(1).Bool(false)},
+                    Bytes()
+                        .I32(0)
+                        .Text("")
+                        .Text("")
+                        .I32(1)
+                        .I32(0)
+                        .Text("")
+                        .I32(1)
+                        .Text("")
+                        .I32(0)
+                        .U64(1)
+                        .Bool(false)
+                        .I32(0)
+                        .Bool(false)},
         // Action KillProcess.
         DefaultCase{"AvcEngineExploit", EncodeDefault<History::AvcEngineExploit>(),
                     Bytes().I32(0).Text("").U32(0).I32(2).Text("").Text("").Text("").Bool(false).Bool(false)},
@@ -801,6 +818,8 @@ TEST(WireOrder, RTPInfectedObjectSendsItsMembersAfterIdInTheOrderOfTheirNames) {
                   .I32(5)                 // ThreatType Dialer
                   .U64(0x123456789)       // Detections, a later member
                   .Bool(true)             // Summary, a later member
+                  .I32(2)                 // NotCleanedReason QueueFull, a later member
+                  .Bool(true)             // OtherNamespace, a later member
                   .Hex());
 }
 

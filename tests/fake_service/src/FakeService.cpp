@@ -48,6 +48,7 @@ Behaviour Core::BehaviourOf(const std::string& interfaceName, std::int32_t metho
 }
 
 void Core::Apply(const Behaviour& behaviour) {
+    // A reply the test scripted to take its time: the time is what the test sets up.
     if (behaviour.delay) std::this_thread::sleep_for(*behaviour.delay);
     if (behaviour.hang) {
         std::unique_lock<std::mutex> lock(mutex_);

@@ -159,6 +159,7 @@ void Pop3TestServer::Serve(int descriptor) {
         if (options_.slowPause.count() == 0) return send(text);
         for (std::size_t at = 0; at < text.size(); at += options_.slowChunk) {
             if (!SendAll(descriptor, text.data() + at, std::min(options_.slowChunk, text.size() - at))) return false;
+            // The slow server a test asks for: the pause is what it sets up.
             std::this_thread::sleep_for(options_.slowPause);
         }
         return true;

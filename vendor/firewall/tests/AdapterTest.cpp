@@ -1,12 +1,14 @@
 // The adapters the engine reports from its own thread, in this program's own network namespace.
 
 #include "CorvaneTestSupport/NetworkNamespace.h"
+#include "CorvaneTestSupport/Wait.h"
 #include "FirewallTestSupport.h"
 #include "VendorSdk/Firewall.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -76,15 +78,21 @@ TEST_F(AdapterTest, AddingAndRemovingAnAdapterIsReportedEachFollowedByAdaptersCh
 TEST_F(AdapterTest, NoCallbackComesAfterTheCoreIsDestroyed) {
     TestCore core;
     ASSERT_TRUE(core.Journal().WaitFor([](const Entries& entries) { return !entries.empty(); }, 10000));
-    // The callback is slow on purpose, so that destroying the core meets it running.
-    core.Journal().OnDifference(
-        [](const void*, const void*) { std::this_thread::sleep_for(std::chrono::milliseconds(50)); });
+    // The callback is slow on purpose, so that destroying the core meets it running: it is destroyed once a callback
+    // has begun, within the 50 ms that callback takes.
+    std::atomic<bool> running{false};
+    core.Journal().OnDifference([&running](const void*, const void*) {
+        running = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the slow callback the destroy meets
+    });
     std::thread changes([] { PeerNamespace peer("corvane-veth6", 6); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_TRUE(CorvaneTestSupport::PollUntil([&running] { return running.load(); }, std::chrono::seconds(10)))
+        << "no callback came of the new adapter";
     core.Destroy();
     const std::size_t count = core.Journal().Entries().size();
     changes.join();
     { PeerNamespace peer("corvane-veth7", 7); }
+    // Nothing more happens within a while: a callback that still came would have had as long as the first to come.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(core.Journal().Entries().size(), count);
 }

@@ -720,6 +720,7 @@ TEST_P(PerApplicationTest, NoCallbackComesAfterTheCoreIsDestroyedWhileConnection
         10000));
     core_->Destroy();
     const std::size_t count = core_->Journal().Entries().size();
+    // Nothing more happens within a while: a callback after the destroy would have had as long as those before it.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     running = false;
     connections.join();

@@ -49,8 +49,13 @@ class EventSource {
     // Closes the group; waiting opens go through.
     virtual void Close() = 0;
 
-    // The file's path here; empty when it has none in this namespace.
+    // The file's path as the descriptor's mount names it; empty when it has none. For a descriptor opened through a
+    // mount of another mount namespace (OtherNamespace) it is the opener's name there, which names something else,
+    // or nothing, here: a name to show, never one to act on.
     virtual std::string DosName(const Event& event) = 0;
+    // Whether the descriptor was opened through a mount of another mount namespace than the library's own (a
+    // process in a user and mount namespace of its own): its mount is not in this namespace's mount table.
+    virtual bool OtherNamespace(const Event& event) = 0;
     // The file's NT path: its file system's device name and its path within that file system.
     virtual std::string NtPath(const Event& event) = 0;
     // The program the opener runs.

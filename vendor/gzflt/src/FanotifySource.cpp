@@ -59,6 +59,21 @@ bool UserSpaceFileSystem(const std::string& type) {
     return type == "fuse" || boost::algorithm::starts_with(type, "fuse.");
 }
 
+// The id of the mount the descriptor was opened through: statx where the kernel tells it, else the descriptor's
+// information in /proc. 0 when neither does.
+unsigned MountIdOf(int descriptor) {
+    struct statx status {};
+    if (::statx(descriptor, "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, STATX_MNT_ID, &status) == 0 &&
+        (status.stx_mask & STATX_MNT_ID))
+        return static_cast<unsigned>(status.stx_mnt_id);
+    std::ifstream info("/proc/self/fdinfo/" + std::to_string(descriptor));
+    std::string key;
+    unsigned mountId = 0;
+    while (info >> key)
+        if (key == "mnt_id:" && (info >> mountId)) return mountId;
+    return 0;
+}
+
 std::string ReadLink(const std::string& link) {
     std::string target(4096, '\0');
     const ssize_t length = ::readlink(link.c_str(), &target[0], target.size());
@@ -268,6 +283,12 @@ void FanotifySource::FlushIgnores() {
 }
 
 void FanotifySource::Close() {
+    {
+        std::lock_guard<std::mutex> guard(ownMountsLock_);
+        if (ownMountTable_ >= 0) ::close(ownMountTable_);
+        ownMountTable_ = -1;
+        ownMounts_.clear();
+    }
     for (std::size_t k = nextCloseWrite_; k < closeWrites_.size(); ++k) ::close(closeWrites_[k].descriptor);
     closeWrites_.clear();
     nextCloseWrite_ = 0;
@@ -286,6 +307,30 @@ std::string FanotifySource::DosName(const Event& event) {
     return name;
 }
 
+bool FanotifySource::OtherNamespace(const Event& event) {
+    const unsigned mount = MountIdOf(event.descriptor);
+    std::lock_guard<std::mutex> guard(ownMountsLock_);
+    if (ownMountTable_ < 0) ownMountTable_ = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+    pollfd changed{ownMountTable_, POLLPRI, 0};
+    // A mount made here since the last look is no other namespace's: the table is read again first.
+    // The namespace's own table, whatever table a setting names for the marks.
+    if (ownMountTable_ >= 0 &&
+        (ownMounts_.empty() || (::poll(&changed, 1, 0) > 0 && (changed.revents & (POLLPRI | POLLERR))))) {
+        std::string text;
+        char buffer[16384];
+        ssize_t read = 0;
+        ::lseek(ownMountTable_, 0, SEEK_SET);
+        while ((read = ::read(ownMountTable_, buffer, sizeof(buffer))) > 0) text.append(buffer, read);
+        if (read == 0) {
+            ownMounts_.clear();
+            for (const FileSystemHelper::MountTableLine& line : FileSystemHelper::ParseMountTable(text))
+                ownMounts_.insert(line.id);
+        }
+    }
+    // A mount that cannot be told is taken as another namespace's: its name is then only shown.
+    return mount == 0 || (!ownMounts_.empty() && ownMounts_.count(mount) == 0);
+}
+
 std::string FanotifySource::NtPath(const Event& event) {
     struct stat status {};
     if (::fstat(event.descriptor, &status) != 0) return std::string();
@@ -293,16 +338,8 @@ std::string FanotifySource::NtPath(const Event& event) {
         "/dev/block/" + std::to_string(major(status.st_dev)) + ":" + std::to_string(minor(status.st_dev));
     const std::string name = DosName(event);
     // The mount the descriptor was opened through gives the folder of the file system it shows and its place.
-    std::ifstream info("/proc/self/fdinfo/" + std::to_string(event.descriptor));
-    std::string key;
-    unsigned mountId = 0;
-    bool found = false;
-    while (info >> key) {
-        if (key == "mnt_id:" && (info >> mountId)) {
-            found = true;
-            break;
-        }
-    }
+    const unsigned mountId = MountIdOf(event.descriptor);
+    const bool found = mountId != 0;
     std::vector<FileSystemHelper::MountTableLine> table;
     std::string file;
     if (found && boost::algorithm::starts_with(name, "/") && FileSystemHelper::ReadMountTable(&table, &file)) {

@@ -36,6 +36,7 @@ class FanotifySource final : public EventSource {
     bool KernelCache() override { return kernelCache_; }
     void Close() override;
     std::string DosName(const Event& event) override;
+    bool OtherNamespace(const Event& event) override;
     std::string NtPath(const Event& event) override;
     std::string Program(pid_t pid) override;
     bool NetworkDevice(dev_t device) override;
@@ -68,6 +69,11 @@ class FanotifySource final : public EventSource {
     std::atomic<bool> anyNetwork_{false};  // spares every event the lock while no network file system is marked
     bool marking_ = false;
     bool network_ = false;
+    // The ids of this namespace's mounts, read again whenever the mount table changed since the last look (the
+    // kernel flags the open table with POLLPRI once for each change): ownMountsLock_ guards both.
+    std::mutex ownMountsLock_;
+    std::set<unsigned> ownMounts_;
+    int ownMountTable_ = -1;
 };
 
 }  // namespace Gzflt

@@ -864,6 +864,8 @@ void GzfltCore::FillRequest(GzScanRequest* request, std::uint32_t reason, const 
     request->FileIndexHigh = static_cast<std::uint32_t>(static_cast<std::uint64_t>(status->st_ino) >> 32);
     request->FileReference[0] = static_cast<std::uint64_t>(event->descriptor);
     request->FileReference[1] = reinterpret_cast<std::uintptr_t>(event);
+    // Its name is the opener's in a namespace of its own: the module must not act on it.
+    if (source_->OtherNamespace(*event)) request->ScanAttributes |= GZFLT_SCAN_ATTRIBUTE_OTHER_NAMESPACE;
 }
 
 bool GzfltCore::Screen(Pending& pending) {
@@ -883,14 +885,20 @@ bool GzfltCore::Screen(Pending& pending) {
         Answer(pending, cached != GZFLT_VERDICT_DENY);
         return true;
     }
-    if (options_.HasExclusions(event.network)) {
-        const std::string name = source_->DosName(event);
-        if (!name.empty() && (options_.ExcludedPath(name) || options_.ExcludedExtension(name, event.network))) {
-            Answer(pending, true);
-            return true;
-        }
+    if (options_.HasExclusions(event.network) && Excluded(event)) {
+        Answer(pending, true);
+        return true;
     }
     return false;
+}
+
+bool GzfltCore::Excluded(const Event& event) {
+    const std::string name = source_->DosName(event);
+    if (name.empty()) return false;
+    if (options_.ExcludedExtension(name, event.network)) return true;
+    // A name from another mount namespace is the opener's own choice: a folder bound there at an excluded path
+    // excludes nothing.
+    return options_.ExcludedPath(name) && !source_->OtherNamespace(event);
 }
 
 void GzfltCore::Handle(const std::shared_ptr<Pending>& pending, std::uint32_t id) {
@@ -981,9 +989,7 @@ void GzfltCore::HandleCloseWrite(Event event) {
     cache_.Erase(status.st_dev, status.st_ino);
     source_->RemoveIgnore(event.descriptor);
     // The name is read only when an exclusion list could apply.
-    const std::string name = options_.HasExclusions(event.network) ? source_->DosName(event) : std::string();
-    if (PassesUnscanned(event, status, &regular) ||
-        (!name.empty() && (options_.ExcludedPath(name) || options_.ExcludedExtension(name, event.network)))) {
+    if (PassesUnscanned(event, status, &regular) || (options_.HasExclusions(event.network) && Excluded(event))) {
         ::close(event.descriptor);
         return;
     }

@@ -157,6 +157,9 @@ class GzfltCore {
     bool OwnOrTrusted(pid_t pid);
     // Tests 1-4 and 6 of a permission event: true when the file is let through without a scan.
     bool PassesUnscanned(const Event& event, const struct stat& status, bool* regular);
+    // Whether the event's file is excluded by its name: its extension, or its path where the name is this
+    // namespace's own.
+    bool Excluded(const Event& event);
     void FillRequest(GzScanRequest* request, std::uint32_t reason, const Event* event, const struct stat* status);
     void ClearCache();
     void ApplyMarks();

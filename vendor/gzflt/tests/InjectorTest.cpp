@@ -358,6 +358,7 @@ TEST_F(InjectorTest, AnOverdueVerdictIsAllowedOnceAndReported) {
     // The late "infected" reaches no one (no second answer), yet the refusal still ends with its file-close call,
     // after the time-out report: the module keeps a detection until then and cleans it.
     ASSERT_TRUE(module_.WaitFor([&] { return module_.closed.size() == 1; }));
+    // A second answer would be counted right after the close; no event says none comes.
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(count_(GZFLT_INJECTOR_SECOND_ANSWERS), 0u);
     std::lock_guard<std::mutex> guard(module_.lock);
@@ -416,6 +417,7 @@ TEST_F(InjectorTest, ANewlyMountedDiskGetsItsBootSectorJudgedWhileFilesAreWatche
     ASSERT_EQ(table_->SetOption(GZFLT_OPTION_SCAN_FILES, 0), 0);
     EXPECT_EQ(count_(GZFLT_INJECTOR_MARKS_REMOVED), 1u);
     addMount_("/dev/sdz2");
+    // The mount table is looked at every second while watching: a second and a half covers a look that must not be.
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     EXPECT_EQ(module_.Scans(), 1u);
 }
@@ -469,10 +471,12 @@ TEST_F(InjectorTest, CloseWriteRequestsCoalescePerFileAndAFullQueueDropsThem) {
     CorvaneTestSupport::PollUntil([&] { return count_(GZFLT_INJECTOR_CLOSE_WRITES_READ) >= 2 + 2 + 1030; },
                                   std::chrono::seconds(10));
     ASSERT_EQ(count_(GZFLT_INJECTOR_CLOSE_WRITES_READ), 2u + 2u + 1030u);
+    // The last event's handling (queued or dropped) follows its read and is counted nowhere the test can wait on.
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     module_.Release();
     // 2 held, "again" once, then the queue's 1,024 places: 1,023 of the rest.
     ASSERT_TRUE(module_.WaitFor([&] { return module_.requests.size() == 2 + 1024; }));
+    // A scan past the queue's places would be the fault; no event says none comes.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(module_.Scans(), 2u + 1024u);
     std::lock_guard<std::mutex> guard(module_.lock);
@@ -490,6 +494,7 @@ TEST_F(InjectorTest, AfterCleanupNoCallbackRuns) {
     cleaned.get();
     const std::size_t calls = module_.Scans() + module_.closed.size() + module_.timedOut.size();
     EXPECT_EQ(submit_(GZFLT_INJECTOR_OPEN, File("after").c_str(), 1, "/usr/bin/cat", 0), 0u) << "nothing to submit to";
+    // A call after the cleanup would be the fault; no event says none comes.
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_EQ(module_.Scans() + module_.closed.size() + module_.timedOut.size(), calls);
     EXPECT_EQ(module_.running, 0);
@@ -619,6 +624,7 @@ TEST_F(InjectorTest, WhenEveryWorkerHangsLongerThanTheTimeoutOpensGoThroughUnsca
     // The watchdog lets the hung ones through after the time-out.
     for (std::uint64_t token : held) EXPECT_EQ(wait_(token, 10000), 1);
     // The workers went busy a moment after their events were read: past the time-out for them too.
+    // The workers' busy moments start after their events were read, and the module tells no such moment: a pace.
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
     EXPECT_EQ(Open(File("infected-meanwhile")), 1);
     EXPECT_GE(unscanned_(), 1u);

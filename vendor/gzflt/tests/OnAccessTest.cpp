@@ -15,10 +15,13 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <linux/loop.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
@@ -138,6 +141,72 @@ TEST(OnAccessTest, AnInfectedFileCannotBeOpenedWhileWatched) {
     GZFLT_EXPECT_ISOLATED(RunIsolated(&InfectedFileCannotBeOpened));
 }
 
+// ---- An opener in another mount namespace ----------------------------------------------------------------------
+
+// What the scans were handed: the name each showed, and whether it came flagged as another namespace's.
+std::mutex namedLock;
+std::vector<std::pair<std::string, bool>> named;
+
+std::int32_t RecordNames(const GzScanRequest* request, std::uint32_t, std::int32_t, void*) {
+    _GZFLT_FUNCTIONS* const functions = table.load();
+    if (!functions) return GZFLT_VERDICT_NONE;
+    const std::string name = DosName(functions, request);
+    {
+        std::lock_guard<std::mutex> guard(namedLock);
+        named.emplace_back(name, (request->ScanAttributes & GZFLT_SCAN_ATTRIBUTE_OTHER_NAMESPACE) != 0);
+    }
+    return name.find("infected") != std::string::npos ? GZFLT_VERDICT_DENY : GZFLT_VERDICT_ALLOW;
+}
+
+// An opener that first leaves for a mount namespace of its own and binds `own` at `at` there, as a user does in a
+// user namespace of its own, then opens `at`/`name`: exit code 0, the errno of its open, or 150 + the step that
+// failed.
+int OpenThroughABindElsewhere(const std::string& own, const std::string& at, const std::string& name) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::unshare(CLONE_NEWNS) != 0) ::_exit(151);
+        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) ::_exit(152);
+        if (::mount(own.c_str(), at.c_str(), nullptr, MS_BIND, nullptr) != 0) ::_exit(153);
+        const int descriptor = ::open((at + "/" + name).c_str(), O_RDONLY | O_CLOEXEC);
+        if (descriptor < 0) ::_exit(errno);
+        char byte;
+        ::_exit(::read(descriptor, &byte, 1) >= 0 ? 0 : 200);
+    }
+    return WaitOpener(child);
+}
+
+// A process in a mount namespace of its own binds its own folder at the path of another's, which the settings
+// exclude, and opens its infected file there. The library hands the file to the module all the same, flagged as
+// another namespace's, under the name the opener used (the service's own namespace holds another file there); an
+// excluded path still excludes the service's own namespace's file, and that namespace's openers come unflagged.
+int AnOpenerElsewhereIsFlaggedAndItsNameExcludesNothing(const std::string& folder) {
+    const std::string own = folder + "/own";
+    const std::string closed = folder + "/closed";
+    if (::mkdir(own.c_str(), 0755) != 0 || ::mkdir(closed.c_str(), 0700) != 0) return 10;
+    Write(own + "/infected", "the opener's own");
+    Write(closed + "/infected", "the closed folder's own");
+    Write(own + "/infected-here", "opened where it is");
+    Watching watching(&RecordNames);
+    if (!watching.Started()) return 11;
+    table = watching.Table();
+    const std::u16string excluded(closed.begin(), closed.end());
+    if (table.load()->SetOptionData(GZFLT_OPTION_ADD_EXCLUDE_PATH, excluded.c_str(),
+                                    static_cast<std::uint32_t>((excluded.size() + 1) * 2)) != 0)
+        return 12;
+
+    if (OpenElsewhere(closed + "/infected") != 0) return 20;  // excluded, in the service's own namespace
+    if (OpenThroughABindElsewhere(own, closed, "infected") != EPERM) return 21;
+    if (OpenElsewhere(own + "/infected-here") != EPERM) return 22;
+    std::lock_guard<std::mutex> guard(namedLock);
+    const std::vector<std::pair<std::string, bool>> expected = {{closed + "/infected", true},
+                                                                {own + "/infected-here", false}};
+    return named == expected ? 0 : 23;
+}
+
+TEST(OnAccessTest, AnOpenerInAnotherMountNamespaceIsFlaggedAndTheNameItUsesExcludesNothing) {
+    GZFLT_EXPECT_ISOLATED(RunIsolated(&AnOpenerElsewhereIsFlaggedAndItsNameExcludesNothing));
+}
+
 // ---- The caches ------------------------------------------------------------------------------------------------
 
 std::atomic<int> openScans{0};
@@ -214,6 +283,7 @@ std::int32_t WriteDuringTheFirstScan(const GzScanRequest* request, std::uint32_t
     const int writer = ::open(changingFile.c_str(), O_WRONLY | O_CLOEXEC);
     if (writer < 0 || ::pwrite(writer, "infected", 8, 0) != 8) std::abort();
     ::close(writer);
+    // The verdict comes a moment after the write, as from a slower engine: the pace the test sets.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     return GZFLT_VERDICT_ALLOW;
 }
@@ -221,6 +291,7 @@ std::int32_t WriteDuringTheFirstScan(const GzScanRequest* request, std::uint32_t
 int AWriteDuringTheScanIsNotCoveredByTheVerdict(const std::string& folder) {
     changingFile = folder + "/changing";
     Write(changingFile, "clean content of some length");
+    // The change time the rule reads is the file system's own clock, not one the test can move.
     std::this_thread::sleep_for(std::chrono::milliseconds(2100));
     Watching watching(&WriteDuringTheFirstScan);
     if (!watching.Started()) return 10;

@@ -317,6 +317,7 @@ int CleanupReleasesTheOpens(const std::string& folder) {
     if (!WaitInside(static_cast<int>(workers), 10000)) return 20;
     Write(folder + "/queued", "content");
     const pid_t queued = StartOpener(folder + "/queued");
+    // That the queued open stays blocked can only be seen after a while: no event tells of an open not let through.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     if (!StillRunning(queued)) return 21;
 
@@ -326,6 +327,7 @@ int CleanupReleasesTheOpens(const std::string& folder) {
         cleanedUp = true;
     });
     // Cleanup lets the calls in progress finish first.
+    // That the cleanup is still waiting can only be seen after a while: nothing tells of a wait that goes on.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const bool waitedForCalls = !cleanedUp;
     {

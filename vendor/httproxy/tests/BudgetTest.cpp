@@ -145,6 +145,7 @@ TEST(HttpProxyBudget, ManyLargePostsToASlowCheckStayWithinTheMemoryBudget) {
     settings.push_back(std::make_unique<ScopedEnvironment>("CORVANE_HTTP_PROXY_BODY_PAUSE_MS", "20000"));
     RawSite site(Sink);
     RunningProxy proxy({site.Port()}, [](const _BdpMessageInterface& table, _BdpMessage message) {
+        // The slow check the test sets up.
         if (table.get_kind(message) == BDP_MESSAGE_REQUEST) std::this_thread::sleep_for(std::chrono::seconds(2));
     });
     ASSERT_EQ(BDP_SUCCESS, proxy.Status());
@@ -156,6 +157,7 @@ TEST(HttpProxyBudget, ManyLargePostsToASlowCheckStayWithinTheMemoryBudget) {
     std::thread watching([&] {
         while (!done) {
             peak = std::max<std::uint64_t>(peak, ResidentBytes());
+            // The sampler's pace: the peak is read every 20 ms while the posts run.
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     });

@@ -32,6 +32,7 @@ inline std::size_t OpenDescriptors() {
 // Counts the clients connected and lets each go on once all `clients` are (or after 20 s).
 inline void AllConnected(std::atomic<int>& connected, int clients) {
     ++connected;
+    // Polls the count itself: the benchmark shares this header and links none of the tests' support.
     for (int i = 0; i < 400 && connected < clients; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
 }
 
@@ -66,6 +67,7 @@ inline int SlowPost(unsigned short proxyPort, const std::string& url, std::size_
             if (sent) at += static_cast<std::size_t>(put);
         }
         left -= now;
+        // The upload's pace, as the test asks: pieces 50 ms apart.
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     int status = -1;

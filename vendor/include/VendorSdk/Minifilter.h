@@ -95,6 +95,12 @@ extern "C" {
  * whose opens (its definitions, the members it extracts) must not wait for a scan by the engine. */
 #define GZFLT_OPTION_TRUST_PROCESS_GROUP ((uint32_t)0x4103)
 
+/* The library's own bit of a request's ScanAttributes: the file was opened through a mount of another mount namespace
+ * than the service's (a process in a user and mount namespace of its own). The query-DOS-name entry then gives the
+ * opener's name in its own namespace, which names another file, or none, in the service's: a name to show, never
+ * one to act on. */
+#define GZFLT_SCAN_ATTRIBUTE_OTHER_NAMESPACE ((uint64_t)1 << 32)
+
 /* Largest text a variable-length option accepts, in bytes. */
 #define GZFLT_MAX_OPTION_TEXT_BYTES ((uint32_t)65536)
 

@@ -26,6 +26,9 @@
 extern "C" {
 #endif
 
+/* Who a user's add acts for (Quarantine.h). */
+struct QuarCaller;
+
 typedef struct QuarantineStoreHandle {
     /* sizeof(QuarantineStoreHandle), set by the store; the engine refuses a smaller table. */
     uint32_t size;
@@ -50,6 +53,19 @@ typedef struct QuarantineStoreHandle {
      */
     int32_t (*AddFileCopy)(void* context, int32_t file, const char16_t* originalPath, const char16_t* threatName,
                            int32_t objectStatus);
+
+    /*
+     * AddFileAt for a user (`caller`: uid, gid and supplementary groups; not null): what the move changes where the
+     * file was is done with that user's access alone. The store takes the file's content (a link into the store
+     * on the same file system, else a copy) and removes the entry `name` with the user's file-system identity, as a
+     * process of the user's would (search and write on its folder, the sticky folder's owner rule, read-only
+     * mounts), and only while the entry still is the file. A file that has other names is taken only when the user
+     * owns it: its other names are not the user's to change. QUAR_ERROR_ACCESS_DENIED when the user could not take
+     * it; the file is then where it was. The table's size tells a store that has this function.
+     */
+    int32_t (*AddFileAtAs)(void* context, int32_t parentFolder, const char* name, int32_t file,
+                           const char16_t* originalPath, const char16_t* threatName, int32_t objectStatus,
+                           const struct QuarCaller* caller);
 } QuarantineStoreHandle;
 
 #ifdef __cplusplus

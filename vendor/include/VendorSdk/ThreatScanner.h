@@ -192,6 +192,16 @@ extern "C" {
 #define THREAT_SCANNER_OPTION_CLEANING_FINISHED_MESSAGE 4087
 #define THREAT_SCANNER_OPTION_CLEANING_FAILED_MESSAGE 4088
 #define THREAT_SCANNER_OPTION_CLEANER_NAME 4089
+/*
+ * The user the instance's scans act for: "<uid>:<gid>" and ":<group>" for each supplementary group, in decimal (a
+ * text of any other form is THREAT_SCANNER_INVALID_ARGUMENT and changes nothing); empty, the caller's own access.
+ * With a user, what a scan opens by path, what an action changes (a deletion, the removal of a file moved to the
+ * quarantine) and what the path is looked up with are that user's access alone: what the user could not open or
+ * remove is neither scanned nor changed (SCAN_FAILED with OPEN_FAILED, or with ACTION_FAILED and NOT_PERMITTED), and
+ * a file of another owner that has other names is not taken away at all (ACTION_FAILED and NOT_PERMITTED): its other
+ * names are not the user's to change.
+ */
+#define THREAT_SCANNER_OPTION_ACTING_USER 4091
 
 /*
  * THREAT_SCANNER_OPTION_STOP_SCAN: setting 1 while a scan call runs on the instance (from the scan callback,
@@ -369,7 +379,18 @@ typedef struct _ScanCbkParams {
 /* With ACTION_FAILED, why the quarantine store refused the file: */
 #define THREAT_SCANNER_SCAN_FLAG_QUARANTINE_FULL 0x20000 /* the store holds all it keeps for the file's owner */
 #define THREAT_SCANNER_SCAN_FLAG_DISK_FULL 0x40000       /* no room left for it on the store's disk */
-#define THREAT_SCANNER_SCAN_FLAG_USERS_QUARANTINE_FULL 0x80000 /* the store holds all it keeps for the users */
+/* On a SCAN_FAILED record, in place of READ_FAILED: the engine could not judge the object for its own sake (no
+   scanning process could be had, or the one that held the object ended or stopped answering). It says nothing of
+   the object's content, which may be perfectly readable. */
+#define THREAT_SCANNER_SCAN_FLAG_ENGINE_FAILED 0x80000
+/* With ENGINE_FAILED: the engine judges nothing until its processes run again (its host ended, or could not be
+   started again, or no scanning process could be started): every scan meanwhile ends so, and the engine's state
+   (ThreatScanner_SetStateCallback) says why. Without it, the failure cost this object alone. */
+#define THREAT_SCANNER_SCAN_FLAG_ENGINE_STOPPED 0x100000
+/* With ACTION_FAILED: the user the scan acts for (THREAT_SCANNER_OPTION_ACTING_USER) may not remove the file, or it
+   is another owner's and has other names. */
+#define THREAT_SCANNER_SCAN_FLAG_NOT_PERMITTED 0x200000
+#define THREAT_SCANNER_SCAN_FLAG_USERS_QUARANTINE_FULL 0x400000 /* the store holds all it keeps for the users */
 
 /* The scan callback: the record, the action answered for it, the context given at registration. */
 typedef void (*ThreatScannerScanCallback2)(_ScanCbkParams* params, int32_t* action, void* context);
@@ -412,6 +433,20 @@ typedef int32_t (*ThreatScanner_Uninitialize_t)(void);
  */
 typedef void (*ThreatScannerLogCallback)(uint32_t level, const char16_t* message, void* context);
 typedef int32_t (*ThreatScanner_SetLogCallback_t)(ThreatScannerLogCallback callback, void* context);
+
+/*
+ * The engine's state: whether it can judge objects now. THREAT_SCANNER_ENGINE_RUNNING, or
+ * THREAT_SCANNER_ENGINE_FAILED while its processes are not running (the host ended and is being started again,
+ * or could not be started again: it is tried again every few seconds), with why in the words a user is told ("the
+ * scan engine's process ended"); the text is empty while it runs and lives only for the call. The callback is
+ * called once at registration with the state then, and again whenever the state or its reason changes, on any
+ * thread (also a scanning one); a null callback removes the registration. May be absent from an engine: callers
+ * bind it if it is there.
+ */
+#define THREAT_SCANNER_ENGINE_RUNNING 0
+#define THREAT_SCANNER_ENGINE_FAILED 1
+typedef void (*ThreatScannerStateCallback)(int32_t state, const char16_t* reason, void* context);
+typedef int32_t (*ThreatScanner_SetStateCallback_t)(ThreatScannerStateCallback callback, void* context);
 
 typedef int32_t (*ThreatScanner_CreateInstance_t)(CThreatScannerStruct** instance);
 typedef int32_t (*ThreatScanner_DestroyInstance_t)(CThreatScannerStruct* instance);

@@ -279,6 +279,7 @@ TEST(Pop3ProxyRetrieval, MessageFilesStayWithinTheSpillBudget) {
                 peak = total;
                 changed.notify_all();
             }
+            // The sampler's pace: the peak is read every 5 ms while the messages travel.
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     });
@@ -407,6 +408,8 @@ TEST(Pop3ProxyRetrieval, AClientThatReadsLateGetsEveryMessageWholeAndInOrder) {
     std::string commands;
     for (std::size_t i = 1; i <= messages.size(); ++i) commands += "RETR " + std::to_string(i) + "\r\n";
     client.Send(commands + "LIST 1\r\n");
+    // A client that reads late, so the answers meet a socket their first ones filled: the time is what the test sets
+    // up.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     for (const auto& message : messages) EXPECT_TRUE(client.MultiLine() == Expected(message));
     EXPECT_EQ(client.Line(), "+OK 1 " + std::to_string(messages[0].size()) + "\r\n");
@@ -634,6 +637,7 @@ TEST(Pop3ProxyFaults, IdleClientsAndABlockedCallbackDoNotHoldOthers) {
     blocked.Send("RETR 1\r\n");
     // Held by its callback past both limits, counted from when the callback has it.
     ASSERT_TRUE(CorvaneTestSupport::PollUntil([&] { return proxy.callbacks.Seen().size() == 1; }));
+    // Held past both limits, counted from when the callback has it: the time is what the test sets up.
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
     Client other(proxy.Port());
     Login(other);
@@ -656,6 +660,7 @@ TEST(Pop3ProxyShutdown, CleanupWaitsForOverlappedCallbacksAndNothingRunsAfter) {
     proxy.callbacks.handler = [&](BdpIMessage*, const Offered&) {
         ++calls;
         ++inside;
+        // A callback that takes its time, so the clean-up meets it running.
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         ++finished;
         --inside;
@@ -668,6 +673,7 @@ TEST(Pop3ProxyShutdown, CleanupWaitsForOverlappedCallbacksAndNothingRunsAfter) {
     ASSERT_EQ(inside, 2);
     proxy.library.cleanup();
     EXPECT_EQ(finished, 2);
+    // Nothing more happens within a while: the third callback, were it run, would have begun by now.
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_EQ(calls, 2);
     proxy.library.cleanup();
@@ -812,6 +818,7 @@ TEST(Pop3ProxyPipelining, TheMessagesOfOneSessionWithTheCallbackNeverPassTheBoun
             const int now = ++inside;
             for (int seen = most; now > seen && !most.compare_exchange_weak(seen, now);) {
             }
+            // A callback that takes its time, so that the messages meet each other with it.
             std::this_thread::sleep_for(std::chrono::milliseconds(40));
             --inside;
         };
@@ -856,6 +863,7 @@ TEST(Pop3ProxyPipelining, AMessageBackEarlyStillCountsInTheMemoryBudget) {
     client.Send("RETR 1\r\nRETR 2\r\n");
     ASSERT_TRUE(done.WaitFor(4001));
     // The second's worker renders it for the client right after its callback.
+    // Nothing tells that the second's worker has rendered it for the client, which it does right after its callback.
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     client.Send("RETR 3\r\n");
     for (const auto& message : messages) EXPECT_EQ(client.MultiLine(), Expected(message));
@@ -879,6 +887,7 @@ TEST(Pop3ProxyPipelining, QuickCallbacksStayOnTheSessionsThread) {
             message->GetBody(&body);
             const int number = std::atoi(static_cast<const char*>(body.data) + std::strlen("Subject: "));
             if (number >= 1 && number <= Count) threads[number] = ::gettid();
+            // A callback that takes its time when asked to.
             if (slow) std::this_thread::sleep_for(std::chrono::milliseconds(5));
             return BDP_SCAN_RESULT_DELIVER;
         }
@@ -932,6 +941,7 @@ TEST(Pop3ProxyPipelining, AServerClosingInTheThirdMessageDeliversTheFirstTwoAndC
         started.Arrive(Number(offered));
         // Both are still with the callback when the server closes.
         started.WaitFor(Number(offered) == 1 ? 2 : 1);
+        // A callback that takes its time, so the server's close meets both with it.
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     };
     Client client(proxy.Port());
@@ -960,6 +970,7 @@ TEST(Pop3ProxyConcurrency, AtMostTheCallbackPlacesRunAtOnceOverAllSessions) {
             const int now = ++inside;
             for (int seen = most; now > seen && !most.compare_exchange_weak(seen, now);) {
             }
+            // A slow message's callback takes its time: what the case sets up.
             if (offered.content == "slow\r\n") std::this_thread::sleep_for(std::chrono::milliseconds(150));
             --inside;
         };

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -102,7 +103,8 @@ std::uint64_t Fnv1a(std::uint64_t hash, const unsigned char* data, std::size_t s
     return hash;
 }
 
-std::int32_t WriteContentFile(int items, const std::string& name, int source, std::uint64_t& length) {
+std::int32_t WriteContentFile(int items, const std::string& name, int source, std::uint64_t size,
+                              std::uint64_t& length) {
     const std::string partial = name + ".partial";
     UniqueFd file(
         ::openat(items, partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600));
@@ -120,19 +122,33 @@ std::int32_t WriteContentFile(int items, const std::string& name, int source, st
     header.hash = Fnv1aStart;
     std::vector<unsigned char> buffer(ChunkSize);
     std::uint64_t offset = 0;
-    for (;;) {
-        const ssize_t read = ::pread(source, buffer.data(), buffer.size(), static_cast<off_t>(offset));
+    while (offset < size) {
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), size - offset));
+        const ssize_t read = ::pread(source, buffer.data(), want, static_cast<off_t>(offset));
         if (read < 0) {
             if (errno == EINTR) continue;
             return fail(errno);
         }
         if (read == 0) break;
-        const auto size = static_cast<std::size_t>(read);
-        header.hash = Fnv1a(header.hash, buffer.data(), size);
-        Transform(header.key, offset, buffer.data(), size);
-        if (!WriteAll(file.Get(), buffer.data(), size, static_cast<off_t>(ContentHeaderSize + offset)))
+        const auto taken = static_cast<std::size_t>(read);
+        header.hash = Fnv1a(header.hash, buffer.data(), taken);
+        Transform(header.key, offset, buffer.data(), taken);
+        if (!WriteAll(file.Get(), buffer.data(), taken, static_cast<off_t>(ContentHeaderSize + offset)))
             return fail(errno);
-        offset += size;
+        offset += taken;
+    }
+    // The file is taken as it was checked or not at all: one byte past the checked size, or a size that moved, is a
+    // file its owner changed while it was copied (a file grown into what the share and the reserve never counted).
+    unsigned char past = 0;
+    ssize_t more = 0;
+    do {
+        more = ::pread(source, &past, 1, static_cast<off_t>(offset));
+    } while (more < 0 && errno == EINTR);
+    if (more < 0) return fail(errno);
+    struct stat now {};
+    if (::fstat(source, &now) != 0) return fail(errno);
+    if (offset != size || more != 0 || static_cast<std::uint64_t>(now.st_size) != size) {
+        return fail(ENOENT);
     }
     header.length = offset;
     unsigned char encoded[ContentHeaderSize];

@@ -37,11 +37,14 @@ void Transform(std::uint64_t key, std::uint64_t offset, unsigned char* data, std
 constexpr std::uint64_t Fnv1aStart = 0xcbf29ce484222325ULL;
 std::uint64_t Fnv1a(std::uint64_t hash, const unsigned char* data, std::size_t size);
 
-// Writes the content file `name` in the folder `items` from everything `source` holds (read with pread from
+// Writes the content file `name` in the folder `items` from the `size` bytes `source` holds (read with pread from
 // offset 0, so the source's own offset is not moved): first as `name`.partial (0600, never replacing
-// anything), flushed to disk, then renamed to `name`. Returns a QUAR_ERROR value; `length` is the number of
-// bytes taken. Nothing is left behind on failure.
-std::int32_t WriteContentFile(int items, const std::string& name, int source, std::uint64_t& length);
+// anything), flushed to disk, then renamed to `name`. The copy takes no byte past `size`, the size the add checked
+// against the owner's share and the disk's reserve: a source that holds more or fewer bytes by the end of the copy
+// (its owner grew or cut it meanwhile, through a descriptor of its own) is refused with QUAR_ERROR_NOT_FOUND. Returns
+// a QUAR_ERROR value; `length` is the number of bytes taken. Nothing is left behind on failure.
+std::int32_t WriteContentFile(int items, const std::string& name, int source, std::uint64_t size,
+                              std::uint64_t& length);
 
 // Opens the content file `name` and checks its header against its size. QUAR_ERROR_IO for a damaged or
 // missing file.

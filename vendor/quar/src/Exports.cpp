@@ -42,6 +42,20 @@ std::int32_t TableAddFileAt(void* context, std::int32_t parentFolder, const char
     });
 }
 
+std::int32_t TableAddFileAtAs(void* context, std::int32_t parentFolder, const char* name, std::int32_t file,
+                              const char16_t* originalPath, const char16_t* threatName, std::int32_t objectStatus,
+                              const QuarCaller* caller) {
+    return Guarded([&] {
+        const std::shared_ptr<Store> store = Registry::Get().FindStore(context);
+        if (!store || !name || parentFolder < 0 || !caller || caller->size < offsetof(QuarCaller, flags) ||
+            (caller->groupCount > 0 && !caller->groups) || caller->groupCount > Store::MostCallerGroups)
+            return QUAR_ERROR_INVALID_PARAMETER;
+        std::string id;
+        return store->Add(parentFolder, name, file, CopyText(originalPath), CopyText(threatName), objectStatus, false,
+                          id, caller);
+    });
+}
+
 std::int32_t TableAddFileCopy(void* context, std::int32_t file, const char16_t* originalPath,
                               const char16_t* threatName, std::int32_t objectStatus) {
     return Guarded([&] {

@@ -2,6 +2,8 @@
 
 #include "RecordId.h"
 
+#include <limits>
+
 namespace QuarantineStore {
 
 namespace {
@@ -178,15 +180,17 @@ void Index::InsertRow(const RecordRow& row) {
     insert.exec();
 }
 
-bool Index::MarkStored(const std::string& id, const StoredFacts& facts) {
+bool Index::MarkStored(const std::string& id, const StoredFacts& facts, bool withinCounted) {
     std::lock_guard<std::mutex> lock(mutex_);
     sqlitepp::statement update(session_);
+    // Without the bound the counted size is no bound at all: the largest a size may be.
+    const std::int64_t counted = withinCounted ? facts.size : std::numeric_limits<std::int64_t>::min();
     update << "update records set state = ?, size = ?, owner = ?, owner_group = ?, mode = ?, modified_seconds = ?, "
-              "modified_nanoseconds = ? where id = ? and state = ?",
+              "modified_nanoseconds = ? where id = ? and state = ? and size >= ?",
         sqlitepp::use(static_cast<std::int64_t>(RecordRow::Stored)), sqlitepp::use(facts.size),
         sqlitepp::use(facts.owner), sqlitepp::use(facts.group), sqlitepp::use(facts.mode),
         sqlitepp::use(facts.modifiedSeconds), sqlitepp::use(facts.modifiedNanoseconds), sqlitepp::use(id),
-        sqlitepp::use(static_cast<std::int64_t>(RecordRow::Adding));
+        sqlitepp::use(static_cast<std::int64_t>(RecordRow::Adding)), sqlitepp::use(counted);
     update.exec();
     return update.changes() == 1;
 }

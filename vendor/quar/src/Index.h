@@ -87,8 +87,10 @@ class Index {
     enum class Within { Inserted, TooManyRecords, TooManyBytes, UsersFull };
     Within InsertWithin(const RecordRow& row, std::int64_t records, std::int64_t bytes, std::int64_t usersBytes,
                         const std::vector<std::int64_t>& machines);
-    // False when the record is not (any more) in state Adding.
-    bool MarkStored(const std::string& id, const StoredFacts& facts);
+    // False when the record is not (any more) in state Adding, and, when `withinCounted`, when the facts' size is
+    // more than the record counted while it was being added (what InsertWithin checked the owner's share on), so
+    // what an owner holds never passes what was checked: the look and the change are one statement under the lock.
+    bool MarkStored(const std::string& id, const StoredFacts& facts, bool withinCounted = true);
     // Removes the record when it is in the given state; false when there was none.
     bool Remove(const std::string& id, std::int64_t state);
     std::optional<RecordRow> FindStored(const std::string& id);

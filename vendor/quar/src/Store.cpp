@@ -2,7 +2,10 @@
 
 #include "ContentFile.h"
 #include "FileSystem.h"
+#include "FileSystemHelper/AsUser.h"
 #include "FileSystemHelper/OpenObject.h"
+#include "FileSystemHelper/OpensAsUser.h"
+#include "FileSystemHelper/UserAccess.h"
 #include "PlatformHelpers/CorvaneCommon/DataFolderReserve.h"
 #include "PlatformHelpers/CorvaneCommon/UserStores.h"
 #include "RecordId.h"
@@ -28,6 +31,9 @@ std::int32_t TableAddFileAt(void* context, std::int32_t parentFolder, const char
                             const char16_t* originalPath, const char16_t* threatName, std::int32_t objectStatus);
 std::int32_t TableAddFileCopy(void* context, std::int32_t file, const char16_t* originalPath,
                               const char16_t* threatName, std::int32_t objectStatus);
+std::int32_t TableAddFileAtAs(void* context, std::int32_t parentFolder, const char* name, std::int32_t file,
+                              const char16_t* originalPath, const char16_t* threatName, std::int32_t objectStatus,
+                              const QuarCaller* caller);
 
 namespace {
 
@@ -36,7 +42,6 @@ constexpr const char* ItemsFolderName = "Items";
 constexpr const char* PartialSuffix = ".partial";
 constexpr const char* OriginalSuffix = ".original";
 constexpr std::size_t RestoreBufferSize = 64 * 1024;
-constexpr std::uint32_t MostCallerGroups = 65536;
 
 // Opens a folder of the store, making it when missing, and makes sure only this user can enter it. A link, a
 // folder of someone else, or anything else there is refused.
@@ -140,6 +145,23 @@ bool ClosedFoldersAbove(int parent, std::string& closed) {
     return false;
 }
 
+// Removes the entry `name` of `folder` with the caller's file-system identity, while it still is the file of
+// `status`: the kernel judges it as the caller's own removal. QUAR_ERROR_NOT_FOUND when the entry is another file
+// now, QUAR_ERROR_ACCESS_DENIED when the caller may not remove it.
+std::int32_t RemoveEntryAs(const QuarCaller& caller, int folder, const std::string& name, const struct stat& status) {
+    FileSystemHelper::UserAccess access;
+    access.uid = caller.uid;
+    access.gid = caller.gid;
+    access.groups.assign(caller.groups, caller.groups + caller.groupCount);
+    const FileSystemHelper::OpensAsUser asCaller(access);
+    struct stat entry {};
+    if (::fstatat(folder, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) return ErrorFromErrno(errno);
+    if (!SameFile(entry, status)) return QUAR_ERROR_NOT_FOUND;
+    const FileSystemHelper::AsUser span;
+    if (span.Refused()) return QUAR_ERROR_ACCESS_DENIED;
+    return ::unlinkat(folder, name.c_str(), 0) == 0 ? QUAR_ERROR_NONE : ErrorFromErrno(errno);
+}
+
 bool IsAdministrator(const QuarCaller& caller) {
     return caller.uid == 0 || (caller.flags & QUAR_CALLER_ADMINISTRATOR) != 0;
 }
@@ -194,6 +216,7 @@ Store::Store() : table_{} {
     table_.context = &table_;
     table_.AddFileAt = &TableAddFileAt;
     table_.AddFileCopy = &TableAddFileCopy;
+    table_.AddFileAtAs = &TableAddFileAtAs;
 }
 
 std::shared_ptr<Location> Store::CurrentLocation() {
@@ -286,10 +309,12 @@ std::int32_t Store::FinishFromOriginal(Location& location, const std::string& id
     ::unlinkat(location.items.Get(), id.c_str(), 0);
     ::unlinkat(location.items.Get(), (id + PartialSuffix).c_str(), 0);
     std::uint64_t length = 0;
-    std::int32_t result = WriteContentFile(location.items.Get(), id, file.Get(), length);
+    // Taken as it is now: the file is in the store already, and refusing it would leave it there unseen.
+    std::int32_t result =
+        WriteContentFile(location.items.Get(), id, file.Get(), static_cast<std::uint64_t>(status.st_size), length);
     if (result != QUAR_ERROR_NONE) return result;
     bool stored = false;
-    result = IndexCall([&] { stored = location.index->MarkStored(id, FactsOf(status, length)); });
+    result = IndexCall([&] { stored = location.index->MarkStored(id, FactsOf(status, length), false); });
     if (result != QUAR_ERROR_NONE) return result;
     if (!stored) return QUAR_ERROR_NOT_FOUND;
     ::unlinkat(location.items.Get(), staged.c_str(), 0);
@@ -303,13 +328,16 @@ void Store::Discard(Location& location, const std::string& id) {
 }
 
 std::int32_t Store::Add(int parent, const std::string& name, int file, const std::u16string& originalPath,
-                        const std::u16string& threatName, std::int32_t objectStatus, bool keepOriginal,
-                        std::string& id) {
+                        const std::u16string& threatName, std::int32_t objectStatus, bool keepOriginal, std::string& id,
+                        const QuarCaller* caller) {
     const std::shared_ptr<Location> location = CurrentLocation();
     if (!location) return QUAR_ERROR_FOLDER_NOT_SET;
     if (originalPath.empty()) return QUAR_ERROR_INVALID_PARAMETER;
     struct stat status {};
     if (file < 0 || ::fstat(file, &status) != 0 || !S_ISREG(status.st_mode)) return QUAR_ERROR_INVALID_PARAMETER;
+    if (caller && !keepOriginal &&
+        !FileSystemHelper::MayTakeAwayFor(caller->uid, status.st_uid, static_cast<std::uint64_t>(status.st_nlink)))
+        return QUAR_ERROR_ACCESS_DENIED;
     if (!keepOriginal) {
         if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
             return QUAR_ERROR_INVALID_PARAMETER;
@@ -370,7 +398,7 @@ std::int32_t Store::Add(int parent, const std::string& name, int file, const std
     const int items = location->items.Get();
     const auto store = [&](const struct stat& of) {
         std::uint64_t length = 0;
-        std::int32_t written = WriteContentFile(items, row.id, file, length);
+        std::int32_t written = WriteContentFile(items, row.id, file, static_cast<std::uint64_t>(row.size), length);
         if (written != QUAR_ERROR_NONE) return written;
         bool marked = false;
         written = IndexCall([&] { marked = location->index->MarkStored(row.id, FactsOf(of, length)); });
@@ -389,6 +417,7 @@ std::int32_t Store::Add(int parent, const std::string& name, int file, const std
     }
 
     const std::string staged = row.id + OriginalSuffix;
+    if (caller) return AddForCaller(*location, parent, name, file, status, row.id, *caller, store, id);
     if (MoveWithoutReplacing(parent, name.c_str(), items, staged.c_str())) {
         // The entry is the store's now, whatever it was: make sure it is the file that was checked.
         struct stat taken {};
@@ -434,6 +463,46 @@ std::int32_t Store::Add(int parent, const std::string& name, int file, const std
     return QUAR_ERROR_NONE;
 }
 
+std::int32_t Store::AddForCaller(Location& location, int parent, const std::string& name, int file,
+                                 const struct stat& status, const std::string& recordId, const QuarCaller& caller,
+                                 const std::function<std::int32_t(const struct stat&)>& store, std::string& id) {
+    const int items = location.items.Get();
+    const std::string staged = recordId + OriginalSuffix;
+    // The store's own link to the file keeps it whatever comes next, as a move into the store would: a crash from
+    // here on finishes the add from it at the next opening.
+    if (::linkat(file, "", items, staged.c_str(), AT_EMPTY_PATH) == 0) {
+        std::int32_t result = RemoveEntryAs(caller, parent, name, status);
+        if (result != QUAR_ERROR_NONE) {
+            ::unlinkat(items, staged.c_str(), 0);
+            Discard(location, recordId);
+            return result;
+        }
+        result = store(status);
+        if (result != QUAR_ERROR_NONE) {
+            // Back where the user had it.
+            if (MoveWithoutReplacing(items, staged.c_str(), parent, name.c_str())) Discard(location, recordId);
+            return result;
+        }
+        ::unlinkat(items, staged.c_str(), 0);
+        id = recordId;
+        return QUAR_ERROR_NONE;
+    }
+    // No link here (another file system, or one without them): a copy, then the entry.
+    std::int32_t result = store(status);
+    if (result != QUAR_ERROR_NONE) {
+        Discard(location, recordId);
+        return result;
+    }
+    result = RemoveEntryAs(caller, parent, name, status);
+    if (result != QUAR_ERROR_NONE) {
+        IndexCall([&] { location.index->Remove(recordId, RecordRow::Stored); });
+        ::unlinkat(items, recordId.c_str(), 0);
+        return result;
+    }
+    id = recordId;
+    return QUAR_ERROR_NONE;
+}
+
 std::int32_t Store::AddPath(const std::u16string& path, const std::u16string& threatName, std::int32_t objectStatus,
                             bool keepOriginal, std::string& id) {
     std::vector<std::string> folders;
@@ -473,7 +542,7 @@ std::int32_t Store::Restore(const std::string& id, const std::u16string& destina
     QuarCaller copy{};
     const QuarCaller* caller = nullptr;
     if (given) {
-        if (given->size < offsetof(QuarCaller, flags) || given->groupCount > MostCallerGroups ||
+        if (given->size < offsetof(QuarCaller, flags) || given->groupCount > Store::MostCallerGroups ||
             (given->groupCount > 0 && !given->groups))
             return QUAR_ERROR_INVALID_PARAMETER;
         copy.size = sizeof(copy);

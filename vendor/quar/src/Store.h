@@ -4,9 +4,11 @@
 #include "UniqueFd.h"
 #include "VendorSdk/Quarantine.h"
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -62,10 +64,16 @@ class Store {
 
     std::int32_t SetFolder(const std::string& path);
 
+    // The most supplementary groups a caller may name.
+    static constexpr std::uint32_t MostCallerGroups = 65536;
+
     // Takes the regular file `file` into the store. Unless keepOriginal, also takes away the entry `name` of
-    // `parent`, which must be the same file. `id` receives the new record's id.
+    // `parent`, which must be the same file: with the store's own access, or for a `caller` with that user's alone
+    // (the entry removed with the user's file-system identity, and a file of another owner that has other names not
+    // taken at all: QUAR_ERROR_ACCESS_DENIED). `id` receives the new record's id.
     std::int32_t Add(int parent, const std::string& name, int file, const std::u16string& originalPath,
-                     const std::u16string& threatName, std::int32_t objectStatus, bool keepOriginal, std::string& id);
+                     const std::u16string& threatName, std::int32_t objectStatus, bool keepOriginal, std::string& id,
+                     const QuarCaller* caller = nullptr);
     // The same for a path, walked without following links.
     std::int32_t AddPath(const std::u16string& path, const std::u16string& threatName, std::int32_t objectStatus,
                          bool keepOriginal, std::string& id);
@@ -90,6 +98,12 @@ class Store {
     std::int32_t FinishFromOriginal(Location& location, const std::string& id);
     // Drops a record in state Adding with any file of it.
     void Discard(Location& location, const std::string& id);
+    // Add's move for a caller, once its record is in the index: the content is taken first (the file's own link
+    // into the store where the file system allows one, else a copy), then the entry goes with the caller's access
+    // alone; what the caller may not remove stays where it was, and the record with it goes.
+    std::int32_t AddForCaller(Location& location, int parent, const std::string& name, int file,
+                              const struct stat& status, const std::string& recordId, const QuarCaller& caller,
+                              const std::function<std::int32_t(const struct stat&)>& store, std::string& id);
     bool Claim(const std::string& id);
     void Unclaim(const std::string& id);
 

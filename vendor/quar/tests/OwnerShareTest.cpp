@@ -12,13 +12,18 @@
 
 #include <boost/filesystem/operations.hpp>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/fanotify.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace QuarantineStoreTests {
@@ -187,6 +192,114 @@ TEST_F(SmallDiskShareTest, AUsersFileThatWouldReachIntoTheReserveIsRefusedAndRoo
         EXPECT_GE(Available(root), reserve) << "the reserve is free";
         EXPECT_EQ(add(WriteOwned("root", 0, content)), QUAR_ERROR_NONE) << "root's file may use the reserve";
     });
+}
+
+// A file its owner grows through a writable descriptor of its own the moment the store starts to copy it: the first
+// read of it (a permission event of a fanotify group of the test's own, so the read waits until the file is grown)
+// comes once the store's partial copy is there.
+class GrownAtItsFirstRead {
+  public:
+    GrownAtItsFirstRead(const boost::filesystem::path& file, off_t grownTo, boost::filesystem::path items)
+        : items_(std::move(items)), grownTo_(grownTo) {
+        writable_ = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
+        group_ = ::fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC | FAN_NONBLOCK, O_RDONLY | O_CLOEXEC);
+        marked_ = writable_ >= 0 && group_ >= 0 &&
+                  ::fanotify_mark(group_, FAN_MARK_ADD, FAN_ACCESS_PERM, AT_FDCWD, file.c_str()) == 0;
+        if (marked_) answering_ = std::thread([this] { Answer(); });
+    }
+    ~GrownAtItsFirstRead() {
+        stop_ = true;
+        if (answering_.joinable()) answering_.join();
+        if (group_ >= 0) ::close(group_);
+        if (writable_ >= 0) ::close(writable_);
+    }
+    bool Marked() const { return marked_; }
+    bool Grown() const { return grown_; }
+    // Whether the store's partial copy was in its folder when the file was grown.
+    bool PartialWasThere() const { return partialThere_; }
+
+  private:
+    void Answer() {
+        while (!stop_) {
+            pollfd ready{group_, POLLIN, 0};
+            if (::poll(&ready, 1, 20) != 1) continue;
+            fanotify_event_metadata event{};
+            if (::read(group_, &event, sizeof(event)) != static_cast<ssize_t>(sizeof(event)) || event.fd < 0) continue;
+            if (!grown_) {
+                boost::system::error_code ignored;
+                for (boost::filesystem::directory_iterator entry(items_, ignored), end; entry != end;
+                     entry.increment(ignored))
+                    partialThere_ = partialThere_ || entry->path().extension() == ".partial";
+                grown_ = ::ftruncate(writable_, grownTo_) == 0;
+            }
+            const fanotify_response allow{event.fd, FAN_ALLOW};
+            EXPECT_EQ(::write(group_, &allow, sizeof(allow)), static_cast<ssize_t>(sizeof(allow)));
+            ::close(event.fd);
+        }
+    }
+
+    boost::filesystem::path items_;
+    off_t grownTo_;
+    int writable_ = -1;
+    int group_ = -1;
+    bool marked_ = false;
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> grown_{false};
+    std::atomic<bool> partialThere_{false};
+    std::thread answering_;
+};
+
+// The store takes no more than it checked: nobody's 3 MiB file, grown to 40 MiB by nobody's own descriptor once the
+// partial copy is there, is refused on every road of an add (moved within the disk, copied, moved from another file
+// system) and stays where it was; the partial copy goes and nothing of it counts, so nobody's next file is taken as
+// if the refused one had never come.
+TEST_F(SmallDiskShareTest, AFileGrownByItsOwnerDuringTheCopyIsRefusedAndTheStoreKeepsNothingOfIt) {
+    const std::string content = RandomBytes(3 * MiB);
+    constexpr off_t GrownTo = 40 * MiB;
+    struct Road {
+        const char* name;
+        bool otherFileSystem;
+        std::uint32_t flags;
+    };
+    const Road roads[] = {{"moved on the store's disk", false, 0},
+                          {"copied", false, QUAR_ADD_KEEP_ORIGINAL},
+                          {"moved from another file system", true, 0}};
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        OnSmallDisk([&](const auto&, const boost::filesystem::path& root) {
+            void* store = nullptr;
+            ASSERT_EQ(Store().Create(&store), QUAR_ERROR_NONE);
+            ASSERT_EQ(Store().SetStringOption(store, QUAR_OPTION_FOLDER, Text(root / "Quarantine").c_str()),
+                      QUAR_ERROR_NONE);
+            const boost::filesystem::path items = root / "Quarantine" / "Items";
+            const boost::filesystem::path file =
+                road.otherFileSystem ? WriteOwned("growing", Nobody, content) : root / "growing";
+            if (!road.otherFileSystem) {
+                CorvaneTestSupport::WriteFile(file, content);
+                ASSERT_EQ(::chown(file.c_str(), Nobody, Nobody), 0);
+            }
+            const std::uint64_t before = Available(root);
+            {
+                const GrownAtItsFirstRead grows(file, GrownTo, items);
+                ASSERT_TRUE(grows.Marked()) << "fanotify permission events need root";
+                EXPECT_EQ(Store().AddFile(store, Text(file).c_str(), u"Test.Threat", 3, road.flags, nullptr, nullptr),
+                          QUAR_ERROR_NOT_FOUND);
+                EXPECT_TRUE(grows.Grown());
+                EXPECT_TRUE(grows.PartialWasThere()) << "grown while the store copied it";
+            }
+            EXPECT_TRUE(Exists(file)) << "a refused file stays where it was";
+            EXPECT_EQ(Status(file).st_size, GrownTo);
+            EXPECT_TRUE(boost::filesystem::is_empty(items)) << "no partial copy, no content file";
+            EXPECT_GE(Available(root) + MiB, before) << "nothing of the grown file was kept";
+            // The refused add holds nothing of nobody's share: a file of almost the whole share is taken next.
+            const std::uint64_t share = CorvaneCommon::UserBytesOf(CorvaneCommon::UserStore::Quarantine, DiskBytes);
+            const boost::filesystem::path next = WriteOwned("next", Nobody, RandomBytes(share - MiB));
+            EXPECT_EQ(Store().AddFile(store, Text(next).c_str(), u"Test.Threat", 3, 0, nullptr, nullptr),
+                      QUAR_ERROR_NONE);
+            boost::filesystem::remove(file);
+            Store().Delete(store);
+        });
+    }
 }
 
 }  // namespace

@@ -57,6 +57,7 @@ TEST_F(StoreTest, TakesNoFifoOrDeviceAndNeverOpensOne) {
     if (root) {
         EXPECT_EQ(Add(device), QUAR_ERROR_INVALID_PARAMETER);
     }
+    // A FIFO opened releases its writer at once; that it stays blocked can only be seen after a while.
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_FALSE(writer.Released()) << "the FIFO was opened";
     EXPECT_TRUE(Records().empty());

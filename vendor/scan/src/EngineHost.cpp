@@ -2,6 +2,7 @@
 
 #include "EngineLog.h"
 #include "EngineProcesses.h"
+#include "EngineState.h"
 #include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
 #include "ScanSession.h"
 #include "VendorSdk/ThreatScanner.h"
@@ -17,7 +18,8 @@ namespace {
 
 const QuarantineStoreHandle* UsableStore(void* handle) {
     const auto* store = static_cast<const QuarantineStoreHandle*>(handle);
-    if (!store || store->size < sizeof(QuarantineStoreHandle) || !store->AddFileAt || !store->AddFileCopy)
+    if (!store || store->size < sizeof(QuarantineStoreHandle) || !store->AddFileAt || !store->AddFileCopy ||
+        !store->AddFileAtAs)
         return nullptr;
     return store;
 }
@@ -76,6 +78,8 @@ std::int32_t EngineHost::Initialize(const std::string& definitionsFolder, void* 
     }
     // Verdicts the minifilter keeps were given on the replaced definitions.
     if (minifilter_) minifilter_->SetOption(GZFLT_OPTION_CLEAR_SCAN_CACHE, 1);
+    // A new engine's processes run: an engine that had failed judges again.
+    EngineState::Get().Changed();
     // The replaced engine goes here unless a scan still holds it; never under the lock.
     return THREAT_SCANNER_SUCCESS;
 }

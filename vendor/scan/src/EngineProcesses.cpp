@@ -2,6 +2,7 @@
 
 #include "Channel.h"
 #include "EngineLog.h"
+#include "EngineState.h"
 #include "ScanSession.h"
 #include "TimeHelper/Clock.h"
 #include "VendorSdk/Minifilter.h"
@@ -16,6 +17,7 @@
 #include <sched.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/eventfd.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
@@ -42,6 +44,22 @@ constexpr int AnswerSliceMilliseconds = 20;
 constexpr int EndMilliseconds = 5000;
 // A host that could not be started again is tried again after this long.
 constexpr std::chrono::seconds RestartPause{5};
+
+// Why a host could not be started, in the words a user is told after "the scan engine could not be started
+// again: ".
+std::string StartFailureWords(std::int32_t result) {
+    switch (result) {
+        case THREAT_SCANNER_LOADING_ENGINE:
+            return "its definitions could not be loaded";
+        case THREAT_SCANNER_NO_MEMORY:
+        case THREAT_SCANNER_ALLOCATING_ENGINE:
+            return "there is not enough memory for its definitions";
+        case THREAT_SCANNER_TMP_PATH:
+            return "its temporary folder cannot be used";
+        default:
+            return "its program could not be started";
+    }
+}
 
 // The host program lies beside the library itself (the real file, whatever link the library was loaded through).
 std::string HostProgram() {
@@ -144,15 +162,14 @@ EngineProcesses::Lease::Lease(EngineProcesses* owner, std::unique_ptr<Worker> wo
     ++leasesHeld;
 }
 
-EngineProcesses::Lease::Lease(Lease&& other) noexcept
-    : owner_(other.owner_), worker_(std::move(other.worker_)), lost_(other.lost_) {}
+EngineProcesses::Lease::Lease(Lease&& other) noexcept : owner_(other.owner_), worker_(std::move(other.worker_)) {}
 
 EngineProcesses::Lease::~Lease() { Release(); }
 
 void EngineProcesses::Lease::Release() {
     if (!worker_) return;
     --leasesHeld;
-    owner_->Return(std::move(worker_), lost_);
+    owner_->Return(std::move(worker_), false);
 }
 
 int EngineProcesses::Lease::Socket() const { return worker_->socket.Get(); }
@@ -163,7 +180,11 @@ void EngineProcesses::Lease::SetStop(bool stopped) const {
     worker_->stop->store(stopped ? 1 : 0, std::memory_order_relaxed);
 }
 
-void EngineProcesses::Lease::Lose() { lost_ = true; }
+bool EngineProcesses::Lease::Lose() {
+    if (!worker_) return false;
+    --leasesHeld;
+    return owner_->Return(std::move(worker_), true);
+}
 
 // ---- The host ---------------------------------------------------------------------------------------------------
 
@@ -183,7 +204,12 @@ std::int32_t EngineProcesses::Start(const std::string& definitionsFolder, const 
     std::unique_ptr<EngineProcesses> started(new EngineProcesses(definitionsFolder, extractionFolder));
     const std::int32_t result =
         StartHost(definitionsFolder, extractionFolder, started->host_, started->signatureCount_, started->releaseTime_);
-    if (result == THREAT_SCANNER_SUCCESS) processes = std::move(started);
+    if (result != THREAT_SCANNER_SUCCESS) return result;
+    started->wake_.Reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    if (!started->wake_.Valid()) return THREAT_SCANNER_COULD_NOT_INITIALIZE;
+    EngineProcesses* const watched = started.get();
+    started->watcher_ = std::thread([watched] { watched->Watch(); });
+    processes = std::move(started);
     return result;
 }
 
@@ -283,11 +309,16 @@ void EngineProcesses::EndHost(Host& host) {
 EngineProcesses::~EngineProcesses() {
     if (ForkGeneration() != forkGeneration_) {
         // A forked copy of the process that started them: the processes are that process's, and the thread
-        // that restarts the host does not exist here.
-        if (restarter_.joinable()) restarter_.detach();
+        // that watches the host does not exist here.
+        if (watcher_.joinable()) watcher_.detach();
         return;
     }
-    if (restarter_.joinable()) restarter_.join();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ending_ = true;
+    }
+    Wake();
+    if (watcher_.joinable()) watcher_.join();
     idle_.clear();
     EndHost(host_);
 }
@@ -298,36 +329,132 @@ bool EngineProcesses::HostAlive() {
     return !restarting_ && host_.control.Valid() && !HungUp(host_.control.Get());
 }
 
-void EngineProcesses::RestartHost() {
+std::string EngineProcesses::Failure() const {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (restarting_ || TimeHelper::Clock::System()->Steady() < nextRestart_) return;
-    restarting_ = true;
-    if (restarter_.joinable()) restarter_.join();  // the last restart has ended: restarting_ was cleared
-    EngineLog::Get().Write(EngineLog::Error,
-                           "the engine host ended; it is started again. pid=" + std::to_string(host_.pid));
-    restarter_ = std::thread([this] {
-        Host fresh;
-        std::uint32_t signatures = 0;
-        std::uint32_t released = 0;
-        const std::int32_t result = StartHost(definitionsFolder_, extractionFolder_, fresh, signatures, released);
-        Host ended;
+    return failure_;
+}
+
+void EngineProcesses::SetFailure(const std::string& failure) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (failure_ == failure) return;
+        failure_ = failure;
+    }
+    // Outside the lock: the state's reader asks for the failure again.
+    EngineState::Get().Changed();
+}
+
+void EngineProcesses::NoteHostEnded() {
+    pid_t pid;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        // Already known, or the watcher is starting another: nothing new to tell.
+        if (!failure_.empty() || restarting_) return;
+        pid = host_.pid;
+    }
+    EngineLog::Get().Write(EngineLog::Error, "the engine host ended; it is started again. pid=" + std::to_string(pid));
+    SetFailure("the scan engine's process ended");
+    Wake();
+}
+
+void EngineProcesses::NoteJudged() {
+    if (notJudged_.load(std::memory_order_relaxed) == 0) return;
+    const std::uint64_t missed = notJudged_.exchange(0, std::memory_order_relaxed);
+    if (missed != 0)
+        EngineLog::Get().Write(EngineLog::Information,
+                               "the engine judges again. objects it could not judge before: " + std::to_string(missed));
+}
+
+void EngineProcesses::Wake() {
+    const std::uint64_t one = 1;
+    if (wake_.Valid() && ::write(wake_.Get(), &one, sizeof(one)) < 0) {
+        // The counter is full: the watcher has a wake-up waiting already.
+    }
+}
+
+void EngineProcesses::Watch() {
+    for (;;) {
+        int watched = -1;
+        short events = 0;
+        std::chrono::milliseconds pause(-1);
         {
-            std::lock_guard<std::mutex> control(controlMutex_);
             std::lock_guard<std::mutex> lock(mutex_);
-            if (result == THREAT_SCANNER_SUCCESS) {
-                ended = std::move(host_);
-                host_ = std::move(fresh);
-                ++generation_;
+            if (ending_) return;
+            if (failure_.empty()) {
+                // A running host: its end is what is waited for (its process descriptor becomes readable; a
+                // kernel without process descriptors shows it as the control socket's hang-up).
+                watched = host_.pidfd.Valid() ? host_.pidfd.Get() : host_.control.Get();
+                events = host_.pidfd.Valid() ? POLLIN : 0;
             } else {
-                nextRestart_ = TimeHelper::Clock::System()->Steady() + RestartPause;
+                const auto now = TimeHelper::Clock::System()->Steady();
+                pause = nextRestart_ > now ? std::chrono::duration_cast<std::chrono::milliseconds>(nextRestart_ - now) +
+                                                 std::chrono::milliseconds(1)
+                                           : std::chrono::milliseconds(0);
             }
-            restarting_ = false;
-            idleOrFree_.notify_all();
         }
-        EndHost(ended);
-        EngineLog::Get().Write(result == THREAT_SCANNER_SUCCESS ? EngineLog::Information : EngineLog::Error,
-                               "engine host started again. result=" + std::to_string(result));
-    });
+        pollfd waits[2] = {{wake_.Get(), POLLIN, 0}, {watched, events, 0}};
+        if (::poll(waits, 2, static_cast<int>(pause.count())) < 0 && errno != EINTR) {
+            EngineLog::Get().Write(EngineLog::Error,
+                                   "the engine host is no longer watched. error: " + std::to_string(errno));
+            return;
+        }
+        std::uint64_t count = 0;
+        if ((waits[0].revents & POLLIN) && ::read(wake_.Get(), &count, sizeof(count)) < 0) {
+            // Another wake-up took it: the counter is read once for all of them.
+        }
+        bool failing;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (ending_) return;
+            failing = !failure_.empty();
+        }
+        if (!failing) {
+            if (HostAlive()) continue;
+            NoteHostEnded();
+        }
+        bool due;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            due = TimeHelper::Clock::System()->Steady() >= nextRestart_;
+        }
+        if (due) Restart();
+    }
+}
+
+void EngineProcesses::Restart() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        restarting_ = true;
+    }
+    Host fresh;
+    std::uint32_t signatures = 0;
+    std::uint32_t released = 0;
+    const std::int32_t result = StartHost(definitionsFolder_, extractionFolder_, fresh, signatures, released);
+    Host ended;
+    {
+        std::lock_guard<std::mutex> control(controlMutex_);
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (result == THREAT_SCANNER_SUCCESS) {
+            ended = std::move(host_);
+            host_ = std::move(fresh);
+            ++generation_;
+        } else {
+            nextRestart_ = TimeHelper::Clock::System()->Steady() + RestartPause;
+        }
+        restarting_ = false;
+        idleOrFree_.notify_all();
+    }
+    EndHost(ended);
+    // A host that keeps failing to start is told when its reason changes, not every few seconds.
+    const std::string failure = result == THREAT_SCANNER_SUCCESS
+                                    ? std::string()
+                                    : "the scan engine could not be started again: " + StartFailureWords(result);
+    if (result == THREAT_SCANNER_SUCCESS)
+        EngineLog::Get().Write(EngineLog::Information, "engine host started again");
+    else if (failure != Failure())
+        EngineLog::Get().Write(EngineLog::Error, "the engine host could not be started again: " +
+                                                     StartFailureWords(result) + ". result=" + std::to_string(result));
+    SetFailure(failure);
 }
 
 // ---- Workers ----------------------------------------------------------------------------------------------------
@@ -409,7 +536,7 @@ EngineProcesses::Lease EngineProcesses::Acquire() {
             --count_;
             if (waiting_ > 0) idleOrFree_.notify_one();
             lock.unlock();
-            if (!HostAlive()) RestartHost();
+            if (!HostAlive()) NoteHostEnded();
             return Lease();
         }
         ++waiting_;
@@ -418,11 +545,11 @@ EngineProcesses::Lease EngineProcesses::Acquire() {
     }
 }
 
-void EngineProcesses::Return(std::unique_ptr<Worker> worker, bool lost) {
+bool EngineProcesses::Return(std::unique_ptr<Worker> worker, bool lost) {
     if (lost) {
+        bool current;
         {
             std::lock_guard<std::mutex> control(controlMutex_);
-            bool current;
             {
                 std::lock_guard<std::mutex> lock(mutex_);
                 current = !restarting_ && worker->generation == generation_ && host_.control.Valid();
@@ -437,8 +564,11 @@ void EngineProcesses::Return(std::unique_ptr<Worker> worker, bool lost) {
             --count_;
             if (waiting_ > 0) idleOrFree_.notify_one();
         }
-        if (!HostAlive()) RestartHost();
-        return;
+        // A host that ended takes its workers with it: the worker's end was the host's (a host started again
+        // since is another one).
+        const bool alive = HostAlive();
+        if (!alive) NoteHostEnded();
+        return !current || !alive;
     }
     bool wake;
     {
@@ -453,6 +583,7 @@ void EngineProcesses::Return(std::unique_ptr<Worker> worker, bool lost) {
     // A worker of an ended host closes outside the lock.
     worker.reset();
     if (wake) idleOrFree_.notify_one();
+    return false;
 }
 
 }  // namespace ScanEngine

@@ -43,10 +43,12 @@ class TrustedProcesses {
 // on demand, up to one per core (CORVANE_ENGINE_WORKERS). A scan takes an idle worker for its whole call, waiting
 // when all are busy. A worker that ends, or sends nothing for longer than the answer bound
 // (CORVANE_ENGINE_WORKER_TIMEOUT_MS), is ended and replaced: it costs the object it held. A host that ends is
-// started again (compiling again); scans meanwhile get no worker.
+// started again (compiling again) by the watcher; until one runs, the engine has failed (Failure) and scans get no
+// worker.
 //
-// Threads: mutex_ guards the idle workers, the count and the host; controlMutex_ serialises the exchanges with
-// the host, and is taken before mutex_ when both are held.
+// Threads: mutex_ guards the idle workers, the count, the host and the failure; controlMutex_ serialises the
+// exchanges with the host, and is taken before mutex_ when both are held. The watcher thread is started by Start
+// and stopped and joined by the destructor; only it replaces the host.
 class EngineProcesses {
   public:
     // Starts the host and compiles; a THREAT_SCANNER_* result, with the processes set on 0.
@@ -75,19 +77,30 @@ class EngineProcesses {
         pid_t Pid() const;
         // Mirrors the scan's stop request where the worker reads it.
         void SetStop(bool stopped) const;
-        // The worker ended or stopped answering: it is ended and not used again.
-        void Lose();
+        // The worker ended or stopped answering: it is let go, ended and not used again. True when its host had
+        // ended under it (the engine's failure, not the object's: the engine judges nothing until a host runs
+        // again).
+        bool Lose();
         // Gives the worker back (or has it ended, when lost) before the lease goes.
         void Release();
 
       private:
         EngineProcesses* owner_ = nullptr;
         std::unique_ptr<Worker> worker_;
-        bool lost_ = false;
     };
     // An idle worker, or a new one; empty when none can be had (the host is gone, or this is a forked copy of
     // the process that started it).
     Lease Acquire();
+
+    // Why the engine judges nothing now, in the words a user is told ("the scan engine's process ended"); empty
+    // while its host runs.
+    std::string Failure() const;
+
+    // Counts an object the engine could not judge because it judged nothing: true for the first since it last
+    // judged one, whose line the log gets; the rest are told in one line once the engine judges again.
+    bool NoteNotJudged() { return notJudged_.fetch_add(1, std::memory_order_relaxed) == 0; }
+    // An object was judged: tells once how many were not before it.
+    void NoteJudged();
 
     // How long a worker may take to send its next message.
     std::chrono::milliseconds AnswerBound() const { return answerBound_; }
@@ -107,9 +120,18 @@ class EngineProcesses {
                                   std::uint32_t& signatures, std::uint32_t& releaseTime);
     static void EndHost(Host& host);
     std::unique_ptr<Worker> Spawn();
-    void Return(std::unique_ptr<Worker> worker, bool lost);
+    // Gives a worker back; for a lost one, true when its host had ended under it.
+    bool Return(std::unique_ptr<Worker> worker, bool lost);
     bool HostAlive();
-    void RestartHost();
+    // The host was found ended: the engine has failed until the watcher has started another. Told once.
+    void NoteHostEnded();
+    // Sets why the engine judges nothing (empty: it runs again) and tells the engine's state when it changed.
+    void SetFailure(const std::string& failure);
+    // Waits for the host's end, or for the time to try a start again, and starts a new host; until the
+    // destructor ends it.
+    void Watch();
+    void Wake();
+    void Restart();
 
     const std::string definitionsFolder_;
     const std::string extractionFolder_;
@@ -121,14 +143,18 @@ class EngineProcesses {
     std::uint32_t releaseTime_ = 0;
 
     std::mutex controlMutex_;
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::condition_variable idleOrFree_;
     Host host_;
     std::uint64_t generation_ = 0;  // counts the hosts; a worker of an earlier one is not used again
     bool restarting_ = false;
     std::chrono::steady_clock::time_point nextRestart_{};
-    std::thread restarter_;
+    std::string failure_;
+    bool ending_ = false;
+    UniqueFd wake_;  // an eventfd that wakes the watcher
+    std::thread watcher_;
     std::vector<std::unique_ptr<Worker>> idle_;
+    std::atomic<std::uint64_t> notJudged_{0};
     std::size_t count_ = 0;    // workers alive, idle or leased
     std::size_t waiting_ = 0;  // scans waiting for a worker
 };

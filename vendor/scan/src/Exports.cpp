@@ -1,10 +1,13 @@
 // The entry points of the scan engine library, bound by name by the anti-malware engine module. Each checks its
 // arguments, turns every failure into a result code, and lets no exception cross into its C caller.
 
+#include "ActingUser.h"
 #include "CorvaneCommon/Visibility.h"
 #include "EngineHost.h"
 #include "EngineLog.h"
+#include "EngineState.h"
 #include "FileSystemHelper/OpenObject.h"
+#include "FileSystemHelper/OpensAsUser.h"
 #include "InstanceRegistry.h"
 #include "ScanSession.h"
 #include "UniqueFd.h"
@@ -112,6 +115,13 @@ CORVANE_EXPORT std::int32_t ThreatScanner_SetLogCallback(ThreatScannerLogCallbac
     return THREAT_SCANNER_SUCCESS;
 }
 
+CORVANE_EXPORT std::int32_t ThreatScanner_SetStateCallback(ThreatScannerStateCallback callback, void* context) {
+    return Guarded([&] {
+        EngineState::Get().SetCallback(callback, context);
+        return THREAT_SCANNER_SUCCESS;
+    });
+}
+
 CORVANE_EXPORT std::int32_t ThreatScanner_GetSmartDBFunctions(_SmartDBExportedFunctions* functions) {
     if (!functions || functions->size < sizeof(_SmartDBExportedFunctions)) return THREAT_SCANNER_INVALID_ARGUMENT;
     // No smart database: every file is scanned.
@@ -169,6 +179,8 @@ CORVANE_EXPORT std::int32_t ThreatScanner_SetStringOption(CThreatScannerStruct* 
                                                           const char16_t* value) {
     return Guarded([&] {
         const std::u16string text = CopyText(value);
+        if (option == THREAT_SCANNER_OPTION_ACTING_USER && !ValidActingUser(text))
+            return THREAT_SCANNER_INVALID_ARGUMENT;
         return InstanceRegistry::Get().With(
             instance, [&](CThreatScannerStruct& target) { return target.options.SetText(option, text); });
     });
@@ -236,6 +248,8 @@ CORVANE_EXPORT std::int32_t ThreatScanner_ScanObject(CThreatScannerStruct* insta
         if (!bootSector) request.actionPath = bytes;
         ScanSession session(*instance, scan.Settings(), std::move(engine), EngineHost::Get().QuarantineStore(),
                             std::move(request));
+        // The path is walked, opened and acted on with the acting user's access.
+        const FileSystemHelper::OpensAsUser actingUser(ActingUserOf(scan.Settings().options));
 
         HeldFile file;
         std::int32_t result;
@@ -285,6 +299,8 @@ CORVANE_EXPORT std::int32_t ThreatScanner_ScanObjectByHandle(CThreatScannerStruc
         const bool named = !bytes.empty();
         ScanSession session(*instance, scan.Settings(), std::move(engine), EngineHost::Get().QuarantineStore(),
                             std::move(request));
+        // The path the actions check, the reopen and the actions themselves are the acting user's.
+        const FileSystemHelper::OpensAsUser actingUser(ActingUserOf(scan.Settings().options));
         std::int32_t result;
         if (!S_ISREG(status.st_mode)) {
             // Reading a FIFO or a device could block the caller or change the device.
@@ -393,6 +409,7 @@ CHECK_ENTRY_POINT(ThreatScanner_EnableGZfltIntegration);
 CHECK_ENTRY_POINT(ThreatScanner_DisableGZfltIntegration);
 CHECK_ENTRY_POINT(ThreatScanner_Uninitialize);
 CHECK_ENTRY_POINT(ThreatScanner_SetLogCallback);
+CHECK_ENTRY_POINT(ThreatScanner_SetStateCallback);
 CHECK_ENTRY_POINT(ThreatScanner_CreateInstance);
 CHECK_ENTRY_POINT(ThreatScanner_DestroyInstance);
 CHECK_ENTRY_POINT(ThreatScanner_SetIntOption);

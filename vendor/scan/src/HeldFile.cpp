@@ -1,10 +1,16 @@
 #include "HeldFile.h"
 
+#include "FileSystemHelper/AsUser.h"
 #include "FileSystemHelper/OpenObject.h"
+#include "FileSystemHelper/OpensAsUser.h"
+#include "FileSystemHelper/UserAccess.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstdint>
+#include <optional>
 
 namespace ScanEngine {
 
@@ -88,7 +94,18 @@ bool HeldFile::StillAt(const std::string& path) const {
 
 HeldFile::Removal HeldFile::Remove(const std::string& path) const {
     if (!StillAt(path)) return Removal::Changed;
-    return ::unlinkat(folder_.Get(), name_.c_str(), 0) == 0 ? Removal::Removed : Removal::Failed;
+    // For a user: a file of another owner with other names is not the user's to take away, and the entry goes only
+    // where the user's own removal would be allowed.
+    if (const std::optional<FileSystemHelper::UserAccess> user = FileSystemHelper::OpensAsUser::Access()) {
+        struct stat status {};
+        if (::fstat(file_.Get(), &status) != 0) return Removal::Failed;
+        if (!FileSystemHelper::MayTakeAwayFor(user->uid, status.st_uid, static_cast<std::uint64_t>(status.st_nlink)))
+            return Removal::NotPermitted;
+    }
+    const FileSystemHelper::AsUser span;
+    if (span.Refused()) return Removal::NotPermitted;
+    if (::unlinkat(folder_.Get(), name_.c_str(), 0) == 0) return Removal::Removed;
+    return FileSystemHelper::OpensAsUser::RefusedToUser(errno) ? Removal::NotPermitted : Removal::Failed;
 }
 
 }  // namespace ScanEngine

@@ -32,8 +32,10 @@ class HeldFile {
     // The path still leads, without following links, to the held folder, and its entry there is the held file.
     bool StillAt(const std::string& path) const;
 
-    enum class Removal { Removed, Changed, Failed };
-    // Removes the file's entry from the held folder when StillAt holds.
+    enum class Removal { Removed, Changed, Failed, NotPermitted };
+    // Removes the file's entry from the held folder when StillAt holds, with the thread's user's access where it
+    // has one (OpensAsUser): NotPermitted where that user may not remove it, or where the file is another owner's and
+    // has other names.
     Removal Remove(const std::string& path) const;
 
   private:

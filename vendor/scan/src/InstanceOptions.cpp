@@ -51,6 +51,7 @@ InstanceOptions::InstanceOptions()
           {THREAT_SCANNER_OPTION_CLEANING_FINISHED_MESSAGE, {}},
           {THREAT_SCANNER_OPTION_CLEANING_FAILED_MESSAGE, {}},
           {THREAT_SCANNER_OPTION_CLEANER_NAME, {}},
+          {THREAT_SCANNER_OPTION_ACTING_USER, {}},
       } {}
 
 std::int32_t InstanceOptions::Set(std::int32_t option, std::int32_t value) {

@@ -8,6 +8,7 @@
 #include "EngineLimits.h"
 #include "EngineLog.h"
 #include "EngineProcesses.h"
+#include "FileSystemHelper/OpensAsUser.h"
 #include "TimeHelper/Clock.h"
 #include "Utf16Text.h"
 #include "VendorSdk/Quarantine.h"
@@ -565,6 +566,11 @@ ScanSession::Outcome ScanSession::ActOnScannedFile(const ObjectReport& report, s
         if (result == QUAR_ERROR_QUOTA_REACHED) flags |= THREAT_SCANNER_SCAN_FLAG_QUARANTINE_FULL;
         if (result == QUAR_ERROR_NOT_ENOUGH_SPACE) flags |= THREAT_SCANNER_SCAN_FLAG_DISK_FULL;
         if (result == QUAR_ERROR_USERS_QUOTA_REACHED) flags |= THREAT_SCANNER_SCAN_FLAG_USERS_QUARANTINE_FULL;
+        // The file is not as it was scanned (another entry at its name, or its owner grew it during the copy).
+        if (result == QUAR_ERROR_NOT_FOUND) flags |= THREAT_SCANNER_SCAN_FLAG_OBJECT_CHANGED;
+        // The user the scan acts for may not take it away.
+        if (result == QUAR_ERROR_ACCESS_DENIED && FileSystemHelper::OpensAsUser::Active())
+            flags |= THREAT_SCANNER_SCAN_FLAG_NOT_PERMITTED;
         return failed(flags);
     };
     // The file went with an earlier action, and everything in it with the file.
@@ -585,13 +591,13 @@ ScanSession::Outcome ScanSession::ActOnScannedFile(const ObjectReport& report, s
                     return failed(THREAT_SCANNER_SCAN_FLAG_OBJECT_CHANGED);
                 case HeldFile::Removal::Failed:
                     return failed(THREAT_SCANNER_SCAN_FLAG_ACTION_FAILED);
+                case HeldFile::Removal::NotPermitted:
+                    return failed(THREAT_SCANNER_SCAN_FLAG_ACTION_FAILED | THREAT_SCANNER_SCAN_FLAG_NOT_PERMITTED);
             }
             break;
         case THREAT_SCANNER_ACTION_QUAR_MOVE: {
             if (!file->StillAt(request_.actionPath)) return failed(THREAT_SCANNER_SCAN_FLAG_OBJECT_CHANGED);
-            const std::int32_t result =
-                store_->AddFileAt(store_->context, file->Folder(), file->Name().c_str(), file->Descriptor(),
-                                  request_.originalPath.c_str(), report.threatName.c_str(), report.status);
+            const std::int32_t result = MoveToQuarantine(*file, report);
             if (result != 0) return storeFailed(result);
             disposition_ = THREAT_SCANNER_STATUS_MOVED;
             return Outcome{THREAT_SCANNER_STATUS_MOVED, 0, true};
@@ -608,6 +614,23 @@ ScanSession::Outcome ScanSession::ActOnScannedFile(const ObjectReport& report, s
         }
     }
     return failed(THREAT_SCANNER_SCAN_FLAG_ACTION_FAILED);
+}
+
+std::int32_t ScanSession::MoveToQuarantine(const HeldFile& file, const ObjectReport& report) {
+    // The acting user's identity goes on into the store, which removes the entry with it: it is this library's
+    // thread's alone.
+    const std::optional<FileSystemHelper::UserAccess> user = FileSystemHelper::OpensAsUser::Access();
+    if (!user)
+        return store_->AddFileAt(store_->context, file.Folder(), file.Name().c_str(), file.Descriptor(),
+                                 request_.originalPath.c_str(), report.threatName.c_str(), report.status);
+    QuarCaller caller{};
+    caller.size = sizeof(caller);
+    caller.uid = user->uid;
+    caller.gid = user->gid;
+    caller.groupCount = static_cast<std::uint32_t>(user->groups.size());
+    caller.groups = user->groups.data();
+    return store_->AddFileAtAs(store_->context, file.Folder(), file.Name().c_str(), file.Descriptor(),
+                               request_.originalPath.c_str(), report.threatName.c_str(), report.status, &caller);
 }
 
 HeldFile* ScanSession::File() {
@@ -687,13 +710,7 @@ std::int32_t ScanSession::ScanThroughReads(int descriptor, std::size_t size) {
 std::int32_t ScanSession::RunInWorker(Channel::Work work, int descriptor, std::size_t size, int aging,
                                       const std::string& name, const void* data) {
     EngineProcesses::Lease worker = engine_->Processes().Acquire();
-    if (!worker) {
-        EngineLog::Get().Write(EngineLog::Error,
-                               "no scanning process could be had. path=" + ToUtf8(request_.reportedPath));
-        engineError_ = true;
-        errorName_ = "NoWorker";
-        return Finish(CL_EREAD);
-    }
+    if (!worker) return NotJudgedByEngine("no scanning process could be had", true);
     const cl_scan_options options = ScanOptionsOf(settings_.options);
     Channel::Writer order(Channel::Kind::Scan);
     order.Number(static_cast<std::int64_t>(work)).Number(static_cast<std::int64_t>(size)).Number(aging);
@@ -782,6 +799,7 @@ std::int32_t ScanSession::RunInWorker(Channel::Work work, int descriptor, std::s
                 const bool unmapped = reader.Number() != 0;
                 if (!reader.Ok()) break;
                 worker.Release();  // idle again before the last reports are made
+                engine_->Processes().NoteJudged();
                 if (unmapped) return THREAT_SCANNER_NO_MEMORY;
                 return Finish(result);
             }
@@ -799,14 +817,27 @@ std::int32_t ScanSession::RunInWorker(Channel::Work work, int descriptor, std::s
         }
         if (answered && !Channel::Send(socket, Channel::Writer(Channel::Kind::Answer).Number(answer))) break;
     }
+    const pid_t pid = worker.Pid();
+    if (worker.Lose()) return NotJudgedByEngine("its scanning process ended with the engine host", true);
     // Ending a worker that went on after its stop is the stop working, not a fault of the engine.
     EngineLog::Get().Write(stoppedAt && Stopped() ? EngineLog::Warning : EngineLog::Error,
-                           std::string("a scanning process ") + lostBecause + ". pid=" + std::to_string(worker.Pid()) +
+                           std::string("a scanning process ") + lostBecause + ". pid=" + std::to_string(pid) +
                                ". path=" + ToUtf8(request_.reportedPath));
-    worker.Lose();
-    worker.Release();
+    return NotJudgedByEngine("WorkerLost", false);
+}
+
+std::int32_t ScanSession::NotJudgedByEngine(const std::string& why, bool engineStopped) {
     engineError_ = true;
-    errorName_ = "WorkerLost";
+    engineFailed_ = true;
+    engineStopped_ = engineStopped;
+    errorName_ = engineStopped ? "EngineStopped" : why;
+    if (engineStopped && engine_->Processes().NoteNotJudged()) {
+        const std::string failure = engine_->Processes().Failure();
+        EngineLog::Get().Write(
+            EngineLog::Error,
+            "the engine could not judge an object: " + why + (failure.empty() ? std::string() : "; " + failure) +
+                ". The next ones are counted until it judges again. path=" + ToUtf8(request_.reportedPath));
+    }
     return Finish(CL_EREAD);
 }
 
@@ -850,7 +881,7 @@ std::int32_t ScanSession::Finish(cl_error_t scanResult) {
                                   scanResult != CL_EMAXFILES;
         if (engineError_ || failedResult) {
             report.status = THREAT_SCANNER_STATUS_SCAN_FAILED;
-            report.scanFlags |= THREAT_SCANNER_SCAN_FLAG_READ_FAILED;
+            if (!engineFailed_) report.scanFlags |= THREAT_SCANNER_SCAN_FLAG_READ_FAILED;
         } else if (limited) {
             report.status = THREAT_SCANNER_STATUS_SCAN_FAILED;
         } else if (root.passwordProtected || innerPasswordProtected_) {
@@ -860,7 +891,11 @@ std::int32_t ScanSession::Finish(cl_error_t scanResult) {
     if (limitExceeded_ || root.limitExceeded)
         report.scanFlags |= THREAT_SCANNER_SCAN_FLAG_LIMIT_EXCEEDED | LimitFlag(limitName_);
     if (archiveNotOpened_) report.scanFlags |= THREAT_SCANNER_SCAN_FLAG_ARCHIVE_NOT_OPENED;
-    if (limitExceeded_ || root.limitExceeded || engineError_)
+    if (engineFailed_)
+        report.scanFlags |=
+            THREAT_SCANNER_SCAN_FLAG_ENGINE_FAILED | (engineStopped_ ? THREAT_SCANNER_SCAN_FLAG_ENGINE_STOPPED : 0);
+    // An object the stopped engine could not judge was logged, or counted, where it was found.
+    if (limitExceeded_ || root.limitExceeded || (engineError_ && !engineStopped_))
         EngineLog::Get().Write(EngineLog::Warning, "not fully scanned: " +
                                                        (!limitName_.empty()   ? limitName_
                                                         : !errorName_.empty() ? errorName_

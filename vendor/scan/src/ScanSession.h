@@ -88,7 +88,7 @@ class ScanSession {
     static void OnThreatFound(int fd, const char* threat, void* context);
 
     // Has a worker scan the content, relaying its layer callbacks here, and finishes the call. A worker that ends
-    // or stops answering costs the object: it is not fully scanned.
+    // or stops answering costs the object: the engine could not judge it.
     std::int32_t RunInWorker(Channel::Work work, int descriptor, std::size_t size, int aging, const std::string& name,
                              const void* data = nullptr);
     // Content beyond libclamav's size limit is not scanned: the object is scanned up to it and reported as not
@@ -96,6 +96,12 @@ class ScanSession {
     std::size_t WithinSizeLimit(std::uint64_t size);
     // The extraction folder is there and the engine's own; otherwise the scan has failed.
     bool ReadyToExtract();
+    // The one answer for an object the engine could not judge for its own sake: no scanning process could be had,
+    // or the one that held the object ended or stopped answering (why, as the log words it). The object is
+    // ScanFailed with ENGINE_FAILED, never "could not be read" (its content has nothing to do with it), and with
+    // ENGINE_STOPPED when the engine judges nothing until its processes run again; a threat found before still
+    // counts. While the engine is stopped only the first such object is logged, the rest counted.
+    std::int32_t NotJudgedByEngine(const std::string& why, bool engineStopped);
 
     bool Stopped() const;
     // Whether libclamav may remember what this scan finds clean: only a scan that looked at everything it could
@@ -121,6 +127,8 @@ class ScanSession {
     void AskForPassword(const std::u16string& name);
     Outcome Perform(const ObjectReport& report, std::int32_t action);
     Outcome ActOnScannedFile(const ObjectReport& report, std::int32_t action);
+    // The store's move of the held file, for the thread's acting user where it has one.
+    std::int32_t MoveToQuarantine(const HeldFile& file, const ObjectReport& report);
     HeldFile* File();
 
     std::u16string ParentContainers() const;
@@ -149,6 +157,10 @@ class ScanSession {
     bool archiveNotOpened_ = false;
     bool engineError_ = false;  // libclamav reported an error, or could not have extracted: nothing says clean
     std::string errorName_;     // what the error was, by the engine's result names (TmpPath, Failed)
+    // The engine could not judge the object for its own sake (NotJudgedByEngine), and whether it judges nothing
+    // until its processes run again.
+    bool engineFailed_ = false;
+    bool engineStopped_ = false;
     bool failed_ = false;       // a callback broke down; the call reports a failure
 
     // What became of the scanned file through an action.

@@ -2,10 +2,12 @@
 // scanned, refuses when the path no longer leads to it, and says so honestly when it cannot act.
 
 #include "ScanEngineTestSupport.h"
+#include "VendorSdk/Quarantine.h"
 
 #include <boost/filesystem/operations.hpp>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,12 +28,15 @@ struct FakeStore {
     QuarantineStoreHandle handle{};
     std::vector<Added> added;
     std::int32_t answer = 0;
+    // The users the moves were made for (AddFileAtAs).
+    std::vector<std::uint32_t> callers;
 
     FakeStore() {
         handle.size = sizeof(handle);
         handle.context = this;
         handle.AddFileAt = &FakeStore::AddFileAt;
         handle.AddFileCopy = &FakeStore::AddFileCopy;
+        handle.AddFileAtAs = &FakeStore::AddFileAtAs;
     }
 
     static std::string Content(int file) {
@@ -57,6 +62,13 @@ struct FakeStore {
             return 5;
         store.added.push_back({true, name, Content(file), originalPath, threatName, status});
         return ::unlinkat(folder, name, 0) == 0 ? 0 : 6;
+    }
+
+    static std::int32_t AddFileAtAs(void* context, std::int32_t folder, const char* name, std::int32_t file,
+                                    const char16_t* originalPath, const char16_t* threatName, std::int32_t status,
+                                    const QuarCaller* caller) {
+        static_cast<FakeStore*>(context)->callers.push_back(caller ? caller->uid : ~0u);
+        return AddFileAt(context, folder, name, file, originalPath, threatName, status);
     }
 
     static std::int32_t AddFileCopy(void* context, std::int32_t file, const char16_t* originalPath,
@@ -310,6 +322,67 @@ TEST_F(ScanEngineActionTest, DeleteByHandleActsOnlyOnTheDescriptorsFile) {
     ::close(descriptor);
     EXPECT_EQ(Statuses(), (std::vector<std::int32_t>{THREAT_SCANNER_STATUS_INFECTED, THREAT_SCANNER_STATUS_DELETED}));
     EXPECT_FALSE(boost::filesystem::exists(renamed));
+}
+
+// An instance that acts for a user (THREAT_SCANNER_OPTION_ACTING_USER) opens and changes only what that user could:
+// its own file in its own folder is deleted, while root's file in root's folder, a second name in the user's folder
+// of root's file and a file in root's private folder are left as they were (the last not even opened), and a move
+// to the quarantine hands the user on to the store.
+TEST_F(ScanEngineActionTest, AUsersScansOpenAndChangeOnlyWhatThatUserCould) {
+    const passwd* nobody = ::getpwnam("nobody");
+    if (::geteuid() != 0 || !nobody) GTEST_SKIP() << "acting for nobody needs root";
+    StartWithStore();
+    const boost::filesystem::path roots = Write("roots.com", Eicar());
+    const boost::filesystem::path own = Write("nobody/own.com", Eicar());
+    const boost::filesystem::path moved = Write("nobody/moved.com", Eicar());
+    const boost::filesystem::path closed = Write("private/closed.com", Eicar());
+    const boost::filesystem::path secondName = folder_.Path() / "samples" / "nobody" / "second.com";
+    ASSERT_EQ(::link(roots.c_str(), secondName.c_str()), 0);
+    for (const boost::filesystem::path& folder : {folder_.Path(), roots.parent_path()})
+        ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(closed.parent_path().c_str(), 0700), 0);
+    for (const boost::filesystem::path& mine : {own.parent_path(), own, moved})
+        ASSERT_EQ(::chown(mine.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    const std::u16string user = Text(std::to_string(nobody->pw_uid) + ":" + std::to_string(nobody->pw_gid));
+    ASSERT_EQ(Engine().SetStringOption(instance_, THREAT_SCANNER_OPTION_ACTING_USER, user.c_str()),
+              THREAT_SCANNER_SUCCESS);
+    for (const std::string malformed : {"65534", "65534:", "x:1", "1:2:-3", "4294967295:0", ":1:2"})
+        EXPECT_EQ(Engine().SetStringOption(instance_, THREAT_SCANNER_OPTION_ACTING_USER, Text(malformed).c_str()),
+                  THREAT_SCANNER_INVALID_ARGUMENT)
+            << malformed;
+
+    Answer(THREAT_SCANNER_ACTION_DELETE);
+    const auto lastFlags = [&] { return recorder_.records.back().scanStatusFlags; };
+    ASSERT_EQ(THREAT_SCANNER_SUCCESS, Scan(own).result);
+    EXPECT_EQ(Statuses(), (std::vector<std::int32_t>{THREAT_SCANNER_STATUS_INFECTED, THREAT_SCANNER_STATUS_DELETED}));
+    EXPECT_FALSE(boost::filesystem::exists(own));
+    for (const boost::filesystem::path& other : {roots, secondName}) {
+        recorder_.records.clear();
+        ASSERT_EQ(THREAT_SCANNER_SUCCESS, Scan(other).result);
+        EXPECT_EQ(Statuses(),
+                  (std::vector<std::int32_t>{THREAT_SCANNER_STATUS_INFECTED, THREAT_SCANNER_STATUS_SCAN_FAILED}))
+            << other;
+        EXPECT_NE(0, lastFlags() & THREAT_SCANNER_SCAN_FLAG_ACTION_FAILED) << other;
+        EXPECT_NE(0, lastFlags() & THREAT_SCANNER_SCAN_FLAG_NOT_PERMITTED) << other << ": not nobody's to remove";
+    }
+    EXPECT_EQ(2u, boost::filesystem::hard_link_count(roots)) << "root's file keeps both its names";
+    recorder_.records.clear();
+    ASSERT_EQ(THREAT_SCANNER_SUCCESS, Scan(closed).result);
+    EXPECT_EQ(Statuses(), (std::vector<std::int32_t>{THREAT_SCANNER_STATUS_SCAN_FAILED}));
+    EXPECT_NE(0, lastFlags() & THREAT_SCANNER_SCAN_FLAG_OPEN_FAILED) << "not opened for nobody";
+    EXPECT_TRUE(boost::filesystem::exists(closed));
+
+    Answer(THREAT_SCANNER_ACTION_QUAR_MOVE);
+    recorder_.records.clear();
+    ASSERT_EQ(THREAT_SCANNER_SUCCESS, Scan(moved).result);
+    EXPECT_EQ(Statuses(), (std::vector<std::int32_t>{THREAT_SCANNER_STATUS_INFECTED, THREAT_SCANNER_STATUS_MOVED}));
+    EXPECT_EQ(store_.callers, std::vector<std::uint32_t>{nobody->pw_uid}) << "the store acts for nobody";
+
+    // Cleared, the instance acts with the caller's own access again.
+    ASSERT_EQ(Engine().SetStringOption(instance_, THREAT_SCANNER_OPTION_ACTING_USER, nullptr), THREAT_SCANNER_SUCCESS);
+    Answer(THREAT_SCANNER_ACTION_DELETE);
+    ASSERT_EQ(THREAT_SCANNER_SUCCESS, Scan(closed).result);
+    EXPECT_FALSE(boost::filesystem::exists(closed));
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // libclamav runs in the engine's own processes: a host program that compiles the definitions and the scanning
-// workers it forks. A worker that ends or hangs costs only the object it held; a host that ends is started again
-// while scans meanwhile fail (never clean); the processes go with the engine and with the process that started
-// them; many threads get exactly what one thread gets, and a reload while they scan keeps every verdict whole.
+// workers it forks. A worker that ends or hangs costs only the object it held, told as the engine's failure; a
+// host that ends is started again while scans meanwhile are not judged (never clean, never "could not be read"),
+// the engine's state telling why until it runs again; the processes go with the engine and with the process that
+// started them; many threads get exactly what one thread gets, and a reload while they scan keeps every verdict
+// whole.
 
 #include "CorvaneTestSupport/Wait.h"
 #include "ScanEngineTestSupport.h"
@@ -149,7 +151,10 @@ TEST_P(ScanEngineWorkerLossTest, CostsOnlyTheObjectItHeld) {
     ASSERT_FALSE(recorder_.records.empty());
     EXPECT_EQ(Text(archive), recorder_.records.back().objectPath);
     EXPECT_EQ(THREAT_SCANNER_STATUS_SCAN_FAILED, recorder_.records.back().objectStatus);
-    EXPECT_NE(0, recorder_.records.back().scanStatusFlags & THREAT_SCANNER_SCAN_FLAG_READ_FAILED);
+    // The engine failed on it, alone: the object could be read, and the engine goes on judging.
+    const std::int32_t flags = recorder_.records.back().scanStatusFlags;
+    EXPECT_NE(0, flags & THREAT_SCANNER_SCAN_FLAG_ENGINE_FAILED);
+    EXPECT_EQ(0, flags & (THREAT_SCANNER_SCAN_FLAG_READ_FAILED | THREAT_SCANNER_SCAN_FLAG_ENGINE_STOPPED));
     EXPECT_TRUE(log_.Holds(Error, sample.logged)) << log_.All();
     EXPECT_TRUE(log_.Holds(Warning, "not fully scanned: WorkerLost")) << log_.All();
     EXPECT_TRUE(AllGoneWithin(hit, std::chrono::seconds(5))) << "the lost worker was ended";
@@ -208,39 +213,107 @@ TEST_F(ScanEngineProcessesTest, AStoppedScanOnASlowObjectEndsWithinTheStopBound)
     EXPECT_EQ(THREAT_SCANNER_STATUS_INFECTED, again.status) << "a new worker scans the next objects";
 }
 
-TEST_F(ScanEngineProcessesTest, AnEndedHostIsStartedAgainAndScansMeanwhileAreNeverClean) {
+// The host killed in the middle of an object: the object is not judged, the engine's failure that stops it (not
+// the object's), and the engine is told failed until the host the watcher starts at once runs; no scan has to
+// come for that.
+TEST_F(ScanEngineProcessesTest, AHostKilledUnderAScanIsStartedAgainAndItsObjectIsNotJudged) {
+    StateRecorder states;
+    ASSERT_EQ(THREAT_SCANNER_SUCCESS, Engine().SetStateCallback(&StateRecorder::Callback, &states));
+    SetOption(THREAT_SCANNER_OPTION_REPORT_CLEAN_ARCHIVE_MEMBERS, 1);
+    const boost::filesystem::path eicar = Write("eicar.com", Eicar());
+    const boost::filesystem::path archive =
+        Write("mixed.zip", ZipArchive({{"first.txt", "the first member of the archive\n"}, {"eicar.com", Eicar()}}));
+    EngineTree before;
+    recorder_.answer = [&, first = true](const Record&) mutable {
+        if (first) {
+            first = false;
+            before = EngineProcessesOf(::getpid());
+            ::kill(before.hosts.front(), SIGKILL);
+            // Its workers die with it: the one holding this object too.
+            AllGoneWithin(before.All(), std::chrono::seconds(5));
+        }
+        return THREAT_SCANNER_ACTION_NONE;
+    };
+
+    const ScanResult lost = Scan(archive);
+
+    recorder_.answer = nullptr;
+    ASSERT_EQ(1u, before.hosts.size());
+    EXPECT_EQ(THREAT_SCANNER_SUCCESS, lost.result);
+    EXPECT_EQ(THREAT_SCANNER_STATUS_SCAN_FAILED, lost.status);
+    ASSERT_FALSE(recorder_.records.empty());
+    const std::int32_t flags = recorder_.records.back().scanStatusFlags;
+    EXPECT_EQ(THREAT_SCANNER_SCAN_FLAG_ENGINE_FAILED | THREAT_SCANNER_SCAN_FLAG_ENGINE_STOPPED,
+              flags & (THREAT_SCANNER_SCAN_FLAG_ENGINE_FAILED | THREAT_SCANNER_SCAN_FLAG_ENGINE_STOPPED |
+                       THREAT_SCANNER_SCAN_FLAG_READ_FAILED));
+
+    // Started again without a scan asking for it, and told.
+    ASSERT_TRUE(CorvaneTestSupport::PollUntil(
+        [&] {
+            const EngineTree now = EngineProcessesOf(::getpid());
+            return now.hosts.size() == 1 && now.hosts.front() != before.hosts.front() && states.Last().running;
+        },
+        std::chrono::seconds(30)))
+        << log_.All();
+    const std::vector<StateRecorder::State> told = states.All();
+    ASSERT_GE(told.size(), 3u);
+    EXPECT_TRUE(told.front().running) << "the state at registration";
+    EXPECT_FALSE(told[1].running);
+    EXPECT_EQ("the scan engine's process ended", told[1].reason);
+    EXPECT_TRUE(log_.Holds(Error, "the engine host ended; it is started again")) << log_.All();
+    EXPECT_EQ(THREAT_SCANNER_STATUS_INFECTED, Scan(eicar).status);
+    EXPECT_EQ(THREAT_SCANNER_STATUS_INFECTED, Scan(archive).status);
+}
+
+// Definitions the host can no longer load: every start of a new host fails, every scan meanwhile is not judged
+// (never clean, the test virus never "could not be read"), the state names why, and the log tells it once with
+// the count of what it cost. Once the definitions are back, the next try runs the engine again.
+TEST_F(ScanEngineProcessesTest, AHostThatCannotStartAgainLeavesEveryScanNotJudgedUntilItCan) {
+    StateRecorder states;
+    ASSERT_EQ(THREAT_SCANNER_SUCCESS, Engine().SetStateCallback(&StateRecorder::Callback, &states));
     const boost::filesystem::path eicar = Write("eicar.com", Eicar());
     const boost::filesystem::path clean = Write("clean.txt", "a perfectly ordinary text file\n");
     ASSERT_EQ(THREAT_SCANNER_STATUS_INFECTED, Scan(eicar).status);
+    const boost::filesystem::path aside = folder_.Path() / "definitions-aside";
+    boost::filesystem::rename(firstDefinitions_, aside);
+    boost::filesystem::create_directories(firstDefinitions_);
     const EngineTree before = EngineProcessesOf(::getpid());
     ASSERT_EQ(1u, before.hosts.size());
-    ASSERT_EQ(1u, before.workers.size());
-
     ASSERT_EQ(0, ::kill(before.hosts.front(), SIGKILL));
-    EXPECT_TRUE(AllGoneWithin(before.workers, std::chrono::seconds(5))) << "workers go with their host";
+    const std::string cannotStart = "the scan engine could not be started again: its definitions could not be loaded";
+    ASSERT_TRUE(
+        CorvaneTestSupport::PollUntil([&] { return states.Last().reason == cannotStart; }, std::chrono::seconds(30)))
+        << log_.All();
 
-    int failed = 0;
-    ScanResult scan;
-    // A scan that does not run at all ends the wait too, and fails below.
-    const bool ended = CorvaneTestSupport::PollUntil(
-        [&] {
-            scan = Scan(eicar);
-            if (scan.result != THREAT_SCANNER_SUCCESS || scan.status == THREAT_SCANNER_STATUS_INFECTED) return true;
-            EXPECT_EQ(THREAT_SCANNER_STATUS_SCAN_FAILED, scan.status) << "never clean";
-            ++failed;
-            return false;
-        },
-        std::chrono::seconds(30));
-    ASSERT_EQ(THREAT_SCANNER_SUCCESS, scan.result);
-    const bool recovered = ended && scan.status == THREAT_SCANNER_STATUS_INFECTED;
+    constexpr int Scans = 20;
+    for (int i = 0; i < Scans; ++i) {
+        recorder_.records.clear();
+        const ScanResult scan = Scan(i % 2 ? clean : eicar);
+        ASSERT_EQ(THREAT_SCANNER_SUCCESS, scan.result);
+        EXPECT_EQ(THREAT_SCANNER_STATUS_SCAN_FAILED, scan.status) << "never clean, never a verdict";
+        ASSERT_EQ(1u, recorder_.records.size());
+        EXPECT_EQ(THREAT_SCANNER_SCAN_FLAG_ENGINE_FAILED | THREAT_SCANNER_SCAN_FLAG_ENGINE_STOPPED,
+                  recorder_.records.back().scanStatusFlags &
+                      (THREAT_SCANNER_SCAN_FLAG_ENGINE_FAILED | THREAT_SCANNER_SCAN_FLAG_ENGINE_STOPPED |
+                       THREAT_SCANNER_SCAN_FLAG_READ_FAILED));
+    }
+    EXPECT_FALSE(states.Last().running);
+    // One line for every object the stopped engine could not judge, not one or two each.
+    const std::string all = log_.All();
+    std::size_t lines = 0;
+    for (std::size_t at = all.find("could not judge an object"); at != std::string::npos;
+         at = all.find("could not judge an object", at + 1))
+        ++lines;
+    EXPECT_EQ(1u, lines) << all;
+    EXPECT_EQ(std::string::npos, all.find("not fully scanned")) << all;
 
-    EXPECT_TRUE(recovered) << log_.All();
-    EXPECT_GE(failed, 1);
-    EXPECT_TRUE(log_.Holds(Error, "the engine host ended; it is started again")) << log_.All();
-    const EngineTree after = EngineProcessesOf(::getpid());
-    ASSERT_EQ(1u, after.hosts.size());
-    EXPECT_NE(before.hosts.front(), after.hosts.front());
+    boost::filesystem::remove_all(firstDefinitions_);
+    boost::filesystem::rename(aside, firstDefinitions_);
+    ASSERT_TRUE(CorvaneTestSupport::PollUntil([&] { return states.Last().running; }, std::chrono::seconds(30)))
+        << log_.All();
+    EXPECT_EQ(THREAT_SCANNER_STATUS_INFECTED, Scan(eicar).status);
     EXPECT_EQ(THREAT_SCANNER_STATUS_CLEAN, Scan(clean).status);
+    EXPECT_TRUE(log_.Holds(2000, "objects it could not judge before: " + std::to_string(Scans))) << log_.All();
 }
 
 TEST_F(ScanEngineProcessesTest, ProcessesGoWithTheEngine) {

@@ -52,6 +52,7 @@ const EntryPoints& Engine() {
         Bind(library, "ThreatScanner_GetDatabaseInformation", bound.GetDatabaseInformation);
         Bind(library, "ThreatScanner_GetKeys", bound.GetKeys);
         Bind(library, "ThreatScanner_SetLogCallback", bound.SetLogCallback);
+        Bind(library, "ThreatScanner_SetStateCallback", bound.SetStateCallback);
         return bound;
     }();
     return entryPoints;
@@ -137,6 +138,7 @@ void ScanEngineTest::SetUp() {
 void ScanEngineTest::TearDown() {
     for (CThreatScannerStruct* instance : instances_)
         EXPECT_EQ(THREAT_SCANNER_SUCCESS, Engine().DestroyInstance(instance));
+    Engine().SetStateCallback(nullptr, nullptr);
     Engine().Uninitialize();
     Engine().SetLogCallback(nullptr, nullptr);
 }
@@ -149,6 +151,24 @@ std::int32_t ScanEngineTest::Start(const boost::filesystem::path& definitions, Q
     params.quarantineHandle = store;
     params.temporaryFolder = temporaryRoot.empty() ? nullptr : root.c_str();
     return Engine().InitializeEx(Text(definitions).c_str(), u"", u"", &params);
+}
+
+void StateRecorder::Callback(std::int32_t state, const char16_t* reason, void* context) {
+    auto& recorder = *static_cast<StateRecorder*>(context);
+    std::string text;
+    for (const char16_t* c = reason; c && *c; ++c) text += *c < 0x80 ? static_cast<char>(*c) : '?';
+    std::lock_guard<std::mutex> lock(recorder.mutex_);
+    recorder.states_.push_back(State{state == THREAT_SCANNER_ENGINE_RUNNING, text});
+}
+
+std::vector<StateRecorder::State> StateRecorder::All() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return states_;
+}
+
+StateRecorder::State StateRecorder::Last() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return states_.empty() ? State() : states_.back();
 }
 
 void LogRecorder::Callback(std::uint32_t level, const char16_t* message, void* context) {

@@ -41,6 +41,7 @@ struct EntryPoints {
     ThreatScanner_GetDatabaseInformation_t GetDatabaseInformation;
     ThreatScanner_GetKeys_t GetKeys;
     ThreatScanner_SetLogCallback_t SetLogCallback;
+    ThreatScanner_SetStateCallback_t SetStateCallback;
 };
 const EntryPoints& Engine();
 
@@ -101,6 +102,23 @@ class LogRecorder {
   private:
     mutable std::mutex mutex_;
     std::vector<std::pair<std::uint32_t, std::string>> lines_;
+};
+
+// The engine's states as they are told (from any thread): whether it ran, and why not.
+class StateRecorder {
+  public:
+    struct State {
+        bool running = true;
+        std::string reason;
+    };
+    static void Callback(std::int32_t state, const char16_t* reason, void* context);
+    std::vector<State> All() const;
+    // The last state told; running before any.
+    State Last() const;
+
+  private:
+    mutable std::mutex mutex_;
+    std::vector<State> states_;
 };
 
 struct ScanResult {

@@ -9,8 +9,9 @@ namespace FileSystemHelper {
 
 namespace {
 
-// The calling thread's user, while an OpensAsUser lives on it.
+// The calling thread's user, while an OpensAsUser lives on it, and the access it was given.
 thread_local std::optional<OpensAsUser::Identity> threadUser;
+thread_local std::optional<UserAccess> threadAccess;
 
 // Raw system calls change the calling thread alone; the C library's setgroups changes every thread of the process.
 bool SetThreadGroups(const std::vector<gid_t>& groups) {
@@ -43,6 +44,7 @@ OpensAsUser::OpensAsUser(const std::optional<UserAccess>& user) {
     identity.gid = user->gid;
     identity.refused = count < 0 || !SetThreadGroups(userGroups) || !TakesFileSystemIdentity(user->uid, user->gid);
     threadUser = identity;
+    threadAccess = user;
     active_ = true;
 }
 
@@ -50,6 +52,7 @@ OpensAsUser::~OpensAsUser() {
     if (!active_) return;
     SetThreadGroups(groups_);
     threadUser.reset();
+    threadAccess.reset();
 }
 
 bool OpensAsUser::Active() { return threadUser.has_value(); }
@@ -57,5 +60,7 @@ bool OpensAsUser::Active() { return threadUser.has_value(); }
 bool OpensAsUser::RefusedToUser(int error) { return threadUser && (error == EACCES || error == EPERM); }
 
 std::optional<OpensAsUser::Identity> OpensAsUser::Current() { return threadUser; }
+
+std::optional<UserAccess> OpensAsUser::Access() { return threadAccess; }
 
 }  // namespace FileSystemHelper

@@ -40,6 +40,12 @@ class OpensAsUser {
     };
     static std::optional<Identity> Current();
 
+    // The whole access the calling thread's opens are made with (user, group and supplementary groups), as it was
+    // given; none without an OpensAsUser on the thread. The identity is the thread's within one library: a call into
+    // another library (the scan engine's, the quarantine store's) carries it across by handing this value over,
+    // and that library takes it with an OpensAsUser of its own.
+    static std::optional<UserAccess> Access();
+
   private:
     bool active_ = false;
     std::vector<gid_t> groups_;

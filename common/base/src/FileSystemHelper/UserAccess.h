@@ -22,4 +22,13 @@ UserAccess AccountAccess(const std::string& name, std::uint32_t uid, std::uint32
 // database does not know has the overflow group (65534) alone: it is granted nothing a group would give.
 UserAccess AccessOfUser(std::uint32_t uid);
 
+// Whether a file may be taken away (moved to the quarantine, deleted) for user `uid`: only when it has no other name
+// than the one taken, or is the user's own. A second name of another user's file (a hard link a user made where the
+// system allows it) lies in a folder the user may change, but the user's removing it changes nothing of the file,
+// whose other names are not the user's to change: the threat would stay, and the user's action would claim it gone.
+// Pure, so a forked child may ask it too.
+constexpr bool MayTakeAwayFor(std::uint32_t uid, std::uint32_t fileOwner, std::uint64_t names) {
+    return names <= 1 || fileOwner == uid;
+}
+
 }  // namespace FileSystemHelper

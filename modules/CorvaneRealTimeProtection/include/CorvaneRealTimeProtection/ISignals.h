@@ -30,6 +30,15 @@ class CORVANE_VISIBLE ISignals : public DllHelper::IDllObject {
     virtual boost::signals2::connection ScanFailed(
         const boost::function<void(CorvaneAntiMalwareEngine::ScanAction::Enum action,
                                    const boost::filesystem::path& file, const std::wstring& innerObject)>& handler) = 0;
+    // A detection the module could not hand to the engine to clean, with the action in force and the owner of its
+    // file as the scan found it: under its name the service found another file than the detected one, or none its
+    // owner could reach (a name from another mount namespace, a file moved or replaced), or the cleaning queue held
+    // all it keeps for that owner (its files stay refused at every open; told once for all of them, with the first
+    // file's name). Whom it concerns is its owner, whatever the name leads to now.
+    virtual boost::signals2::connection DetectionNotCleaned(
+        const boost::function<void(CorvaneAntiMalwareEngine::ScanAction::Enum action,
+                                   const boost::filesystem::path& file, const std::wstring& innerObject,
+                                   std::uint32_t owner)>& handler) = 0;
     virtual boost::signals2::connection ScanArchivedFiles(const boost::function<void(bool)>& handler) = 0;
     virtual boost::signals2::connection ScanEmails(const boost::function<void(bool)>& handler) = 0;
     virtual boost::signals2::connection DeepScan(const boost::function<void(bool)>& handler) = 0;

@@ -71,6 +71,16 @@ class CORVANE_VISIBLE IDirector : public DllHelper::IDllObject {
     // The owner whose summary the detection with that ObjectId is (it names no file to judge who may see it by);
     // UnknownOwner for any other detection, and when there is none.
     virtual std::uint32_t SummaryOwner(std::uint64_t id) = 0;
+    // AddRecord with the owner, with what real-time protection tells beside the engine's report: the detection's
+    // namespace mark and why it was not cleaned are kept with it, and it counts as note.count detections. A
+    // detection of another mount namespace is a record apart from one of the same path in the service's; the
+    // refusals of a full queue (NotCleaned::QueueFull) are counted in one record of the owner's, without a path.
+    virtual void AddRecord(boost::intrusive_ptr<CorvaneAntiMalwareEngine::IObjectDetails> details,
+                           CorvaneAntiMalwareEngine::ScanAction::Enum action, std::uint32_t owner,
+                           const DetectionNote& note) = 0;
+    // The owner of the file of the detection with that ObjectId, as real-time protection recorded it; UnknownOwner
+    // for a detection without one, and when there is none.
+    virtual std::uint32_t DetectionOwner(std::uint64_t id) = 0;
     // Why the store is kept closed, in the words its users are told ("real-time protection's history could not be
     // brought up to date (the service's data disk is full): ..."): its opening could not bring it up to date, so it
     // reads empty, records nothing and refuses every deletion with these words until an opening does. Empty while it

@@ -28,6 +28,22 @@ struct DetectionFacts {
     std::uint64_t Inode = 0;
     // Why the action a clean carried out did not leave the detection dealt with (ActionFailedReason), 0 when none.
     std::int32_t ActionFailed = 0;
+    // Why the engine could not judge the object (NotJudgedReason), 0 when it did or the reason was not kept.
+    std::int32_t NotJudged = 0;
+};
+
+// Everything a detection is recorded with, stored in one row at once (IInfectedObjects::Add).
+struct NewDetection {
+    CorvaneAntiMalwareEngine::ObjectType::Enum ObjectType = CorvaneAntiMalwareEngine::ObjectType::File;
+    std::wstring ObjectPath;
+    std::wstring ParentContainers;
+    std::wstring InnerObject;
+    CorvaneAntiMalwareEngine::ObjectStatus::Enum ObjectStatus = CorvaneAntiMalwareEngine::ObjectStatus::ScanFailed;
+    CorvaneAntiMalwareEngine::ThreatType::Enum ThreatType = CorvaneAntiMalwareEngine::ThreatType::Virus;
+    std::wstring ThreatName;
+    CorvaneAntiMalwareEngine::ScanAction::Enum ScanAction = CorvaneAntiMalwareEngine::ScanAction::None;
+    FileIdentity Identity;
+    NotJudgedReason::Enum NotJudged = NotJudgedReason::Unknown;
 };
 
 // The detections of one scan report, counted and listed by kind:
@@ -68,6 +84,10 @@ class CORVANE_VISIBLE IInfectedObjects : public DllHelper::IDllObject {
                                   std::uint64_t limit, Objects& objects) = 0;
     // A new detection with every column empty. When the row cannot be created the record has id 0.
     virtual boost::intrusive_ptr<IInfectedObject> Add() = 0;
+    // A new detection stored whole, every column in the one statement that makes its row: the row is there with
+    // all of it, or not at all. When the store refuses it (a full disk, say) the record has id 0, WriteFailed and
+    // the reason in WriteFailure, and nothing of it is left in the store. Never null while the history is open.
+    virtual boost::intrusive_ptr<IInfectedObject> Add(const NewDetection& detection) = 0;
     // The detection with the details' object type, path and parent containers (compared exactly).
     virtual boost::intrusive_ptr<IInfectedObject> FindByObjectPath(
         boost::intrusive_ptr<CorvaneAntiMalwareEngine::IObjectDetails> details) = 0;

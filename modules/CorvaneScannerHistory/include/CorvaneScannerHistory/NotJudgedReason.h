@@ -22,6 +22,9 @@ struct NotJudgedReason {
         Unreadable = 5,
         // Protected content the engine cannot open.
         PasswordProtected = 6,
+        // The engine itself failed (its scanning process ended, or none could be had): the content has nothing to do
+        // with it.
+        EngineFailed = 7,
     };
 
     // The programs read the reason by these names, so they are the enumerators' names exactly; empty for Unknown
@@ -42,6 +45,8 @@ struct NotJudgedReason {
                 return L"Unreadable";
             case PasswordProtected:
                 return L"PasswordProtected";
+            case EngineFailed:
+                return L"EngineFailed";
         }
         return {};
     }

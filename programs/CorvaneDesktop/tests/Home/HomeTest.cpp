@@ -276,15 +276,16 @@ TEST_F(HomeTest, NotificationsShowTheSummaryTheListAndTheCounterByCount) {
     // The questions stop at the first answer that decides: actual, postponed, ignored, dismissed. The notification
     // center's list asks on the same change, stopping likewise: actual, ignored, dismissed (its share second);
     // application management's ignored notifications ask whether each of their kinds is ignored (the third share);
-    // the judgement of the headline asks whether the definitions and the last scan are old (the fourth). The list
-    // also asks each row it shows whether it is postponed, for the row's mark.
+    // the judgement of the headline asks whether the definitions and the last scan are old and whether the scan
+    // engine failed (the fourth). The list also asks each row it shows whether it is postponed, for the row's mark.
     const std::map<int, std::size_t> expected = {{NotificationType::DefinitionsOutOfDate, 4 + 4 + 1 + 1},
                                                  {NotificationType::AutomaticDefinitionsUpdateDisabled, 2 + 4 + 1},
                                                  {NotificationType::RealTimeProtectionDisabled, 3 + 2 + 1},
                                                  {NotificationType::EmailProtectionDisabled, 4 + 3 + 1},
                                                  {NotificationType::SystemScanOld, 1 + 1 + 1 + 1},
                                                  {NotificationType::Promo, 4 + 4},
-                                                 {NotificationType::Notice, 1 + 1}};
+                                                 {NotificationType::Notice, 1 + 1},
+                                                 {NotificationType::ScanEngineFailed, 1 + 1}};
     std::map<int, std::size_t> asked;
     using Center = IRpcNotificationCenter::Method;
     const std::vector<int> questions = Ids<Center::Actual, Center::Postponed, Center::Ignored, Center::Dismissed>();

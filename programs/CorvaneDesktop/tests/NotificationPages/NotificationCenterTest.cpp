@@ -38,6 +38,7 @@ const std::vector<std::pair<NotificationType::Enum, std::wstring>> Rows = {
     {NotificationType::SystemScanOld, L"system-scan-old"},
     {NotificationType::Promo, L"promo"},
     {NotificationType::Notice, L"notice"},
+    {NotificationType::ScanEngineFailed, L"scan-engine-failed"},
 };
 
 // What the service holds of one kind.

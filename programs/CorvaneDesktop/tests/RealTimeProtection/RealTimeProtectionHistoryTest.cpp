@@ -632,6 +632,12 @@ TEST_F(RealTimeProtectionHistoryTest, EachRecordKindAndOutcomeReadsAsItShould) {
         detection.Summary = true;
         return detection;
     };
+    const auto notCleaned = [](RTPInfectedObject detection, CorvaneRealTimeProtectionHistory::NotCleaned::Enum why,
+                               bool otherNamespace) {
+        detection.NotCleanedReason = why;
+        detection.OtherNamespace = otherNamespace;
+        return detection;
+    };
     const auto exploit = [](std::wstring path, std::int32_t action) {
         AvcEngineExploit object;
         object.Id = 1;
@@ -666,6 +672,24 @@ TEST_F(RealTimeProtectionHistoryTest, EachRecordKindAndOutcomeReadsAsItShould) {
          RealTimeProtectionHistory::RTPInfectedObjectDetails(summary(counted(object(L"", L"", 0, 7, 0), 52))),
          L"52 more detections of one user's files were counted here without their paths: the history keeps at most "
          L"1000 records of each user's files. The last was detected as Virus. Quarantine action has failed."},
+        {"another namespace's name, not cleaned",
+         RealTimeProtectionHistory::RTPInfectedObjectDetails(
+             notCleaned(object(L"/root/x", L"", 0, 7, 0), CorvaneRealTimeProtectionHistory::NotCleaned::Changed, true)),
+         L"/root/x was detected by Real-Time Protection as Virus. The program that opened it ran in a mount namespace "
+         L"of its own, where the file has this name. It was not cleaned: by the time it was to be cleaned, its name no "
+         L"longer led to the detected file, and nothing was done to what is there."},
+        {"another namespace's name, quarantined",
+         RealTimeProtectionHistory::RTPInfectedObjectDetails(
+             notCleaned(object(L"/a", L"", 0, 7, 6), CorvaneRealTimeProtectionHistory::NotCleaned::No, true)),
+         L"/a was detected by Real-Time Protection as Virus. The program that opened it ran in a mount namespace of "
+         L"its own, where the file has this name. Quarantine action was applied."},
+        {"refusals of a full queue",
+         RealTimeProtectionHistory::RTPInfectedObjectDetails(counted(
+             notCleaned(object(L"", L"", 0, 7, 0), CorvaneRealTimeProtectionHistory::NotCleaned::QueueFull, false),
+             40)),
+         L"40 detections of one user's files were not cleaned: real-time protection had more of that user's "
+         L"detections waiting than it keeps. Those files stay blocked at every open. The first was detected as "
+         L"Virus."},
         {"exploit", RealTimeProtectionHistory::AvcEngineExploitDetails(exploit(L"/bin/x", 1)),
          L"Exploit /bin/x was detected by Active Virus Control. Block action was applied."},
         {"exploit without path", RealTimeProtectionHistory::AvcEngineExploitDetails(exploit(L"", 1)), L""},

@@ -206,6 +206,30 @@ TEST_F(ScanCompleteTest, AFailedScanIsToldWithItsReasonAndNeverAsComplete) {
     EXPECT_FALSE(Element(ScanCoordinator::ScanComplete, L"#scan-complete-summary")->HasAttribute("hidden"));
 }
 
+// A scan whose engine stopped judging: "Scan failed" with the engine's reason, never "No threats found", and the
+// files the engine failed on counted apart from the other files not judged.
+TEST_F(ScanCompleteTest, AScanWhoseEngineFailedSaysSoAndCountsTheFilesItFailedOnApart) {
+    const std::wstring reason = L"the scan engine could not be started again: its definitions could not be loaded";
+    reports_[40] = reports_[12];
+    reports_[40].End = ScannerHistoryReport::EndedEarly;
+    reports_[40].FilesScanned = 212;
+    reports_[40].Failure = reason;
+    Add(40, 2, ObjectStatus::ScanFailed, ScanAction::None);
+    Add(40, 3, ObjectStatus::ScanFailed, ScanAction::None);
+    for (std::size_t i = 2; i < 5; ++i) objects_[40][i].ExtraText = L"EngineFailed";
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanFailed>(std::uint64_t(40), reason);
+    EXPECT_EQ(Text(L"title"), L"Scan failed");
+    EXPECT_EQ(Text(L"coverage"),
+              L"The scan failed: " + reason + L". 212 files were scanned; the rest was not scanned.");
+    EXPECT_EQ(Text(L"verdict"), L"No threats in what was scanned");
+    EXPECT_EQ(Text(L"not-judged"), L"5");
+    EXPECT_EQ(Text(L"engine-failed"), L"3");
+    EXPECT_FALSE(Element(ScanCoordinator::ScanComplete, L"#scan-complete-engine-failed-row")->HasAttribute("hidden"));
+    // A scan the engine failed on nowhere has no such line.
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanDone>(std::uint64_t(12));
+    EXPECT_TRUE(Element(ScanCoordinator::ScanComplete, L"#scan-complete-engine-failed-row")->HasAttribute("hidden"));
+}
+
 // What the page says of the scan as a whole, for each mix a report can hold: the verdict counts threats only (dealt
 // with here; one still there is marked as the test above shows), and the files the user could not read are a part
 // of those not judged, on a line of their own shown only when there are any.

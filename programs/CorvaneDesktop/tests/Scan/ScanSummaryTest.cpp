@@ -457,6 +457,21 @@ ScannerHistoryInfectedObject NotJudged(std::uint64_t id, const std::wstring& pat
     return object;
 }
 
+// A file the engine itself failed on (its process ended with it) is listed with that reason: readable, never said
+// to be unreadable.
+TEST_F(ScanSummaryTest, AFileTheEngineFailedOnIsListedSoNotAsUnreadable) {
+    Fill(1);
+    objects_.push_back(NotJudged(200, L"/s/broken.exe", ObjectStatus::ScanFailed));
+    objects_.back().ExtraText = L"Unreadable";
+    objects_.push_back(NotJudged(201, L"/s/when-the-engine-ended.txt", ObjectStatus::ScanFailed));
+    objects_.back().ExtraText = L"EngineFailed";
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanDone>(SummaryReport);
+    EXPECT_EQ(NotJudgedRows(),
+              (std::vector<std::string>{"/s/broken.exe | could not be read",
+                                        "/s/when-the-engine-ended.txt | the scan engine failed: the file was not "
+                                        "judged"}));
+}
+
 // Objects the engine could not judge are listed apart, without type, threat or action control, with why in words;
 // a detection whose action failed stays among the threats, in words; the action for all and Clean concern the
 // threats alone.

@@ -19,6 +19,9 @@ struct NotificationType {
         ThreatsBlocked = 10,
         Notice = 11,
         SpecialOffer = 12,
+        // The scan engine judges nothing (its processes ended and could not be started again): protection is down
+        // until it runs again. Not a user's to ignore, postpone or dismiss.
+        ScanEngineFailed = 13,
     };
 };
 

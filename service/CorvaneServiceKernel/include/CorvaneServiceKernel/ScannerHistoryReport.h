@@ -72,6 +72,10 @@ struct ScannerHistoryReport {
     // the service's data disk is full"); empty for every other scan. Such a scan's End is EndedEarly, which programs
     // that do not read this field know. Last on the wire, after the fields older programs read.
     std::wstring Failure;
+    // Of the objects not judged that the program's user is shown (NotJudged), those the engine failed on for its own
+    // sake (its scanning process ended, or none could be had), not for their content: counted apart from those it
+    // could not read or scan in full. Last on the wire, after the fields older programs read.
+    std::uint64_t NotJudgedByEngine = 0;
 
     bool RanToItsEnd() const { return End == Whole; }
     bool Failed() const { return End == EndedEarly && !Failure.empty(); }
@@ -80,7 +84,7 @@ struct ScannerHistoryReport {
         // clang-format off
         ar & Id & ScanMode & ScanType & StartTime & EndTime & NotReadableByCaller & End & FilesScanned &
             PathsNotScanned & ThreatsNotShown & PathsNotShown & ArchivesNotOpened & Fates & NotJudged & NotShownFates &
-            Failure;
+            Failure & NotJudgedByEngine;
         // clang-format on
     }
 };

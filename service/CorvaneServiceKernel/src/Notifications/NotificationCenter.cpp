@@ -70,6 +70,7 @@ const KindRow Kinds[] = {
     {NotificationType::Promo, &MakeKind<PromoImpl>},
     {NotificationType::Notice, &MakeKind<NoticeImpl>},
     {NotificationType::ThreatsBlocked, &MakeKind<ThreatsBlockedImpl>},
+    {NotificationType::ScanEngineFailed, &MakeKind<ScanEngineFailedImpl>},
 };
 
 }  // namespace
@@ -205,7 +206,9 @@ ProtectionStatus::Enum NotificationCenter::ProtectionStatus() const {
     const auto automatic = Notification(NotificationType::AutomaticDefinitionsUpdateDisabled);
     const auto email = Notification(NotificationType::EmailProtectionDisabled);
     const auto scanOld = Notification(NotificationType::SystemScanOld);
-    if (Actual(noDefinitions) || Actual(realTime)) return CorvaneServiceKernel::ProtectionStatus::Inactive;
+    const auto engine = Notification(NotificationType::ScanEngineFailed);
+    if (Actual(engine) || Actual(noDefinitions) || Actual(realTime))
+        return CorvaneServiceKernel::ProtectionStatus::Inactive;
     if (Actual(update) || Actual(outOfDate) || Actual(automatic) || Actual(email) || Actual(scanOld) ||
         !StoresClosed().empty())
         return CorvaneServiceKernel::ProtectionStatus::AtRisk;

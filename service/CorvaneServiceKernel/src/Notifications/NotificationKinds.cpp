@@ -39,6 +39,7 @@ CORVANE_NOTIFICATION_KIND_DEFINITION(SystemScanOldImpl, SystemScanOld)
 CORVANE_NOTIFICATION_KIND_DEFINITION(PromoImpl, Promo)
 CORVANE_NOTIFICATION_KIND_DEFINITION(NoticeImpl, Notice)
 CORVANE_NOTIFICATION_KIND_DEFINITION(ThreatsBlockedImpl, ThreatsBlocked)
+CORVANE_NOTIFICATION_KIND_DEFINITION(ScanEngineFailedImpl, ScanEngineFailed)
 
 #undef CORVANE_NOTIFICATION_KIND_DEFINITION
 
@@ -49,6 +50,19 @@ void SoftwareUpdateAvailableImpl::AttachSignals() {
     newVersionAvailable_ = signals->NewVersionAvailable(KindRelay(*this, [](SoftwareUpdateAvailableImpl& self) {
         if (!self.available_.exchange(true)) self.NotifyChanged();
     }));
+}
+
+// Without the engine module there is no engine to have failed: the scanner's own notices tell what is missing.
+bool ScanEngineFailedImpl::Condition() {
+    const auto engine = Detail::ModuleDirector(ModuleSet(), &Modules::AntiMalwareEngine);
+    return engine && !engine->Failure().empty();
+}
+
+void ScanEngineFailedImpl::AttachSignals() {
+    const auto engine = Detail::ModuleDirector(ModuleSet(), &Modules::AntiMalwareEngine);
+    if (!engine) return;
+    stateChanged_ =
+        engine->ConnectStateChanged(KindRelay(*this, [](ScanEngineFailedImpl& self) { self.NotifyChanged(); }));
 }
 
 bool NoDefinitionsImpl::Condition() {

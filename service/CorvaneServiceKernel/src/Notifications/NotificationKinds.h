@@ -8,7 +8,7 @@
 
 namespace CorvaneServiceKernel {
 
-// The ten kinds of the notification center. Each reaches its module through the module set every time it needs
+// The eleven kinds of the notification center. Each reaches its module through the module set every time it needs
 // it, and answers for a missing module as if nothing were wrong there (the protection switches, the old scan)
 // or as if the module never spoke (the flags). Flags start clear with every kernel start; only decisions persist.
 //
@@ -121,6 +121,23 @@ class NoticeImpl final : public NotificationBaseImpl {
     std::atomic<bool> available_{false};
     boost::signals2::scoped_connection availableConnection_;
     boost::signals2::scoped_connection notAvailableConnection_;
+};
+
+// The scan engine judges nothing: actual from the engine's failure until it runs again, which the engine tells
+// (IDirector::ConnectStateChanged). A warning that protection is down is not a user's to silence: it is never
+// ignored, postponed or dismissed, and an action on it changes nothing.
+class ScanEngineFailedImpl final : public NotificationBaseImpl {
+  public:
+    CORVANE_NOTIFICATION_KIND_CONSTRUCTOR(ScanEngineFailedImpl);
+    bool Condition() override;
+    void Action(NotificationAction::Enum) override {}
+    bool Postponed() override { return false; }
+    bool Ignored() override { return false; }
+    bool Dismissed() override { return false; }
+    void AttachSignals() override;
+
+  private:
+    boost::signals2::scoped_connection stateChanged_;
 };
 
 // Listed so that clients can list and reset it; never actual.

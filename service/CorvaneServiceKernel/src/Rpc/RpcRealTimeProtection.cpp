@@ -97,6 +97,17 @@ void RpcRealTimeProtection::AttachSignals() {
                 client.ScanFailed(RCF::Oneway, action, path, inner);
             });
         }));
+    // A detection the module could not clean concerns its owner, whatever its name leads to now (a name from another
+    // mount namespace, one whose file moved): it goes to the owner's programs and the administrators' as a failed
+    // action.
+    detectionNotCleaned_ = signals->DetectionNotCleaned(
+        Detail::Relay(*this, [](RpcRealTimeProtection& self, ScanActionValue action,
+                                const boost::filesystem::path& file, const std::wstring& inner, std::uint32_t owner) {
+            const std::wstring path = PathText(file);
+            self.EmitSignalTo(
+                [owner](const Detail::Viewer& viewer) { return viewer.MaySeeOwn(owner); },
+                [action, &path, &inner](Client& client) { client.ScanFailed(RCF::Oneway, action, path, inner); });
+        }));
     scanArchivedFiles_ = signals->ScanArchivedFiles(
         Forward<bool>(*this, [](Client& c, bool v) { c.ScanArchivedFiles(RCF::Oneway, v); }));
     scanEmails_ = signals->ScanEmails(Forward<bool>(*this, [](Client& c, bool v) { c.ScanEmails(RCF::Oneway, v); }));

@@ -76,6 +76,7 @@ class RpcRealTimeProtection final : public Detail::SignalsEmiterImpl<RpcRealTime
     boost::signals2::scoped_connection threatDisinfected_;
     boost::signals2::scoped_connection threatDeleted_;
     boost::signals2::scoped_connection scanFailed_;
+    boost::signals2::scoped_connection detectionNotCleaned_;
     boost::signals2::scoped_connection scanArchivedFiles_;
     boost::signals2::scoped_connection scanEmails_;
     boost::signals2::scoped_connection deepScan_;

@@ -49,9 +49,7 @@ bool MaySee(const Detail::Viewer& viewer, const boost::intrusive_ptr<CorvaneReal
 bool MaySee(const Detail::Viewer& viewer,
             const boost::intrusive_ptr<CorvaneRealTimeProtectionHistory::IDirector>& director, std::int32_t id,
             const CorvaneRealTimeProtectionHistory::RTPInfectedObject& object) {
-    if (!object.Summary) return viewer.MaySeePath(NamedFile(object));
-    const std::uint32_t owner = director->SummaryOwner(Widened(id));
-    return owner != CorvaneRealTimeProtectionHistory::IDirector::UnknownOwner && viewer.IsUser(owner);
+    return RpcRealTimeProtectionHistory::ShownOf(director, id, object).To(viewer);
 }
 
 // The detail for a caller who may see it; false for any other, as for a detail there is not.
@@ -100,8 +98,21 @@ bool RpcRealTimeProtectionHistory::Initialized() { return !!Director(); }
 
 bool RpcRealTimeProtectionHistory::ShownBy::To(const Detail::Viewer& viewer) const {
     if (viewer.SeesEverything()) return true;
-    if (owner) return viewer.IsUser(*owner);
-    return path && viewer.MaySeePath(*path);
+    return (owner && viewer.IsUser(*owner)) || (path && viewer.MaySeePath(*path));
+}
+
+RpcRealTimeProtectionHistory::ShownBy RpcRealTimeProtectionHistory::ShownOf(
+    const boost::intrusive_ptr<CorvaneRealTimeProtectionHistory::IDirector>& director, std::int32_t id,
+    const CorvaneRealTimeProtectionHistory::RTPInfectedObject& object) {
+    namespace History = CorvaneRealTimeProtectionHistory;
+    ShownBy shown;
+    const std::uint32_t owner =
+        object.Summary ? director->SummaryOwner(Widened(id)) : director->DetectionOwner(Widened(id));
+    if (owner != History::IDirector::UnknownOwner) shown.owner = owner;
+    // A name from another mount namespace leads to another file here, or none: the detection is its owner's alone,
+    // never the user's whose file the name happens to match. A record without a name counts its owner's files.
+    if (!object.Summary && !object.OtherNamespace && !object.ObjectPath.empty()) shown.path = NamedFile(object);
+    return shown;
 }
 
 RpcRealTimeProtectionHistory::ShownBy RpcRealTimeProtectionHistory::WhoIsShown(
@@ -112,13 +123,7 @@ RpcRealTimeProtectionHistory::ShownBy RpcRealTimeProtectionHistory::WhoIsShown(
     switch (record.Type) {
         case History::RecordType::RTPInfectedObject: {
             History::RTPInfectedObject object;
-            if (!Find(director, record.ObjectId, object)) break;
-            if (!object.Summary) {
-                shown.path = NamedFile(object);
-                break;
-            }
-            const std::uint32_t owner = director->SummaryOwner(Widened(record.ObjectId));
-            if (owner != History::IDirector::UnknownOwner) shown.owner = owner;
+            if (Find(director, record.ObjectId, object)) shown = ShownOf(director, record.ObjectId, object);
             break;
         }
         case History::RecordType::AvcEngineExploit: {

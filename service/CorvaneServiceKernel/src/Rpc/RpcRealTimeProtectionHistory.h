@@ -60,15 +60,20 @@ class RpcRealTimeProtectionHistory final : public Detail::SignalsEmiterImpl<RpcR
     void DeleteRecords(const std::vector<std::int32_t>& ids);
     void DeleteAllRecords();
 
-  private:
-    boost::intrusive_ptr<CorvaneRealTimeProtectionHistory::IDirector> Director() const;
-    // What decides who is shown a record: the file its detail names, or for an owner's summary of detections
-    // (which names none) that owner; neither when the detail is not there, which is shown to administrators alone.
+    // What decides who is shown a record: the owner its detail names, and whoever could read the file its detail
+    // names (for a real-time detection, the owner of its file as the scan found it, and its path unless that is
+    // another mount namespace's name or there is none: an owner's summary and count of refusals name no file);
+    // neither when the detail is not there, which is shown to administrators alone.
     struct ShownBy {
         std::optional<std::string> path;
         std::optional<std::uint32_t> owner;
         bool To(const Detail::Viewer& viewer) const;
     };
+    static ShownBy ShownOf(const boost::intrusive_ptr<CorvaneRealTimeProtectionHistory::IDirector>& director,
+                           std::int32_t id, const CorvaneRealTimeProtectionHistory::RTPInfectedObject& object);
+
+  private:
+    boost::intrusive_ptr<CorvaneRealTimeProtectionHistory::IDirector> Director() const;
     ShownBy WhoIsShown(const CorvaneRealTimeProtectionHistory::Record& record) const;
     bool Visible(const Detail::Viewer& viewer, const CorvaneRealTimeProtectionHistory::Record& record) const;
     // Every record the viewer may see, newest first.

@@ -256,9 +256,10 @@ ScannerHistoryReport RpcScannerHistory::Record(const Detail::Viewer& viewer, Cor
     for (const CorvaneScannerHistory::DetectionFacts& facts : AllFacts(*detections)) {
         const ScannerHistoryFate::Enum fate = FateOf(facts);
         if (everything || Shown(viewer, owner, facts)) {
-            if (fate == ScannerHistoryFate::NotJudged)
+            if (fate == ScannerHistoryFate::NotJudged) {
                 ++record.NotJudged;
-            else
+                if (facts.NotJudged == CorvaneScannerHistory::NotJudgedReason::EngineFailed) ++record.NotJudgedByEngine;
+            } else
                 record.Fates.Add(fate);
         } else if (facts.Action == CorvaneAntiMalwareEngine::ScanAction::None) {
             ++record.NotReadableByCaller;

@@ -16,13 +16,13 @@ typedef HostingTests::ClientProgram<Kernel::RpcNotificationCenterData> CenterPro
 
 class NotificationCenterTest : public NotificationFixture {};
 
-TEST_F(NotificationCenterTest, TheListHoldsTenKindsInOrderAndUnknownTypesAreLogged) {
+TEST_F(NotificationCenterTest, TheListHoldsElevenKindsInOrderAndUnknownTypesAreLogged) {
     MakeCenter();
     std::vector<std::int32_t> types;
     for (const auto& notification : center_->List()) types.push_back(notification->Type());
-    EXPECT_THAT(types, ElementsAre(0, 1, 2, 3, 4, 5, 8, 9, 11, 10));
+    EXPECT_THAT(types, ElementsAre(0, 1, 2, 3, 4, 5, 8, 9, 11, 10, 13));
     EXPECT_EQ(Get(NotificationType::Promo)->Type(), NotificationType::Promo);
-    for (const std::int32_t type : {6, 7, 12, 13, -1}) {
+    for (const std::int32_t type : {6, 7, 12, 14, -1}) {
         EXPECT_FALSE(Get(static_cast<NotificationType::Enum>(type)));
         EXPECT_EQ(CountLines(L"Unknown notification type. Type: " + std::to_wstring(type), Logger::LevelError), 1u);
     }
@@ -125,13 +125,13 @@ TEST_F(NotificationCenterTest, ASecondAttachReplacesTheModuleHandlers) {
     }
 }
 
-TEST_F(NotificationCenterTest, AKindThatCannotBeMadeLeavesTheOtherNine) {
+TEST_F(NotificationCenterTest, AKindThatCannotBeMadeLeavesTheOtherTen) {
     Kernel::NotificationKindCreationHookForTesting = [](NotificationType::Enum type) {
         if (type == NotificationType::SystemScanOld) throw std::runtime_error("no memory for it");
     };
     MakeCenter();
     Kernel::NotificationKindCreationHookForTesting = nullptr;
-    EXPECT_EQ(center_->List().size(), 9u);
+    EXPECT_EQ(center_->List().size(), 10u);
     EXPECT_EQ(CountLinesContaining(L"Type: 8, no memory for it", Logger::LevelError), 1u);
     EXPECT_FALSE(Get(NotificationType::SystemScanOld));
     EXPECT_EQ(center_->ProtectionStatus(), ProtectionStatus::Inactive);
@@ -156,6 +156,7 @@ TEST_F(NotificationCenterTest, ModuleSignalsRaisedDuringTearDownReachNothingGone
                 updater->Announce();
             }
         });
+        // The module's thread emits for a while before the object goes: the time is what the test sets up.
         std::this_thread::sleep_for(std::chrono::microseconds(200));
         object.reset();
         stop = true;
@@ -192,7 +193,7 @@ TEST_F(NotificationCenterRpcTest, WithoutDefinitionsTheProgramSeesThemMissingAnd
     EXPECT_EQ(program.client.ActualNotificationsCount(), count - 1);
     EXPECT_EQ(program.client.ActualNotificationsCountIncludePostponed(), count);
 
-    for (const std::int32_t type : {6, 7, 12, 13}) {
+    for (const std::int32_t type : {6, 7, 12, 14}) {
         const auto unknown = static_cast<NotificationType::Enum>(type);
         const std::wstring line = L"Unknown notification type. Type: " + std::to_wstring(type);
         EXPECT_FALSE(program.client.Actual(unknown));

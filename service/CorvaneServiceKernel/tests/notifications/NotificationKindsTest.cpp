@@ -1,4 +1,5 @@
-// The ten kinds over fake modules: their conditions, their remedies and the module signals they follow.
+// The eleven kinds over fake modules: their conditions, their remedies and the module signals they follow.
+#include "CorvaneEngineFakes/FakeDirector.h"
 #include "NotificationTestSupport.h"
 
 #include <unistd.h>
@@ -68,6 +69,34 @@ TEST_F(NotificationKindsTest, OutOfDateDefinitionsClearOnlyWhenAnUpdateBroughtTh
     // Resolve starts a manual definitions update.
     notification->Action(NotificationAction::Resolved);
     EXPECT_THAT(updater->journal.Entries(), ElementsAre("Start 0"));
+}
+
+// The scan engine's failure is actual while the engine judges nothing, follows the engine's own word of each
+// change, makes the protection inactive, and no decision of the user's silences it.
+TEST_F(NotificationKindsTest, AnEngineThatJudgesNothingIsActualUntilItRunsAgainAndCannotBeSilenced) {
+    const auto engine = DllHelper::Create<CorvaneEngineFakes::FakeDirector>();
+    modules_->SetScanner(DllHelper::Create<FakeScannerDirector>());
+    modules_->SetAntiMalwareEngine(engine);
+    MakeCenter();
+    const auto notification = Get(NotificationType::ScanEngineFailed);
+    ASSERT_TRUE(notification);
+    EXPECT_FALSE(notification->Actual());
+    const Kernel::ProtectionStatus::Enum running = center_->ProtectionStatus();
+
+    engine->Fail(L"the scan engine could not be started again: its definitions could not be loaded");
+    EXPECT_EQ(changed_, 1);
+    EXPECT_TRUE(notification->Actual());
+    EXPECT_EQ(center_->ProtectionStatus(), Kernel::ProtectionStatus::Inactive);
+    for (const NotificationAction::Enum action :
+         {NotificationAction::Ignored, NotificationAction::Postponed, NotificationAction::Dismissed})
+        notification->Action(action);
+    EXPECT_TRUE(Kernel::NotificationCenter::Actual(notification)) << "still shown whatever the user chose";
+    EXPECT_TRUE(Rows().empty()) << "no decision is kept for it";
+
+    engine->Fail(L"");
+    EXPECT_EQ(changed_, 2);
+    EXPECT_FALSE(notification->Actual());
+    EXPECT_EQ(center_->ProtectionStatus(), running);
 }
 
 TEST_F(NotificationKindsTest, AScannerMadeAfterTheCenterIsFollowedAfterReInitNotifications) {

@@ -18,7 +18,8 @@ const std::vector<NotificationType::Enum> AllKinds = {NotificationType::Software
                                                       NotificationType::SystemScanOld,
                                                       NotificationType::Promo,
                                                       NotificationType::Notice,
-                                                      NotificationType::ThreatsBlocked};
+                                                      NotificationType::ThreatsBlocked,
+                                                      NotificationType::ScanEngineFailed};
 
 TEST(NotificationTimeText, IsTheIsoBasicFormWithTheFractionOnlyWhenThereIsOne) {
     const struct {

@@ -36,6 +36,11 @@ class FakeRealTimeProtectionSignals : public CorvaneRealTimeProtection::ISignals
         const boost::function<void(Action::Enum, const boost::filesystem::path&, const std::wstring&)>& h) override {
         return scanFailed.connect(h);
     }
+    boost::signals2::connection DetectionNotCleaned(
+        const boost::function<void(Action::Enum, const boost::filesystem::path&, const std::wstring&, std::uint32_t)>&
+            h) override {
+        return notCleaned.connect(h);
+    }
     boost::signals2::connection ScanArchivedFiles(const boost::function<void(bool)>& h) override {
         return archives.connect(h);
     }
@@ -58,6 +63,8 @@ class FakeRealTimeProtectionSignals : public CorvaneRealTimeProtection::ISignals
     Switch enabled, scanNetworkFiles, archives, emails, deep, smart, bootSectors, sizeLimit;
     Threat quarantined, disinfected, deleted;
     boost::signals2::signal<void(Action::Enum, const boost::filesystem::path&, const std::wstring&)> scanFailed;
+    boost::signals2::signal<void(Action::Enum, const boost::filesystem::path&, const std::wstring&, std::uint32_t)>
+        notCleaned;
     boost::signals2::signal<void(Action::Enum)> actionChanged;
     boost::signals2::signal<void(std::uint64_t)> maxSize;
 };

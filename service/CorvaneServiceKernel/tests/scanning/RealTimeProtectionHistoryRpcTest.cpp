@@ -47,6 +47,11 @@ class FakeDetectionHistory : public History::IDirector {
     // The detection with the id 7 is user 1000's summary.
     std::uint32_t SummaryOwner(std::uint64_t id) override { return id == 7 ? summaryOwner : UnknownOwner; }
     std::uint32_t summaryOwner = UnknownOwner;
+    void AddRecord(boost::intrusive_ptr<CorvaneAntiMalwareEngine::IObjectDetails>,
+                   CorvaneAntiMalwareEngine::ScanAction::Enum, std::uint32_t, const History::DetectionNote&) override {}
+    // The detection with the id 7 is detectionOwner's file.
+    std::uint32_t DetectionOwner(std::uint64_t id) override { return id == 7 ? detectionOwner : UnknownOwner; }
+    std::uint32_t detectionOwner = UnknownOwner;
     void QueryRecords(std::uint64_t offset, std::uint64_t limit, std::vector<History::Record>& records) override {
         journal.Add("QueryRecords " + std::to_string(offset) + " " + std::to_string(limit) + " after " +
                     std::to_string(records.size()));

@@ -256,6 +256,7 @@ TEST_F(ScannerHistoryRpcTest, EachDetectionCountsOnceByItsFateAndTheListsByFateG
         ScanAction::Enum action;
         std::wstring path;
         Fate::Enum fate;
+        CorvaneScannerHistory::NotJudgedReason::Enum notJudged = CorvaneScannerHistory::NotJudgedReason::Unknown;
     };
     const std::vector<Row> rows = {
         {ObjectStatus::Infected, ScanAction::QuarMove, L"/waiting", Fate::Waiting},
@@ -263,6 +264,9 @@ TEST_F(ScannerHistoryRpcTest, EachDetectionCountsOnceByItsFateAndTheListsByFateG
         {ObjectStatus::MovedReboot, ScanAction::QuarMove, L"/quarantined-at-restart", Fate::Quarantined},
         {ObjectStatus::ScanFailed, ScanAction::None, L"/not-judged", Fate::NotJudged},
         {ObjectStatus::PasswordProtected, ScanAction::None, L"/password", Fate::NotJudged},
+        // A file the engine itself failed on: not judged, and counted apart from those it could not read.
+        {ObjectStatus::ScanFailed, ScanAction::None, L"/engine-failed", Fate::NotJudged,
+         CorvaneScannerHistory::NotJudgedReason::EngineFailed},
         {ObjectStatus::DeletedReboot, ScanAction::Delete, L"/deleted", Fate::Deleted},
         {ObjectStatus::Disinfected, ScanAction::Disinfect, L"/disinfected", Fate::Disinfected},
         {ObjectStatus::Clean, ScanAction::Disinfect, L"/clean-now", Fate::Disinfected},
@@ -272,7 +276,11 @@ TEST_F(ScannerHistoryRpcTest, EachDetectionCountsOnceByItsFateAndTheListsByFateG
         {ObjectStatus::Moved, ScanAction::QuarMove, StringHelper::ToWide(back.string()), Fate::Ignored},
         {ObjectStatus::Infected, ScanAction::Delete, L"/waiting-too", Fate::Waiting},
     };
-    for (const Row& row : rows) AddDetection(*report, row.status, row.action, row.path);
+    for (const Row& row : rows) {
+        const std::uint64_t id = AddDetection(*report, row.status, row.action, row.path);
+        if (row.notJudged != CorvaneScannerHistory::NotJudgedReason::Unknown)
+            report->InfectedObjects()->Find(id)->NotJudged(row.notJudged);
+    }
     AddDetection(*AddReport(ScanType::Quick, L"20240104T101010"), ObjectStatus::Infected, ScanAction::Delete,
                  L"/another-report");
     Serve();
@@ -288,7 +296,8 @@ TEST_F(ScannerHistoryRpcTest, EachDetectionCountsOnceByItsFateAndTheListsByFateG
     Kernel::ScannerHistoryReport record;
     program.client.QueryReport(report->Id(), record);
     EXPECT_EQ(record.Fates, fates);
-    EXPECT_EQ(record.NotJudged, 2u);
+    EXPECT_EQ(record.NotJudged, 3u);
+    EXPECT_EQ(record.NotJudgedByEngine, 1u);
     EXPECT_EQ(record.NotShownFates, Kernel::ScannerHistoryFates());
     EXPECT_EQ(record.ThreatsNotShown, 0u);
     std::vector<Kernel::ScannerHistoryReport> listed;

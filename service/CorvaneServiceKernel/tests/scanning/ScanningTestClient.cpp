@@ -97,7 +97,11 @@
 //     ScanningTestClient reading quarantine              ("record <path>|<threat>"; the count from its callback)
 //     ScanningTestClient reading realtime-history        ("record <path>|<threat>", by the records' details)
 //     ScanningTestClient reading realtime-object <detail id>   ("record <path>|<threat>" or nothing, "count" 0|1)
+//     ScanningTestClient reading realtime-notes          ("detection <path>|<status>|<not cleaned>|<other
+//                                                         namespace 0|1>|<detections>", by the records' details)
 //     ScanningTestClient reading scan-report <report id>       ("object <path>|<threat>" of every detection)
+//     ScanningTestClient reading scan-fates <report id>        ("object <path>|<status>|<why>" of every detection:
+//                                                               its status number and the record's text of why)
 //     ScanningTestClient reading scan-record <report id>       ("not-shown <threats> <not readable> <paths>",
 //                                                               "fates <waiting failed deleted quarantined
 //                                                               disinfected ignored> not-judged <n> not-shown <the
@@ -387,6 +391,7 @@ int ScanRestarts(CorvaneCommon::ScanType::Enum type, std::uint64_t interval, std
             if (error.getErrorId() != RCF::RcfError_UserException) throw;
             ++refused;
         }
+        // The client's pace between a start and its stop, as asked: the time is what the test sets up.
         std::this_thread::sleep_for(std::chrono::milliseconds(interval));
         try {
             client.StopScanner();
@@ -607,6 +612,20 @@ int Reading(const std::vector<std::string>& words) {
             std::cout << "record " << Text(object.ObjectPath) << '|' << Text(object.ThreatName) << '\n';
             if (what == "realtime-object") count = 1;
         }
+    } else if (what == "realtime-notes") {
+        auto client = Client<Kernel::IRpcRealTimeProtectionHistory>();
+        std::vector<CorvaneRealTimeProtectionHistory::Record> records;
+        client.QueryRecords(0, 1000, records);
+        for (const CorvaneRealTimeProtectionHistory::Record& record : records) {
+            CorvaneRealTimeProtectionHistory::RTPInfectedObject object;
+            if (record.Type != CorvaneRealTimeProtectionHistory::RecordType::RTPInfectedObject ||
+                !client.QueryObject(record.ObjectId, object))
+                continue;
+            std::cout << "detection " << Text(object.ObjectPath) << '|' << static_cast<int>(object.ObjectStatus) << '|'
+                      << static_cast<int>(object.NotCleanedReason) << '|' << (object.OtherNamespace ? 1 : 0) << '|'
+                      << object.Detections << '\n';
+            ++count;
+        }
     } else if (what == "scan-report") {
         auto client = Client<Kernel::IRpcScannerHistory>();
         std::vector<Kernel::ScannerHistoryInfectedObject> objects;
@@ -614,6 +633,14 @@ int Reading(const std::vector<std::string>& words) {
         for (const Kernel::ScannerHistoryInfectedObject& object : objects)
             std::cout << "object " << Text(object.ObjectPath) << '|' << Text(object.ThreatName) << '\n';
         count = client.TotalInfectedObjectsCount(std::stoull(word(2)));
+    } else if (what == "scan-fates") {
+        auto client = Client<Kernel::IRpcScannerHistory>();
+        std::vector<Kernel::ScannerHistoryInfectedObject> objects;
+        client.QueryTotalInfectedObjects(std::stoull(word(2)), 0, 1000, objects);
+        for (const Kernel::ScannerHistoryInfectedObject& object : objects)
+            std::cout << "object " << Text(object.ObjectPath) << '|' << static_cast<int>(object.ObjectStatus) << '|'
+                      << Text(object.ExtraText) << '\n';
+        count = objects.size();
     } else if (what == "scan-record") {
         Kernel::ScannerHistoryReport report;
         Client<Kernel::IRpcScannerHistory>().QueryReport(std::stoull(word(2)), report);

@@ -898,9 +898,10 @@ TEST_F(UnprivilegedCallerTest, EachSetUpOfferReachesTheProgramsOfTheUsersWhoAske
     clock->Advance(10s);
     ASSERT_TRUE(nobody.Ask("RequestPinCodeSetup"));
     // Past every offer those three requests make: the first, and one more a delay after it.
+    // Each move of the clock taken by the PIN lock's worker before the next: it has read the clock after the move.
     for (int step = 0; step < 4; ++step) {
         clock->Advance(std::chrono::duration_cast<std::chrono::seconds>(CorvanePinCode::SetupDelay));
-        std::this_thread::sleep_for(20ms);
+        ASSERT_TRUE(clock->LookedAgain(clock->Looks()));
     }
     ASSERT_TRUE(heard(1, 1)) << "each asker's program gets the offer";
     // Nothing more is to come: what would have come is sent as the module raises it.
@@ -916,6 +917,7 @@ TEST_F(UnprivilegedCallerTest, EachSetUpOfferReachesTheProgramsOfTheUsersWhoAske
     clock->Advance(61s);
     EXPECT_TRUE(WaitUntil([&] { return offers.load() == 2; })) << "the kernel's request reaches every program";
     EXPECT_TRUE(heard(2, 2));
+    // Nothing more happens within a while: a third offer, were one coming, would follow the two heard.
     std::this_thread::sleep_for(500ms);
     EXPECT_EQ(nobody.Count(offer), 2u);
     EXPECT_EQ(others.Count(offer), 2u);

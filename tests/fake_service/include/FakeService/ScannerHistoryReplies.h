@@ -27,13 +27,17 @@ inline void CountByFate(CorvaneServiceKernel::ScannerHistoryReport& report,
                         const std::vector<CorvaneServiceKernel::ScannerHistoryInfectedObject>& hidden = {}) {
     report.Fates = {};
     report.NotJudged = 0;
+    report.NotJudgedByEngine = 0;
     report.NotShownFates = {};
     for (const auto& object : objects) {
         const auto fate = FateOf(object);
-        if (fate == CorvaneServiceKernel::ScannerHistoryFate::NotJudged)
+        if (fate == CorvaneServiceKernel::ScannerHistoryFate::NotJudged) {
             ++report.NotJudged;
-        else
+            // The service names the not-judged reason in the fourth text.
+            if (object.ExtraText == L"EngineFailed") ++report.NotJudgedByEngine;
+        } else {
             report.Fates.Add(fate);
+        }
     }
     for (const auto& object : hidden) {
         const auto fate = FateOf(object);

@@ -6,6 +6,7 @@
 #include <boost/thread/lock_guard.hpp>
 
 #include <chrono>
+#include <cstddef>
 
 namespace CorvaneTestSupport {
 
@@ -53,11 +54,13 @@ class TestClock : public TimeHelper::Clock {
 
     void WaitUntil(boost::unique_lock<boost::mutex>& lock, boost::condition_variable& changed,
                    SteadyTime deadline) const override {
+        Looked();
         if (Steady() >= deadline) return;
         changed.wait_for(lock, boost::chrono::milliseconds(1));
     }
     void WaitUntil(boost::unique_lock<boost::mutex>& lock, boost::condition_variable& changed,
                    WallTime deadline) const override {
+        Looked();
         if (Now() >= deadline) return;
         changed.wait_for(lock, boost::chrono::milliseconds(1));
     }
@@ -82,14 +85,39 @@ class TestClock : public TimeHelper::Clock {
         boost::unique_lock<boost::mutex> lock(mutex_);
         return moved_.wait_for(lock, boost::chrono::seconds(30), [&] { return sleepers_ >= count; });
     }
+    // How often a worker has looked at the clock in a wait on a condition (WaitUntil): once a call.
+    std::size_t Looks() const {
+        boost::lock_guard<boost::mutex> lock(mutex_);
+        return looks_;
+    }
+    // Whether a worker looked at the clock twice more after `since` looks (within 30 s): the second look began after
+    // the first had ended, so the worker read the clock as it was when `since` was taken, did what was due then, and
+    // waits again. A test that moved the clock and reads Looks() after it knows, once this holds, that nothing more
+    // comes of that move, which a worker with nothing due tells in no other way.
+    bool LookedAgain(std::size_t since) const {
+        boost::unique_lock<boost::mutex> lock(mutex_);
+        return looked_.wait_for(lock, boost::chrono::seconds(30), [&] { return looks_ >= since + 2; });
+    }
     void SetUtcOffset(std::chrono::seconds offset) {
         boost::lock_guard<boost::mutex> lock(mutex_);
         offset_ = offset;
     }
 
+  protected:
+    // A look at the clock in a wait on a condition, for a test clock whose own WaitUntil does not call this one's.
+    void Looked() const {
+        {
+            boost::lock_guard<boost::mutex> lock(mutex_);
+            ++looks_;
+        }
+        looked_.notify_all();
+    }
+
   private:
     mutable boost::mutex mutex_;
     mutable boost::condition_variable moved_;
+    mutable boost::condition_variable looked_;
+    mutable std::size_t looks_ = 0;
     WallTime wall_{Start};
     SteadyTime steady_{std::chrono::hours(1)};
     std::chrono::seconds offset_{0};

@@ -32,6 +32,11 @@ extern "C" {
  * file cannot be opened or the library is not initialised. */
 typedef uint64_t (*GzfltInjector_Submit_t)(int32_t kind, const char* path, int32_t pid, const char* program,
                                            int32_t network);
+/* The same, the file at path shown under the name `shown` by the query-DOS-name entry, and with otherNamespace
+ * not 0 opened through a mount of another mount namespace (GZFLT_SCAN_ATTRIBUTE_OTHER_NAMESPACE). */
+typedef uint64_t (*GzfltInjector_SubmitNamed_t)(int32_t kind, const char* path, const char* shown,
+                                                int32_t otherNamespace, int32_t pid, const char* program,
+                                                int32_t network);
 /* 1 allowed, 0 refused, -1 no answer within timeoutMs. */
 typedef int32_t (*GzfltInjector_Wait_t)(uint64_t token, int32_t timeoutMs);
 /* Queues a boot-sector request for the device; 0 or a negative errno value. */

@@ -100,6 +100,15 @@ CORVANE_EXPORT std::uint64_t GzfltInjector_Submit(std::int32_t kind, const char*
     return source->Submit(static_cast<Gzflt::Event::Kind>(kind), path, pid, program ? program : "", network != 0);
 }
 
+CORVANE_EXPORT std::uint64_t GzfltInjector_SubmitNamed(std::int32_t kind, const char* path, const char* shown,
+                                                       std::int32_t otherNamespace, std::int32_t pid,
+                                                       const char* program, std::int32_t network) {
+    std::lock_guard<std::mutex> guard(lock);
+    if (!source || !path || !shown || kind < GZFLT_INJECTOR_OPEN || kind > GZFLT_INJECTOR_CLOSE_WRITE) return 0;
+    return source->SubmitNamed(static_cast<Gzflt::Event::Kind>(kind), path, shown, otherNamespace != 0, pid,
+                               program ? program : "", network != 0);
+}
+
 CORVANE_EXPORT std::int32_t GzfltInjector_Wait(std::uint64_t token, std::int32_t timeoutMs) {
     Gzflt::InjectorSource* current = nullptr;
     {

@@ -12,6 +12,11 @@ namespace Gzflt {
 
 std::uint64_t InjectorSource::Submit(Event::Kind kind, const std::string& path, pid_t pid, const std::string& program,
                                      bool network) {
+    return SubmitNamed(kind, path, path, false, pid, program, network);
+}
+
+std::uint64_t InjectorSource::SubmitNamed(Event::Kind kind, const std::string& path, const std::string& shown,
+                                          bool otherNamespace, pid_t pid, const std::string& program, bool network) {
     Event event;
     event.kind = kind;
     event.descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -20,7 +25,8 @@ std::uint64_t InjectorSource::Submit(Event::Kind kind, const std::string& path, 
     std::lock_guard<std::mutex> guard(lock_);
     event.token = ++nextToken_;
     if (event.descriptor < 0) return 0;
-    paths_[event.token] = path;
+    paths_[event.token] = shown;
+    if (otherNamespace) otherNamespace_.insert(event.token);
     programs_[pid] = program;
     (kind == Event::CloseWrite ? closeWrites_ : events_).push_back(event);
     changed_.notify_all();
@@ -122,6 +128,11 @@ std::string InjectorSource::DosName(const Event& event) {
     std::lock_guard<std::mutex> guard(lock_);
     const auto found = paths_.find(event.token);
     return found == paths_.end() ? std::string() : found->second;
+}
+
+bool InjectorSource::OtherNamespace(const Event& event) {
+    std::lock_guard<std::mutex> guard(lock_);
+    return otherNamespace_.count(event.token) != 0;
 }
 
 std::string InjectorSource::NtPath(const Event& event) {

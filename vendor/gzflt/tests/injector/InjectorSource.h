@@ -7,6 +7,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,10 @@ class InjectorSource final : public EventSource {
     // Queues an event on an open of the file; the token names it in Wait.
     std::uint64_t Submit(Event::Kind kind, const std::string& path, pid_t pid, const std::string& program,
                          bool network);
+    // The same, the file at path shown under another name: `shown`, as an opener in another mount namespace
+    // (otherNamespace) names it there.
+    std::uint64_t SubmitNamed(Event::Kind kind, const std::string& path, const std::string& shown, bool otherNamespace,
+                              pid_t pid, const std::string& program, bool network);
     // 1 allowed, 0 refused, -1 not answered within timeoutMs.
     int Wait(std::uint64_t token, int timeoutMs);
     // How often the marks were added, removed, and the kernel cache used (ignore, remove, flush).
@@ -42,6 +47,7 @@ class InjectorSource final : public EventSource {
     bool KernelCache() override { return true; }
     void Close() override;
     std::string DosName(const Event& event) override;
+    bool OtherNamespace(const Event& event) override;
     std::string NtPath(const Event& event) override;
     std::string Program(pid_t pid) override;
     bool NetworkDevice(dev_t) override { return false; }  // a submitted event says it itself
@@ -54,6 +60,7 @@ class InjectorSource final : public EventSource {
     std::vector<std::string> newMounts_;
     bool marked_ = false;
     std::map<std::uint64_t, std::string> paths_;
+    std::set<std::uint64_t> otherNamespace_;
     std::map<std::uint64_t, int> answers_;
     std::map<pid_t, std::string> programs_;
     std::map<int, std::uint32_t> counts_;

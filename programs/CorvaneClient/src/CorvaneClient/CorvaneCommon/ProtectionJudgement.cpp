@@ -22,6 +22,8 @@ struct ConcernText {
 // In the judgement's order of importance, the same order as ProtectionConcern.
 const ConcernText Concerns[] = {
     {ProtectionConcern::None, ProtectionFix::None, "Your computer is protected"},
+    {ProtectionConcern::EngineFailed, ProtectionFix::UpdateDefinitions,
+     "Your computer is not protected: the scan engine is not working"},
     {ProtectionConcern::ThreatsWaiting, ProtectionFix::ReviewThreats,
      "Threats found by your last scan wait to be cleaned"},
     {ProtectionConcern::ThreatsRemain, ProtectionFix::OpenReports,
@@ -83,6 +85,8 @@ ProtectionJudgement JudgeProtection(const ProtectionFacts& facts) {
     const auto off = [](FeatureCondition condition) { return condition == FeatureCondition::Off; };
     const auto notStarted = [](FeatureCondition condition) { return condition == FeatureCondition::NotStarted; };
     const std::pair<bool, ProtectionConcern> checks[] = {
+        // Nothing is judged at all: no scan can find or clean a threat until it runs again.
+        {facts.engineFailed, ProtectionConcern::EngineFailed},
         {facts.threatsWaiting, ProtectionConcern::ThreatsWaiting},
         {facts.threatsRemaining != 0, ProtectionConcern::ThreatsRemain},
         {facts.definitionsMissing, ProtectionConcern::NoDefinitions},
@@ -176,6 +180,7 @@ ProtectionFacts GatherProtectionFacts() {
         noDefinitionsNotice = client->Actual(NotificationType::NoDefinitions);
         facts.definitionsOld = client->Actual(NotificationType::DefinitionsOutOfDate);
         facts.scanOld = client->Actual(NotificationType::SystemScanOld);
+        facts.engineFailed = client->Actual(NotificationType::ScanEngineFailed);
     });
     read &= ContainRemoteFailure(GatherFunction, [&facts, noDefinitionsNotice] {
         const auto client = ScannerServer::Instance()->Client();

@@ -30,6 +30,9 @@ struct ProtectionFacts {
     // With no such scan run to its end, the reports list quick or full scans that did not (stopped, ended early): the
     // computer was scanned in part, not never.
     bool onlyPartialScans = false;
+    // The scan engine judges nothing (the service's notice "scan engine failed"): scans and real-time protection
+    // cannot judge a file until it runs again.
+    bool engineFailed = false;
     // No definitions loaded; definitions older than the service's limit.
     bool definitionsMissing = false;
     bool definitionsOld = false;
@@ -38,6 +41,7 @@ struct ProtectionFacts {
 // What needs the user, most important first: the judgement names the first that holds.
 enum class ProtectionConcern {
     None,
+    EngineFailed,
     ThreatsWaiting,
     ThreatsRemain,
     NoDefinitions,

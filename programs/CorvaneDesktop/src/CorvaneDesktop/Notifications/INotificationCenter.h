@@ -34,9 +34,9 @@ class INotificationCenterBase {
 
 // The notification center's list: one row per kind, in the order software update, no definitions, definitions out
 // of date, automatic definitions update off, real-time protection off, e-mail protection off, old system scan,
-// promotion, notice. Seven rows carry a drop-down whose entry k stands for notification action k, 0 being its
-// resting entry: a choice raises the row's select event with the entry's index and puts the drop-down back to 0.
-// For the user-interface loop's thread only.
+// promotion, notice, scan engine failed (which the page shows first). Seven rows carry a drop-down whose entry k stands
+// for notification action k, 0 being its resting entry: a choice raises the row's select event with the entry's index
+// and puts the drop-down back to 0. For the user-interface loop's thread only.
 class INotificationCenter : public INotificationCenterBase {
   public:
     typedef boost::function<void(std::uint64_t)> IndexSlot;
@@ -52,6 +52,9 @@ class INotificationCenter : public INotificationCenterBase {
     virtual void SetSystemScanOldText(const std::wstring& text) = 0;
     virtual void ShowPromoRow(bool show) = 0;
     virtual void ShowNoticeRow(bool show) = 0;
+    // The scan engine that judges nothing: first in the list as it shows, with no action to choose (a warning that
+    // protection is down is not the user's to silence).
+    virtual void ShowScanEngineFailedRow(bool show) = 0;
     // The mark on a row (by its place in the list's order, 0 the software update) that its notification is
     // postponed: it stays listed, and says so. A place outside the list changes nothing.
     virtual void MarkRowPostponed(std::size_t row, bool postponed) = 0;

@@ -37,6 +37,7 @@ const struct NotificationCenterRow {
     {NotificationType::SystemScanOld, &View::INotificationCenter::ShowSystemScanOldRow},
     {NotificationType::Promo, &View::INotificationCenter::ShowPromoRow},
     {NotificationType::Notice, &View::INotificationCenter::ShowNoticeRow},
+    {NotificationType::ScanEngineFailed, &View::INotificationCenter::ShowScanEngineFailedRow},
 };
 constexpr std::size_t RowCount = sizeof Rows / sizeof Rows[0];
 

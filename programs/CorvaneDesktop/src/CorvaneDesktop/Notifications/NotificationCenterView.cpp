@@ -71,6 +71,9 @@ void NotificationCenter::SetSystemScanOldText(const std::wstring& text) {
 }
 void NotificationCenter::ShowPromoRow(bool show) { ShowRow(L"#notification-center-promo", show); }
 void NotificationCenter::ShowNoticeRow(bool show) { ShowRow(L"#notification-center-notice", show); }
+void NotificationCenter::ShowScanEngineFailedRow(bool show) {
+    ShowRow(L"#notification-center-scan-engine-failed", show);
+}
 
 void NotificationCenter::MarkRowPostponed(std::size_t row, bool postponed) {
     // In the list's order.
@@ -82,7 +85,8 @@ void NotificationCenter::MarkRowPostponed(std::size_t row, bool postponed) {
                                            L"#notification-center-email-protection-disabled-postponed",
                                            L"#notification-center-system-scan-old-postponed",
                                            L"#notification-center-promo-postponed",
-                                           L"#notification-center-notice-postponed"};
+                                           L"#notification-center-notice-postponed",
+                                           L"#notification-center-scan-engine-failed-postponed"};
     if (row < sizeof Marks / sizeof Marks[0]) ShowRow(Marks[row], postponed);
 }
 

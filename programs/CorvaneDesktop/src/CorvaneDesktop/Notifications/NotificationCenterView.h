@@ -72,6 +72,7 @@ class NotificationCenter : public MarkupFrame::BaseView<MarkupFrame::FrameView, 
     void SetSystemScanOldText(const std::wstring& text) override;
     void ShowPromoRow(bool show) override;
     void ShowNoticeRow(bool show) override;
+    void ShowScanEngineFailedRow(bool show) override;
     void MarkRowPostponed(std::size_t row, bool postponed) override;
     void ShowNotifications(bool show) override;
     void SetPromoContent(const std::wstring& text) override;

@@ -190,6 +190,15 @@ std::wstring RealTimeProtectionHistory::RTPInfectedObjectDetails(
                 CorvaneAntiMalwareEngine::ThreatType::ToString(object.ThreatType));
             text += L" " + RTPObjectDetailsText(object.ScanAction, object.ObjectStatus);
         });
+    // The detections of one user's files that real-time protection's cleaning queue could not take, counted together.
+    if (object.NotCleanedReason == CorvaneRealTimeProtectionHistory::NotCleaned::QueueFull)
+        return Sentences(function, [&](std::wstring& text) {
+            text = Format(
+                "%1% detections of one user's files were not cleaned: real-time protection had more of that user's "
+                "detections waiting than it keeps. Those files stay blocked at every open. The first was detected as "
+                "%2%.",
+                object.Detections, CorvaneAntiMalwareEngine::ThreatType::ToString(object.ThreatType));
+        });
     if (object.ObjectPath.empty()) {
         CORVANE_LOG_FUNCTION(Component, function, Logger::LevelInfo,
                              L"Infected object path is empty. Object_id = " << object.Id);
@@ -200,8 +209,18 @@ std::wstring RealTimeProtectionHistory::RTPInfectedObjectDetails(
     return Sentences(function, [&](std::wstring& text) {
         text = Format("%1% was detected by Real-Time Protection as %2%.", subject,
                       CorvaneAntiMalwareEngine::ThreatType::ToString(object.ThreatType));
+        if (object.OtherNamespace)
+            text += L" " + Translate(
+                               "The program that opened it ran in a mount namespace of its own, where the file has "
+                               "this name.");
         if (object.Detections > 1)
             text += L" " + Format("It was detected %1% times; what follows is the last time.", object.Detections);
+        if (object.NotCleanedReason == CorvaneRealTimeProtectionHistory::NotCleaned::Changed) {
+            text += L" " + Translate(
+                               "It was not cleaned: by the time it was to be cleaned, its name no longer led to the "
+                               "detected file, and nothing was done to what is there.");
+            return;
+        }
         text += L" " + RTPObjectDetailsText(object.ScanAction, object.ObjectStatus);
     });
 }

@@ -86,9 +86,11 @@ void ScanComplete::SetReport(const ScanCompleteInfo& info) {
         {L"#scan-complete-disinfected", counts.Disinfected},
         {L"#scan-complete-not-judged", counts.NotJudged},
         {L"#scan-complete-not-readable", counts.NotReadableByCaller},
+        {L"#scan-complete-engine-failed", counts.NotJudgedByEngine},
         {L"#scan-complete-files-scanned", counts.FilesScanned}};
     for (const auto& [selector, count] : figures) PageElements::SetText(document, selector, std::to_wstring(count));
     PageElements::SetShown(document, L"#scan-complete-not-readable-row", counts.NotReadableByCaller != 0);
+    PageElements::SetShown(document, L"#scan-complete-engine-failed-row", counts.NotJudgedByEngine != 0);
     PageElements::SetText(document, L"#scan-complete-verdict", ScanOutcome::Verdict(counts));
     if (const boost::intrusive_ptr<MarkupFrame::IElement> verdict = document->QuerySelector(L"#scan-complete-verdict"))
         verdict->SetAttribute("state", ScanOutcome::VerdictState(counts));

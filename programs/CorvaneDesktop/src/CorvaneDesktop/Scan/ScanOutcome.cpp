@@ -67,7 +67,8 @@ std::wstring ScanOutcome::NotJudgedReason(const ScannerHistoryInfectedObject& ob
         {L"TooManyObjects", "holds too many files to scan fully"},
         {L"TooLong", "took too long to scan fully"},
         {L"Unreadable", "could not be read"},
-        {L"PasswordProtected", "could not be read: protected by a password"}};
+        {L"PasswordProtected", "could not be read: protected by a password"},
+        {L"EngineFailed", "the scan engine failed: the file was not judged"}};
     for (const auto& [name, words] : reasons)
         if (object.ExtraText == name) return Presenter::Translate(words);
     if (object.ObjectStatus == ObjectStatus::PasswordProtected)
@@ -158,6 +159,7 @@ ScanOutcome::Counts ScanOutcome::Count(const CorvaneServiceKernel::ScannerHistor
     counts.Failed = shown.Failed + hidden.Failed;
     counts.NotReadableByCaller = report.NotReadableByCaller;
     counts.NotJudged = report.NotJudged + report.NotReadableByCaller;
+    counts.NotJudgedByEngine = report.NotJudgedByEngine;
     counts.NotShown = hidden.Total();
     counts.Total = shown.Total() + counts.NotShown + counts.NotJudged;
     counts.End = report.End;

@@ -64,9 +64,11 @@ struct ScanOutcome {
         std::uint64_t Waiting = 0;
         // An action ran and did not leave the object clean or gone.
         std::uint64_t Failed = 0;
-        // The files not judged, those not readable by the caller among them.
+        // The files not judged, those not readable by the caller and those the scan engine failed on (its own
+        // failure, not the files') among them.
         std::uint64_t NotJudged = 0;
         std::uint64_t NotReadableByCaller = 0;
+        std::uint64_t NotJudgedByEngine = 0;
         // Threats the report holds in files the caller may not read (another user's): counted in Total and by what
         // became of them, listed nowhere, never "No threats found".
         std::uint64_t NotShown = 0;

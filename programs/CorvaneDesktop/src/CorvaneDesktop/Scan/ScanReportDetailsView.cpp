@@ -93,6 +93,9 @@ void ScanReportDetails::ShowReport(const ReportSummary& summary) {
     PageElements::SetText(document, L"#scan-report-details-not-readable", Count(counts.NotReadableByCaller));
     PageElements::SetShown(document, L"#scan-report-details-not-readable-label, #scan-report-details-not-readable",
                            counts.NotReadableByCaller != 0);
+    PageElements::SetText(document, L"#scan-report-details-engine-failed", Count(counts.NotJudgedByEngine));
+    PageElements::SetShown(document, L"#scan-report-details-engine-failed-label, #scan-report-details-engine-failed",
+                           counts.NotJudgedByEngine != 0);
     PageElements::SetText(document, L"#scan-report-details-verdict", ScanOutcome::Verdict(counts));
     if (document)
         if (const boost::intrusive_ptr<MarkupFrame::IElement> verdict =

@@ -92,6 +92,7 @@ bool HasLocation(const Parameters&, long) {
     if (("," + Setting("HOLD") + ",").find("," + name + ",") == std::string::npos) return;
     Record(call + " held");
     const std::string release = Setting("RELEASE") + "/" + name;
+    // Polls for the test's release file: a fake module loaded by the service links none of the tests' support.
     while (::access(release.c_str(), F_OK) != 0) ::usleep(1000);
 }
 

@@ -125,7 +125,7 @@ void ScannerImpl<Interface>::EngineStopped(Context& context) {
     // The run's failure line names the reason; the engine module told the failure itself.
     CORVANE_SCANNER_LOG(ScannerFunction, "EngineStopped", Logger::LevelInfo,
                         L"The scan engine judges nothing: the scan stops. " << why);
-    StopRun();
+    StopRun(*context.control_);
 }
 
 template <class Interface>
@@ -542,7 +542,7 @@ void ScannerImpl<Interface>::ScanFile(Context& context, const EnginePtr& engine,
         ScanOpenedFile(context, engine, descriptor.Get(), file);
     } catch (const boost::exception&) {
         // A scan call the run's stop broke off is the stop working, not a fault of this file.
-        CORVANE_SCANNER_LOG(ScannerFunction, "ScanFile", stopped_ ? Logger::LevelDebug : Logger::LevelError,
+        CORVANE_SCANNER_LOG(ScannerFunction, "ScanFile", context.Stopped() ? Logger::LevelDebug : Logger::LevelError,
                             Diagnostic());
     }
     // Every file given counts once, whatever came of it.
@@ -587,8 +587,8 @@ void ScannerImpl<Interface>::ScanListedFile(Context& context, const EnginePtr& e
     try {
         ScanOpenedFile(context, engine, descriptor.Get(), item.path, true);
     } catch (const boost::exception&) {
-        CORVANE_SCANNER_LOG(ScannerFunction, "ScanListedFile", stopped_ ? Logger::LevelDebug : Logger::LevelError,
-                            Diagnostic());
+        CORVANE_SCANNER_LOG(ScannerFunction, "ScanListedFile",
+                            context.Stopped() ? Logger::LevelDebug : Logger::LevelError, Diagnostic());
     }
     ++context.scanned_files_count_;
 }

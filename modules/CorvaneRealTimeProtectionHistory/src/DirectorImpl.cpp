@@ -416,7 +416,7 @@ std::optional<std::int32_t> DirectorImpl<Interface>::SaveOwnedDetection(
         }
         const bool usersRoom = machines || *usersHeld_ + bytes <= usersTotal_;
         if (share.records < bounds_.records && share.bytes + bytes <= bound && usersRoom) {
-            recordId = index(InsertDetection(details, action, owner, false, bytes));
+            recordId = index(InsertDetection(details, action, owner, false, bytes, note));
             transaction.commit();
             shares_[owner] = {share.records + 1, share.bytes + bytes};
             if (!machines) *usersHeld_ += bytes;

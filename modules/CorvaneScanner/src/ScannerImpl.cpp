@@ -427,8 +427,9 @@ bool ScannerImpl<Interface>::Park(std::unique_lock<std::mutex>& claim, std::shar
                         L"The scan of user " << run->owner << L" has had its turn and waits while the scan of user "
                                              << next << L" has its own");
     claim.unlock();
-    // The run's threads come to their pause points (a worker inside an engine call at the engine's next callback), so
-    // the next run does not share the machine with it; one that does not within ParkWait stops at its next.
+    // The run's threads come to their pause points (a worker inside an engine call once the call ends, so that the
+    // engine's scanning process it held is free for the next run), so the next run does not share the machine with
+    // it; one that does not within ParkWait stops at its next.
     if (!run->WaitUntilStanding(std::chrono::duration_cast<std::chrono::milliseconds>(ParkWait)))
         CORVANE_SCANNER_LOG(ScannerFunction, "RunTurns", Logger::LevelWarning,
                             L"The scan of user " << run->owner << L" did not stand still within " << ParkWait.count()

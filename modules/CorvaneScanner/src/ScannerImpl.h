@@ -90,6 +90,9 @@ class ScannerImpl : public Interface {
 
         bool Stopped() const { return control_->stopped.load(); }
         bool MustWait() const { return control_->MustWait(); }
+        // Inside an engine call a thread waits for its user's pause alone: a run parked for another's turn waits out
+        // of the engine, whose scanning process the next run needs.
+        bool MustWaitInEngine() const { return control_->Paused(); }
         std::uint32_t Owner() const { return control_->owner; }
 
         const std::shared_ptr<RunControl> control_;

@@ -66,7 +66,7 @@ boost::signals2::connection ScannerImpl<Interface>::AttachMalwareScannerSignalsN
                 if (details->InnerObject().empty()) lastObjectFlags = details->ScanStatusFlags();
                 if (details->ScanStatusFlags() & THREAT_SCANNER_SCAN_FLAG_ENGINE_STOPPED) EngineStopped(context);
             }
-            if (context.MustWait()) Pause(context);
+            if (context.MustWaitInEngine()) Pause(context);
         });
 }
 
@@ -107,7 +107,7 @@ boost::signals2::connection ScannerImpl<Interface>::AttachMalwareScannerSignalsA
                     }
                 }
             }
-            if (context.MustWait()) Pause(context);
+            if (context.MustWaitInEngine()) Pause(context);
         });
 }
 

@@ -6,7 +6,14 @@
 //  - nobody scans and quarantines its own 2 MiB zips holding the test file, round after round, until nobody's part of
 //    the disk is full;
 // each leaves the data folder's reserve free (what the service keeps there for administrators' changes and every
-// user's detections), and after it root's test file is still refused and recorded, and root's exclusion stored.
+// user's detections), and after it root's test file is still refused and recorded, and root's exclusion stored;
+//  - on a data folder of 300 MiB, nobody fills its file system from a folder of nobody's beside the data folder:
+//    root's scan runs and is recorded, root's on-access detection is recorded and root's change is stored (from the
+//    room the service's stores hold in their own files); once even that room is gone, root's change is refused as
+//    not stored, never answered as made;
+//  - on a data folder of 300 MiB, six users one after the other quarantine their own 2 MiB zips until refused: the
+//    users together stop at their total in the quarantine, the later users are refused with the users' total's
+//    words, and root's scan, quarantine and detection still work.
 //
 // Why this size shows what a data folder of 300 MiB, a flood of two minutes and four minutes of zips would: the fault
 // is growth no bound stops, and how long it takes to meet the reserve scales with the room above the reserve, which
@@ -23,12 +30,14 @@
 #include "CorvaneServiceKernel/IRpcScanner.h"
 #include "CorvaneServiceKernel/IRpcScannerHistory.h"
 #include "CorvaneTestSupport/ArchiveSamples.h"
+#include "CorvaneTestSupport/SmallFileSystem.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "CorvaneTestSupport/Wait.h"
 #include "DemoClient.h"
 #include "InstalledService.h"
 #include "OwnScan.h"
 #include "PlatformHelpers/CorvaneCommon/DataFolderReserve.h"
+#include "PlatformHelpers/CorvaneCommon/UserStores.h"
 #include "RCF/Exception.h"
 #include "RCF/RcfInitDeinit.h"
 #include "StringHelper/StringHelper.h"
@@ -53,6 +62,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -69,6 +79,8 @@ const fs::path InstallRoot = CORVANE_INSTALL_ROOT;
 constexpr int Skipped = 77;
 constexpr std::uint64_t MiB = 1024 * 1024;
 constexpr std::uint64_t DataFolderBytes = 96 * MiB;
+// The data folder of the cases of what all users share, as the service's users meet it.
+constexpr std::uint64_t SharedDataFolderBytes = 300 * MiB;
 constexpr std::chrono::seconds FloodTime(45);
 constexpr std::chrono::seconds QuarantineTime(150);
 // How many of its latest files each of nobody's flooding threads keeps.
@@ -162,25 +174,56 @@ class ServiceOnASmallDataFolder {
 
     // Root's control: root's test file written in the watched folder is refused (or already taken away at its
     // close) and recorded, and root's exclusion is stored. The number of the check that failed, 0 when all held.
-    int RootsControl() {
-        if (fs::exists(data_) && Available(data_) < CorvaneCommon::DataFolderReserve(DataFolderBytes)) {
+    int RootsControl(std::uint64_t dataFolderBytes = DataFolderBytes) {
+        if (fs::exists(data_) && Available(data_) < CorvaneCommon::DataFolderReserve(dataFolderBytes)) {
             std::cerr << "the reserve is not free: " << Available(data_) << " bytes left\n";
             return 60;
         }
+        return RootsDetectionAndChange(60);
+    }
+
+    // Root's test file in the watched folder is refused (or taken away at its close) and recorded, and root's
+    // exclusion is stored. The number of the check that failed (from `first`), 0 when all held.
+    int RootsDetectionAndChange(int first) {
+        if (const int failed = RootsDetection(first)) return failed;
+        bool answered = false;
+        if (const int failed = RootsChange(first + 4, answered, "roots")) return failed;
+        return answered ? 0 : first + 4;
+    }
+
+    // Root's test file `name`-eicar.com in the watched folder is refused (or taken away at its close) and recorded,
+    // and, with `gone`, taken away (the quarantine needs the room of its content, which a full disk has not).
+    int RootsDetection(int first, const std::string& name = "roots", bool gone = true) {
         RootsPrograms programs;
-        const fs::path roots = watched_ / "roots-eicar.com";
+        const fs::path roots = watched_ / (name + "-eicar.com");
         CorvaneTestSupport::WriteFile(roots, Eicar());
         const int opened = OpenError(roots);
-        if (opened != EPERM && opened != ENOENT) return 61;
+        if (opened != EPERM && opened != ENOENT) return first + 1;
         if (!CorvaneTestSupport::PollUntil([&] { return programs.Recorded(roots); }, std::chrono::seconds(60)))
-            return 62;
-        if (!CorvaneTestSupport::PollUntil([&] { return !fs::exists(roots); }, std::chrono::seconds(60))) return 63;
-        const std::wstring excluded = (watched_ / "roots-excluded").wstring();
-        fs::create_directories(watched_ / "roots-excluded");
-        programs.exclusions.AddExcludePaths({excluded});
+            return first + 2;
+        if (gone && !CorvaneTestSupport::PollUntil([&] { return !fs::exists(roots); }, std::chrono::seconds(60)))
+            return first + 3;
+        return 0;
+    }
+
+    // Root's exclusion of `name`-excluded: answered as made (`answered`), and then stored, or refused with the full
+    // disk's words. The number of the check that failed (from `first`), 0 when it held.
+    int RootsChange(int first, bool& answered, const std::string& name) {
+        RootsPrograms programs;
+        const std::wstring excluded = (watched_ / (name + "-excluded")).wstring();
+        fs::create_directories(watched_ / (name + "-excluded"));
+        try {
+            programs.exclusions.AddExcludePaths({excluded});
+        } catch (const RCF::Exception& refused) {
+            const std::string reason = refused.getErrorString();
+            std::cerr << "root's exclusion was refused: " << reason << "\n";
+            answered = false;
+            return reason.find("the change could not be stored") != std::string::npos ? 0 : first + 1;
+        }
+        answered = true;
         if (!CorvaneTestSupport::PollUntil([&] { return programs.exclusions.IsExcludePathExists(excluded); },
                                            std::chrono::seconds(60)))
-            return 64;
+            return first + 2;
         return 0;
     }
 
@@ -195,7 +238,7 @@ class ServiceOnASmallDataFolder {
 // Runs `run` in a forked child that made a mount namespace of its own with the watched mount (1 GiB) and the small
 // data folder, and reports its outcome: the number of the check that failed, or a skip where the machine cannot.
 void InOwnMounts(int (*run)(const fs::path& watched, const fs::path& data, const fs::path& plain),
-                 std::chrono::seconds alarm) {
+                 std::chrono::seconds alarm, std::uint64_t dataFolderBytes = DataFolderBytes) {
     if (::geteuid() != 0) GTEST_SKIP() << "the minifilter's permission events and nobody's programs need root";
     if (!::getpwnam("nobody")) GTEST_SKIP() << "no user nobody here";
     const CorvaneTestSupport::TemporaryFolder folder;
@@ -206,7 +249,7 @@ void InOwnMounts(int (*run)(const fs::path& watched, const fs::path& data, const
     ASSERT_GE(child, 0);
     if (child == 0) {
         ::alarm(static_cast<unsigned>(alarm.count()));
-        const std::string dataSize = "size=" + std::to_string(DataFolderBytes) + ",mode=0755";
+        const std::string dataSize = "size=" + std::to_string(dataFolderBytes) + ",mode=0755";
         if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
             ::mount("tmpfs", (root / "watched").c_str(), "tmpfs", 0, "size=1g,mode=0755") != 0 ||
             ::mount("tmpfs", (root / "data").c_str(), "tmpfs", 0, dataSize.c_str()) != 0)
@@ -317,12 +360,155 @@ int RunQuarantine(const fs::path& watched, const fs::path& data, const fs::path&
     return service.RootsControl();
 }
 
+// Fills `folder` (nobody's) as nobody until nothing more fits; the bytes written, or nothing when nobody could not.
+std::optional<std::uint64_t> FillAsNobody(const fs::path& folder) {
+    std::uint64_t written = 0;
+    const int filled = AsNobody(
+        [&] {
+            const int file = ::open((folder / "filler").c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (file < 0) return 1;
+            const std::string block(MiB, 'n');
+            for (std::size_t size = block.size(); size >= 512; size /= 2)
+                while (::write(file, block.data(), size) == static_cast<ssize_t>(size)) {
+                }
+            ::close(file);
+            return 0;
+        },
+        std::chrono::seconds(120));
+    if (filled != 0) return std::nullopt;
+    boost::system::error_code error;
+    written = fs::file_size(folder / "filler", error);
+    return error ? std::nullopt : std::optional<std::uint64_t>(written);
+}
+
+// nobody fills the data folder's file system from a folder of nobody's beside it (the data folder under /var/lib on
+// one file system with /var/tmp and /home): root's scan of its test file runs and is recorded, root's on-access
+// detection is recorded and root's exclusion stored, from the room the service's stores hold. Once that room is gone
+// too, root's exclusion is refused as not stored.
+int RunFilledFromBeside(const fs::path& watched, const fs::path& data, const fs::path& plain) {
+    ServiceOnASmallDataFolder service(watched, data);
+    const fs::path beside = data / "shared";
+    fs::create_directories(beside);
+    if (::chmod(beside.c_str(), 01777) != 0) return 3;
+    const fs::path roots = plain / "roots";
+    fs::create_directories(roots);
+    CorvaneTestSupport::WriteFile(roots / "eicar.com", Eicar());
+    if (!service.Start()) return 10;
+    const std::optional<std::uint64_t> filled = FillAsNobody(beside);
+    if (!filled) return 11;
+    std::cerr << "nobody wrote " << *filled / MiB << " MiB beside the data folder; " << Available(data)
+              << " bytes are left\n";
+    if (Available(data) > MiB) return 12;
+
+    const OwnScanOutcome scan = ScanAndCleanAs(0, 0, roots);
+    std::cerr << "root's scan: step " << scan.step << ", report " << scan.report << ", " << scan.found << " found; "
+              << scan.why << "\n";
+    if (scan.step == OwnScanOutcome::Refused) return 20;
+    if (scan.report == 0 || scan.found != 1) return 21;
+    if (scan.end != Kernel::ScannerHistoryReport::Whole) return 22;
+    // Its detection and its change are recorded from the stores' own room; the file stays refused where it is, since
+    // the quarantine has no room for its content.
+    if (const int failed = service.RootsDetection(30, "roots", false)) return failed;
+    bool stored = false;
+    if (const int failed = service.RootsChange(34, stored, "roots")) return failed;
+    if (!stored) return 34;
+
+    // Even the stores' own room gone: root's change is refused as not stored, or answered as made and then stored;
+    // never answered as made and lost.
+    CorvaneTestSupport::SmallFileSystem::FillWholly(beside / "more", data);
+    bool answered = false;
+    if (const int failed = service.RootsChange(40, answered, "again")) return failed;
+    std::cerr << "with no room left root's change was " << (answered ? "stored" : "refused") << "\n";
+    return 0;
+}
+
+// Six users one after the other quarantine their own 2 MiB zips, round after round, until the service refuses: each
+// keeps no more than a user's share, all together no more than the users' total of the quarantine, the first users
+// are refused for their own share and the later ones for the users' total, each in its own words. Root's scan and
+// quarantine, its on-access detection and its change still work.
+int RunUsersTogether(const fs::path& watched, const fs::path& data, const fs::path& plain) {
+    struct Account {
+        uid_t uid;
+        gid_t gid;
+        std::string name;
+    };
+    std::vector<Account> users;
+    for (const char* name : {"nobody", "daemon", "bin", "sys", "games", "man"}) {
+        // Copied: getpwnam's answer is overwritten by the next call.
+        const struct passwd* user = ::getpwnam(name);
+        if (!user) return Skipped;
+        users.push_back({user->pw_uid, user->pw_gid, name});
+    }
+    ServiceOnASmallDataFolder service(watched, data);
+    if (!service.Start()) return 10;
+    std::mt19937_64 random(0x5EED);
+    std::string filler(2 * MiB - 4096, '\0');
+    const std::uint64_t share = CorvaneCommon::UserBytesOf(CorvaneCommon::UserStore::Quarantine, SharedDataFolderBytes);
+    const std::uint64_t total =
+        CorvaneCommon::UsersBytesOf(CorvaneCommon::UserStore::Quarantine, SharedDataFolderBytes);
+    std::uint64_t together = 0;
+    std::vector<std::string> refusals;
+    for (const Account& user : users) {
+        const fs::path zips = plain / user.name;
+        fs::create_directories(zips);
+        if (::chown(zips.c_str(), user.uid, user.gid) != 0) return 3;
+        std::uint64_t taken = 0;
+        std::string why;
+        for (int round = 0; round < 8; ++round) {
+            for (int i = 0; i < 8; ++i) {
+                for (char& byte : filler) byte = static_cast<char>(random());
+                const fs::path zip = zips / ("r" + std::to_string(round) + "-" + std::to_string(i) + ".zip");
+                CorvaneTestSupport::WriteFile(
+                    zip, CorvaneTestSupport::ZipArchive({{"filler.bin", filler}, {"eicar.com", Eicar()}}));
+                if (::chown(zip.c_str(), user.uid, user.gid) != 0) return 4;
+            }
+            const OwnScanOutcome outcome = ScanAndCleanAs(user.uid, user.gid, zips);
+            if (outcome.step != OwnScanOutcome::Done) {
+                std::cerr << user.name << "'s round: step " << outcome.step << ": " << outcome.why << "\n";
+                return 20 + outcome.step;
+            }
+            taken += outcome.quarantined;
+            why = outcome.why;
+            if (outcome.failed != 0) break;
+        }
+        std::cerr << user.name << "'s quarantine took " << taken << " zips; then: " << why << "\n";
+        if (taken * 2 * MiB > share + 2 * MiB) return 30;
+        together += taken * 2 * MiB;
+        refusals.push_back(why);
+    }
+    std::cerr << "the users took " << together / MiB << " MiB together; their total is " << total / MiB << " MiB\n";
+    if (together > total + 2 * MiB) return 31;
+    if (together + 8 * MiB < total) return 32;
+    // The first users meet their own share, the last two the users' total, each told in its own words.
+    if (refusals.front().find("QuarantineFull") == std::string::npos ||
+        refusals.front().find("UsersQuarantineFull") != std::string::npos)
+        return 33;
+    for (std::size_t later = refusals.size() - 2; later < refusals.size(); ++later)
+        if (refusals[later].find("UsersQuarantineFull") == std::string::npos) return 34;
+
+    // Root's scan, quarantine and detection, and its change.
+    const fs::path roots = plain / "roots";
+    fs::create_directories(roots);
+    CorvaneTestSupport::WriteFile(roots / "eicar.com", Eicar());
+    const OwnScanOutcome rootsScan = ScanAndCleanAs(0, 0, roots);
+    if (rootsScan.step != OwnScanOutcome::Done || rootsScan.found != 1 || rootsScan.quarantined != 1) return 40;
+    return service.RootsControl(SharedDataFolderBytes);
+}
+
 TEST(DataFolderShare, NobodysOnAccessFloodLeavesTheReserveAndRootsDetectionIsStillRecorded) {
     InOwnMounts(&RunFlood, FloodTime + std::chrono::seconds(230));
 }
 
 TEST(DataFolderShare, NobodysOwnQuarantineStopsAtItsPartOfTheDiskWithTheReasonAndRootsDetectionIsStillRecorded) {
     InOwnMounts(&RunQuarantine, QuarantineTime + std::chrono::seconds(200));
+}
+
+TEST(DataFolderShare, AFileSystemFilledBesideTheDataFolderLeavesRootsScanDetectionAndChangeRecorded) {
+    InOwnMounts(&RunFilledFromBeside, std::chrono::seconds(400), SharedDataFolderBytes);
+}
+
+TEST(DataFolderShare, SixUsersQuarantiningOneAfterTheOtherStopAtTheUsersTotalWithItsWords) {
+    InOwnMounts(&RunUsersTogether, std::chrono::seconds(700), SharedDataFolderBytes);
 }
 
 }  // namespace

@@ -300,12 +300,13 @@ fs::path TestFiles(const fs::path& folder, int copies) {
     return folder;
 }
 
-// What the data disk's test asks: "fill" the file system with a file of zeros, "free" it again.
+// What the data disk's test asks: "fill" the file system with a file of zeros, with the room the service's stores
+// hold in their own files too (a disk with no room at all), "free" it again.
 std::string DataDiskRequest(const fs::path& root, const std::string& request) {
     const fs::path filler = root / "filler";
     try {
         if (request == "fill") {
-            if (!fs::exists(filler)) CorvaneTestSupport::SmallFileSystem::Fill(filler);
+            if (!fs::exists(filler)) CorvaneTestSupport::SmallFileSystem::FillWholly(filler, root);
             return "ok";
         }
         if (request == "free") {

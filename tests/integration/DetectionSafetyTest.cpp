@@ -494,7 +494,7 @@ TEST_F(DetectionSafety, AScanWhoseReportCannotBeWrittenIsRefusedAndTheCommandLin
     const fs::path seen = fs::path("/proc") / std::to_string(pid) / "root" / fs::absolute(history).relative_path();
     ASSERT_TRUE(fs::exists(seen / "Scanner.db"));
     EXPECT_FALSE(fs::exists(history / "Scanner.db")) << "the host's folder is not the one written";
-    CorvaneTestSupport::SmallFileSystem::Fill(seen / "filler");
+    CorvaneTestSupport::SmallFileSystem::FillWholly(seen / "filler", seen);
 
     const CorvaneCommandLineTests::ConsoleRun scan = CommandLine({"--custom", shared_.string()});
     EXPECT_EQ(scan.exitCode, 4);
@@ -539,7 +539,7 @@ TEST_F(DetectionSafety, OnAFullDataFolderAProtectedChangeIsToldFailedToItsReques
     RCF::createCallbackConnection(pin, callbacks);
     ASSERT_TRUE(WaitForCallbackRecorded<Kernel::IRpcPinCode>());
 
-    CorvaneTestSupport::SmallFileSystem::Fill(seen / "filler");
+    CorvaneTestSupport::SmallFileSystem::FillWholly(seen / "filler", seen);
     exclusions.AddExcludeExtensions({L"full"});
     EXPECT_EQ(received.WaitForStart("AddExcludeExtensions: "),
               "AddExcludeExtensions: the exclusions could not be stored: the service's data disk is full");

@@ -122,8 +122,6 @@ const std::map<std::string, std::string> StoresNothing = {
     {KeyOf<Kernel::IRpcWebProtection::Method::CurrentLocale>(), "the language of the block page is kept in memory"},
     {KeyOf<Kernel::IRpcFeedback::Method::Send>(), "the form goes to the feedback service, and tells its own end"},
     {KeyOf<Kernel::IRpcFeedback::Method::Stop>(), "it stops the form being sent"},
-    {KeyOf<Kernel::IRpcNetworkProtection::Method::SetPendingRuleAction>(),
-     "no program waits for the firewall's answer in the walk's network"},
     {KeyOf<Kernel::IRpcNotice::Method::CheckForNotice>(), "the walk's network has no notice server"},
     {KeyOf<Kernel::IRpcNotice::Method::SetCurrentNoticeDismissed>(), "there is no current notice to mark"},
     {KeyOf<Kernel::IRpcNotice::Method::SetCurrentNoticeShowed>(), "there is no current notice to mark"},
@@ -145,13 +143,6 @@ const std::map<std::string, std::string> StoresNothing = {
     {KeyOf<Kernel::IRpcPinCode::Method::Reject>(), "it answers the lock's prompt"},
     {KeyOf<Kernel::IRpcPinCode::Method::SendPinCode>(), "no PIN is stored to send"},
     {KeyOf<Kernel::IRpcPinCode::Method::RequestPinCodeSetup>(), "it asks the programs to offer the set-up"},
-};
-
-// The rows whose refusal names what else failed with the full disk, as its whole reason.
-const std::map<std::string, std::string> OtherReasons = {
-    // The restored file is back on the walk's own disk; its record could not go from the full one.
-    {KeyOf<Kernel::IRpcQuarantine::Method::RestoreRecords>(),
-     "RestoreRecords: the files could not be restored from the quarantine: a disk is full"},
 };
 
 // The rows the walk does not call, with why.
@@ -403,6 +394,14 @@ class Callbacks {
         ++from;
         return before;
     }
+    // The failures told from the `from`th on, for a marker the service refused before queuing it: it queues no change
+    // while its data disk holds no room, so none the walk made is still on its way.
+    std::vector<std::string> FailuresSoFar(std::size_t& from) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        std::vector<std::string> before(failures_.begin() + std::min(from, failures_.size()), failures_.end());
+        from = failures_.size();
+        return before;
+    }
 
   private:
     template <class Data>
@@ -640,15 +639,32 @@ std::map<std::string, std::string> Snapshot(const std::vector<Row>& rows,
 
 // A change that fails on a full disk, queued behind every change asked for before it: once it is told failed, so
 // has every one of those that failed.
+// A change queued behind the row's, whose failure tells that the row's was tried; or, refused before it was queued
+// (the disk holds no room for any write: ask answers false), that nothing the walk queued is on its way.
 struct Marker {
     std::string method;
-    std::function<void()> ask;
+    std::function<bool()> ask;
 };
+
+// Whether `change` was queued; false when the service refused it now, for the full disk.
+template <class Change>
+bool Queued(Change change) {
+    try {
+        change();
+        return true;
+    } catch (const RCF::RemoteException& refused) {
+        const std::string reason = refused.what();
+        EXPECT_NE(reason.find(FullDisk), std::string::npos) << "the marker was refused: " << reason;
+        return false;
+    }
+}
 
 Marker MarkerBeside(const Row& row) {
     if (row.method == "AddExcludeExtensions")
-        return {"AddExcludePaths: ", [] { RootClient<Kernel::IRpcIgnoreList>().AddExcludePaths({L"/marker"}); }};
-    return {"AddExcludeExtensions: ", [] { RootClient<Kernel::IRpcIgnoreList>().AddExcludeExtensions({L"marker"}); }};
+        return {"AddExcludePaths: ",
+                [] { return Queued([] { RootClient<Kernel::IRpcIgnoreList>().AddExcludePaths({L"/marker"}); }); }};
+    return {"AddExcludeExtensions: ",
+            [] { return Queued([] { RootClient<Kernel::IRpcIgnoreList>().AddExcludeExtensions({L"marker"}); }); }};
 }
 
 TEST(FullDataFolderWalk, EveryChangeAnswersAnErrorOrIsToldFailedAndNothingChanges) {
@@ -691,7 +707,7 @@ TEST(FullDataFolderWalk, EveryChangeAnswersAnErrorOrIsToldFailedAndNothingChange
                 if (before[read] != answer) before.erase(read);
             ASSERT_GT(before.size(), 100u) << "the reads that tell whether anything changed";
 
-            CorvaneTestSupport::SmallFileSystem::Fill(data / "filler");
+            CorvaneTestSupport::SmallFileSystem::FillWholly(data / "filler", data);
             std::size_t failures = 0;
 
             const std::map<std::string, Cases> arguments = WalkArguments(root);
@@ -715,8 +731,9 @@ TEST(FullDataFolderWalk, EveryChangeAnswersAnErrorOrIsToldFailedAndNothingChange
                     const std::size_t heard = callbacks.Count();
                     const Methods::Answer answer = Methods::Call(row->interface, row->id, walked.arguments);
                     const Marker marker = MarkerBeside(*row);
-                    marker.ask();
-                    const std::vector<std::string> told = callbacks.FailuresUntil(failures, marker.method);
+                    const std::vector<std::string> told = marker.ask()
+                                                              ? callbacks.FailuresUntil(failures, marker.method)
+                                                              : callbacks.FailuresSoFar(failures);
                     const auto own = RunCallbacks.find(key);
                     for (const std::string& callback : callbacks.Since(heard))
                         EXPECT_TRUE(NoAnnouncement.count(callback) ||
@@ -735,14 +752,9 @@ TEST(FullDataFolderWalk, EveryChangeAnswersAnErrorOrIsToldFailedAndNothingChange
                     ++refusedCases;
                     EXPECT_TRUE(answer.kind == Methods::Answer::Kind::Answered || told.empty())
                         << what << " answered an error and was told failed too: " << reason;
-                    const auto other = OtherReasons.find(key);
-                    if (other != OtherReasons.end()) {
-                        EXPECT_EQ(reason, other->second) << what;
-                    } else {
-                        EXPECT_TRUE(reason.size() > FullDisk.size() &&
-                                    reason.compare(reason.size() - FullDisk.size(), FullDisk.size(), FullDisk) == 0)
-                            << what << ": " << reason;
-                    }
+                    EXPECT_TRUE(reason.size() > FullDisk.size() &&
+                                reason.compare(reason.size() - FullDisk.size(), FullDisk.size(), FullDisk) == 0)
+                        << what << ": " << reason;
                 }
                 if (!StoresNothing.count(key)) {
                     EXPECT_GE(refusedCases, 1u)

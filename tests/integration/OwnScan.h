@@ -1,7 +1,10 @@
 #pragma once
 
 #include "CorvaneAntiMalwareEngine/ScanAction.h"
+#include "CorvaneServiceKernel/IRpcScanner.h"
+#include "CorvaneServiceKernel/IRpcScannerHistory.h"
 #include "CorvaneServiceKernel/ScannerHistoryReport.h"
+#include "RCF/RcfInitDeinit.h"
 
 #include <boost/filesystem/path.hpp>
 
@@ -29,6 +32,16 @@ struct OwnScanOutcome {
     // How the scan ended (ScannerHistoryReport::EndKind), and the lines of what it did not scan or record.
     std::int32_t end = CorvaneServiceKernel::ScannerHistoryReport::Whole;
     std::vector<std::string> notScanned;
+};
+
+// The scanner's and the scan history's clients of a user's program, each identified as the desktop, run by this
+// process.
+struct ProgramClients {
+    ProgramClients();
+
+    const RCF::RcfInitDeinit framework;
+    CorvaneServiceKernel::RcfClient<CorvaneServiceKernel::IRpcScanner> scanner;
+    CorvaneServiceKernel::RcfClient<CorvaneServiceKernel::IRpcScannerHistory> history;
 };
 
 // In a child process as the user `uid` (its own group `gid` alone): sets the user's custom scan list to `folder`

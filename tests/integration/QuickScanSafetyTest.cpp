@@ -11,7 +11,8 @@
 //    report small;
 //  - nobody's process mapping a thousand zips of 6,000 members each, as code, keeps neither the machine's autostart
 //    entry's program nor what /etc/profile sources out of root's quick scan: the machine's own come first, and
-//    nobody's files have their share of the scan's time.
+//    nobody's files have their share of the scan's time; so do a system account's (daemon's), whose process is no
+//    more the machine's than nobody's is, and the scan runs to its end.
 #include "CorvaneServiceKernel/IRpcScanner.h"
 #include "CorvaneServiceKernel/IRpcScannerHistory.h"
 #include "CorvaneTestSupport/ArchiveSamples.h"
@@ -156,6 +157,8 @@ class QuickScanSafety : public ::testing::Test {
         history_.QueryReports(0, 1000, reports);
         return reports;
     }
+
+    void MappingAThousandLargeZips(const char* user);
 
     const struct passwd* nobody_ = nullptr;
     const CorvaneTestSupport::TemporaryFolder folder_;
@@ -383,11 +386,16 @@ TEST_F(QuickScanSafety, NobodysProcessMappingThousandsOfFilesLeavesRootsQuickSca
     }
 }
 
-// nobody's process maps 1,000 zips of 6,000 members each as code (each zip its own, so the engine opens every one);
+// A user's process maps 1,000 zips of 6,000 members each as code (each zip its own, so the engine opens every one);
 // the machine's own autostart entry runs a test-virus program and /etc/profile sources a test-virus file (below the
-// test's start-up root). Root's quick scan finds both, ends within its time bound, and tells nobody's files left out
-// in nobody's one line. The control: the same scan finds both with no process of nobody's.
-TEST_F(QuickScanSafety, NobodysProcessMappingAThousandLargeZipsLeavesTheMachinesEntriesInRootsQuickScan) {
+// test's start-up root). Root's quick scan finds both, runs to its end within its time bound, and tells the user's
+// files left out in the user's one line. The control: the same scan finds both with no process of the user's. The user
+// is nobody, or a system account (daemon, below the first id of the users who log in), which has a share of the
+// scan's time of its own as any user has, not the machine's.
+void QuickScanSafety::MappingAThousandLargeZips(const char* user) {
+    const struct passwd* account = ::getpwnam(user);
+    if (!account || !UserMayRun(user, TestClient))
+        GTEST_SKIP() << "needs a user " << user << " who can run " << TestClient;
     const fs::path machine = base_ / "machine";
     CorvaneDemoClient::WriteEicar(machine / "autostarted");
     CorvaneDemoClient::WriteEicar(machine / "sourced");
@@ -435,25 +443,38 @@ TEST_F(QuickScanSafety, NobodysProcessMappingAThousandLargeZipsLeavesTheMachines
     history_.DeleteReports({control.Id});
     ASSERT_TRUE(WaitUntil([&] { return scanner_.CurrentState() == CorvaneScanner::State::Idle; }));
 
-    NobodyProgram mapper(TestClient.c_str(), {"map", zips.string(), "1000", "x"});
+    NobodyProgram mapper(TestClient.c_str(), {"map", zips.string(), "1000", "x"}, user);
     ASSERT_TRUE(mapper.received.WaitFor("mapped"));
     table.Add(mapper.Pid());
     const auto [report, took] = RootsQuickScan();
     ASSERT_NE(report.Id, 0u);
     RecordProperty("seconds", std::to_string(std::chrono::duration<double>(took).count()));
-    EXPECT_EQ(detected(report), machines) << "the machine's own entries are scanned whatever nobody maps";
+    EXPECT_EQ(detected(report), machines) << "the machine's own entries are scanned whatever " << user << " maps";
     EXPECT_LE(took, std::chrono::seconds(60));
+    EXPECT_EQ(report.End, Kernel::ScannerHistoryReport::Whole) << "the scan ran to its end, not to its time bound";
     const auto line =
         std::find_if(report.PathsNotScanned.begin(), report.PathsNotScanned.end(),
                      [](const Kernel::ScannerHistoryPathNotScanned& path) { return path.Reason == L"PastTheBound"; });
-    ASSERT_NE(line, report.PathsNotScanned.end()) << "nobody's files left out are told";
-    EXPECT_EQ(StringHelper::ToNarrow(line->Path), std::to_string(nobody_->pw_uid));
+    ASSERT_NE(line, report.PathsNotScanned.end()) << user << "'s files left out are told";
+    EXPECT_EQ(StringHelper::ToNarrow(line->Path), std::to_string(account->pw_uid));
+    EXPECT_GT(line->Count, 0u);
     EXPECT_EQ(
         std::count_if(report.PathsNotScanned.begin(), report.PathsNotScanned.end(),
                       [](const Kernel::ScannerHistoryPathNotScanned& path) { return path.Reason == L"PastTheBound"; }),
         1)
-        << "one line for nobody";
+        << "one line, " << user << "'s";
+    EXPECT_TRUE(
+        std::none_of(report.PathsNotScanned.begin(), report.PathsNotScanned.end(),
+                     [](const Kernel::ScannerHistoryPathNotScanned& path) { return path.Reason == L"TimeBound"; }));
     fs::remove(table.Folder() / std::to_string(mapper.Pid()));
+}
+
+TEST_F(QuickScanSafety, NobodysProcessMappingAThousandLargeZipsLeavesTheMachinesEntriesInRootsQuickScan) {
+    MappingAThousandLargeZips("nobody");
+}
+
+TEST_F(QuickScanSafety, ASystemAccountsProcessMappingAThousandLargeZipsHasAUsersShareOfRootsQuickScan) {
+    MappingAThousandLargeZips("daemon");
 }
 
 }  // namespace

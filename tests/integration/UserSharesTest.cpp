@@ -7,7 +7,11 @@
 //  - nobody quarantines its own 2 MiB zips until it is refused, for its part of the disk, not the disk's; daemon's
 //    scan then runs and its test file is quarantined, and root's scan and detection are recorded;
 //  - nobody's scans of 500 test files at paths of 3,865 bytes, each round cleaned by deletion, run whole round after
-//    round (the fifth round once ended early, and every one after it at its first find).
+//    round (the fifth round once ended early, and every one after it at its first find);
+//  - nobody's console scan of 2,000 of its own zips (members enough for a minute of it alone, measured), while daemon
+//    asks for a one-file scan 2 s in and again 10 s after each of its scans ended: nobody's run stands paused for each
+//    of daemon's and goes on, scans all 2,000 and the console exits 0; each of daemon's scans runs within the turn (it
+//    once ended nobody's at 30 s, "gave way", with 1,370 files scanned and the console's exit 0), in 3 of 3 rounds.
 #include "BrowserRoad.h"
 #include "CorvaneServiceKernel/IRpcScanner.h"
 #include "CorvaneServiceKernel/IRpcScannerHistory.h"
@@ -20,8 +24,10 @@
 #include "PlatformHelpers/CorvaneCommon/DataFolderReserve.h"
 #include "PlatformHelpers/CorvaneCommon/UserStores.h"
 #include "PlatformProcesses/Processes.h"
+#include "RCF/Exception.h"
 #include "RCF/RcfInitDeinit.h"
 #include "ServiceProgramsTestSupport/ProgramTestSupport.h"
+#include "StringHelper/StringHelper.h"
 #include "WatchedService.h"
 
 #include <gtest/gtest.h>
@@ -37,13 +43,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <functional>
+#include <future>
+#include <iostream>
 #include <optional>
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -406,6 +418,213 @@ TEST(UserShares, AUsersScansOfLongPathsCleanedByDeletionRunWholeRoundAfterRound)
             service.RootsControl();
         },
         580s);
+}
+
+// What a scan of the user's own made, as that user's program reads it: the caller's newest report.
+struct OwnReport {
+    bool read = false;
+    std::uint64_t id = 0;
+    std::int32_t end = ScannerHistoryReport::Whole;
+    std::uint64_t files = 0;
+    std::string lines;
+    // Whether the start waited its turn behind another user's run.
+    bool waited = false;
+    // From the start asked to the report's end, when this is the scan the call started.
+    std::chrono::milliseconds took{0};
+};
+
+// In a child as `user`: with `openArchives`, first has the user's custom scans open archives; with `folder`, sets the
+// user's custom list to it, starts the scan and waits up to `bound` for the scan's own report to end (the scanner's
+// state is no help: another user's run, paused for this one, goes on right after it); without, reads the user's
+// newest report. Its fields cross the pipe on a line, the report's lines on the next.
+OwnReport OwnReportAs(const User& user, const std::optional<fs::path>& folder, std::chrono::seconds bound = 120s,
+                      bool openArchives = false) {
+    namespace Kernel = CorvaneServiceKernel;
+    int channel[2];
+    if (::pipe2(channel, O_CLOEXEC) != 0) return OwnReport();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        ::alarm(static_cast<unsigned>(bound.count()) + 30);
+        if (::setgroups(1, &user.gid) != 0 || ::setgid(user.gid) != 0 || ::setuid(user.uid) != 0) ::_exit(126);
+        OwnReport report;
+        try {
+            ProgramClients clients;
+            auto& scanner = clients.scanner;
+            auto& history = clients.history;
+            const auto pid = static_cast<std::uint32_t>(::getpid());
+            if (openArchives) scanner.ScanArchives(CorvaneCommon::ScanType::Custom, true);
+            std::uint64_t last = 0;
+            const bool hadReport = history.LastReportId(last);
+            const auto asked = std::chrono::steady_clock::now();
+            Kernel::ScannerHistoryReport read;
+            const auto ended = [&] {
+                std::uint64_t newest = 0;
+                if (!history.LastReportId(newest) || (folder && hadReport && newest == last)) return false;
+                history.QueryReport(newest, read);
+                return read.Id == newest && !read.EndTime.empty();
+            };
+            if (folder) {
+                scanner.ClearScanPaths(CorvaneCommon::ScanType::Custom);
+                scanner.AddScanPaths(CorvaneCommon::ScanType::Custom, {folder->wstring()});
+                try {
+                    scanner.StartScanner(CorvaneCommon::ScanType::Custom, pid);
+                } catch (const RCF::RemoteException& waits) {
+                    // Another user's run holds the scanner: the start was taken and runs by itself in its turn.
+                    if (waits.getSubSystemError() != Kernel::ScanWaitsItsTurnError) throw;
+                    report.waited = true;
+                }
+            }
+            if (CorvaneTestSupport::PollUntil(ended, folder ? bound : 5s)) {
+                report.read = true;
+                report.id = read.Id;
+                report.end = read.End;
+                report.files = read.FilesScanned;
+                for (const Kernel::ScannerHistoryPathNotScanned& line : read.PathsNotScanned)
+                    report.lines += StringHelper::ToNarrow(line.Reason) + " " + std::to_string(line.Count) + "; ";
+                report.took =
+                    std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked);
+            }
+        } catch (const std::exception& failure) {
+            report.lines = failure.what();
+        }
+        std::ostringstream text;
+        text << report.read << " " << report.id << " " << report.end << " " << report.files << " "
+             << report.took.count() << " " << report.waited << "\n"
+             << report.lines;
+        const std::string written = text.str();
+        const ssize_t put = ::write(channel[1], written.data(), written.size());
+        ::_exit(put == static_cast<ssize_t>(written.size()) ? 0 : 1);
+    }
+    ::close(channel[1]);
+    OwnReport report;
+    if (child < 0) {
+        ::close(channel[0]);
+        return report;
+    }
+    std::string text;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(channel[0], buffer, sizeof buffer)) != 0;) {
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) break;
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    std::istringstream in(text);
+    long long took = 0;
+    in >> report.read >> report.id >> report.end >> report.files >> took >> report.waited;
+    report.took = std::chrono::milliseconds(took);
+    in.ignore(1);
+    std::getline(in, report.lines);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) report.read = false;
+    return report;
+}
+
+// The scanner's turn (the scanner module's ScanTurns::Turn).
+constexpr std::chrono::seconds ScanTurn = 30s;
+
+// nobody's 2,000 zips, each of `members` small members that do not compress (rewritten whole).
+constexpr int TurnZips = 2000;
+
+void WriteTurnZips(const fs::path& folder, const User& user, int members) {
+    std::mt19937_64 random(0x7A115);
+    std::vector<std::pair<std::string, std::string>> contents(static_cast<std::size_t>(members));
+    for (int zip = 0; zip < TurnZips; ++zip) {
+        for (int i = 0; i < members; ++i) {
+            std::string content(256, '\0');
+            for (std::size_t at = 0; at < content.size(); at += 8) {
+                const std::uint64_t bytes = random();
+                std::memcpy(&content[at], &bytes, 8);
+            }
+            contents[static_cast<std::size_t>(i)] = {"m" + std::to_string(i) + ".bin", std::move(content)};
+        }
+        WriteOwned(folder / ("z" + std::to_string(zip) + ".zip"), CorvaneTestSupport::ZipArchive(contents), user);
+    }
+}
+
+// Writes nobody's 2,000 zips with members enough that nobody's scan of them alone outlasts a turn of 30 s on this
+// machine (at least 35 s; a minute is aimed at): the pace is measured (a scan alone, which no one waits behind), never
+// assumed. The time the last scan alone took.
+std::chrono::milliseconds WriteTurnZipsForAMinute(const fs::path& folder, const User& user) {
+    constexpr std::chrono::milliseconds Wanted = 60s;
+    int members = 40;
+    std::chrono::milliseconds took{0};
+    for (int tried = 0; tried < 4; ++tried) {
+        WriteTurnZips(folder, user, members);
+        // Scanned twice: the second scan's pace is the one the rounds meet (the first reads the new files from the
+        // disk and fills what the engine keeps of them).
+        if (!OwnReportAs(user, folder, 400s).read) return took;
+        const OwnReport alone = OwnReportAs(user, folder, 400s);
+        if (!alone.read) return took;
+        took = alone.took;
+        std::cerr << "nobody's scan alone of 2,000 zips of " << members << " members took " << took.count() << " ms\n";
+        if (took >= 35s) break;
+        // The scan's time grows with the members it opens (faster than they do, past some hundreds a zip); at most
+        // 1,100 a zip (some 560 MB in all, which the watched mount holds).
+        const std::int64_t scaled =
+            static_cast<std::int64_t>(members) * Wanted.count() / std::max<std::int64_t>(took.count(), 500) + 1;
+        members = static_cast<int>(std::min<std::int64_t>(scaled, 1100));
+    }
+    return took;
+}
+
+TEST(UserShares, AUsersLongScanStandsPausedForAnothersTurnAndGoesOnWholeRoundAfterRound) {
+    WithTheUsers(
+        [](const fs::path& watched, const User& nobody, const User& daemon, ServiceOnItsDisk& service) {
+            ASSERT_TRUE(service.Start());
+            const fs::path zips = FolderOf(watched, nobody) / "zips";
+            fs::create_directories(zips);
+            ASSERT_EQ(::chown(zips.c_str(), nobody.uid, nobody.gid), 0);
+            OwnReportAs(nobody, std::nullopt, 5s, true);
+            ASSERT_GT(WriteTurnZipsForAMinute(zips, nobody), 35s) << "nobody's scan alone lasts past a turn";
+            const fs::path own = FolderOf(watched, daemon);
+            WriteOwned(own / "one.txt", "daemon's one file", daemon);
+            const std::string console = (service.InstallFolder() / "CorvaneCommandLine").string();
+            for (int round = 1; round <= 3; ++round) {
+                std::atomic<bool> running{true};
+                const auto began = std::chrono::steady_clock::now();
+                std::future<int> nobodys = std::async(std::launch::async, [&] {
+                    const int code = RunAs(nobody, {console, "--custom", zips.string()}, 400s);
+                    running = false;
+                    return code;
+                });
+                std::this_thread::sleep_for(2s);
+                std::vector<OwnReport> daemons;
+                int duringNobodys = 0;
+                while (running) {
+                    const OwnReport scan = OwnReportAs(daemon, own);
+                    if (scan.read && scan.waited && running) ++duringNobodys;
+                    daemons.push_back(scan);
+                    for (int waited = 0; waited < 100 && running; ++waited) std::this_thread::sleep_for(100ms);
+                }
+                const int code = nobodys.get();
+                const auto took =
+                    std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - began);
+                const OwnReport whole = OwnReportAs(nobody, std::nullopt);
+                std::cerr << "round " << round << ": nobody's console exited " << code << " after " << took.count()
+                          << " s; report " << whole.id << ", end " << whole.end << ", " << whole.files
+                          << " files scanned; daemon scanned " << daemons.size() << " times, " << duringNobodys
+                          << " during nobody's scan\n";
+                ASSERT_GT(took, ScanTurn) << "nobody's scan is long enough to meet a turn's end";
+                EXPECT_EQ(code, 0) << "round " << round;
+                ASSERT_TRUE(whole.read) << "round " << round;
+                EXPECT_EQ(whole.end, ScannerHistoryReport::Whole) << "round " << round << ": " << whole.lines;
+                EXPECT_EQ(whole.files, static_cast<std::uint64_t>(TurnZips)) << "round " << round;
+                EXPECT_GE(duringNobodys, 1) << "round " << round << ": daemon's scan ran while nobody's stood";
+                for (const OwnReport& scan : daemons) {
+                    ASSERT_TRUE(scan.read) << "round " << round << ": " << scan.lines;
+                    EXPECT_EQ(scan.end, ScannerHistoryReport::Whole) << "round " << round;
+                    EXPECT_EQ(scan.files, 1u) << "round " << round;
+                    // Asked while nobody's run holds the scanner, daemon's waits at most the rest of nobody's turn.
+                    EXPECT_LT(scan.took, 45s) << "round " << round;
+                }
+                EXPECT_TRUE(NoScanRuns());
+            }
+            service.RootsControl();
+        },
+        850s);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "Log.h"
 #include "MessageFactory.h"
 #include "MessageLimits.h"
+#include "PlatformHelpers/CorvaneCommon/DataFolderReserve.h"
 #include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
 #include "PlatformHelpers/SystemHelper/SafeModeGuard.h"
 #include "RawMessage.h"
@@ -140,6 +141,8 @@ void DirectorImpl::CreateSession() {
         // Safe senders and their notes: the service's user alone reads them.
         const auto session = boost::make_shared<sqlitepp::session>();
         session->open_private(path.string());
+        // An administrator's change is stored on a data disk others filled.
+        session->hold_room(CorvaneCommon::StoreRoomOn(path.parent_path()));
         session_ = session;
     } catch (const std::exception& e) {
         CORVANE_EMAIL_PROTECTION_LOG(DirectorFunction("CreateSession"), Logger::LevelError,

@@ -56,14 +56,26 @@ void WhiteListImpl::DetachSession() {
 }
 
 boost::shared_ptr<sqlitepp::session> WhiteListImpl::Session() const {
+    if (!closed_.empty()) throw std::runtime_error("the safe list could not be stored: " + closed_);
     boost::shared_ptr<sqlitepp::session> session = session_.lock();
     if (!session) throw std::runtime_error("the safe list could not be stored: e-mail protection's store is not open");
     return session;
 }
 
+boost::shared_ptr<sqlitepp::session> WhiteListImpl::ReadSession() const {
+    return closed_.empty() ? session_.lock() : nullptr;
+}
+
+// A list not brought up to date is not used as it is, for reads or changes: on the old table a sender's id could be
+// given again, and a sender would have no owner.
 void WhiteListImpl::CreateTable() {
     const boost::shared_ptr<sqlitepp::session> session = session_.lock();
     if (!session) return;
+    const auto close = [this](const std::exception& e) {
+        LogError("CreateTable", e);
+        closed_ = "the safe list could not be brought up to date (" + CorvaneCommon::StoreFailureReason(e) +
+                  "): it stays closed until the service's next start";
+    };
     try {
         session->exec(
             "CREATE TABLE IF NOT EXISTS white_list(\n\tid INTEGER PRIMARY KEY AUTOINCREMENT,\n\temail TEXT NOT "
@@ -75,22 +87,18 @@ void WhiteListImpl::CreateTable() {
         st.exec();
         st.finalize();
         if (owners == 0) session->exec("ALTER TABLE white_list ADD COLUMN owner INTEGER");
-    } catch (const std::exception& e) {
-        LogError("CreateTable", e);
-    }
-    // A program holds a sender's id to change or remove it: an id given once never names another user's sender. A
-    // list made before is moved forward in place (the session is not shared yet).
-    try {
+        // A program holds a sender's id to change or remove it: an id given once never names another user's
+        // sender. A list made before is moved forward in place (the session is not shared yet).
         CorvaneCommon::GiveIdsOnce(*session, "white_list");
     } catch (const std::exception& e) {
-        LogError("CreateTable", e);
+        close(e);
     }
 }
 
 boost::intrusive_ptr<IWhiteListElement> WhiteListImpl::Query(std::uint64_t id) {
     boost::lock_guard<boost::recursive_mutex> lock(mutex_);
     CORVANE_EMAIL_PROTECTION_LOG(WhiteListFunction("Query"), Logger::LevelInfo, L"Query element id = " << id);
-    const boost::shared_ptr<sqlitepp::session> session = session_.lock();
+    const boost::shared_ptr<sqlitepp::session> session = ReadSession();
     if (!session) return nullptr;
     try {
         std::wstring email;
@@ -113,7 +121,7 @@ void WhiteListImpl::Query(std::uint64_t offset, std::uint64_t limit,
     boost::lock_guard<boost::recursive_mutex> lock(mutex_);
     CORVANE_EMAIL_PROTECTION_LOG(WhiteListFunction("Query"), Logger::LevelInfo,
                                  L"Query all elements offset = " << offset << L" limit = " << limit);
-    const boost::shared_ptr<sqlitepp::session> session = session_.lock();
+    const boost::shared_ptr<sqlitepp::session> session = ReadSession();
     if (!session) return;
     try {
         std::int64_t id = 0;
@@ -134,7 +142,7 @@ void WhiteListImpl::Query(std::uint64_t offset, std::uint64_t limit,
 
 std::uint64_t WhiteListImpl::TotalCount() {
     boost::lock_guard<boost::recursive_mutex> lock(mutex_);
-    const boost::shared_ptr<sqlitepp::session> session = session_.lock();
+    const boost::shared_ptr<sqlitepp::session> session = ReadSession();
     if (!session) return 0;
     try {
         std::uint64_t count = 0;
@@ -156,7 +164,7 @@ bool WhiteListImpl::Exists(const boost::intrusive_ptr<IWhiteListElement>& elemen
     // The conversion needs no lock; the statement does.
     sqlitepp::use_binder email = sqlitepp::use(element->Email());
     boost::lock_guard<boost::recursive_mutex> lock(mutex_);
-    const boost::shared_ptr<sqlitepp::session> session = session_.lock();
+    const boost::shared_ptr<sqlitepp::session> session = ReadSession();
     if (!session) return false;
     try {
         if (detached_) {
@@ -271,7 +279,7 @@ void WhiteListImpl::RemoveWhere(const std::vector<std::uint64_t>& ids, const std
 
 bool WhiteListImpl::ListedByOthers(const std::vector<std::uint64_t>& ids, std::uint32_t owner) {
     boost::lock_guard<boost::recursive_mutex> lock(mutex_);
-    const boost::shared_ptr<sqlitepp::session> session = session_.lock();
+    const boost::shared_ptr<sqlitepp::session> session = ReadSession();
     if (!session || ids.empty()) return false;
     try {
         std::int32_t found = 0;

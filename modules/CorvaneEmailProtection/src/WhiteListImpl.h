@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace sqlitepp {
@@ -62,6 +63,8 @@ class WhiteListImpl : public IWhiteList {
     // The session a change is written through; without one (the store could not be opened, or the module is going
     // away) the change throws rather than be taken for made.
     boost::shared_ptr<sqlitepp::session> Session() const;
+    // The session the reads take: none while the list is kept closed.
+    boost::shared_ptr<sqlitepp::session> ReadSession() const;
 
     boost::weak_ptr<sqlitepp::session> session_;
     boost::intrusive_ptr<SignalsImpl> signals_;
@@ -71,6 +74,9 @@ class WhiteListImpl : public IWhiteList {
     std::unique_ptr<sqlitepp::statement> exists_;
     std::int64_t existsId_ = 0;
     bool detached_ = false;
+    // Why the list is kept closed (its opening could not bring it up to date), written by the constructor alone; the
+    // reads then find nothing and the changes are refused with it.
+    std::string closed_;
 };
 
 }  // namespace Detail

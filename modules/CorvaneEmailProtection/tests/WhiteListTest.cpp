@@ -267,6 +267,37 @@ TEST_F(WhiteListTest, ARemovedSendersIdIsNeverGivenAgain) {
     EXPECT_EQ(logger_->Count(Logger::LevelError, L""), 0u);
 }
 
+// A list made before ids were given once that cannot be moved forward (a constraint the move would lose) stays
+// closed: its senders are not read on the old table, and a change is refused with why; the file keeps its rows.
+TEST_F(WhiteListTest, AListThatCannotBeBroughtUpToDateStaysClosedAndRefusesEveryChange) {
+    const auto older = boost::make_shared<sqlitepp::session>((folder_.Path() / "Older.db").string());
+    older->exec(
+        "CREATE TABLE white_list(id INTEGER PRIMARY KEY, email TEXT NOT NULL UNIQUE, description TEXT, owner "
+        "INTEGER)");
+    older->exec("INSERT INTO white_list VALUES(4, 'old@example.test', 'from before', 0)");
+    const auto list = DllHelper::Create<WhiteListImpl>(older, signals_, nullptr);
+    EXPECT_EQ(list->TotalCount(), 0u);
+    EXPECT_FALSE(list->Query(4));
+    const auto added = list->CreateElement();
+    added->Email(L"new@example.test");
+    try {
+        list->Add(added);
+        ADD_FAILURE() << "an addition to a list kept closed was taken";
+    } catch (const std::exception& refused) {
+        EXPECT_EQ(std::string(refused.what())
+                      .rfind("the safe list could not be stored: the safe list could not be "
+                             "brought up to date (",
+                             0),
+                  0u)
+            << refused.what();
+    }
+    sqlitepp::statement rows(*older);
+    std::int64_t count = 0;
+    rows << "SELECT COUNT(*) FROM white_list", sqlitepp::into(count);
+    rows.exec();
+    EXPECT_EQ(count, 1);
+}
+
 TEST_F(WhiteListTest, ClearAnnouncesEvenWhenEmpty) {
     list_->Clear();
     Add(L"a@example.test");

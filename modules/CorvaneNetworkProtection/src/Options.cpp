@@ -3,6 +3,7 @@
 #include "FileSystemHelper/Folder.h"
 #include "Log.h"
 #include "ObjectModel.h"
+#include "PlatformHelpers/CorvaneCommon/DataFolderReserve.h"
 #include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
 #include "PlatformHelpers/CorvaneCommon/StoreFailure.h"
 #include "StringHelper/StringHelper.h"
@@ -90,6 +91,8 @@ void Options::CreateSession() {
     try {
         // Rules name programs and addresses: the service's user alone reads them.
         session_.open_private(path.string());
+        // An administrator's rule is stored on a data disk others filled.
+        session_.hold_room(CorvaneCommon::StoreRoomOn(path.parent_path()));
     } catch (const std::exception& error) {
         session_.close();
         CORVANE_NP_LOG(Logger::LevelError, ErrorText(error));

@@ -16,6 +16,8 @@
 #include <boost/filesystem/operations.hpp>
 #include <boost/thread/lock_guard.hpp>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <stdexcept>
 #include <utility>
@@ -70,6 +72,8 @@ DirectorImpl<Interface>::DirectorImpl(boost::intrusive_ptr<IParameters> paramete
     usersBytes_ = std::min(
         bounds_.bytes,
         CorvaneCommon::UserBytesOn(CorvaneCommon::UserStore::RealTimeProtectionHistory, DatabasePath().parent_path()));
+    usersTotal_ =
+        CorvaneCommon::UsersBytesOn(CorvaneCommon::UserStore::RealTimeProtectionHistory, DatabasePath().parent_path());
     signals_ = DllHelper::Create<SignalsImpl<ISignals>>();
 }
 
@@ -111,6 +115,9 @@ void DirectorImpl<Interface>::CreateSession() {
         // A burst of detections grows the log until its next checkpoint; past it the log is cut back rather than
         // kept at the burst's size on the data folder.
         session_.exec("pragma journal_size_limit = 4194304");
+        // Detections are recorded on a data disk others filled.
+        room_ = CorvaneCommon::StoreRoomOn(path.parent_path());
+        session_.hold_room(room_);
     } catch (const boost::exception&) {
         const std::string diagnostic = boost::current_exception_diagnostic_information();
         CORVANE_RTP_HISTORY_LOG("CreateSession", Logger::LevelError, StringHelper::ToWide(diagnostic));
@@ -125,12 +132,28 @@ void DirectorImpl<Interface>::CreateSession() {
         BOOST_THROW_EXCEPTION(
             ExceptionHelper::Exception("Couldn't open database. Path: " + path.string() + ". Error: " + error.what()));
     }
-    CreateTables();
+    // A store that cannot be brought up to date is never used as it is: on the old schema a record would get the id
+    // of a deleted newest one, and an owner's detections would have no share. The session closes, so nothing reads or
+    // writes it, and the next opening (the service's next start) tries again.
+    try {
+        CreateTables();
+    } catch (const std::exception& error) {
+        closed_ = "real-time protection's history could not be brought up to date (" +
+                  CorvaneCommon::StoreFailureReason(error) + "): it stays closed until the service's next start";
+        CORVANE_RTP_HISTORY_LOG("CreateSession", Logger::LevelError,
+                                Wide(closed_.c_str()) << L". Error: " << Wide(error.what()));
+        session_.close();
+    }
+}
+
+template <class Interface>
+std::string DirectorImpl<Interface>::Closed() {
+    return closed_;
 }
 
 template <class Interface>
 void DirectorImpl<Interface>::CreateTables() {
-    try {
+    {
         session_.exec(
             "create table if not exists all_detected_objects(id integer primary key autoincrement, time text not null, "
             "type "
@@ -151,8 +174,6 @@ void DirectorImpl<Interface>::CreateTables() {
             "create table if not exists avc_infected_process(id integer primary key autoincrement, pid integer, "
             "image_path text, "
             "points integer, proc_start_time integer, action_flags integer, action integer)");
-    } catch (const sqlitepp::exception& error) {
-        CORVANE_RTP_HISTORY_LOG("CreateTables", Logger::LevelError, Wide(error.what()));
     }
     UpgradeTables();
 }
@@ -170,18 +191,14 @@ void DirectorImpl<Interface>::UpgradeTables() {
         {"text_bytes", "alter table rtp_infected_objects add column text_bytes integer not null default 0"},
         {"other_namespace", "alter table rtp_infected_objects add column other_namespace integer not null default 0"},
         {"not_cleaned", "alter table rtp_infected_objects add column not_cleaned integer not null default 0"}};
-    try {
-        const std::vector<std::string> columns = Columns(session_, "rtp_infected_objects");
-        for (const auto& [column, statement] : added)
-            if (std::find(columns.begin(), columns.end(), column) == columns.end()) session_.exec(statement);
-        // A detection finds its path's record, and an owner's share is counted, without a walk of the history.
-        session_.exec(
-            "create index if not exists rtp_infected_objects_owner on rtp_infected_objects(owner, summary, "
-            "object_path)");
-        session_.exec("create index if not exists all_detected_objects_object on all_detected_objects(object_id)");
-    } catch (const sqlitepp::exception& error) {
-        CORVANE_RTP_HISTORY_LOG("UpgradeTables", Logger::LevelError, Wide(error.what()));
-    }
+    const std::vector<std::string> columns = Columns(session_, "rtp_infected_objects");
+    for (const auto& [column, statement] : added)
+        if (std::find(columns.begin(), columns.end(), column) == columns.end()) session_.exec(statement);
+    // A detection finds its path's record, and an owner's share is counted, without a walk of the history.
+    session_.exec(
+        "create index if not exists rtp_infected_objects_owner on rtp_infected_objects(owner, summary, "
+        "object_path)");
+    session_.exec("create index if not exists all_detected_objects_object on all_detected_objects(object_id)");
     HistoryRecords::KeepWhole(session_);
 }
 
@@ -210,6 +227,7 @@ std::wstring DirectorImpl<Interface>::CurrentTimeString() {
 template <class Interface>
 void DirectorImpl<Interface>::AddRecord(const AvcEngineInfectedProcess& process) {
     const Lock lock(mutex_);
+    if (!closed_.empty()) return;
     if (const std::optional<std::int32_t> id = SaveAvcEngineInfectedProcess(process))
         AddRecordInternal(RecordType::AvcEngineInfectedProcess, *id);
 }
@@ -217,6 +235,7 @@ void DirectorImpl<Interface>::AddRecord(const AvcEngineInfectedProcess& process)
 template <class Interface>
 void DirectorImpl<Interface>::AddRecord(const AvcEngineExploit& exploit) {
     const Lock lock(mutex_);
+    if (!closed_.empty()) return;
     if (const std::optional<std::int32_t> id = SaveAvcEngineExploit(exploit))
         AddRecordInternal(RecordType::AvcEngineExploit, *id);
 }
@@ -225,6 +244,7 @@ template <class Interface>
 void DirectorImpl<Interface>::AddRecord(boost::intrusive_ptr<CorvaneAntiMalwareEngine::IObjectDetails> details,
                                         CorvaneAntiMalwareEngine::ScanAction::Enum action) {
     const Lock lock(mutex_);
+    if (!closed_.empty()) return;
     if (!details) {
         CORVANE_RTP_HISTORY_LOG("SaveRTPInfectedObject", Logger::LevelError, L"No object details");
         return;
@@ -244,6 +264,7 @@ void DirectorImpl<Interface>::AddRecord(boost::intrusive_ptr<CorvaneAntiMalwareE
                                         CorvaneAntiMalwareEngine::ScanAction::Enum action, std::uint32_t owner,
                                         const DetectionNote& note) {
     const Lock lock(mutex_);
+    if (!closed_.empty()) return;
     if (!details) {
         CORVANE_RTP_HISTORY_LOG("SaveRTPInfectedObject", Logger::LevelError, L"No object details");
         return;
@@ -264,6 +285,8 @@ void DirectorImpl<Interface>::AddRecordInternal(RecordType::Enum type, std::int3
 
 template <class Interface>
 void DirectorImpl<Interface>::AnnounceRecord(std::int32_t id, RecordType::Enum type) {
+    // What the records took of the store's room is given back now and then (a few system calls).
+    if (++recorded_ % 64 == 0) session_.hold_room(room_);
     Record record;
     if (!QueryRecord(static_cast<std::uint64_t>(static_cast<std::int64_t>(id)), record)) {
         CORVANE_RTP_HISTORY_LOG(
@@ -379,11 +402,24 @@ std::optional<std::int32_t> DirectorImpl<Interface>::SaveOwnedDetection(
             share = {static_cast<std::uint64_t>(held), static_cast<std::uint64_t>(heldBytes)};
         }
         const std::uint64_t bytes = TextBytes(details);
-        const std::uint64_t bound = CorvaneCommon::OwnerMayUseDataFolderReserve(owner) ? bounds_.bytes : usersBytes_;
-        if (share.records < bounds_.records && share.bytes + bytes <= bound) {
+        const bool machines = CorvaneCommon::OwnerMayUseDataFolderReserve(owner);
+        const std::uint64_t bound = machines ? bounds_.bytes : usersBytes_;
+        // What every user who may not use the reserve holds together, within their total (read once, then kept).
+        if (!machines && !usersHeld_) {
+            std::int64_t held = 0;
+            sqlitepp::statement statement(session_);
+            statement << "SELECT coalesce(sum(text_bytes), 0) FROM rtp_infected_objects WHERE summary = 0 AND owner "
+                         "NOT NULL AND owner NOT IN (0, :service)",
+                sqlitepp::into(held), Int32(static_cast<std::uint32_t>(::geteuid()));
+            statement.exec();
+            usersHeld_ = static_cast<std::uint64_t>(held);
+        }
+        const bool usersRoom = machines || *usersHeld_ + bytes <= usersTotal_;
+        if (share.records < bounds_.records && share.bytes + bytes <= bound && usersRoom) {
             recordId = index(InsertDetection(details, action, owner, false, bytes, note));
             transaction.commit();
             shares_[owner] = {share.records + 1, share.bytes + bytes};
+            if (!machines) *usersHeld_ += bytes;
             return recordId;
         }
         shares_[owner] = share;
@@ -551,6 +587,7 @@ std::optional<std::int32_t> DirectorImpl<Interface>::SaveAvcEngineInfectedProces
 template <class Interface>
 std::uint64_t DirectorImpl<Interface>::TotalRecordsCount() {
     const Lock lock(mutex_);
+    if (!closed_.empty()) return 0;
     try {
         std::uint64_t count = 0;
         sqlitepp::statement statement(session_);
@@ -568,6 +605,7 @@ std::uint64_t DirectorImpl<Interface>::TotalRecordsCount() {
 template <class Interface>
 void DirectorImpl<Interface>::QueryRecords(std::uint64_t offset, std::uint64_t limit, std::vector<Record>& records) {
     const Lock lock(mutex_);
+    if (!closed_.empty()) return;
     std::vector<std::int32_t> ids;
     try {
         std::int32_t id = 0;
@@ -591,6 +629,7 @@ void DirectorImpl<Interface>::QueryRecords(std::uint64_t offset, std::uint64_t l
 template <class Interface>
 bool DirectorImpl<Interface>::QueryRecord(std::uint64_t id, Record& record) {
     const Lock lock(mutex_);
+    if (!closed_.empty()) return false;
     try {
         Record found;
         std::int32_t type = 0;
@@ -611,6 +650,7 @@ bool DirectorImpl<Interface>::QueryRecord(std::uint64_t id, Record& record) {
 template <class Interface>
 bool DirectorImpl<Interface>::QueryObject(std::uint64_t id, AvcEngineInfectedProcess& process) {
     const Lock lock(mutex_);
+    if (!closed_.empty()) return false;
     try {
         AvcEngineInfectedProcess found;
         sqlitepp::statement statement(session_);
@@ -631,6 +671,7 @@ bool DirectorImpl<Interface>::QueryObject(std::uint64_t id, AvcEngineInfectedPro
 template <class Interface>
 bool DirectorImpl<Interface>::QueryObject(std::uint64_t id, AvcEngineExploit& exploit) {
     const Lock lock(mutex_);
+    if (!closed_.empty()) return false;
     try {
         AvcEngineExploit found;
         sqlitepp::statement statement(session_);
@@ -652,6 +693,7 @@ bool DirectorImpl<Interface>::QueryObject(std::uint64_t id, AvcEngineExploit& ex
 template <class Interface>
 bool DirectorImpl<Interface>::QueryObject(std::uint64_t id, RTPInfectedObject& object) {
     const Lock lock(mutex_);
+    if (!closed_.empty()) return false;
     try {
         RTPInfectedObject found;
         std::int32_t type = 0;
@@ -705,6 +747,7 @@ std::uint32_t DirectorImpl<Interface>::DetectionOwner(std::uint64_t id) {
 template <class Interface>
 std::uint32_t DirectorImpl<Interface>::StoredOwner(std::uint64_t id, bool summaryOnly) {
     const Lock lock(mutex_);
+    if (!closed_.empty()) return IDirector::UnknownOwner;
     try {
         std::int64_t owner = IDirector::UnknownOwner;
         sqlitepp::statement statement(session_);
@@ -735,7 +778,9 @@ const char* const NotDeleted = "the records could not be deleted from real-time 
 template <class Interface>
 void DirectorImpl<Interface>::DeleteRecords(const std::vector<std::int32_t>& ids) {
     const Lock lock(mutex_);
+    if (!closed_.empty()) throw CorvaneCommon::StoreWriteFailed(NotDeleted, std::runtime_error(closed_));
     shares_.clear();
+    usersHeld_.reset();
     CORVANE_RTP_HISTORY_LOG("DeleteRecords", Logger::LevelDebug, L"Delete records. Count = " << ids.size());
     std::vector<std::int32_t> deleted;
     try {
@@ -791,7 +836,9 @@ void DirectorImpl<Interface>::DeleteRecords(const std::vector<std::int32_t>& ids
 template <class Interface>
 void DirectorImpl<Interface>::DeleteAllRecords() {
     const Lock lock(mutex_);
+    if (!closed_.empty()) throw CorvaneCommon::StoreWriteFailed(NotDeleted, std::runtime_error(closed_));
     shares_.clear();
+    usersHeld_.reset();
     CORVANE_RTP_HISTORY_LOG("DeleteAllRecords", Logger::LevelDebug, L"Delete all records");
     try {
         sqlitepp::transaction transaction(session_, sqlitepp::transaction::mode::immediate);

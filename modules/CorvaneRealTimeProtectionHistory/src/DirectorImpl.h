@@ -63,14 +63,16 @@ class DirectorImpl : public Interface {
                    CorvaneAntiMalwareEngine::ScanAction::Enum action, std::uint32_t owner,
                    const DetectionNote& note) override;
     std::uint32_t DetectionOwner(std::uint64_t id) override;
+    std::string Closed() override;
 
     // History/RealTimeProtectionHistory.db in the suite's data folder.
     static boost::filesystem::path DatabasePath();
 
   private:
     void CreateSession();
+    // Brings the store up to date at its opening: tables, then the columns and indexes a file made before them lacks
+    // (UpgradeTables), then HistoryRecords. Throws at the first step the store refuses; the store then stays closed.
     void CreateTables();
-    // Columns and indexes a file made before them lacks.
     void UpgradeTables();
     std::wstring CurrentTimeString();
 
@@ -124,6 +126,16 @@ class DirectorImpl : public Interface {
         std::uint64_t bytes = 0;
     };
     std::map<std::uint32_t, Share> shares_;
+    // What all users who may not use the reserve may hold together (CorvaneCommon::UsersBytesOf), read at the start,
+    // and what they hold, read at the first detection of such a user's, then kept up to date as shares_ is.
+    std::uint64_t usersTotal_ = 0;
+    std::optional<std::uint64_t> usersHeld_;
+    // The room the store holds in its files (sqlitepp::session::hold_room), topped up every 64 records stored.
+    std::uint64_t room_ = 0;
+    std::uint64_t recorded_ = 0;
+    // Why the store is kept closed (Closed); written at the opening alone. While it is, every read answers empty,
+    // every addition stores nothing, every deletion is refused with it.
+    std::string closed_;
 };
 
 }  // namespace Detail

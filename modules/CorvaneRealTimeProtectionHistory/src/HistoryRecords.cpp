@@ -24,20 +24,16 @@ const std::pair<RecordType::Enum, const char*> Details[] = {
 }  // namespace
 
 void HistoryRecords::KeepWhole(sqlitepp::session& session) {
-    try {
-        if (CorvaneCommon::GiveIdsOnce(session, "all_detected_objects"))
-            CORVANE_RTP_HISTORY_LOG("KeepWhole", Logger::LevelInfo, L"The records give each id once now");
-        // A record names its details by their id: the next one is put past every id a record still names.
-        for (const auto& [type, table] : Details)
-            if (CorvaneCommon::GiveIdsOnce(session, table, {{"all_detected_objects", "object_id"}}))
-                CORVANE_RTP_HISTORY_LOG("KeepWhole", Logger::LevelInfo,
-                                        L"The details in " << StringHelper::ToWide(table) << L" give each id once now");
-    } catch (const std::exception& error) {
-        CORVANE_RTP_HISTORY_LOG("KeepWhole", Logger::LevelError, StringHelper::ToWide(error.what()));
-    }
+    if (CorvaneCommon::GiveIdsOnce(session, "all_detected_objects"))
+        CORVANE_RTP_HISTORY_LOG("KeepWhole", Logger::LevelInfo, L"The records give each id once now");
+    // A record names its details by their id: the next one is put past every id a record still names.
+    for (const auto& [type, table] : Details)
+        if (CorvaneCommon::GiveIdsOnce(session, table, {{"all_detected_objects", "object_id"}}))
+            CORVANE_RTP_HISTORY_LOG("KeepWhole", Logger::LevelInfo,
+                                    L"The details in " << StringHelper::ToWide(table) << L" give each id once now");
     // An addition writes the details first and its record then, on its own: one that failed in between left
     // details no record points to, which nothing can reach.
-    try {
+    {
         std::int64_t removed = 0;
         for (const auto& [type, table] : Details) {
             // The table names are the module's own constants, never outside text.
@@ -58,8 +54,6 @@ void HistoryRecords::KeepWhole(sqlitepp::session& session) {
         if (removed != 0)
             CORVANE_RTP_HISTORY_LOG("KeepWhole", Logger::LevelInfo,
                                     L"Rows left without their record removed: " << removed);
-    } catch (const std::exception& error) {
-        CORVANE_RTP_HISTORY_LOG("KeepWhole", Logger::LevelError, StringHelper::ToWide(error.what()));
     }
 }
 

@@ -15,7 +15,8 @@ namespace Detail {
 // Threads: runs at the opening, before any operation (moving a file forward is a transaction of the session).
 class HistoryRecords {
   public:
-    // Each step that fails is logged and leaves the file as it was.
+    // Throws at the first step the store refuses, which leaves the file as it was (the steps before stay made); the
+    // history then keeps the store closed until an opening makes them all.
     static void KeepWhole(sqlitepp::session& session);
 };
 

@@ -578,6 +578,83 @@ TEST_F(BoundTest, AnEarlierHistoryKeepsItsWholeRecordsLosesTheirHalvesAndGivesNo
     for (const auto& line : logger_->Lines()) EXPECT_LT(line.level, Logger::LevelError) << line.message;
 }
 
+// An earlier history on a disk that fills while it is brought up to date (its details, copied to give each id once,
+// need more room than is left) stays closed: it reads empty, records nothing, refuses deletions with why, and says so
+// once in the log; no step is half made. The next opening with room brings it up to date and gives no id twice.
+// Root-only: the data folder lies on a small file system of the test's own.
+TEST_F(BoundTest, AnEarlierHistoryThatCannotMoveForwardOnAFullDiskStaysClosedUntilAnOpeningWithRoom) {
+    const CorvaneTestSupport::SmallFileSystem small(folder_.Path() / "small", 32 * 1024 * 1024);
+    if (!small.Mounted()) GTEST_SKIP() << small.Why();
+    small.Run([&](const boost::filesystem::path& root) {
+        const CorvaneTestSupport::ScopedEnvironment appdata("CORVANE_COMMON_APPDATA", (root / "data").string());
+        boost::filesystem::create_directories(Director::DatabasePath().parent_path());
+        {
+            sqlitepp::session session(Director::DatabasePath().string());
+            MakeEarlierTables(session);
+            session.exec("begin");
+            const std::string path = "/srv/drop/" + std::string(200, 'p');
+            sqlitepp::statement details(session);
+            details << "insert into rtp_infected_objects(object_type, object_path, object_status, scan_action) "
+                       "values (0, :path, 1, 7)",
+                sqlitepp::use(path);
+            for (int row = 0; row < 16000; ++row) details.exec();
+            details.finalize();
+            session.exec(
+                "insert into all_detected_objects(time, type, object_id) select '20230101T000000', 2, id from "
+                "rtp_infected_objects");
+            session.exec("commit");
+        }
+        const auto moved = [] {
+            return Stored(
+                       "select count(*) from sqlite_master where name = 'rtp_infected_objects' and sql like "
+                       "'%autoincrement%'") != 0;
+        };
+        CorvaneTestSupport::SmallFileSystem::Fill(root / "filler");
+        const boost::filesystem::path filler = root / "filler";
+        boost::filesystem::resize_file(filler, boost::filesystem::file_size(filler) - 3 * 1024 * 1024);
+
+        const std::string closed =
+            "real-time protection's history could not be brought up to date (the service's data disk is full): it "
+            "stays closed until the service's next start";
+        {
+            auto director = MakeDirector({1000, 1 << 20});
+            EXPECT_EQ(director->Closed(), closed);
+            EXPECT_EQ(director->TotalRecordsCount(), 0u) << "nothing is read on the old schema";
+            int announced = 0;
+            const boost::signals2::scoped_connection added =
+                director->Signals()->RecordAdded([&](const Record&) { ++announced; });
+            director->AddRecord(File(L"/srv/drop/new.com"), ScanAction::QuarMove, 65534);
+            EXPECT_EQ(announced, 0) << "nothing is recorded on the old schema";
+            CorvaneTestSupport::ExpectEachRefused({
+                {"some", [&] { director->DeleteRecords({1}); },
+                 "the records could not be deleted from real-time protection's history: " + closed},
+                {"all", [&] { director->DeleteAllRecords(); },
+                 "the records could not be deleted from real-time protection's history: " + closed},
+            });
+            EXPECT_EQ(Logged(Logger::LevelError, StringHelper::ToWide(closed)).size(), 1u) << "told once";
+        }
+        EXPECT_FALSE(moved()) << "the step that failed was taken back whole";
+        EXPECT_EQ(Stored("select count(*) from all_detected_objects"), 16000);
+
+        boost::filesystem::remove(filler);
+        auto director = MakeDirector({1000, 1 << 20});
+        EXPECT_EQ(director->Closed(), "");
+        EXPECT_TRUE(moved());
+        EXPECT_EQ(director->TotalRecordsCount(), 16000u);
+        director->AddRecord(File(L"/srv/drop/new.com"), ScanAction::QuarMove, 65534);
+        std::vector<Record> records;
+        director->QueryRecords(0, 1, records);
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0].Id, 16001);
+        director->DeleteRecords({records[0].Id});
+        director->AddRecord(File(L"/srv/drop/newer.com"), ScanAction::QuarMove, 65534);
+        records.clear();
+        director->QueryRecords(0, 1, records);
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0].Id, 16002) << "the deleted newest record's id stays unused";
+    });
+}
+
 class QueryTest : public HistoryTest {
   protected:
     // 25 records, one every half second from a whole second on, so half their times have no fraction; the
@@ -725,7 +802,7 @@ TEST_F(DeletionTest, ADeletionTheFullDiskRefusesIsThrownAndLeavesEveryRecord) {
         const boost::signals2::scoped_connection deleted =
             director->Signals()->RecordsDeleted([&](const std::vector<std::int32_t>&) { ++announced; });
         const boost::signals2::scoped_connection cleared = director->Signals()->RecordsCleared([&] { ++announced; });
-        CorvaneTestSupport::SmallFileSystem::Fill(root / "filler");
+        CorvaneTestSupport::SmallFileSystem::FillWholly(root / "filler", root);
 
         const std::string refused =
             "the records could not be deleted from real-time protection's history: the service's data disk is full";

@@ -586,6 +586,8 @@ CorvaneScannerHistory::ActionFailedReason::Enum CleanerImpl<Interface>::StoreRef
     const std::int32_t flags = details.ScanStatusFlags();
     if (flags & THREAT_SCANNER_SCAN_FLAG_QUARANTINE_FULL)
         return CorvaneScannerHistory::ActionFailedReason::QuarantineFull;
+    if (flags & THREAT_SCANNER_SCAN_FLAG_USERS_QUARANTINE_FULL)
+        return CorvaneScannerHistory::ActionFailedReason::UsersQuarantineFull;
     if (flags & THREAT_SCANNER_SCAN_FLAG_DISK_FULL) return CorvaneScannerHistory::ActionFailedReason::DataDiskFull;
     // The file was not what was scanned by the time it was taken (replaced, or grown while the store copied it).
     if (flags & THREAT_SCANNER_SCAN_FLAG_OBJECT_CHANGED) return CorvaneScannerHistory::ActionFailedReason::Changed;

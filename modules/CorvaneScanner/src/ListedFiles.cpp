@@ -120,29 +120,9 @@ std::vector<std::pair<const ListedFile*, std::uint32_t>> ListedFiles::ScanOrder(
     return order;
 }
 
-std::uint32_t FirstUserId(const std::string& loginDefinitions) {
-    std::istringstream lines(loginDefinitions);
-    std::string line;
-    std::uint32_t first = 1000;
-    while (std::getline(lines, line)) {
-        std::istringstream words(line);
-        std::string name;
-        unsigned long value = 0;
-        if (words >> name && name == "UID_MIN" && words >> value && value > 0 && value < 0xFFFFFFFFul)
-            first = static_cast<std::uint32_t>(value);
-    }
-    return first;
-}
-
 bool MachinesOwner(std::uint32_t owner) {
-    static const std::uint32_t firstUser = [] {
-        std::ifstream file("/etc/login.defs");
-        std::ostringstream text;
-        text << file.rdbuf();
-        return FirstUserId(text.str());
-    }();
     static const std::uint32_t serviceUser = static_cast<std::uint32_t>(::geteuid());
-    return owner < firstUser || owner == serviceUser;
+    return owner == 0 || owner == serviceUser;
 }
 
 bool ListedFiles::Spent(std::uint32_t owner) const {

@@ -32,13 +32,13 @@ struct ListedFile {
     std::optional<Caller> user;
 };
 
-// Whether the programs and entries of that user are the machine's own: root's, the service's own user's and the
-// system users' (below the first id of the users who log in, UID_MIN of /etc/login.defs, 1000 when it names none).
-// A scan covers the machine's own first, and no user's share bounds them.
+// Whether the programs and entries of that user are the machine's own: root's and the service's own user's. Every
+// other account, a system account below the first id of the users who log in too (`daemon`, any service's account),
+// is a user as any other, each with a share of its own: such an account runs what anyone who takes it over chooses.
+// A scan covers the machine's own first, within a bound of their own.
 bool MachinesOwner(std::uint32_t owner);
-
-// The first id of the users who log in, from the text of a login.defs file (1000 when it names none).
-std::uint32_t FirstUserId(const std::string& loginDefinitions);
+// The owner the machine's own files are counted as in a scan's shares and lines: root.
+constexpr std::uint32_t MachinesShare = 0;
 
 // The files the passes of one scan found, each once by device and inode, in the order found, and what they did not
 // take. What a user can make a pass find (files mapped by their processes, entries in their homes and what those

@@ -4,6 +4,7 @@
 #include "ExceptionHelper/Exception.h"
 #include "Log.h"
 #include "PathHelper/PlainPath.h"
+#include "PlatformHelpers/CorvaneCommon/DataFolderReserve.h"
 #include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
 #include "PlatformHelpers/CorvaneCommon/StoreFailure.h"
 #include "PlatformHelpers/CorvaneCommon/StoreRecords.h"
@@ -11,6 +12,8 @@
 #include "StringHelper/LoggedPath.h"
 #include "StringHelper/StringHelper.h"
 #include "sqlitepp/sqlitepp.h"
+
+#include <unistd.h>
 
 #include <boost/filesystem/operations.hpp>
 #include <boost/make_shared.hpp>
@@ -441,6 +444,24 @@ boost::intrusive_ptr<IOptions> OptionsFactory::Query(CorvaneCommon::ScanType::En
     return set;
 }
 
+std::uint64_t OptionsFactory::UsersPathBytes(CorvaneCommon::ScanType::Enum scanType) const {
+    if (!session_) return 0;
+    try {
+        std::int64_t bytes = 0;
+        sqlitepp::statement statement(*session_);
+        statement << "select coalesce(sum(length(cast(path as blob))), 0) from scan_paths where scan_type = :type and "
+                     "owner not in (0, :service)",
+            sqlitepp::into(bytes), sqlitepp::use(static_cast<std::int32_t>(scanType)),
+            sqlitepp::use(static_cast<std::int64_t>(::geteuid()));
+        statement.exec();
+        return static_cast<std::uint64_t>(bytes);
+    } catch (const std::exception& error) {
+        CORVANE_SCANNER_LOG(OptionsFactoryFunction, "UsersPathBytes", Logger::LevelError,
+                            StringHelper::ToWide(error.what()));
+        return 0;
+    }
+}
+
 bool OptionsFactory::KeptPerUser(CorvaneCommon::ScanType::Enum scanType) {
     return scanType == CorvaneCommon::ScanType::Custom || scanType == CorvaneCommon::ScanType::ContextMenu;
 }
@@ -468,25 +489,30 @@ void OptionsFactory::CreateSession() {
         // The custom scans' paths: the service's user alone reads them.
         const auto session = boost::make_shared<sqlitepp::session>();
         session->open_private(path.string());
+        // An administrator's change is stored on a data disk others filled.
+        session->hold_room(CorvaneCommon::StoreRoomOn(path.parent_path()));
         bool owned = false;
         try {
             AddOwners(*session);
             owned = true;
         } catch (const std::exception& error) {
-            // The store stays as it was; the lists and sets then log what their statements meet.
+            // The store stays as it was.
             CORVANE_SCANNER_LOG(OptionsFactoryFunction, "AddOwners", Logger::LevelError,
                                 StringHelper::ToWide(error.what()));
         }
         // A program removes a scan path by its id: one given once never names a path of another list or user. A
         // store made before is moved forward in place, before the session is shared, once its rows have their
         // owners (a store that step left as it was stays so for the next start).
+        bool given = false;
         try {
-            if (owned) CorvaneCommon::GiveIdsOnce(*session, "scan_paths");
+            if (owned) given = (CorvaneCommon::GiveIdsOnce(*session, "scan_paths"), true);
         } catch (const std::exception& error) {
             CORVANE_SCANNER_LOG(OptionsFactoryFunction, "CreateSession", Logger::LevelError,
                                 StringHelper::ToWide(error.what()));
         }
-        session_ = session;
+        // A store not brought up to date is not used as it is, for reads or changes: the sets answer as without a
+        // store until the next start makes it.
+        if (given) session_ = session;
     } catch (const std::exception& error) {
         CORVANE_SCANNER_LOG(OptionsFactoryFunction, "CreateSession", Logger::LevelError,
                             StringHelper::ToWide(error.what()));

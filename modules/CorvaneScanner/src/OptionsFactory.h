@@ -38,6 +38,9 @@ class OptionsFactory {
     // The set of that type as user `user` keeps it (IScanner::OptionsOf); throws as Query does.
     boost::intrusive_ptr<IOptions> Query(CorvaneCommon::ScanType::Enum scanType, std::uint32_t user);
     static bool KeptPerUser(CorvaneCommon::ScanType::Enum scanType);
+    // The bytes of the paths every user who may not use the data folder's reserve keeps in their lists of that type
+    // together (IScanner::UsersScanPathBytes); 0 without the store.
+    std::uint64_t UsersPathBytes(CorvaneCommon::ScanType::Enum scanType) const;
 
     static boost::filesystem::path DatabasePath();
 

@@ -16,6 +16,7 @@
 #include "OptionRows.h"
 #include "PathHelpers.h"
 #include "PlatformHelpers/CorvaneCommon/DataFolderReserve.h"
+#include "PlatformHelpers/CorvaneCommon/UserStores.h"
 #include "PlatformHelpers/DigitalSignatureHelper/MakerSignature.h"
 #include "RunLines.h"
 #include "RunningPrograms.h"
@@ -151,8 +152,9 @@ boost::filesystem::path ResolveAbove(boost::filesystem::path path) {
 // ---- Context ----------------------------------------------------------------------------------------------------
 
 template <class Interface>
-ScannerImpl<Interface>::Context::Context(const boost::shared_ptr<const TimeHelper::Clock>& clock)
-    : timer_([clock] { return clock->Steady(); }),
+ScannerImpl<Interface>::Context::Context(const std::shared_ptr<RunControl>& control)
+    : control_(control),
+      timer_(control->timer),
       counting_paths_queue_(QueueCapacity),
       scan_paths_queue_(QueueCapacity),
       spare_items_(QueueCapacity) {}
@@ -198,8 +200,11 @@ ScannerImpl<Interface>::~ScannerImpl() {
     // No waiting start may begin once the run under way is stopped.
     EndTurns();
     Stop();
-    std::lock_guard<std::mutex> lock(threadMutex_);
-    if (scanThread_.joinable()) scanThread_.join();
+    {
+        std::lock_guard<std::mutex> lock(threadMutex_);
+        if (scanThread_.joinable()) scanThread_.join();
+    }
+    EndParked();
 }
 
 template <class Interface>
@@ -247,7 +252,13 @@ bool ScannerImpl<Interface>::StartGivingWay(CorvaneCommon::ScanMode::Enum scanMo
 template <class Interface>
 bool ScannerImpl<Interface>::GivesWay() {
     std::lock_guard<std::mutex> lock(claimMutex_);
-    return busy_ && givesWay_;
+    return busy_ && holder_ && holder_->givesWay;
+}
+
+template <class Interface>
+std::shared_ptr<RunControl> ScannerImpl<Interface>::Holder() {
+    std::lock_guard<std::mutex> lock(claimMutex_);
+    return holder_;
 }
 
 template <class Interface>
@@ -256,12 +267,9 @@ bool ScannerImpl<Interface>::ClaimLocked(std::uint32_t owner, bool givesWay, boo
     if (busy_ || (givesWay && takingOver_) || (givesWay && !inTurn && !turns_.Empty())) return false;
     busy_ = true;
     claimedAt_ = clock_->Steady();
-    turnOver_ = false;
+    const boost::shared_ptr<const TimeHelper::Clock> clock = clock_;
+    holder_ = std::make_shared<RunControl>(owner, givesWay, [clock] { return clock->Steady(); });
     owner_ = owner;
-    givesWay_ = givesWay;
-    gaveWay_ = false;
-    stopped_ = false;
-    reset_ = false;
     turnClaimStops_ = inTurn ? std::optional<std::uint64_t>(stopsAsked_) : std::nullopt;
     return true;
 }
@@ -301,12 +309,13 @@ bool ScannerImpl<Interface>::TakeOver(CorvaneCommon::ScanMode::Enum scanMode, Co
     const std::lock_guard<std::mutex> one(takeOverMutex_);
     std::unique_lock<std::mutex> claim(claimMutex_);
     takingOver_ = true;
-    if (busy_ && givesWay_) {
+    if (busy_ && holder_->givesWay) {
+        const std::shared_ptr<RunControl> run = holder_;
         CORVANE_SCANNER_LOG(ScannerFunction, "TakeOver", Logger::LevelInfo,
-                            L"The scan of user " << owner_.load() << L" gives way");
-        gaveWay_ = true;
+                            L"The scan of user " << run->owner << L" gives way");
+        run->gaveWay = true;
         claim.unlock();
-        StopRun();
+        StopRun(*run);
         claim.lock();
         idle_.wait_for(claim, takeOverWait_, [this] { return !busy_; });
     }
@@ -325,14 +334,16 @@ bool ScannerImpl<Interface>::Launch(CorvaneCommon::ScanMode::Enum scanMode, Corv
                                     std::uint32_t processId, std::optional<Caller> caller) {
     std::future<void> report;
     try {
+        const std::shared_ptr<RunControl> control = Holder();
         std::lock_guard<std::mutex> lock(threadMutex_);
         // The previous run has cleared the busy flag: its thread is ending or has ended.
         if (scanThread_.joinable()) scanThread_.join();
         const auto prepared = std::make_shared<std::promise<void>>();
         report = prepared->get_future();
-        scanThread_ = boost::thread([this, scanMode, scanType, processId, caller = std::move(caller), prepared] {
-            StartInternal(scanMode, scanType, processId, caller, prepared);
-        });
+        scanThread_ =
+            boost::thread([this, control, scanMode, scanType, processId, caller = std::move(caller), prepared] {
+                StartInternal(control, scanMode, scanType, processId, caller, prepared);
+            });
     } catch (...) {
         EndClaim();
         throw;
@@ -356,13 +367,14 @@ StartOutcome::Enum ScannerImpl<Interface>::StartInTurn(CorvaneCommon::ScanMode::
     {
         std::unique_lock<std::mutex> claim(claimMutex_);
         if (!ClaimLocked(owner, true)) {
-            if (busy_ && owner_ == owner && turns_.PlaceOf(owner) == turns_.Size()) {
+            // The user's own run holds the scanner, or stands parked for its turn.
+            if ((busy_ && holder_->owner == owner && turns_.PlaceOf(owner) == turns_.Size()) || turns_.Parks(owner)) {
                 claim.unlock();
                 RefuseBusy();
                 return StartOutcome::Busy;
             }
-            turns_.Wait(
-                WaitingScan{scanMode, scanType, processId, owner, caller != nullptr, caller ? *caller : Caller()});
+            turns_.Wait(WaitingScan{scanMode, scanType, processId, owner, caller != nullptr,
+                                    caller ? *caller : Caller(), nullptr});
             CORVANE_SCANNER_LOG(
                 ScannerFunction, "StartInTurn", Logger::LevelInfo,
                 L"The scan of user " << owner << L" waits its turn; " << turns_.PlaceOf(owner) << L" wait before it");
@@ -396,6 +408,10 @@ void ScannerImpl<Interface>::RunTurns() {
         }
         if (!busy_ && !takingOver_) {
             WaitingScan next = turns_.TakeFirst();
+            if (next.parked) {
+                GoOn(claim, next.parked, false);
+                continue;
+            }
             ClaimLocked(next.owner, true, true);
             claim.unlock();
             StartWaiting(next);
@@ -404,25 +420,109 @@ void ScannerImpl<Interface>::RunTurns() {
         }
         // A user's run holds the scanner for its turn while another user waits; an administrator's, the service's
         // and a run already giving way hold it until they end.
-        if (busy_ && givesWay_ && !gaveWay_ && !takingOver_ && owner_ != first->owner) {
+        if (busy_ && holder_->givesWay && !holder_->gaveWay && !takingOver_ && holder_->owner != first->owner) {
             const TimeHelper::Clock::SteadyTime now = clock_->Steady();
-            const TimeHelper::Clock::SteadyTime ends = claimedAt_ + turn_;
+            const TimeHelper::Clock::SteadyTime ends = claimedAt_ + ScanTurns::Turn;
             if (now < ends) {
                 idle_.wait_for(claim, std::min<TimeHelper::Clock::SteadyTime::duration>(ends - now, TurnPoll));
                 continue;
             }
-            CORVANE_SCANNER_LOG(ScannerFunction, "RunTurns", Logger::LevelInfo,
-                                L"The scan of user " << owner_.load() << L" has had its turn and gives way to the scan "
-                                                     << L"of user " << first->owner);
-            turnOver_ = true;
-            gaveWay_ = true;
-            claim.unlock();
-            StopRun();
-            claim.lock();
+            Park(claim, holder_, first->owner);
             continue;
         }
         idle_.wait(claim);
     }
+}
+
+template <class Interface>
+bool ScannerImpl<Interface>::Park(std::unique_lock<std::mutex>& claim, std::shared_ptr<RunControl> run,
+                                  std::uint32_t next) {
+    // A run not at work yet, or past its end gate, keeps the scanner the moment that takes.
+    if (!run->Park()) {
+        idle_.wait_for(claim, std::chrono::milliseconds(100));
+        return false;
+    }
+    CORVANE_SCANNER_LOG(ScannerFunction, "RunTurns", Logger::LevelInfo,
+                        L"The scan of user " << run->owner << L" has had its turn and waits while the scan of user "
+                                             << next << L" has its own");
+    claim.unlock();
+    // The run's threads come to their pause points (a worker inside an engine call once the call ends, so that the
+    // engine's scanning process it held is free for the next run), so the next run does not share the machine with
+    // it; one that does not within ParkWait stops at its next.
+    if (!run->WaitUntilStanding(std::chrono::duration_cast<std::chrono::milliseconds>(ParkWait)))
+        CORVANE_SCANNER_LOG(ScannerFunction, "RunTurns", Logger::LevelWarning,
+                            L"The scan of user " << run->owner << L" did not stand still within " << ParkWait.count()
+                                                 << L" s; it stops at its next pause point");
+    // Its time stands still while it waits, and its programs hear it paused (one its user paused is so already),
+    // before the next run is announced.
+    run->timer.Stop();
+    if (!run->pauseAnnounced.exchange(true)) {
+        try {
+            signals_->scanPaused();
+        } catch (...) {
+            CORVANE_SCANNER_LOG(ScannerFunction, "RunTurns", Logger::LevelError, Diagnostic());
+        }
+    }
+    claim.lock();
+    if (run->stopped || holder_ != run) {
+        // Its user (or an administrator's start) stopped it meanwhile: it ends now, holding the scanner.
+        claim.unlock();
+        run->Unpark();
+        claim.lock();
+        return false;
+    }
+    busy_ = false;
+    {
+        const std::lock_guard<std::mutex> lock(threadMutex_);
+        run->thread = std::move(scanThread_);
+    }
+    WaitingScan parked;
+    parked.owner = run->owner;
+    parked.parked = run;
+    turns_.Park(std::move(parked));
+    return true;
+}
+
+template <class Interface>
+void ScannerImpl<Interface>::GoOn(std::unique_lock<std::mutex>& claim, const std::shared_ptr<RunControl>& run,
+                                  bool stop) {
+    busy_ = true;
+    claimedAt_ = clock_->Steady();
+    holder_ = run;
+    owner_ = run->owner;
+    // As a waiting start that takes the scanner: one that goes on after a caller's Stop freed the scanner, before the
+    // caller's Join ended the turns, is stopped by that Join.
+    turnClaimStops_ = stopsAsked_.load();
+    claim.unlock();
+    {
+        const RunLines lines(run->owner, 0);
+        CORVANE_SCANNER_LOG(ScannerFunction, "RunTurns", Logger::LevelInfo,
+                            L"The scan of user " << run->owner << L" that waited its turn goes on");
+    }
+    {
+        const std::lock_guard<std::mutex> lock(threadMutex_);
+        // The run that held the scanner has cleared the busy flag: its thread is ending or has ended.
+        if (scanThread_.joinable()) scanThread_.join();
+        scanThread_ = std::move(run->thread);
+    }
+    if (stop) StopRun(*run);
+    // Its programs hear it go on, or, paused by its user before it waited, that it is paused: the runs between told
+    // them of other runs. Told before its threads go on, so its progress follows.
+    const bool paused = run->Paused() && !stop;
+    if (!paused) {
+        run->pauseAnnounced = false;
+        run->timer.Resume();
+    }
+    try {
+        if (paused)
+            signals_->scanPaused();
+        else
+            signals_->scanResumed();
+    } catch (...) {
+        CORVANE_SCANNER_LOG(ScannerFunction, "RunTurns", Logger::LevelError, Diagnostic());
+    }
+    run->Unpark();
+    claim.lock();
 }
 
 template <class Interface>
@@ -447,7 +547,12 @@ void ScannerImpl<Interface>::EndTurns() {
     {
         std::lock_guard<std::mutex> lock(claimMutex_);
         turnsEnding_ = true;
-        dropped = turns_.TakeAll();
+        for (WaitingScan& waiting : turns_.TakeAll()) {
+            if (waiting.parked)
+                parkedAtEnd_.push_back(std::move(waiting.parked));
+            else
+                dropped.push_back(std::move(waiting));
+        }
         ending.swap(turnsThread_);
     }
     idle_.notify_all();
@@ -465,6 +570,26 @@ void ScannerImpl<Interface>::EndTurns() {
 }
 
 template <class Interface>
+void ScannerImpl<Interface>::EndParked() {
+    for (;;) {
+        std::shared_ptr<RunControl> run;
+        std::unique_lock<std::mutex> claim(claimMutex_);
+        if (parkedAtEnd_.empty()) return;
+        // The run that holds the scanner ends first (its caller stopped it, or Join waits for it).
+        idle_.wait(claim, [this] { return !busy_; });
+        run = std::move(parkedAtEnd_.front());
+        parkedAtEnd_.pop_front();
+        CORVANE_SCANNER_LOG(
+            ScannerFunction, "EndParked", Logger::LevelWarning,
+            L"The scan of user " << run->owner << L" that waited its turn is stopped: the scanner stops");
+        GoOn(claim, run, true);
+        claim.unlock();
+        const std::lock_guard<std::mutex> lock(threadMutex_);
+        if (scanThread_.joinable()) scanThread_.join();
+    }
+}
+
+template <class Interface>
 void ScannerImpl<Interface>::EndClaim() {
     {
         std::lock_guard<std::mutex> lock(claimMutex_);
@@ -476,25 +601,19 @@ void ScannerImpl<Interface>::EndClaim() {
 template <class Interface>
 void ScannerImpl<Interface>::Stop() {
     ++stopsAsked_;
-    StopRun();
+    std::shared_ptr<RunControl> run;
+    {
+        std::lock_guard<std::mutex> lock(claimMutex_);
+        if (busy_) run = holder_;
+    }
+    if (run) StopRun(*run);
 }
 
 template <class Interface>
-void ScannerImpl<Interface>::StopRun() {
+void ScannerImpl<Interface>::StopRun(RunControl& run) {
     // The community threat-sharing module hands detections on while a scan ends; it is asked to let go as well.
     if (const auto halvenet = parameters_->Halvenet()) halvenet->Stop();
-    stopped_ = true;
-    Resume();
-    // Idle workers wait for work that no longer comes; they must look at the flag.
-    std::lock_guard<std::mutex> lock(runMutex_);
-    if (running_) {
-        if (running_->counting_event_) running_->counting_event_->Set();
-        if (running_->scan_event_) running_->scan_event_->Set();
-        // A scan call under way hears of the stop now, not at its next callback, which an object that takes long
-        // may not make for minutes.
-        std::lock_guard<std::mutex> engines(running_->engines_mutex_);
-        for (const auto& engine : running_->engines_) StopEngine(*engine);
-    }
+    run.Stop();
 }
 
 template <class Interface>
@@ -510,53 +629,63 @@ void ScannerImpl<Interface>::Join() {
         EndTurns();
         // The turns are over: a run they started after the caller's last Stop, between it and this Join, is
         // stopped too, or the service's stop would wait for a whole scan no one asked for.
-        bool unreached = false;
+        std::shared_ptr<RunControl> unreached;
         {
             std::lock_guard<std::mutex> claim(claimMutex_);
-            unreached = busy_ && turnClaimStops_ && *turnClaimStops_ > 0 && *turnClaimStops_ == stopsAsked_;
+            if (busy_ && turnClaimStops_ && *turnClaimStops_ > 0 && *turnClaimStops_ == stopsAsked_)
+                unreached = holder_;
         }
         if (unreached) {
             CORVANE_SCANNER_LOG(ScannerFunction, "Join", Logger::LevelWarning,
                                 L"The scan of user "
-                                    << owner_.load()
+                                    << unreached->owner
                                     << L" that took its turn after the scanner was stopped is stopped");
-            StopRun();
+            StopRun(*unreached);
         }
     }
-    std::lock_guard<std::mutex> lock(threadMutex_);
-    // A slot of the run's own signals may ask to wait for the run it runs on.
-    if (scanThread_.joinable() && scanThread_.get_id() != boost::this_thread::get_id()) scanThread_.join();
+    {
+        std::lock_guard<std::mutex> lock(threadMutex_);
+        // A slot of the run's own signals may ask to wait for the run it runs on.
+        if (scanThread_.joinable() && scanThread_.get_id() != boost::this_thread::get_id()) scanThread_.join();
+    }
+    if (!onTheRun) EndParked();
 }
 
-// The flag and the event change together: a pause and a resume from two callers at once leave them agreeing.
+// A pause or a resume reaches the run that holds the scanner; a parked run is its turns', not its callers'.
 template <class Interface>
 void ScannerImpl<Interface>::Pause() {
-    std::lock_guard<std::mutex> lock(pauseMutex_);
-    paused_ = true;
-    pauseEvent_.Reset();
+    std::lock_guard<std::mutex> lock(claimMutex_);
+    if (busy_) holder_->Pause();
 }
 
 template <class Interface>
 void ScannerImpl<Interface>::Resume() {
-    std::lock_guard<std::mutex> lock(pauseMutex_);
-    paused_ = false;
-    pauseEvent_.Set();
+    std::shared_ptr<RunControl> run;
+    {
+        std::lock_guard<std::mutex> lock(claimMutex_);
+        if (busy_) run = holder_;
+    }
+    if (run) run->Resume();
 }
 
 template <class Interface>
 void ScannerImpl<Interface>::Reset() {
-    reset_ = true;
+    {
+        std::lock_guard<std::mutex> lock(claimMutex_);
+        if (busy_) holder_->reset = true;
+    }
     Stop();
 }
 
 // ---- The run ----------------------------------------------------------------------------------------------------
 
 template <class Interface>
-void ScannerImpl<Interface>::StartInternal(CorvaneCommon::ScanMode::Enum scanMode,
+void ScannerImpl<Interface>::StartInternal(const std::shared_ptr<RunControl>& control,
+                                           CorvaneCommon::ScanMode::Enum scanMode,
                                            CorvaneCommon::ScanType::Enum scanType, std::uint32_t processId,
                                            std::optional<Caller> caller,
                                            const std::shared_ptr<std::promise<void>>& prepared) {
-    const RunLines lines(owner_, processId);
+    const RunLines lines(control->owner, processId);
     bool reported = false;
     // Whether ScanStarted was raised: only a run that was announced is ended by a signal.
     bool announced = false;
@@ -567,15 +696,13 @@ void ScannerImpl<Interface>::StartInternal(CorvaneCommon::ScanMode::Enum scanMod
     std::string failure;
     std::unique_ptr<Context> context;
     try {
-        // A pause asked for before the run began is not the run's. The stop and reset flags were cleared by the
-        // claim: a Stop since then (a TakeOver's) is for this run.
-        Resume();
-
-        context = std::make_unique<Context>(clock_);
+        // The control is the claim's: a Stop since then (a TakeOver's) is for this run, and a pause asked for before
+        // the claim was another run's.
+        context = std::make_unique<Context>(control);
         Context& run = *context;
         run.scan_mode_ = scanMode;
         run.scan_type_ = scanType;
-        run.options_ = OptionsOf(scanType, owner_);
+        run.options_ = OptionsOf(scanType, control->owner);
         run.process_id_ = processId;
         run.caller_ = std::move(caller);
 
@@ -598,10 +725,19 @@ void ScannerImpl<Interface>::StartInternal(CorvaneCommon::ScanMode::Enum scanMod
         }
         InitThreadsLimit(run);
         InitEvents(run);
-        {
-            std::lock_guard<std::mutex> lock(runMutex_);
-            running_ = &run;
-        }
+        control->Attach(
+            [&run] {
+                // Idle workers wait for work that no longer comes; they must look at the flag. A scan call under
+                // way hears of the stop now, not at its next callback, which an object that takes long may not
+                // make for minutes.
+                run.counting_event_->Set();
+                run.scan_event_->Set();
+                std::lock_guard<std::mutex> engines(run.engines_mutex_);
+                for (const auto& engine : run.engines_) StopEngine(*engine);
+            },
+            [&run] { return run.paused_threads_.load() >= run.worker_threads_.load(); });
+        // Parked before its threads began, the run starts them when its turn comes again.
+        control->WaitWhileParked();
         if (beforeWorkers_) beforeWorkers_(run);
 
         RunSystemScan(run);
@@ -628,16 +764,18 @@ void ScannerImpl<Interface>::StartInternal(CorvaneCommon::ScanMode::Enum scanMod
             }
         }
         JoinRunThreads(run);
+        // A run parked for another's turn ends once it holds the scanner again.
+        control->PassEndGate();
         if (afterWorkers_) afterWorkers_(run);
         if (run.engine_stopped_) BOOST_THROW_EXCEPTION(ExceptionHelper::Exception("the scan engine stopped judging"));
         // Work left when every worker has ended, or no worker that could scan: what was to be scanned was not,
         // and the run must not end looking clean.
-        if (!stopped_ && fileWork &&
+        if (!run.Stopped() && fileWork &&
             (!run.scan_paths_queue_.empty() ||
              run.failed_scanning_threads_.load() == run.scanning_threads_limit_.load()))
             BOOST_THROW_EXCEPTION(ExceptionHelper::Exception("the engine could not scan the files it was given"));
 
-        if (reset_) {
+        if (control->reset) {
             CORVANE_SCANNER_LOG(ScannerFunction, "StartInternal", Logger::LevelInfo, L"Scan reseted");
             end = End::Reseted;
         } else {
@@ -646,22 +784,19 @@ void ScannerImpl<Interface>::StartInternal(CorvaneCommon::ScanMode::Enum scanMod
             // scan, and its report tells what it left. A scan that filled its user's share of the history ended early
             // too.
             const bool outOfTime = run.out_of_time_.load();
-            const bool stopped = stopped_ && !outOfTime;
-            const bool gaveWay = stopped && gaveWay_;
+            const bool stopped = run.Stopped() && !outOfTime;
+            const bool gaveWay = stopped && control->gaveWay;
             SaveReport(run, run.history_full_ || outOfTime ? CorvaneScannerHistory::ScanEnd::EndedEarly
                             : gaveWay                      ? CorvaneScannerHistory::ScanEnd::GaveWay
                             : stopped                      ? CorvaneScannerHistory::ScanEnd::Stopped
                                                            : CorvaneScannerHistory::ScanEnd::Whole);
             if (stopped) {
                 // Giving way to the machine's scan is the machine's doing: its line is the service's own, as the
-                // administrator's and the scheduler's starts are. Giving way after a turn is the user's run's.
-                const bool turnOver = gaveWay && turnOver_;
+                // administrator's and the scheduler's starts are.
                 std::optional<Logger::OwnLines> machines;
-                if (gaveWay && !turnOver) machines.emplace();
+                if (gaveWay) machines.emplace();
                 CORVANE_SCANNER_LOG(ScannerFunction, "StartInternal", Logger::LevelInfo,
-                                    (turnOver  ? L"Scan stopped: it had its turn and gave way to another user's scan"
-                                     : gaveWay ? L"Scan stopped: it gave way to the machine's scan"
-                                               : L"Scan stopped"));
+                                    (gaveWay ? L"Scan stopped: it gave way to the machine's scan" : L"Scan stopped"));
                 run.report_->ScanStopped();
                 end = End::Stopped;
             } else {
@@ -682,11 +817,11 @@ void ScannerImpl<Interface>::StartInternal(CorvaneCommon::ScanMode::Enum scanMod
         if (context) {
             try {
                 // Threads the run had started must be gone before the context is.
-                stopped_ = true;
-                Resume();
+                control->Stop();
                 if (context->counting_event_) context->counting_event_->Set();
                 if (context->scan_event_) context->scan_event_->Set();
                 JoinRunThreads(*context);
+                control->PassEndGate();
                 // What the run recorded stays visible and can be cleaned: the report is closed like a stopped
                 // scan's instead of staying locked, and so hidden, for ever.
                 if (context->report_) {
@@ -699,10 +834,9 @@ void ScannerImpl<Interface>::StartInternal(CorvaneCommon::ScanMode::Enum scanMod
             }
         }
     }
-    {
-        std::lock_guard<std::mutex> lock(runMutex_);
-        running_ = nullptr;
-    }
+    // A run that failed before its threads ran never stood parked; one that failed after them has passed its gate.
+    control->PassEndGate();
+    control->Detach();
     try {
         if (!announced) {
             context.reset();
@@ -815,7 +949,7 @@ void ScannerImpl<Interface>::InitScanPaths(Context& context) {
     if (context.scan_type_ == CorvaneCommon::ScanType::Full) {
         const FileSystemHelper::Drives drives;
         for (const auto& drive : drives) {
-            if (stopped_) break;
+            if (context.Stopped()) break;
             if (drive->Type() != FileSystemHelper::DriveType::Fixed) continue;
             const boost::filesystem::path root = PathHelper::LongPath(Narrow(drive->Root()));
             if (!IsExcluded(context, root)) context.paths_.push_back(root);
@@ -923,14 +1057,18 @@ void ScannerImpl<Interface>::InitReport(Context& context) {
     // bounded share for each user, and a scan that could record nothing would end at its first find. The machine's
     // own runs (the service's, root's) always run whole.
     const CorvaneScannerHistory::IReports::Room room =
-        reports ? reports->MakeRoomFor(owner_) : CorvaneScannerHistory::IReports::Room();
-    const bool machines = owner_ == ServiceOwner || CorvaneCommon::OwnerMayUseDataFolderReserve(owner_);
+        reports ? reports->MakeRoomFor(context.Owner()) : CorvaneScannerHistory::IReports::Room();
+    const bool machines =
+        context.Owner() == ServiceOwner || CorvaneCommon::OwnerMayUseDataFolderReserve(context.Owner());
     if (reports && !machines && (!room.report || room.detections == 0 || room.bytes < HistoryRoomToStart)) {
+        // The users' total is no user's own doing: its words say whose room is spent.
         const std::string reason =
-            "your scan history is full: the threats your earlier scans found wait to be cleaned, and the history "
-            "keeps at most " +
-            std::to_string(CorvaneScannerHistory::IReports::ReportsPerOwner) + " reports and " +
-            std::to_string(CorvaneScannerHistory::IReports::DetectionsPerOwner) + " detections a user";
+            room.usersTotal && room.report && room.detections != 0
+                ? "the scan history is full: " + CorvaneCommon::UsersTotalReached("scan reports")
+                : "your scan history is full: the threats your earlier scans found wait to be cleaned, and the "
+                  "history keeps at most " +
+                      std::to_string(CorvaneScannerHistory::IReports::ReportsPerOwner) + " reports and " +
+                      std::to_string(CorvaneScannerHistory::IReports::DetectionsPerOwner) + " detections a user";
         CORVANE_SCANNER_LOG(ScannerFunction, "Start", Logger::LevelInfo, L"Scan not started: " << Wide(reason));
         BOOST_THROW_EXCEPTION(ExceptionHelper::Exception(reason));
     }
@@ -940,14 +1078,16 @@ void ScannerImpl<Interface>::InitReport(Context& context) {
         context.history_bytes_left_ = machines ? UINT64_MAX : room.bytes;
     }
     context.report_ = reports ? reports->Add() : nullptr;
+    // A history kept closed says why (its store could not be brought up to date).
     if (!context.report_)
-        BOOST_THROW_EXCEPTION(
-            ExceptionHelper::Exception("the scan's report could not be stored: the scan history is "
-                                       "not running"));
+        BOOST_THROW_EXCEPTION(ExceptionHelper::Exception("the scan's report could not be stored: " +
+                                                         (history && !history->Closed().empty()
+                                                              ? history->Closed()
+                                                              : std::string("the scan history is not running"))));
     context.report_->ScanMode(context.scan_mode_);
     context.report_->ScanType(context.scan_type_);
     context.report_->StartTime(CurrentTime());
-    context.report_->Owner(owner_);
+    context.report_->Owner(context.Owner());
     for (const CorvaneScannerHistory::PathNotScanned& path : context.not_scanned_)
         context.report_->AddPathNotScanned(path);
     if (context.report_->WriteFailed()) {
@@ -1073,11 +1213,13 @@ void ScannerImpl<Interface>::SaveReport(Context& context, CorvaneScannerHistory:
 template <class Interface>
 void ScannerImpl<Interface>::RunProgressThread(Context& context) {
     SetThreadPriority();
-    const RunLines lines(owner_, context.process_id_);
+    const RunLines lines(context.Owner(), context.process_id_);
     std::uint64_t written = 0;
     try {
-        for (std::uint64_t tick = 1; !boost::this_thread::interruption_requested() && !stopped_; ++tick) {
+        for (std::uint64_t tick = 1; !boost::this_thread::interruption_requested() && !context.Stopped(); ++tick) {
             clock_->Sleep(std::chrono::milliseconds(500));
+            // A parked run's programs hear of the run that holds the scanner, not of this one.
+            if (context.control_->Parked()) continue;
             // What the run covered so far goes into its report now and then: a run the service's end cuts short
             // (kill -9) leaves no other count behind.
             const std::uint64_t scanned = context.scanned_files_count_.load();
@@ -1091,7 +1233,7 @@ void ScannerImpl<Interface>::RunProgressThread(Context& context) {
                 CORVANE_SCANNER_LOG(ScannerFunction, "RunProgressThread", Logger::LevelWarning,
                                     L"The quick scan reached its time bound of "
                                         << quickScanSeconds_ << L" s; it ends with what it scanned");
-                StopRun();
+                StopRun(*context.control_);
                 break;
             }
             context.progress_->Elapsed(static_cast<std::uint64_t>(elapsed));
@@ -1133,7 +1275,7 @@ double ScannerImpl<Interface>::Estimated(const Context& context, double elapsed)
 }
 
 template <class Interface>
-double ScannerImpl<Interface>::Position(const Context& context, double elapsed, double estimated) {
+double ScannerImpl<Interface>::Position(Context& context, double elapsed, double estimated) {
     const std::uint64_t total = context.total_files_count_.load();
     const std::uint64_t scanned = context.scanned_files_count_.load();
     CORVANE_SCANNER_LOG(ScannerFunction, "Position", Logger::LevelDebug,
@@ -1147,12 +1289,12 @@ double ScannerImpl<Interface>::Position(const Context& context, double elapsed, 
     if (speed == 0) {
         // Before the first scanned file the position follows the share of the time gone in the time expected.
         const double position = elapsed + estimated > 0 ? elapsed * 100 / (elapsed + estimated) : 0;
-        base_position_.exchange(position);
+        context.base_position_.exchange(position);
         return position;
     }
     if (total == 0) return 0;
     const double ratio = static_cast<double>(static_cast<float>(scanned) / static_cast<float>(total));
-    const double base = base_position_.load();
+    const double base = context.base_position_.load();
     // Scanning may run ahead of counting; the position still never passes 100.
     return std::min(100.0, (100 - base) * ratio + base);
 }
@@ -1162,8 +1304,10 @@ double ScannerImpl<Interface>::Position(const Context& context, double elapsed, 
 template <class Interface>
 void ScannerImpl<Interface>::AnnouncePauseWhenAllPaused(Context& context) {
     const std::uint64_t paused = context.paused_threads_.load();
-    if (!paused_ || paused == 0 || paused != context.worker_threads_.load()) return;
-    if (context.pause_announced_.exchange(true)) return;
+    // A park is announced by the turns, once the run stands.
+    const RunControl& control = *context.control_;
+    if (!control.Paused() || control.Parked() || paused == 0 || paused != context.worker_threads_.load()) return;
+    if (context.control_->pauseAnnounced.exchange(true)) return;
     CORVANE_SCANNER_LOG(ScannerFunction, "Pause", Logger::LevelInfo, L"Scan paused");
     context.timer_.Stop();
     signals_->scanPaused();
@@ -1179,8 +1323,9 @@ void ScannerImpl<Interface>::Pause(Context& context) {
         if (context.counting_event_) context.counting_event_->Set();
         if (context.scan_event_) context.scan_event_->Set();
     }
-    pauseEvent_.Wait();
-    if (--context.paused_threads_ == 0 && !stopped_ && context.pause_announced_.exchange(false)) {
+    context.control_->Changed();
+    context.control_->WaitToGoOn();
+    if (--context.paused_threads_ == 0 && !context.Stopped() && context.control_->pauseAnnounced.exchange(false)) {
         CORVANE_SCANNER_LOG(ScannerFunction, "Pause", Logger::LevelInfo, L"Scan resumed");
         context.timer_.Resume();
         signals_->scanResumed();
@@ -1192,6 +1337,7 @@ void ScannerImpl<Interface>::WorkerEnded(Context& context) {
     --context.worker_threads_;
     // A worker that ends while the others wait paused leaves them all paused.
     AnnouncePauseWhenAllPaused(context);
+    context.control_->Changed();
 }
 
 #include "ScannerWorkers.inl"

@@ -12,6 +12,7 @@
 #include "ProcessHelper/Event.h"
 #include "ProgressImpl.h"
 #include "RootkitScan.h"
+#include "RunControl.h"
 #include "RunFailure.h"
 #include "ScanTurns.h"
 #include "ScannerSignalsImpl.h"
@@ -31,6 +32,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <future>
 #include <map>
@@ -64,16 +66,17 @@ struct WorkItem {
     std::optional<Caller> user;
 };
 
-// The on-demand scanner. Start runs a scan on a scan thread of its own (the scanner keeps it and joins it on the
-// next Start, in Join and in the destructor); the run starts and joins every other thread it needs. Stop, Pause,
-// Resume and Reset reach the run through the atomic flags and the pause event only (pauseMutex_ guards the pause
-// flag and event together); runMutex_ guards the pointer to the running context, through which Stop also wakes
-// idle workers, and threadMutex_ the scan thread. claimMutex_ guards claiming the scanner for a run (busy_ set with
-// the run's owner, whether it gives way and its stop and reset flags cleared, so a Stop after the claim is never
-// lost), the end of a run (busy_ cleared, `idle_` notified), `takingOver_`, the users' turns (`turns_`, `claimedAt_`,
-// `turnsEnding_`, `turnClaimStops_` and the turns thread's handle); takeOverMutex_ lets one TakeOver run at a time. The
-// turns thread (started by the first start that waits its turn, ended and joined by Join and the destructor) starts
-// each waiting start when its turn comes; it waits on `idle_`.
+// The on-demand scanner. Start runs a scan on a scan thread of its own (the scanner keeps the thread of the run that
+// holds it and joins it on the next Start, in Join and in the destructor; a parked run's thread is its control's
+// until the run holds the scanner again); the run starts and joins every other thread it needs. Stop, Pause, Resume
+// and Reset reach the run that holds the scanner through its RunControl only, which also wakes its idle workers and
+// its engine calls on a stop; threadMutex_ guards the scan thread. claimMutex_ guards claiming the scanner for a run
+// (busy_ set and `holder_` a new control, so a Stop after the claim is never lost), the end of a run (busy_ cleared,
+// `idle_` notified), `takingOver_`, the users' turns (`turns_`, `claimedAt_`, `turnsEnding_`, `turnClaimStops_` and
+// the turns thread's handle); takeOverMutex_ lets one TakeOver run at a time. The turns thread (started by the first
+// start that waits its turn, ended and joined by Join and the destructor) starts each waiting start when its turn
+// comes, parks a user's run that has had its turn while another user waits and lets a parked run go on when its turn
+// comes again; it waits on `idle_`.
 template <class Interface>
 class ScannerImpl : public Interface {
   public:
@@ -83,10 +86,19 @@ class ScannerImpl : public Interface {
     struct Context {
         static constexpr std::size_t QueueCapacity = 4096;
 
-        explicit Context(const boost::shared_ptr<const TimeHelper::Clock>& clock);
+        explicit Context(const std::shared_ptr<RunControl>& control);
         ~Context();
 
-        Stopwatch timer_;
+        bool Stopped() const { return control_->stopped.load(); }
+        bool MustWait() const { return control_->MustWait(); }
+        // Inside an engine call a thread waits for its user's pause alone: a run parked for another's turn waits out
+        // of the engine, whose scanning process the next run needs.
+        bool MustWaitInEngine() const { return control_->Paused(); }
+        std::uint32_t Owner() const { return control_->owner; }
+
+        const std::shared_ptr<RunControl> control_;
+        // The run's time, its pauses and parks left out.
+        Stopwatch& timer_;
         CorvaneCommon::ScanMode::Enum scan_mode_ = CorvaneCommon::ScanMode::Manual;
         CorvaneCommon::ScanType::Enum scan_type_ = CorvaneCommon::ScanType::Quick;
         // The set the run reads its paths and switches from: its owner's own, for a type kept per user.
@@ -113,8 +125,8 @@ class ScannerImpl : public Interface {
         FuseMounts fuse_mounts_;
         std::atomic<std::uint64_t> scanned_files_count_{0};
         std::atomic<std::uint64_t> pending_seconds_{0};
-        // Whether ScanPaused was raised and its ScanResumed is still due.
-        std::atomic<bool> pause_announced_{false};
+        // The progress arithmetic's base percent of the time before the first scanned file (Position).
+        std::atomic<double> base_position_{0};
         boost::thread progress_thread_;
         boost::thread system_thread_;
         boost::thread boot_sectors_thread_;
@@ -172,8 +184,8 @@ class ScannerImpl : public Interface {
         // of files and bytes: written, with those past the share of time, as one line per user when the run ends.
         TimeShares time_shares_;
         std::map<std::uint32_t, std::uint64_t> past_the_bound_;
-        // The users' listed files (not the machine's own), by identity, with the user whose share each takes.
-        // Written by the system pass before any scanning worker starts.
+        // The listed files, by identity, with the user whose share of the time each takes (the machine's own all in
+        // root's, the machine's share). Written by the system pass before any scanning worker starts.
         std::map<std::pair<dev_t, ino_t>, std::uint32_t> shares_of_files_;
 
         // Spent work items, kept for the walks to fill again: their texts keep their room, so a file the walk hands
@@ -199,8 +211,11 @@ class ScannerImpl : public Interface {
     // How long a quick scan runs at the most (its paused time not counted), so the quick scan page's "Takes under a
     // minute" holds whatever the machine's users run.
     static constexpr std::chrono::seconds QuickScanSeconds{50};
-    // Each user's programs and entries take at most this part of the quick scan's time.
+    // Each user's programs and entries take at most this part of the quick scan's time, and the machine's own (root's
+    // processes, the machine-wide start-up entries) at most this one, so that they end within the scan's bound and
+    // leave the users their shares.
     static constexpr int QuickScanUserShareDivisor = 5;
+    static constexpr int QuickScanMachineShareDivisor = 2;
 
     ScannerImpl(boost::intrusive_ptr<IParameters> parameters, boost::shared_ptr<const TimeHelper::Clock> clock);
     ~ScannerImpl() override;
@@ -225,6 +240,9 @@ class ScannerImpl : public Interface {
     StartOutcome::Enum StartInTurn(CorvaneCommon::ScanMode::Enum scanMode, CorvaneCommon::ScanType::Enum scanType,
                                    std::uint32_t processId, std::uint32_t owner, const Caller* caller) override;
     std::int32_t TurnOf(std::uint32_t owner) override;
+    std::uint64_t UsersScanPathBytes(CorvaneCommon::ScanType::Enum scanType) override {
+        return options_->UsersPathBytes(scanType);
+    }
     void Pause() override;
     void Resume() override;
     void Reset() override;
@@ -232,7 +250,7 @@ class ScannerImpl : public Interface {
     // The progress arithmetic of the progress thread: seconds still to go, and percent done (which keeps the
     // base percent of the time before the first scanned file in base_position_).
     double Estimated(const Context& context, double elapsed) const;
-    double Position(const Context& context, double elapsed, double estimated);
+    double Position(Context& context, double elapsed, double estimated);
 
     // Whether the path lies at or below the folder: the path made absolute, its first elements naming the same
     // object on disk as the folder. A folder that does not exist holds nothing.
@@ -241,8 +259,10 @@ class ScannerImpl : public Interface {
 
     void RootkitScannerFactoryForTesting(RootkitScannerFactory factory) { rootkitScannerFactory_ = std::move(factory); }
     void ThreadsLimitForTesting(std::uint64_t limit) { threadsLimit_ = limit; }
-    bool PausedForTesting() const { return paused_; }
-    bool PauseEventSetForTesting() const { return pauseEvent_.IsSet(); }
+    bool PausedForTesting() {
+        const std::shared_ptr<RunControl> run = Holder();
+        return run && run->Paused();
+    }
     // Run on the scan thread once the run is prepared (report added, before any worker starts), and once every
     // worker has ended; a hook may throw to make the run fail there.
     typedef std::function<void(Context&)> RunHook;
@@ -251,8 +271,8 @@ class ScannerImpl : public Interface {
 
     // How long TakeOver waits for the run it stopped to end.
     void TakeOverWaitForTesting(std::chrono::milliseconds wait) { takeOverWait_ = wait; }
-    // How long a user's run holds the scanner while another user waits.
-    void TurnForTesting(std::chrono::milliseconds turn) { turn_ = turn; }
+    // How long the turns wait for a run whose turn is over to stand still before the next run takes the scanner.
+    static constexpr std::chrono::seconds ParkWait{10};
 
   private:
     bool StartRun(CorvaneCommon::ScanMode::Enum scanMode, CorvaneCommon::ScanType::Enum scanType,
@@ -263,22 +283,34 @@ class ScannerImpl : public Interface {
     void RefuseBusy();
     // Ends the claim: busy_ cleared, a waiting TakeOver and the turns thread woken.
     void EndClaim();
-    // The turns thread: starts the first waiting start when the scanner frees, and makes a user's run that has had
-    // its turn give way to it.
+    // The run that holds the scanner, or the last one (claimMutex_ taken).
+    std::shared_ptr<RunControl> Holder();
+    // The turns thread: starts the first waiting start when the scanner frees, lets a parked run go on when its turn
+    // comes again, and parks a user's run that has had its turn while another user waits.
     void RunTurns();
+    // Parks the run that holds the scanner for the run of user `next`, once it stands still or ParkWait has passed
+    // (claimMutex_ held by `claim`, let go meanwhile); false when it is not at work yet, is ending or was stopped
+    // meanwhile, and goes on holding the scanner.
+    bool Park(std::unique_lock<std::mutex>& claim, std::shared_ptr<RunControl> run, std::uint32_t next);
+    // Gives the scanner back to a parked run (claimMutex_ held by `claim`, let go meanwhile): it holds the scanner and
+    // goes on, as its programs hear; `stop` for a run the scanner's end stops.
+    void GoOn(std::unique_lock<std::mutex>& claim, const std::shared_ptr<RunControl>& run, bool stop);
     // Starts a waiting start whose turn came; a start that fails is logged on its user's behalf.
     void StartWaiting(WaitingScan& waiting);
-    // Ends the turns thread; the starts that wait are dropped, logged.
+    // Ends the turns thread; the starts that wait are dropped, logged; the parked runs are kept for EndParked.
     void EndTurns();
-    // What Stop does, for the stops the scanner makes itself (a turn over, a take-over, the quick scan's bound),
-    // which no caller asked for.
-    void StopRun();
+    // Ends the parked runs one after the other, each stopped once it holds the scanner again, once the run that holds
+    // it has ended (its report ends Stopped with what it covered).
+    void EndParked();
+    // What Stop does, for the stops the scanner makes itself (a take-over, the quick scan's bound, a detection not
+    // stored), which no caller asked for.
+    void StopRun(RunControl& run);
     // Starts the claimed run's thread; answers once the run has its report.
     bool Launch(CorvaneCommon::ScanMode::Enum scanMode, CorvaneCommon::ScanType::Enum scanType, std::uint32_t processId,
                 std::optional<Caller> caller);
     // `prepared` is kept once the run's report exists, or gets the exception that ended the run before.
-    void StartInternal(CorvaneCommon::ScanMode::Enum scanMode, CorvaneCommon::ScanType::Enum scanType,
-                       std::uint32_t processId, std::optional<Caller> caller,
+    void StartInternal(const std::shared_ptr<RunControl>& control, CorvaneCommon::ScanMode::Enum scanMode,
+                       CorvaneCommon::ScanType::Enum scanType, std::uint32_t processId, std::optional<Caller> caller,
                        const std::shared_ptr<std::promise<void>>& prepared);
     // Whether a pass that looks at the machine as a whole is left out: a run for a caller reads only what the
     // caller could.
@@ -398,37 +430,27 @@ class ScannerImpl : public Interface {
     std::mutex claimMutex_;
     std::condition_variable idle_;
     std::atomic<bool> busy_{false};
-    // Written only by the Start that set busy_, before the run's thread exists.
+    // The run that holds the scanner while busy_, else the last one (null before the first).
+    std::shared_ptr<RunControl> holder_;
+    // The owner of holder_, for Owner without the lock.
     std::atomic<std::uint32_t> owner_{ServiceOwner};
-    std::atomic<bool> givesWay_{false};
-    // Set by a TakeOver for the run it stops, whose report then ends GaveWay; `turnOver_` too when the turns thread
-    // stopped it, its turn over.
-    std::atomic<bool> gaveWay_{false};
-    std::atomic<bool> turnOver_{false};
     bool takingOver_ = false;
     std::mutex takeOverMutex_;
     std::chrono::milliseconds takeOverWait_{30000};
     ScanTurns turns_;
-    // When the run under way claimed the scanner, on the clock's steady time.
+    // When the run under way claimed the scanner, or went on after it was parked, on the clock's steady time.
     TimeHelper::Clock::SteadyTime claimedAt_{};
-    std::chrono::milliseconds turn_{std::chrono::duration_cast<std::chrono::milliseconds>(ScanTurns::Turn)};
     bool turnsEnding_ = false;
     // The Stop calls of callers so far, and, for a run the turns thread started, how many there had been at its
     // claim: a caller's Stop frees the scanner and a waiting start may take it before the caller's Join ends the
     // turns; that run is one the caller's Stop never reached, and Join stops it.
     std::atomic<std::uint64_t> stopsAsked_{0};
     std::optional<std::uint64_t> turnClaimStops_;
+    // The parked runs EndTurns took from the turns, for EndParked.
+    std::deque<std::shared_ptr<RunControl>> parkedAtEnd_;
     std::thread turnsThread_;
     std::mutex threadMutex_;
     boost::thread scanThread_;
-    std::mutex pauseMutex_;
-    Event pauseEvent_{true, true};
-    std::atomic<bool> paused_{false};
-    std::atomic<bool> stopped_{false};
-    std::atomic<bool> reset_{false};
-    std::atomic<double> base_position_{0};
-    std::mutex runMutex_;
-    Context* running_ = nullptr;
 
     RootkitScannerFactory rootkitScannerFactory_;
     std::uint64_t threadsLimit_ = 0;

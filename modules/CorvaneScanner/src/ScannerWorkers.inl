@@ -13,7 +13,7 @@ EnginePtr ScannerImpl<Interface>::CreateMalwareScanner(Context& context) {
     // worker of the engine that does not answer); a stop that came first reaches it too.
     std::lock_guard<std::mutex> lock(context.engines_mutex_);
     context.engines_.push_back(engine);
-    if (stopped_) StopEngine(*engine);
+    if (context.Stopped()) StopEngine(*engine);
     return engine;
 }
 
@@ -53,7 +53,7 @@ boost::signals2::connection ScannerImpl<Interface>::AttachMalwareScannerSignalsN
     return engine->Signals()->ScanProgress(
         [this, &context, scanner](boost::intrusive_ptr<CorvaneAntiMalwareEngine::IObjectDetails> details,
                                   CorvaneAntiMalwareEngine::ScanAction::Enum*) {
-            if (stopped_) {
+            if (context.Stopped()) {
                 try {
                     scanner->Options()->StopScan();
                 } catch (const boost::exception&) {
@@ -66,7 +66,7 @@ boost::signals2::connection ScannerImpl<Interface>::AttachMalwareScannerSignalsN
                 if (details->InnerObject().empty()) lastObjectFlags = details->ScanStatusFlags();
                 if (details->ScanStatusFlags() & THREAT_SCANNER_SCAN_FLAG_ENGINE_STOPPED) EngineStopped(context);
             }
-            if (paused_) Pause(context);
+            if (context.MustWaitInEngine()) Pause(context);
         });
 }
 
@@ -77,7 +77,7 @@ boost::signals2::connection ScannerImpl<Interface>::AttachMalwareScannerSignalsA
     return engine->Signals()->ScanProgress(
         [this, &context, scanner](boost::intrusive_ptr<CorvaneAntiMalwareEngine::IObjectDetails> details,
                                   CorvaneAntiMalwareEngine::ScanAction::Enum* action) {
-            if (stopped_) {
+            if (context.Stopped()) {
                 try {
                     scanner->Options()->StopScan();
                 } catch (const boost::exception&) {
@@ -107,7 +107,7 @@ boost::signals2::connection ScannerImpl<Interface>::AttachMalwareScannerSignalsA
                     }
                 }
             }
-            if (paused_) Pause(context);
+            if (context.MustWaitInEngine()) Pause(context);
         });
 }
 
@@ -125,7 +125,7 @@ void ScannerImpl<Interface>::EngineStopped(Context& context) {
     // The run's failure line names the reason; the engine module told the failure itself.
     CORVANE_SCANNER_LOG(ScannerFunction, "EngineStopped", Logger::LevelInfo,
                         L"The scan engine judges nothing: the scan stops. " << why);
-    StopRun();
+    StopRun(*context.control_);
 }
 
 template <class Interface>
@@ -139,7 +139,7 @@ void ScannerImpl<Interface>::CheckRecorded(Context& context,
     const std::string why = record ? record->WriteFailure() : std::string();
     context.failure_.Note((detection ? "a threat it found could not be stored: " : "the scan's record could not be stored: ") +
                           (why.empty() ? std::string("the scan history refused it") : why));
-    Stop();
+    StopRun(*context.control_);
     BOOST_THROW_EXCEPTION(ExceptionHelper::Exception("Couldn't record detection"));
 }
 
@@ -162,8 +162,8 @@ bool ScannerImpl<Interface>::TakeHistoryRoom(Context& context, const std::wstrin
     if (!context.history_full_.exchange(true)) {
         CORVANE_SCANNER_LOG(ScannerFunction, "AddInfectedObject", Logger::LevelWarning,
                             L"The scan ended early: the scan history holds all it keeps for user "
-                                << owner_.load() << L". Path not recorded: " << StringHelper::LoggedPath(path));
-        Stop();
+                                << context.Owner() << L". Path not recorded: " << StringHelper::LoggedPath(path));
+        StopRun(*context.control_);
     }
     return false;
 }
@@ -270,10 +270,12 @@ bool ScannerImpl<Interface>::IsIdentityExcluded(Context& context, const ObjectId
 template <class Interface>
 void ScannerImpl<Interface>::CalculateTotalFilesCount(Context& context) {
     SetThreadPriority();
-    const RunLines lines(owner_, context.process_id_);
+    const RunLines lines(context.Owner(), context.process_id_);
     const OpensAsCaller asCaller(context.caller_ ? &*context.caller_ : nullptr);
     try {
-        while (!stopped_) {
+        while (!context.Stopped()) {
+            // A run parked or paused before this worker's first item takes none.
+            if (context.MustWait()) Pause(context);
             WorkItem* taken = nullptr;
             if (context.counting_paths_queue_.pop(taken)) {
                 const std::unique_ptr<WorkItem> item(taken);
@@ -287,7 +289,7 @@ void ScannerImpl<Interface>::CalculateTotalFilesCount(Context& context) {
                 context.counting_event_->Wait();
                 ++context.counting_threads_;
             }
-            if (paused_) Pause(context);
+            if (context.MustWait()) Pause(context);
         }
     } catch (...) {
         CORVANE_SCANNER_LOG(ScannerFunction, "CalculateTotalFilesCount", Logger::LevelError, Diagnostic());
@@ -329,7 +331,7 @@ void ScannerImpl<Interface>::CountItem(Context& context, const WorkItem& item) {
 template <class Interface>
 void ScannerImpl<Interface>::CalculateFilesCountInDirectory(Context& context, const DirectoryWalk::Folder& folder) {
     DirectoryWalk::Visitor visitor;
-    visitor.stopped = [this] { return stopped_.load(); };
+    visitor.stopped = [&context] { return context.Stopped(); };
     visitor.accessError = [](const std::string& error) {
         CORVANE_SCANNER_LOG(ScannerFunction, "CalculateFilesCountInDirectory", Logger::LevelDebug,
                             L"couldn't access path. error=" << Wide(error));
@@ -359,7 +361,7 @@ void ScannerImpl<Interface>::CalculateFilesCountInDirectory(Context& context, co
                             L"symlink. path=" << Quoted(path));
     };
     visitor.afterEntry = [this, &context] {
-        if (paused_) Pause(context);
+        if (context.MustWait()) Pause(context);
     };
     try {
         DirectoryWalk::Walk(folder, visitor);
@@ -373,7 +375,7 @@ void ScannerImpl<Interface>::CalculateFilesCountInDirectory(Context& context, co
 template <class Interface>
 void ScannerImpl<Interface>::ScanFiles(Context& context) {
     SetThreadPriority();
-    const RunLines lines(owner_, context.process_id_);
+    const RunLines lines(context.Owner(), context.process_id_);
     const OpensAsCaller asCaller(context.caller_ ? &*context.caller_ : nullptr);
     bool counted = true;
     EnginePtr engine;
@@ -390,7 +392,8 @@ void ScannerImpl<Interface>::ScanFiles(Context& context) {
         std::size_t batchSize = 1;
         std::vector<typename Context::HeldItem> batch;
         batch.reserve(batchLimit);
-        while (!stopped_) {
+        while (!context.Stopped()) {
+            if (context.MustWait()) Pause(context);
             WorkItem* taken = nullptr;
             if (context.scan_paths_queue_.pop(taken)) {
                 typename Context::HeldItem item(taken, typename Context::ItemBack{&context});
@@ -432,7 +435,7 @@ void ScannerImpl<Interface>::ScanFiles(Context& context) {
                 ++context.scanning_threads_;
                 counted = true;
             }
-            if (paused_) Pause(context);
+            if (context.MustWait()) Pause(context);
         }
     } catch (...) {
         CORVANE_SCANNER_LOG(ScannerFunction, "ScanFiles", Logger::LevelError, Diagnostic());
@@ -487,7 +490,7 @@ void ScannerImpl<Interface>::ScanDirectory(Context& context, const EnginePtr& en
     CORVANE_SCANNER_LOG(ScannerFunction, "ScanDirectory", Logger::LevelDebug,
                         L"scan directory. path=" << Wide(folder.path));
     DirectoryWalk::Visitor visitor;
-    visitor.stopped = [this] { return stopped_.load(); };
+    visitor.stopped = [&context] { return context.Stopped(); };
     visitor.accessError = [](const std::string& error) {
         CORVANE_SCANNER_LOG(ScannerFunction, "ScanDirectory", Logger::LevelDebug,
                             L"error accessing file. " << Wide(error));
@@ -548,7 +551,7 @@ void ScannerImpl<Interface>::ScanDirectory(Context& context, const EnginePtr& en
         CORVANE_SCANNER_LOG(ScannerFunction, "ScanDirectory", Logger::LevelFatal, Wide(error.what()));
         return;
     }
-    if (paused_) Pause(context);
+    if (context.MustWait()) Pause(context);
 }
 
 template <class Interface>
@@ -572,7 +575,7 @@ void ScannerImpl<Interface>::ScanFile(Context& context, const EnginePtr& engine,
         ScanOpenedFile(context, engine, descriptor.Get(), file);
     } catch (const boost::exception&) {
         // A scan call the run's stop broke off is the stop working, not a fault of this file.
-        CORVANE_SCANNER_LOG(ScannerFunction, "ScanFile", stopped_ ? Logger::LevelDebug : Logger::LevelError,
+        CORVANE_SCANNER_LOG(ScannerFunction, "ScanFile", context.Stopped() ? Logger::LevelDebug : Logger::LevelError,
                             Diagnostic());
     }
     // Every file given counts once, whatever came of it.
@@ -601,7 +604,7 @@ bool ScannerImpl<Interface>::ScanFileBatch(Context& context, const EnginePtr& en
     scanned.clear();
     for (std::size_t i = 0; i < items.size(); ++i) {
         // A run stopped meanwhile leaves the batch as it leaves the work still queued.
-        if (stopped_) break;
+        if (context.Stopped()) break;
         if (descriptors[i].Valid()) {
             if (scans.size() <= scanned.size()) scans.emplace_back();
             CorvaneAntiMalwareEngine::HandleScan& scan = scans[scanned.size()];
@@ -634,7 +637,7 @@ bool ScannerImpl<Interface>::ScanFileBatch(Context& context, const EnginePtr& en
         const std::size_t i = scanned[k];
         // A file the engine did not get to because the run was stopped is left, as the work still queued is:
         // neither scanned nor counted.
-        if (!scan.scanned && stopped_) continue;
+        if (!scan.scanned && context.Stopped()) continue;
         if (!scan.scanned || (scan.scanFlags & THREAT_SCANNER_SCAN_FLAG_ENGINE_FAILED)) judged = false;
         try {
             if (scan.scanned)
@@ -655,7 +658,8 @@ bool ScannerImpl<Interface>::ScanFileBatch(Context& context, const EnginePtr& en
 
 template <class Interface>
 void ScannerImpl<Interface>::ScanListedFile(Context& context, const EnginePtr& engine, const WorkItem& item) {
-    // A user's files past that user's share of the scan's time are counted in the user's line, not scanned.
+    // A user's files past that user's share of the scan's time are counted in the user's line, not scanned; the
+    // machine's own past theirs in the machine's (root's).
     const auto share = context.shares_of_files_.find({item.identity.device, item.identity.inode});
     const std::optional<std::uint32_t> user =
         share == context.shares_of_files_.end() ? std::nullopt : std::optional<std::uint32_t>(share->second);
@@ -690,8 +694,8 @@ void ScannerImpl<Interface>::ScanListedFile(Context& context, const EnginePtr& e
     try {
         ScanOpenedFile(context, engine, descriptor.Get(), item.path, true);
     } catch (const boost::exception&) {
-        CORVANE_SCANNER_LOG(ScannerFunction, "ScanListedFile", stopped_ ? Logger::LevelDebug : Logger::LevelError,
-                            Diagnostic());
+        CORVANE_SCANNER_LOG(ScannerFunction, "ScanListedFile",
+                            context.Stopped() ? Logger::LevelDebug : Logger::LevelError, Diagnostic());
     }
     ++context.scanned_files_count_;
 }
@@ -785,7 +789,7 @@ void ScannerImpl<Interface>::RunSystemScan(Context& context) {
 template <class Interface>
 void ScannerImpl<Interface>::SystemScan(Context& context) {
     SetThreadPriority();
-    const RunLines lines(owner_, context.process_id_);
+    const RunLines lines(context.Owner(), context.process_id_);
     try {
         const EnginePtr engine = CreateMalwareScanner(context);
         boost::signals2::scoped_connection connection(AttachMalwareScannerSignalsAutoClean(context, engine));
@@ -813,7 +817,7 @@ void ScannerImpl<Interface>::SystemScan(Context& context) {
 template <class Interface>
 void ScannerImpl<Interface>::ListFiles(Context& context) {
     const boost::intrusive_ptr<IOptions>& options = context.options_;
-    const auto stopped = [this] { return stopped_.load(); };
+    const auto stopped = [&context] { return context.Stopped(); };
     ListedFiles listed;
     context.fuse_mounts_ = FuseMounts::Read();
     // The entries are listed before the programs, so a file the machine's entries run is the machine's whoever
@@ -843,18 +847,23 @@ void ScannerImpl<Interface>::ListFiles(Context& context) {
             notScanned.push_back(line);
     AddNotScanned(context, notScanned);
     context.past_the_bound_ = listed.PastTheBoundByUser();
-    if (context.scan_type_ == CorvaneCommon::ScanType::Quick)
-        context.time_shares_.Start(std::chrono::duration_cast<TimeShares::Duration>(
-                                       std::chrono::duration<double>(quickScanSeconds_ / QuickScanUserShareDivisor)),
-                                   context.scanning_threads_limit_.load());
+    if (context.scan_type_ == CorvaneCommon::ScanType::Quick) {
+        const auto part = [this](int divisor) {
+            return std::chrono::duration_cast<TimeShares::Duration>(
+                std::chrono::duration<double>(quickScanSeconds_ / divisor));
+        };
+        context.time_shares_.Start(part(QuickScanUserShareDivisor), context.scanning_threads_limit_.load());
+        context.time_shares_.Bound(MachinesShare, part(QuickScanMachineShareDivisor));
+    }
     std::uint64_t queued = 0;
     for (const auto& [listedFile, owner] : listed.ScanOrder(0, entries)) {
         const ListedFile& file = *listedFile;
-        if (stopped_) break;
+        if (context.Stopped()) break;
         if (IsExcluded(context, file.path)) continue;
         auto item = std::make_unique<WorkItem>(WorkItem{WorkItem::Kind::Listed, file.path, file.identity,
                                                         ObjectIdentity(), ObjectPlace(), file.held, file.user});
-        if (!MachinesOwner(owner)) context.shares_of_files_[{file.identity.device, file.identity.inode}] = owner;
+        context.shares_of_files_[{file.identity.device, file.identity.inode}] =
+            MachinesOwner(owner) ? MachinesShare : owner;
         if (!context.scan_paths_queue_.push(item.get())) {
             CORVANE_SCANNER_LOG(ScannerFunction, "ListFiles", Logger::LevelError,
                                 L"Couldn't add a file to the scan queue. Path: " << Quoted(file.path));
@@ -883,14 +892,14 @@ void ScannerImpl<Interface>::RunBootSectorsScan(Context& context) {
 template <class Interface>
 void ScannerImpl<Interface>::BootSectorsScan(Context& context) {
     SetThreadPriority();
-    const RunLines lines(owner_, context.process_id_);
+    const RunLines lines(context.Owner(), context.process_id_);
     try {
         const EnginePtr engine = CreateMalwareScanner(context);
         boost::signals2::scoped_connection connection(AttachMalwareScannerSignalsAutoClean(context, engine));
         const FileSystemHelper::Drives drives;
         context.total_files_count_ += drives.size();
         for (const auto& drive : drives) {
-            if (stopped_) break;
+            if (context.Stopped()) break;
             if (drive->Type() == FileSystemHelper::DriveType::Fixed) {
                 try {
                     engine->ScanObject(ObjectType::BootSector, BootSectorObject(*drive),
@@ -925,7 +934,7 @@ void ScannerImpl<Interface>::RunRootkitScan(Context& context) {
 template <class Interface>
 void ScannerImpl<Interface>::RootkitScan(Context& context) {
     SetThreadPriority();
-    const RunLines lines(owner_, context.process_id_);
+    const RunLines lines(context.Owner(), context.process_id_);
     try {
         const auto director = parameters_->AntiRootkitEngine();
         std::shared_ptr<Detail::RootkitScan> rootkitScanner;
@@ -943,8 +952,8 @@ void ScannerImpl<Interface>::RootkitScan(Context& context) {
             Detail::RootkitScan* scanner = rootkitScanner.get();
             handlers.progress = [this, &context, scanner](const std::wstring& path) {
                 try {
-                    if (paused_) Pause(context);
-                    if (stopped_) scanner->Stop();
+                    if (context.MustWait()) Pause(context);
+                    if (context.Stopped()) scanner->Stop();
                     context.progress_->ObjectPath(path);
                 } catch (const boost::exception&) {
                     CORVANE_SCANNER_LOG(ScannerFunction, "RootkitScan", Logger::LevelError, Diagnostic());
@@ -952,7 +961,7 @@ void ScannerImpl<Interface>::RootkitScan(Context& context) {
             };
             handlers.hiddenFile = [this, &context, &engine](const std::wstring& first, const std::wstring& second,
                                                             bool* abort) {
-                if (stopped_) {
+                if (context.Stopped()) {
                     if (abort) *abort = true;
                     return;
                 }
@@ -961,7 +970,7 @@ void ScannerImpl<Interface>::RootkitScan(Context& context) {
             };
             handlers.hiddenProcess = [this, &context, &engine](const std::wstring& first, const std::wstring& second,
                                                                bool* abort) {
-                if (stopped_) {
+                if (context.Stopped()) {
                     if (abort) *abort = true;
                     return;
                 }

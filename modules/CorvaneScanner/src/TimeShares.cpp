@@ -10,11 +10,18 @@ void TimeShares::Start(Duration share, std::uint64_t workers) {
     workers_ = workers == 0 ? 1 : workers;
 }
 
+void TimeShares::Bound(std::uint32_t owner, Duration share) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    bounds_[owner] = share;
+}
+
 bool TimeShares::Spent(std::uint32_t owner) const {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!started_) return false;
     const auto spent = spent_.find(owner);
-    return spent != spent_.end() && spent->second / static_cast<std::int64_t>(workers_) >= share_;
+    const auto bound = bounds_.find(owner);
+    const Duration share = bound == bounds_.end() ? share_ : bound->second;
+    return spent != spent_.end() && spent->second / static_cast<std::int64_t>(workers_) >= share;
 }
 
 void TimeShares::Spend(std::uint32_t owner, Duration spent) {

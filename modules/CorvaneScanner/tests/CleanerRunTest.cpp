@@ -141,7 +141,7 @@ TEST_F(CleanerRunTest, AReportTheFullDiskCannotLockIsRefusedBeforeAnyFileIsTouch
         parameters_->ScannerHistory(LoadScannerHistory(modules, logger_));
         MakeDirector();
         const MadeReport report = MakeReport(modules.history, {{tree_ / "a.bin", ScanAction::Delete}});
-        small.Fill(root / "filler");
+        small.FillWholly(root / "filler", root);
 
         for (int attempt = 0; attempt < 2; ++attempt)
             EXPECT_EQ(CorvaneTestSupport::Thrown([&] { director_->Cleaner()->Start(report.Id(), 77); }),

@@ -531,7 +531,7 @@ TEST(OptionsOnAFullDiskTest, EveryChangeIsRefusedWithTheFullDiskAndTheSetStaysAs
         custom->ScanPaths()->Add({L"/srv/kept"});
         custom->ScanArchives(true);
         signalled = 0;
-        CorvaneTestSupport::SmallFileSystem::Fill(root / "filler");
+        CorvaneTestSupport::SmallFileSystem::FillWholly(root / "filler", root);
 
         std::vector<ScanPath> kept;
         custom->ScanPaths()->Query(0, 10, kept);

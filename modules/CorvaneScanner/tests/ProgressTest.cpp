@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -184,7 +185,8 @@ class ProgressArithmeticTest : public ::testing::Test {
     CorvaneTestSupport::TemporaryFolder folder_;
     std::optional<CorvaneTestSupport::ScopedEnvironment> appdata_;
     boost::intrusive_ptr<Scanner> scanner_;
-    Scanner::Context context_{TimeHelper::Clock::System()};
+    Scanner::Context context_{std::make_shared<CorvaneScanner::Detail::RunControl>(
+        0, false, [] { return TimeHelper::Clock::System()->Steady(); })};
 };
 
 TEST_F(ProgressArithmeticTest, EstimateUsesTheMeasuredPaceOnlyBelowItsCeiling) {

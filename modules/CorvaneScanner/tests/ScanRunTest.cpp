@@ -427,7 +427,7 @@ TEST_F(ScanRunTest, AHistoryThatCannotBeWrittenFailsTheRun) {
         parameters_->ScannerHistory(LoadScannerHistory(modules, logger_));
         MakeDirector();
         SetCustomPaths({tree_});
-        small.Fill(root / "filler");
+        small.FillWholly(root / "filler", root);
 
         EXPECT_THROW(director_->Scanner()->Start(ScanMode::Manual, ScanType::Custom, 42), boost::exception);
         ASSERT_TRUE(recorder_->WaitForEnd());
@@ -444,7 +444,7 @@ TEST_F(ScanRunTest, AHistoryThatCannotBeWrittenFailsTheRun) {
             director_.reset();
             MakeDirector();
             SetCustomPaths({tree_});
-            Scanner().BeforeWorkersForTesting([&](Context&) { small.Fill(root / "filler"); });
+            Scanner().BeforeWorkersForTesting([&](Context&) { small.FillWholly(root / "filler", root); });
             director_->Scanner()->Start(ScanMode::Manual, ScanType::Custom, 42);
             ASSERT_TRUE(recorder_->WaitForEnd());
             director_->Scanner()->Join();
@@ -605,6 +605,44 @@ TEST_F(ScanRunTest, AQuickScanEndsAtItsTimeBoundAndTellsWhatItLeft) {
                   {std::wstring(), CorvaneScannerHistory::NotScannedReason::TimeBound, 20 - report->FilesScanned()}}));
     ASSERT_TRUE(modules_.history->Reports()->Newest());
     EXPECT_EQ(modules_.history->Reports()->Newest()->Id(), report->Id()) << "no stopped scan";
+}
+
+// The machine's own files (root's start-up entries and what they run, here) take at most their own share of a quick
+// scan's time, half of its bound: past it the machine's others are counted in root's one line, not scanned, and the
+// scan runs to its end within its bound. Each file the engine scans takes 10 s of the scanner's clock.
+TEST_F(ScanRunTest, TheMachinesOwnFilesTakeAtMostTheirOwnShareOfAQuickScansTime) {
+    using namespace std::chrono_literals;
+    const fs::path root = folder_.Path() / "startup";
+    for (int i = 0; i < 6; ++i) {
+        const fs::path program = folder_.Path() / "programs" / ("p" + std::to_string(i));
+        Write(program, "x");
+        ASSERT_EQ(::chmod(program.c_str(), 0755), 0);
+        Write(root / "etc" / "xdg" / "autostart" / ("e" + std::to_string(i) + ".desktop"),
+              "[Desktop Entry]\nExec=" + program.string() + "\n");
+    }
+    fs::create_directories(folder_.Path() / "processes");
+    const CorvaneTestSupport::ScopedEnvironment entries("CORVANE_STARTUP_ROOT", root.string());
+    const CorvaneTestSupport::ScopedEnvironment processes("CORVANE_PROC_ROOT", (folder_.Path() / "processes").string());
+    const auto clock = boost::make_shared<CorvaneTestSupport::TestClock>();
+    MakeDirector(clock);
+    Scanner().ThreadsLimitForTesting(1);
+    director_->Scanner()->Options(ScanType::Quick)->ScanPaths()->Clear();
+    const std::wstring listed = folder_.Path().wstring();
+    engine_->verdict = [&](const std::wstring& path) {
+        if (path.compare(0, listed.size(), listed) == 0) clock->Advance(10s);
+        return ObjectStatus::Clean;
+    };
+    director_->Scanner()->Start(ScanMode::Manual, ScanType::Quick, 7);
+    ASSERT_TRUE(recorder_->WaitForEnd());
+    director_->Scanner()->Join();
+    EXPECT_EQ(recorder_->Names().back(), "ScanDone");
+    const auto report = OnlyReport();
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->End(), CorvaneScannerHistory::ScanEnd::Whole);
+    EXPECT_EQ(report->FilesScanned(), 3u) << "30 s of the machine's 25 s share";
+    EXPECT_EQ(report->PathsNotScanned(), (std::vector<CorvaneScannerHistory::PathNotScanned>{
+                                             {L"0", CorvaneScannerHistory::NotScannedReason::PastTheBound, 9}}))
+        << "the six entries and the six programs they run, nine left";
 }
 
 TEST_F(ScanRunTest, AutoCleanedDetectionsOfThePassesRaiseNoThreatDetected) {
@@ -806,20 +844,25 @@ TEST_F(ScanRunTest, TheMachinesStartTakesTheScannerFromARunThatGivesWayAndFromNo
     EXPECT_EQ(ListedReports(modules_.history).back()->End(), CorvaneScannerHistory::ScanEnd::Stopped);
 }
 
-// No user keeps another from scanning. A user's start while another's run holds the scanner waits its turn, one
-// place per user in the order asked (asking again keeps the place), and starts by itself: when the scanner frees,
-// or once the user's run that holds it has had its turn, which then gives way (its report says so). The user whose
-// own run holds the scanner is told it is busy; an administrator's run holds it to its end and the turns go on after.
-TEST_F(ScanRunTest, AUsersStartWaitsItsTurnAndStartsWhenTheScannerFreesOrTheRunHoldingItHasHadItsTurn) {
+// No user keeps another from scanning, and none ends another's scan. A user's start while another's run holds the
+// scanner waits its turn, one place per user in the order asked (asking again keeps the place), and starts by itself:
+// when the scanner frees, or once the user's run that holds it has had its turn of the scanner's clock, which then
+// stands parked, kept whole, behind the others, and goes on where it stood when its turn comes again, until every run
+// has ended. The user whose own run holds the scanner, or stands parked, is told it is busy; an administrator's run
+// holds it to its end and the turns go on after it. The turn is the product's own, reached by moving the scanner's
+// clock past it.
+TEST_F(ScanRunTest, AUsersStartWaitsItsTurnAndTheRunThatHadItsTurnStandsParkedAndGoesOnWhole) {
     using CorvaneScanner::StartOutcome;
+    using CorvaneScanner::Detail::ScanTurns;
     for (int i = 0; i < 40; ++i) Write(tree_ / ("f" + std::to_string(i)), "x");
-    MakeDirector();
+    const auto clock = boost::make_shared<CorvaneTestSupport::TestClock>();
+    MakeDirector(clock);
     Scanner().ThreadsLimitForTesting(2);
-    Scanner().TurnForTesting(std::chrono::milliseconds(300));
     for (const std::uint32_t user : {0u, 1000u, 2000u, 3000u}) SetCustomPaths({tree_}, user);
     const auto scanner = director_->Scanner();
     CorvaneScanner::Caller second;
     second.uid = 2000;
+    // Each run's first two files are held at the engine's gate; the gate then lets the held ones go one pass at a time.
     engine_->Hold();
     ASSERT_EQ(scanner->StartInTurn(ScanMode::Manual, ScanType::Custom, 7, 1000, nullptr), StartOutcome::Started);
     ASSERT_TRUE(engine_->WaitHeld(2));
@@ -834,45 +877,64 @@ TEST_F(ScanRunTest, AUsersStartWaitsItsTurnAndStartsWhenTheScannerFreesOrTheRunH
     EXPECT_EQ(scanner->TurnOf(1000), -1);
     EXPECT_FALSE(scanner->StartGivingWay(ScanMode::Manual, ScanType::Custom, 7, 4000)) << "no start jumps the turns";
 
-    // User 1000's run has had its turn: it gives way, and user 2000's starts (held in its turn too).
-    ASSERT_TRUE(WaitFor([&] {
-        std::lock_guard<std::mutex> lock(engine_->mutex);
-        return engine_->stopScans >= 2;
-    })) << "the run that held the scanner gave way";
+    // User 1000's run has had its turn: it stands parked once its workers are out of the engine, and user 2000's
+    // starts (held in its turn too). Nothing was stopped.
+    clock->Advance(ScanTurns::Turn);
+    ASSERT_TRUE(WaitFor([&] { return logger_->Count(Logger::LevelInfo, L"has had its turn and waits") == 1; }));
     engine_->Pass();
     ASSERT_TRUE(WaitFor([&] { return scanner->Owner() == 2000u; })) << "the first who waited starts";
     ASSERT_TRUE(engine_->WaitHeld(2));
+    {
+        std::lock_guard<std::mutex> lock(engine_->mutex);
+        EXPECT_EQ(engine_->stopScans, 0) << "no run was stopped";
+    }
     EXPECT_EQ(scanner->TurnOf(3000), 0);
-    EXPECT_EQ(scanner->StartInTurn(ScanMode::Manual, ScanType::Custom, 7, 1000, nullptr), StartOutcome::Waits)
-        << "user 1000 asks again: behind user 3000, who asked first";
-    EXPECT_EQ(scanner->TurnOf(1000), 1);
+    EXPECT_EQ(scanner->TurnOf(1000), 1) << "the parked run waits behind user 3000";
+    EXPECT_EQ(scanner->StartInTurn(ScanMode::Manual, ScanType::Custom, 7, 1000, nullptr), StartOutcome::Busy)
+        << "the user's own run stands parked";
+
+    // User 2000's turn ends too: it stands parked behind user 1000's run, and user 3000's starts.
+    clock->Advance(ScanTurns::Turn);
+    ASSERT_TRUE(WaitFor([&] { return logger_->Count(Logger::LevelInfo, L"has had its turn and waits") == 2; }));
+    engine_->Pass();
+    ASSERT_TRUE(WaitFor([&] { return scanner->Owner() == 3000u; }));
+    ASSERT_TRUE(engine_->WaitHeld(2));
+    EXPECT_EQ(scanner->TurnOf(1000), 0);
+    EXPECT_EQ(scanner->TurnOf(2000), 1);
+
+    // Nobody waits behind user 3000 but the parked runs: each goes on in its turn and runs to its end.
     engine_->Release();
-    ASSERT_TRUE(WaitFor([&] { return ListedReports(modules_.history).size() == 4u && !scanner->GivesWay(); }))
-        << "users 3000 and 1000 had their turns";
-
+    ASSERT_TRUE(recorder_->WaitFor("ScanDone", 3));
+    ASSERT_TRUE(WaitFor([&] { return !scanner->GivesWay(); }));
     const auto reports = ListedReports(modules_.history);
-    ASSERT_EQ(reports.size(), 4u);
-    std::vector<std::uint32_t> owners;
-    for (const auto& report : reports) owners.push_back(report->Owner());
-    EXPECT_EQ(owners, (std::vector<std::uint32_t>{1000, 2000, 3000, 1000}));
-    EXPECT_EQ(reports[0]->End(), CorvaneScannerHistory::ScanEnd::GaveWay);
-    EXPECT_EQ(reports[3]->End(), CorvaneScannerHistory::ScanEnd::Whole);
-    EXPECT_EQ(logger_->Count(Logger::LevelInfo, L"has had its turn and gives way to the scan of user 2000"), 1u);
-    EXPECT_GE(logger_->Count(Logger::LevelInfo, L"Scan stopped: it had its turn and gave way to another user's scan"),
-              1u);
-    EXPECT_EQ(logger_->Count(Logger::LevelInfo, L"Scan stopped: it gave way to the machine's scan"), 0u);
+    ASSERT_EQ(reports.size(), 3u);
+    const std::uint32_t owners[] = {1000, 2000, 3000};
+    for (std::size_t i = 0; i < reports.size(); ++i) {
+        EXPECT_EQ(reports[i]->Owner(), owners[i]);
+        EXPECT_EQ(reports[i]->End(), CorvaneScannerHistory::ScanEnd::Whole) << reports[i]->Owner();
+        EXPECT_EQ(reports[i]->FilesScanned(), 40u) << reports[i]->Owner() << "'s run scanned every file";
+    }
+    EXPECT_EQ(recorder_->Names(),
+              (std::vector<std::string>{"ScanStarted", "ScannerBusy", "ScannerBusy", "ScanPaused", "ScanStarted",
+                                        "ScannerBusy", "ScanPaused", "ScanStarted", "ScanDone", "ScanResumed",
+                                        "ScanDone", "ScanResumed", "ScanDone"}))
+        << "each run is paused and goes on, and ends once";
+    EXPECT_EQ(logger_->Count(Logger::LevelInfo, L"Scan stopped"), 0u);
 
-    // An administrator's run holds the scanner to its end, whoever waits; the turns go on after it.
+    // An administrator's run holds the scanner to its end, whoever waits and however long; the turns go on after it.
     engine_->Hold();
     ASSERT_TRUE(scanner->StartFor(ScanMode::Manual, ScanType::Custom, 7, 0));
     ASSERT_TRUE(engine_->WaitHeld(2));
     EXPECT_EQ(scanner->StartInTurn(ScanMode::Manual, ScanType::Custom, 9, 3000, nullptr), StartOutcome::Waits);
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
-    EXPECT_EQ(scanner->Owner(), 0u) << "past a turn, the administrator's run still holds it";
+    clock->Advance(2 * ScanTurns::Turn);
     engine_->Release();
-    ASSERT_TRUE(WaitFor([&] { return ListedReports(modules_.history).size() == 6u && !scanner->GivesWay(); }));
-    EXPECT_EQ(ListedReports(modules_.history).back()->Owner(), 3000u);
-    EXPECT_EQ(ListedReports(modules_.history)[4]->End(), CorvaneScannerHistory::ScanEnd::Whole);
+    ASSERT_TRUE(recorder_->WaitFor("ScanDone", 5));
+    ASSERT_TRUE(WaitFor([&] { return !scanner->GivesWay() && ListedReports(modules_.history).size() == 5u; }));
+    EXPECT_EQ(ListedReports(modules_.history)[3]->Owner(), 0u);
+    EXPECT_EQ(ListedReports(modules_.history)[3]->End(), CorvaneScannerHistory::ScanEnd::Whole)
+        << "past its turn, the administrator's run held the scanner";
+    EXPECT_EQ(ListedReports(modules_.history)[4]->Owner(), 3000u);
+    EXPECT_EQ(logger_->Count(Logger::LevelInfo, L"has had its turn and waits"), 2u);
 
     // What still waits when the scanner is joined is not started.
     engine_->Hold();
@@ -910,6 +972,32 @@ TEST_F(ScanRunTest, AUsersStartWaitsItsTurnAndStartsWhenTheScannerFreesOrTheRunH
     EXPECT_EQ(after.back()->Owner(), 3000u);
     EXPECT_EQ(after.back()->End(), CorvaneScannerHistory::ScanEnd::Stopped);
     EXPECT_EQ(logger_->Count(Logger::LevelWarning, L"took its turn after the scanner was stopped is stopped"), 1u);
+
+    // A run parked when the scanner stops ends stopped once the run that holds the scanner has: its report keeps what
+    // it covered and is no whole scan.
+    engine_->Hold();
+    ASSERT_EQ(scanner->StartInTurn(ScanMode::Manual, ScanType::Custom, 7, 1000, nullptr), StartOutcome::Started);
+    ASSERT_TRUE(engine_->WaitHeld(2));
+    EXPECT_EQ(scanner->StartInTurn(ScanMode::Manual, ScanType::Custom, 8, 2000, &second), StartOutcome::Waits);
+    clock->Advance(ScanTurns::Turn);
+    ASSERT_TRUE(WaitFor([&] { return logger_->Count(Logger::LevelInfo, L"has had its turn and waits") == 3; }));
+    engine_->Pass();
+    ASSERT_TRUE(WaitFor([&] { return scanner->Owner() == 2000u; }));
+    ASSERT_TRUE(engine_->WaitHeld(2));
+    scanner->Stop();
+    std::thread ending([&] { scanner->Join(); });
+    EXPECT_TRUE(WaitFor([&] { return scanner->TurnOf(1000) == -1; })) << "the Join took the parked run";
+    engine_->Release();
+    ending.join();
+    const auto stopped = ListedReports(modules_.history);
+    ASSERT_GE(stopped.size(), 2u);
+    EXPECT_EQ(stopped[stopped.size() - 2]->Owner(), 1000u);
+    EXPECT_EQ(stopped[stopped.size() - 2]->End(), CorvaneScannerHistory::ScanEnd::Stopped);
+    EXPECT_LT(stopped[stopped.size() - 2]->FilesScanned(), 40u);
+    EXPECT_EQ(stopped.back()->Owner(), 2000u);
+    EXPECT_EQ(stopped.back()->End(), CorvaneScannerHistory::ScanEnd::Stopped);
+    EXPECT_EQ(logger_->Count(Logger::LevelWarning, L"The scan of user 1000 that waited its turn is stopped"), 1u);
+    EXPECT_EQ(recorder_->Names().back(), "ScanStopped");
 }
 
 // A report's waiting threats belong to whoever started its scan: they make the state ThreatsPending for that user
@@ -1205,9 +1293,9 @@ int DisagreementsAfterPauseAgainstResume(Target& target) {
     return disagreements;
 }
 
+// The scanner's pause is one flag under its run's lock, which its waits read: nothing to disagree.
 TEST_F(ScanRunTest, PauseAndResumeFromTwoCallersAtOnceLeaveTheFlagAndTheEventAgreeing) {
     MakeDirector();
-    EXPECT_EQ(DisagreementsAfterPauseAgainstResume(Scanner()), 0);
     EXPECT_EQ(DisagreementsAfterPauseAgainstResume(*director_->CleanerForTesting()), 0);
 }
 

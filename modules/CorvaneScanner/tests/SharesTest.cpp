@@ -7,13 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
 #include <string>
 #include <vector>
 
 namespace {
 
-using CorvaneScanner::Detail::FirstUserId;
 using CorvaneScanner::Detail::ListedFile;
 using CorvaneScanner::Detail::ListedFiles;
 using CorvaneScanner::Detail::MachinesOwner;
@@ -22,6 +23,7 @@ using CorvaneScanner::Detail::TimeShares;
 
 constexpr std::uint32_t Nobody = 65534;
 constexpr std::uint32_t User = 1000;
+constexpr std::uint32_t Daemon = 1;
 
 ListedFile File(const std::string& path, ino_t inode) { return ListedFile{path, ObjectIdentity{1, inode, 0}, {}, {}}; }
 
@@ -31,17 +33,17 @@ std::vector<std::string> Paths(const std::vector<std::pair<const ListedFile*, st
     return paths;
 }
 
-TEST(Shares, TheFirstUserIdComesFromTheLoginDefinitions) {
-    EXPECT_EQ(FirstUserId(""), 1000u);
-    EXPECT_EQ(FirstUserId("# UID_MIN 5\nUID_MAX 60000\n  UID_MIN   500\n"), 500u);
-    EXPECT_EQ(FirstUserId("UID_MIN\nUID_MIN x\n"), 1000u) << "no number: the default";
+// The machine's own are root's and the service's user's: a system account (daemon) is a user as any other.
+TEST(Shares, TheMachinesOwnAreRootsAndTheServicesUsersAlone) {
     EXPECT_TRUE(MachinesOwner(0));
-    EXPECT_TRUE(MachinesOwner(1)) << "a system user (daemon)";
+    EXPECT_TRUE(MachinesOwner(static_cast<std::uint32_t>(::geteuid())));
+    EXPECT_FALSE(MachinesOwner(Daemon)) << "a system account";
     EXPECT_FALSE(MachinesOwner(Nobody));
+    EXPECT_FALSE(MachinesOwner(User));
 }
 
 // The order the scan takes: the machine's entries (listed from a place on), the machine's other files, then the
-// users' files taken from each user in turn.
+// users' files taken from each user in turn, a system account's among them.
 TEST(Shares, TheMachinesOwnFilesComeFirstAndTheUsersTakeTurns) {
     ListedFiles listed;
     ASSERT_TRUE(listed.Add(File("nobody-program-1", 1), Nobody, 10));
@@ -49,13 +51,14 @@ TEST(Shares, TheMachinesOwnFilesComeFirstAndTheUsersTakeTurns) {
     ASSERT_TRUE(listed.Add(File("nobody-program-2", 3), Nobody, 10));
     ASSERT_TRUE(listed.Add(File("users-program", 4), User, 10));
     ASSERT_TRUE(listed.Add(File("nobody-program-3", 5), Nobody, 10));
+    ASSERT_TRUE(listed.Add(File("daemon-program", 8), Daemon, 10));
     const std::size_t entriesFrom = listed.Files().size();
     ASSERT_TRUE(listed.Add(File("nobody-entry", 6), Nobody, 10));
     ASSERT_TRUE(listed.Add(File("machine-entry", 7), 0, 10));
-    EXPECT_EQ(
-        Paths(listed.ScanOrder(entriesFrom, listed.Files().size())),
-        (std::vector<std::string>{"machine-entry 0", "roots-program 0", "users-program 1000", "nobody-program-1 65534",
-                                  "nobody-program-2 65534", "nobody-program-3 65534", "nobody-entry 65534"}));
+    EXPECT_EQ(Paths(listed.ScanOrder(entriesFrom, listed.Files().size())),
+              (std::vector<std::string>{"machine-entry 0", "roots-program 0", "daemon-program 1", "users-program 1000",
+                                        "nobody-program-1 65534", "nobody-program-2 65534", "nobody-program-3 65534",
+                                        "nobody-entry 65534"}));
 }
 
 // nobody's process maps the program a machine-wide entry runs before the machine's pass finds it: the file becomes
@@ -79,8 +82,8 @@ TEST(Shares, AFileTheMachinesOwnNameIsTheMachinesWhoeverListedItFirst) {
     EXPECT_TRUE(listed.PastTheBoundByUser().empty());
 }
 
-// A user's share of the time is the workers' time on that user's files over the number of workers; the machine's
-// files take none, and every user has a share of its own.
+// A user's share of the time is the workers' time on that user's files over the number of workers; every user has a
+// share of its own, and the machine's own one of theirs.
 TEST(Shares, AUsersShareOfTheTimeIsTheWorkersTimeOverTheirNumber) {
     using namespace std::chrono_literals;
     TimeShares shares;
@@ -92,6 +95,11 @@ TEST(Shares, AUsersShareOfTheTimeIsTheWorkersTimeOverTheirNumber) {
     shares.Spend(Nobody, 1s);
     EXPECT_TRUE(shares.Spent(Nobody)) << "40 s of four workers: 10 s of the scan";
     EXPECT_FALSE(shares.Spent(User));
+    shares.Bound(CorvaneScanner::Detail::MachinesShare, 25s);
+    shares.Spend(CorvaneScanner::Detail::MachinesShare, 99s);
+    EXPECT_FALSE(shares.Spent(CorvaneScanner::Detail::MachinesShare)) << "the machine's share is its own";
+    shares.Spend(CorvaneScanner::Detail::MachinesShare, 1s);
+    EXPECT_TRUE(shares.Spent(CorvaneScanner::Detail::MachinesShare));
     shares.LeftOut(Nobody);
     shares.LeftOut(Nobody);
     EXPECT_EQ(shares.LeftOutCounts(), (std::map<std::uint32_t, std::uint64_t>{{Nobody, 2}}));

@@ -1,8 +1,11 @@
 #include "DirectorImpl.h"
 
 #include "ExceptionHelper/Exception.h"
+#include "HistoryRecords.h"
 #include "Log.h"
+#include "PlatformHelpers/CorvaneCommon/DataFolderReserve.h"
 #include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
+#include "PlatformHelpers/CorvaneCommon/StoreFailure.h"
 #include "ReportsImpl.h"
 #include "StringHelper/StringHelper.h"
 #include "sqlitepp/sqlitepp.h"
@@ -22,7 +25,8 @@ DirectorImpl<Interface>::DirectorImpl(boost::intrusive_ptr<IParameters> paramete
     try {
         signals_ = DllHelper::Create<SignalsImpl<ISignals>>();
         CreateSession();
-        reports_ = DllHelper::Create<ReportsImpl<IReports>>(session_, signals_);
+        BringUpToDate();
+        if (session_) reports_ = DllHelper::Create<ReportsImpl<IReports>>(session_, signals_);
         reserve_.Keep();
     } catch (const boost::exception&) {
         BOOST_THROW_EXCEPTION(ExceptionHelper::Exception(boost::current_exception_diagnostic_information()));
@@ -35,12 +39,36 @@ boost::intrusive_ptr<IReports> DirectorImpl<Interface>::Reports() {
 }
 
 template <class Interface>
+std::string DirectorImpl<Interface>::Closed() {
+    return closed_;
+}
+
+// A store that cannot be brought up to date is never used as it is: on the old schema a report would get the id of a
+// deleted newest one and a deletion would leave its rows behind. The session goes, so nothing reads or writes it,
+// and the next opening (the service's next start) tries again.
+template <class Interface>
+void DirectorImpl<Interface>::BringUpToDate() {
+    try {
+        HistoryRecords::BringUpToDate(*session_);
+    } catch (const std::exception& error) {
+        closed_ = "the scan history could not be brought up to date (" + CorvaneCommon::StoreFailureReason(error) +
+                  "): it stays closed until the service's next start";
+        CORVANE_SCANNER_HISTORY_LOG(DirectorFunction, "BringUpToDate", Logger::LevelError,
+                                    StringHelper::ToWide(closed_)
+                                        << L". Error: " << StringHelper::ToWide(error.what()));
+        session_.reset();
+    }
+}
+
+template <class Interface>
 boost::intrusive_ptr<ISignals> DirectorImpl<Interface>::Signals() {
     return signals_;
 }
 
+// Before each scan the store's room is topped up too, what the last scans took of it.
 template <class Interface>
 bool DirectorImpl<Interface>::KeepReserve() {
+    if (session_) session_->hold_room(CorvaneCommon::StoreRoomOn(DatabasePath().parent_path()));
     return reserve_.Keep();
 }
 
@@ -80,6 +108,8 @@ void DirectorImpl<Interface>::CreateSession() {
         // switch (read-only) keeps its journal.
         session->exec("pragma journal_mode = wal");
         session->exec("pragma synchronous = normal");
+        // The machine's scans are recorded on a data disk others filled.
+        session->hold_room(CorvaneCommon::StoreRoomOn(path.parent_path()));
         session_ = session;
     } catch (const std::exception& error) {
         CORVANE_SCANNER_HISTORY_LOG(DirectorFunction, "CreateSession", Logger::LevelError,

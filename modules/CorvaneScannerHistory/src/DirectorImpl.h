@@ -9,6 +9,8 @@
 #include <boost/intrusive_ptr.hpp>
 #include <boost/shared_ptr.hpp>
 
+#include <string>
+
 namespace sqlitepp {
 class session;
 }
@@ -27,8 +29,10 @@ class DirectorImpl : public Interface {
     // when the database cannot be opened or is not a database; the cause is logged first.
     explicit DirectorImpl(boost::intrusive_ptr<IParameters> parameters);
 
+    // No reports while the store is kept closed (Closed).
     boost::intrusive_ptr<IReports> Reports() override;
     boost::intrusive_ptr<ISignals> Signals() override;
+    std::string Closed() override;
     bool KeepReserve() override;
     bool ReleaseReserve() override;
 
@@ -37,6 +41,8 @@ class DirectorImpl : public Interface {
 
   private:
     void CreateSession();
+    // The store's opening: brings it up to date (HistoryRecords) or keeps it closed, with why in closed_.
+    void BringUpToDate();
 
     // Declaration order is destruction order reversed: the reports go first, then the session, the signals and
     // the parameters.
@@ -44,6 +50,7 @@ class DirectorImpl : public Interface {
     boost::intrusive_ptr<SignalsImpl<ISignals>> signals_;
     boost::shared_ptr<sqlitepp::session> session_;
     boost::intrusive_ptr<IReports> reports_;
+    std::string closed_;
     // Beside the database: "Scanner.db.reserve".
     Reserve reserve_{DatabasePath().string() + ".reserve"};
 };

@@ -3,11 +3,11 @@
 #include "InfectedObjectsImpl.h"
 #include "Log.h"
 #include "PlatformHelpers/CorvaneCommon/StoreRecords.h"
+#include "ReportsImpl.h"
 #include "StringHelper/StringHelper.h"
 #include "sqlitepp/sqlitepp.h"
 
-#include <exception>
-#include <functional>
+#include <vector>
 
 namespace CorvaneScannerHistory {
 namespace Detail {
@@ -26,42 +26,27 @@ const std::vector<CorvaneCommon::RecordRows>& ReportRows() {
     return rows;
 }
 
-void Step(const char* operation, const std::function<void()>& step) {
-    try {
-        step();
-    } catch (const std::exception& error) {
-        RECORDS_LOG(operation, Logger::LevelError, StringHelper::ToWide(error.what()));
-    }
-}
-
 }  // namespace
 
-void HistoryRecords::KeepWhole(sqlitepp::session& session) {
+void HistoryRecords::BringUpToDate(sqlitepp::session& session) {
+    ReportsImpl<IReports>::Migrate(session);
     // The detections' table is made here too, not only when a report's detections are first reached: a report's
     // deletion names it.
-    InfectedObjectsImpl<IInfectedObjects>::CreateTable(session);
-    Step("KeepWhole", [&] {
-        // A report's paths are found by the report in a deletion, as its detections are.
-        session.exec("create index if not exists paths_not_scanned_report_id on paths_not_scanned(report_id)");
-    });
-    Step("KeepWhole", [&] {
-        if (CorvaneCommon::GiveIdsOnce(session, "reports", ReportRows()))
-            RECORDS_LOG("KeepWhole", Logger::LevelInfo, L"The reports give each id once now");
-        if (CorvaneCommon::GiveIdsOnce(session, "infected_objects"))
-            RECORDS_LOG("KeepWhole", Logger::LevelInfo, L"The detections give each id once now");
-    });
-    Step("KeepWhole", [&] {
-        session.exec(
-            "create trigger if not exists reports_deleted_whole after delete on reports begin "
-            "delete from canceled_scans where id = old.id; "
-            "delete from paths_not_scanned where report_id = old.id; "
-            "delete from infected_objects where report_id = old.id; end");
-    });
-    Step("KeepWhole", [&] {
-        const std::uint64_t removed = CorvaneCommon::RemoveRowsWithoutRecord(session, "reports", ReportRows());
-        if (removed != 0)
-            RECORDS_LOG("KeepWhole", Logger::LevelInfo, L"Rows left without their report removed: " << removed);
-    });
+    InfectedObjectsImpl<IInfectedObjects>::Migrate(session);
+    // A report's paths are found by the report in a deletion, as its detections are.
+    session.exec("create index if not exists paths_not_scanned_report_id on paths_not_scanned(report_id)");
+    if (CorvaneCommon::GiveIdsOnce(session, "reports", ReportRows()))
+        RECORDS_LOG("BringUpToDate", Logger::LevelInfo, L"The reports give each id once now");
+    if (CorvaneCommon::GiveIdsOnce(session, "infected_objects"))
+        RECORDS_LOG("BringUpToDate", Logger::LevelInfo, L"The detections give each id once now");
+    session.exec(
+        "create trigger if not exists reports_deleted_whole after delete on reports begin "
+        "delete from canceled_scans where id = old.id; "
+        "delete from paths_not_scanned where report_id = old.id; "
+        "delete from infected_objects where report_id = old.id; end");
+    const std::uint64_t removed = CorvaneCommon::RemoveRowsWithoutRecord(session, "reports", ReportRows());
+    if (removed != 0)
+        RECORDS_LOG("BringUpToDate", Logger::LevelInfo, L"Rows left without their report removed: " << removed);
 }
 
 }  // namespace Detail

@@ -75,61 +75,39 @@ InfectedObjectsImpl<Interface>::InfectedObjectsImpl(const boost::shared_ptr<sqli
 template <class Interface>
 void InfectedObjectsImpl<Interface>::CreateTable(sqlitepp::session& session) {
     try {
-        session.exec(
-            "create table if not exists infected_objects(id integer primary key autoincrement, report_id integer, "
-            "object_type integer, object_path text, parent_containers text,inner_object text, object_status integer, "
-            "threat_type integer, threat_name text, scan_action integer, object_device integer not null default 0, "
-            "object_inode integer not null default 0, object_stamp_kind integer not null default 0, object_stamp "
-            "integer not null default 0, not_judged_reason integer not null default 0, action_failed_reason integer "
-            "not null default 0)");
+        Migrate(session);
     } catch (const std::exception& error) {
         OBJECTS_LOG("CreateTable", Logger::LevelError, StringHelper::ToWide(error.what()));
-        return;
     }
+}
+
+template <class Interface>
+void InfectedObjectsImpl<Interface>::Migrate(sqlitepp::session& session) {
+    session.exec(
+        "create table if not exists infected_objects(id integer primary key autoincrement, report_id integer, "
+        "object_type integer, object_path text, parent_containers text,inner_object text, object_status integer, "
+        "threat_type integer, threat_name text, scan_action integer, object_device integer not null default 0, "
+        "object_inode integer not null default 0, object_stamp_kind integer not null default 0, object_stamp "
+        "integer not null default 0, not_judged_reason integer not null default 0, action_failed_reason integer "
+        "not null default 0)");
     // Every count and list selects one report's rows: without an index each of them read the whole table, every
     // report's rows, which a kernel that counts each listed report's detections cannot afford.
-    try {
-        session.exec("create index if not exists infected_objects_report_id on infected_objects(report_id)");
-    } catch (const std::exception& error) {
-        OBJECTS_LOG("CreateTable", Logger::LevelError, StringHelper::ToWide(error.what()));
-    }
-    // A table written before detections kept the file's identity lacks its columns; its rows read as unknown.
-    try {
+    session.exec("create index if not exists infected_objects_report_id on infected_objects(report_id)");
+    // A table written before detections kept the file's identity lacks its columns, one written before the reason
+    // an object was not judged, or an action failed, was kept lacks those: its rows read as unknown.
+    const auto has = [&session](const char* column) {
+        const std::string name = column;
+        std::int64_t found = 0;
         sqlitepp::statement statement(session);
-        statement << "select object_device from infected_objects limit 0";
+        statement << "select count(*) from pragma_table_info('infected_objects') where name = :name",
+            sqlitepp::into(found), sqlitepp::use(name);
         statement.exec();
-    } catch (const std::exception&) {
-        try {
-            for (const char* column : {"object_device", "object_inode", "object_stamp_kind", "object_stamp"})
-                session.exec(std::string("alter table infected_objects add ") + column + " integer not null default 0");
-        } catch (const std::exception& error) {
-            OBJECTS_LOG("CreateTable", Logger::LevelError, StringHelper::ToWide(error.what()));
-        }
-    }
-    // Nor one written before the reason an object was not judged was kept: its rows read as unknown.
-    try {
-        sqlitepp::statement statement(session);
-        statement << "select not_judged_reason from infected_objects limit 0";
-        statement.exec();
-    } catch (const std::exception&) {
-        try {
-            session.exec("alter table infected_objects add not_judged_reason integer not null default 0");
-        } catch (const std::exception& error) {
-            OBJECTS_LOG("CreateTable", Logger::LevelError, StringHelper::ToWide(error.what()));
-        }
-    }
-    // Nor one written before the reason an action failed was kept: its rows read as unknown.
-    try {
-        sqlitepp::statement statement(session);
-        statement << "select action_failed_reason from infected_objects limit 0";
-        statement.exec();
-    } catch (const std::exception&) {
-        try {
-            session.exec("alter table infected_objects add action_failed_reason integer not null default 0");
-        } catch (const std::exception& error) {
-            OBJECTS_LOG("CreateTable", Logger::LevelError, StringHelper::ToWide(error.what()));
-        }
-    }
+        return found != 0;
+    };
+    for (const char* column : {"object_device", "object_inode", "object_stamp_kind", "object_stamp",
+                               "not_judged_reason", "action_failed_reason"})
+        if (!has(column))
+            session.exec(std::string("alter table infected_objects add ") + column + " integer not null default 0");
 }
 
 template <class Interface>

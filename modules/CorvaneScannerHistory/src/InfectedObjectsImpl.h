@@ -57,9 +57,11 @@ class InfectedObjectsImpl : public Interface {
     boost::intrusive_ptr<IInfectedObject> Find(std::uint64_t id) override;
     void QueryFacts(std::uint64_t offset, std::uint64_t limit, std::vector<DetectionFacts>& facts) override;
 
-    // Creates the detection table when missing, and adds the identity columns (0 in every existing row) to a
-    // table made before they existed. Failures are logged. The history's opening makes it too (HistoryRecords).
+    // Creates the detection table when missing, with its index, and adds the identity and reason columns (0 in
+    // every existing row) to a table made before they existed. Migrate throws at the first step the store refuses
+    // (the history's opening, HistoryRecords); CreateTable logs it.
     static void CreateTable(sqlitepp::session& session);
+    static void Migrate(sqlitepp::session& session);
 
   private:
     // The count of the statement, which takes the report id and then the values; 0 on failure.

@@ -1,13 +1,17 @@
 #include "ReportsImpl.h"
 
-#include "HistoryRecords.h"
 #include "Log.h"
 #include "OwnerShare.h"
+#include "PlatformHelpers/CorvaneCommon/DataFolderReserve.h"
+#include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
 #include "PlatformHelpers/CorvaneCommon/StoreFailure.h"
+#include "PlatformHelpers/CorvaneCommon/UserStores.h"
 #include "ReportExport.h"
 #include "ReportImpl.h"
 #include "StringHelper/StringHelper.h"
 #include "sqlitepp/sqlitepp.h"
+
+#include <unistd.h>
 
 #include <optional>
 #include <stdexcept>
@@ -20,26 +24,19 @@ namespace Detail {
 template <class Interface>
 ReportsImpl<Interface>::ReportsImpl(const boost::shared_ptr<sqlitepp::session>& session,
                                     const boost::intrusive_ptr<SignalsImpl<ISignals>>& signals)
-    : session_(session), signals_(signals) {
-    CreateTable(*session);
-    UpdateTable(*session);
-    HistoryRecords::KeepWhole(*session);
-}
+    : session_(session), signals_(signals) {}
 
 template <class Interface>
-void ReportsImpl<Interface>::CreateTable(sqlitepp::session& session) {
-    try {
-        session.exec(
-            "create table if not exists reports(id integer primary key autoincrement, scan_mode integer, scan_type "
-            "integer, "
-            "start_time text, end_time text, locked integer, owner integer, not_readable integer)");
-        session.exec("create table if not exists canceled_scans(id integer primary key)");
-        session.exec(
-            "create table if not exists paths_not_scanned(report_id integer, path text, reason integer, "
-            "count integer)");
-    } catch (const std::exception& error) {
-        REPORTS_LOG("CreateTable", Logger::LevelError, StringHelper::ToWide(error.what()));
-    }
+void ReportsImpl<Interface>::Migrate(sqlitepp::session& session) {
+    session.exec(
+        "create table if not exists reports(id integer primary key autoincrement, scan_mode integer, scan_type "
+        "integer, "
+        "start_time text, end_time text, locked integer, owner integer, not_readable integer)");
+    session.exec("create table if not exists canceled_scans(id integer primary key)");
+    session.exec(
+        "create table if not exists paths_not_scanned(report_id integer, path text, reason integer, "
+        "count integer)");
+    UpdateTable(session);
 }
 
 // Databases written before reports had a scan mode, an owner, the count of objects the scan's user could not read,
@@ -57,17 +54,15 @@ void ReportsImpl<Interface>::UpdateTable(sqlitepp::session& session) {
         {"reports", "failure", "alter table reports add failure text"},
         {"paths_not_scanned", "count", "alter table paths_not_scanned add count integer"}};
     for (const auto& column : columns) {
+        bool missing = false;
         try {
             sqlitepp::statement statement(session);
-            statement << std::string("select ") + column[1] + " from " + column[0];
+            statement << std::string("select ") + column[1] + " from " + column[0] + " limit 0";
             statement.exec();
         } catch (const std::exception&) {
-            try {
-                session.exec(column[2]);
-            } catch (const std::exception& error) {
-                REPORTS_LOG("UpdateTable", Logger::LevelError, StringHelper::ToWide(error.what()));
-            }
+            missing = true;
         }
+        if (missing) session.exec(column[2]);
     }
 }
 
@@ -406,7 +401,31 @@ IReports::Room ReportsImpl<Interface>::MakeRoomFor(std::uint32_t owner) {
             REPORTS_LOG("MakeRoomFor", Logger::LevelError, StringHelper::ToWide(error.what()));
         }
     }
-    return share.RoomLeft(reports, detections, bytes);
+    IReports::Room room = share.RoomLeft(reports, detections, bytes);
+    // What every user who may not use the reserve keeps together, within their total: the room left to all of them
+    // bounds this one's.
+    if (!CorvaneCommon::OwnerMayUseDataFolderReserve(owner)) {
+        std::int64_t usersHeld = 0;
+        try {
+            sqlitepp::statement statement(*session);
+            statement << std::string("select ") + DetectionBytes +
+                             " from infected_objects where report_id in (select id from reports where owner is not "
+                             "null and owner not in (0, :service))",
+                sqlitepp::into(usersHeld), sqlitepp::use(static_cast<std::int64_t>(::geteuid()));
+            statement.exec();
+        } catch (const sqlitepp::exception&) {
+            // No detection table yet: the users hold nothing.
+        }
+        const std::uint64_t total =
+            CorvaneCommon::UsersBytesOn(CorvaneCommon::UserStore::ScanHistory, CorvaneCommon::DataFolder());
+        const std::uint64_t left =
+            total > static_cast<std::uint64_t>(usersHeld) ? total - static_cast<std::uint64_t>(usersHeld) : 0;
+        if (left < room.bytes) {
+            room.bytes = left;
+            room.usersTotal = true;
+        }
+    }
+    return room;
 }
 
 template <class Interface>

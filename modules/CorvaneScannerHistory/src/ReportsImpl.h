@@ -24,10 +24,13 @@ namespace Detail {
 template <class Interface>
 class ReportsImpl : public Interface {
   public:
-    // Creates the report tables when missing and adds the scan mode column to a database made before it
-    // existed. Failures there are logged; the statements that need the tables then fail on their own.
+    // Over a session the history's opening brought up to date (HistoryRecords).
     ReportsImpl(const boost::shared_ptr<sqlitepp::session>& session,
                 const boost::intrusive_ptr<SignalsImpl<ISignals>>& signals);
+
+    // Creates the report tables when missing and adds the columns a database made before them lacks; throws at the
+    // first step the store refuses.
+    static void Migrate(sqlitepp::session& session);
 
     void DeleteAll() override;
     std::uint64_t Count() override;
@@ -43,8 +46,7 @@ class ReportsImpl : public Interface {
     IReports::Room MakeRoomFor(std::uint32_t owner) override;
 
   private:
-    void CreateTable(sqlitepp::session& session);
-    void UpdateTable(sqlitepp::session& session);
+    static void UpdateTable(sqlitepp::session& session);
     // Deletes the reports with their stopped marks, paths not scanned and detections, all or none; throws when the
     // store refused.
     void DeleteReports(const boost::shared_ptr<sqlitepp::session>& session, const std::vector<std::uint64_t>& ids);

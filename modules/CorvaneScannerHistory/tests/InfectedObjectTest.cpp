@@ -116,7 +116,7 @@ TEST_F(InfectedObjectTest, ADetectionAddedWholeKeepsEveryColumnOrOnAFullDiskNoth
         const auto report = FinishedReport(*director->Reports());
         const auto objects = report->InfectedObjects();
         objects->Add(detection);
-        CorvaneTestSupport::SmallFileSystem::Fill(root / "filler");
+        CorvaneTestSupport::SmallFileSystem::FillWholly(root / "filler", root);
         for (int i = 0; i < 20; ++i) {
             detection.ObjectPath = L"/usr/share/locale/" + std::to_wstring(i) + L".mo";
             const auto refused = objects->Add(detection);

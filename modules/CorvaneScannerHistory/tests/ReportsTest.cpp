@@ -5,11 +5,16 @@
 
 #include "CorvaneTestSupport/SmallFileSystem.h"
 #include "CorvaneTestSupport/Thrown.h"
+#include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
 #include "PlatformHelpers/CorvaneCommon/StoreFailure.h"
+#include "PlatformHelpers/CorvaneCommon/UserStores.h"
+#include "StringHelper/StringHelper.h"
 #include "sqlitepp/sqlitepp.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <boost/signals2/connection.hpp>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <set>
@@ -218,6 +223,20 @@ TEST_F(ReportsTest, ADeletionTheStoreRefusesLeavesTheReportWholeAndTheNextReport
     }
 }
 
+// The tables of a history an earlier version wrote, whose keys gave ids again, with its reports 5 and 6.
+void WriteEarlierHistory(sqlitepp::session& old) {
+    old.exec(
+        "create table reports(id integer primary key, scan_mode integer, scan_type integer, start_time text, "
+        "end_time text, locked integer, owner integer, not_readable integer);"
+        "create table canceled_scans(id integer primary key);"
+        "create table paths_not_scanned(report_id integer, path text, reason integer, count integer);"
+        "create table infected_objects(id integer primary key, report_id integer, object_type integer, "
+        "object_path text, parent_containers text,inner_object text, object_status integer, threat_type integer, "
+        "threat_name text, scan_action integer);"
+        "insert into reports values(5, 0, 1, '20150101T000000', '20150101T001000', 0, 1001, 0);"
+        "insert into reports values(6, 0, 2, '20150102T000000', '20150102T001000', 0, 1002, 0);");
+}
+
 // A history an earlier version wrote, whose ids came back and whose deletion left the rows of a report 9 behind:
 // it opens with its reports and their rows, the rows without a report are gone, the next report's id is past every id
 // the file named, and from then on a report goes whole and no id comes back.
@@ -225,16 +244,8 @@ TEST_F(ReportsTest, AnEarlierHistoryMovesForwardKeepingItsReportsAndGivesNoIdTwi
     boost::filesystem::create_directories(DatabasePath().parent_path());
     {
         sqlitepp::session old(DatabasePath().string());
+        WriteEarlierHistory(old);
         old.exec(
-            "create table reports(id integer primary key, scan_mode integer, scan_type integer, start_time text, "
-            "end_time text, locked integer, owner integer, not_readable integer);"
-            "create table canceled_scans(id integer primary key);"
-            "create table paths_not_scanned(report_id integer, path text, reason integer, count integer);"
-            "create table infected_objects(id integer primary key, report_id integer, object_type integer, "
-            "object_path text, parent_containers text,inner_object text, object_status integer, threat_type integer, "
-            "threat_name text, scan_action integer);"
-            "insert into reports values(5, 0, 1, '20150101T000000', '20150101T001000', 0, 1001, 0);"
-            "insert into reports values(6, 0, 2, '20150102T000000', '20150102T001000', 0, 1002, 0);"
             "insert into canceled_scans values(6), (9);"
             "insert into paths_not_scanned values(6, '/srv/gone', 2, 0), (9, '/home/b/left', 3, 0);"
             "insert into infected_objects values(11, 5, 0, '/home/a/x.com', '', '', 3, 0, 'EICAR', 0);"
@@ -260,6 +271,75 @@ TEST_F(ReportsTest, AnEarlierHistoryMovesForwardKeepingItsReportsAndGivesNoIdTwi
     reports->Delete({6});
     EXPECT_EQ(RowsOf(6), "0 0 0");
     EXPECT_THAT(Logged(Logger::LevelError, L""), IsEmpty());
+}
+
+// An earlier history on a disk that fills while it is brought up to date (its detections, copied to give each id once,
+// need more room than is left) stays closed: no reports, its writes refused with why, told once in the log, the file
+// as it was (no step half made, the old keys kept). The next opening with room brings it up to date: no id is given
+// twice, the newest report's included. Root-only: the data folder lies on a small file system of the test's own.
+TEST_F(ReportsTest, AnEarlierHistoryThatCannotMoveForwardOnAFullDiskStaysClosedUntilAnOpeningWithRoom) {
+    const CorvaneTestSupport::SmallFileSystem small(folder_.Path() / "small", 32 * 1024 * 1024);
+    if (!small.Mounted()) GTEST_SKIP() << small.Why();
+    small.Run([&](const boost::filesystem::path& root) {
+        const CorvaneTestSupport::ScopedEnvironment appdata("CORVANE_COMMON_APPDATA", (root / "data").string());
+        boost::filesystem::create_directories(DatabasePath().parent_path());
+        // Whether the detections' keys give each id once.
+        const auto keys = [] {
+            sqlitepp::session check(DatabasePath().string());
+            std::string sql;
+            sqlitepp::statement statement(check);
+            statement << "select sql from sqlite_master where name = 'infected_objects'", sqlitepp::into(sql);
+            statement.exec();
+            return sql.find("autoincrement") != std::string::npos;
+        };
+        {
+            sqlitepp::session old(DatabasePath().string());
+            WriteEarlierHistory(old);
+            old.exec("insert into paths_not_scanned values(9, '/home/b/left', 3, 0)");
+            old.exec("begin");
+            sqlitepp::statement add(old);
+            const std::string path = "/home/a/" + std::string(200, 'p');
+            // The key an earlier table gives: one past the largest, 1 to 16,000 here.
+            add << "insert into infected_objects values(null, 5, 0, :path, '', '', 3, 0, 'EICAR', 0)",
+                sqlitepp::use(path);
+            for (int row = 0; row < 16000; ++row) add.exec();
+            add.finalize();
+            old.exec("commit");
+        }
+        ASSERT_FALSE(keys());
+        // What is left of the disk (and the room the store holds in its log) takes the columns and the indexes, not a
+        // copy of the detections.
+        CorvaneTestSupport::SmallFileSystem::Fill(root / "filler");
+        const boost::filesystem::path filler = root / "filler";
+        boost::filesystem::resize_file(filler, boost::filesystem::file_size(filler) - 3 * 1024 * 1024);
+
+        const std::string closed =
+            "the scan history could not be brought up to date (the service's data disk is full): it stays closed "
+            "until the service's next start";
+        {
+            const auto director = MakeDirector();
+            EXPECT_FALSE(director->Reports()) << "nothing is read or written on the old schema";
+            EXPECT_EQ(director->Closed(), closed);
+            EXPECT_EQ(Logged(Logger::LevelError, StringHelper::ToWide(closed)).size(), 1u) << "told once";
+        }
+        EXPECT_FALSE(keys()) << "the step that failed was taken back whole";
+
+        // The next opening, with room: the history moves forward and gives no id twice.
+        boost::filesystem::remove(filler);
+        const auto director = MakeDirector();
+        EXPECT_EQ(director->Closed(), "");
+        const auto reports = director->Reports();
+        ASSERT_TRUE(reports);
+        EXPECT_TRUE(keys());
+        EXPECT_EQ(reports->Count(), 2u);
+        ASSERT_TRUE(reports->Find(5));
+        EXPECT_EQ(reports->Find(5)->InfectedObjects()->TotalCount(), 16000u);
+        const auto next = FinishedReport(*reports);
+        EXPECT_EQ(next->Id(), 10u) << "past the report 9 the rows named";
+        reports->Delete({next->Id()});
+        EXPECT_EQ(FinishedReport(*reports)->Id(), 11u) << "the deleted newest report's id is not given again";
+        EXPECT_GT(reports->Find(5)->InfectedObjects()->Add()->Id(), 16000u);
+    });
 }
 
 // What the history keeps for each owner: at ReportsPerOwner reports the owner's oldest finished report without a
@@ -392,6 +472,45 @@ TEST_F(ReportsTest, BeforeAScanTheOwnersOldestFinishedReportsMakeWayForHalfItsSh
     EXPECT_TRUE(room.report);
     EXPECT_EQ(0u, room.bytes);
     EXPECT_TRUE(reports->Find(wide->Id())) << "a waiting threat's report never goes";
+}
+
+// Four users whose waiting threats each hold nearly their own share together hold nearly all the users' total: a fifth
+// user, who holds nothing, has only what the total leaves, told as the users' total's; root's room is its own, and the
+// service's too. A user's detections deleted give the room back to all.
+TEST_F(ReportsTest, TheUsersTogetherHoldNoMoreThanTheirTotalAndRootIsNoUser) {
+    using CorvaneScannerHistory::IReports;
+    auto director = MakeDirector();
+    auto reports = director->Reports();
+    const boost::filesystem::path data = CorvaneCommon::DataFolder();
+    const std::uint64_t share = std::min(IReports::DetectionBytesPerOwner,
+                                         CorvaneCommon::UserBytesOn(CorvaneCommon::UserStore::ScanHistory, data));
+    const std::uint64_t total = CorvaneCommon::UsersBytesOn(CorvaneCommon::UserStore::ScanHistory, data);
+    ASSERT_EQ(total, 4 * CorvaneCommon::UserBytesOn(CorvaneCommon::UserStore::ScanHistory, data));
+    ASSERT_GT(share, 8192u);
+    std::vector<std::uint64_t> held;
+    for (std::uint32_t owner = 2001; owner <= 4 + 2000; ++owner) {
+        const auto report = FinishedReport(*reports);
+        report->Owner(owner);
+        const auto object = report->InfectedObjects()->Add();
+        object->ObjectPath(L"/" + std::wstring(total / 4 - 1024 - 1, L'p'));
+        object->ObjectStatus(ObjectStatus::Infected);
+        object->ScanAction(CorvaneAntiMalwareEngine::ScanAction::QuarMoveArch);
+        held.push_back(report->Id());
+    }
+    IReports::Room room = reports->MakeRoomFor(2005);
+    EXPECT_TRUE(room.report);
+    EXPECT_TRUE(room.usersTotal) << "the total, not the user's own share, bounds the fifth user";
+    EXPECT_LE(room.bytes, 4096u);
+    for (const std::uint32_t machine : {0u, static_cast<std::uint32_t>(::geteuid())}) {
+        room = reports->MakeRoomFor(machine);
+        EXPECT_FALSE(room.usersTotal) << machine;
+        EXPECT_GT(room.bytes, 4096u) << machine;
+    }
+
+    reports->Delete({held.front()});
+    room = reports->MakeRoomFor(2005);
+    EXPECT_FALSE(room.usersTotal) << "a user's deleted report is room for all users";
+    EXPECT_EQ(room.bytes, share);
 }
 
 // On a new database, before any report object was made, deleting still deletes the reports and signals: the
@@ -661,7 +780,7 @@ TEST_F(ReportsTest, OnAFullDiskEveryChangeIsRefusedWithTheFullDiskAndAnnouncesNo
                 director->Signals()->AllReportsDeleted([&] { ++announced; }),
                 director->Signals()->NonProcessedInfectedObjectsScanActionChanged(
                     [&](std::uint64_t, CorvaneAntiMalwareEngine::ScanAction::Enum) { ++announced; })};
-            CorvaneTestSupport::SmallFileSystem::Fill(root / "filler");
+            CorvaneTestSupport::SmallFileSystem::FillWholly(root / "filler", root);
 
             const std::string full = ": the service's data disk is full";
             CorvaneTestSupport::ExpectEachRefused({

@@ -2,6 +2,7 @@
 
 #include "ExceptionHelper/Exception.h"
 #include "Logger/Log.h"
+#include "PlatformHelpers/CorvaneCommon/DataFolderReserve.h"
 #include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
 #include "StringHelper/StringHelper.h"
 #include "sqlitepp/exception.h"
@@ -16,6 +17,8 @@ Database::Database(const boost::filesystem::path& path) {
     try {
         // Excluded paths: the service's user alone reads them.
         session.open_private(path.string());
+        // An administrator's exclusion is stored on a data disk others filled.
+        session.hold_room(CorvaneCommon::StoreRoomOn(path.parent_path()));
         // AUTOINCREMENT: an id handed out once is never handed out again, so a program that still shows a deleted
         // entry can never delete a newer one by it.
         session.exec(

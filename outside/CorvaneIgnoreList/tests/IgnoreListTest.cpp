@@ -313,7 +313,7 @@ TEST(IgnoreListOnAFullDisk, AChangeThatCannotBeStoredIsThrownWithItsReasonAndAnn
         director->ExcludePaths()->Add({L"/srv/kept"});
         director->ExcludeExtensions()->Add({L"iso"});
         Events events(*director->Signals());
-        CorvaneTestSupport::SmallFileSystem::Fill(root / "filler");
+        CorvaneTestSupport::SmallFileSystem::FillWholly(root / "filler", root);
 
         const std::string full = ": the service's data disk is full";
         CorvaneTestSupport::ExpectEachRefused({

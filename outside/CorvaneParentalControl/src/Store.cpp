@@ -2,6 +2,7 @@
 
 #include "ExceptionHelper/Exception.h"
 #include "FileSystemHelper/Folder.h"
+#include "PlatformHelpers/CorvaneCommon/DataFolderReserve.h"
 #include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
 #include "PlatformHelpers/CorvaneCommon/StoreFailure.h"
 #include "StringHelper/StringHelper.h"
@@ -85,6 +86,8 @@ Store::Store(const boost::intrusive_ptr<SignalsImpl>& signals) : signals_(signal
         // Excluded addresses: the service's user alone reads them.
         session_ = std::make_unique<sqlitepp::session>();
         session_->open_private(path.string());
+        // An administrator's change is stored on a data disk others filled.
+        session_->hold_room(CorvaneCommon::StoreRoomOn(path.parent_path()));
         CreateTables();
     } catch (const std::exception& error) {
         Throw("Couldn't open the parental control settings " + path.string() + ": " + error.what());

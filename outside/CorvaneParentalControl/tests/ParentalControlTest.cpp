@@ -300,7 +300,7 @@ TEST_F(ParentalControlTest, OnAFullDiskEveryChangeIsThrownWithItsReasonAndNothin
             director->Signals()->PresetRemoved(count),        director->Signals()->PresetUpdated(count),
             director->Signals()->ExcludeUrlsAdded(count),     director->Signals()->ExcludeUrlsDeleted(count),
             director->Signals()->ExcludeUrlsCleared(count)};
-        CorvaneTestSupport::SmallFileSystem::Fill(options / "filler");
+        CorvaneTestSupport::SmallFileSystem::FillWholly(options / "filler", options);
 
         const auto added = presets->Create();
         added->Name(L"Weekends");

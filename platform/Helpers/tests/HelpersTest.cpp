@@ -19,6 +19,7 @@
 #include "ShellHelper/Shortcut.h"
 #include "StringHelper/StringHelper.h"
 #include "SystemHelper/Environment.h"
+#include "sqlitepp/sqlitepp.h"
 
 #include <gtest/gtest.h>
 #include <boost/date_time/posix_time/posix_time.hpp>
@@ -232,6 +233,56 @@ TEST(DataFolderReserve, AWriteThatWouldReachIntoTheReserveIsRefusedWithTheReason
         EXPECT_NE(CorvaneCommon::PastDataFolderReserve(root, 5 * MiB), "");
         EXPECT_EQ(CorvaneCommon::PastDataFolderReserve(root / "no such folder", 5 * MiB), "")
             << "a file system that cannot be asked leaves the write to tell";
+    });
+}
+
+// A store that holds its room (a write-ahead log's, a rollback journal's) writes on after others filled its file
+// system from beside it, until that room is spent, where a store that holds none is refused at once; the room the
+// service's writes have left counts what its stores hold, and is gone once they have spent it. The room each store
+// holds comes from the file system's size.
+TEST(DataFolderReserve, AStoreThatHoldsItsRoomWritesOnAfterOthersFilledTheFileSystem) {
+    constexpr std::uint64_t MiB = 1024 * 1024;
+    for (const auto& [size, room] : std::vector<std::pair<std::uint64_t, std::uint64_t>>{
+             {0, 0}, {MiB, 16 * 1024}, {32 * MiB, 512 * 1024}, {300 * MiB, 30 * MiB / 16}, {100000 * MiB, 4 * MiB}})
+        EXPECT_EQ(CorvaneCommon::StoreRoom(size), room) << size;
+
+    const TemporaryFolder folder;
+    const CorvaneTestSupport::SmallFileSystem small(folder.Path() / "data", 24 * MiB);
+    if (!small.Mounted()) GTEST_SKIP() << small.Why();
+    small.Run([&](const boost::filesystem::path& root) {
+        const boost::filesystem::path data = root / "data";
+        boost::filesystem::create_directories(data);
+        const std::uint64_t room = CorvaneCommon::StoreRoomOn(data);
+        EXPECT_EQ(room, 384 * 1024) << "a sixty-fourth of the file system";
+        // 50 rows of 1 KiB, each its own commit: what the room takes.
+        const std::string row(1024, 'r');
+        const auto write = [&](sqlitepp::session& store, int rows) {
+            sqlitepp::statement insert(store);
+            insert << "insert into t values(:row)", sqlitepp::use(row);
+            for (int i = 0; i < rows; ++i) insert.exec();
+        };
+        sqlitepp::session logged((data / "logged.db").string());
+        logged.exec("pragma journal_mode = wal; create table t(x text)");
+        sqlitepp::session journalled((data / "journalled.db").string());
+        journalled.exec("create table t(x text)");
+        sqlitepp::session none((data / "none.db").string());
+        none.exec("create table t(x text)");
+        EXPECT_GE(logged.hold_room(room), 2 * room - 128 * 1024) << "the log holds both halves";
+        EXPECT_GE(journalled.hold_room(room), room + room / 4 - 128 * 1024) << "the database's room and its journal's";
+        const std::uint64_t before = CorvaneCommon::ServiceRoomLeft(data);
+
+        CorvaneTestSupport::SmallFileSystem::Fill(root / "beside");
+        EXPECT_GE(CorvaneCommon::ServiceRoomLeft(data), 3 * room - 256 * 1024) << "what the stores hold";
+        EXPECT_FALSE(CorvaneCommon::ServiceRoomGone(data));
+        EXPECT_NO_THROW(write(logged, 50));
+        EXPECT_NO_THROW(write(journalled, 50));
+        EXPECT_THROW(write(none, 50), sqlitepp::exception) << "a store that holds no room";
+        EXPECT_LT(CorvaneCommon::ServiceRoomLeft(data), before);
+
+        // Spent: the stores refuse what has no room (never take it for stored), and the room is gone.
+        EXPECT_THROW(write(logged, 100000), sqlitepp::exception);
+        EXPECT_THROW(write(journalled, 100000), sqlitepp::exception);
+        EXPECT_TRUE(CorvaneCommon::ServiceRoomGone(data)) << CorvaneCommon::ServiceRoomLeft(data);
     });
 }
 

@@ -1,5 +1,6 @@
 // The table of what each user may make the service keep, and its rule for the data disk: one user's shares of every
-// store together stay within that user's part of the disk, and no share passes its store's own bound.
+// store together stay within that user's part of the disk, all users' totals together within the users' part, and no
+// share passes its store's own bound.
 #include "PlatformHelpers/CorvaneCommon/DataFolderReserve.h"
 #include "PlatformHelpers/CorvaneCommon/UserStores.h"
 
@@ -19,15 +20,26 @@ std::uint64_t AllShares(std::uint64_t disk) {
     return all;
 }
 
+std::uint64_t AllUsersTotals(std::uint64_t disk) {
+    std::uint64_t all = 0;
+    for (const CorvaneCommon::UserStoreBound& row : CorvaneCommon::UserStores)
+        if (row.onDataDisk) all += CorvaneCommon::UsersBytesOf(row.store, disk);
+    return all;
+}
+
 TEST(UserStores, OneUsersSharesTogetherStayWithinTheirPartOfTheDiskAndNeverPastAStoresOwnBound) {
     const std::uint64_t disks[] = {0,         16 * MiB,  20 * MiB,   64 * MiB,         96 * MiB,
                                    150 * MiB, 300 * MiB, 1024 * MiB, 100 * 1024 * MiB, 20 * 1024 * 1024 * MiB};
     for (const std::uint64_t disk : disks) {
         SCOPED_TRACE(std::to_string(disk / MiB) + " MiB");
+        const std::uint64_t users = CorvaneCommon::UsersDiskPart(disk);
         const std::uint64_t part = CorvaneCommon::UserDiskPart(disk);
         const std::uint64_t reserve = CorvaneCommon::DataFolderReserve(disk);
-        EXPECT_EQ(part, disk > reserve ? (disk - reserve) / 4 : 0) << "a quarter of the room above the reserve";
+        EXPECT_EQ(users, disk > reserve ? (disk - reserve) / 2 : 0) << "half of the room above the reserve";
+        EXPECT_EQ(part, users / 4) << "a quarter of the users' part";
         EXPECT_LE(AllShares(disk), part);
+        EXPECT_LE(AllUsersTotals(disk), users) << "all users together";
+        EXPECT_EQ(CorvaneCommon::UsersBytesOf(UserStore::FeedbackForms, disk), UINT64_MAX) << "nothing kept";
         for (const CorvaneCommon::UserStoreBound& row : CorvaneCommon::UserStores)
             EXPECT_LE(CorvaneCommon::UserBytesOf(row.store, disk), row.bytes) << row.name;
     }

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -71,7 +72,62 @@ void mend_private(const std::string& path) {
         throw_private(path, "fchmod", errno);
 }
 
+// What a store's file holds past its end: the blocks it has beyond those its size needs.
+std::uint64_t held_past_end(const struct stat& status) {
+    const std::uint64_t allocated = static_cast<std::uint64_t>(status.st_blocks) * 512;
+    const std::uint64_t size = status.st_size > 0 ? static_cast<std::uint64_t>(status.st_size) : 0;
+    return allocated > size ? allocated - size : 0;
+}
+
+// Allocates up to `bytes` past the end of the store's file (made, private, when it is a journal not there yet) in
+// steps, so that a file system with less room left gives what it has; the room held past its end after it.
+std::uint64_t hold_past_end(const std::string& file, std::uint64_t bytes, bool make) {
+    const FileSystemHelper::Descriptor held(
+        ::open(file.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (make ? O_CREAT : 0), PrivateMode));
+    struct stat status {};
+    if (held.Get() < 0 || ::fstat(held.Get(), &status) != 0 || !S_ISREG(status.st_mode)) return 0;
+    constexpr std::uint64_t Step = 64 * 1024;
+    const off_t end = status.st_size;
+    for (std::uint64_t room = Step; room <= bytes; room += Step)
+        if (::fallocate(held.Get(), FALLOC_FL_KEEP_SIZE, end, static_cast<off_t>(room)) != 0) break;
+    return ::fstat(held.Get(), &status) == 0 ? held_past_end(status) : 0;
+}
+
 }  // namespace
+
+std::uint64_t session::hold_room(std::uint64_t bytes) {
+    if (!handle_) detail::throw_not_open();
+    const char* name = sqlite3_db_filename(handle_, "main");
+    if (!name || !*name) return 0;
+    const std::string path = name;
+    // The first column of a pragma's answer, as text; empty when it gives none.
+    const auto read = [this](const char* pragma) {
+        detail::connection_lock lock(handle_);
+        sqlite3_stmt* prepared = nullptr;
+        if (sqlite3_prepare_v2(handle_, pragma, -1, &prepared, nullptr) != SQLITE_OK) return std::string();
+        const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> owned(prepared, &sqlite3_finalize);
+        const unsigned char* text = sqlite3_step(prepared) == SQLITE_ROW ? sqlite3_column_text(prepared, 0) : nullptr;
+        return text ? std::string(reinterpret_cast<const char*>(text)) : std::string();
+    };
+    const std::string mode = read("pragma journal_mode");
+    try {
+        if (mode == "wal") {
+            // Every write goes to the log first, and what a checkpoint cannot copy for want of room stays there: the
+            // log holds the store's room, both halves. The database file holds none, since each checkpoint cuts it
+            // to its pages, and what it held would go to the file system's free space, to whoever takes it first.
+            return hold_past_end(path + "-wal", 2 * bytes, true);
+        }
+        if (mode == "delete" || mode == "persist") {
+            // A rollback journal written anew for each transaction would need free blocks each time; kept, it
+            // writes over its own. It holds what a transaction's original pages take, a quarter.
+            if (mode == "delete") exec("pragma journal_mode = persist");
+            return hold_past_end(path, bytes, false) + hold_past_end(path + "-journal", bytes / 4, true);
+        }
+    } catch (const exception&) {
+        // A journal whose mode cannot be set holds no room: the store writes as before.
+    }
+    return 0;
+}
 
 void session::open_private(const std::string& path, int flags) {
     close();

@@ -62,6 +62,14 @@ int RunFirstCommand(const CommandLine& commandLine, Console& console) {
                 return ExitCode::Refused;
             case Slave::Delivery::Failed:
                 return ExitCode::ScanFailed;
+            case Slave::Delivery::Stopped:
+                return ExitCode::ScanStopped;
+            case Slave::Delivery::GaveWay:
+                return ExitCode::ScanGaveWay;
+            case Slave::Delivery::EndedEarly:
+                return ExitCode::ScanEndedEarly;
+            case Slave::Delivery::EndNotHeard:
+                return ExitCode::ScanEndNotHeard;
         }
         return ExitCode::Refused;
     }

@@ -22,6 +22,13 @@ constexpr int CommandNotAvailable = 3;
 constexpr int Refused = 4;
 // A custom scan started and failed on its way; why was written.
 constexpr int ScanFailed = 5;
+// A custom scan started and did not run to its end, each with its words written: it was stopped (by its user or an
+// administrator), it was stopped to let an administrator's or the scheduled scan run, it ended early (its user's scan
+// history full), or the service never said how it ended.
+constexpr int ScanStopped = 6;
+constexpr int ScanGaveWay = 7;
+constexpr int ScanEndedEarly = 8;
+constexpr int ScanEndNotHeard = 9;
 }  // namespace ExitCode
 
 namespace Main {

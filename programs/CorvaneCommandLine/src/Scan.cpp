@@ -19,6 +19,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace CorvaneCommandLine::Slave {
@@ -27,6 +28,7 @@ namespace {
 
 using CorvaneServiceKernel::IRpcScannerSignal;
 using CorvaneServiceKernel::ScannerHistoryPathNotScanned;
+using CorvaneServiceKernel::ScannerHistoryReport;
 
 // How long the start waits for the service's word on the paths it leaves out: its progress reports come twice a
 // second from the run's first moment on.
@@ -34,11 +36,41 @@ constexpr std::chrono::seconds ServiceWordWait{5};
 // How often a console waiting for its scan's end asks whether the service still runs it.
 constexpr std::chrono::seconds EndCheck{2};
 
+// Whether the run whose end the service announced (`reportId`) is the one this program started, with its report: the
+// service announces every run's end to every program, and while this program's run waits parked for its turn other
+// users' runs hold the scanner and end. This user's newest report, however it ended, that is a custom scan a user
+// asked for is this program's run's: another user's run is never this user's newest report, and the service's own
+// (the scheduler's) are automatic.
+bool OwnRun(std::uint64_t reportId, ScannerHistoryReport& report) {
+    if (reportId == 0) return false;
+    try {
+        const RCF::RcfInitDeinit framework;
+        CorvaneServiceKernel::RcfClient<CorvaneServiceKernel::IRpcScannerHistory> history(
+            RCF::Win32NamedPipeEndpoint(CorvaneServiceKernel::PipeName<CorvaneServiceKernel::IRpcScannerHistory>()),
+            std::string());
+        std::uint64_t last = 0;
+        if (!history.LastReportId(last) || last != reportId) return false;
+        history.QueryReport(reportId, report);
+        return report.Id == reportId && report.ScanType == CorvaneCommon::ScanType::Custom &&
+               report.ScanMode == CorvaneCommon::ScanMode::Manual;
+    } catch (const RCF::Exception&) {
+        return false;
+    }
+}
+
 // The service's word on the custom scan this program started: the paths it leaves out, with why (the history's
 // reason names), as its progress reports carry them from the first on, or the report of a run that ended before
-// this program heard one. Heard on a callback connection of the scanner interface made for the start alone.
+// this program heard one; then how the run ended. Heard on a callback connection of the scanner interface made for
+// the start alone.
 class ServiceWord {
   public:
+    // How the run this program started ended: its report as it was when the end was heard, and why for a run that
+    // failed (the service's end signal's reason).
+    struct RunEnd {
+        ScannerHistoryReport report;
+        std::optional<std::wstring> failure;
+    };
+
     ServiceWord() : server_(RCF::Win32NamedPipeEndpoint()) {
         servant_.on<IRpcScannerSignal::Method::ScanProgressChanged>(
             [this](const CorvaneServiceKernel::ScannerProgress& progress) {
@@ -75,39 +107,31 @@ class ServiceWord {
     // The paths the service leaves out, once it said; nothing when it said nothing in time.
     std::optional<std::vector<ScannerHistoryPathNotScanned>> Wait() {
         std::unique_lock<std::mutex> lock(mutex_);
-        changed_.wait_for(lock, ServiceWordWait, [this] { return heard_ || endedReport_; });
+        changed_.wait_for(lock, ServiceWordWait, [this] { return heard_ || !ends_.empty(); });
         if (heard_) return paths_;
-        if (!endedReport_ || *endedReport_ == 0) return std::nullopt;
-        const std::uint64_t reportId = *endedReport_;
         lock.unlock();
         // Ended before a progress report reached this program: the report holds the same list.
-        try {
-            const RCF::RcfInitDeinit framework;
-            CorvaneServiceKernel::RcfClient<CorvaneServiceKernel::IRpcScannerHistory> history(
-                RCF::Win32NamedPipeEndpoint(CorvaneServiceKernel::PipeName<CorvaneServiceKernel::IRpcScannerHistory>()),
-                std::string());
-            CorvaneServiceKernel::ScannerHistoryReport report;
-            history.QueryReport(reportId, report);
-            if (report.Id == reportId) return report.PathsNotScanned;
-        } catch (const RCF::Exception&) {
-        }
+        if (const std::optional<RunEnd> end = OwnEnd()) return end->report.PathsNotScanned;
         return std::nullopt;
     }
 
-    // Why the run failed, once it ended; nothing for a run that ran to its end or was stopped. A console that
-    // started a scan waits for what became of it, for as long as the service still runs a scan (`scanning`, asked
-    // every EndCheck): a service that went away, or whose end signal never came, ends the wait.
-    std::optional<std::wstring> WaitForEnd(const std::function<bool()>& scanning) {
-        std::unique_lock<std::mutex> lock(mutex_);
+    // How the run ended, once it did; nothing when the service never said. A console that started a scan waits for
+    // what became of it, for as long as the service still runs a scan (`scanning`, asked every EndCheck; other users'
+    // runs may hold the scanner while this one waits its turn): a service that went away, or whose end signal never
+    // came, ends the wait.
+    std::optional<RunEnd> WaitForEnd(const std::function<bool()>& scanning) {
         int idle = 0;
-        while (!changed_.wait_for(lock, EndCheck, [this] { return endedReport_.has_value(); })) {
+        for (;;) {
+            if (std::optional<RunEnd> end = OwnEnd()) return end;
+            std::unique_lock<std::mutex> lock(mutex_);
+            if (changed_.wait_for(lock, EndCheck, [this] { return ends_.size() > looked_; })) continue;
             lock.unlock();
-            const bool busy = scanning();
-            lock.lock();
             // One more check after the scanner is idle: its end signal may still be on its way.
-            if (!busy && ++idle > 1) break;
+            if (scanning())
+                idle = 0;
+            else if (++idle > 1)
+                return std::nullopt;
         }
-        return failure_;
     }
 
   private:
@@ -120,11 +144,27 @@ class ServiceWord {
     }
     void Ended(std::uint64_t reportId, const std::optional<std::wstring>& failure) {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (!endedReport_) {
-            endedReport_ = reportId;
-            failure_ = failure;
-        }
+        ends_.push_back({reportId, failure});
         changed_.notify_all();
+    }
+
+    // The first end heard and not looked at yet that is this program's run's, looked at with the service.
+    std::optional<RunEnd> OwnEnd() {
+        for (;;) {
+            std::pair<std::uint64_t, std::optional<std::wstring>> end;
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                if (ownEnd_) return ownEnd_;
+                if (looked_ == ends_.size()) return std::nullopt;
+                end = ends_[looked_++];
+            }
+            RunEnd own;
+            if (!OwnRun(end.first, own.report)) continue;
+            own.failure = end.second;
+            std::lock_guard<std::mutex> lock(mutex_);
+            ownEnd_ = own;
+            return ownEnd_;
+        }
     }
 
     RCF::ScriptedServant<IRpcScannerSignal> servant_;
@@ -133,8 +173,11 @@ class ServiceWord {
     std::condition_variable changed_;
     bool heard_ = false;
     std::vector<ScannerHistoryPathNotScanned> paths_;
-    std::optional<std::uint64_t> endedReport_;
-    std::optional<std::wstring> failure_;
+    // Every end heard, in order (report id, and why for a run that failed), how many were looked at, and this
+    // program's run's once found.
+    std::vector<std::pair<std::uint64_t, std::optional<std::wstring>>> ends_;
+    std::size_t looked_ = 0;
+    std::optional<RunEnd> ownEnd_;
 };
 
 // Why the service leaves a path out, in the words the desktop uses.
@@ -178,18 +221,51 @@ void TellPathsNotScanned(Console& console, const std::vector<std::wstring>& path
     }
 }
 
-// A run that ended before this program stopped waiting for the service's word, for want of room in its user's scan
-// history: told with the desktop's words, after the paths it left out.
-void TellEndedEarly(Console& console, const std::optional<std::vector<ScannerHistoryPathNotScanned>>& serviceWord) {
-    if (!serviceWord) return;
-    for (const ScannerHistoryPathNotScanned& line : *serviceWord)
-        if (line.Reason == L"HistoryFull")
+// What a run that did not run to its end covered, in the desktop's words.
+std::string Covered(std::uint64_t filesScanned) {
+    return std::to_string(filesScanned) + (filesScanned == 1 ? " file was scanned" : " files were scanned") +
+           "; the rest was not scanned.";
+}
+
+// How the run this program started ended, told with the desktop's words unless it ran to its end, and what that
+// means for the program's exit.
+Delivery TellEnd(Console& console, const ServiceWord::RunEnd& end) {
+    const ScannerHistoryReport& report = end.report;
+    if (end.failure || report.Failed()) {
+        const std::wstring why = end.failure ? *end.failure : report.Failure;
+        CORVANE_LOG_FUNCTION(L"CorvaneCommandLine", "CorvaneCommandLine::Slave::Scan", Logger::LevelError,
+                             L"Scan failed: " << why);
+        console.Narrow("The scan failed: ").Wide(why).EndLine();
+        return Delivery::Failed;
+    }
+    switch (report.End) {
+        case ScannerHistoryReport::Whole:
+            return Delivery::Delivered;
+        case ScannerHistoryReport::Stopped:
+            console.Narrow("The scan was stopped before its end: ").Narrow(Covered(report.FilesScanned)).EndLine();
+            return Delivery::Stopped;
+        case ScannerHistoryReport::GaveWay:
+            console.Narrow("The scan was stopped before its end to let an administrator's or the scheduled scan run: ")
+                .Narrow(Covered(report.FilesScanned))
+                .EndLine();
+            return Delivery::GaveWay;
+        default:
+            break;
+    }
+    // Ended early for want of room in its user's scan history (the report's line HistoryFull), or for any other
+    // reason.
+    for (const ScannerHistoryPathNotScanned& line : report.PathsNotScanned)
+        if (line.Reason == L"HistoryFull") {
             console.Narrow("The scan ended early: your scan history holds all it keeps for you, and ")
                 .Narrow(std::to_string(line.Count))
                 .Narrow(line.Count == 1 ? " more threat found was not recorded."
                                         : " more threats found were not recorded.")
                 .Narrow(" Clean the threats your earlier scans found, or delete their reports, and scan again")
                 .EndLine();
+            return Delivery::EndedEarly;
+        }
+    console.Narrow("The scan could not go on and ended early: ").Narrow(Covered(report.FilesScanned)).EndLine();
+    return Delivery::EndedEarly;
 }
 
 }  // namespace
@@ -197,7 +273,7 @@ void TellEndedEarly(Console& console, const std::optional<std::vector<ScannerHis
 Delivery Scan(Console& console, CorvaneCommon::ScanType::Enum scanType, const std::vector<std::wstring>& paths) {
     using CorvaneCommon::ScanType;
     bool refused = false;
-    bool failed = false;
+    Delivery ended = Delivery::Delivered;
     const bool delivered = CallService<CorvaneServiceKernel::IRpcScanner>(
         console, "CorvaneCommandLine::Slave::Scan",
         [&](CorvaneServiceKernel::RcfClient<CorvaneServiceKernel::IRpcScanner>& scanner) {
@@ -219,7 +295,6 @@ Delivery Scan(Console& console, CorvaneCommon::ScanType::Enum scanType, const st
                     const std::optional<std::vector<ScannerHistoryPathNotScanned>> said =
                         word ? word->Wait() : std::optional<std::vector<ScannerHistoryPathNotScanned>>();
                     TellPathsNotScanned(console, paths, said);
-                    TellEndedEarly(console, said);
                 }
                 const auto scanning = [&scanner] {
                     try {
@@ -229,13 +304,17 @@ Delivery Scan(Console& console, CorvaneCommon::ScanType::Enum scanType, const st
                         return false;
                     }
                 };
-                if (word)
-                    if (const std::optional<std::wstring> failure = word->WaitForEnd(scanning)) {
+                if (word) {
+                    if (const std::optional<ServiceWord::RunEnd> end = word->WaitForEnd(scanning)) {
+                        ended = TellEnd(console, *end);
+                    } else {
                         CORVANE_LOG_FUNCTION(L"CorvaneCommandLine", "CorvaneCommandLine::Slave::Scan",
-                                             Logger::LevelError, L"Scan failed: " << *failure);
-                        console.Narrow("The scan failed: ").Wide(*failure).EndLine();
-                        failed = true;
+                                             Logger::LevelWarning, L"The scan's end was not heard");
+                        console.Narrow("The service did not say how the scan ended: its report is in the scan history")
+                            .EndLine();
+                        ended = Delivery::EndNotHeard;
                     }
+                }
             } catch (const RCF::RemoteException& answer) {
                 // The service was reached and said why it starts no scan (one is running, the last one's threats
                 // wait to be cleaned, the scan or its list could not be stored, its scanner is not running, for
@@ -259,7 +338,7 @@ Delivery Scan(Console& console, CorvaneCommon::ScanType::Enum scanType, const st
             }
         });
     if (!delivered) return Delivery::NotAvailable;
-    return refused ? Delivery::Refused : failed ? Delivery::Failed : Delivery::Delivered;
+    return refused ? Delivery::Refused : ended;
 }
 
 }  // namespace CorvaneCommandLine::Slave

@@ -25,6 +25,12 @@ enum class Delivery {
     Refused,
     // The request was taken and what it started failed; why was written.
     Failed,
+    // The scan it started did not run to its end, as was written: stopped, stopped for an administrator's or the
+    // scheduled scan, ended early; or the service never said how it ended.
+    Stopped,
+    GaveWay,
+    EndedEarly,
+    EndNotHeard,
 };
 
 // Configures and starts one scan; writes nothing when the scan was started. A custom scan first switches the
@@ -33,8 +39,11 @@ enum class Delivery {
 // not running, or the scan or its list could not be stored) is answered with an error whose text is written after
 // "The scan was not started: ". A start that waits its turn behind another user's scan writes "The scan waits its
 // turn: " and the service's text and is Delivered: the scan starts by itself, unfollowed. A custom scan that this
-// program hears is followed to its end: one that fails writes "The scan failed: " and the service's reason and gives
-// Failed. The progress and results of the other scans belong to the desktop and the scan history.
+// program hears is followed to its end, however long other users' scans hold the scanner meanwhile: Delivered only
+// when it ran to its end; one that fails writes "The scan failed: " and the service's reason and gives Failed; one
+// stopped, stopped for another scan or ended early writes so, with what it covered, and gives Stopped, GaveWay or
+// EndedEarly; EndNotHeard when the service never said how it ended. The progress and results of the other scans
+// belong to the desktop and the scan history.
 Delivery Scan(Console& console, CorvaneCommon::ScanType::Enum scanType, const std::vector<std::wstring>& paths);
 
 // Starts a definitions update; writes nothing.

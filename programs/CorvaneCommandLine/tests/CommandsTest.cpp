@@ -25,6 +25,7 @@
 #include <boost/make_shared.hpp>
 
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -104,20 +105,22 @@ TEST_F(CommandsTest, OnlyTheFirstCommandPresentRuns) {
         {{"--custom", "/a; b;;/c"},
          {"Scanner.ScanRegistry Custom false", "Scanner.ScanProcesses Custom false", "Scanner.ScanCookies Custom false",
           "Scanner.ClearScanPaths Custom", "Scanner.AddScanPaths Custom 4 [/a|" + Here + "/b||/c]",
-          "Scanner.StartScanner Custom " + Pid},
+          "Scanner.StartScanner Custom " + Pid, "ScannerHistory.LastReportId", "ScannerHistory.QueryReport 9"},
          "Not scanned: /a: not there: nothing was scanned\nNot scanned: " + Here +
              "/b: not there: nothing was scanned\nNot scanned: : not there: nothing was scanned\nNot scanned: /c: not "
              "there: nothing was scanned\n",
          ExitCode::Success},
         {{"--custom", "/"},
          {"Scanner.ScanRegistry Custom false", "Scanner.ScanProcesses Custom false", "Scanner.ScanCookies Custom false",
-          "Scanner.ClearScanPaths Custom", "Scanner.AddScanPaths Custom 1 [/]", "Scanner.StartScanner Custom " + Pid},
+          "Scanner.ClearScanPaths Custom", "Scanner.AddScanPaths Custom 1 [/]", "Scanner.StartScanner Custom " + Pid,
+          "ScannerHistory.LastReportId", "ScannerHistory.QueryReport 9"},
          "",
          ExitCode::Success},
         // An empty value still configures and starts the custom scan, with an empty list.
         {{"--custom", ""},
          {"Scanner.ScanRegistry Custom false", "Scanner.ScanProcesses Custom false", "Scanner.ScanCookies Custom false",
-          "Scanner.ClearScanPaths Custom", "Scanner.AddScanPaths Custom 0 []", "Scanner.StartScanner Custom " + Pid},
+          "Scanner.ClearScanPaths Custom", "Scanner.AddScanPaths Custom 0 []", "Scanner.StartScanner Custom " + Pid,
+          "ScannerHistory.LastReportId", "ScannerHistory.QueryReport 9"},
          "",
          ExitCode::Success},
         {{"--updatedefs"}, {"DefinitionsUpdater.Start"}, "", ExitCode::Success},
@@ -399,7 +402,9 @@ TEST_F(CommandsTest, ACustomScanTellsEachPathUnderAnExclusionFromTheServicesWord
         "Scanner.ScanCookies Custom false",
         "Scanner.ClearScanPaths Custom",
         "Scanner.AddScanPaths Custom 4 [" + kept + "|" + below + "|" + missing + "|" + excluded + "]",
-        "Scanner.StartScanner Custom " + Pid};
+        "Scanner.StartScanner Custom " + Pid,
+        "ScannerHistory.LastReportId",
+        "ScannerHistory.QueryReport 9"};
     std::vector<std::string> words = {"--custom", kept + ";" + below + ";" + missing + ";" + excluded};
 
     service_.SetAnswers(word(false));
@@ -408,13 +413,12 @@ TEST_F(CommandsTest, ACustomScanTellsEachPathUnderAnExclusionFromTheServicesWord
     EXPECT_EQ(outcome.exitCode, ExitCode::Success);
     EXPECT_EQ(service_.TakeCalls(), configure);
 
-    // The run ended before its first progress report reached the program: the report tells the same.
+    // The run ended before its first progress report reached the program: the report tells the same, and is read
+    // once.
     service_.SetAnswers(word(true));
     outcome = Dispatch(words);
     EXPECT_EQ(outcome.output, expected);
-    std::vector<std::string> withReport = configure;
-    withReport.push_back("ScannerHistory.QueryReport 9");
-    EXPECT_EQ(service_.TakeCalls(), withReport);
+    EXPECT_EQ(service_.TakeCalls(), configure);
 
     // A service that takes no callback connection: what this user meets is still told, and the start goes on.
     service_.scanner.fail<CorvaneServiceKernel::IRpcScanner::Method::Identify>(RCF::RcfError_AccessDenied, "no");
@@ -423,8 +427,8 @@ TEST_F(CommandsTest, ACustomScanTellsEachPathUnderAnExclusionFromTheServicesWord
     EXPECT_EQ(outcome.exitCode, ExitCode::Success);
 }
 
-// A run that ended for want of room in the user's scan history (its report's line HistoryFull) is told after the
-// start, in the desktop's words, with how many threats it found and could not record.
+// A run that ended for want of room in the user's scan history (its report's line HistoryFull) is told at its end, in
+// the desktop's words, with how many threats it found and could not record; it is no whole scan.
 TEST_F(CommandsTest, ACustomScanThatEndedEarlyForTheUsersHistorySaysSo) {
     const CorvaneTestSupport::TemporaryFolder folder;
     const std::string asked = folder.Path().string();
@@ -438,6 +442,7 @@ TEST_F(CommandsTest, ACustomScanThatEndedEarlyForTheUsersHistorySaysSo) {
     for (const auto& c : cases) {
         ScriptedService::Answers answers;
         answers.endsBeforeProgress = true;
+        answers.end = CorvaneServiceKernel::ScannerHistoryReport::EndedEarly;
         answers.pathsNotScanned = {{L"", L"HistoryFull", c.count}};
         service_.SetAnswers(answers);
         const Outcome outcome = Dispatch({"--custom", asked});
@@ -445,7 +450,54 @@ TEST_F(CommandsTest, ACustomScanThatEndedEarlyForTheUsersHistorySaysSo) {
                   std::string("The scan ended early: your scan history holds all it keeps for you, and ") + c.told +
                       " Clean the threats your earlier scans found, or delete their reports, and scan "
                       "again\n");
-        EXPECT_EQ(outcome.exitCode, ExitCode::Success);
+        EXPECT_EQ(outcome.exitCode, ExitCode::ScanEndedEarly);
+        service_.TakeCalls();
+    }
+}
+
+// The custom scan the program started is followed to its end, among the ends of the other runs the service
+// announces to every program (another user's run that held the scanner while this one waited its turn): only a run
+// that ran to its end exits as delivered; every other end is told in the desktop's words, with what it covered, and
+// exits with its own code, and so does a run whose end the service never told.
+TEST_F(CommandsTest, ACustomScanTellsEveryEndThatIsNotWholeAndExitsWithItsCode) {
+    using Report = CorvaneServiceKernel::ScannerHistoryReport;
+    const CorvaneTestSupport::TemporaryFolder folder;
+    const std::string disk = "the scan's report could not be stored: the service's data disk is full";
+    const struct {
+        std::optional<std::int32_t> end;
+        std::uint64_t filesScanned;
+        std::string failure;
+        std::string told;
+        int exitCode;
+    } cases[] = {
+        {Report::Whole, 40, "", "", ExitCode::Success},
+        {Report::Stopped, 12, "",
+         "The scan was stopped before its end: 12 files were scanned; the rest was not scanned.",
+         ExitCode::ScanStopped},
+        {Report::GaveWay, 1, "",
+         "The scan was stopped before its end to let an administrator's or the scheduled scan run: 1 file was scanned; "
+         "the rest was not scanned.",
+         ExitCode::ScanGaveWay},
+        {Report::EndedEarly, 3, "",
+         "The scan could not go on and ended early: 3 files were scanned; the rest was not "
+         "scanned.",
+         ExitCode::ScanEndedEarly},
+        {Report::EndedEarly, 3, disk, "The scan failed: " + disk, ExitCode::ScanFailed},
+        {std::nullopt, 0, "", "The service did not say how the scan ended: its report is in the scan history",
+         ExitCode::ScanEndNotHeard},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.told);
+        ScriptedService::Answers answers;
+        answers.end = c.end;
+        answers.filesScanned = c.filesScanned;
+        answers.failure = StringHelper::ToWide(c.failure);
+        // Another user's run ended first: not this program's.
+        answers.othersEnds = {8};
+        service_.SetAnswers(answers);
+        const Outcome outcome = Dispatch({"--custom", folder.Path().string()});
+        EXPECT_EQ(outcome.output, c.told.empty() ? std::string() : c.told + "\n");
+        EXPECT_EQ(outcome.exitCode, c.exitCode);
         service_.TakeCalls();
     }
 }

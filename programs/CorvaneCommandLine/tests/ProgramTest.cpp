@@ -113,7 +113,9 @@ TEST(Program, ACustomScanReachesTheServiceWithTheProgramsProcessAndThePathsBytes
               (std::vector<std::string>{"Scanner.ScanRegistry Custom false", "Scanner.ScanProcesses Custom false",
                                         "Scanner.ScanCookies Custom false", "Scanner.ClearScanPaths Custom",
                                         "Scanner.AddScanPaths Custom 2 [/srv/a|" + odd + "]",
-                                        "Scanner.StartScanner Custom " + std::to_string(run.pid)}));
+                                        "Scanner.StartScanner Custom " + std::to_string(run.pid),
+                                        "ScannerHistory.LastReportId", "ScannerHistory.QueryReport 9"}))
+        << "the run's end is looked up as this user's newest report";
 }
 
 TEST(Program, TheReleaseDateFollowsTheUsersTimeZone) {

@@ -69,14 +69,21 @@ ScriptedService::ScriptedService() {
             }
             if (!callback || type != ScanType::Custom) return;
             const Answers answers = Current();
-            if (answers.endsBeforeProgress) {
-                callback->ScanDone(RCF::Oneway, std::uint64_t{9});
-                return;
+            if (!answers.endsBeforeProgress) {
+                ScannerProgress progress;
+                progress.ScanType = type;
+                progress.PathsNotScanned = answers.pathsNotScanned;
+                callback->ScanProgressChanged(RCF::Oneway, progress);
             }
-            ScannerProgress progress;
-            progress.ScanType = type;
-            progress.PathsNotScanned = answers.pathsNotScanned;
-            callback->ScanProgressChanged(RCF::Oneway, progress);
+            for (const std::uint64_t other : answers.othersEnds) callback->ScanDone(RCF::Oneway, other);
+            if (!answers.end) return;
+            constexpr std::uint64_t Own = 9;
+            if (!answers.failure.empty())
+                callback->ScanFailed(RCF::Oneway, Own, answers.failure);
+            else if (*answers.end == ScannerHistoryReport::Stopped || *answers.end == ScannerHistoryReport::GaveWay)
+                callback->ScanStopped(RCF::Oneway, Own);
+            else
+                callback->ScanDone(RCF::Oneway, Own);
         });
     scanner.on<IRpcScanner::Method::DefinitionsVersion>([this] {
         Record("Scanner.DefinitionsVersion");
@@ -84,8 +91,20 @@ ScriptedService::ScriptedService() {
     });
     scannerHistory.on<IRpcScannerHistory::Method::QueryReport>([this](std::uint64_t id, ScannerHistoryReport& report) {
         Record("ScannerHistory.QueryReport " + std::to_string(id));
+        const Answers answers = Current();
         report.Id = id;
-        report.PathsNotScanned = Current().pathsNotScanned;
+        report.ScanMode = CorvaneCommon::ScanMode::Manual;
+        report.ScanType = ScanType::Custom;
+        report.PathsNotScanned = answers.pathsNotScanned;
+        report.End = answers.end ? *answers.end : ScannerHistoryReport::Whole;
+        report.FilesScanned = answers.filesScanned;
+        report.Failure = answers.failure;
+        if (!report.Failure.empty()) report.End = ScannerHistoryReport::EndedEarly;
+    });
+    scannerHistory.on<IRpcScannerHistory::Method::LastReportId>([this](std::uint64_t& id) {
+        Record("ScannerHistory.LastReportId");
+        id = 9;
+        return true;
     });
     scannerHistory.on<IRpcScannerHistory::Method::LastScan::Of<std::wstring(CorvaneCommon::ScanType::Enum)>>(
         [this](ScanType::Enum type) {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,8 +35,16 @@ class ScriptedService {
         // What the first progress report of a custom scan the program started carries, and the report's
         // (QueryReport) when the program asks.
         std::vector<CorvaneServiceKernel::ScannerHistoryPathNotScanned> pathsNotScanned;
-        // The run ends (ScanDone of report 9) before its first progress report reaches the program.
+        // The run ends before its first progress report reaches the program.
         bool endsBeforeProgress = false;
+        // How the custom scan's run (report 9, the caller's newest, LastReportId) ends, after its first progress
+        // report: ScanDone for Whole and EndedEarly, ScanStopped for Stopped and GaveWay, ScanFailed with `failure`
+        // when one is given; no end at all without `end`. What the report reads: its end, its files scanned, its
+        // failure. `othersEnds`: ends of other runs (ScanDone of those reports) heard first.
+        std::optional<std::int32_t> end = CorvaneServiceKernel::ScannerHistoryReport::Whole;
+        std::uint64_t filesScanned = 0;
+        std::wstring failure;
+        std::vector<std::uint64_t> othersEnds;
     };
 
     ScriptedService();

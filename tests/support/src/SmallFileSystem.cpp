@@ -2,9 +2,12 @@
 
 #include <boost/filesystem/operations.hpp>
 
+#include <sqlite3.h>
+
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -70,6 +73,47 @@ void SmallFileSystem::Fill(const boost::filesystem::path& file) {
     if (descriptor < 0) throw std::runtime_error("Couldn't create " + file.string() + ": " + std::strerror(errno));
     const std::vector<char> zeros(4096, 0);
     // Smaller and smaller writes take the last partial pages too.
+    for (std::size_t size = zeros.size(); size > 0; size /= 2)
+        while (::write(descriptor, zeros.data(), size) == static_cast<ssize_t>(size)) {
+        }
+    ::close(descriptor);
+}
+
+void SmallFileSystem::FillWholly(const boost::filesystem::path& file, const boost::filesystem::path& root) {
+    Fill(file);
+    boost::system::error_code error;
+    for (boost::filesystem::recursive_directory_iterator entry(root, error), end; !error && entry != end;
+         entry.increment(error)) {
+        if (entry->path() == file) continue;
+        // A rollback journal kept between transactions (journal_mode persist) writes over its own blocks: they go
+        // too, as when it was made anew for each transaction. None is open between transactions.
+        const std::string name = entry->path().filename().string();
+        const bool journal = name.size() > 8 && name.compare(name.size() - 8, 8, "-journal") == 0;
+        const int held =
+            ::open(entry->path().c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (journal ? O_TRUNC : 0));
+        struct stat status {};
+        if (held >= 0 && ::fstat(held, &status) == 0 && S_ISREG(status.st_mode) &&
+            static_cast<off_t>(status.st_blocks) * 512 > status.st_size)
+            ::fallocate(held, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, status.st_size,
+                        static_cast<off_t>(status.st_blocks) * 512 - status.st_size + 4096);
+        if (held >= 0) ::close(held);
+    }
+    // A write-ahead log writes over its own blocks once a checkpoint has reset it: each is checkpointed into its
+    // database and cut to nothing (the room given back above lets the database take its pages), as a log that never
+    // grew would be.
+    for (boost::filesystem::recursive_directory_iterator entry(root, error), end; !error && entry != end;
+         entry.increment(error)) {
+        boost::system::error_code ignored;
+        if (!boost::filesystem::exists(entry->path().string() + "-wal", ignored)) continue;
+        sqlite3* store = nullptr;
+        if (sqlite3_open_v2(entry->path().c_str(), &store, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK)
+            sqlite3_wal_checkpoint_v2(store, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+        sqlite3_close_v2(store);
+    }
+    // What was given back goes to the filler.
+    const int descriptor = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (descriptor < 0) throw std::runtime_error("Couldn't open " + file.string() + ": " + std::strerror(errno));
+    const std::vector<char> zeros(4096, 0);
     for (std::size_t size = zeros.size(); size > 0; size /= 2)
         while (::write(descriptor, zeros.data(), size) == static_cast<ssize_t>(size)) {
         }

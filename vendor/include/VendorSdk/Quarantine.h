@@ -62,13 +62,17 @@ extern "C" {
 #define QUAR_ERROR_CACHE_DB 19 /* the index database cannot be read or written (damaged, newer format, ...) */
 #define QUAR_ERROR_DESTINATION_REFUSED 20 /* the caller may not make the restore destination (QUAR_RESTORE_CHECK) */
 #define QUAR_ERROR_QUOTA_REACHED 21       /* the file's owner holds what the store keeps for one owner (below) */
+#define QUAR_ERROR_USERS_QUOTA_REACHED 22 /* the users together hold what the store keeps for them all (below) */
 
 /*
  * What the store keeps for one owner (the user id of the original files), so that one user's files cannot fill the
  * store nor the disk: the suite's table of what each user may make the service keep gives its records and bytes of
  * content (CorvaneCommon::UserStore::Quarantine: 1000 records and 1 GiB, and on a smaller disk no more than a
  * user's part of it leaves the quarantine, CorvaneCommon::UserBytesOf). Adding a file whose owner's records would pass
- * either bound answers QUAR_ERROR_QUOTA_REACHED and leaves the file where it was. Root's files and those of the
+ * either bound answers QUAR_ERROR_QUOTA_REACHED and leaves the file where it was. The owners but root and the store's
+ * own user together keep no more content than the users' total of the same table leaves the quarantine
+ * (CorvaneCommon::UsersBytesOf: four users' shares); a file that would pass it answers QUAR_ERROR_USERS_QUOTA_REACHED
+ * and stays where it was. Root's files and those of the
  * store's own user are bound by the disk alone. A file of any other owner is also refused, with
  * QUAR_ERROR_NOT_ENOUGH_SPACE, when its content would reach into the part of the store's file system the service
  * keeps for administrators' changes and detections (a tenth of it, at least 16 MiB and at most 1 GiB).

@@ -306,7 +306,8 @@ typedef struct _SmartDBExportedFunctions {
  *   a store call that fails: SCAN_FAILED with THREAT_SCANNER_SCAN_FLAG_ACTION_FAILED. The answer is only read for
  *   ABORT.
  *   A store that refuses for want of room adds THREAT_SCANNER_SCAN_FLAG_QUARANTINE_FULL (the owner's share is
- *   full: QUAR_ERROR_QUOTA_REACHED) or THREAT_SCANNER_SCAN_FLAG_DISK_FULL (QUAR_ERROR_NOT_ENOUGH_SPACE).
+ *   full: QUAR_ERROR_QUOTA_REACHED), THREAT_SCANNER_SCAN_FLAG_USERS_QUARANTINE_FULL (the users' total is:
+ *   QUAR_ERROR_USERS_QUOTA_REACHED) or THREAT_SCANNER_SCAN_FLAG_DISK_FULL (QUAR_ERROR_NOT_ENOUGH_SPACE).
  * - Not possible here: the object is reported again with its detection status and a flag telling why, and the
  *   answer to that report is acted on in turn (a caller may fall back to another action):
  *   DISINFECT, DISINFECT_ONLY and RENAME (THREAT_SCANNER_SCAN_FLAG_ACTION_NOT_AVAILABLE: this engine detects but
@@ -389,6 +390,7 @@ typedef struct _ScanCbkParams {
 /* With ACTION_FAILED: the user the scan acts for (THREAT_SCANNER_OPTION_ACTING_USER) may not remove the file, or it
    is another owner's and has other names. */
 #define THREAT_SCANNER_SCAN_FLAG_NOT_PERMITTED 0x200000
+#define THREAT_SCANNER_SCAN_FLAG_USERS_QUARANTINE_FULL 0x400000 /* the store holds all it keeps for the users */
 
 /* The scan callback: the record, the action answered for it, the context given at registration. */
 typedef void (*ThreatScannerScanCallback2)(_ScanCbkParams* params, int32_t* action, void* context);

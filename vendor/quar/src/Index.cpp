@@ -138,19 +138,28 @@ void Index::Insert(const RecordRow& row) {
     InsertRow(row);
 }
 
-Index::Within Index::InsertWithin(const RecordRow& row, std::int64_t records, std::int64_t bytes) {
+Index::Within Index::InsertWithin(const RecordRow& row, std::int64_t records, std::int64_t bytes,
+                                  std::int64_t usersBytes, const std::vector<std::int64_t>& machines) {
     std::lock_guard<std::mutex> lock(mutex_);
     sqlitepp::transaction inserting(session_, sqlitepp::transaction::mode::immediate);
     std::int64_t held = 0;
     std::int64_t heldBytes = 0;
+    std::int64_t usersHeld = 0;
     {
         sqlitepp::statement count(session_);
         count << "select count(*), coalesce(sum(size), 0) from records where owner = ?", sqlitepp::into(held),
             sqlitepp::into(heldBytes), sqlitepp::use(row.owner);
         count.exec();
     }
+    {
+        sqlitepp::statement count(session_);
+        count << "select coalesce(sum(size), 0) from records where owner not in (select value from json_each(?))",
+            sqlitepp::into(usersHeld), sqlitepp::use_set(machines);
+        count.exec();
+    }
     if (held >= records) return Within::TooManyRecords;
     if (row.size > bytes || heldBytes > bytes - row.size) return Within::TooManyBytes;
+    if (row.size > usersBytes || usersHeld > usersBytes - row.size) return Within::UsersFull;
     InsertRow(row);
     inserting.commit();
     return Within::Inserted;

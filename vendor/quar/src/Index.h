@@ -81,10 +81,12 @@ class Index {
     explicit Index(const std::string& path);
 
     void Insert(const RecordRow& row);
-    // Inserts the row unless its owner's records, with it, would pass `records` or `bytes` (the row's size counts,
-    // and so do records still being added): one unit, so two adds at once never both pass the bound.
-    enum class Within { Inserted, TooManyRecords, TooManyBytes };
-    Within InsertWithin(const RecordRow& row, std::int64_t records, std::int64_t bytes);
+    // Inserts the row unless its owner's records, with it, would pass `records` or `bytes`, or the records of every
+    // owner but those in `machines` (root's, the store's own user's), with it, would pass `usersBytes` (the row's size
+    // counts, and so do records still being added): one unit, so two adds at once never both pass a bound.
+    enum class Within { Inserted, TooManyRecords, TooManyBytes, UsersFull };
+    Within InsertWithin(const RecordRow& row, std::int64_t records, std::int64_t bytes, std::int64_t usersBytes,
+                        const std::vector<std::int64_t>& machines);
     // False when the record is not (any more) in state Adding, and, when `withinCounted`, when the facts' size is
     // more than the record counted while it was being added (what InsertWithin checked the owner's share on), so
     // what an owner holds never passes what was checked: the look and the change are one statement under the lock.

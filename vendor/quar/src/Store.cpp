@@ -385,9 +385,14 @@ std::int32_t Store::Add(int parent, const std::string& name, int file, const std
             within = location->index->InsertWithin(
                 row, static_cast<std::int64_t>(CorvaneCommon::BoundOf(CorvaneCommon::UserStore::Quarantine).records),
                 static_cast<std::int64_t>(
-                    CorvaneCommon::UserBytesOn(CorvaneCommon::UserStore::Quarantine, location->folder.Get())));
+                    CorvaneCommon::UserBytesOn(CorvaneCommon::UserStore::Quarantine, location->folder.Get())),
+                static_cast<std::int64_t>(std::min<std::uint64_t>(
+                    CorvaneCommon::UsersBytesOn(CorvaneCommon::UserStore::Quarantine, location->folder.Get()),
+                    INT64_MAX)),
+                {0, static_cast<std::int64_t>(::geteuid())});
     });
     if (result != QUAR_ERROR_NONE) return result;
+    if (within == Index::Within::UsersFull) return QUAR_ERROR_USERS_QUOTA_REACHED;
     if (within != Index::Within::Inserted) return QUAR_ERROR_QUOTA_REACHED;
 
     const int items = location->items.Get();

@@ -1,5 +1,6 @@
-// What the store keeps for one owner: a user's files past their share, or reaching into the reserve the service keeps
-// on the store's file system, are refused and stay where they are; root's files and other users' are still taken.
+// What the store keeps for one owner: a user's files past their share, past all users' total, or reaching into the
+// reserve the service keeps on the store's file system, are refused and stay where they are; root's files and other
+// users' are still taken.
 
 #include "QuarantineTestSupport.h"
 
@@ -17,10 +18,13 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace QuarantineStoreTests {
 
@@ -69,15 +73,16 @@ TEST_F(OwnerShareTest, AUsersFilePastTheirRecordsIsRefusedAndStaysWhileOtherOwne
     EXPECT_FALSE(Exists(over));
 }
 
-// The store on a small file system of its own (64 MiB, of which the service keeps 16 MiB, and one user's part is a
-// quarter of the rest, 12 MiB, of which the quarantine has what the user's records in the other stores may not take).
+// The store on a small file system of its own (64 MiB, of which the service keeps 16 MiB; the users' part is half of
+// the rest, 24 MiB, and one user's a quarter of that, 6 MiB, of which the quarantine has what the user's records in
+// the other stores may not take).
 class SmallDiskShareTest : public OwnerShareTest {
   protected:
     static constexpr std::uint64_t MiB = 1024 * 1024;
     static constexpr std::uint64_t DiskBytes = 64 * MiB;
 
-    // Runs `body` with a store in the small file system, the file of `add` taken into it; skipped where the machine
-    // cannot mount one.
+    // Runs `body` with a store in the small file system, the file of `add` taken into it (the fixture's Records and
+    // DeleteRecord read that store meanwhile); skipped where the machine cannot mount one.
     void OnSmallDisk(const std::function<void(const std::function<std::int32_t(const boost::filesystem::path&)>& add,
                                               const boost::filesystem::path& root)>& body) {
         const CorvaneTestSupport::SmallFileSystem fileSystem(memory_.Path() / "small", DiskBytes);
@@ -87,11 +92,14 @@ class SmallDiskShareTest : public OwnerShareTest {
             ASSERT_EQ(Store().Create(&store), QUAR_ERROR_NONE);
             ASSERT_EQ(Store().SetStringOption(store, QUAR_OPTION_FOLDER, Text(root / "Quarantine").c_str()),
                       QUAR_ERROR_NONE);
+            void* const own = store_;
+            store_ = store;
             body(
                 [&](const boost::filesystem::path& file) {
                     return Store().AddFile(store, Text(file).c_str(), u"Test.Threat", 3, 0, nullptr, nullptr);
                 },
                 root);
+            store_ = own;
             Store().Delete(store);
         });
     }
@@ -128,24 +136,61 @@ TEST_F(SmallDiskShareTest, AUsersFilesStopAtTheirPartOfTheDiskAndAnotherUsersAre
     });
 }
 
-// Users who each keep within their own share fill the disk together only down to its reserve: the file that would
-// reach into it is refused with that reason, and what is left is the reserve, in which root's file still fits.
-TEST_F(SmallDiskShareTest, UsersFilesThatWouldReachIntoTheReserveAreRefusedAndRootsIsStillTaken) {
-    const std::string content = RandomBytes(4 * MiB);
+// Users who each keep within their own share stop together at the users' total, which is no user's own share: the
+// users after it are refused with its own error, whoever they are, and root's file is still taken. A record of one
+// user deleted makes room for another's.
+TEST_F(SmallDiskShareTest, UsersTogetherStopAtTheirTotalWithItsOwnErrorAndRootsFileIsStillTaken) {
+    const std::uint64_t share = CorvaneCommon::UserBytesOf(CorvaneCommon::UserStore::Quarantine, DiskBytes);
+    const std::uint64_t total = CorvaneCommon::UsersBytesOf(CorvaneCommon::UserStore::Quarantine, DiskBytes);
+    ASSERT_EQ(total, 4 * share);
+    const std::size_t size = 512 * 1024;
+    const std::string content = RandomBytes(size);
     OnSmallDisk([&](const auto& add, const boost::filesystem::path& root) {
-        int taken = 0;
-        std::int32_t result = QUAR_ERROR_NONE;
-        boost::filesystem::path refused;
-        for (std::uint32_t owner = 2000; owner < 2020 && result == QUAR_ERROR_NONE; ++owner) {
-            refused = WriteOwned("zip-" + std::to_string(owner), owner, content);
-            result = add(refused);
-            if (result == QUAR_ERROR_NONE) ++taken;
+        std::uint64_t together = 0;
+        std::vector<std::int32_t> refusals;
+        for (std::uint32_t owner = 2000; owner < 2007; ++owner) {
+            std::int32_t result = QUAR_ERROR_NONE;
+            for (int i = 0; result == QUAR_ERROR_NONE; ++i) {
+                result = add(WriteOwned("file-" + std::to_string(owner) + "-" + std::to_string(i), owner, content));
+                if (result == QUAR_ERROR_NONE) together += size;
+            }
+            refusals.push_back(result);
         }
-        EXPECT_EQ(result, QUAR_ERROR_NOT_ENOUGH_SPACE);
-        EXPECT_GE(taken, 6);
+        EXPECT_LE(together, total);
+        EXPECT_GT(together + size, total) << "the users stop at their total";
+        EXPECT_EQ(refusals.front(), QUAR_ERROR_QUOTA_REACHED) << "the first user meets its own share";
+        EXPECT_EQ(refusals.back(), QUAR_ERROR_USERS_QUOTA_REACHED);
+        EXPECT_EQ(refusals[refusals.size() - 2], QUAR_ERROR_USERS_QUOTA_REACHED);
+        EXPECT_GT(Available(root), CorvaneCommon::DataFolderReserve(DiskBytes) + total / 2);
+        EXPECT_EQ(add(WriteOwned("root", 0, content)), QUAR_ERROR_NONE) << "root's file is no user's";
+
+        const std::vector<Listed> records = Records();
+        const auto first =
+            std::find_if(records.begin(), records.end(), [](const Listed& record) { return record.owner == 2000; });
+        ASSERT_NE(first, records.end());
+        ASSERT_EQ(DeleteRecord(first->id), QUAR_ERROR_NONE);
+        EXPECT_EQ(add(WriteOwned("later", 2006, content)), QUAR_ERROR_NONE) << "the room one user made is the users'";
+    });
+}
+
+// A file system filled beside the store down to near its reserve: a user's file that would reach into the reserve is
+// refused with that reason and stays, and root's file still fits.
+TEST_F(SmallDiskShareTest, AUsersFileThatWouldReachIntoTheReserveIsRefusedAndRootsIsStillTaken) {
+    const std::string content = RandomBytes(2 * 1024 * 1024);
+    OnSmallDisk([&](const auto& add, const boost::filesystem::path& root) {
+        const std::uint64_t reserve = CorvaneCommon::DataFolderReserve(DiskBytes);
+        ASSERT_GT(Available(root), reserve + MiB);
+        {
+            std::ofstream beside((root / "beside").string(), std::ios::binary);
+            const std::string block(MiB, 'b');
+            for (std::uint64_t left = Available(root) - reserve - MiB; left >= MiB; left -= MiB) beside << block;
+        }
+        ASSERT_LT(Available(root), reserve + 2 * MiB);
+        const boost::filesystem::path refused = WriteOwned("nobody", Nobody, content);
+        EXPECT_EQ(add(refused), QUAR_ERROR_NOT_ENOUGH_SPACE);
         EXPECT_TRUE(Exists(refused));
-        EXPECT_GE(Available(root), CorvaneCommon::DataFolderReserve(DiskBytes)) << "the reserve is free";
-        EXPECT_EQ(add(WriteOwned("root-zip", 0, content)), QUAR_ERROR_NONE) << "root's file may use the reserve";
+        EXPECT_GE(Available(root), reserve) << "the reserve is free";
+        EXPECT_EQ(add(WriteOwned("root", 0, content)), QUAR_ERROR_NONE) << "root's file may use the reserve";
     });
 }
 

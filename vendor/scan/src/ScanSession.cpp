@@ -566,6 +566,7 @@ ScanSession::Outcome ScanSession::ActOnScannedFile(const ObjectReport& report, s
         std::int32_t flags = THREAT_SCANNER_SCAN_FLAG_ACTION_FAILED;
         if (result == QUAR_ERROR_QUOTA_REACHED) flags |= THREAT_SCANNER_SCAN_FLAG_QUARANTINE_FULL;
         if (result == QUAR_ERROR_NOT_ENOUGH_SPACE) flags |= THREAT_SCANNER_SCAN_FLAG_DISK_FULL;
+        if (result == QUAR_ERROR_USERS_QUOTA_REACHED) flags |= THREAT_SCANNER_SCAN_FLAG_USERS_QUARANTINE_FULL;
         // The file is not as it was scanned (another entry at its name, or its owner grew it during the copy).
         if (result == QUAR_ERROR_NOT_FOUND) flags |= THREAT_SCANNER_SCAN_FLAG_OBJECT_CHANGED;
         // The user the scan acts for may not take it away.

@@ -13,6 +13,7 @@
 #include <boost/intrusive_ptr.hpp>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace CorvaneRealTimeProtectionHistory {
@@ -80,6 +81,11 @@ class CORVANE_VISIBLE IDirector : public DllHelper::IDllObject {
     // The owner of the file of the detection with that ObjectId, as real-time protection recorded it; UnknownOwner
     // for a detection without one, and when there is none.
     virtual std::uint32_t DetectionOwner(std::uint64_t id) = 0;
+    // Why the store is kept closed, in the words its users are told ("real-time protection's history could not be
+    // brought up to date (the service's data disk is full): ..."): its opening could not bring it up to date, so it
+    // reads empty, records nothing and refuses every deletion with these words until an opening does. Empty while it
+    // is open.
+    virtual std::string Closed() { return std::string(); }
 };
 
 }  // namespace CorvaneRealTimeProtectionHistory

@@ -31,8 +31,8 @@ struct StartOutcome {
 // ScannerSignals. One scan runs at a time: a Start while one runs only raises ScannerBusy.
 class CORVANE_VISIBLE IScanner : public DllHelper::IDllObject {
   public:
-    // Asks a running scan to end (resuming a paused one so that it can) and returns at once. The run saves its
-    // partial report and ends with ScanStopped.
+    // Asks the scan that holds the scanner to end (resuming a paused one so that it can) and returns at once. The run
+    // saves its partial report and ends with ScanStopped. A run paused for another user's turn is not reached.
     virtual void Stop() = 0;
     // Waits for the scan thread; returns at once when none runs.
     virtual void Join() = 0;
@@ -97,13 +97,22 @@ class CORVANE_VISIBLE IScanner : public DllHelper::IDllObject {
     // another's run holds the scanner (another user's, an administrator's, the service's) it waits its turn in a
     // queue of one place per user (asking again replaces the user's waiting request in its place) and starts by
     // itself when its turn comes: when the scanner frees, or when a user's run that holds it has had its turn of
-    // half a minute, which then gives way as to TakeOver. The user's own run holding the scanner answers Busy.
+    // half a minute, which then stands paused, kept whole (ScanPaused), behind the others and goes on where it stood
+    // when its turn comes again (ScanResumed), until every run has ended. The user's own run holding the scanner, or
+    // standing paused for another's turn, answers Busy.
     virtual StartOutcome::Enum StartInTurn(CorvaneCommon::ScanMode::Enum scanMode,
                                            CorvaneCommon::ScanType::Enum scanType, std::uint32_t processId,
                                            std::uint32_t owner, const Caller* caller) {
         const bool started = caller ? StartAsCaller(scanMode, scanType, processId, *caller)
                                     : StartGivingWay(scanMode, scanType, processId, owner);
         return started ? StartOutcome::Started : StartOutcome::Busy;
+    }
+    // The bytes of the paths that every user who may not use the data folder's reserve keeps in their own lists of that
+    // type (custom, context menu) together, for the users' total of the table of what each user may make the
+    // service keep.
+    virtual std::uint64_t UsersScanPathBytes(CorvaneCommon::ScanType::Enum scanType) {
+        static_cast<void>(scanType);
+        return 0;
     }
     // How many users' scans wait before the user's (0: it is the next), or -1 when none of the user's waits.
     virtual std::int32_t TurnOf(std::uint32_t owner) {

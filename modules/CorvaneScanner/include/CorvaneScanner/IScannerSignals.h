@@ -45,7 +45,9 @@ class CORVANE_VISIBLE IScannerSignals : public DllHelper::IDllObject {
     virtual boost::signals2::connection ScanPaused(const EventSlot& slot) = 0;
     virtual boost::signals2::connection ScanResumed(const EventSlot& slot) = 0;
     // The end of a run, with its report id: exactly one of ScanStopped, ScanDone, ScanFailed and ScanReseted ends
-    // every run that raised ScanStarted.
+    // every run that raised ScanStarted. A user's run paused for another user's turn raises ScanPaused, and
+    // ScanResumed (ScanPaused when its user had paused it) once it holds the scanner again: another run's signals,
+    // from its ScanStarted to its end, may come between.
     virtual boost::signals2::connection ScanStopped(const ReportSlot& slot) = 0;
     virtual boost::signals2::connection ScanDone(const ReportSlot& slot) = 0;
     virtual boost::signals2::connection ScanFailed(const FailedSlot& slot) = 0;

@@ -68,11 +68,14 @@ class CORVANE_VISIBLE IReports : public DllHelper::IDllObject {
         CorvaneCommon::BoundOf(CorvaneCommon::UserStore::ScanHistory).detections;
     static constexpr std::uint64_t DetectionBytesPerOwner =
         CorvaneCommon::BoundOf(CorvaneCommon::UserStore::ScanHistory).bytes;
-    // What an owner may still add once room is made: whether a new report fits, and how many detections and bytes.
+    // What an owner may still add once room is made: whether a new report fits, and how many detections and bytes;
+    // `usersTotal` when what all users who may not use the reserve keep together (CorvaneCommon::UsersBytesOf), not
+    // the owner's own share, bounds the bytes.
     struct Room {
         bool report = false;
         std::uint64_t detections = 0;
         std::uint64_t bytes = 0;
+        bool usersTotal = false;
     };
     // Makes room for a new report of the owner and what its scan may record: while the owner holds ReportsPerOwner
     // reports or more, or less than half of its detections' count or bytes is free, the owner's oldest finished

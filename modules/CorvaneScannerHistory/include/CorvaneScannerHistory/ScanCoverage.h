@@ -106,6 +106,8 @@ struct ActionFailedReason {
         QuarantineFull = 6,
         // The service's data disk has no room for the file (beyond what it keeps for administrators and detections).
         DataDiskFull = 7,
+        // The quarantine holds all it keeps for the computer's users together: the file stays where it is.
+        UsersQuarantineFull = 8,
     };
 
     // The programs read the reason by these names; empty for Unknown and for a number outside the table.
@@ -127,6 +129,8 @@ struct ActionFailedReason {
                 return L"QuarantineFull";
             case DataDiskFull:
                 return L"DataDiskFull";
+            case UsersQuarantineFull:
+                return L"UsersQuarantineFull";
         }
         return {};
     }

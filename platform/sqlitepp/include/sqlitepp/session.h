@@ -68,6 +68,19 @@ class session {
     // ';' run in order. Text with placeholders is refused: its values would silently be NULL.
     void exec(const std::string& text);
 
+    // Holds room for the store's next writes in its own files, so that they take no block of the file system's free
+    // space: allocated (fallocate with FALLOC_FL_KEEP_SIZE, which changes no file's size) past the end of its journal
+    // and its database: for a store in wal mode twice `bytes` past the end of the write-ahead log, every write's first
+    // stop (a checkpoint that finds no room for the database leaves the writes in the log), none past the database
+    // file's, which each checkpoint cuts to its pages; for a rollback
+    // journal, `bytes` past the end of the database and a quarter of it past the end of the journal, which is then kept
+    // between transactions (journal_mode persist: its header zeroed, not the file deleted). A write into that room
+    // needs no free block: on a file system others filled, the store writes on until its room is spent. A second call
+    // tops the room up. Allocates what the file system gives (nothing on a full one, or where
+    // it offers no fallocate), and answers the room the files hold past their ends after it; throws only for a
+    // closed session. Only for a store of the process's own (its journal is made like the database, private).
+    std::uint64_t hold_room(std::uint64_t bytes);
+
     // Rows changed by the connection's most recent insert, update or delete, whichever thread ran it. Prefer
     // statement::changes().
     std::int64_t changes() const;

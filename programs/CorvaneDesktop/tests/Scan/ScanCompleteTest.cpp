@@ -376,6 +376,8 @@ TEST_F(ScanCompleteTest, AStoppedScanSaysSoWithWhatItCoveredAndNeverTheGreenVerd
     Add(id, 1, ObjectStatus::ScanFailed, ScanAction::Delete);
     Add(id, 1, ObjectStatus::ScanFailed, ScanAction::QuarMoveArch);
     objects_[id].back().ExtraText = L"QuarantineFull";
+    Add(id, 1, ObjectStatus::ScanFailed, ScanAction::QuarMoveArch);
+    objects_[id].back().ExtraText = L"UsersQuarantineFull";
     Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::CleanDone>(id);
     EXPECT_EQ(Text(L"title"), L"Threats remain");
     EXPECT_FALSE(hidden(L"#scan-complete-not-scanned"));
@@ -390,7 +392,10 @@ TEST_F(ScanCompleteTest, AStoppedScanSaysSoWithWhatItCoveredAndNeverTheGreenVerd
                                           std::to_wstring(1000 * id + 2) +
                                           L": Your quarantine holds the most this computer lets one user keep: delete "
                                           L"quarantined files you no longer need, "
-                                          L"or choose Delete");
+                                          L"or choose Delete\n/s/" +
+                                          std::to_wstring(1000 * id + 3) +
+                                          L": The quarantine holds the most this computer lets its users keep "
+                                          L"together: ask an administrator to make room, or choose Delete");
 }
 
 // A quick scan's lines of what it did not take: a FIFO an entry names, a user's files past the bound (by the

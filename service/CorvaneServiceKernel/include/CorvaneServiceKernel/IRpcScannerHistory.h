@@ -124,7 +124,7 @@ inline constexpr char OwnAndSharedScans[] =
         "everyone, as themselves; the export names only what the caller could read and counts the rest") \
     R(28, LastReportId, ReadsCallers, Everyone, Direct, (), NoQuota, \
         "everyone; the caller's own waiting report first, else the newest of the caller's own scans and the " \
-        "service's") \
+        "service's, however it ended") \
     R(29, QueryInfectedObjectsByFate, ReadsPerUser, Everyone, Direct, (Any, Fates, Any, Any, Any), NoQuota, \
         "everyone, filtered: detections of files they could read, a page of the fates asked for") \
     R(30, RemainingThreatsCount, ReadsPerUser, Everyone, Direct, (), NoQuota, \

@@ -20,6 +20,8 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace CorvaneServiceKernel {
 
@@ -207,9 +209,22 @@ ProtectionStatus::Enum NotificationCenter::ProtectionStatus() const {
     const auto engine = Notification(NotificationType::ScanEngineFailed);
     if (Actual(engine) || Actual(noDefinitions) || Actual(realTime))
         return CorvaneServiceKernel::ProtectionStatus::Inactive;
-    if (Actual(update) || Actual(outOfDate) || Actual(automatic) || Actual(email) || Actual(scanOld))
+    if (Actual(update) || Actual(outOfDate) || Actual(automatic) || Actual(email) || Actual(scanOld) ||
+        !StoresClosed().empty())
         return CorvaneServiceKernel::ProtectionStatus::AtRisk;
     return CorvaneServiceKernel::ProtectionStatus::Active;
+}
+
+// A history kept closed records no detection and no scan: protection is at risk until the service's next start
+// brings its store up to date.
+std::vector<std::string> NotificationCenter::StoresClosed() const {
+    std::vector<std::string> closed;
+    if (!modules_) return closed;
+    if (const auto history = modules_->ScannerHistory())
+        if (std::string why = history->Closed(); !why.empty()) closed.push_back(std::move(why));
+    if (const auto history = modules_->RealTimeProtectionHistory())
+        if (std::string why = history->Closed(); !why.empty()) closed.push_back(std::move(why));
+    return closed;
 }
 
 }  // namespace CorvaneServiceKernel

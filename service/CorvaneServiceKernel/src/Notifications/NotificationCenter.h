@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace sqlitepp {
@@ -58,7 +59,10 @@ class NotificationCenter : public boost::enable_shared_from_this<NotificationCen
     boost::shared_ptr<INotification> Notification(NotificationType::Enum type) const;
     // The shown test: actual, not ignored, not dismissed, not postponed, asked in that order.
     static bool Actual(boost::shared_ptr<INotification> notification);
+    // Inactive or AtRisk for the first shown cause; AtRisk too while a store of the service is kept closed.
     CorvaneServiceKernel::ProtectionStatus::Enum ProtectionStatus() const;
+    // Why each store of the service that is kept closed is (its opening could not bring it up to date).
+    std::vector<std::string> StoresClosed() const;
     std::uint64_t ActualNotificationsCount() const;
     std::uint64_t ActualNotificationsCountIncludePostponed() const;
 

@@ -135,6 +135,14 @@ void RequireDataFolderRoom(const char* method, const CallerIdentity& caller, std
     throw RCF::Exception(RCF::RcfError_UserException, reason);
 }
 
+void RequireServiceRoom(const char* function, const wchar_t* method) {
+    if (!CorvaneCommon::ServiceRoomGone(CorvaneCommon::DataFolder())) return;
+    CORVANE_LOG_FUNCTION(Component, "CorvaneServiceKernel::Detail::RequireServiceRoom", Logger::LevelWarning,
+                         L"Refused " << method << L": the service's data disk holds no room for the change");
+    throw RCF::Exception(RCF::RcfError_UserException,
+                         std::string(function) + ": the change could not be stored: the service's data disk is full");
+}
+
 void RefuseBusy(const char* function) {
     throw RCF::Exception(RCF::RcfError_Busy, std::string(function) +
                                                  ": the change was not queued; the caller's changes waiting for the "

@@ -86,6 +86,11 @@ void RequireDataFolderRoom(const char* method, const CallerIdentity& caller, std
 // The answer to a program whose change the PIN lock could not queue (its user's room in the queue is full, or the
 // lock stops): RCF::Exception with RcfError_Busy naming `function`, so the change is never reported as made.
 [[noreturn]] void RefuseBusy(const char* function);
+// A change queued behind the PIN lock is answered before it is stored: while the service's data disk holds no room
+// for any store's write (no free block, none held in the stores' files: CorvaneCommon::ServiceRoomGone) it is refused
+// now (error 38, "<function>: the change could not be stored: the service's data disk is full", one log line), so
+// it is never answered as made and then lost.
+void RequireServiceRoom(const char* function, const wchar_t* method);
 
 }  // namespace Detail
 }  // namespace CorvaneServiceKernel

@@ -61,6 +61,17 @@ void CheckQuota(const char* method, const char* check, CorvaneCommon::UserStore 
     // are bounded, and a call's addition is bounded by the frame.
     const bool overCount = use.addedCount > count || use.heldCount > count - use.addedCount;
     const bool overBytes = use.addedBytes > bytes || use.heldBytes > bytes - use.addedBytes;
+    // All users' total is no one user's share: it says so.
+    const std::uint64_t total =
+        administrator || !use.usersBytes ? UINT64_MAX : CorvaneCommon::UsersBytesOn(store, CorvaneCommon::DataFolder());
+    if (!overCount && !overBytes && use.usersBytes &&
+        (use.addedBytes > total || *use.usersBytes > total - use.addedBytes)) {
+        const std::string fault =
+            std::string("the caller's ") + check + " could not take it: " + CorvaneCommon::UsersTotalReached(row.name);
+        LogRefusal(method, Logger::LevelWarning, "CorvaneServiceKernel::Detail::CheckQuota",
+                   L"Refused " + StringHelper::ToWide(method) + L": " + StringHelper::ToWide(fault));
+        throw RCF::Exception(RCF::RcfError_UserException, std::string(method) + ": " + fault);
+    }
     if (overCount || overBytes) {
         const std::string fault = std::string("the caller's ") + check + " would hold more than " +
                                   (overCount ? std::to_string(count) + " entries" : std::to_string(bytes) + " bytes") +

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -41,19 +42,22 @@ void RequireAdministratorOr(const char* method, const char* condition, Holds hol
                      L" does not hold and the caller is no administrator");
 }
 
-// What a caller holds in a store that has a quota, and what a call would add to it.
+// What a caller holds in a store that has a quota, and what a call would add to it; and what every user who may not
+// use the data folder's reserve holds in it together, where the store is theirs (their own lists, their senders).
 struct QuotaUse {
     std::uint64_t heldCount = 0;
     std::uint64_t heldBytes = 0;
     std::uint64_t addedCount = 0;
     std::uint64_t addedBytes = 0;
+    std::optional<std::uint64_t> usersBytes;
 };
 
 // Error 38 when what the caller holds and the call adds would pass the count or bytes of the store's row of the table
 // of what each user may make the service keep (`check` names the server object's reading in the refusal); for a
 // caller who is no administrator also when the bytes would pass what that user's part of the data disk leaves the
-// store (CorvaneCommon::UserBytesOn), or what the call adds would reach into the data folder's reserve
-// (RequireDataFolderRoom). Nothing is written.
+// store (CorvaneCommon::UserBytesOn), when all users' bytes with it would pass their total in the store
+// (CorvaneCommon::UsersBytesOn, refused in the words of the users' total), or what the call adds would reach into the
+// data folder's reserve (RequireDataFolderRoom). Nothing is written.
 void CheckQuota(const char* method, const char* check, CorvaneCommon::UserStore store, const QuotaUse& use);
 
 // What one user's changes of an interface's quota stores take while their quota is read and their entries written,

@@ -66,6 +66,7 @@ void QueueProtectedChange(Object& object, const char* function, const wchar_t* m
     const boost::intrusive_ptr<CorvanePinCode::IDirector> pinCode =
         object.modules ? object.modules->PinCode() : boost::intrusive_ptr<CorvanePinCode::IDirector>();
     if (!pinCode) return;
+    RequireServiceRoom(function, method);
     if (log.Written())
         CORVANE_LOG_FUNCTION(L"CorvaneServiceKernel", function, Logger::LevelDebug,
                              L"PinCode::Request - " << method << log.RequestDetail());

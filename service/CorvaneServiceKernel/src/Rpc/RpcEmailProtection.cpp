@@ -2,6 +2,7 @@
 
 #include "InstalledComponents.h"
 #include "Modules.h"
+#include "PlatformHelpers/CorvaneCommon/DataFolderReserve.h"
 #include "Rpc/CallerIdentity.h"
 #include "Rpc/CallerView.h"
 #include "Rpc/ModuleRequired.h"
@@ -155,10 +156,14 @@ Detail::QuotaUse RpcEmailProtection::OwnSenders(const Detail::CallerIdentity& ca
     const auto list = Detail::Required(WhiteList(), "e-mail protection");
     std::vector<ModuleElement> all;
     list->Query(0, std::numeric_limits<std::uint64_t>::max(), all);
+    use.usersBytes = 0;
     for (const ModuleElement& held : all) {
-        if (!held || held->Owner() != caller.uid) continue;
+        if (!held) continue;
+        const std::uint64_t bytes = MethodRules::WireBytes(held->Email()) + MethodRules::WireBytes(held->Description());
+        if (!CorvaneCommon::OwnerMayUseDataFolderReserve(held->Owner())) *use.usersBytes += bytes;
+        if (held->Owner() != caller.uid) continue;
         ++use.heldCount;
-        use.heldBytes += MethodRules::WireBytes(held->Email()) + MethodRules::WireBytes(held->Description());
+        use.heldBytes += bytes;
     }
     return use;
 }

@@ -404,6 +404,8 @@ Detail::QuotaUse RpcScanner::OwnScanPaths(const Detail::CallerIdentity&, Corvane
     chain.scanPaths->Query(0, std::numeric_limits<std::uint64_t>::max(), held);
     use.heldCount = held.size();
     for (const CorvaneScanner::ScanPath& path : held) use.heldBytes += MethodRules::WireBytes(path.Path);
+    // The users' own lists together keep their total; the machine's lists are an administrator's.
+    if (!SharedScanType(scanType) && chain.scanner) use.usersBytes = chain.scanner->UsersScanPathBytes(scanType);
     return use;
 }
 

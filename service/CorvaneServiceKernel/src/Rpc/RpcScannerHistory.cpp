@@ -185,6 +185,16 @@ boost::intrusive_ptr<CorvaneScannerHistory::IReports> RpcScannerHistory::Reports
     return history ? history->Reports() : nullptr;
 }
 
+// A change needs the reports: a history kept closed refuses it with why (error 38), one that is not there answers
+// that the feature is not running.
+boost::intrusive_ptr<CorvaneScannerHistory::IReports> RpcScannerHistory::WritableReports() const {
+    const boost::intrusive_ptr<CorvaneScannerHistory::IDirector> history =
+        modules ? modules->ScannerHistory() : nullptr;
+    if (history && !history->Reports() && !history->Closed().empty())
+        throw RCF::Exception(RCF::RcfError_UserException, "the change was not stored: " + history->Closed());
+    return Detail::Required(history ? history->Reports() : nullptr, "the scan history");
+}
+
 void RpcScannerHistory::AttachSignals() {
     const boost::intrusive_ptr<CorvaneScannerHistory::IDirector> history =
         modules ? modules->ScannerHistory() : nullptr;
@@ -300,7 +310,7 @@ void RpcScannerHistory::QueryReport(std::uint64_t reportId, ScannerHistoryReport
 }
 
 boost::intrusive_ptr<CorvaneScannerHistory::IReport> RpcScannerHistory::NewestOwnOrServices(
-    std::optional<CorvaneCommon::ScanType::Enum> scanType, bool computerScansOfAnyone) {
+    std::optional<CorvaneCommon::ScanType::Enum> scanType, bool computerScansOfAnyone, bool howeverEnded) {
     const boost::intrusive_ptr<CorvaneScannerHistory::IReports> reports = Reports();
     if (!reports) return nullptr;
     const std::uint32_t caller = Detail::CurrentCaller().uid;
@@ -316,10 +326,13 @@ boost::intrusive_ptr<CorvaneScannerHistory::IReport> RpcScannerHistory::NewestOw
         return owner == caller || owner == service || owner == CorvaneScannerHistory::IReport::UnknownOwner;
     };
     // The store's own Newest is the newest of all users' (the finished scan of the highest id that was not stopped);
-    // when it is another user's, the caller's and the service's are looked for among all, as Newest picks.
-    const boost::intrusive_ptr<CorvaneScannerHistory::IReport> newest =
-        scanType ? reports->Newest(*scanType) : reports->Newest();
-    if (!newest || counts(newest)) return newest;
+    // when it is another user's, the caller's and the service's are looked for among all, as Newest picks. However
+    // they ended, every finished report is looked at.
+    if (!howeverEnded) {
+        const boost::intrusive_ptr<CorvaneScannerHistory::IReport> newest =
+            scanType ? reports->Newest(*scanType) : reports->Newest();
+        if (!newest || counts(newest)) return newest;
+    }
     constexpr std::uint64_t Page = PageRows;
     boost::intrusive_ptr<CorvaneScannerHistory::IReport> best;
     for (std::uint64_t offset = 0;; offset += Page) {
@@ -327,8 +340,8 @@ boost::intrusive_ptr<CorvaneScannerHistory::IReport> RpcScannerHistory::NewestOw
         reports->Query(offset, Page, found);
         for (const auto& report : found) {
             if (!counts(report) || report->EndTime().empty() ||
-                report->End() == CorvaneScannerHistory::ScanEnd::Stopped ||
-                report->End() == CorvaneScannerHistory::ScanEnd::GaveWay)
+                (!howeverEnded && (report->End() == CorvaneScannerHistory::ScanEnd::Stopped ||
+                                   report->End() == CorvaneScannerHistory::ScanEnd::GaveWay)))
                 continue;
             if (!best || report->Id() > best->Id()) best = report;
         }
@@ -339,7 +352,9 @@ boost::intrusive_ptr<CorvaneScannerHistory::IReport> RpcScannerHistory::NewestOw
 
 // The report a program's summary shows: while a report of the caller's own scan holds threats that wait, the newest
 // such one, however many other users' scans came after it; otherwise the newest of the caller's own scans and the
-// service's: another user's scan is not this user's last scan.
+// service's, however it ended (stopped, stopped for another scan, ended early or failed: the summary tells that it
+// did not run to its end, and a program that follows its own scan finds that scan's end here): another user's scan
+// is not this user's last scan.
 bool RpcScannerHistory::LastReportId(std::uint64_t& reportId) {
     const boost::intrusive_ptr<CorvaneScannerHistory::IReports> reports = Reports();
     if (!reports) return false;
@@ -350,7 +365,7 @@ bool RpcScannerHistory::LastReportId(std::uint64_t& reportId) {
             return true;
         }
     }
-    const boost::intrusive_ptr<CorvaneScannerHistory::IReport> newest = NewestOwnOrServices(std::nullopt);
+    const boost::intrusive_ptr<CorvaneScannerHistory::IReport> newest = NewestOwnOrServices(std::nullopt, false, true);
     if (!newest) return false;
     reportId = newest->Id();
     return true;
@@ -607,7 +622,7 @@ bool RpcScannerHistory::MayChooseForReport(const Detail::CallerIdentity& caller,
 
 void RpcScannerHistory::InfectedObjectScanAction(std::uint64_t infectedObjectId,
                                                  CorvaneAntiMalwareEngine::ScanAction::Enum action) {
-    const auto reports = Detail::Required(Reports(), "the scan history");
+    const auto reports = WritableReports();
     const boost::intrusive_ptr<CorvaneScannerHistory::IReport> report =
         reports->FindByInfectedObjectId(infectedObjectId);
     const boost::intrusive_ptr<CorvaneScannerHistory::IInfectedObjects> objects =
@@ -638,7 +653,7 @@ void RpcScannerHistory::InfectedObjectScanAction(std::uint64_t infectedObjectId,
 // administrator.
 void RpcScannerHistory::NonProcessedInfectedObjectsScanAction(std::uint64_t reportId,
                                                               CorvaneAntiMalwareEngine::ScanAction::Enum action) {
-    const auto reports = Detail::Required(Reports(), "the scan history");
+    const auto reports = WritableReports();
     const boost::intrusive_ptr<CorvaneScannerHistory::IReport> report = reports->Find(reportId);
     const boost::intrusive_ptr<CorvaneScannerHistory::IInfectedObjects> objects =
         report ? report->InfectedObjects() : nullptr;
@@ -736,9 +751,9 @@ void RpcScannerHistory::ExportReport(std::uint64_t reportId, const std::wstring&
 }
 
 void RpcScannerHistory::DeleteReports(const std::vector<std::uint64_t>& reportIds) {
-    Detail::Required(Reports(), "the scan history")->Delete(reportIds);
+    WritableReports()->Delete(reportIds);
 }
 
-void RpcScannerHistory::DeleteAllReports() { Detail::Required(Reports(), "the scan history")->DeleteAll(); }
+void RpcScannerHistory::DeleteAllReports() { WritableReports()->DeleteAll(); }
 
 }  // namespace CorvaneServiceKernel

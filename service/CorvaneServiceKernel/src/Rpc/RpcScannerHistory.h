@@ -148,10 +148,13 @@ class RpcScannerHistory final : public Detail::SignalsEmiterImpl<RpcScannerHisto
     // The newest report of a scan of the caller's own or of the service's (scheduled and automatic scans, which
     // protect everyone), among those of `scanType` when it is given: what a user's home and tray judge by. With
     // `computerScansOfAnyone` a quick or full scan counts whoever ran it: it looked at the whole computer, every
-    // user's files among it.
+    // user's files among it. A scan that did not run to its end counts only with `howeverEnded` (a stopped one, one
+    // that gave way, ended early or failed): it is the caller's last scan, though it covered not all it was asked.
     boost::intrusive_ptr<CorvaneScannerHistory::IReport> NewestOwnOrServices(
-        std::optional<CorvaneCommon::ScanType::Enum> scanType, bool computerScansOfAnyone = false);
+        std::optional<CorvaneCommon::ScanType::Enum> scanType, bool computerScansOfAnyone = false,
+        bool howeverEnded = false);
     std::uint32_t ReportOwner(std::uint64_t reportId) const;
+    boost::intrusive_ptr<CorvaneScannerHistory::IReports> WritableReports() const;
     // The number of detections of a kind the caller may see: the module's own count (`count`) for an
     // administrator, those of `list` it may see for anyone else.
     std::uint64_t Count(std::uint64_t reportId, CountOperation count, ListOperation list);

@@ -132,6 +132,30 @@ std::string StoreBytesText(const CorvaneCommon::UserStoreBound& row) {
            (row.onDataDisk ? "" : " (not on the data disk)");
 }
 
+// A size on a data disk, in MiB with what fraction of one it takes (two places at most).
+std::string DiskSizeText(std::uint64_t bytes) {
+    constexpr std::uint64_t MiB = CorvaneCommon::MiB;
+    std::string text = std::to_string(bytes / MiB);
+    const std::uint64_t hundredths = (bytes % MiB) * 100 / MiB;
+    if (hundredths != 0)
+        text += "." + (hundredths % 10 == 0 ? std::to_string(hundredths / 10)
+                                            : std::string(hundredths < 10 ? "0" : "") + std::to_string(hundredths));
+    return text + " MiB";
+}
+
+// Both bounds of a store on the data disk of the README's example: one user's, and all users' together.
+constexpr std::uint64_t ExampleDataDisk = 300 * CorvaneCommon::MiB;
+
+std::string StoreUserText(const CorvaneCommon::UserStoreBound& row) {
+    if (!row.onDataDisk || row.bytes == 0) return "-";
+    return DiskSizeText(CorvaneCommon::UserBytesOf(row.store, ExampleDataDisk)) + (row.lists > 1 ? " a list" : "");
+}
+
+std::string StoreUsersText(const CorvaneCommon::UserStoreBound& row) {
+    if (!row.onDataDisk || row.bytes == 0) return "-";
+    return DiskSizeText(CorvaneCommon::UsersBytesOf(row.store, ExampleDataDisk));
+}
+
 std::string StorePageText(const CorvaneCommon::UserStoreBound& row) {
     if (row.pageRows == 0) return "-";
     std::string text = std::to_string(row.pageRows) + " rows";
@@ -212,11 +236,13 @@ std::string SettingsReadmeTable(const SettingsTable& table) {
 
 std::string UserStoresTable() {
     std::ostringstream text;
-    text << "| store | whose share | records | bytes | a page | past it |\n"
-         << "|---|---|---|---|---|---|\n";
+    text << "| store | whose share | records | bytes | a user's share on a 300 MiB disk | all users' total on it | a "
+            "page | past it |\n"
+         << "|---|---|---|---|---|---|---|---|\n";
     for (const CorvaneCommon::UserStoreBound& row : CorvaneCommon::UserStores)
         text << "| " << row.name << " | " << row.whose << " | " << StoreRecordsText(row) << " | " << StoreBytesText(row)
-             << " | " << StorePageText(row) << " | " << row.past << " |\n";
+             << " | " << StoreUserText(row) << " | " << StoreUsersText(row) << " | " << StorePageText(row) << " | "
+             << row.past << " |\n";
     return text.str();
 }
 

@@ -154,7 +154,7 @@ TEST_F(OutsideModulesTest, OnAFullDiskEverySwitchThrowsItsReasonAndSignalsNothin
             modules.Halvenet()->Signals()->Enabled([&](bool) { ++signalled; }),
             modules.AvcEngine()->Signals()->Enabled([&](bool) { ++signalled; }),
         };
-        CorvaneTestSupport::SmallFileSystem::Fill(root / "filler");
+        CorvaneTestSupport::SmallFileSystem::FillWholly(root / "filler", root);
 
         const std::string full = ": the service's data disk is full";
         CorvaneTestSupport::ExpectEachRefused({

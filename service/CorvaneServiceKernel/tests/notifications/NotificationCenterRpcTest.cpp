@@ -70,6 +70,29 @@ TEST_F(NotificationCenterTest, TheProtectionStatusTakesTheFirstShownCause) {
     EXPECT_EQ(center_->ProtectionStatus(), ProtectionStatus::Active);
 }
 
+// A store of the service's kept closed (its opening could not bring it up to date: a scan history, real-time
+// protection's history) records nothing: protection is at risk while it is, whatever else is shown.
+class ClosedScanHistory : public CorvaneScannerHistory::IDirector {
+  public:
+    boost::intrusive_ptr<CorvaneScannerHistory::IReports> Reports() override { return nullptr; }
+    boost::intrusive_ptr<CorvaneScannerHistory::ISignals> Signals() override { return nullptr; }
+    std::string Closed() override { return closed; }
+    std::string closed;
+};
+
+TEST_F(NotificationCenterTest, AStoreKeptClosedPutsProtectionAtRisk) {
+    modules_->SetScanner(DllHelper::Create<FakeScannerDirector>());
+    const auto history = DllHelper::Create<ClosedScanHistory>();
+    modules_->SetScannerHistory(history);
+    MakeCenter();
+    EXPECT_EQ(center_->ProtectionStatus(), ProtectionStatus::Active) << "a history with no reports: no old scan";
+    history->closed = "the scan history could not be brought up to date (the service's data disk is full): ...";
+    EXPECT_EQ(center_->ProtectionStatus(), ProtectionStatus::AtRisk);
+    EXPECT_THAT(center_->StoresClosed(), ElementsAre(history->closed));
+    history->closed.clear();
+    EXPECT_EQ(center_->ProtectionStatus(), ProtectionStatus::Active);
+}
+
 TEST_F(NotificationCenterTest, ASecondAttachReplacesTheModuleHandlers) {
     const auto updater = DllHelper::Create<ScanningTests::FakeDefinitionsUpdater>();
     const auto time = DllHelper::Create<FakeTime>();

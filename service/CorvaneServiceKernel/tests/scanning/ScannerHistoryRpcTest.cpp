@@ -236,7 +236,7 @@ TEST_F(ScannerHistoryRpcTest, ReportsAndTheirDetectionsAreReadRemotely) {
     EXPECT_FALSE(client.RebootNeeded(quick->Id()));
     std::uint64_t last = 0;
     EXPECT_TRUE(client.LastReportId(last));
-    EXPECT_EQ(last, full->Id()) << "the stopped scan and the running one are never the last";
+    EXPECT_EQ(last, stopped->Id()) << "the last scan, however it ended; the running one is never the last";
     EXPECT_EQ(client.LastScan(), L"20240103T101010.250000");
     EXPECT_EQ(client.LastScan(ScanType::Quick), L"20240102T101010");
     EXPECT_EQ(client.LastScan(ScanType::Custom), L"");

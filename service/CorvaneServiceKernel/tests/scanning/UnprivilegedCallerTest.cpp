@@ -706,6 +706,37 @@ TEST_F(AdministratorRightsTest, AComputerScanOfAnyUserIsEveryUsersLastScanAndAno
     EXPECT_EQ(nobodyReads({"scan", "LastReportId"}), "0\n");
 }
 
+// A user's last report is that user's own newest, however its scan ended (a program that follows its own scan finds
+// the scan's end there while other users' scans come and go), never another user's newer one, nor a scan under way.
+TEST_F(AdministratorRightsTest, TheCallersLastReportIsItsOwnNewestHoweverItEnded) {
+    report_->InfectedObjects()->Find(detection_)->ObjectStatus(CorvaneAntiMalwareEngine::ObjectStatus::Deleted);
+    report_->ScanType(CorvaneCommon::ScanType::Custom);
+    report_->End(CorvaneScannerHistory::ScanEnd::GaveWay);
+    report_->ScanStopped();
+    const auto add = [this](std::uint32_t owner, const wchar_t* end) {
+        const auto report = history_->Reports()->Add();
+        report->Owner(owner);
+        report->ScanType(CorvaneCommon::ScanType::Custom);
+        report->StartTime(L"20240101T000000");
+        report->EndTime(end);
+        report->Locked(false);
+        return report;
+    };
+    add(0, L"20240104T080000");
+    const auto running = add(uid_, L"");
+    const auto nobodyReads = [this] {
+        std::string output;
+        EXPECT_EQ(RunAsNobody({"scan", "LastReportId"}, {}, &output), 0);
+        return output;
+    };
+    EXPECT_EQ(nobodyReads(), std::to_string(report_->Id()) + "\n") << "the scan that gave way is nobody's last";
+    running->Failure(L"the scan's report could not be stored: the service's data disk is full");
+    running->End(CorvaneScannerHistory::ScanEnd::EndedEarly);
+    running->EndTime(L"20240105T080000");
+    running->ScanStopped();
+    EXPECT_EQ(nobodyReads(), std::to_string(running->Id()) + "\n") << "the failed scan is nobody's last now";
+}
+
 // The real-time scan action: a user may choose only what takes a detected file away with this engine (moving it
 // into the quarantine, deleting it); every other action is an administrator's, and a number that names no action is
 // an error for everyone (38, before the caller is looked at). The getter answers the action in force.

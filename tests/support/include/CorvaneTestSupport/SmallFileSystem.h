@@ -27,8 +27,15 @@ class SmallFileSystem {
 
     void Run(const std::function<void(const boost::filesystem::path& root)>& body) const;
 
-    // Fills the file system (a file of zeros at the path, written until no space is left). Inside Run only.
+    // Fills the file system (a file of zeros at the path, written until no space is left). Inside Run only. The
+    // service's stores hold room in their own files past their ends (sqlitepp::session::hold_room), which a fill
+    // from beside them leaves them: their writes go on there.
     static void Fill(const boost::filesystem::path& file);
+    // Fills the file system and takes the room every file below `root` holds past its end too (its blocks past its
+    // size given back, then filled; a store's rollback journal emptied, as one made anew for each transaction would
+    // be, and its write-ahead log checkpointed and cut to nothing, as one that never grew): a disk with no room at
+    // all left, where even the stores' own room is spent.
+    static void FillWholly(const boost::filesystem::path& file, const boost::filesystem::path& root);
 
     // Runs a program in a mount namespace of its own with the small file system on the folder (a service whose
     // data folder must be full): forks, mounts in the child and execs the program with the arguments (its path

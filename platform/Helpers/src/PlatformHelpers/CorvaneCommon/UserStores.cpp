@@ -32,10 +32,12 @@ std::uint64_t CutToRoom(std::uint64_t bytes, std::uint64_t room) {
 
 }  // namespace
 
-std::uint64_t UserDiskPart(std::uint64_t fileSystemBytes) {
+std::uint64_t UsersDiskPart(std::uint64_t fileSystemBytes) {
     const std::uint64_t reserve = DataFolderReserve(fileSystemBytes);
-    return fileSystemBytes > reserve ? (fileSystemBytes - reserve) / 4 : 0;
+    return fileSystemBytes > reserve ? (fileSystemBytes - reserve) / 2 : 0;
 }
+
+std::uint64_t UserDiskPart(std::uint64_t fileSystemBytes) { return UsersDiskPart(fileSystemBytes) / 4; }
 
 std::uint64_t UserBytesOf(UserStore store, std::uint64_t fileSystemBytes) {
     const UserStoreBound& row = BoundOf(store);
@@ -60,6 +62,28 @@ std::uint64_t UserBytesOn(UserStore store, const boost::filesystem::path& folder
     struct statvfs space {};
     if (::statvfs(folder.c_str(), &space) != 0) return BoundOf(store).bytes;
     return UserBytesOf(store, FileSystemBytes(space));
+}
+
+std::uint64_t UsersBytesOf(UserStore store, std::uint64_t fileSystemBytes) {
+    if (!BoundOf(store).onDataDisk) return UINT64_MAX;
+    return 4 * UserBytesOf(store, fileSystemBytes) * BoundOf(store).lists;
+}
+
+std::uint64_t UsersBytesOn(UserStore store, int folder) {
+    struct statvfs space {};
+    if (::fstatvfs(folder, &space) != 0) return UINT64_MAX;
+    return UsersBytesOf(store, FileSystemBytes(space));
+}
+
+std::uint64_t UsersBytesOn(UserStore store, const boost::filesystem::path& folder) {
+    struct statvfs space {};
+    if (::statvfs(folder.c_str(), &space) != 0) return UINT64_MAX;
+    return UsersBytesOf(store, FileSystemBytes(space));
+}
+
+std::string UsersTotalReached(const char* what) {
+    return std::string("the users of this computer hold together all ") + what +
+           " the service keeps for them: an administrator can make room";
 }
 
 }  // namespace CorvaneCommon

@@ -86,7 +86,10 @@ std::wstring ScanOutcome::ActionFailedWords(const ScannerHistoryInfectedObject& 
         {L"QuarantineFull",
          "Your quarantine holds the most this computer lets one user keep: delete quarantined files you no longer "
          "need, or choose Delete"},
-        {L"DataDiskFull", "The service's data disk is full: ask an administrator to make room"}};
+        {L"DataDiskFull", "The service's data disk is full: ask an administrator to make room"},
+        {L"UsersQuarantineFull",
+         "The quarantine holds the most this computer lets its users keep together: ask an administrator to make "
+         "room, or choose Delete"}};
     if (IsNotJudged(object)) return std::wstring();
     // The engine detects what it cannot repair: a Disinfect it could not carry out leaves the threat to another action.
     if (object.ExtraText == L"EngineFailed" && object.ScanAction == ScanAction::Disinfect)

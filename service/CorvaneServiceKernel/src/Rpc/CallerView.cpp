@@ -118,8 +118,10 @@ bool Viewer::MaySeeDetection(std::uint32_t owner, const std::string& path, std::
     struct stat status {};
     if (::stat(path.c_str(), &status) == 0) {
         if (inode == 0) return IsUser(owner) && CouldRead(*identity_, path);
+        // Another file at the path (the detection restored from the quarantine is a new file) is the owner's to
+        // be shown only as a file there the owner could read, and never another user's.
         if (static_cast<std::uint64_t>(status.st_dev) != device || static_cast<std::uint64_t>(status.st_ino) != inode)
-            return false;
+            return IsUser(owner) && CouldRead(*identity_, path);
         return CouldRead(*identity_, path);
     }
     return errno == ENOENT && IsUser(owner) && CouldRead(*identity_, path);

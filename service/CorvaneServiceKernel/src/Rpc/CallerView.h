@@ -46,7 +46,7 @@ class Viewer {
     // being the report's owner is not enough: the viewer is shown it only while the path still names that very
     // file and the viewer could read it (CouldRead); the owner also once the file is gone from a folder the owner
     // could list (cleaned, quarantined: its name was there for the owner to see), or when its identity was not
-    // recorded and the owner could read the file there.
+    // recorded or another file is at the path (a restore makes a new file) and the owner could read the file there.
     bool MaySeeDetection(std::uint32_t owner, const std::string& path, std::uint64_t device, std::uint64_t inode) const;
     // Why a run of `owner`'s failed, as the viewer is told it: the reason itself to its owner and administrators (it
     // may name a file of the owner's), else only that the scan could not go on.

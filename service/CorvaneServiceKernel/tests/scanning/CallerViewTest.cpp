@@ -138,6 +138,41 @@ TEST_F(CouldReadTest, AnotherUsersEntryIsShownByTheFileItRecorded) {
     EXPECT_TRUE(viewer.MaySeeRecorded(User, file.string(), device, inode));
 }
 
+// A detection is shown to its owner by what is at its path now only where the owner could read that: the detected
+// file itself, a file put back there since (a restore makes a new file), one gone from a folder the owner could list;
+// another user's detection only while the path names that very file.
+TEST_F(CouldReadTest, ADetectionIsShownToItsOwnerByWhatItCouldReadAtItsPath) {
+    Make("home", 0755, true, User, OwnGroup);
+    Make("closed", 0700, true);
+    const fs::path detected = Make("home/found.com", 0644, false, User, OwnGroup);
+    const fs::path hidden = Make("closed/found.com", 0644, false);
+    struct stat status {};
+    ASSERT_EQ(::stat(detected.c_str(), &status), 0);
+    const std::uint64_t device = status.st_dev;
+    const std::uint64_t inode = status.st_ino;
+    const Viewer viewer(Caller());
+    // Put back as a restore puts it: a new file of the owner's at the same path.
+    fs::remove(detected);
+    const fs::path placeholder = Make("home/placeholder", 0644, false, User, OwnGroup);
+    Make("home/found.com", 0644, false, User, OwnGroup);
+    ASSERT_EQ(::stat(detected.c_str(), &status), 0);
+    ASSERT_NE(static_cast<std::uint64_t>(status.st_ino), inode) << "the file put back kept the detection's inode";
+    const struct {
+        const char* what;
+        std::uint32_t owner;
+        fs::path path;
+        bool shown;
+    } cases[] = {
+        {"the owner's file put back at its path", User, detected, true},
+        {"another user's detection with another file at its path", 0, detected, false},
+        {"the owner's, another file at a path the owner cannot read", User, hidden, false},
+    };
+    for (const auto& row : cases)
+        EXPECT_EQ(viewer.MaySeeDetection(row.owner, row.path.string(), device, inode), row.shown) << row.what;
+    EXPECT_FALSE(Viewer().MaySeeDetection(User, detected.string(), device, inode)) << "a viewer without an identity";
+    (void)placeholder;
+}
+
 // A line of a report's paths not scanned is shown as what it speaks of: a path by the file (a FIFO nobody could
 // reach is hidden); a user's files past the bound to that user alone, never another user's count; what the scan
 // left as a whole to every viewer; nothing to a viewer without an identity.

@@ -533,7 +533,7 @@ void WriteTurnZips(const fs::path& folder, const User& user, int members) {
     std::vector<std::pair<std::string, std::string>> contents(static_cast<std::size_t>(members));
     for (int zip = 0; zip < TurnZips; ++zip) {
         for (int i = 0; i < members; ++i) {
-            std::string content(256, '\0');
+            std::string content(64, '\0');
             for (std::size_t at = 0; at < content.size(); at += 8) {
                 const std::uint64_t bytes = random();
                 std::memcpy(&content[at], &bytes, 8);
@@ -561,11 +561,12 @@ std::chrono::milliseconds WriteTurnZipsForAMinute(const fs::path& folder, const 
         took = alone.took;
         std::cerr << "nobody's scan alone of 2,000 zips of " << members << " members took " << took.count() << " ms\n";
         if (took >= 35s) break;
-        // The scan's time grows with the members it opens (faster than they do, past some hundreds a zip); at most
-        // 1,100 a zip (some 560 MB in all, which the watched mount holds).
+        // The scan's time grows with the members it opens (faster than they do, past some hundreds a zip), hardly
+        // with their bytes: at most 2,000 a zip of 64 bytes each (some 630 MB in all with the archives' own headers,
+        // which the watched mount of 1 GiB holds). Scanned several a message to the engine, 1,100 a zip took 27 s.
         const std::int64_t scaled =
             static_cast<std::int64_t>(members) * Wanted.count() / std::max<std::int64_t>(took.count(), 500) + 1;
-        members = static_cast<int>(std::min<std::int64_t>(scaled, 1100));
+        members = static_cast<int>(std::min<std::int64_t>(scaled, 2000));
     }
     return took;
 }

@@ -2,6 +2,7 @@
 
 #include "CorvaneClient/CorvaneCommon/Detail/ApplicationServerImpl.h"
 #include "CorvaneClient/CorvaneCommon/ServiceConnections.h"
+#include "CorvaneClient/CorvaneCommon/Translation.h"
 #include "CorvaneDesktop/Scan/ScanSchedule.h"
 #include "CorvaneDesktop/Scan/ScanStart.h"
 #include "CorvaneDesktop/Shell/ProtectionSwitch.h"
@@ -119,7 +120,7 @@ void ScanComputer::RefreshAutomatedScanState() {
         state = reported.Enabled ? View::IScanComputer::EnabledState : View::IScanComputer::DisabledState;
     view->RefuseAutomatedScanOff(
         CorvaneCommon::CallerStanding::TurnRefusal<CorvaneServiceKernel::IRpcScannerScheduler::Method::Enable>(
-            false, Translate("turn off the automated scan")));
+            false, CorvaneCommon::Translate("turn off the automated scan")));
     view->AutomatedScanState(state);
     nextScan_ = boost::posix_time::ptime();
     if (state != View::IScanComputer::EnabledState) return;

@@ -67,10 +67,12 @@ bool EngineFailed() {
     }
 }
 
-// Kills the engine's host of the service carrying `mark`; what went wrong otherwise. With `duringAScan`, once the
-// service's scan has an engine worker, held (stopped) so that the object it holds is in flight when the host goes.
-std::string KillEngineHost(const std::string& mark, bool duringAScan) {
-    if (duringAScan && HoldEngineWorkers(mark, 1) < 1) return "the scan ran no engine worker";
+// Kills the engine's host of the service carrying `mark`; what went wrong otherwise. With `scanned` (the folder a
+// scan runs through), once an engine worker holds one of its files, held (stopped) so that the object is in flight
+// when the host goes: a worker that is only there, idle, may go with its host and cost the scan nothing.
+std::string KillEngineHost(const std::string& mark, const std::optional<fs::path>& scanned) {
+    if (scanned && HoldEngineWorkerHolding(mark, scanned->string()) == 0)
+        return "no engine worker held a file of the scan";
     const std::vector<pid_t> hosts = EngineHosts(mark);
     if (hosts.size() != 1) return "the service runs " + std::to_string(hosts.size()) + " engine hosts";
     if (::kill(hosts.front(), SIGKILL) != 0) return "the engine's host could not be killed";
@@ -179,6 +181,7 @@ TEST(EngineFailureBrowserTest, AFailedEngineIsToldAsFailedEverywhereUntilItRunsA
     fs::path definitions;
     fs::path aside;
     fs::path virus;
+    fs::path many;
     RunEngineRoad(
         "engine",
         [&](const fs::path& temporary) {
@@ -186,8 +189,8 @@ TEST(EngineFailureBrowserTest, AFailedEngineIsToldAsFailedEverywhereUntilItRunsA
             aside = temporary / "definitions-aside";
             // Clean files enough for the scan to be under way when the host goes, and a folder holding the test
             // file.
-            const fs::path many = temporary / "many";
-            for (int i = 0; i < 3000; ++i)
+            many = temporary / "many";
+            for (int i = 0; i < 10000; ++i)
                 CorvaneTestSupport::WriteFile(
                     many / ("d" + std::to_string(i % 20)) / ("clean-" + std::to_string(i) + ".txt"),
                     "nothing to see here, file " + std::to_string(i) + "\n");
@@ -209,7 +212,7 @@ TEST(EngineFailureBrowserTest, AFailedEngineIsToldAsFailedEverywhereUntilItRunsA
                     }
                     if (request == "kill-host") {
                         *logBefore = ServiceProgramsTestSupport::ReadProgramLog("CorvaneService", service.pid).size();
-                        const std::string killed = KillEngineHost(mark, true);
+                        const std::string killed = KillEngineHost(mark, many);
                         // The held worker dies with its host; any other goes on.
                         ReleaseEngineWorkers(mark);
                         return killed;
@@ -217,7 +220,7 @@ TEST(EngineFailureBrowserTest, AFailedEngineIsToldAsFailedEverywhereUntilItRunsA
                     if (request == "break-definitions") {
                         fs::rename(definitions, aside);
                         fs::create_directories(definitions);
-                        const std::string killed = KillEngineHost(mark, false);
+                        const std::string killed = KillEngineHost(mark, std::nullopt);
                         if (killed != "ok") return killed;
                         return CorvaneTestSupport::PollUntil(EngineFailed, 30s) ? "ok"
                                                                                 : "the service never told the failure";

@@ -5,7 +5,9 @@
 #include <dirent.h>
 #include <signal.h>
 #include <sys/types.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdlib>
 #include <exception>
@@ -84,6 +86,61 @@ inline std::size_t HoldEngineWorkers(const std::string& mark, std::size_t count)
         return held.size() >= count;
     });
     return held.size();
+}
+
+namespace Detail {
+
+// Whether the process stands stopped (its state "T" or "t"); it may still run moments after its SIGSTOP.
+inline bool Stands(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() && (stat[close + 2] == 'T' || stat[close + 2] == 't');
+}
+
+// Whether the process holds open a file below `folder`.
+inline bool HoldsFileBelow(pid_t pid, const std::string& folder) {
+    const std::string descriptors = "/proc/" + std::to_string(pid) + "/fd";
+    DIR* listing = ::opendir(descriptors.c_str());
+    if (!listing) return false;
+    bool holds = false;
+    char target[4096];
+    while (const dirent* entry = ::readdir(listing)) {
+        const ssize_t length = ::readlink((descriptors + "/" + entry->d_name).c_str(), target, sizeof target - 1);
+        if (length <= 0) continue;
+        if (std::string(target, static_cast<std::size_t>(length)).rfind(folder + "/", 0) == 0) {
+            holds = true;
+            break;
+        }
+    }
+    ::closedir(listing);
+    return holds;
+}
+
+}  // namespace Detail
+
+// Holds (SIGSTOP) an engine worker of the service carrying `mark` with a file below `folder` in its hands: that
+// object is in flight and unanswered until the worker goes on, since a worker lets go of each file before it answers
+// for it. Each worker is stopped, looked at once it stands, and let go on when it holds none, until one does. The
+// held worker, or 0 when none held such a file within the limit (the scan ended before, or never reached the engine).
+inline pid_t HoldEngineWorkerHolding(const std::string& mark, const std::string& folder,
+                                     std::chrono::milliseconds limit = std::chrono::seconds(60)) {
+    pid_t held = 0;
+    CorvaneTestSupport::PollUntil(
+        [&] {
+            for (const pid_t worker : EngineWorkers(mark)) {
+                if (::kill(worker, SIGSTOP) != 0) continue;
+                CorvaneTestSupport::PollUntil([&] { return Detail::Stands(worker); }, std::chrono::seconds(2));
+                if (Detail::Stands(worker) && Detail::HoldsFileBelow(worker, folder)) {
+                    held = worker;
+                    return true;
+                }
+                ::kill(worker, SIGCONT);
+            }
+            return false;
+        },
+        limit);
+    return held;
 }
 
 // Lets every held worker of the service carrying `mark` go on, so that it can end with its service.

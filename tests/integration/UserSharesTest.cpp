@@ -8,7 +8,7 @@
 //    scan then runs and its test file is quarantined, and root's scan and detection are recorded;
 //  - nobody's scans of 500 test files at paths of 3,865 bytes, each round cleaned by deletion, run whole round after
 //    round (the fifth round once ended early, and every one after it at its first find);
-//  - nobody's console scan of 2,000 of its own zips (members enough for a minute of it alone, measured), while daemon
+//  - nobody's console scan of 2,000 of its own files (the engine paced to a minute of it alone, measured), while daemon
 //    asks for a one-file scan 2 s in and again 10 s after each of its scans ended: nobody's run stands paused for each
 //    of daemon's and goes on, scans all 2,000 and the console exits 0; each of daemon's scans runs within the turn (it
 //    once ended nobody's at 30 s, "gave way", with 1,370 files scanned and the console's exit 0), in 3 of 3 rounds.
@@ -525,48 +525,44 @@ OwnReport OwnReportAs(const User& user, const std::optional<fs::path>& folder, s
 // The scanner's turn (the scanner module's ScanTurns::Turn).
 constexpr std::chrono::seconds ScanTurn = 30s;
 
-// nobody's 2,000 zips, each of `members` small members that do not compress (rewritten whole).
-constexpr int TurnZips = 2000;
+// nobody's 2,000 small files.
+constexpr int TurnFiles = 2000;
 
-void WriteTurnZips(const fs::path& folder, const User& user, int members) {
-    std::mt19937_64 random(0x7A115);
-    std::vector<std::pair<std::string, std::string>> contents(static_cast<std::size_t>(members));
-    for (int zip = 0; zip < TurnZips; ++zip) {
-        for (int i = 0; i < members; ++i) {
-            std::string content(64, '\0');
-            for (std::size_t at = 0; at < content.size(); at += 8) {
-                const std::uint64_t bytes = random();
-                std::memcpy(&content[at], &bytes, 8);
-            }
-            contents[static_cast<std::size_t>(i)] = {"m" + std::to_string(i) + ".bin", std::move(content)};
-        }
-        WriteOwned(folder / ("z" + std::to_string(zip) + ".zip"), CorvaneTestSupport::ZipArchive(contents), user);
-    }
+void WriteTurnFiles(const fs::path& folder, const User& user) {
+    for (int file = 0; file < TurnFiles; ++file)
+        WriteOwned(folder / ("f" + std::to_string(file) + ".txt"), "nobody's file " + std::to_string(file), user);
 }
 
-// Writes nobody's 2,000 zips with members enough that nobody's scan of them alone outlasts a turn of 30 s on this
-// machine (at least 35 s; a minute is aimed at): the pace is measured (a scan alone, which no one waits behind), never
-// assumed. The time the last scan alone took.
-std::chrono::milliseconds WriteTurnZipsForAMinute(const fs::path& folder, const User& user) {
-    constexpr std::chrono::milliseconds Wanted = 60s;
-    int members = 40;
+// The engine of the service's copied install tree made a stand-in that hands every call on to the real engine
+// (PacedScanEngine.cpp) and takes a set time more for each file while `pace` holds that time; before the start.
+void PaceTheEngine(const fs::path& watched, const fs::path& pace) {
+    const fs::path engine = fs::path("Antimalware Engine") / "3.0.129.0" / "libscan.so";
+    ::setenv("CORVANE_TEST_PACED_ENGINE_LIBRARY", (fs::path(CORVANE_INSTALL_ROOT) / engine).c_str(), 1);
+    ::setenv("CORVANE_TEST_ENGINE_PACE", pace.c_str(), 1);
+    const fs::path library = watched / "install" / engine;
+    fs::remove(library);
+    fs::create_symlink(CORVANE_PACED_SCAN_ENGINE, library);
+}
+
+// Paces the engine so that nobody's scan of its files alone outlasts a turn of 30 s (at least 35 s; a minute is
+// aimed at) on any machine: the time a file takes is slept, which a loaded machine does not shorten, and the
+// scanning threads (one a processor) share the files. The pace is still measured on a scan alone, which no one waits
+// behind, and set again from what it took. The time the last scan alone took.
+std::chrono::milliseconds PaceForAMinute(const fs::path& folder, const fs::path& pace, const User& user) {
+    constexpr std::int64_t Wanted = 60000;
+    const std::int64_t threads = std::max(1u, std::thread::hardware_concurrency());
+    std::int64_t perFile = Wanted * threads / TurnFiles + 1;
     std::chrono::milliseconds took{0};
-    for (int tried = 0; tried < 4; ++tried) {
-        WriteTurnZips(folder, user, members);
-        // Scanned twice: the second scan's pace is the one the rounds meet (the first reads the new files from the
-        // disk and fills what the engine keeps of them).
-        if (!OwnReportAs(user, folder, 400s).read) return took;
+    for (int tried = 0; tried < 3; ++tried) {
+        const std::string figure = std::to_string(perFile);
+        CorvaneTestSupport::WriteFile(pace, figure + " " + figure + " 1");
         const OwnReport alone = OwnReportAs(user, folder, 400s);
         if (!alone.read) return took;
         took = alone.took;
-        std::cerr << "nobody's scan alone of 2,000 zips of " << members << " members took " << took.count() << " ms\n";
+        std::cerr << "nobody's scan alone of " << TurnFiles << " files at " << perFile << " ms each took "
+                  << took.count() << " ms\n";
         if (took >= 35s) break;
-        // The scan's time grows with the members it opens (faster than they do, past some hundreds a zip), hardly
-        // with their bytes: at most 2,000 a zip of 64 bytes each (some 630 MB in all with the archives' own headers,
-        // which the watched mount of 1 GiB holds). Scanned several a message to the engine, 1,100 a zip took 27 s.
-        const std::int64_t scaled =
-            static_cast<std::int64_t>(members) * Wanted.count() / std::max<std::int64_t>(took.count(), 500) + 1;
-        members = static_cast<int>(std::min<std::int64_t>(scaled, 2000));
+        perFile = perFile * Wanted / std::max<std::int64_t>(took.count(), 500) + 1;
     }
     return took;
 }
@@ -574,12 +570,14 @@ std::chrono::milliseconds WriteTurnZipsForAMinute(const fs::path& folder, const 
 TEST(UserShares, AUsersLongScanStandsPausedForAnothersTurnAndGoesOnWholeRoundAfterRound) {
     WithTheUsers(
         [](const fs::path& watched, const User& nobody, const User& daemon, ServiceOnItsDisk& service) {
+            const fs::path pace = watched / "engine-pace";
+            PaceTheEngine(watched, pace);
             ASSERT_TRUE(service.Start());
-            const fs::path zips = FolderOf(watched, nobody) / "zips";
-            fs::create_directories(zips);
-            ASSERT_EQ(::chown(zips.c_str(), nobody.uid, nobody.gid), 0);
-            OwnReportAs(nobody, std::nullopt, 5s, true);
-            ASSERT_GT(WriteTurnZipsForAMinute(zips, nobody), 35s) << "nobody's scan alone lasts past a turn";
+            const fs::path files = FolderOf(watched, nobody) / "files";
+            fs::create_directories(files);
+            ASSERT_EQ(::chown(files.c_str(), nobody.uid, nobody.gid), 0);
+            WriteTurnFiles(files, nobody);
+            ASSERT_GT(PaceForAMinute(files, pace, nobody), 35s) << "nobody's scan alone lasts past a turn";
             const fs::path own = FolderOf(watched, daemon);
             WriteOwned(own / "one.txt", "daemon's one file", daemon);
             const std::string console = (service.InstallFolder() / "CorvaneCommandLine").string();
@@ -587,7 +585,7 @@ TEST(UserShares, AUsersLongScanStandsPausedForAnothersTurnAndGoesOnWholeRoundAft
                 std::atomic<bool> running{true};
                 const auto began = std::chrono::steady_clock::now();
                 std::future<int> nobodys = std::async(std::launch::async, [&] {
-                    const int code = RunAs(nobody, {console, "--custom", zips.string()}, 400s);
+                    const int code = RunAs(nobody, {console, "--custom", files.string()}, 400s);
                     running = false;
                     return code;
                 });
@@ -612,7 +610,7 @@ TEST(UserShares, AUsersLongScanStandsPausedForAnothersTurnAndGoesOnWholeRoundAft
                 EXPECT_EQ(code, 0) << "round " << round;
                 ASSERT_TRUE(whole.read) << "round " << round;
                 EXPECT_EQ(whole.end, ScannerHistoryReport::Whole) << "round " << round << ": " << whole.lines;
-                EXPECT_EQ(whole.files, static_cast<std::uint64_t>(TurnZips)) << "round " << round;
+                EXPECT_EQ(whole.files, static_cast<std::uint64_t>(TurnFiles)) << "round " << round;
                 EXPECT_GE(duringNobodys, 1) << "round " << round << ": daemon's scan ran while nobody's stood";
                 for (const OwnReport& scan : daemons) {
                     ASSERT_TRUE(scan.read) << "round " << round << ": " << scan.lines;

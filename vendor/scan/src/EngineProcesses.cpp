@@ -176,6 +176,8 @@ int EngineProcesses::Lease::Socket() const { return worker_->socket.Get(); }
 
 pid_t EngineProcesses::Lease::Pid() const { return worker_->pid; }
 
+std::uint64_t EngineProcesses::Lease::Generation() const { return worker_ ? worker_->generation : 0; }
+
 void EngineProcesses::Lease::SetStop(bool stopped) const {
     worker_->stop->store(stopped ? 1 : 0, std::memory_order_relaxed);
 }
@@ -355,6 +357,19 @@ void EngineProcesses::NoteHostEnded() {
     EngineLog::Get().Write(EngineLog::Error, "the engine host ended; it is started again. pid=" + std::to_string(pid));
     SetFailure("the scan engine's process ended");
     Wake();
+}
+
+std::uint64_t EngineProcesses::Generation() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return generation_;
+}
+
+bool EngineProcesses::NoteNotJudged(std::uint64_t generation) {
+    notJudged_.fetch_add(1, std::memory_order_relaxed);
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (generation < toldLosses_) return false;
+    toldLosses_ = generation + 1;
+    return true;
 }
 
 void EngineProcesses::NoteJudged() {

@@ -75,6 +75,8 @@ class EngineProcesses {
         explicit operator bool() const { return worker_ != nullptr; }
         int Socket() const;
         pid_t Pid() const;
+        // The number of the host the worker belongs to.
+        std::uint64_t Generation() const;
         // Mirrors the scan's stop request where the worker reads it.
         void SetStop(bool stopped) const;
         // The worker ended or stopped answering: it is let go, ended and not used again. True when its host had
@@ -96,11 +98,15 @@ class EngineProcesses {
     // while its host runs.
     std::string Failure() const;
 
-    // Counts an object the engine could not judge because it judged nothing: true for the first since it last
-    // judged one, whose line the log gets; the rest are told in one line once the engine judges again.
-    bool NoteNotJudged() { return notJudged_.fetch_add(1, std::memory_order_relaxed) == 0; }
+    // Counts an object the engine could not judge because it judged nothing (`generation`: the host it was lost
+    // with, or the current one when none runs): true for the first of each host's failure, whose line the log gets;
+    // the rest are told in one line once the engine judges again. What an ended host had in hand comes back object
+    // by object, between answers of that host's and of the next one's: all of it is that one failure.
+    bool NoteNotJudged(std::uint64_t generation);
     // An object was judged: tells once how many were not before it.
     void NoteJudged();
+    // The current host's number (each host started counts one more).
+    std::uint64_t Generation() const;
 
     // How long a worker may take to send its next message.
     std::chrono::milliseconds AnswerBound() const { return answerBound_; }
@@ -155,8 +161,9 @@ class EngineProcesses {
     std::thread watcher_;
     std::vector<std::unique_ptr<Worker>> idle_;
     std::atomic<std::uint64_t> notJudged_{0};
-    std::size_t count_ = 0;    // workers alive, idle or leased
-    std::size_t waiting_ = 0;  // scans waiting for a worker
+    std::uint64_t toldLosses_ = 0;  // one more than the newest host whose failure was told
+    std::size_t count_ = 0;         // workers alive, idle or leased
+    std::size_t waiting_ = 0;       // scans waiting for a worker
 };
 
 }  // namespace ScanEngine

@@ -712,8 +712,10 @@ std::int32_t ScanSession::ScanThroughReads(int descriptor, std::size_t size) {
 // of a batch): what it sends comes through one inbox, and a worker lost in the middle is lost to every object it
 // had not answered yet.
 struct ScanSession::Conversation {
-    explicit Conversation(EngineProcesses::Lease acquired) : worker(std::move(acquired)) {}
+    explicit Conversation(EngineProcesses::Lease acquired)
+        : worker(std::move(acquired)), generation(worker.Generation()) {}
     EngineProcesses::Lease worker;
+    std::uint64_t generation;  // the worker's host, still known once the worker is given back or lost
     Channel::Inbox inbox;
     Channel::Message message;
     Channel::Writer answer{Channel::Kind::Answer};
@@ -730,7 +732,8 @@ struct ScanSession::Conversation {
 std::int32_t ScanSession::RunInWorker(Channel::Work work, int descriptor, std::size_t size, int aging,
                                       const std::string& name, const void* data) {
     Conversation conversation(engine_->Processes().Acquire());
-    if (!conversation.worker) return NotJudgedByEngine("no scanning process could be had", true);
+    if (!conversation.worker)
+        return NotJudgedByEngine("no scanning process could be had", true, engine_->Processes().Generation());
     const cl_scan_options options = ScanOptionsOf(settings_.options);
     Channel::Writer order(Channel::Kind::Scan);
     order.Number(static_cast<std::int64_t>(work)).Number(static_cast<std::int64_t>(size)).Number(aging);
@@ -783,7 +786,8 @@ void ScanSession::ScanBatchPart(ScanSession* const* sessions, const int* descrip
     Conversation conversation(first.engine_->Processes().Acquire());
     if (!conversation.worker) {
         for (std::size_t i = 0; i < count; ++i)
-            results[i] = sessions[i]->NotJudgedByEngine("no scanning process could be had", true);
+            results[i] = sessions[i]->NotJudgedByEngine("no scanning process could be had", true,
+                                                        first.engine_->Processes().Generation());
         return;
     }
     // The files of one call share the instance's options.
@@ -912,16 +916,17 @@ std::int32_t ScanSession::Converse(Conversation& conversation, std::int64_t inde
 }
 
 std::int32_t ScanSession::WorkerLost(const Conversation& conversation) {
-    if (conversation.hostEnded) return NotJudgedByEngine("its scanning process ended with the engine host", true);
-    return NotJudgedByEngine("WorkerLost", false);
+    if (conversation.hostEnded)
+        return NotJudgedByEngine("its scanning process ended with the engine host", true, conversation.generation);
+    return NotJudgedByEngine("WorkerLost", false, conversation.generation);
 }
 
-std::int32_t ScanSession::NotJudgedByEngine(const std::string& why, bool engineStopped) {
+std::int32_t ScanSession::NotJudgedByEngine(const std::string& why, bool engineStopped, std::uint64_t generation) {
     engineError_ = true;
     engineFailed_ = true;
     engineStopped_ = engineStopped;
     errorName_ = engineStopped ? "EngineStopped" : why;
-    if (engineStopped && engine_->Processes().NoteNotJudged()) {
+    if (engineStopped && engine_->Processes().NoteNotJudged(generation)) {
         const std::string failure = engine_->Processes().Failure();
         EngineLog::Get().Write(
             EngineLog::Error,

@@ -120,8 +120,9 @@ class ScanSession {
     // or the one that held the object ended or stopped answering (why, as the log words it). The object is
     // ScanFailed with ENGINE_FAILED, never "could not be read" (its content has nothing to do with it), and with
     // ENGINE_STOPPED when the engine judges nothing until its processes run again; a threat found before still
-    // counts. While the engine is stopped only the first such object is logged, the rest counted.
-    std::int32_t NotJudgedByEngine(const std::string& why, bool engineStopped);
+    // counts. While the engine is stopped only the first such object is logged, the rest counted; `generation` is
+    // the host the object was lost with (or the current one, when no worker could be had).
+    std::int32_t NotJudgedByEngine(const std::string& why, bool engineStopped, std::uint64_t generation);
 
     bool Stopped() const;
     // Whether libclamav may remember what this scan finds clean: only a scan that looked at everything it could

@@ -313,6 +313,82 @@ TEST_F(ScanEngineProcessesTest, AHostKilledUnderAScanIsStartedAgainAndItsObjectI
     EXPECT_EQ(THREAT_SCANNER_STATUS_INFECTED, Scan(archive).status);
 }
 
+// Two objects in flight when their host is killed, the first lost, then one judged by the next host, then the
+// second lost: one host's failure, told in one line however its objects come back between the next host's answers.
+TEST_F(ScanEngineProcessesTest, TheObjectsAKilledHostHadAreToldInOneLineThoughTheNextHostJudgesBetweenThem) {
+    StateRecorder states;
+    ASSERT_EQ(THREAT_SCANNER_SUCCESS, Engine().SetStateCallback(&StateRecorder::Callback, &states));
+    const boost::filesystem::path archive =
+        Write("mixed.zip", ZipArchive({{"first.txt", "the first member of the archive\n"}, {"eicar.com", Eicar()}}));
+    const boost::filesystem::path clean = Write("clean.txt", "a perfectly ordinary text file\n");
+    Recorder second;
+    CThreatScannerStruct* const other = NewInstance(second);
+    Recorder judging;
+    CThreatScannerStruct* const next = NewInstance(judging);
+    SetOption(THREAT_SCANNER_OPTION_REPORT_CLEAN_ARCHIVE_MEMBERS, 1);
+    SetOption(THREAT_SCANNER_OPTION_REPORT_CLEAN_ARCHIVE_MEMBERS, 1, other);
+    // Each scan stands in its first member's callback, its worker waiting for the answer, until it is let go.
+    std::atomic<int> standing{0};
+    std::atomic<bool> firstGoes{false};
+    std::atomic<bool> secondGoes{false};
+    const auto standUntil = [&standing](std::atomic<bool>& goes) {
+        return [&standing, &goes, first = true](const Record&) mutable {
+            if (first) {
+                first = false;
+                ++standing;
+                CorvaneTestSupport::PollUntil([&goes] { return goes.load(); }, std::chrono::seconds(60));
+            }
+            return THREAT_SCANNER_ACTION_NONE;
+        };
+    };
+    recorder_.answer = standUntil(firstGoes);
+    second.answer = standUntil(secondGoes);
+    ScanResult firstLost;
+    ScanResult secondLost;
+    std::thread firstScan([&] { firstLost = Scan(archive); });
+    std::thread secondScan([&] { secondLost = Scan(archive, other); });
+    const bool bothStand = CorvaneTestSupport::PollUntil([&] { return standing.load() == 2; });
+    const EngineTree before = EngineProcessesOf(::getpid());
+    if (bothStand && before.hosts.size() == 1) {
+        ::kill(before.hosts.front(), SIGKILL);
+        AllGoneWithin(before.All(), std::chrono::seconds(5));
+    }
+    firstGoes = true;
+    firstScan.join();
+    const bool nextRuns = CorvaneTestSupport::PollUntil(
+        [&] {
+            const EngineTree now = EngineProcessesOf(::getpid());
+            return now.hosts.size() == 1 && !before.hosts.empty() && now.hosts.front() != before.hosts.front() &&
+                   states.Last().running;
+        },
+        std::chrono::seconds(30));
+    const ScanResult judged = Scan(clean, next);
+    secondGoes = true;
+    secondScan.join();
+    recorder_.answer = nullptr;
+    second.answer = nullptr;
+
+    ASSERT_TRUE(bothStand);
+    ASSERT_EQ(1u, before.hosts.size());
+    ASSERT_TRUE(nextRuns) << log_.All();
+    EXPECT_EQ(THREAT_SCANNER_STATUS_CLEAN, judged.status);
+    for (const Recorder* lost : {&recorder_, &second}) {
+        ASSERT_FALSE(lost->records.empty());
+        EXPECT_EQ(THREAT_SCANNER_SCAN_FLAG_ENGINE_FAILED | THREAT_SCANNER_SCAN_FLAG_ENGINE_STOPPED,
+                  lost->records.back().scanStatusFlags &
+                      (THREAT_SCANNER_SCAN_FLAG_ENGINE_FAILED | THREAT_SCANNER_SCAN_FLAG_ENGINE_STOPPED |
+                       THREAT_SCANNER_SCAN_FLAG_READ_FAILED));
+    }
+    EXPECT_EQ(THREAT_SCANNER_STATUS_SCAN_FAILED, firstLost.status);
+    EXPECT_EQ(THREAT_SCANNER_STATUS_SCAN_FAILED, secondLost.status);
+    const std::string all = log_.All();
+    std::size_t lines = 0;
+    for (std::size_t at = all.find("could not judge an object"); at != std::string::npos;
+         at = all.find("could not judge an object", at + 1))
+        ++lines;
+    EXPECT_EQ(1u, lines) << all;
+}
+
 // Definitions the host can no longer load: every start of a new host fails, every scan meanwhile is not judged
 // (never clean, the test virus never "could not be read"), the state names why, and the log tells it once with
 // the count of what it cost. Once the definitions are back, the next try runs the engine again.

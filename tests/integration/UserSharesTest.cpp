@@ -8,7 +8,7 @@
 //    scan then runs and its test file is quarantined, and root's scan and detection are recorded;
 //  - nobody's scans of 500 test files at paths of 3,865 bytes, each round cleaned by deletion, run whole round after
 //    round (the fifth round once ended early, and every one after it at its first find);
-//  - nobody's console scan of 2,000 of its own files (the engine paced to a minute of it alone, measured), while daemon
+//  - nobody's console scan of 2,000 of its own zips (the engine paced to a minute of it alone, measured), while daemon
 //    asks for a one-file scan 2 s in and again 10 s after each of its scans ended: nobody's run stands paused for each
 //    of daemon's and goes on, scans all 2,000 and the console exits 0; each of daemon's scans runs within the turn (it
 //    once ended nobody's at 30 s, "gave way", with 1,370 files scanned and the console's exit 0), in 3 of 3 rounds.
@@ -525,12 +525,13 @@ OwnReport OwnReportAs(const User& user, const std::optional<fs::path>& folder, s
 // The scanner's turn (the scanner module's ScanTurns::Turn).
 constexpr std::chrono::seconds ScanTurn = 30s;
 
-// nobody's 2,000 small files.
+// nobody's 2,000 small zips, a member each.
 constexpr int TurnFiles = 2000;
 
 void WriteTurnFiles(const fs::path& folder, const User& user) {
     for (int file = 0; file < TurnFiles; ++file)
-        WriteOwned(folder / ("f" + std::to_string(file) + ".txt"), "nobody's file " + std::to_string(file), user);
+        WriteOwned(folder / ("z" + std::to_string(file) + ".zip"),
+                   CorvaneTestSupport::ZipArchive({{"m.txt", "nobody's member " + std::to_string(file)}}), user);
 }
 
 // The engine of the service's copied install tree made a stand-in that hands every call on to the real engine
@@ -573,9 +574,10 @@ TEST(UserShares, AUsersLongScanStandsPausedForAnothersTurnAndGoesOnWholeRoundAft
             const fs::path pace = watched / "engine-pace";
             PaceTheEngine(watched, pace);
             ASSERT_TRUE(service.Start());
-            const fs::path files = FolderOf(watched, nobody) / "files";
+            const fs::path files = FolderOf(watched, nobody) / "zips";
             fs::create_directories(files);
             ASSERT_EQ(::chown(files.c_str(), nobody.uid, nobody.gid), 0);
+            OwnReportAs(nobody, std::nullopt, 5s, true);
             WriteTurnFiles(files, nobody);
             ASSERT_GT(PaceForAMinute(files, pace, nobody), 35s) << "nobody's scan alone lasts past a turn";
             const fs::path own = FolderOf(watched, daemon);

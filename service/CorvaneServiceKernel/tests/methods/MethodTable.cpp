@@ -21,7 +21,8 @@ CORVANE_REMOTE_INTERFACES(CORVANE_METHOD_TABLE_FACTS)
     X(RealTimeProtection, CORVANE_REALTIMEPROTECTION_SETTINGS, "modules/CorvaneRealTimeProtection") \
     X(NetworkProtection, CORVANE_NETWORKPROTECTION_SETTINGS, "modules/CorvaneNetworkProtection") \
     X(ScannerScheduler, CORVANE_SCANNERSCHEDULER_SETTINGS, "outside/CorvaneScannerScheduler") \
-    X(EmailProtection, CORVANE_EMAILPROTECTION_SETTINGS, "modules/CorvaneEmailProtection")
+    X(EmailProtection, CORVANE_EMAILPROTECTION_SETTINGS, "modules/CorvaneEmailProtection") \
+    X(WebProtection, CORVANE_WEBPROTECTION_SETTINGS, "modules/CorvaneWebProtection")
 // clang-format on
 
 namespace MethodTable {

@@ -68,7 +68,7 @@ DirectorImpl::DirectorImpl(const boost::intrusive_ptr<IParameters>& parameters) 
         SystemHelper::SafeModeGuard guard("CorvaneEmailProtection can't be loaded in safe mode.");
         ValidateParameters();
         CreateSession();
-        signals_ = DllHelper::Create<SignalsImpl>();
+        signals_ = DllHelper::Create<SignalsImpl>(parameters_->AntiSpam()->Signals());
         options_ = DllHelper::Create<OptionsImpl>(signals_, boost::weak_ptr<sqlitepp::session>(session_));
         emailProtectionEnabled_ = options_->EmailProtectionEnabled();
         signals_->Enabled([this](bool enabled) { emailProtectionEnabled_.exchange(enabled); });
@@ -190,6 +190,18 @@ boost::intrusive_ptr<IOptions> DirectorImpl::Options() { return options_; }
 boost::intrusive_ptr<IWhiteList> DirectorImpl::WhiteList() { return whiteListHolder_; }
 
 boost::intrusive_ptr<CorvaneAntiSpam::IDirector> DirectorImpl::AntiSpam() { return parameters_->AntiSpam(); }
+
+bool DirectorImpl::Enabled() { return options_->EmailProtectionEnabled(); }
+
+void DirectorImpl::Enable(bool enable) { options_->EmailProtectionEnable(enable); }
+
+CorvaneAntiSpam::ProtectionLevel::Enum DirectorImpl::AggresivityLevel() {
+    return parameters_->AntiSpam()->Options()->AggresivityLevel();
+}
+
+void DirectorImpl::AggresivityLevel(CorvaneAntiSpam::ProtectionLevel::Enum level) {
+    parameters_->AntiSpam()->Options()->AggresivityLevel(level);
+}
 
 std::size_t DirectorImpl::PooledScanners() {
     boost::lock_guard<boost::recursive_mutex> lock(poolMutex_);

@@ -52,6 +52,12 @@ class DirectorImpl : public IDirector {
     boost::intrusive_ptr<IOptions> Options() override;
     boost::intrusive_ptr<IWhiteList> WhiteList() override;
     boost::intrusive_ptr<CorvaneAntiSpam::IDirector> AntiSpam() override;
+    // The table's settings through the object that keeps each: the switch through the options, the level through the
+    // anti-spam engine's options.
+    bool Enabled() override;
+    void Enable(bool enable) override;
+    CorvaneAntiSpam::ProtectionLevel::Enum AggresivityLevel() override;
+    void AggresivityLevel(CorvaneAntiSpam::ProtectionLevel::Enum level) override;
 
     // For the tests: the folder of the module's temporary files and the number of pooled scanners.
     const boost::filesystem::path& TemporaryFolder() const { return tempFiles_->Folder(); }

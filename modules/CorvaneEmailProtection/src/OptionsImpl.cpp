@@ -1,5 +1,6 @@
 #include "OptionsImpl.h"
 
+#include "CorvaneEmailProtection/Settings.h"
 #include "Log.h"
 #include "PlatformHelpers/CorvaneCommon/StoreFailure.h"
 #include "StringHelper/StringHelper.h"
@@ -92,7 +93,7 @@ void OptionsImpl::CurrentLocale(std::int32_t locale) {
     currentLocale_ = locale;
 }
 
-void OptionsImpl::Reset() { EmailProtectionEnable(true); }
+void OptionsImpl::Reset() { EmailProtectionEnable(Setting::Enabled::DefaultValue()); }
 
 }  // namespace Detail
 }  // namespace CorvaneEmailProtection

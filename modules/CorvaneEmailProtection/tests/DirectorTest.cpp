@@ -2,6 +2,7 @@
 // a fake engine that reports marked objects and a fake anti-spam engine that judges a mark as spam.
 
 #include "CorvaneEmailProtection/IWhiteList.h"
+#include "CorvaneEmailProtection/Settings.h"
 #include "CorvaneTestSupport/Thrown.h"
 #include "Error.h"
 #include "MailTestSupport.h"
@@ -79,6 +80,38 @@ TEST_F(FrameTest, AFreshDatabaseReadsOnAndEachChangeIsStoredThenAnnounced) {
     options->CurrentLocale(1033);
     EXPECT_EQ(options->CurrentLocale(), 1033);
     EXPECT_EQ(director_->AntiSpam(), antiSpamDirector_);
+}
+
+// The director's getters and setters of the settings table go to the object that keeps each, and the module's
+// signals of them carry the new value: the switch the options store, the level the anti-spam engine it was made with
+// (its own signal, passed through). A level the engine refuses reaches the caller and announces nothing.
+TEST_F(FrameTest, TheTablesSettingsAreThoseTheirKeepersHoldAndTheirSignalsCarryTheNewValue) {
+    using CorvaneAntiSpam::ProtectionLevel;
+    ASSERT_TRUE(Create());
+    std::vector<std::string> announced;
+    const boost::signals2::scoped_connection enabled =
+        director_->Signals()->Enabled([&](bool value) { announced.push_back("Enabled " + std::to_string(value)); });
+    const boost::signals2::scoped_connection level = director_->Signals()->AggresivityLevelChanged(
+        [&](ProtectionLevel::Enum value) { announced.push_back("Level " + std::to_string(value)); });
+    EXPECT_EQ(director_->Enabled(), CorvaneEmailProtection::Setting::Enabled::DefaultValue());
+    EXPECT_EQ(director_->AggresivityLevel(), CorvaneEmailProtection::Setting::AggresivityLevel::DefaultValue());
+
+    director_->Enable(false);
+    EXPECT_FALSE(director_->Options()->EmailProtectionEnabled());
+    EXPECT_FALSE(director_->Enabled());
+    director_->AggresivityLevel(ProtectionLevel::High);
+    EXPECT_EQ(antiSpam_->level.load(), ProtectionLevel::High);
+    EXPECT_EQ(director_->AggresivityLevel(), ProtectionLevel::High);
+
+    antiSpam_->levelFails = true;
+    EXPECT_EQ(CorvaneTestSupport::Thrown([&] { director_->AggresivityLevel(ProtectionLevel::Low); }),
+              "the anti-spam level could not be stored");
+    EXPECT_EQ(director_->AggresivityLevel(), ProtectionLevel::High);
+
+    // The options' reset is the switch's first value, announced as a change.
+    director_->Options()->Reset();
+    EXPECT_TRUE(director_->Enabled());
+    EXPECT_EQ(announced, (std::vector<std::string>{"Enabled 0", "Level 2", "Enabled 1"}));
 }
 
 TEST_F(FrameTest, TheModuleRefusesWithoutItsCollaboratorsNamingTheEngineFirst) {

@@ -13,12 +13,14 @@
 
 #include <boost/exception/diagnostic_information.hpp>
 #include <boost/filesystem/operations.hpp>
+#include <boost/signals2/signal.hpp>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 namespace EmailProtectionTests {
 namespace {
@@ -126,12 +128,47 @@ class FakeEngine : public CorvaneEngineFakes::FakeDirector {
     std::shared_ptr<FakeEngineControl> control_;
 };
 
+// The level's signal is the control's.
+class FakeAntiSpamSignals : public CorvaneAntiSpam::ISignals {
+  public:
+    explicit FakeAntiSpamSignals(std::shared_ptr<FakeAntiSpamControl> control) : control_(std::move(control)) {}
+    boost::signals2::connection AggresivityLevelChanged(
+        const boost::function<void(CorvaneAntiSpam::ProtectionLevel::Enum)>& handler) override {
+        return control_->levelChanged.connect(handler);
+    }
+
+  private:
+    std::shared_ptr<FakeAntiSpamControl> control_;
+};
+
+// Keeps the level in the control and raises its signal, as the engine's options do; a failing store throws and
+// raises nothing.
+class FakeAntiSpamOptions : public CorvaneAntiSpam::IOptions {
+  public:
+    explicit FakeAntiSpamOptions(std::shared_ptr<FakeAntiSpamControl> control) : control_(std::move(control)) {}
+    void Reset() override { AggresivityLevel(CorvaneAntiSpam::ProtectionLevel::Medium); }
+    CorvaneAntiSpam::ProtectionLevel::Enum AggresivityLevel() override {
+        return static_cast<CorvaneAntiSpam::ProtectionLevel::Enum>(control_->level.load());
+    }
+    void AggresivityLevel(CorvaneAntiSpam::ProtectionLevel::Enum level) override {
+        if (control_->levelFails) throw std::runtime_error("the anti-spam level could not be stored");
+        control_->level = level;
+        control_->levelChanged(level);
+    }
+
+  private:
+    std::shared_ptr<FakeAntiSpamControl> control_;
+};
+
 class FakeAntiSpam : public CorvaneAntiSpam::IDirector {
   public:
-    explicit FakeAntiSpam(std::shared_ptr<FakeAntiSpamControl> control) : control_(std::move(control)) {}
+    explicit FakeAntiSpam(std::shared_ptr<FakeAntiSpamControl> control)
+        : control_(std::move(control)),
+          signals_(DllHelper::Create<FakeAntiSpamSignals>(control_)),
+          options_(DllHelper::Create<FakeAntiSpamOptions>(control_)) {}
     void ReloadDefinitions(CorvaneCommon::DefinitionsLocationType::Enum) override {}
-    boost::intrusive_ptr<CorvaneAntiSpam::IOptions> Options() override { return nullptr; }
-    boost::intrusive_ptr<CorvaneAntiSpam::ISignals> Signals() override { return nullptr; }
+    boost::intrusive_ptr<CorvaneAntiSpam::IOptions> Options() override { return options_; }
+    boost::intrusive_ptr<CorvaneAntiSpam::ISignals> Signals() override { return signals_; }
     CorvaneAntiSpam::ScanResult::Enum Scan(const void* buffer, std::uint32_t size) override {
         const std::string bytes(static_cast<const char*>(buffer), size);
         {
@@ -157,6 +194,8 @@ class FakeAntiSpam : public CorvaneAntiSpam::IDirector {
                                                          : CorvaneAntiSpam::ScanResult::Clean;
     }
     std::shared_ptr<FakeAntiSpamControl> control_;
+    const boost::intrusive_ptr<FakeAntiSpamSignals> signals_;
+    const boost::intrusive_ptr<FakeAntiSpamOptions> options_;
 };
 
 }  // namespace

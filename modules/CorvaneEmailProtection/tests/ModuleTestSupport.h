@@ -13,6 +13,7 @@
 
 #include <boost/filesystem/path.hpp>
 #include <boost/shared_ptr.hpp>
+#include <boost/signals2/signal.hpp>
 
 #include <atomic>
 #include <functional>
@@ -63,6 +64,10 @@ struct FakeAntiSpamControl {
     std::vector<std::string> buffers;
     std::vector<std::string> files;
     std::vector<boost::filesystem::path> paths;
+    // The level its options keep, and whether setting it fails as a full disk would.
+    std::atomic<int> level{CorvaneAntiSpam::ProtectionLevel::Medium};
+    std::atomic<bool> levelFails{false};
+    boost::signals2::signal<void(CorvaneAntiSpam::ProtectionLevel::Enum)> levelChanged;
 };
 
 boost::intrusive_ptr<CorvaneAntiSpam::IDirector> MakeFakeAntiSpam(const std::shared_ptr<FakeAntiSpamControl>& control);

@@ -1,5 +1,6 @@
 #include "OptionsImpl.h"
 
+#include "CorvaneWebProtection/Settings.h"
 #include "ExceptionHelper/Exception.h"
 #include "FileSystemHelper/Folder.h"
 #include "Log.h"
@@ -123,7 +124,7 @@ void OptionsImpl<Interface>::WebProtectionEnable(bool value) {
 
 template <class Interface>
 bool OptionsImpl<Interface>::WebProtectionEnabled() {
-    return Read(*webProtection_, true);
+    return Read(*webProtection_, Setting::Enabled::DefaultValue());
 }
 
 template <class Interface>
@@ -136,7 +137,7 @@ void OptionsImpl<Interface>::PhishingDetectionEnable(bool value) {
 
 template <class Interface>
 bool OptionsImpl<Interface>::PhishingDetectionEnabled() {
-    return WebProtectionEnabled() && Read(*phishingDetection_, true);
+    return WebProtectionEnabled() && Read(*phishingDetection_, Setting::PhishingDetectionEnabled::DefaultValue());
 }
 
 template <class Interface>
@@ -149,12 +150,12 @@ void OptionsImpl<Interface>::AdultContentDetectionEnable(bool value) {
 
 template <class Interface>
 bool OptionsImpl<Interface>::AdultContentDetectionEnabled() {
-    return WebProtectionEnabled() && Read(*parentalControl_, false);
+    return WebProtectionEnabled() && Read(*parentalControl_, Setting::AdultContentDetectionEnabled::DefaultValue());
 }
 
 template <class Interface>
 bool OptionsImpl<Interface>::AdultContentDetectionIgnoreWebProtectionEnabled() {
-    return Read(*parentalControl_, false);
+    return Read(*parentalControl_, Setting::AdultContentDetectionEnabled::DefaultValue());
 }
 
 template <class Interface>
@@ -167,7 +168,7 @@ void OptionsImpl<Interface>::MalwareUrlsDetectionEnable(bool value) {
 
 template <class Interface>
 bool OptionsImpl<Interface>::MalwareUrlsDetectionEnabled() {
-    return WebProtectionEnabled() && Read(*malwareUrls_, true);
+    return WebProtectionEnabled() && Read(*malwareUrls_, Setting::MalwareUrlsDetectionEnabled::DefaultValue());
 }
 
 template <class Interface>
@@ -180,7 +181,7 @@ void OptionsImpl<Interface>::MalwareScannerEnable(bool value) {
 
 template <class Interface>
 bool OptionsImpl<Interface>::MalwareScannerEnabled() {
-    return WebProtectionEnabled() && Read(*malwareScanner_, true);
+    return WebProtectionEnabled() && Read(*malwareScanner_, Setting::MalwareScannerEnabled::DefaultValue());
 }
 
 template <class Interface>
@@ -201,17 +202,17 @@ template <class Interface>
 void OptionsImpl<Interface>::ResetWebProtection() {
     // Through the interface, so each switch is logged and announced as a user's change would be.
     Interface& options = *this;
-    options.WebProtectionEnable(true);
-    options.PhishingDetectionEnable(true);
-    options.MalwareScannerEnable(true);
-    options.MalwareUrlsDetectionEnable(true);
+    options.WebProtectionEnable(Setting::Enabled::DefaultValue());
+    options.PhishingDetectionEnable(Setting::PhishingDetectionEnabled::DefaultValue());
+    options.MalwareScannerEnable(Setting::MalwareScannerEnabled::DefaultValue());
+    options.MalwareUrlsDetectionEnable(Setting::MalwareUrlsDetectionEnabled::DefaultValue());
 }
 
 template <class Interface>
 void OptionsImpl<Interface>::ResetAdultContentDetection() {
     Interface& options = *this;
-    options.WebProtectionEnable(true);
-    options.AdultContentDetectionEnable(false);
+    options.WebProtectionEnable(Setting::Enabled::DefaultValue());
+    options.AdultContentDetectionEnable(Setting::AdultContentDetectionEnabled::DefaultValue());
 }
 
 template class OptionsImpl<IOptions>;

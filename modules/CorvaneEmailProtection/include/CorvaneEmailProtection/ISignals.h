@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CorvaneCommon/Visibility.h"
+#include "CorvaneEmailProtection/Settings.h"
 #include "DllHelper/DllObject.h"
 
 #include <boost/function.hpp>
@@ -15,8 +16,10 @@ namespace CorvaneEmailProtection {
 // connection. Handlers run on the thread that made the change.
 class CORVANE_VISIBLE ISignals : public DllHelper::IDllObject {
   public:
-    // Fired with the new switch value, by the options' EmailProtectionEnable and Reset.
-    virtual boost::signals2::connection Enabled(const boost::function<void(bool enabled)>& handler) = 0;
+    // Each setting's (CorvaneEmailProtection/Settings.h), named after its Announce, with the new value: Enabled by
+    // the options' EmailProtectionEnable and Reset, AggresivityLevelChanged the anti-spam engine's own signal (a
+    // handler connected here is connected there).
+    CORVANE_EMAILPROTECTION_SETTINGS(CORVANE_SETTING_SIGNALS, _)
     // The safe list's changes: the new element's row id, the ids handled by one removal (also those that matched
     // no element), the id of the element changed, and a cleared list.
     virtual boost::signals2::connection WhiteListElementAdded(

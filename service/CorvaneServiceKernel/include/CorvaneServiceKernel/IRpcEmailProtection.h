@@ -1,9 +1,11 @@
 #pragma once
 
 #include "CorvaneAntiSpam/ProtectionLevel.h"
+#include "CorvaneEmailProtection/Settings.h"
 #include "CorvaneServiceKernel/CallBackList.h"
 #include "CorvaneServiceKernel/MethodRules.h"
 #include "CorvaneServiceKernel/PipeName.h"
+#include "CorvaneServiceKernel/SettingMethods.h"
 #include "CorvaneServiceKernel/WhiteListElement.h"
 #include "RCF/Interface.h"
 
@@ -13,16 +15,14 @@
 
 namespace CorvaneServiceKernel {
 
-// E-mail protection: its switch, the anti-spam level, the interface language it tags mail in, and the safe list
-// of senders whose mail is let through unscanned.
+// E-mail protection: its switch and the anti-spam level, whose methods (ids 3 to 6) are made from the module's table
+// (CorvaneEmailProtection/Settings.h), the interface language it tags mail in, and the safe list of senders whose
+// mail is let through unscanned.
 RCF_BEGIN(IRpcEmailProtection, "IRpcEmailProtection")
 RCF_METHOD_V2(0, Identify, std::uint32_t, const std::wstring&)
 RCF_METHOD_R0(1, bool, Installed)
 RCF_METHOD_R0(2, bool, Initialized)
-RCF_METHOD_V1(3, Enable, bool)
-RCF_METHOD_R0(4, bool, Enabled)
-RCF_METHOD_V1(5, AggresivityLevel, CorvaneAntiSpam::ProtectionLevel::Enum)
-RCF_METHOD_R0(6, CorvaneAntiSpam::ProtectionLevel::Enum, AggresivityLevel)
+CORVANE_EMAILPROTECTION_SETTINGS(CORVANE_SETTING_METHODS, _)
 RCF_METHOD_V1(7, CurrentLocale, std::int32_t)
 RCF_METHOD_V3(8, QueryWhiteList, std::uint64_t, std::uint64_t, std::vector<WhiteListElement>&)
 RCF_METHOD_R0(9, std::uint64_t, WhiteListElementsCount)
@@ -40,13 +40,7 @@ RCF_END(IRpcEmailProtection)
     R(0, Identify, Connection, Everyone, Direct, (Any, Text<PathBytes>), NoQuota, "everyone, for its own process") \
     R(1, Installed, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
     R(2, Initialized, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
-    R(3, Enable, ChangesMachineWide, AdministratorIf(SwitchesOff), PinLock, (), NoQuota, \
-        "administrator to switch it off") \
-    R(4, Enabled, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
-    R(5, AggresivityLevel, ChangesMachineWide, AdministratorIf(LowersLevel), PinLock, \
-        (Range<CorvaneAntiSpam::ProtectionLevel::Low, CorvaneAntiSpam::ProtectionLevel::High>), NoQuota, \
-        "administrator to lower it") \
-    R(6, AggresivityLevel, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
+    CORVANE_EMAILPROTECTION_SETTINGS(CORVANE_SETTING_RULES, R) \
     R(7, CurrentLocale, ChangesMachineWide, Harmless, Direct, (Languages), NoQuota, \
         "everyone: only the language the module writes its notes in") \
     R(8, QueryWhiteList, ReadsPerUser, Everyone, Direct, (), NoQuota, "everyone, filtered: only their own senders") \

@@ -6,6 +6,8 @@
 #include "CorvaneServiceKernel/MethodRules.h"
 #include "CorvaneServiceKernel/ParentalControlPreset.h"
 #include "CorvaneServiceKernel/PipeName.h"
+#include "CorvaneServiceKernel/SettingMethods.h"
+#include "CorvaneWebProtection/Settings.h"
 #include "RCF/Interface.h"
 
 #include <cstdint>
@@ -19,21 +21,15 @@ namespace CorvaneServiceKernel {
 typedef std::map<CorvaneParentalControl::Category::Enum, bool> CategoryMap;
 
 // Web protection with its phishing, adult-content and malware checks, and parental control: presets, their
-// categories and their excluded addresses.
+// categories and their excluded addresses. The switches and the current preset, a change and a read each, are made
+// from the module's table (CorvaneWebProtection/Settings.h), their ids the table's.
 RCF_BEGIN(IRpcWebProtection, "IRpcWebProtection")
 RCF_METHOD_V2(0, Identify, std::uint32_t, const std::wstring&)
 RCF_METHOD_R0(1, bool, Installed)
 RCF_METHOD_R0(2, bool, Initialized)
-RCF_METHOD_V1(3, Enable, bool)
-RCF_METHOD_R0(4, bool, Enabled)
-RCF_METHOD_V1(5, PhishingDetectionEnable, bool)
-RCF_METHOD_R0(6, bool, PhishingDetectionEnabled)
-RCF_METHOD_V1(7, AdultContentDetectionEnable, bool)
-RCF_METHOD_R0(8, bool, AdultContentDetectionEnabled)
+CORVANE_WEBPROTECTION_SETTINGS(CORVANE_SETTING_METHODS, _)
 RCF_METHOD_R0(9, bool, AdultContentDetectionIgnoreWebProtectionEnabled)
 RCF_METHOD_V1(10, CurrentLocale, std::int32_t)
-RCF_METHOD_V1(11, CurrentPreset, const std::wstring&)
-RCF_METHOD_R0(12, std::wstring, CurrentPreset)
 RCF_METHOD_V2(13, QueryPreset, const std::wstring&, ParentalControlPreset&)
 RCF_METHOD_V1(14, QueryPresets, std::vector<ParentalControlPreset>&)
 RCF_METHOD_V2(15, UpdatePreset, const std::wstring&, const ParentalControlPreset&)
@@ -53,23 +49,10 @@ RCF_METHOD_R0(27, bool, AntiPhishingInitialized)
 RCF_METHOD_R0(28, bool, ParentalControlInitialized)
 RCF_METHOD_R0(29, bool, MalwareScannerInitialized)
 RCF_METHOD_R0(30, bool, MalwareUrlsInitialized)
-RCF_METHOD_R0(31, bool, MalwareScannerEnabled)
-RCF_METHOD_R0(32, bool, MalwareUrlsDetectionEnabled)
-RCF_METHOD_V1(33, MalwareScannerEnable, bool)
-RCF_METHOD_V1(34, MalwareUrlsDetectionEnable, bool)
-RCF_METHOD_V1(35, ScanArchivesEnable, bool)
-RCF_METHOD_V1(36, ScanPackedEnable, bool)
-RCF_METHOD_V1(37, SmartScanEnable, bool)
-RCF_METHOD_V1(38, DeepScanEnable, bool)
-RCF_METHOD_R0(39, bool, ScanArchivesEnabled)
-RCF_METHOD_R0(40, bool, ScanPackedEnabled)
-RCF_METHOD_R0(41, bool, SmartScanEnabled)
-RCF_METHOD_R0(42, bool, DeepScanEnabled)
 RCF_END(IRpcWebProtection)
 
 // The words of the rules several rows below share, each named once.
 namespace WebProtectionWords {
-inline constexpr char SwitchOff[] = "administrator to switch it off";
 inline constexpr char ExclusionsChoice[] = "administrator (the exclusions are an administrator's choice)";
 }  // namespace WebProtectionWords
 
@@ -80,21 +63,10 @@ inline constexpr char ExclusionsChoice[] = "administrator (the exclusions are an
     R(0, Identify, Connection, Everyone, Direct, (Any, Text<PathBytes>), NoQuota, "everyone, for its own process") \
     R(1, Installed, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
     R(2, Initialized, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
-    R(3, Enable, ChangesMachineWide, AdministratorIf(SwitchesOff), PinLockQuiet, (), NoQuota, \
-        WebProtectionWords::SwitchOff) \
-    R(4, Enabled, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
-    R(5, PhishingDetectionEnable, ChangesMachineWide, AdministratorIf(SwitchesOff), PinLockQuiet, (), NoQuota, \
-        WebProtectionWords::SwitchOff) \
-    R(6, PhishingDetectionEnabled, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
-    R(7, AdultContentDetectionEnable, ChangesMachineWide, AdministratorIf(SwitchesOff), PinLockQuiet, (), NoQuota, \
-        WebProtectionWords::SwitchOff) \
-    R(8, AdultContentDetectionEnabled, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
+    CORVANE_WEBPROTECTION_SETTINGS(CORVANE_SETTING_RULES, R) \
     R(9, AdultContentDetectionIgnoreWebProtectionEnabled, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
     R(10, CurrentLocale, ChangesMachineWide, Harmless, Direct, (Languages), NoQuota, \
         "everyone: only the language of the pages the filter shows in place of a blocked one") \
-    R(11, CurrentPreset, ChangesMachineWide, Administrator, PinLockQuiet, (Text<NameBytes>), NoQuota, \
-        "administrator (the preset decides every user's pages)") \
-    R(12, CurrentPreset, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
     R(13, QueryPreset, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
     R(14, QueryPresets, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
     R(15, UpdatePreset, ChangesMachineWide, Administrator, PinLockQuiet, (Text<NameBytes>, Checked<PresetBounds>), \
@@ -121,25 +93,7 @@ inline constexpr char ExclusionsChoice[] = "administrator (the exclusions are an
     R(27, AntiPhishingInitialized, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
     R(28, ParentalControlInitialized, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
     R(29, MalwareScannerInitialized, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
-    R(30, MalwareUrlsInitialized, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
-    R(31, MalwareScannerEnabled, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
-    R(32, MalwareUrlsDetectionEnabled, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
-    R(33, MalwareScannerEnable, ChangesMachineWide, AdministratorIf(SwitchesOff), PinLockLogged(EnableLog), (), \
-        NoQuota, WebProtectionWords::SwitchOff) \
-    R(34, MalwareUrlsDetectionEnable, ChangesMachineWide, AdministratorIf(SwitchesOff), PinLockLogged(EnableLog), (), \
-        NoQuota, WebProtectionWords::SwitchOff) \
-    R(35, ScanArchivesEnable, ChangesMachineWide, AdministratorIf(SwitchesOff), PinLockLogged(EnableLog), (), \
-        NoQuota, WebProtectionWords::SwitchOff) \
-    R(36, ScanPackedEnable, ChangesMachineWide, AdministratorIf(SwitchesOff), PinLockLogged(EnableLog), (), NoQuota, \
-        WebProtectionWords::SwitchOff) \
-    R(37, SmartScanEnable, ChangesMachineWide, Administrator, PinLockLogged(EnableLog), (), NoQuota, \
-        "administrator (it decides which of every user's pages are scanned)") \
-    R(38, DeepScanEnable, ChangesMachineWide, AdministratorIf(SwitchesOff), PinLockLogged(EnableLog), (), NoQuota, \
-        WebProtectionWords::SwitchOff) \
-    R(39, ScanArchivesEnabled, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
-    R(40, ScanPackedEnabled, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
-    R(41, SmartScanEnabled, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
-    R(42, DeepScanEnabled, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone")
+    R(30, MalwareUrlsInitialized, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone")
 // clang-format on
 
 namespace MethodRules {

@@ -7,6 +7,7 @@
 #include "Rpc/CallerView.h"
 #include "Rpc/ModuleRequired.h"
 #include "Rpc/ProtectedChange.h"
+#include "Rpc/SettingRelays.h"
 #include "StringHelper/StringHelper.h"
 
 #include <algorithm>
@@ -65,14 +66,6 @@ boost::intrusive_ptr<CorvaneEmailProtection::IWhiteList> RpcEmailProtection::Whi
     return director ? director->WhiteList() : nullptr;
 }
 
-// Never from the module set: the anti-spam engine counts here only as the one e-mail protection was made with, so
-// without e-mail protection the level is neither read nor set.
-boost::intrusive_ptr<CorvaneAntiSpam::IOptions> RpcEmailProtection::AntiSpamOptions() const {
-    const auto director = Director();
-    const auto antiSpam = director ? director->AntiSpam() : nullptr;
-    return antiSpam ? antiSpam->Options() : nullptr;
-}
-
 void RpcEmailProtection::SetModules(boost::shared_ptr<Modules> modules) {
     this->modules = std::move(modules);
     AttachSignals();
@@ -86,13 +79,8 @@ void RpcEmailProtection::AttachSignals() {
     if (!director) return;
     const boost::intrusive_ptr<CorvaneEmailProtection::ISignals> signals = director->Signals();
     if (!signals) return;
-    enabled_ = signals->Enabled(ForwardEmail<Signal::Method::Enabled, bool>(
-        *this, [](EmailProtectionClient& c, bool v) { c.Enabled(RCF::Oneway, v); }));
-    const auto antiSpam = director->AntiSpam();
-    if (const auto antiSpamSignals = antiSpam ? antiSpam->Signals() : nullptr)
-        aggresivityLevelChanged_ =
-            antiSpamSignals->AggresivityLevelChanged(ForwardEmail<Signal::Method::AggresivityLevelChanged, SpamLevel>(
-                *this, [](EmailProtectionClient& c, SpamLevel v) { c.AggresivityLevelChanged(RCF::Oneway, v); }));
+    // Each setting's change, with its new value, to its callback (the table's Announce) in every program.
+    Detail::RelaySettingChanges<CorvaneEmailProtection::Setting::All>(*this, *signals, settingChanges_);
     whiteListElementAdded_ =
         signals->WhiteListElementAdded(Detail::Relay(*this, [](RpcEmailProtection& self, std::uint64_t id) {
             self.EmitForElement<Signal::Method::WhiteListElementAdded>(
@@ -172,16 +160,6 @@ bool RpcEmailProtection::Installed() { return IsEmailProtectionInstalled(); }
 
 bool RpcEmailProtection::Initialized() { return !!Director(); }
 
-bool RpcEmailProtection::Enabled() {
-    const auto options = Options();
-    return options && options->EmailProtectionEnabled();
-}
-
-SpamLevel RpcEmailProtection::AggresivityLevel() {
-    const auto options = AntiSpamOptions();
-    return options ? options->AggresivityLevel() : CorvaneAntiSpam::ProtectionLevel::Medium;
-}
-
 void RpcEmailProtection::CurrentLocale(std::int32_t locale) {
     // Only the language the module writes its notes in: not a protection setting, so no PIN.
     if (const auto options = Options()) options->CurrentLocale(locale);
@@ -235,16 +213,8 @@ bool RpcEmailProtection::ElementInWhiteList(const WhiteListElement& element) {
                        [&element](const ModuleElement& listed) { return listed->Email() == element.Email; });
 }
 
-void RpcEmailProtection::Enable(bool enable) {
-    Detail::Required(Options(), "e-mail protection")->EmailProtectionEnable(enable);
-}
-
 // A lower level lets more spam through.
 bool RpcEmailProtection::LowersLevel(SpamLevel level) { return level < AggresivityLevel(); }
-
-void RpcEmailProtection::AggresivityLevel(SpamLevel level) {
-    Detail::Required(AntiSpamOptions(), "e-mail protection")->AggresivityLevel(level);
-}
 
 void RpcEmailProtection::UpdateWhiteListElement(const WhiteListElement& element) {
     const auto list = Detail::Required(WhiteList(), "e-mail protection");

@@ -5,6 +5,7 @@
 #include "PlatformHelpers/CorvaneCommon/UserStores.h"
 #include "Rpc/CallerView.h"
 #include "Rpc/MethodGuard.h"
+#include "Rpc/ModuleRequired.h"
 #include "Rpc/RpcImplData.h"
 #include "Rpc/SignalsEmiter.h"
 
@@ -56,10 +57,9 @@ class RpcEmailProtection final : public Detail::SignalsEmiterImpl<RpcEmailProtec
 
     bool Installed();
     bool Initialized();
-    void Enable(bool enable);
-    bool Enabled();
-    void AggresivityLevel(CorvaneAntiSpam::ProtectionLevel::Enum level);
-    CorvaneAntiSpam::ProtectionLevel::Enum AggresivityLevel();
+    // The switch's and the level's setters and getters, made from the module's table (CorvaneEmailProtection/
+    // Settings.h) over ReadSetting and WriteSetting.
+    CORVANE_EMAILPROTECTION_SETTINGS(CORVANE_SETTING_BODIES, _)
     void CurrentLocale(std::int32_t locale);
     void QueryWhiteList(std::uint64_t offset, std::uint64_t limit, std::vector<WhiteListElement>& elements);
     std::uint64_t WhiteListElementsCount();
@@ -81,7 +81,10 @@ class RpcEmailProtection final : public Detail::SignalsEmiterImpl<RpcEmailProtec
     boost::intrusive_ptr<CorvaneEmailProtection::IDirector> Director() const;
     boost::intrusive_ptr<CorvaneEmailProtection::IOptions> Options() const;
     boost::intrusive_ptr<CorvaneEmailProtection::IWhiteList> WhiteList() const;
-    boost::intrusive_ptr<CorvaneAntiSpam::IOptions> AntiSpamOptions() const;
+    // The settings' reads through the module's director, and their changes, or "feature not available" (39)
+    // without it. The level is the anti-spam engine's that e-mail protection was made with, never the module set's:
+    // without e-mail protection it is neither read nor set.
+    CORVANE_SETTINGS_THROUGH(Director(), "e-mail protection")
     // The elements of the list the viewer may see, in id order.
     std::vector<boost::intrusive_ptr<CorvaneEmailProtection::IWhiteListElement>> Visible(
         const Detail::Viewer& viewer) const;
@@ -89,8 +92,8 @@ class RpcEmailProtection final : public Detail::SignalsEmiterImpl<RpcEmailProtec
     template <class Callback>
     void EmitForElement(std::uint64_t id, const Send& send);
 
-    boost::signals2::scoped_connection enabled_;
-    boost::signals2::scoped_connection aggresivityLevelChanged_;
+    // One a setting of the table, in row order: each carries its new value on to its callback.
+    std::vector<boost::signals2::scoped_connection> settingChanges_;
     boost::signals2::scoped_connection whiteListElementAdded_;
     boost::signals2::scoped_connection whiteListElementsRemoved_;
     boost::signals2::scoped_connection whiteListElementUpdated_;

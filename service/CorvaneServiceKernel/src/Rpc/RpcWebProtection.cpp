@@ -98,6 +98,11 @@ boost::intrusive_ptr<CorvaneParentalControl::IDirector> RpcWebProtection::Parent
     return modules ? modules->ParentalControl() : nullptr;
 }
 
+boost::intrusive_ptr<CorvaneParentalControl::IOptions> RpcWebProtection::ParentalOptions() const {
+    const auto director = ParentalControl();
+    return director ? director->Options() : nullptr;
+}
+
 boost::intrusive_ptr<CorvaneParentalControl::IPreset> RpcWebProtection::FindPreset(const std::wstring& id) const {
     const auto director = ParentalControl();
     const auto presets = director ? director->Presets() : nullptr;
@@ -141,18 +146,27 @@ void RpcWebProtection::SendInitialized() {
 void RpcWebProtection::AttachSignals() {
     const boost::intrusive_ptr<CorvaneWebProtection::IDirector> director = Director();
     if (!director) return;
-    if (const boost::intrusive_ptr<CorvaneWebProtection::ISignals> signals = director->Signals()) {
-        enabled_ = signals->Enabled(
-            Forward<Signal::Method::Enabled, bool>(*this, [](Client& c, bool v) { c.Enabled(RCF::Oneway, v); }));
-        phishingDetectionEnabled_ =
-            signals->PhishingDetectionEnabled(Forward<Signal::Method::PhishingDetectionEnabled, bool>(
-                *this, [](Client& c, bool v) { c.PhishingDetectionEnabled(RCF::Oneway, v); }));
-        adultContentDetectionEnabled_ =
-            signals->AdultContentDetectionEnabled(Forward<Signal::Method::AdultContentDetectionEnabled, bool>(
-                *this, [](Client& c, bool v) { c.AdultContentDetectionEnabled(RCF::Oneway, v); }));
-        currentPresetChanged_ =
-            signals->CurrentPresetChanged(Forward<Signal::Method::CurrentPresetChanged, std::wstring>(
-                *this, [](Client& c, const std::wstring& id) { c.CurrentPresetChanged(RCF::Oneway, id); }));
+    const boost::intrusive_ptr<CorvaneWebProtection::ISignals> signals = director->Signals();
+    const boost::intrusive_ptr<CorvaneWebProtection::IMalwareScanner> scanner = director->MalwareScanner();
+    const auto scannerSignals = scanner ? scanner->Signals() : nullptr;
+    // Each setting's change, with its new value, to its callback (the table's Announce) in every program, from the
+    // signals of the object its module column names: parental control's current preset as the module passes it on.
+    struct {
+        boost::intrusive_ptr<CorvaneWebProtection::ISignals> Options, ParentalOptions;
+        boost::intrusive_ptr<CorvaneWebProtection::IMalwareScannerSignals> ScannerOptions;
+    } const settingSignals{signals, signals, scannerSignals};
+    settingChanges_.clear();
+#define CORVANE_DETAIL_WEB_RELAY(x_, setId_, setter_, getId_, getter_, type_, default_, scope_, bound_, who_, lock_, \
+                                 kernel_, announce_, words_, module_)                                                \
+    CORVANE_SETTING_CALL(CORVANE_DETAIL_WEB_HELD_RELAY, type_, announce_, CORVANE_SETTING_EXPAND module_)
+#define CORVANE_DETAIL_WEB_HELD_RELAY(type_, announce_, holder_, heldSetter_, heldGetter_)                        \
+    if (settingSignals.holder_)                                                                                   \
+        settingChanges_.emplace_back(settingSignals.holder_->announce_(Forward<Signal::Method::announce_, type_>( \
+            *this, [](Client& c, const type_& value) { c.announce_(RCF::Oneway, value); })));
+    CORVANE_WEBPROTECTION_SETTINGS(CORVANE_DETAIL_WEB_RELAY, _)
+#undef CORVANE_DETAIL_WEB_HELD_RELAY
+#undef CORVANE_DETAIL_WEB_RELAY
+    if (signals) {
         presetAdded_ = signals->PresetAdded(Forward<Signal::Method::PresetAdded, std::wstring>(
             *this, [](Client& c, const std::wstring& id) { c.PresetAdded(RCF::Oneway, id); }));
         presetRemoved_ = signals->PresetRemoved(Forward<Signal::Method::PresetRemoved, std::wstring>(
@@ -171,24 +185,8 @@ void RpcWebProtection::AttachSignals() {
                 }));
         excludeUrlsCleared_ = signals->ExcludeUrlsCleared(Forward<Signal::Method::ExcludeUrlsCleared, std::wstring>(
             *this, [](Client& c, const std::wstring& id) { c.ExcludeUrlsCleared(RCF::Oneway, id); }));
-        malwareScannerEnabled_ = signals->MalwareScannerEnabled(Forward<Signal::Method::MalwareScannerEnabled, bool>(
-            *this, [](Client& c, bool v) { c.MalwareScannerEnabled(RCF::Oneway, v); }));
-        malwareUrlsDetectionEnabled_ =
-            signals->MalwareUrlsDetectionEnabled(Forward<Signal::Method::MalwareUrlsDetectionEnabled, bool>(
-                *this, [](Client& c, bool v) { c.MalwareUrlsDetectionEnabled(RCF::Oneway, v); }));
     }
-    const boost::intrusive_ptr<CorvaneWebProtection::IMalwareScanner> scanner = director->MalwareScanner();
-    const auto scannerSignals = scanner ? scanner->Signals() : nullptr;
     if (!scannerSignals) return;
-    scanArchivesEnabled_ = scannerSignals->ScanArchivesEnabled(Forward<Signal::Method::ScanArchivesEnabled, bool>(
-        *this, [](Client& c, bool v) { c.ScanArchivesEnabled(RCF::Oneway, v); }));
-    scanPackedEnabled_ = scannerSignals->ScanPackedEnabled(Forward<Signal::Method::ScanPackedEnabled, bool>(
-        *this, [](Client& c, bool v) { c.ScanPackedEnabled(RCF::Oneway, v); }));
-    // The callback ids of deep and smart scan run crosswise to the scanner's order: each goes by its name.
-    deepScanEnabled_ = scannerSignals->DeepScanEnabled(Forward<Signal::Method::DeepScanEnabled, bool>(
-        *this, [](Client& c, bool v) { c.DeepScanEnabled(RCF::Oneway, v); }));
-    smartScanEnabled_ = scannerSignals->SmartScanEnabled(Forward<Signal::Method::SmartScanEnabled, bool>(
-        *this, [](Client& c, bool v) { c.SmartScanEnabled(RCF::Oneway, v); }));
     malwareScannerInitialized_ =
         scannerSignals->MalwareScannerInitialized(Forward<Signal::Method::MalwareScannerInitialized, bool>(
             *this, [](Client& c, bool v) { c.MalwareScannerInitialized(RCF::Oneway, v); }));
@@ -202,34 +200,9 @@ bool RpcWebProtection::Installed() {
 
 bool RpcWebProtection::Initialized() { return !!Director(); }
 
-bool RpcWebProtection::Enabled() {
-    const auto options = Options();
-    return options && options->WebProtectionEnabled();
-}
-
-bool RpcWebProtection::PhishingDetectionEnabled() {
-    const auto options = Options();
-    return options && options->PhishingDetectionEnabled();
-}
-
-bool RpcWebProtection::AdultContentDetectionEnabled() {
-    const auto options = Options();
-    return options && options->AdultContentDetectionEnabled();
-}
-
 bool RpcWebProtection::AdultContentDetectionIgnoreWebProtectionEnabled() {
     const auto options = Options();
     return options && options->AdultContentDetectionIgnoreWebProtectionEnabled();
-}
-
-bool RpcWebProtection::MalwareScannerEnabled() {
-    const auto options = Options();
-    return options && options->MalwareScannerEnabled();
-}
-
-bool RpcWebProtection::MalwareUrlsDetectionEnabled() {
-    const auto options = Options();
-    return options && options->MalwareUrlsDetectionEnabled();
 }
 
 bool RpcWebProtection::AntiPhishingInitialized() {
@@ -253,36 +226,10 @@ bool RpcWebProtection::MalwareUrlsInitialized() {
     return director && director->MalwareUrlsInitialized();
 }
 
-bool RpcWebProtection::ScanArchivesEnabled() {
-    const auto options = ScannerOptions();
-    return options && options->ScanArchives();
-}
-
-bool RpcWebProtection::ScanPackedEnabled() {
-    const auto options = ScannerOptions();
-    return options && options->ScanPacked();
-}
-
-bool RpcWebProtection::SmartScanEnabled() {
-    const auto options = ScannerOptions();
-    return options && options->SmartScan();
-}
-
-bool RpcWebProtection::DeepScanEnabled() {
-    const auto options = ScannerOptions();
-    return options && options->DeepScan();
-}
-
 // The language of the block page only: without the module there is no page to write in it, and the programs hand
 // it to every feature at their start, so its absence is no failure.
 void RpcWebProtection::CurrentLocale(std::int32_t locale) {
     if (const auto options = Options()) options->CurrentLocale(locale);
-}
-
-std::wstring RpcWebProtection::CurrentPreset() {
-    const auto director = ParentalControl();
-    const auto options = director ? director->Options() : nullptr;
-    return options ? options->CurrentPreset() : std::wstring();
 }
 
 void RpcWebProtection::QueryPreset(const std::wstring& id, ParentalControlPreset& preset) {
@@ -320,56 +267,14 @@ void RpcWebProtection::QueryExcludeUrls(const std::wstring& id, std::uint64_t of
     if (const auto list = FindExcludeUrls(id)) list->Query(offset, std::min(count, MaxExcludeUrlsPerQuery), urls);
 }
 
-// Switching web protection or one of its checks off lowers protection: administrators only.
-void RpcWebProtection::Enable(bool enable) {
-    Detail::Required(Options(), "web protection")->WebProtectionEnable(enable);
-}
-
-void RpcWebProtection::PhishingDetectionEnable(bool enable) {
-    Detail::Required(Options(), "web protection")->PhishingDetectionEnable(enable);
-}
-
-void RpcWebProtection::AdultContentDetectionEnable(bool enable) {
-    Detail::Required(Options(), "web protection")->AdultContentDetectionEnable(enable);
-}
-
 std::wstring RpcWebProtection::LoggedPresetName(const std::wstring& name) { return LoggedName(name); }
 
 Detail::ProtectedChangeLog RpcWebProtection::EnableLog(bool enable) {
     return Detail::ProtectedChangeLog::Lines(std::wstring(), EnableDetail(enable));
 }
 
-void RpcWebProtection::MalwareScannerEnable(bool enable) {
-    Detail::Required(Options(), "web protection")->MalwareScannerEnable(enable);
-}
-
-void RpcWebProtection::MalwareUrlsDetectionEnable(bool enable) {
-    Detail::Required(Options(), "web protection")->MalwareUrlsDetectionEnable(enable);
-}
-
-void RpcWebProtection::ScanArchivesEnable(bool enable) {
-    Detail::Required(ScannerOptions(), "web protection's scanner")->ScanArchives(enable);
-}
-
-void RpcWebProtection::ScanPackedEnable(bool enable) {
-    Detail::Required(ScannerOptions(), "web protection's scanner")->ScanPacked(enable);
-}
-
-void RpcWebProtection::SmartScanEnable(bool enable) {
-    Detail::Required(ScannerOptions(), "web protection's scanner")->SmartScan(enable);
-}
-
-void RpcWebProtection::DeepScanEnable(bool enable) {
-    Detail::Required(ScannerOptions(), "web protection's scanner")->DeepScan(enable);
-}
-
 // Parental control holds for every user it restricts, and its presets are chosen by name: every change of the
 // presets, the current one and the addresses let through is an administrator's (the rows), behind the PIN lock.
-void RpcWebProtection::CurrentPreset(const std::wstring& id) {
-    Detail::Required(Detail::Required(ParentalControl(), "parental control")->Options(), "parental control")
-        ->CurrentPreset(id);
-}
-
 void RpcWebProtection::UpdatePreset(const std::wstring& id, const ParentalControlPreset& preset) {
     FillIn(*PresetToChange(id), preset);
 }

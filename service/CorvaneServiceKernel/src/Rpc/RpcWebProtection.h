@@ -5,6 +5,7 @@
 #include "CorvaneWebProtection/IDirector.h"
 #include "PlatformHelpers/CorvaneCommon/UserStores.h"
 #include "Rpc/MethodGuard.h"
+#include "Rpc/ModuleRequired.h"
 #include "Rpc/RpcImplData.h"
 #include "Rpc/SignalsEmiter.h"
 
@@ -53,17 +54,28 @@ class RpcWebProtection final : public Detail::SignalsEmiterImpl<RpcWebProtection
     // Whether both engines web protection needs are installed; the module plays no part.
     bool Installed();
     bool Initialized();
-    void Enable(bool enable);
-    bool Enabled();
-    void PhishingDetectionEnable(bool enable);
-    bool PhishingDetectionEnabled();
-    void AdultContentDetectionEnable(bool enable);
-    bool AdultContentDetectionEnabled();
+    // The switches' and the current preset's setters and getters, made from the module's table
+    // (CorvaneWebProtection/Settings.h), each through the object its module column names: a read answers the type's
+    // empty value without that object, a change fails naming it ("feature not available", 39). Switching web
+    // protection or one of its checks off lowers protection, and parental control holds for every user it
+    // restricts: the rows keep them to administrators.
+#define CORVANE_DETAIL_WEB_SETTING(x_, setId_, setter_, getId_, getter_, type_, default_, scope_, bound_, who_, lock_, \
+                                   kernel_, announce_, words_, module_)                                                \
+    CORVANE_SETTING_CALL(CORVANE_DETAIL_WEB_HELD_SETTING, setter_, getter_, type_, CORVANE_SETTING_EXPAND module_)
+#define CORVANE_DETAIL_WEB_HELD_SETTING(setter_, getter_, type_, holder_, heldSetter_, heldGetter_) \
+    type_ getter_() {                                                                               \
+        const auto held = holder_();                                                                \
+        return held ? held->heldGetter_() : type_{};                                                \
+    }                                                                                               \
+    void setter_(::CorvaneCommon::Settings::In<type_> value) {                                      \
+        Detail::Required(holder_(), holder_##Feature)->heldSetter_(value);                          \
+    }
+    CORVANE_WEBPROTECTION_SETTINGS(CORVANE_DETAIL_WEB_SETTING, _)
+#undef CORVANE_DETAIL_WEB_HELD_SETTING
+#undef CORVANE_DETAIL_WEB_SETTING
     bool AdultContentDetectionIgnoreWebProtectionEnabled();
     // The block pages' language, passed at once: no PIN lock.
     void CurrentLocale(std::int32_t locale);
-    void CurrentPreset(const std::wstring& id);
-    std::wstring CurrentPreset();
     // The record and the list go back as they came when there is nothing to read; the list is appended to.
     void QueryPreset(const std::wstring& id, ParentalControlPreset& preset);
     void QueryPresets(std::vector<ParentalControlPreset>& presets);
@@ -85,18 +97,6 @@ class RpcWebProtection final : public Detail::SignalsEmiterImpl<RpcWebProtection
     bool ParentalControlInitialized();
     bool MalwareScannerInitialized();
     bool MalwareUrlsInitialized();
-    bool MalwareScannerEnabled();
-    bool MalwareUrlsDetectionEnabled();
-    void MalwareScannerEnable(bool enable);
-    void MalwareUrlsDetectionEnable(bool enable);
-    void ScanArchivesEnable(bool enable);
-    void ScanPackedEnable(bool enable);
-    void SmartScanEnable(bool enable);
-    void DeepScanEnable(bool enable);
-    bool ScanArchivesEnabled();
-    bool ScanPackedEnabled();
-    bool SmartScanEnabled();
-    bool DeepScanEnabled();
 
     // The lines its rows' PIN-lock changes write, made from their arguments (names cut to fit one log line).
     static Detail::ProtectedChangeLog EnableLog(bool enable);
@@ -113,6 +113,12 @@ class RpcWebProtection final : public Detail::SignalsEmiterImpl<RpcWebProtection
     boost::intrusive_ptr<CorvaneWebProtection::IOptions> Options() const;
     boost::intrusive_ptr<CorvaneWebProtection::IMalwareScannerOptions> ScannerOptions() const;
     boost::intrusive_ptr<CorvaneParentalControl::IDirector> ParentalControl() const;
+    // Parental control's options, through the kernel's module (never through web protection).
+    boost::intrusive_ptr<CorvaneParentalControl::IOptions> ParentalOptions() const;
+    // What a setting's change without the object that keeps it names (its module column).
+    static constexpr const char* OptionsFeature = "web protection";
+    static constexpr const char* ScannerOptionsFeature = "web protection's scanner";
+    static constexpr const char* ParentalOptionsFeature = "parental control";
     boost::intrusive_ptr<CorvaneParentalControl::IPreset> FindPreset(const std::wstring& id) const;
     boost::intrusive_ptr<CorvaneParentalControl::IExcludeUrls> FindExcludeUrls(const std::wstring& id) const;
     // What a change of the presets is made through; a module that is not there (39) or a preset that is not there
@@ -121,22 +127,15 @@ class RpcWebProtection final : public Detail::SignalsEmiterImpl<RpcWebProtection
     boost::intrusive_ptr<CorvaneParentalControl::IPreset> PresetToChange(const std::wstring& id) const;
     boost::intrusive_ptr<CorvaneParentalControl::IExcludeUrls> ExcludeUrlsToChange(const std::wstring& id) const;
 
-    boost::signals2::scoped_connection enabled_;
-    boost::signals2::scoped_connection phishingDetectionEnabled_;
-    boost::signals2::scoped_connection adultContentDetectionEnabled_;
-    boost::signals2::scoped_connection malwareScannerEnabled_;
-    boost::signals2::scoped_connection malwareUrlsDetectionEnabled_;
-    boost::signals2::scoped_connection currentPresetChanged_;
+    // One a setting of the table whose signals were there, in row order: each carries its new value on to its
+    // callback.
+    std::vector<boost::signals2::scoped_connection> settingChanges_;
     boost::signals2::scoped_connection presetAdded_;
     boost::signals2::scoped_connection presetRemoved_;
     boost::signals2::scoped_connection presetUpdated_;
     boost::signals2::scoped_connection excludeUrlsAdded_;
     boost::signals2::scoped_connection excludeUrlsDeleted_;
     boost::signals2::scoped_connection excludeUrlsCleared_;
-    boost::signals2::scoped_connection scanArchivesEnabled_;
-    boost::signals2::scoped_connection scanPackedEnabled_;
-    boost::signals2::scoped_connection deepScanEnabled_;
-    boost::signals2::scoped_connection smartScanEnabled_;
     boost::signals2::scoped_connection malwareScannerInitialized_;
 };
 

@@ -179,6 +179,11 @@ class FakeEmailSignals : public CorvaneEmailProtection::ISignals {
     boost::signals2::connection Enabled(const boost::function<void(bool)>& handler) override {
         return enabled.connect(handler);
     }
+    // The anti-spam engine's signal, as the module passes it through.
+    boost::signals2::connection AggresivityLevelChanged(
+        const boost::function<void(CorvaneAntiSpam::ProtectionLevel::Enum)>& handler) override {
+        return antiSpam->levelChanged.connect(handler);
+    }
     boost::signals2::connection WhiteListElementAdded(const boost::function<void(std::uint64_t)>& handler) override {
         return added.connect(handler);
     }
@@ -198,6 +203,7 @@ class FakeEmailSignals : public CorvaneEmailProtection::ISignals {
     boost::signals2::signal<void(const std::vector<std::uint64_t>&)> removed;
     boost::signals2::signal<void(std::uint64_t)> updated;
     boost::signals2::signal<void()> cleared;
+    boost::intrusive_ptr<FakeAntiSpamSignals> antiSpam;
 };
 
 // The switch is kept and its change raised, as the module does.
@@ -228,7 +234,16 @@ class FakeEmailProtection : public CorvaneEmailProtection::IDirector {
         : signals(DllHelper::Create<FakeEmailSignals>()),
           options(DllHelper::Create<FakeEmailOptions>(journal, signals)),
           whiteList(DllHelper::Create<FakeWhiteList>(journal)),
-          antiSpam(DllHelper::Create<FakeAntiSpam>(journal)) {}
+          antiSpam(DllHelper::Create<FakeAntiSpam>(journal)) {
+        signals->antiSpam = antiSpam->signals;
+    }
+    // The settings through the objects that keep them, as the module's director does.
+    bool Enabled() override { return options->EmailProtectionEnabled(); }
+    void Enable(bool enable) override { options->EmailProtectionEnable(enable); }
+    CorvaneAntiSpam::ProtectionLevel::Enum AggresivityLevel() override { return antiSpam->options->AggresivityLevel(); }
+    void AggresivityLevel(CorvaneAntiSpam::ProtectionLevel::Enum level) override {
+        antiSpam->options->AggresivityLevel(level);
+    }
     boost::intrusive_ptr<CorvaneEmailProtection::IWhiteList> WhiteList() override { return whiteList; }
     boost::intrusive_ptr<CorvaneEmailProtection::IOptions> Options() override { return options; }
     boost::intrusive_ptr<CorvaneAntiSpam::IDirector> AntiSpam() override { return antiSpam; }

@@ -912,19 +912,32 @@ TEST_F(CleaningTest, DetectionsPastTheQueuesShareAreCountedInOneRecordAndToldToT
     }
 
     const std::string owner = std::to_string(::geteuid());
-    CorvaneTestSupport::PollUntil(
-        [&] {
-            const Strings heard = WaitForSignals(0);
-            return std::count(heard.begin(), heard.end(),
-                              "DetectionNotCleaned 3 " + files[4].string() + " of " + owner) == 1;
-        },
-        std::chrono::seconds(10));
-    const Strings heard = WaitForSignals(0);
-    EXPECT_EQ(std::count(heard.begin(), heard.end(), "DetectionNotCleaned 3 " + files[4].string() + " of " + owner), 1)
-        << "one notice for the owner, with the first refused file's name";
+    // Which of the five the queue took is the order their close callbacks ran in, which a loaded machine changes:
+    // the notice names the first of the other four.
+    const auto notices = [&] {
+        Strings named;
+        for (const std::string& signal : WaitForSignals(0))
+            if (signal.rfind("DetectionNotCleaned 3 ", 0) == 0) named.push_back(signal);
+        return named;
+    };
+    CorvaneTestSupport::PollUntil([&] { return !notices().empty(); }, std::chrono::seconds(10));
     CorvaneTestSupport::PollUntil([&] { return history_->TotalRecordsCount() == 5; }, std::chrono::seconds(10));
     const auto objects = HistoryObjects();
     ASSERT_EQ(objects.size(), 5u) << "the four cleaned, and the count of the refused";
+    std::vector<boost::filesystem::path> refused;
+    for (int i = 3; i < 8; ++i) {
+        const bool cleaned = std::any_of(objects.begin(), objects.end(),
+                                         [&](const auto& object) { return object.ObjectPath == files[i].wstring(); });
+        if (cleaned) continue;
+        refused.push_back(files[i]);
+        EXPECT_TRUE(boost::filesystem::exists(files[i])) << "a refused file is left as it is";
+    }
+    ASSERT_EQ(refused.size(), 4u) << "one of the five queued and cleaned, the four others refused";
+    const Strings named = notices();
+    ASSERT_EQ(named.size(), 1u) << "one notice for the owner";
+    EXPECT_TRUE(std::any_of(refused.begin(), refused.end(), [&](const boost::filesystem::path& file) {
+        return named.front() == "DetectionNotCleaned 3 " + file.string() + " of " + owner;
+    })) << named.front() << ": the notice names a refused file";
     const auto counted = std::find_if(objects.begin(), objects.end(), [](const auto& object) {
         return object.NotCleanedReason == CorvaneRealTimeProtectionHistory::NotCleaned::QueueFull;
     });
@@ -932,7 +945,6 @@ TEST_F(CleaningTest, DetectionsPastTheQueuesShareAreCountedInOneRecordAndToldToT
     EXPECT_EQ(counted->Detections, 4u);
     EXPECT_EQ(counted->ObjectPath, L"") << "it names none of them";
     EXPECT_EQ(counted->ThreatName, InfectedThreat);
-    for (int i = 4; i < 8; ++i) EXPECT_TRUE(boost::filesystem::exists(files[i])) << "a refused file is left as it is";
 }
 
 }  // namespace

@@ -935,9 +935,11 @@ TEST_F(CleaningTest, DetectionsPastTheQueuesShareAreCountedInOneRecordAndToldToT
     ASSERT_EQ(refused.size(), 4u) << "one of the five queued and cleaned, the four others refused";
     const Strings named = notices();
     ASSERT_EQ(named.size(), 1u) << "one notice for the owner";
-    EXPECT_TRUE(std::any_of(refused.begin(), refused.end(), [&](const boost::filesystem::path& file) {
-        return named.front() == "DetectionNotCleaned 3 " + file.string() + " of " + owner;
-    })) << named.front() << ": the notice names a refused file";
+    EXPECT_TRUE(std::any_of(refused.begin(), refused.end(),
+                            [&](const boost::filesystem::path& file) {
+                                return named.front() == "DetectionNotCleaned 3 " + file.string() + " of " + owner;
+                            }))
+        << named.front() << ": the notice names a refused file";
     const auto counted = std::find_if(objects.begin(), objects.end(), [](const auto& object) {
         return object.NotCleanedReason == CorvaneRealTimeProtectionHistory::NotCleaned::QueueFull;
     });

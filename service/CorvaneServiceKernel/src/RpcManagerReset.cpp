@@ -102,8 +102,13 @@ void RpcManager::ResetQuarantine() {
 void RpcManager::ResetDefinitionsUpdaterScheduler() {
     const auto scheduler = modules_->DefinitionsUpdaterScheduler();
     if (!scheduler) return;
-    if (const auto options = scheduler->Options()) options->Enable(true);
-    if (const auto options = scheduler->Options()) options->Interval(1);
+    const auto options = scheduler->Options();
+    if (!options) return;
+    // Every setting of the table back to its first value, in row order, each stored and announced as a change.
+    CorvaneCommon::Settings::ForEach(CorvaneDefinitionsUpdaterScheduler::Setting::All(), [&options](auto row) {
+        using Row = decltype(row);
+        Row::Write(*options, Row::DefaultValue());
+    });
 }
 
 void RpcManager::ResetIgnoreList() {

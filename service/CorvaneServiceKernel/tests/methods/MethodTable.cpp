@@ -20,7 +20,9 @@ CORVANE_REMOTE_INTERFACES(CORVANE_METHOD_TABLE_FACTS)
     X(Scanner, CORVANE_SCANNER_SETTINGS, "modules/CorvaneScanner") \
     X(RealTimeProtection, CORVANE_REALTIMEPROTECTION_SETTINGS, "modules/CorvaneRealTimeProtection") \
     X(NetworkProtection, CORVANE_NETWORKPROTECTION_SETTINGS, "modules/CorvaneNetworkProtection") \
-    X(ScannerScheduler, CORVANE_SCANNERSCHEDULER_SETTINGS, "outside/CorvaneScannerScheduler")
+    X(ScannerScheduler, CORVANE_SCANNERSCHEDULER_SETTINGS, "outside/CorvaneScannerScheduler") \
+    X(DefinitionsUpdaterScheduler, CORVANE_DEFINITIONSUPDATERSCHEDULER_SETTINGS, \
+      "modules/CorvaneDefinitionsUpdaterScheduler")
 // clang-format on
 
 namespace MethodTable {

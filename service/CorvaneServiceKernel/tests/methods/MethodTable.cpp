@@ -22,7 +22,8 @@ CORVANE_REMOTE_INTERFACES(CORVANE_METHOD_TABLE_FACTS)
     X(NetworkProtection, CORVANE_NETWORKPROTECTION_SETTINGS, "modules/CorvaneNetworkProtection") \
     X(ScannerScheduler, CORVANE_SCANNERSCHEDULER_SETTINGS, "outside/CorvaneScannerScheduler") \
     X(DefinitionsUpdaterScheduler, CORVANE_DEFINITIONSUPDATERSCHEDULER_SETTINGS, \
-      "modules/CorvaneDefinitionsUpdaterScheduler")
+      "modules/CorvaneDefinitionsUpdaterScheduler") \
+    X(PinCode, CORVANE_PINCODE_SETTINGS, "modules/CorvanePinCode")
 // clang-format on
 
 namespace MethodTable {
@@ -230,8 +231,9 @@ std::string SettingsReadmeTable(const SettingsTable& table) {
              << (row.scope == CorvaneCommon::Settings::Scope::PerUser ? "each user's" : "the machine's") << " | "
              << (bound.empty() ? "-" : bound) << " | " << row.words << " | " << row.who << " | " << row.lock << " | "
              << row.setId << " `" << row.setter << "`, " << row.getId << " `" << row.getter << "`"
-             << (std::string(row.kernel) == "Own" ? " (the kernel's own bodies)" : "") << " | `" << row.announce
-             << "` |\n";
+             << (std::string(row.kernel) == "Own" ? " (the kernel's own bodies)" : "") << " | "
+             << (std::string(row.announce) == "Unannounced" ? "no one" : "`" + std::string(row.announce) + "`")
+             << " |\n";
     }
     return text.str();
 }

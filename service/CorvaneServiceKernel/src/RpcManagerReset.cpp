@@ -151,7 +151,13 @@ void RpcManager::ResetGamingMode() {
     CORVANE_KERNEL_LOG("ResetGamingMode", Logger::LevelInfo, L"Reset GamingMode");
     const auto gamingMode = modules_->GamingMode();
     if (!gamingMode) return;
-    if (const auto options = gamingMode->Options()) options->Enable(false);
+    const auto options = gamingMode->Options();
+    if (!options) return;
+    // The switch back to its first value (off), stored and announced as a change.
+    CorvaneCommon::Settings::ForEach(CorvaneGamingMode::Setting::All(), [&options](auto row) {
+        using Row = decltype(row);
+        Row::Write(*options, Row::DefaultValue());
+    });
 }
 
 void RpcManager::ResetHalvenet() {

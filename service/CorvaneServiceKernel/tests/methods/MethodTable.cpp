@@ -23,7 +23,8 @@ CORVANE_REMOTE_INTERFACES(CORVANE_METHOD_TABLE_FACTS)
     X(ScannerScheduler, CORVANE_SCANNERSCHEDULER_SETTINGS, "outside/CorvaneScannerScheduler") \
     X(DefinitionsUpdaterScheduler, CORVANE_DEFINITIONSUPDATERSCHEDULER_SETTINGS, \
       "modules/CorvaneDefinitionsUpdaterScheduler") \
-    X(PinCode, CORVANE_PINCODE_SETTINGS, "modules/CorvanePinCode")
+    X(PinCode, CORVANE_PINCODE_SETTINGS, "modules/CorvanePinCode") \
+    X(GamingMode, CORVANE_GAMINGMODE_SETTINGS, "outside/CorvaneGamingMode")
 // clang-format on
 
 namespace MethodTable {

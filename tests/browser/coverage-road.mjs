@@ -27,6 +27,9 @@
 //                 report list and the report's details count them and say they are not shown, never "No threats
 //                 found", and name no file of root's; once root quarantined them, the details count them quarantined,
 //                 with the files scanned and no table of empty rows.
+//   restored      (a desktop of nobody) nobody's custom scan of nobody's own folder finds nobody's test file, its clean
+//                 quarantines it, and nobody restores it from the quarantine: nobody's report then counts it
+//                 restored, never ignored, quarantined or another user's, and its row reads restored.
 //   quick-scan    the quick scan from the home page: it names the program a planted start-up entry runs, which
 //                 carries the test signature, as a threat, and once that is quarantined it counts the files it
 //                 scanned and lists the FIFO another planted entry runs as no file, not opened; the scan page says
@@ -46,7 +49,7 @@ import { StepFailure, actAndAwaitSnapshot, firstVisible, launchBrowser, masked, 
          recordWhileShown, recorded, requestOfTheTest, roadPage, timeFromClick, timed, until } from './view.mjs';
 
 const parts = ['stopped', 'stopped-threat', 'excluded', 'pause', 'refusals', 'file-manager', 'large-program',
-               'large-program-file-manager', 'quick-scan', 'others-report', 'names'];
+               'large-program-file-manager', 'quick-scan', 'others-report', 'names', 'restored'];
 // The files the stopped full scan has scanned when it is stopped: a tenth of the 20,000 its drive holds, so that it
 // covered part and not the whole.
 const partOfTheDrive = 2000;
@@ -134,6 +137,22 @@ async function stoppedComplete(what) {
     if (verdict === 'clean' || (await text('#scan-complete-verdict')) === 'No threats found')
         throw new StepFailure(`the verdict reads "${await text('#scan-complete-verdict')}" (${verdict})`);
     return Number(files);
+}
+// A custom scan of the folder, whose summary lists its one threat, and the clean that quarantines it, followed to the
+// complete page of the clean.
+async function quarantineTheOneThreatOf(folder, what) {
+    await customPage();
+    await addCustomFolder(folder);
+    step = what;
+    await at('#scan-custom-start-scan').click();
+    await shown('#scan-summary', 'the scan summary');
+    const rows = at('#scan-summary-result-table tr[db-id]');
+    await until('the summary lists no detection', async () => (await rows.count()) === 1,
+                async () => `${await rows.count()} rows`);
+    step = 'quarantine for all, then the clean';
+    await act(() => at('#scan-summary-set-action-to-all').selectOption('9'));
+    await at('#scan-summary-clean').click();
+    await shown('#scan-complete', 'the complete page of the clean');
 }
 async function messageSays(wanted, what) {
     await shown('#message-box', what);
@@ -331,18 +350,7 @@ async function refusalsRoad() {
     await snap('reset-not-offered');
     if (await at('#reset-confirmation').isVisible()) throw new StepFailure('the reset question is open');
 
-    await customPage();
-    await addCustomFolder(samples);
-    step = 'nobody\'s scan of the sample folder';
-    await at('#scan-custom-start-scan').click();
-    await shown('#scan-summary', 'the scan summary');
-    const rows = at('#scan-summary-result-table tr[db-id]');
-    await until('the summary lists no detection', async () => (await rows.count()) === 1,
-                async () => `${await rows.count()} rows`);
-    step = 'quarantine for all, then the clean';
-    await act(() => at('#scan-summary-set-action-to-all').selectOption('9'));
-    await at('#scan-summary-clean').click();
-    await shown('#scan-complete', 'the complete page of the clean');
+    await quarantineTheOneThreatOf(samples, 'nobody\'s scan of the sample folder');
     await textIs('#scan-complete-failed', '1', 'the failed count');
     await textHolds('#scan-complete-failures-list', 'You may not remove this file: ask an administrator',
                     'why the action failed');
@@ -446,7 +454,7 @@ async function othersReportRoad() {
         await textIs(selector, wanted, what);
     const counts = await Promise.all(['#scan-report-disinfected', '#scan-report-details-quarantined',
                                       '#scan-report-details-deleted', '#scan-report-details-ignored',
-                                      '#scan-report-details-waiting', '#scan-report-details-failed',
+                                      '#scan-report-details-restored', '#scan-report-details-waiting', '#scan-report-details-failed',
                                       '#scan-report-details-not-judged-count']
                                          .map(async (selector) => Number(await text(selector))));
     const total = Number(await text('#scan-report-details-total'));
@@ -462,6 +470,65 @@ async function othersReportRoad() {
     if ((await at('#scan-report-details').textContent()).includes(marker))
         throw new StepFailure('the report details name root\'s folder');
     await snap('report-details-quarantined');
+}
+
+async function restoredRoad() {
+    const folder = firstFolder;
+    if (!folder) throw new StepFailure('the part needs nobody\'s folder');
+    await quarantineTheOneThreatOf(folder, 'nobody\'s scan of its own folder');
+    await textIs('#scan-complete-quarantined', '1', 'the quarantined count');
+    await textIs('#scan-complete-restored', '0', 'the restored count before the restore');
+    await snap('quarantined');
+
+    step = 'nobody restores its file from the quarantine';
+    await scanSection();
+    await at('#scan-computer-show-quarantine').click();
+    await shown('#scan-computer-quarantine', 'the quarantine');
+    const quarantined = at('#scan-computer-quarantine-table tr[guid]');
+    await until('the quarantine does not list nobody\'s file', async () => (await quarantined.count()) === 1,
+                async () => `${await quarantined.count()} rows`);
+    await act(() => quarantined.first().locator('td').first().click());
+    await until('Restore is not offered for the chosen file',
+                async () => !(await at('#scan-computer-quarantine-restore').isDisabled()));
+    await at('#scan-computer-quarantine-restore').click();
+    await messageSays('Restored, they go back where they were', 'the question before the restore');
+    await snap('restore-asked');
+    await at('#message-box-left').click();
+    await until('the message box is still shown', async () => !(await at('#message-box').isVisible()));
+    await until('the quarantine still lists the restored file', async () => (await quarantined.count()) === 0,
+                async () => `${await quarantined.count()} rows`);
+    step = 'the file is back';
+    const back = await requestOfTheTest(requests, 'file-back');
+    if (back !== 'ok') throw new StepFailure(back);
+
+    step = 'nobody\'s report list';
+    await scanSection();
+    await at('#scan-computer-show-report-list').click();
+    await shown('#scan-report-list', 'the report list');
+    const reports = at('#scan-report-list-table tr[id]');
+    await until('the report list lists no report', async () => (await reports.count()) >= 1);
+    const results = await reports.locator('td:nth-child(3)').allTextContents();
+    if (results.some((result) => result.includes('another user')))
+        throw new StepFailure(`a report of nobody's reads another user's: ${JSON.stringify(results)}`);
+    step = 'the details of nobody\'s report';
+    await act(() => reports.first().locator('button').click());
+    await shown('#scan-report-details', 'the report details');
+    for (const [selector, wanted, what] of [['#scan-report-details-restored', '1', 'the restored count'],
+                                             ['#scan-report-details-ignored', '0', 'the ignored count'],
+                                             ['#scan-report-details-quarantined', '0', 'the quarantined count'],
+                                             ['#scan-report-details-waiting', '0', 'the waiting count'],
+                                             ['#scan-report-details-failed', '0', 'the failed count'],
+                                             ['#scan-report-details-threats', '1', 'the threats counted'],
+                                             ['#scan-report-details-total', '1', 'the total'],
+                                             ['#scan-report-details-verdict', '1 threat found', 'the verdict']])
+        await textIs(selector, wanted, what);
+    const status = at('#scan-report-details-table tr td:nth-child(3)');
+    await until('the report\'s row does not read restored', async () => (await status.allTextContents())
+                    .some((cell) => cell.trim() === 'Restored from the quarantine'),
+                async () => JSON.stringify(await status.allTextContents()));
+    if ((await at('#scan-report-details').textContent()).includes('another user'))
+        throw new StepFailure('nobody\'s own report names another user\'s files');
+    await snap('report-details-restored');
 }
 
 async function fileManagerRoad() {
@@ -574,7 +641,7 @@ try {
     const roads = { stopped: stoppedRoad, 'stopped-threat': stoppedThreatRoad, excluded: excludedRoad, pause: pauseRoad,
                     refusals: refusalsRoad, 'file-manager': fileManagerRoad, 'large-program': largeProgramRoad,
                     'large-program-file-manager': largeProgramFileManagerRoad, 'quick-scan': quickScanRoad,
-                    'others-report': othersReportRoad, names: namesRoad };
+                    'others-report': othersReportRoad, names: namesRoad, restored: restoredRoad };
     await roads[part]();
     if (problems.length) throw new StepFailure(problems.join('; '));
 } catch (error) {

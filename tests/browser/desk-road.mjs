@@ -408,6 +408,10 @@ async function fullOnTheWay() {
     await customScanOf(samples);
     await at('#scan-custom-start-scan').click();
     await shown('#scan-scanning', 'the scanning page');
+    // Filled once the scan has recorded a threat (the test's engine takes long enough a file for that).
+    await until('the scanning page counts no threat found',
+                async () => Number((await text('#scan-scanning-threats-found')).replace(/\D/g, '')) > 0,
+                async () => `it counts "${await text('#scan-scanning-threats-found')}"`, 60_000);
     step = 'the test fills the data folder while the scan runs';
     await requestOfTheTest(requests, 'fill');
     await shown('#scan-complete', 'the page the failed scan ends on');

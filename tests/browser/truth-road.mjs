@@ -2,7 +2,8 @@
 // state, against the real service. Two roads, each on a service of its own:
 //
 //   standing  the desktop runs as a user who is no administrator: the dashboard's real-time Turn off is disabled,
-//             saying who may; then every control on every page is acted on once, and none is refused, by the page
+//             saying who may; real-time protection's advanced settings offer only the ways this user may take, each
+//             refused one with its line, and only the actions that take a detection away; then every control on every page is acted on once, and none is refused, by the page
 //             or by the service (asked of the test, "refusals"); the tray of that user offers no switch way the
 //             service would refuse ("nobody-tray"); real-time protection stays on.
 //   headline  "protected" while nothing needs the user (the test ran a quick scan of a clean folder first); after the
@@ -223,6 +224,47 @@ async function walkEveryControl() {
     return refusals;
 }
 
+// Real-time protection's advanced settings as this user meets them, the service's first values in force: of a scan
+// that is on only the way off is refused, with who may on its line (network files); smart scan is an
+// administrator's either way; deep scan, off, may be turned on; of the actions on a detection only those that take
+// the file away are offered, the list saying who may choose the others.
+async function realTimeAdvancedSettings() {
+    const advanced = '#real-time-protection-advanced-settings';
+    await at('#features-show-real-time').click();
+    await shown('#real-time-protection', 'the real-time protection page');
+    await until('the advanced settings link is not usable', async () => await at(advanced).isEnabled());
+    await at(advanced).click();
+    await shown(`${advanced}-smart-scan`, 'the real-time advanced settings');
+    const line = (setting) => `${advanced}-${setting}-administrator-only`;
+    const refusedWays = [
+        ['scan-network-files', 'on enabled', 'enabled', 'stop scanning files on the network'],
+        ['smart-scan', 'on enabled', 'enabled', 'turn off smart scan on access'],
+        ['deep-scan', 'off disabled', 'disabled', null],
+    ];
+    for (const [setting, wanted, way, words] of refusedWays) {
+        step = `the real-time advanced settings: ${setting}`;
+        await showsSwitch(`${advanced}-${setting}`, wanted);
+        const refused = await at(`${advanced}-${setting}-${way}`).isDisabled();
+        if (refused !== Boolean(words))
+            throw new StepFailure(`its ${way === 'enabled' ? 'Turn off' : 'Turn on'} is ${refused ? 'refused' : 'offered'}`);
+        if (!words) {
+            if (await visible(line(setting))) throw new StepFailure(`its line shows "${await text(line(setting))}"`);
+            continue;
+        }
+        const said = `Only an administrator of this computer can ${words}.`;
+        await until(`its line does not say "${said}"`, async () => (await visible(line(setting))) &&
+                        (await text(line(setting))) === said, async () => `it reads "${await text(line(setting))}"`);
+    }
+    step = 'the real-time advanced settings: the actions offered';
+    const offered = await at(`${advanced}-action`).evaluate((list) =>
+        Array.from(list.options).filter((option) => !option.disabled).map((option) => option.value).join(' '));
+    if (offered !== '5 7') throw new StepFailure(`the actions offered are "${offered}", not deletion and the quarantine`);
+    const actionLine = 'Only an administrator of this computer can choose an action that leaves a detected file where it is.';
+    if ((await text(`${advanced}-action-administrator-only`)) !== actionLine)
+        throw new StepFailure(`the action list's line reads "${await text(`${advanced}-action-administrator-only`)}"`);
+    await snap('real-time-advanced-settings-standing');
+}
+
 async function standingRoad() {
     await dashboard('the dashboard');
     step = 'real-time protection on, its Turn off not offered';
@@ -232,6 +274,7 @@ async function standingRoad() {
         (await text(`${home}-administrator-only`)) === 'Only an administrator of this computer can turn off real-time protection.',
                 async () => `it reads "${await text(`${home}-administrator-only`)}"`);
     await snap('dashboard-standing');
+    await realTimeAdvancedSettings();
     const refused = await walkEveryControl();
     await dashboard('the dashboard after the walk');
     await snap('dashboard-after-the-walk');

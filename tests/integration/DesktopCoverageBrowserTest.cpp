@@ -5,7 +5,8 @@
 // scan of an excluded folder holding the test file, beside a folder it scans; a Pause and a Stop while the engine's
 // workers are held in the middle of their objects; as `nobody`, the reset, the exclusions and the deletion of a
 // report refused, and a clean of a file nobody may not remove; a file manager's scan of the excluded folder turned
-// down; nobody's reading of root's report whose threats nobody is not shown.
+// down; nobody's reading of root's report whose threats nobody is not shown; nobody's own threat quarantined and
+// restored, which nobody's report counts as restored.
 
 #include "BrowserRoad.h"
 #include "ConsoleRun.h"
@@ -302,6 +303,31 @@ TEST(DesktopCoverageBrowserTest, ADesktopOfNobodyCountsTheThreatsOfRootsReportAn
             }
         };
         return Road{"others-report", {marker, "3"}, true, answer};
+    });
+}
+
+// Nobody's scan of nobody's own folder finds nobody's test file, whose clean quarantines it; nobody restores it from
+// the quarantine, and nobody's report then counts it restored, never ignored nor another user's.
+TEST(DesktopCoverageBrowserTest, ADesktopOfNobodyCountsItsOwnThreatRestoredFromTheQuarantineAsRestored) {
+    if (!NobodyMayRun(fs::path(CORVANE_INSTALL_ROOT) / InstallFolderName / "CorvaneDesktop"))
+        GTEST_SKIP() << "needs root and a user nobody who can run the built desktop";
+    const CorvaneTestSupport::TemporaryFolder temporary;
+    const fs::path base = fs::canonical(temporary.Path());
+    const fs::path own = base / "nobodys-files";
+    const fs::path file = own / "eicar.com";
+    CorvaneDemoClient::WriteEicar(file);
+    ASSERT_EQ(::chmod(base.c_str(), 0755), 0);
+    GiveToNobody(own);
+    RunPart(temporary.Path(), base / "drive", {}, [&](const fs::path&) {
+        const auto answer = [file](const std::string& request) -> std::string {
+            if (request != "file-back") return "unknown request " + request;
+            struct stat status {};
+            if (::lstat(file.c_str(), &status) != 0) return "the restored file is not at its path";
+            const struct passwd* nobody = ::getpwnam("nobody");
+            if (nobody && status.st_uid != nobody->pw_uid) return "the restored file is not nobody's";
+            return "ok";
+        };
+        return Road{"restored", {own.string()}, true, answer};
     });
 }
 

@@ -24,6 +24,7 @@
 #include "EngineWorkers.h"
 #include "InstalledService.h"
 #include "NobodysTray.h"
+#include "PacedEngine.h"
 #include "RCF/Exception.h"
 #include "RCF/RcfInitDeinit.h"
 #include "ServiceProgramsTestSupport/ProgramTestSupport.h"
@@ -347,18 +348,24 @@ TEST(DesktopDeskBrowserTest, ACustomScanOnAFullDataFolderIsToldWithTheReasonNeve
 // A scan whose writes fail on its way (the data folder filled while it runs) is told with its reason on the scan
 // page, in the report list and in the details, each counting the same files scanned and threats, every threat
 // waiting and none failed or acted on, each listed with its path; the command line's custom scan that fails so exits
-// non-zero with it.
+// non-zero with it. "On its way" on any machine: the scan engine of the copied install tree is the stand-in that
+// takes a set time more a file (PacedScanEngine.cpp), so that a scan of the 3,000 alone lasts at least 20 s over
+// the scanning threads (one a processor), and the road asks for the fill once the scanning page counts a threat.
 TEST(DesktopDeskBrowserTest, AScanThatFailsOnItsWayIsToldWithItsReasonEverywhereAndByTheCommandLine) {
     const fs::path diskFolder = fs::temp_directory_path() / ("data-disk-" + std::to_string(::getpid()));
     fs::create_directories(diskFolder);
     const CorvaneTestSupport::SmallFileSystem disk(diskFolder, 64 * 1024 * 1024);
     if (!disk.Mounted()) GTEST_SKIP() << disk.Why();
+    const CorvaneTestSupport::TemporaryFolder paceFolder;
+    const PacedEngine engine(InstallRoot, paceFolder.Path() / "pace");
+    engine.Set(20000l * std::max(1u, std::thread::hardware_concurrency()) / 3000 + 1);
     fs::path samples;
     fs::path console;
     fs::path program;
     RunPart(
         "full-on-the-way",
         [&](const fs::path& temporary) {
+            PacedEngine::Into(temporary / "install");
             samples = TestFiles(temporary / "many", 3000);
             console = TestFiles(temporary / "console", 3000);
             program = temporary / "install" / InstallFolderName / "CorvaneCommandLine";
@@ -408,26 +415,20 @@ TEST(DesktopDeskBrowserTest, AScanThatFailsOnItsWayIsToldWithItsReasonEverywhere
 // minutes.
 TEST(DesktopDeskBrowserTest, ACleanOfTwelveThousandThreatsCountsDoneAndLeftAndEstimatesFromItsPace) {
     const CorvaneTestSupport::TemporaryFolder paceFolder;
-    const fs::path pace = paceFolder.Path() / "pace";
-    const fs::path engineFolder = fs::path("Antimalware Engine") / "3.0.129.0";
-    const CorvaneTestSupport::ScopedEnvironment engine("CORVANE_TEST_PACED_ENGINE_LIBRARY",
-                                                       (InstallRoot / engineFolder / "libscan.so").string());
-    const CorvaneTestSupport::ScopedEnvironment paced("CORVANE_TEST_ENGINE_PACE", pace.string());
+    const PacedEngine engine(InstallRoot, paceFolder.Path() / "pace");
     const fs::path diskFolder = fs::temp_directory_path() / ("data-disk-" + std::to_string(::getpid()));
     fs::create_directories(diskFolder);
     const CorvaneTestSupport::SmallFileSystem disk(diskFolder, 1024ull * 1024 * 1024);
     if (!disk.Mounted()) GTEST_SKIP() << disk.Why();
     RunPart(
         "clean-count",
-        [&engineFolder](const fs::path& temporary) {
-            const fs::path library = temporary / "install" / engineFolder / "libscan.so";
-            fs::remove(library);
-            fs::create_symlink(CORVANE_PACED_SCAN_ENGINE, library);
+        [](const fs::path& temporary) {
+            PacedEngine::Into(temporary / "install");
             return std::vector<std::string>{TestFiles(temporary / "twelve-thousand", 12000).string()};
         },
-        [&pace](const std::string& request) {
+        [&engine](const std::string& request) {
             if (request != "pace") return "unknown request " + request;
-            CorvaneTestSupport::WriteFile(pace, "2 4 12000");
+            engine.Set(2, 4, 12000);
             return std::string("ok");
         },
         {}, {}, false, &disk);

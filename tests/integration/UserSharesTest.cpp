@@ -8,7 +8,7 @@
 //    scan then runs and its test file is quarantined, and root's scan and detection are recorded;
 //  - nobody's scans of 500 test files at paths of 3,865 bytes, each round cleaned by deletion, run whole round after
 //    round (the fifth round once ended early, and every one after it at its first find);
-//  - nobody's console scan of 2,000 of its own files (the engine paced to a minute of it alone, measured), while daemon
+//  - nobody's console scan of 2,000 of its own zips (the engine paced to a minute of it alone, measured), while daemon
 //    asks for a one-file scan 2 s in and again 10 s after each of its scans ended: nobody's run stands paused for each
 //    of daemon's and goes on, scans all 2,000 and the console exits 0; each of daemon's scans runs within the turn (it
 //    once ended nobody's at 30 s, "gave way", with 1,370 files scanned and the console's exit 0), in 3 of 3 rounds.
@@ -21,6 +21,7 @@
 #include "CorvaneTestSupport/Wait.h"
 #include "InstalledService.h"
 #include "OwnScan.h"
+#include "PacedEngine.h"
 #include "PlatformHelpers/CorvaneCommon/DataFolderReserve.h"
 #include "PlatformHelpers/CorvaneCommon/UserStores.h"
 #include "PlatformProcesses/Processes.h"
@@ -525,37 +526,26 @@ OwnReport OwnReportAs(const User& user, const std::optional<fs::path>& folder, s
 // The scanner's turn (the scanner module's ScanTurns::Turn).
 constexpr std::chrono::seconds ScanTurn = 30s;
 
-// nobody's 2,000 small files.
+// nobody's 2,000 small zips, a member each.
 constexpr int TurnFiles = 2000;
 
 void WriteTurnFiles(const fs::path& folder, const User& user) {
     for (int file = 0; file < TurnFiles; ++file)
-        WriteOwned(folder / ("f" + std::to_string(file) + ".txt"), "nobody's file " + std::to_string(file), user);
-}
-
-// The engine of the service's copied install tree made a stand-in that hands every call on to the real engine
-// (PacedScanEngine.cpp) and takes a set time more for each file while `pace` holds that time; before the start.
-void PaceTheEngine(const fs::path& watched, const fs::path& pace) {
-    const fs::path engine = fs::path("Antimalware Engine") / "3.0.129.0" / "libscan.so";
-    ::setenv("CORVANE_TEST_PACED_ENGINE_LIBRARY", (fs::path(CORVANE_INSTALL_ROOT) / engine).c_str(), 1);
-    ::setenv("CORVANE_TEST_ENGINE_PACE", pace.c_str(), 1);
-    const fs::path library = watched / "install" / engine;
-    fs::remove(library);
-    fs::create_symlink(CORVANE_PACED_SCAN_ENGINE, library);
+        WriteOwned(folder / ("z" + std::to_string(file) + ".zip"),
+                   CorvaneTestSupport::ZipArchive({{"m.txt", "nobody's member " + std::to_string(file)}}), user);
 }
 
 // Paces the engine so that nobody's scan of its files alone outlasts a turn of 30 s (at least 35 s; a minute is
 // aimed at) on any machine: the time a file takes is slept, which a loaded machine does not shorten, and the
 // scanning threads (one a processor) share the files. The pace is still measured on a scan alone, which no one waits
 // behind, and set again from what it took. The time the last scan alone took.
-std::chrono::milliseconds PaceForAMinute(const fs::path& folder, const fs::path& pace, const User& user) {
+std::chrono::milliseconds PaceForAMinute(const fs::path& folder, const PacedEngine& engine, const User& user) {
     constexpr std::int64_t Wanted = 60000;
     const std::int64_t threads = std::max(1u, std::thread::hardware_concurrency());
     std::int64_t perFile = Wanted * threads / TurnFiles + 1;
     std::chrono::milliseconds took{0};
     for (int tried = 0; tried < 3; ++tried) {
-        const std::string figure = std::to_string(perFile);
-        CorvaneTestSupport::WriteFile(pace, figure + " " + figure + " 1");
+        engine.Set(static_cast<long>(perFile));
         const OwnReport alone = OwnReportAs(user, folder, 400s);
         if (!alone.read) return took;
         took = alone.took;
@@ -570,14 +560,16 @@ std::chrono::milliseconds PaceForAMinute(const fs::path& folder, const fs::path&
 TEST(UserShares, AUsersLongScanStandsPausedForAnothersTurnAndGoesOnWholeRoundAfterRound) {
     WithTheUsers(
         [](const fs::path& watched, const User& nobody, const User& daemon, ServiceOnItsDisk& service) {
-            const fs::path pace = watched / "engine-pace";
-            PaceTheEngine(watched, pace);
+            // In this child alone: the pace's settings go with it.
+            const PacedEngine engine(CORVANE_INSTALL_ROOT, watched / "engine-pace");
+            PacedEngine::Into(watched / "install");
             ASSERT_TRUE(service.Start());
-            const fs::path files = FolderOf(watched, nobody) / "files";
+            const fs::path files = FolderOf(watched, nobody) / "zips";
             fs::create_directories(files);
             ASSERT_EQ(::chown(files.c_str(), nobody.uid, nobody.gid), 0);
+            OwnReportAs(nobody, std::nullopt, 5s, true);
             WriteTurnFiles(files, nobody);
-            ASSERT_GT(PaceForAMinute(files, pace, nobody), 35s) << "nobody's scan alone lasts past a turn";
+            ASSERT_GT(PaceForAMinute(files, engine, nobody), 35s) << "nobody's scan alone lasts past a turn";
             const fs::path own = FolderOf(watched, daemon);
             WriteOwned(own / "one.txt", "daemon's one file", daemon);
             const std::string console = (service.InstallFolder() / "CorvaneCommandLine").string();

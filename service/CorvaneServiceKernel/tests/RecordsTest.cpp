@@ -129,7 +129,7 @@ class Bytes {
     Bytes& I32(std::int32_t value) { return Little(static_cast<std::uint32_t>(value), 4); }
     Bytes& U32(std::uint32_t value) { return Little(value, 4); }
     Bytes& U64(std::uint64_t value) { return Little(value, 8); }
-    // Counts of fates: the six of a ScannerHistoryFates.
+    // Counts of fates: the six of a ScannerHistoryFates' own wire form (its restored count travels last in a report).
     Bytes& Fates(std::uint64_t value) {
         for (int fate = 0; fate < 6; ++fate) U64(value);
         return *this;
@@ -170,7 +170,8 @@ auto WireFields(const Kernel::ScannerProgress& r) {
 auto WireFields(const Kernel::ScannerHistoryReport& r) {
     return std::tie(r.Id, r.ScanMode, r.ScanType, r.StartTime, r.EndTime, r.NotReadableByCaller, r.End, r.FilesScanned,
                     r.PathsNotScanned, r.ThreatsNotShown, r.PathsNotShown, r.ArchivesNotOpened, r.Fates, r.NotJudged,
-                    r.NotShownFates, r.Failure, r.NotJudgedByEngine, r.StartedBy);
+                    r.NotShownFates, r.Failure, r.NotJudgedByEngine, r.StartedBy, r.Fates.Restored,
+                    r.NotShownFates.Restored);
 }
 auto WireFields(const Kernel::ScannerHistoryInfectedObject& r) {
     return std::tie(r.Id, r.ObjectType, r.ObjectPath, r.ExtraText, r.ObjectStatus, r.ThreatType, r.ThreatName,
@@ -371,6 +372,8 @@ Kernel::ScannerHistoryReport Sample() {
     r.Failure = L"the scan's report could not be stored: the service's data disk is full";
     r.NotJudgedByEngine = 0x7172737475767778ull;
     r.StartedBy = 1000;
+    r.Fates.Restored = 47;
+    r.NotShownFates.Restored = 67;
     return r;
 }
 
@@ -772,7 +775,9 @@ INSTANTIATE_TEST_SUITE_P(
                         .Fates(0)
                         .Text("")
                         .U64(0)
-                        .U32(0xFFFFFFFEu)},
+                        .U32(0xFFFFFFFEu)
+                        .U64(0)
+                        .U64(0)},
         // A clean file with action None, not a virus with action Default.
         DefaultCase{"ScannerHistoryInfectedObject", EncodeDefault<Kernel::ScannerHistoryInfectedObject>(),
                     Bytes().U64(0).I32(0).Text("").Text("").I32(1).I32(0).Text("").I32(1)},

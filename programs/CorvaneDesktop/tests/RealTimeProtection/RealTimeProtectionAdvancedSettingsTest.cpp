@@ -279,6 +279,34 @@ TEST_F(RealTimeProtectionAdvancedSettingsTest, AUserWhoIsNoAdministratorIsOffere
     EXPECT_EQ(ArgumentsOf<SetAction>(), (std::vector<std::tuple<ScanAction::Enum>>{{ScanAction::Delete}}));
 }
 
+// The line says who may of the way the switch offers now: the service's reports move it with the switch, and the
+// size's button, an administrator's by its own row, stays refused while the limit is on.
+TEST_F(RealTimeProtectionAdvancedSettingsTest, TheRefusalLineFollowsTheWayTheSwitchOffersAfterTheServicesReport) {
+    fake_->Reply<IRpcApplication::Method::CallerIsAdministrator>(false);
+    fake_->Reply<IRpcRealTimeProtection::Method::DeepScan::Of<bool()>>(true);
+    fake_->Reply<IRpcRealTimeProtection::Method::FileSizeLimitEnabled>(false);
+    OpenPage();
+    const auto control = [this](const std::wstring& suffix) { return Element(SettingsPage, SettingsPrefix + suffix); };
+    const auto line = control(L"deep-scan-administrator-only");
+    ASSERT_FALSE(line->HasAttribute("hidden"));
+    Emit<IRpcRealTimeProtectionSignal::Method::DeepScan>(false);
+    EXPECT_EQ(Setting(L"deep-scan"), "off disabled");
+    EXPECT_TRUE(line->HasAttribute("hidden"));
+    EXPECT_FALSE(control(L"deep-scan-disabled")->IsDisabled());
+    Emit<IRpcRealTimeProtectionSignal::Method::DeepScan>(true);
+    EXPECT_FALSE(line->HasAttribute("hidden"));
+    EXPECT_EQ(line->GetText(), L"Only an administrator of this computer can turn off deep scan on access.");
+    EXPECT_TRUE(control(L"deep-scan-enabled")->IsDisabled());
+
+    // Switched on by an administrator: this user may switch it off, and still not choose the size.
+    Emit<IRpcRealTimeProtectionSignal::Method::FileSizeLimit>(true);
+    EXPECT_EQ(Setting(L"file-size-limit"), "on enabled");
+    EXPECT_FALSE(control(L"file-size-limit-enabled")->IsDisabled());
+    EXPECT_TRUE(control(L"file-size-limit-administrator-only")->HasAttribute("hidden"));
+    EXPECT_TRUE(control(L"choose-file-size")->IsDisabled());
+    EXPECT_FALSE(control(L"choose-file-size-administrator-only")->HasAttribute("hidden"));
+}
+
 TEST_F(RealTimeProtectionAdvancedSettingsTest, BytesAreShownAsWholeMegabytes) {
     const struct {
         std::uint64_t bytes;

@@ -74,12 +74,12 @@ class ScanCompleteTest : public ScanPageTest {
     std::wstring Text(const std::wstring& selector) {
         return Element(ScanCoordinator::ScanComplete, L"#scan-complete-" + selector)->GetText();
     }
-    // Mode, type, date-time, duration, then the counts: deleted, quarantined, failed, ignored, total, disinfected,
-    // not judged.
+    // Mode, type, date-time, duration, then the counts: deleted, quarantined, failed, ignored, restored, total,
+    // disinfected, not judged.
     std::vector<std::wstring> Shows() {
         std::vector<std::wstring> shown;
         for (const wchar_t* element : {L"mode", L"type", L"date-time", L"duration", L"deleted", L"quarantined",
-                                       L"failed", L"ignored", L"total", L"disinfected", L"not-judged"})
+                                       L"failed", L"ignored", L"restored", L"total", L"disinfected", L"not-judged"})
             shown.push_back(Text(element));
         return shown;
     }
@@ -103,7 +103,7 @@ TEST_F(ScanCompleteTest, EachStoppedOrEndedScanOrCleaningShowsItsReport) {
     Add(12, 3, ObjectStatus::Moved, ScanAction::QuarMoveArch);
     Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanDone>(std::uint64_t(12));  // ScanDone
     EXPECT_EQ(Shows(), (std::vector<std::wstring>{L"Automatic", L"Full", started, L"01:15:05", L"2", L"3", L"0", L"0",
-                                                  L"5", L"0", L"0"}));
+                                                  L"0", L"5", L"0", L"0"}));
     Add(12, 1, ObjectStatus::MovedReboot, ScanAction::QuarMoveArch);
     Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::CleanDone>(std::uint64_t(12));  // CleanDone
     EXPECT_EQ(Text(L"quarantined"), L"4");
@@ -147,31 +147,34 @@ TEST_F(ScanCompleteTest, EachStoppedOrEndedScanOrCleaningShowsItsReport) {
 }
 
 // Row 1 Disinfect (the engine cannot disinfect the test file: it stays, infected), row 2 Quarantine, row 3 Delete,
-// one object ignored, one the engine could not judge, one whose file was gone: each counted once, the counts add
-// up to the total, and the threats still there make the page ask for attention, never show a job done.
+// one object ignored, one quarantined and restored since, one the engine could not judge, one whose file was gone:
+// each counted once (the restored one as restored, never ignored), the counts add up to the total, and the threats
+// still there make the page ask for attention, never show a job done.
 TEST_F(ScanCompleteTest, AfterAFailedDisinfectionTheCountsAddUpAndTheRemainingThreatNeedsAttention) {
     Add(12, 1, ObjectStatus::Infected, ScanAction::Disinfect);
     Add(12, 1, ObjectStatus::Moved, ScanAction::QuarMoveArch);
     Add(12, 1, ObjectStatus::Deleted, ScanAction::Delete);
     Add(12, 1, ObjectStatus::Infected, ScanAction::Skip);
+    Add(12, 1, ObjectStatus::Moved, ScanAction::QuarMoveArch);
+    objects_[12].back().ExtraText = L"Restored";
     Add(12, 1, ObjectStatus::ScanFailed, ScanAction::None);
     Add(12, 1, ObjectStatus::ScanFailed, ScanAction::QuarMoveArch);
     Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::CleanDone>(std::uint64_t(12));  // CleanDone
     const std::vector<std::wstring> shown = Shows();
     EXPECT_EQ(std::vector<std::wstring>(shown.begin() + 4, shown.end()),
-              (std::vector<std::wstring>{L"1", L"1", L"1", L"1", L"6", L"0", L"1"}));
+              (std::vector<std::wstring>{L"1", L"1", L"1", L"1", L"1", L"7", L"0", L"1"}));
     // The threat the clean passed over without a record of why waits; the move that failed failed.
     EXPECT_EQ(Text(L"waiting"), L"1");
     std::uint64_t sum = 0;
     for (const wchar_t* part :
-         {L"deleted", L"quarantined", L"disinfected", L"ignored", L"waiting", L"failed", L"not-judged"})
+         {L"deleted", L"quarantined", L"disinfected", L"ignored", L"restored", L"waiting", L"failed", L"not-judged"})
         sum += std::stoull(Text(part));
     EXPECT_EQ(sum, std::stoull(Text(L"total")));
     EXPECT_EQ(Element(ScanCoordinator::ScanComplete, L"#scan-complete")->GetAttribute("state"), L"attention");
     EXPECT_EQ(Text(L"title"), L"Threats remain");
     EXPECT_FALSE(Element(ScanCoordinator::ScanComplete, L"#scan-complete-attention")->HasAttribute("hidden"));
     EXPECT_EQ(Text(L"attention"), L"2 threats are still there and need your attention.");
-    EXPECT_EQ(Text(L"verdict"), L"5 threats found");
+    EXPECT_EQ(Text(L"verdict"), L"6 threats found");
     EXPECT_EQ(Element(ScanCoordinator::ScanComplete, L"#scan-complete-verdict")->GetAttribute("state"), L"threats");
     // The clean left the threat it was to disinfect, and its record names no reason: the page says what failed.
     EXPECT_FALSE(Element(ScanCoordinator::ScanComplete, L"#scan-complete-failures")->HasAttribute("hidden"));

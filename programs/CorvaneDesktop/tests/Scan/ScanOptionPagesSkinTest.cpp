@@ -29,7 +29,7 @@ TEST_F(ScanOptionPagesSkinTest, EachPageLoadsAndEveryBoundSelectorFindsOneElemen
          L"#scan-add-exception-type-error", L"div[state-valid]"},
         {L"#scan-complete-mode", L"#scan-complete-date-time", L"#scan-complete-duration", L"#scan-complete-type",
          L"#scan-complete-deleted", L"#scan-complete-quarantined", L"#scan-complete-waiting", L"#scan-complete-failed",
-         L"#scan-complete-ignored", L"#scan-complete-total", L"#scan-complete-disinfected",
+         L"#scan-complete-ignored", L"#scan-complete-restored", L"#scan-complete-total", L"#scan-complete-disinfected",
          L"#scan-complete-scan-computer", L"#scan-complete-back", L"#scan-complete-view-report",
          L"#scan-complete-verdict", L"#scan-complete-not-readable", L"#scan-complete-not-readable-row"}};
     Open();

@@ -65,6 +65,7 @@ TEST_F(ScanPagesSkinTest, EachPageLoadsAndEveryBoundSelectorFindsOneElement) {
           L"#scan-report-details-waiting",
           L"#scan-report-details-failed",
           L"#scan-report-details-ignored",
+          L"#scan-report-details-restored",
           L"#scan-report-details-total",
           L"#scan-report-disinfected",
           L"#scan-report-details-table",

@@ -182,6 +182,7 @@ TEST_F(ScanReportDetailsTest, AReportShowsItsCaptionsDurationAndSixCountsAndCome
         {L"#scan-report-details-total", L"3"},
         {L"#scan-report-details-threats", L"3"},
         {L"#scan-report-details-ignored", L"0"},
+        {L"#scan-report-details-restored", L"0"},
         {L"#scan-report-details-quarantined", L"0"},
         {L"#scan-report-details-failed", L"0"},
         {L"#scan-report-details-deleted", L"3"},
@@ -455,7 +456,7 @@ TEST_F(ScanReportDetailsTest, ArchivesTheScanLeftClosedAreCountedWithWhyNeverCle
 }
 
 // Nothing tells the report of a restore from the quarantine; the service notes an object it has in the quarantine
-// whose file is back at its path: the row reads restored, and is counted with the files left as they are.
+// whose file is back at its path: the row reads restored, and is counted as restored, not as a file left alone.
 TEST_F(ScanReportDetailsTest, AQuarantinedFileTheServiceFoundBackAtItsPathReadsRestored) {
     Fill(3);
     for (auto& object : objects_) object.ObjectStatus = CorvaneAntiMalwareEngine::ObjectStatus::Moved;
@@ -468,7 +469,8 @@ TEST_F(ScanReportDetailsTest, AQuarantinedFileTheServiceFoundBackAtItsPathReadsR
     EXPECT_EQ(Shows(2), "/s/file-1 Threat-1 Quarantined");
     EXPECT_EQ(Shows(3), "/s/file-2 Threat-2 Quarantined at the next restart");
     EXPECT_EQ(Find(L"#scan-report-details-quarantined")->GetText(), L"2");
-    EXPECT_EQ(Find(L"#scan-report-details-ignored")->GetText(), L"1");
+    EXPECT_EQ(Find(L"#scan-report-details-restored")->GetText(), L"1");
+    EXPECT_EQ(Find(L"#scan-report-details-ignored")->GetText(), L"0");
     EXPECT_EQ(Find(L"#scan-report-details-total")->GetText(), L"3");
 }
 

@@ -206,7 +206,7 @@ TEST_F(ScanSummaryTest, AnEndedScanListsOnlyTheObjectsStillWaitingForTheUser) {
         // Only the window in view is read, of what still waits; the counts are the service's.
         std::size_t windows = 0;
         for (const auto& [fates, offset, limit] : asked_) {
-            if (fates != (Fate::Waiting | Fate::Failed | Fate::Ignored)) continue;
+            if (fates != (Fate::Waiting | Fate::Failed | Fate::Ignored | Fate::Restored)) continue;
             ++windows;
             EXPECT_EQ(offset, 0u) << stopped;
             EXPECT_LE(limit, Rows().size()) << stopped;

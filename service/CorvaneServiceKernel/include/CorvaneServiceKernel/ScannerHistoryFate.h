@@ -23,12 +23,15 @@ struct ScannerHistoryFate {
         Quarantined = 8,
         // Disinfected, or no longer found infected and kept.
         Disinfected = 16,
-        // Left by the user's choice, or restored from the quarantine since.
+        // Left by the user's choice.
         Ignored = 32,
         // The engine gave no verdict on it (not scanned in full, unreadable): no threat, and nothing is done to it.
         NotJudged = 64,
+        // Moved to the quarantine, and back at its path since: the user restored it.
+        Restored = 128,
     };
-    static constexpr std::uint32_t Threats = Waiting | Failed | Deleted | Quarantined | Disinfected | Ignored;
+    static constexpr std::uint32_t Threats =
+        Waiting | Failed | Deleted | Quarantined | Disinfected | Ignored | Restored;
     static constexpr std::uint32_t Every = Threats | NotJudged;
 
     // The scan records an object it could not judge with action None, which no action of a user's gives a
@@ -47,7 +50,7 @@ struct ScannerHistoryFate {
             case ObjectStatus::DeletedReboot:
                 return Deleted;
             case ObjectStatus::Moved:
-                return restored ? Ignored : Quarantined;
+                return restored ? Restored : Quarantined;
             case ObjectStatus::MovedReboot:
                 return Quarantined;
             case ObjectStatus::Disinfected:
@@ -71,8 +74,11 @@ struct ScannerHistoryFates {
     std::uint64_t Quarantined = 0;
     std::uint64_t Disinfected = 0;
     std::uint64_t Ignored = 0;
+    // Not part of this struct's own wire form, which keeps the six counts older programs read: a report sends it last
+    // (ScannerHistoryReport::serialize).
+    std::uint64_t Restored = 0;
 
-    std::uint64_t Total() const { return Waiting + Failed + Deleted + Quarantined + Disinfected + Ignored; }
+    std::uint64_t Total() const { return Waiting + Failed + Deleted + Quarantined + Disinfected + Ignored + Restored; }
     // Counts one threat of that fate; NotJudged counts nowhere here.
     void Add(ScannerHistoryFate::Enum fate) {
         switch (fate) {
@@ -94,13 +100,17 @@ struct ScannerHistoryFates {
             case ScannerHistoryFate::Ignored:
                 ++Ignored;
                 break;
+            case ScannerHistoryFate::Restored:
+                ++Restored;
+                break;
             case ScannerHistoryFate::NotJudged:
                 break;
         }
     }
     bool operator==(const ScannerHistoryFates& other) const {
         return Waiting == other.Waiting && Failed == other.Failed && Deleted == other.Deleted &&
-               Quarantined == other.Quarantined && Disinfected == other.Disinfected && Ignored == other.Ignored;
+               Quarantined == other.Quarantined && Disinfected == other.Disinfected && Ignored == other.Ignored &&
+               Restored == other.Restored;
     }
     bool operator!=(const ScannerHistoryFates& other) const { return !(*this == other); }
 

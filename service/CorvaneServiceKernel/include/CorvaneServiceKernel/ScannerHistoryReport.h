@@ -83,6 +83,9 @@ struct ScannerHistoryReport {
     static constexpr std::uint32_t ServiceStarter = 0xFFFFFFFFu;
     static constexpr std::uint32_t UnknownStarter = 0xFFFFFFFEu;
     std::uint32_t StartedBy = UnknownStarter;
+    // The restored counts of Fates and NotShownFates (a detection moved to the quarantine that its user restored
+    // since, which older services counted as Ignored) travel here, last on the wire, after the fields older programs
+    // read; the six counts of each ScannerHistoryFates keep their place.
 
     bool RanToItsEnd() const { return End == Whole; }
     bool Failed() const { return End == EndedEarly && !Failure.empty(); }
@@ -91,7 +94,7 @@ struct ScannerHistoryReport {
         // clang-format off
         ar & Id & ScanMode & ScanType & StartTime & EndTime & NotReadableByCaller & End & FilesScanned &
             PathsNotScanned & ThreatsNotShown & PathsNotShown & ArchivesNotOpened & Fates & NotJudged & NotShownFates &
-            Failure & NotJudgedByEngine & StartedBy;
+            Failure & NotJudgedByEngine & StartedBy & Fates.Restored & NotShownFates.Restored;
         // clang-format on
     }
 };

@@ -244,7 +244,8 @@ TEST_F(ScannerHistoryRpcTest, ReportsAndTheirDetectionsAreReadRemotely) {
 
 // Each detection counts once, by what became of it, in the report's record, and the lists by fate give the
 // detections of the fates asked for a page at a time, in the report's order. A quarantined file whose path holds a
-// file again was restored, and says so.
+// file again was restored, and says so: a fate of its own, never counted or listed as ignored, while one whose path
+// is still empty stays quarantined.
 TEST_F(ScannerHistoryRpcTest, EachDetectionCountsOnceByItsFateAndTheListsByFateGiveItsPages) {
     using Fate = Kernel::ScannerHistoryFate;
     const CorvaneTestSupport::TemporaryFolder files;
@@ -273,7 +274,7 @@ TEST_F(ScannerHistoryRpcTest, EachDetectionCountsOnceByItsFateAndTheListsByFateG
         {ObjectStatus::ScanFailed, ScanAction::Delete, L"/failed", Fate::Failed},
         {ObjectStatus::UpdateFailed, ScanAction::Delete, L"/update-failed", Fate::Failed},
         {ObjectStatus::Moved, ScanAction::QuarMove, L"/quarantined", Fate::Quarantined},
-        {ObjectStatus::Moved, ScanAction::QuarMove, StringHelper::ToWide(back.string()), Fate::Ignored},
+        {ObjectStatus::Moved, ScanAction::QuarMove, StringHelper::ToWide(back.string()), Fate::Restored},
         {ObjectStatus::Infected, ScanAction::Delete, L"/waiting-too", Fate::Waiting},
     };
     for (const Row& row : rows) {
@@ -292,7 +293,8 @@ TEST_F(ScannerHistoryRpcTest, EachDetectionCountsOnceByItsFateAndTheListsByFateG
     fates.Deleted = 1;
     fates.Quarantined = 2;
     fates.Disinfected = 2;
-    fates.Ignored = 2;
+    fates.Ignored = 1;
+    fates.Restored = 1;
     Kernel::ScannerHistoryReport record;
     program.client.QueryReport(report->Id(), record);
     EXPECT_EQ(record.Fates, fates);
@@ -309,7 +311,9 @@ TEST_F(ScannerHistoryRpcTest, EachDetectionCountsOnceByItsFateAndTheListsByFateG
     const std::pair<const char*, std::uint32_t> asked[] = {
         {"threats", Fate::Threats},
         {"not judged", Fate::NotJudged},
-        {"what still waits for the user", Fate::Waiting | Fate::Failed | Fate::Ignored},
+        {"what still waits for the user", Fate::Waiting | Fate::Failed | Fate::Ignored | Fate::Restored},
+        {"ignored", Fate::Ignored},
+        {"restored", Fate::Restored},
         {"every object", Fate::Every},
         {"quarantined", Fate::Quarantined},
         {"no fate", 0},
@@ -328,13 +332,11 @@ TEST_F(ScannerHistoryRpcTest, EachDetectionCountsOnceByItsFateAndTheListsByFateG
         for (const auto& object : objects) paths.push_back(object.ObjectPath);
         EXPECT_EQ(paths, expected);
     }
-    std::vector<Kernel::ScannerHistoryInfectedObject> ignored;
-    program.client.QueryInfectedObjectsByFate(report->Id(), Fate::Ignored, 0, 10, ignored);
-    const auto restored = std::find_if(ignored.begin(), ignored.end(), [&](const auto& object) {
-        return object.ObjectPath == StringHelper::ToWide(back.string());
-    });
-    ASSERT_NE(restored, ignored.end());
-    EXPECT_EQ(restored->ExtraText, L"Restored");
+    std::vector<Kernel::ScannerHistoryInfectedObject> restored;
+    program.client.QueryInfectedObjectsByFate(report->Id(), Fate::Restored, 0, 10, restored);
+    ASSERT_EQ(restored.size(), 1u);
+    EXPECT_EQ(restored[0].ObjectPath, StringHelper::ToWide(back.string()));
+    EXPECT_EQ(restored[0].ExtraText, L"Restored");
 
     std::vector<Kernel::ScannerHistoryInfectedObject> none;
     program.client.QueryInfectedObjectsByFate(424242, Fate::Every, 0, 10, none);

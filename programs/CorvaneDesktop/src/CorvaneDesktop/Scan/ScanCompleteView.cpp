@@ -83,6 +83,7 @@ void ScanComplete::SetReport(const ScanCompleteInfo& info) {
         {L"#scan-complete-waiting", counts.Waiting},
         {L"#scan-complete-failed", counts.Failed},
         {L"#scan-complete-ignored", counts.Ignored},
+        {L"#scan-complete-restored", counts.Restored},
         {L"#scan-complete-total", counts.Total},
         {L"#scan-complete-disinfected", counts.Disinfected},
         {L"#scan-complete-not-judged", counts.NotJudged},

@@ -80,6 +80,7 @@ boost::signals2::connection ScanCustom::PathsRequest(const PathsSlot& slot) { re
 
 boost::signals2::connection ScanCustom::ConnectSettingChanged(const ChangeSlot& slot) { return options_.Connect(slot); }
 std::vector<std::string> ScanCustom::BoundSettings() { return options_.Names(); }
+std::vector<std::int64_t> ScanCustom::SettingValues(const std::string& setting) { return options_.Values(setting); }
 void ScanCustom::ShowSetting(const std::string& setting, std::int64_t value) {
     options_.Show(setting, value);
     UpdateStartButton();

@@ -34,6 +34,7 @@ class ScanCustom : public MarkupFrame::BaseView<MarkupFrame::FrameView, IScanCus
     boost::signals2::connection PathsRequest(const PathsSlot& slot) override;
     boost::signals2::connection ConnectSettingChanged(const ChangeSlot& slot) override;
     std::vector<std::string> BoundSettings() override;
+    std::vector<std::int64_t> SettingValues(const std::string& setting) override;
     // Then offers the start as the options shown allow.
     void ShowSetting(const std::string& setting, std::int64_t value) override;
     void OfferSetting(const std::string& setting, std::int64_t value, bool offered) override;

@@ -52,6 +52,8 @@ ScanOutcome::Kind ScanOutcome::KindOf(const ScannerHistoryInfectedObject& object
             return Disinfected;
         case ScannerHistoryFate::Ignored:
             return Ignored;
+        case ScannerHistoryFate::Restored:
+            return Restored;
         case ScannerHistoryFate::NotJudged:
             return NotJudged;
     }
@@ -154,6 +156,7 @@ ScanOutcome::Counts ScanOutcome::Count(const CorvaneServiceKernel::ScannerHistor
     counts.Quarantined = shown.Quarantined + hidden.Quarantined;
     counts.Disinfected = shown.Disinfected + hidden.Disinfected;
     counts.Ignored = shown.Ignored + hidden.Ignored;
+    counts.Restored = shown.Restored + hidden.Restored;
     // A threat no clean has acted on waits; one whose action ran and left it failed.
     counts.Waiting = shown.Waiting + hidden.Waiting;
     counts.Failed = shown.Failed + hidden.Failed;

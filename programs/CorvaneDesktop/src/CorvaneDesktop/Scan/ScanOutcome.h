@@ -21,8 +21,10 @@ struct ScanOutcome {
         Quarantined,
         // Disinfected, or no longer found infected and kept.
         Disinfected,
-        // The user chose to leave it, or restored it from the quarantine.
+        // The user chose to leave it.
         Ignored,
+        // Quarantined, and restored from the quarantine since: the file is back at its path.
+        Restored,
         // The chosen action did not leave the object clean or gone.
         Failed,
         // The engine gave no verdict on it (not scanned in full, or unreadable); nothing is done to it.
@@ -60,6 +62,7 @@ struct ScanOutcome {
         std::uint64_t Quarantined = 0;
         std::uint64_t Disinfected = 0;
         std::uint64_t Ignored = 0;
+        std::uint64_t Restored = 0;
         // Found and not acted on yet: no clean has carried out an action on them.
         std::uint64_t Waiting = 0;
         // An action ran and did not leave the object clean or gone.

@@ -85,6 +85,7 @@ void ScanReportDetails::ShowReport(const ReportSummary& summary) {
     PageElements::SetText(document, L"#scan-report-details-waiting", Count(counts.Waiting));
     PageElements::SetText(document, L"#scan-report-details-failed", Count(counts.Failed));
     PageElements::SetText(document, L"#scan-report-details-ignored", Count(counts.Ignored));
+    PageElements::SetText(document, L"#scan-report-details-restored", Count(counts.Restored));
     PageElements::SetText(document, L"#scan-report-details-total", Count(counts.Total));
     PageElements::SetText(document, L"#scan-report-disinfected", Count(counts.Disinfected));
     PageElements::SetText(document, L"#scan-report-details-threats", Count(counts.Threats()));

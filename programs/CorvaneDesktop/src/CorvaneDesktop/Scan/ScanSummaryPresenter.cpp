@@ -138,7 +138,7 @@ CorvaneServiceKernel::ScannerHistoryReport ScanSummary::Load(std::uint64_t repor
     CorvaneServiceKernel::ScannerHistoryReport record;
     if (const auto client = CorvaneCommon::ScannerHistoryServer::Instance()->Client())
         client->QueryReport(report, record);
-    threats_ = record.Fates.Waiting + record.Fates.Failed + record.Fates.Ignored;
+    threats_ = record.Fates.Waiting + record.Fates.Failed + record.Fates.Ignored + record.Fates.Restored;
     notJudged_ = record.NotJudged;
     return record;
 }
@@ -161,12 +161,12 @@ void ScanSummary::QueryInfectedObjects(std::uint64_t report, View::IScanSummary:
     if (report != report_) return;
     using CorvaneServiceKernel::ScannerHistoryFate;
     ContainRemoteFailure("CorvaneDesktop::Presenter::ScanSummary::QueryInfectedObjects", [&] {
-        *objects =
-            LoadReportPage(report,
-                           list == View::IScanSummary::NotJudged
-                               ? ScannerHistoryFate::NotJudged
-                               : ScannerHistoryFate::Waiting | ScannerHistoryFate::Failed | ScannerHistoryFate::Ignored,
-                           offset, limit);
+        *objects = LoadReportPage(report,
+                                  list == View::IScanSummary::NotJudged
+                                      ? ScannerHistoryFate::NotJudged
+                                      : ScannerHistoryFate::Waiting | ScannerHistoryFate::Failed |
+                                            ScannerHistoryFate::Ignored | ScannerHistoryFate::Restored,
+                                  offset, limit);
     });
 }
 

@@ -44,8 +44,8 @@ class IMessageBox : public IMessageBoxBase {
             CleanEmail = 15,
             DeleteSelectedHistoryRecords = 16,
             DeleteAllHistoryRecords = 17,
-            EnableScanArchivedFiles = 18,
-            EnableScanEmails = 19,
+            // What a setting's control asks before its change, in the control's own words (a costly scan's warning).
+            ChangeSetting = 18,
             // A scan turned down while the last scan's threats wait: the right button shows them.
             ShowWaitingThreats = 20,
             // Asked by the pages before an entry that turns protection off or lets a threat back.

@@ -27,7 +27,11 @@ class ISettingControls {
     virtual std::vector<std::string> BoundSettings() = 0;
     // Shows the value the service holds.
     virtual void ShowSetting(const std::string& setting, std::int64_t value) = 0;
-    // Offers the controls that ask for `value`, or keeps them disabled (the service would refuse this user).
+    // The values the page's controls of the setting ask for (a check box both states, a switch's buttons their own, a
+    // list its entries'), each once, in page order.
+    virtual std::vector<std::int64_t> SettingValues(const std::string& setting) = 0;
+    // Offers the controls that ask for `value` (a list's entry of that value), or keeps them disabled (the service
+    // would refuse this user), the setting's line saying who may while a refused control is shown.
     virtual void OfferSetting(const std::string& setting, std::int64_t value, bool offered) = 0;
     // The values the service takes, from `low` to `high`, for a control the user types a value into.
     virtual void ShowSettingBound(const std::string& setting, std::int64_t low, std::int64_t high) = 0;

@@ -1,5 +1,7 @@
 #include "CorvaneDesktop/Shell/SettingBinding.h"
 
+#include "CorvaneServiceKernel/DetectionRules.h"
+
 #include <cstring>
 
 namespace CorvaneDesktop {
@@ -9,6 +11,9 @@ namespace Detail {
 bool AdministratorNeededFor(const char* who, std::int64_t value) {
     if (std::strcmp(who, "AdministratorIf(SwitchesOff)") == 0) return value == 0;
     if (std::strcmp(who, "AdministratorIf(SwitchesOn)") == 0) return value != 0;
+    if (std::strcmp(who, "AdministratorIf(LeavesDetections)") == 0)
+        return CorvaneServiceKernel::DetectionRules::LeavesDetections(
+            static_cast<CorvaneAntiMalwareEngine::ScanAction::Enum>(value));
     return false;
 }
 

@@ -28,7 +28,8 @@ namespace Presenter {
 namespace Detail {
 
 // Whether a row's Who word, as far as the program can tell, asks for an administrator to give the setting `value`:
-// a switch turned off (`AdministratorIf(SwitchesOff)`), turned on (`SwitchesOn`). Any other condition (a laxer value
+// a switch turned off (`AdministratorIf(SwitchesOff)`), turned on (`SwitchesOn`), an action on a detection that leaves
+// the detected file where it is (`LeavesDetections`, by the rule the guard reads). Any other condition (a laxer value
 // than the one in force, a set every user's scans read) is the service's to judge, and its refusal is told where the
 // user acted.
 bool AdministratorNeededFor(const char* who, std::int64_t value);
@@ -44,8 +45,9 @@ bool AdministratorNeededFor(const char* who, std::int64_t value);
 // - writes the user's choice through the guarded change, told as a protected change is told (a refusal, a store
 //   that failed: ContainProtectedChange under `changeFunction`), and shows the service's value again after a change
 //   that was not made;
-// - offers each state of a switch only when this user's standing lets it (CorvaneCommon::CallerStanding over the
-//   change's row), so a control the service would refuse is disabled;
+// - offers each value the page's controls ask for (a switch's states, a list's entries) only when this user's
+//   standing lets it (CorvaneCommon::CallerStanding over the change's row), so a control the service would refuse is
+//   disabled, and the page's line says who may (View::SettingControls);
 // - shows the bound of a value the user types;
 // - follows the row's callback (Announce): a callback that carries the value shows it, one that carries the key reads
 //   the page's settings again when the key is this binding's.
@@ -60,25 +62,30 @@ class SettingBinding {
     SettingBinding(const char* readFunction, const char* changeFunction, Key... key)
         : readFunction_(readFunction), changeFunction_(changeFunction), key_(key...) {}
 
-    // What asks the user a control's question (its words) and runs `made` only when the answer is yes.
-    typedef std::function<void(const std::wstring& question, std::function<void()> made)> Ask;
+    // The page's step before a change the user asked for: it asks the control's question (its words, empty for none)
+    // or does what the page does first, and runs `made` when the change is to be sent.
+    typedef std::function<void(const std::string& setting, std::int64_t value, const std::wstring& question,
+                               std::function<void()> made)>
+        Before;
 
     // Connects the view's changes to the service and the rows' callbacks to the view; the connections go into `keep`,
-    // which the presenter drops at the page's next load. `ask` asks a control's question before its change (without
-    // one such a change is not made).
+    // which the presenter drops at the page's next load. `before` comes before every change; without it a change is
+    // sent at once, and one whose control asks a question is not made.
     void Attach(const boost::shared_ptr<View::ISettingControls>& view,
-                std::vector<boost::signals2::scoped_connection>& keep, Ask ask = {}) {
+                std::vector<boost::signals2::scoped_connection>& keep, Before before = {}) {
         view_ = view;
-        ask_ = std::move(ask);
+        before_ = std::move(before);
         const std::weak_ptr<int> alive = alive_;
         keep.emplace_back(view->ConnectSettingChanged(
             [this, alive](const std::string& setting, std::int64_t value, const std::wstring& question) {
                 if (!alive.lock()) return;
-                if (question.empty()) return Change(setting, value);
-                if (ask_)
-                    ask_(question, [this, alive, setting, value] {
-                        if (alive.lock()) Change(setting, value);
-                    });
+                if (!before_) {
+                    if (question.empty()) Change(setting, value);
+                    return;
+                }
+                before_(setting, value, question, [this, alive, setting, value] {
+                    if (alive.lock()) Change(setting, value);
+                });
             }));
         const auto callBack = Connection::Instance()->CallBack();
         if (!callBack) return;
@@ -124,14 +131,13 @@ class SettingBinding {
         if constexpr (std::is_arithmetic_v<typename Row::Value> || std::is_enum_v<typename Row::Value>) {
             const auto number = static_cast<std::int64_t>(value);
             view->ShowSetting(Row::name, number);
-            if constexpr (std::is_same_v<typename Row::Value, bool>) {
-                // Each state, as the controls that ask for it offer it.
-                using Change = RCF::MethodWithId<Interface, Row::setId>;
-                for (const std::int64_t state : {std::int64_t{0}, std::int64_t{1}})
-                    view->OfferSetting(Row::name, state,
-                                       CorvaneCommon::CallerStanding::MayCall<Change>(
-                                           Detail::AdministratorNeededFor(Row::whoText, state)));
-            }
+            // Each value the page's controls ask for (a switch's states, a list's entries), as the change's row and
+            // this user's standing let it be asked for.
+            using Change = RCF::MethodWithId<Interface, Row::setId>;
+            for (const std::int64_t asked : view->SettingValues(Row::name))
+                view->OfferSetting(Row::name, asked,
+                                   CorvaneCommon::CallerStanding::MayCall<Change>(
+                                       Detail::AdministratorNeededFor(Row::whoText, asked)));
         }
     }
 
@@ -173,7 +179,7 @@ class SettingBinding {
     const char* const changeFunction_;
     const std::tuple<Key...> key_;
     boost::weak_ptr<View::ISettingControls> view_;
-    Ask ask_;
+    Before before_;
     // What the slots look at before they touch the binding.
     const std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

@@ -1,5 +1,7 @@
 #include "CorvaneDesktop/Shell/SettingControls.h"
 
+#include "CorvaneClient/CorvaneCommon/CallerStanding.h"
+#include "CorvaneClient/CorvaneCommon/Translation.h"
 #include "MarkupFrame/IElementList.h"
 #include "MarkupFrame/ISelectElement.h"
 #include "StringHelper/StringHelper.h"
@@ -33,9 +35,22 @@ std::string SettingOf(const boost::intrusive_ptr<MarkupFrame::IElement>& element
     return StringHelper::ToNarrow(element->GetAttribute("setting"));
 }
 
+// The entries of a list that carry a number, with it.
+std::vector<std::pair<boost::intrusive_ptr<MarkupFrame::IElement>, std::int64_t>> Entries(
+    const boost::intrusive_ptr<MarkupFrame::IElement>& list) {
+    std::vector<std::pair<boost::intrusive_ptr<MarkupFrame::IElement>, std::int64_t>> entries;
+    const boost::intrusive_ptr<MarkupFrame::IElementList> options = list->QuerySelectorAll(L"option");
+    if (!options) return entries;
+    while (const boost::intrusive_ptr<MarkupFrame::IElement> option = options->Next())
+        if (const std::optional<std::int64_t> value = Number(option->GetAttribute("value")))
+            entries.emplace_back(option, *value);
+    return entries;
+}
+
 }  // namespace
 
-SettingControls::SettingControls(DocumentOf document) : document_(std::move(document)) {}
+SettingControls::SettingControls(DocumentOf document, Enable enable)
+    : document_(std::move(document)), enable_(std::move(enable)) {}
 
 boost::signals2::connection SettingControls::Connect(const ISettingControls::ChangeSlot& slot) {
     return changed_.connect(slot);
@@ -70,7 +85,15 @@ bool SettingControls::Selected(const boost::intrusive_ptr<MarkupFrame::IElement>
     if (!element || !element->HasAttribute("setting") || !IsList(element)) return false;
     const boost::intrusive_ptr<MarkupFrame::ISelectElement> list = element->AsSelect();
     if (!list) return false;
-    changed_(SettingOf(element), list->SelectedValue(), element->GetAttribute("ask"));
+    const std::string setting = SettingOf(element);
+    const boost::intrusive_ptr<MarkupFrame::IElement> chosen = element->QuerySelector(L"option[selected]");
+    if (chosen && chosen->IsDisabled()) {
+        // Not the user's to choose: the list goes back to what the service holds.
+        const auto shown = shown_.find(setting);
+        if (shown != shown_.end()) list->SetSelectedValue(static_cast<std::int32_t>(shown->second));
+        return true;
+    }
+    changed_(setting, list->SelectedValue(), element->GetAttribute("ask"));
     return true;
 }
 
@@ -83,7 +106,27 @@ std::vector<std::string> SettingControls::Names() {
     return names;
 }
 
+std::vector<std::int64_t> SettingControls::Values(const std::string& setting) {
+    std::vector<std::int64_t> values;
+    const auto add = [&values](std::int64_t value) {
+        if (std::find(values.begin(), values.end(), value) == values.end()) values.push_back(value);
+    };
+    for (const auto& control : All(L"[setting]")) {
+        if (SettingOf(control) != setting) continue;
+        if (IsCheckBox(control)) {
+            add(0);
+            add(1);
+        } else if (IsList(control)) {
+            for (const auto& entry : Entries(control)) add(entry.second);
+        } else if (const std::optional<std::int64_t> value = Number(control->GetAttribute("value"))) {
+            add(*value);
+        }
+    }
+    return values;
+}
+
 void SettingControls::Show(const std::string& setting, std::int64_t value) {
+    shown_[setting] = value;
     for (const auto& control : All(L"[setting]")) {
         if (SettingOf(control) != setting) continue;
         if (IsCheckBox(control)) {
@@ -111,13 +154,74 @@ void SettingControls::Show(const std::string& setting, std::int64_t value) {
     // A switch is never drawn without its state.
     for (const auto& element : hidden) element->Hide();
     for (const auto& element : All(L"[enabled-while]"))
-        if (const std::optional<bool> enabled = holds(element->GetAttribute("enabled-while")))
-            element->SetDisabled(!*enabled);
+        if (const std::optional<bool> enabled = holds(element->GetAttribute("enabled-while"))) {
+            if (enable_)
+                enable_(element, *enabled);
+            else
+                element->SetDisabled(!*enabled);
+        }
+    // The way the setting now offers may be another one, refused or not.
+    ShowLines(setting);
 }
 
 void SettingControls::Offer(const std::string& setting, std::int64_t value, bool offered) {
-    for (const auto& control : All(L"[setting]"))
-        if (SettingOf(control) == setting && Asks(control) == value) control->SetDisabled(!offered);
+    std::set<std::int64_t>& refused = refusedValues_[setting];
+    if (offered)
+        refused.erase(value);
+    else
+        refused.insert(value);
+    for (const auto& control : All(L"[setting]")) {
+        if (SettingOf(control) != setting) continue;
+        if (IsList(control)) {
+            for (const auto& entry : Entries(control))
+                if (entry.second == value) entry.first->SetDisabled(!offered);
+        } else if (Asks(control) == value) {
+            control->SetDisabled(!offered);
+        }
+    }
+    ShowLines(setting);
+}
+
+bool SettingControls::IsRefused(const std::string& setting,
+                                const boost::intrusive_ptr<MarkupFrame::IElement>& control) {
+    const auto found = refusedValues_.find(setting);
+    if (found == refusedValues_.end() || found->second.empty()) return false;
+    if (IsList(control)) {
+        for (const auto& entry : Entries(control))
+            if (found->second.count(entry.second)) return true;
+        return false;
+    }
+    const std::optional<std::int64_t> asked = Asks(control);
+    return asked && found->second.count(*asked);
+}
+
+void SettingControls::ShowLines(const std::string& setting) {
+    const std::vector<boost::intrusive_ptr<MarkupFrame::IElement>> lines = All(L"[refusal-of]");
+    std::vector<boost::intrusive_ptr<MarkupFrame::IElement>> own;
+    for (const auto& line : lines)
+        if (StringHelper::ToNarrow(line->GetAttribute("refusal-of")) == setting) own.push_back(line);
+    if (own.empty()) return;
+    const std::wstring lineId = own.front()->GetAttribute("id");
+    // The words of the first control shown that asks for what the user may not have.
+    std::wstring refusal;
+    for (const auto& control : All(L"[refused]")) {
+        if (SettingOf(control) != setting) continue;
+        const bool refused = IsRefused(setting, control);
+        if (refused && !lineId.empty())
+            control->SetAttribute("aria-describedby", lineId);
+        else
+            control->RemoveAttribute("aria-describedby");
+        if (refused && refusal.empty() && !control->HasAttribute("hidden"))
+            refusal = CorvaneCommon::CallerStanding::OnlyAnAdministratorCan(
+                CorvaneCommon::Translate(StringHelper::ToNarrow(control->GetAttribute("refused")).c_str()));
+    }
+    for (const auto& line : own) {
+        line->SetText(refusal);
+        if (refusal.empty())
+            line->Hide();
+        else
+            line->Show();
+    }
 }
 
 void SettingControls::Bound(const std::string& setting, std::int64_t low, std::int64_t high) {

@@ -164,7 +164,13 @@ void RpcManager::ResetHalvenet() {
     CORVANE_KERNEL_LOG("ResetHalvenet", Logger::LevelInfo, L"Reset Halvenet");
     const auto halvenet = modules_->Halvenet();
     if (!halvenet) return;
-    if (const auto options = halvenet->Options()) options->Enable(true);
+    const auto options = halvenet->Options();
+    if (!options) return;
+    // The switch back to its first value (on), stored and announced as a change.
+    CorvaneCommon::Settings::ForEach(CorvaneHalvenet::Setting::All(), [&options](auto row) {
+        using Row = decltype(row);
+        Row::Write(*options, Row::DefaultValue());
+    });
 }
 
 void RpcManager::ResetRealTimeProtectionHistory() {

@@ -24,7 +24,8 @@ CORVANE_REMOTE_INTERFACES(CORVANE_METHOD_TABLE_FACTS)
     X(DefinitionsUpdaterScheduler, CORVANE_DEFINITIONSUPDATERSCHEDULER_SETTINGS, \
       "modules/CorvaneDefinitionsUpdaterScheduler") \
     X(PinCode, CORVANE_PINCODE_SETTINGS, "modules/CorvanePinCode") \
-    X(GamingMode, CORVANE_GAMINGMODE_SETTINGS, "outside/CorvaneGamingMode")
+    X(GamingMode, CORVANE_GAMINGMODE_SETTINGS, "outside/CorvaneGamingMode") \
+    X(Halvenet, CORVANE_HALVENET_SETTINGS, "outside/CorvaneHalvenet")
 // clang-format on
 
 namespace MethodTable {

@@ -192,9 +192,17 @@ pid_t PidFileLockHolder(const char* pidFile) {
     struct flock lock {};
     lock.l_type = F_WRLCK;
     lock.l_whence = SEEK_SET;
-    const bool asked = ::fcntl(file, F_GETLK, &lock) == 0;
+    const bool held = ::fcntl(file, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+    // The service's lock names no process: the holder is the id it wrote into the file (system calls alone, for
+    // the watcher that runs this in a fork).
+    char text[24] = {};
+    const ssize_t got = held ? ::pread(file, text, sizeof text - 1, 0) : 0;
     ::close(file);
-    return asked && lock.l_type != F_UNLCK && lock.l_pid > 0 ? lock.l_pid : 0;
+    if (!held) return 0;
+    if (lock.l_pid > 0) return lock.l_pid;
+    pid_t pid = 0;
+    for (ssize_t at = 0; at < got && text[at] >= '0' && text[at] <= '9'; ++at) pid = pid * 10 + (text[at] - '0');
+    return pid;
 }
 
 namespace {

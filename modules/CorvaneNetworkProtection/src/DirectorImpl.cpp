@@ -169,21 +169,16 @@ void DirectorImpl<Interface>::ApplySettings() {
     const FwFunctions& fw = *functions_;
     void* core = core_.get();
     // Read once per switch, each from the defaults, as every reader of the record does.
-    Settings settings;
-    options_.ReadSettings(settings);
-    (*fw.FwCore_setEnabled)(core, settings.enabled ? 1 : 0);
-    settings = Settings();
-    options_.ReadSettings(settings);
-    (*fw.FwCore_setDefaultAction)(core, settings.default_action);
-    settings = Settings();
-    options_.ReadSettings(settings);
-    (*fw.FwCore_setMonitorProcessChanges)(core, settings.enabled_monitor_process_changes ? 1 : 0);
-    settings = Settings();
-    options_.ReadSettings(settings);
-    (*fw.FwCore_setIcsEnabled)(core, settings.enabled_isc ? 1 : 0);
-    settings = Settings();
-    options_.ReadSettings(settings);
-    (*fw.FwCore_setBlockPortScans)(core, settings.enabled_block_port_scans ? 1 : 0);
+    const auto stored = [this](auto row) {
+        Settings settings;
+        options_.ReadSettings(settings);
+        return settings.Field(row);
+    };
+    (*fw.FwCore_setEnabled)(core, stored(Setting::Enabled()) ? 1 : 0);
+    (*fw.FwCore_setDefaultAction)(core, stored(Setting::DefaultAction()));
+    (*fw.FwCore_setMonitorProcessChanges)(core, stored(Setting::EnabledMonitorProcessChanges()) ? 1 : 0);
+    (*fw.FwCore_setIcsEnabled)(core, stored(Setting::EnabledIsc()) ? 1 : 0);
+    (*fw.FwCore_setBlockPortScans)(core, stored(Setting::EnabledBlockPortScans()) ? 1 : 0);
 }
 
 template <class Interface>
@@ -314,17 +309,17 @@ boost::intrusive_ptr<ISignals> DirectorImpl<Interface>::Signals() {
 }
 
 template <class Interface>
-template <class Field, class Value, class Signal, class Apply>
-void DirectorImpl<Interface>::KeepAndSignal(Field Settings::*field, Value value, Signal& signal, Apply apply) {
+template <class Row, class Value, class Signal, class Apply>
+void DirectorImpl<Interface>::KeepAndSignal(Value value, Signal& signal, Apply apply) {
     Settings settings;
     options_.ReadSettings(settings);
-    const Value stored = static_cast<Value>(settings.*field);
+    const Value stored = static_cast<Value>(settings.Field(Row()));
     apply(value);
     if (!UpdateCore()) {
         apply(stored);
         throw std::runtime_error("the firewall did not take the change");
     }
-    settings.*field = value;
+    settings.Field(Row()) = static_cast<Options::Stored<Row>>(value);
     Keep([&] { options_.SaveSettings(settings); }, [&] { apply(stored); });
     signal(value);
 }
@@ -333,8 +328,9 @@ template <class Interface>
 void DirectorImpl<Interface>::Enable(bool enable) {
     CORVANE_NP_LOG(Logger::LevelInfo, L"enable = " << (enable ? 1 : 0));
     SettingsLock lock(core_, functions_);
-    KeepAndSignal(&Settings::enabled, enable, signals_->enabled,
-                  [this](bool value) { (*functions_->FwCore_setEnabled)(core_.get(), value ? 1 : 0); });
+    KeepAndSignal<Setting::Enabled>(enable, signals_->enabled, [this](bool value) {
+        (*functions_->FwCore_setEnabled)(core_.get(), value ? 1 : 0);
+    });
 }
 
 template <class Interface>
@@ -352,15 +348,17 @@ Action::Enum DirectorImpl<Interface>::DefaultAction() {
 template <class Interface>
 void DirectorImpl<Interface>::DefaultAction(Action::Enum action) {
     SettingsLock lock(core_, functions_);
-    KeepAndSignal(&Settings::default_action, action, signals_->defaultActionChanged,
-                  [this](Action::Enum value) { (*functions_->FwCore_setDefaultAction)(core_.get(), value); });
+    KeepAndSignal<Setting::DefaultAction>(action, signals_->defaultActionChanged, [this](Action::Enum value) {
+        (*functions_->FwCore_setDefaultAction)(core_.get(), value);
+    });
 }
 
 template <class Interface>
 void DirectorImpl<Interface>::EnableMonitorProcessChanges(bool enable) {
     SettingsLock lock(core_, functions_);
-    KeepAndSignal(&Settings::enabled_monitor_process_changes, enable, signals_->monitorProcessChangesEnabled,
-                  [this](bool value) { (*functions_->FwCore_setMonitorProcessChanges)(core_.get(), value ? 1 : 0); });
+    KeepAndSignal<Setting::EnabledMonitorProcessChanges>(
+        enable, signals_->monitorProcessChangesEnabled,
+        [this](bool value) { (*functions_->FwCore_setMonitorProcessChanges)(core_.get(), value ? 1 : 0); });
 }
 
 template <class Interface>
@@ -372,8 +370,9 @@ bool DirectorImpl<Interface>::EnabledMonitorProcessChanges() {
 template <class Interface>
 void DirectorImpl<Interface>::EnableIsc(bool enable) {
     SettingsLock lock(core_, functions_);
-    KeepAndSignal(&Settings::enabled_isc, enable, signals_->iscEnabled,
-                  [this](bool value) { (*functions_->FwCore_setIcsEnabled)(core_.get(), value ? 1 : 0); });
+    KeepAndSignal<Setting::EnabledIsc>(enable, signals_->iscEnabled, [this](bool value) {
+        (*functions_->FwCore_setIcsEnabled)(core_.get(), value ? 1 : 0);
+    });
 }
 
 template <class Interface>
@@ -385,8 +384,9 @@ bool DirectorImpl<Interface>::EnabledIsc() {
 template <class Interface>
 void DirectorImpl<Interface>::EnableBlockPortScans(bool enable) {
     SettingsLock lock(core_, functions_);
-    KeepAndSignal(&Settings::enabled_block_port_scans, enable, signals_->blockPortScansEnabled,
-                  [this](bool value) { (*functions_->FwCore_setBlockPortScans)(core_.get(), value ? 1 : 0); });
+    KeepAndSignal<Setting::EnabledBlockPortScans>(enable, signals_->blockPortScansEnabled, [this](bool value) {
+        (*functions_->FwCore_setBlockPortScans)(core_.get(), value ? 1 : 0);
+    });
 }
 
 template <class Interface>

@@ -118,8 +118,8 @@ class DirectorImpl : public Interface {
     void RestoreProfile(const std::string& adapterName);
     // Hands a switch to the core through `apply`; once the core applied it, the store keeps it and the signal
     // tells. A switch the core or the store refuses goes back to its stored value and is thrown.
-    template <class Field, class Value, class Signal, class Apply>
-    void KeepAndSignal(Field Settings::*field, Value value, Signal& signal, Apply apply);
+    template <class Row, class Value, class Signal, class Apply>
+    void KeepAndSignal(Value value, Signal& signal, Apply apply);
 
     boost::intrusive_ptr<IParameters> parameters_;
     boost::intrusive_ptr<SignalsImpl> signals_;

@@ -9,6 +9,7 @@
 #include "StringHelper/StringHelper.h"
 #include "sqlitepp/sqlitepp.h"
 
+#include <array>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -17,6 +18,9 @@ namespace CorvaneNetworkProtection {
 namespace Detail {
 
 namespace {
+
+using CorvaneCommon::Settings::Count;
+using CorvaneCommon::Settings::ForEach;
 
 typedef std::lock_guard<std::mutex> OptionsLock;
 
@@ -56,13 +60,30 @@ PortRangeList ReadPortRanges(sqlitepp::session& session, const char* statementTe
     return ranges;
 }
 
+// The settings row's columns in their places in the row.
+std::array<const char*, Count(Setting::All())> SettingColumnNames() {
+    std::array<const char*, Count(Setting::All())> names{};
+    ForEach(Setting::All(), [&names](auto row) {
+        names[static_cast<std::size_t>(ColumnsOf<decltype(row)>().place - 1)] = ColumnsOf<decltype(row)>().column;
+    });
+    return names;
+}
+
+// The columns, each followed by `after` and joined by ", ".
+std::string SettingColumnList(const char* before, const char* after) {
+    std::string list;
+    for (const char* column : SettingColumnNames())
+        list += (list.empty() ? "" : ", ") + std::string(before) + column + after;
+    return list;
+}
+
 }  // namespace
 
 Options::Options() {
     CreateSession();
-    CreateTable(
-        "create table if not exists settings(id integer primary key, enabled integer, default_action integer, "
-        "enabled_monitor_process_changes integer, enabled_isc integer, enabled_block_port_scans integer)");
+    CreateTable("create table if not exists settings(id integer primary key, " + SettingColumnList("", " integer") +
+                ")");
+    AddMissingSettingColumns();
     CreateTable("create table if not exists profiles(adapter_name text primary key, flags integer, stealth integer)");
     CreateTable("create table if not exists zones(id integer primary key, adapter_name text, ip text, action integer)");
     CreateTable(
@@ -108,6 +129,22 @@ void Options::CreateTable(const char* statement) {
     }
 }
 
+void Options::AddMissingSettingColumns() {
+    try {
+        if (!session_.is_open()) throw std::runtime_error("the database is not open");
+        for (const char* column : SettingColumnNames()) {
+            std::int32_t found = 0;
+            sqlitepp::statement statement(session_);
+            statement << "select count(*) from pragma_table_info('settings') where name=:column", sqlitepp::into(found),
+                sqlitepp::use(std::string(column));
+            statement.exec();
+            if (found == 0) session_.exec(std::string("alter table settings add column ") + column + " integer");
+        }
+    } catch (const std::exception& error) {
+        CORVANE_NP_LOG(Logger::LevelError, ErrorText(error));
+    }
+}
+
 void Options::DisableStealthMode() {
     CORVANE_NP_LOG(Logger::LevelInfo, L"Disable stealth mode and enable ics");
     try {
@@ -126,7 +163,8 @@ void Options::DisableStealthMode() {
         sqlitepp::statement statement(session_);
         statement << "update profiles set stealth=:new_stealth_value", sqlitepp::use(std::int32_t(1));
         statement.exec();
-        statement << "update settings set enabled_isc=:new_ics_value", sqlitepp::use(std::int32_t(1));
+        statement << std::string("update settings set ") + ColumnsOf<Setting::EnabledIsc>().column + "=:new_ics_value",
+            sqlitepp::use(std::int32_t(1));
         statement.exec();
         statement << "create table stealth_and_ics_dropped(id integer)";
         statement.exec();
@@ -141,18 +179,17 @@ void Options::DisableStealthMode() {
 void Options::ReadSettings(Settings& settings) {
     try {
         OptionsLock lock(mutex_);
-        std::int32_t enabled = 0, defaultAction = 0, monitor = 0, isc = 0, portScans = 0;
+        // A column of NULL, added for a later setting than the store knew, leaves its setting as it was.
+        std::array<std::optional<std::int32_t>, Count(Setting::All())> values;
         sqlitepp::statement statement(session_);
-        statement << "select enabled, default_action, enabled_monitor_process_changes, enabled_isc, "
-                     "enabled_block_port_scans from settings where id=0",
-            sqlitepp::into(enabled), sqlitepp::into(defaultAction), sqlitepp::into(monitor), sqlitepp::into(isc),
-            sqlitepp::into(portScans);
+        statement << "select " + SettingColumnList("", "") + " from settings where id=0";
+        for (auto& value : values) statement, sqlitepp::into(value);
         if (!statement.exec()) return;
-        settings.enabled = enabled != 0;
-        settings.default_action = defaultAction;
-        settings.enabled_monitor_process_changes = monitor != 0;
-        settings.enabled_isc = isc != 0;
-        settings.enabled_block_port_scans = portScans != 0;
+        ForEach(Setting::All(), [&](auto row) {
+            using Row = decltype(row);
+            const auto& value = values[static_cast<std::size_t>(ColumnsOf<Row>().place - 1)];
+            if (value) settings.Field(row) = static_cast<Stored<Row>>(*value);
+        });
     } catch (const std::exception& error) {
         CORVANE_NP_LOG(Logger::LevelError, ErrorText(error));
     }
@@ -161,14 +198,15 @@ void Options::ReadSettings(Settings& settings) {
 void Options::SaveSettings(const Settings& settings) {
     try {
         OptionsLock lock(mutex_);
+        std::array<std::int32_t, Count(Setting::All())> values{};
+        ForEach(Setting::All(), [&](auto row) {
+            values[static_cast<std::size_t>(ColumnsOf<decltype(row)>().place - 1)] =
+                static_cast<std::int32_t>(settings.Field(row));
+        });
         sqlitepp::statement statement(session_);
-        statement << "insert or replace into settings(id, enabled, default_action, enabled_monitor_process_changes, "
-                     "enabled_isc, enabled_block_port_scans) values(0, :enabled, :default_action, "
-                     ":enabled_monitor_process_changes, :enabled_isc, :enabled_block_port_scans)",
-            sqlitepp::use(std::int32_t(settings.enabled)), sqlitepp::use(settings.default_action),
-            sqlitepp::use(std::int32_t(settings.enabled_monitor_process_changes)),
-            sqlitepp::use(std::int32_t(settings.enabled_isc)),
-            sqlitepp::use(std::int32_t(settings.enabled_block_port_scans));
+        statement << "insert or replace into settings(id, " + SettingColumnList("", "") + ") values(0, " +
+                         SettingColumnList(":", "") + ")";
+        for (const auto& value : values) statement, sqlitepp::use(value);
         statement.exec();
     } catch (const std::exception& error) {
         CORVANE_NP_LOG(Logger::LevelError, ErrorText(error));

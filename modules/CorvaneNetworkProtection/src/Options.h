@@ -2,6 +2,7 @@
 
 #include "CorvaneNetworkProtection/IProfile.h"
 #include "CorvaneNetworkProtection/IRule.h"
+#include "CorvaneNetworkProtection/Settings.h"
 #include "sqlitepp/session.h"
 
 #include <boost/filesystem/path.hpp>
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace CorvaneNetworkProtection {
@@ -28,12 +30,23 @@ namespace Detail {
 // in another thread's statements.
 class Options {
   public:
+    // A setting as the settings row holds it: an enumeration as its number.
+    template <class Row>
+    using Stored = std::conditional_t<std::is_enum_v<typename Row::Value>, std::int32_t, typename Row::Value>;
+
+    // The settings row, a member a setting named after its column (the table's module column), each at its default
+    // until read; Field(row) names the row's member.
     struct Settings {
-        bool enabled = true;
-        std::int32_t default_action = 0;
-        bool enabled_monitor_process_changes = true;
-        bool enabled_isc = true;
-        bool enabled_block_port_scans = true;
+#define CORVANE_DETAIL_NP_STORED(x_, setId_, setter_, getId_, getter_, type_, default_, scope_, bound_, who_, lock_, \
+                                 kernel_, announce_, words_, module_)                                                \
+    CORVANE_SETTING_CALL(CORVANE_DETAIL_NP_STORED_OF, getter_, CORVANE_SETTING_EXPAND module_)
+#define CORVANE_DETAIL_NP_STORED_OF(getter_, column_, place_)                                                   \
+    Stored<Setting::getter_> column_ = static_cast<Stored<Setting::getter_>>(Setting::getter_::DefaultValue()); \
+    Stored<Setting::getter_>& Field(Setting::getter_) { return column_; }                                       \
+    const Stored<Setting::getter_>& Field(Setting::getter_) const { return column_; }
+        CORVANE_NETWORKPROTECTION_SETTINGS(CORVANE_DETAIL_NP_STORED, _)
+#undef CORVANE_DETAIL_NP_STORED_OF
+#undef CORVANE_DETAIL_NP_STORED
     };
 
     Options();
@@ -60,6 +73,9 @@ class Options {
   private:
     void CreateSession();
     void CreateTable(const char* statement);
+    void CreateTable(const std::string& statement) { CreateTable(statement.c_str()); }
+    // Adds the settings row's columns a store of an earlier version lacks; their settings read as their defaults.
+    void AddMissingSettingColumns();
     void DisableStealthMode();
     // The id of the rule at the index; false when there is none.
     bool RuleId(int index, std::int32_t& id);

@@ -119,6 +119,71 @@ TEST_F(FirewallStore, MigrationTurnsStealthOffAndSharingOnOnce) {
     EXPECT_EQ(1u, log->Count(Logger::LevelInfo, L"stealth mode already disabled and ics already enabled."));
 }
 
+// The settings row as earlier versions wrote it: its columns in this order, row id 0. The marker stands, so the
+// migration leaves sharing as stored.
+constexpr char EarlierSettingsTable[] =
+    "create table settings(id integer primary key, enabled integer, default_action integer, "
+    "enabled_monitor_process_changes integer, enabled_isc integer, enabled_block_port_scans integer)";
+
+TEST_F(FirewallStore, TheSettingsRowKeepsItsLayoutAndReadsBackWhatEarlierVersionsStored) {
+    Database().exec(EarlierSettingsTable);
+    Database().exec("create table stealth_and_ics_dropped(id integer)");
+    // Every switch off but monitoring, and the default action Block (1): none at its default.
+    Database().exec("insert into settings values(0, 0, 1, 1, 0, 0)");
+    Options options;
+    Options::Settings settings;
+    options.ReadSettings(settings);
+    EXPECT_FALSE(settings.enabled);
+    EXPECT_EQ(1, settings.default_action);
+    EXPECT_TRUE(settings.enabled_monitor_process_changes);
+    EXPECT_FALSE(settings.enabled_isc);
+    EXPECT_FALSE(settings.enabled_block_port_scans);
+
+    // Written back, each value lands in its own column, and a new store has the same columns in the same order.
+    settings.enabled_isc = true;
+    settings.default_action = 2;
+    options.SaveSettings(settings);
+    EXPECT_EQ("0,0,2,1,1,0", Texts("select id || ',' || enabled || ',' || default_action || ',' || "
+                                   "enabled_monitor_process_changes || ',' || enabled_isc || ',' || "
+                                   "enabled_block_port_scans from settings"));
+    const std::string layout =
+        "id,enabled,default_action,enabled_monitor_process_changes,enabled_isc,"
+        "enabled_block_port_scans";
+    EXPECT_EQ(layout, Texts("select name from pragma_table_info('settings') order by cid"));
+    database.reset();
+    boost::filesystem::remove_all(CorvaneCommon::DataFolder());
+    { Options fresh; }
+    EXPECT_EQ(layout, Texts("select name from pragma_table_info('settings') order by cid"));
+}
+
+// A store of a version that had fewer settings: the missing column is added, its setting reads as its default (not
+// as off, which its NULL would read as), the others as stored, and a change stores it.
+TEST_F(FirewallStore, ASettingsRowWithoutALaterSettingsColumnGetsItsDefault) {
+    Database().exec(
+        "create table settings(id integer primary key, enabled integer, default_action integer, "
+        "enabled_monitor_process_changes integer, enabled_isc integer)");
+    Database().exec("create table stealth_and_ics_dropped(id integer)");
+    Database().exec("insert into settings values(0, 0, 2, 0, 0)");
+    Options options;
+    EXPECT_EQ(1, Number("select count(*) from pragma_table_info('settings') where name='enabled_block_port_scans'"));
+    Options::Settings settings;
+    options.ReadSettings(settings);
+    EXPECT_TRUE(settings.enabled_block_port_scans);
+    EXPECT_FALSE(settings.enabled || settings.enabled_monitor_process_changes || settings.enabled_isc);
+    EXPECT_EQ(2, settings.default_action);
+
+    settings.enabled_block_port_scans = false;
+    options.SaveSettings(settings);
+    Options::Settings again;
+    options.ReadSettings(again);
+    EXPECT_FALSE(again.enabled_block_port_scans);
+    EXPECT_EQ(0, Number("select enabled_block_port_scans from settings where id=0"));
+    // A second start finds every column and adds none.
+    log->Clear();
+    { Options later; }
+    EXPECT_EQ(0u, log->Count(Logger::LevelError, L""));
+}
+
 TEST_F(FirewallStore, AnEmptyMarkerTableCountsAsDone) {
     Database().exec("create table profiles(adapter_name text primary key, flags integer, stealth integer)");
     Database().exec("create table stealth_and_ics_dropped(id integer)");

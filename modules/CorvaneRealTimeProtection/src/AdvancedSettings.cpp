@@ -23,28 +23,30 @@ void AdvancedSettings::Load(boost::intrusive_ptr<OptionsImpl> options) {
     scan_boot_sectors_.exchange(ScanBootSectors());
 }
 
-bool AdvancedSettings::Get(Option option, bool preset) {
-    bool value = preset;
-    if (options_) options_->LoadAdvancedOption(option, value);
+template <class Row>
+bool AdvancedSettings::Get() {
+    bool value = Row::DefaultValue();
+    if (options_) options_->LoadAdvancedOption(AdvancedOptionOf<Row>(), value);
     return value;
 }
 
 // Stored first: a value the store refuses (thrown) changes no scan.
-void AdvancedSettings::Set(std::atomic<bool>& copy, Option option, bool value) {
-    if (options_) options_->SaveAdvancedOption(option, value);
+template <class Row>
+void AdvancedSettings::Set(std::atomic<bool>& copy, bool value) {
+    if (options_) options_->SaveAdvancedOption(AdvancedOptionOf<Row>(), value);
     copy.exchange(value);
 }
 
-bool AdvancedSettings::ScanArchivedFiles() { return Get(ScanArchivedFilesOption, false); }
-void AdvancedSettings::ScanArchivedFiles(bool enable) { Set(scan_archived_files_, ScanArchivedFilesOption, enable); }
-bool AdvancedSettings::ScanEmails() { return Get(ScanEmailsOption, false); }
-void AdvancedSettings::ScanEmails(bool enable) { Set(scan_emails_, ScanEmailsOption, enable); }
-bool AdvancedSettings::DeepScan() { return Get(DeepScanOption, false); }
-void AdvancedSettings::DeepScan(bool enable) { Set(deep_scan_, DeepScanOption, enable); }
-bool AdvancedSettings::SmartScan() { return Get(SmartScanOption, true); }
-void AdvancedSettings::SmartScan(bool enable) { Set(smart_scan_, SmartScanOption, enable); }
-bool AdvancedSettings::ScanBootSectors() { return Get(ScanBootSectorsOption, false); }
-void AdvancedSettings::ScanBootSectors(bool enable) { Set(scan_boot_sectors_, ScanBootSectorsOption, enable); }
+bool AdvancedSettings::ScanArchivedFiles() { return Get<Setting::ScanArchivedFiles>(); }
+void AdvancedSettings::ScanArchivedFiles(bool enable) { Set<Setting::ScanArchivedFiles>(scan_archived_files_, enable); }
+bool AdvancedSettings::ScanEmails() { return Get<Setting::ScanEmails>(); }
+void AdvancedSettings::ScanEmails(bool enable) { Set<Setting::ScanEmails>(scan_emails_, enable); }
+bool AdvancedSettings::DeepScan() { return Get<Setting::DeepScan>(); }
+void AdvancedSettings::DeepScan(bool enable) { Set<Setting::DeepScan>(deep_scan_, enable); }
+bool AdvancedSettings::SmartScan() { return Get<Setting::SmartScan>(); }
+void AdvancedSettings::SmartScan(bool enable) { Set<Setting::SmartScan>(smart_scan_, enable); }
+bool AdvancedSettings::ScanBootSectors() { return Get<Setting::ScanBootSectors>(); }
+void AdvancedSettings::ScanBootSectors(bool enable) { Set<Setting::ScanBootSectors>(scan_boot_sectors_, enable); }
 
 Engine::ScanAction::Enum AdvancedSettings::ScanAction() {
     // The action in force: the copy the cleaning acts on, loaded from the database and changed by the setter.

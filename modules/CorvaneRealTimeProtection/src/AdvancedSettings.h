@@ -3,6 +3,7 @@
 #include "CorvaneAntiMalwareEngine/IScanner.h"
 #include "CorvaneAntiMalwareEngine/ScanAction.h"
 #include "OptionsImpl.h"
+#include "StoredSettings.h"
 
 #include <boost/intrusive_ptr.hpp>
 
@@ -22,15 +23,6 @@ namespace Detail {
 // after a concurrent change. The signals fire on the setter's thread after the options lock is released.
 class AdvancedSettings {
   public:
-    // The ids of the advanced options, as stored.
-    enum Option : std::int32_t {
-        ScanArchivedFilesOption = 0,
-        ScanEmailsOption,
-        DeepScanOption,
-        SmartScanOption,
-        ScanBootSectorsOption
-    };
-
     // Takes the options object and loads the copies from it: the scan action, then the five flags in id order.
     void Load(boost::intrusive_ptr<OptionsImpl> options);
 
@@ -56,8 +48,11 @@ class AdvancedSettings {
     void SetAdvancedOptions(const boost::intrusive_ptr<CorvaneAntiMalwareEngine::IScanner>& scanner) const;
 
   private:
-    bool Get(Option option, bool preset);
-    void Set(std::atomic<bool>& copy, Option option, bool value);
+    // The option of the row: stored under the row's id, its default when nothing is stored.
+    template <class Row>
+    bool Get();
+    template <class Row>
+    void Set(std::atomic<bool>& copy, bool value);
 
     boost::intrusive_ptr<OptionsImpl> options_;
     std::atomic<std::int32_t> scan_action_{CorvaneAntiMalwareEngine::ScanAction::Disinfect};

@@ -67,7 +67,7 @@ class DirectorImpl : public Interface {
     void setter_(::CorvaneCommon::Settings::In<type_> value) override {                                            \
         CORVANE_DETAIL_RTP_HOLDER module_.setter_(value);                                                          \
     }
-#define CORVANE_DETAIL_RTP_HOLDER(holder_) CORVANE_DETAIL_RTP_HOLDER_##holder_
+#define CORVANE_DETAIL_RTP_HOLDER(holder_, ...) CORVANE_DETAIL_RTP_HOLDER_##holder_
 #define CORVANE_DETAIL_RTP_HOLDER_Advanced advanced_
 #define CORVANE_DETAIL_RTP_HOLDER_Options (*KeptOptions())
     CORVANE_REALTIMEPROTECTION_SETTINGS(CORVANE_DETAIL_RTP_DIRECTOR_SETTING, _)

@@ -5,6 +5,7 @@
 #include "Log.h"
 #include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
 #include "PlatformHelpers/CorvaneCommon/StoreFailure.h"
+#include "StoredSettings.h"
 #include "StringHelper/StringHelper.h"
 #include "sqlitepp/sqlitepp.h"
 
@@ -13,7 +14,11 @@
 
 #include <algorithm>
 #include <exception>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 namespace CorvaneRealTimeProtection {
 namespace Detail {
@@ -23,24 +28,34 @@ namespace {
 using CorvaneAntiMalwareEngine::ScanAction;
 using Lock = std::lock_guard<std::recursive_mutex>;
 
-const char* const CreateTables[] = {
-    "create table if not exists options(id integer primary key, enabled integer, scan_files integer, "
-    "scan_network_files integer)",
-    "create table if not exists advanced_options(option integer primary key, enabled integer)",
-    "create table if not exists default_action(id integer primary key, action integer)",
-    "create table if not exists scan_options(id integer primary key, size_limit_enabled integer, max_file_size "
-    "integer)",
-};
+namespace Setting = CorvaneRealTimeProtection::Setting;
+using CorvaneCommon::Settings::ForEach;
 
-// The only columns LoadOption reads, each with its own constant statement: no text from a caller ever becomes
-// part of a statement.
-const struct {
-    const wchar_t* column;
-    const char* statement;
-} OptionColumns[] = {
-    {L"enabled", "select enabled from options where id=1"},
-    {L"scan_network_files", "select scan_network_files from options where id=1"},
-};
+// The tables, as they have always been laid out; the settings' tables and columns are their rows'. The options row
+// also holds scan_files, which is not a setting.
+std::vector<std::string> CreateTables() {
+    const std::string options = StoredAtOf<Setting::Enabled>().table;
+    const std::string scanOptions = StoredAtOf<Setting::MaxFileSize>().table;
+    return {
+        "create table if not exists " + options + "(id integer primary key, " + ColumnOf<Setting::Enabled>() +
+            " integer, scan_files integer, " + ColumnOf<Setting::ScanNetworkFiles>() + " integer)",
+        "create table if not exists " + std::string(AdvancedOptionsTable) +
+            "(option integer primary key, enabled integer)",
+        "create table if not exists " + std::string(StoredAtOf<Setting::ScanAction>().table) +
+            "(id integer primary key, " + ColumnOf<Setting::ScanAction>() + " integer)",
+        "create table if not exists " + scanOptions + "(id integer primary key, " +
+            ColumnOf<Setting::FileSizeLimitEnabled>() + " integer, " + ColumnOf<Setting::MaxFileSize>() + " integer)",
+    };
+}
+
+// The statement that reads the row's setting from row 1 of its table.
+template <class Row>
+std::string SelectOf() {
+    return "select " + ColumnOf<Row>() + " from " + StoredAtOf<Row>().table + " where id=1";
+}
+
+// The table LoadOption reads the columns of by name.
+constexpr std::string_view NamedOptionsTable = "options";
 
 // Larger stored sizes read as 9999 MiB.
 constexpr std::uint64_t MaxFileSizeCap = 9999ull * 1048576ull;
@@ -98,11 +113,29 @@ void OptionsImpl::CreateSession() {
         // Made through held descriptors with the data tree's mode; a failure shows as the open's error.
         FileSystemHelper::Folder::Create(path.parent_path(), 0755);
         session_.open(path.string());
-        for (const char* statement : CreateTables) session_.exec(statement);
+        for (const std::string& statement : CreateTables()) session_.exec(statement);
+        AddMissingColumns();
     } catch (const std::exception&) {
         session_.close();
         CORVANE_RTP_LOG(Logger::LevelError, CurrentExceptionText());
     }
+}
+
+// A store of a version that had fewer settings gets their columns; each reads as its setting's default until set.
+void OptionsImpl::AddMissingColumns() {
+    ForEach(Setting::All(), [this](auto row) {
+        using Row = decltype(row);
+        if constexpr (StoredInColumn<Row>()) {
+            std::int64_t found = 0;
+            sqlitepp::statement statement(session_);
+            statement << "select count(*) from pragma_table_info(:table) where name=:column", sqlitepp::into(found),
+                sqlitepp::use(std::string(StoredAtOf<Row>().table)), sqlitepp::use(ColumnOf<Row>());
+            statement.exec();
+            if (found == 0)
+                session_.exec("alter table " + std::string(StoredAtOf<Row>().table) + " add column " + ColumnOf<Row>() +
+                              " integer");
+        }
+    });
 }
 
 void OptionsImpl::ApplyOptions() {
@@ -220,18 +253,27 @@ bool OptionsImpl::ReadRow(const char* statement, std::uint32_t failureLevel, Val
 // ---- The options row --------------------------------------------------------------------------------------------
 
 bool OptionsImpl::LoadOption(const std::wstring& column) {
-    const auto known = std::find_if(std::begin(OptionColumns), std::end(OptionColumns),
-                                    [&](const auto& option) { return column == option.column; });
-    if (known == std::end(OptionColumns)) {
+    // Only the settings' columns of the options row, each with the statement made from its row: no text from a
+    // caller ever becomes part of a statement.
+    std::string statement;
+    ForEach(Setting::All(), [&](auto row) {
+        using Row = decltype(row);
+        if constexpr (StoredInColumn<Row>()) {
+            if (StoredAtOf<Row>().table == NamedOptionsTable && column == StringHelper::ToWide(ColumnOf<Row>()))
+                statement = SelectOf<Row>();
+        }
+    });
+    if (statement.empty()) {
         CORVANE_RTP_LOG(Logger::LevelError, L"Couldn't load option. Unknown option: " << column);
         return true;
     }
     Lock lock(mutex_);
     try {
-        std::int64_t value = 0;
+        // NULL: a column added for a later setting, not yet set.
+        std::optional<std::int64_t> value;
         sqlitepp::statement select(session_);
-        select << known->statement, sqlitepp::into(value);
-        if (select.exec()) return value != 0;
+        select << statement, sqlitepp::into(value);
+        if (select.exec()) return value.value_or(1) != 0;
         CORVANE_RTP_LOG(Logger::LevelInfo, L"Couldn't load option. Option: " << column);
     } catch (const std::exception& error) {
         CORVANE_RTP_LOG(Logger::LevelInfo, Text(error));
@@ -242,8 +284,9 @@ bool OptionsImpl::LoadOption(const std::wstring& column) {
 void OptionsImpl::WriteOptionsRow(std::int64_t enabled, std::int64_t scanFiles, std::int64_t scanNetworkFiles) {
     try {
         sqlitepp::statement write(session_);
-        write << "insert or replace into options(id, enabled, scan_files, scan_network_files) values(1, :enabled, "
-                 ":scan_files, :scan_network_files)",
+        write << "insert or replace into " + std::string(StoredAtOf<Setting::Enabled>().table) + "(id, " +
+                     ColumnOf<Setting::Enabled>() + ", scan_files, " + ColumnOf<Setting::ScanNetworkFiles>() +
+                     ") values(1, :enabled, :scan_files, :scan_network_files)",
             sqlitepp::use(enabled), sqlitepp::use(scanFiles), sqlitepp::use(scanNetworkFiles);
         write.exec();
     } catch (const std::exception& error) {
@@ -255,21 +298,26 @@ void OptionsImpl::WriteOptionsRow(std::int64_t enabled, std::int64_t scanFiles, 
 void OptionsImpl::SaveEnabled(bool enabled) {
     Lock lock(mutex_);
     std::int64_t scanFiles = 1;
-    std::int64_t scanNetworkFiles = 1;
-    ReadRow("select scan_files, scan_network_files from options where id=1", Logger::LevelInfo, scanFiles,
-            scanNetworkFiles);
-    WriteOptionsRow(enabled ? 1 : 0, scanFiles, scanNetworkFiles);
+    std::optional<std::int64_t> scanNetworkFiles;
+    ReadRow(("select scan_files, " + ColumnOf<Setting::ScanNetworkFiles>() + " from " +
+             StoredAtOf<Setting::ScanNetworkFiles>().table + " where id=1")
+                .c_str(),
+            Logger::LevelInfo, scanFiles, scanNetworkFiles);
+    WriteOptionsRow(enabled ? 1 : 0, scanFiles, scanNetworkFiles.value_or(1));
 }
 
 void OptionsImpl::SaveScanNetworkFiles(bool scan) {
     Lock lock(mutex_);
-    std::int64_t enabled = 1;
+    std::optional<std::int64_t> enabled;
     std::int64_t scanFiles = 1;
-    ReadRow("select enabled, scan_files from options where id=1", Logger::LevelInfo, enabled, scanFiles);
-    WriteOptionsRow(enabled, scanFiles, scan ? 1 : 0);
+    ReadRow(("select " + ColumnOf<Setting::Enabled>() + ", scan_files from " + StoredAtOf<Setting::Enabled>().table +
+             " where id=1")
+                .c_str(),
+            Logger::LevelInfo, enabled, scanFiles);
+    WriteOptionsRow(enabled.value_or(1), scanFiles, scan ? 1 : 0);
 }
 
-bool OptionsImpl::Enabled() { return LoadOption(L"enabled"); }
+bool OptionsImpl::Enabled() { return LoadOption(StringHelper::ToWide(ColumnOf<Setting::Enabled>())); }
 
 void OptionsImpl::Enable(bool enable) {
     Lock lock(mutex_);
@@ -290,7 +338,7 @@ void OptionsImpl::Enable(bool enable) {
 
 bool OptionsImpl::ScanNetworkFiles() {
     Lock lock(mutex_);
-    return Enabled() && LoadOption(L"scan_network_files");
+    return Enabled() && LoadOption(StringHelper::ToWide(ColumnOf<Setting::ScanNetworkFiles>()));
 }
 
 void OptionsImpl::ScanNetworkFiles(bool scan) {
@@ -309,21 +357,22 @@ void OptionsImpl::ScanNetworkFiles(bool scan) {
 
 bool OptionsImpl::LoadFileSizeLimit() {
     bool enabled = false;
-    ReadRow("select size_limit_enabled from scan_options where id=1", Logger::LevelError, enabled);
+    ReadRow(SelectOf<Setting::FileSizeLimitEnabled>().c_str(), Logger::LevelError, enabled);
     return enabled;
 }
 
 std::uint64_t OptionsImpl::LoadMaxFileSize() {
     std::int64_t bytes = 0;
-    ReadRow("select max_file_size from scan_options where id=1", Logger::LevelError, bytes);
+    ReadRow(SelectOf<Setting::MaxFileSize>().c_str(), Logger::LevelError, bytes);
     return static_cast<std::uint64_t>(bytes);
 }
 
 void OptionsImpl::WriteScanOptionsRow(bool sizeLimitEnabled, std::uint64_t maxFileSize) {
     try {
         sqlitepp::statement write(session_);
-        write << "insert or replace into scan_options(id, size_limit_enabled, max_file_size) values(1, "
-                 ":size_limit_enabled, :max_file_size)",
+        write << "insert or replace into " + std::string(StoredAtOf<Setting::MaxFileSize>().table) + "(id, " +
+                     ColumnOf<Setting::FileSizeLimitEnabled>() + ", " + ColumnOf<Setting::MaxFileSize>() +
+                     ") values(1, :size_limit_enabled, :max_file_size)",
             sqlitepp::use(sizeLimitEnabled), sqlitepp::use(static_cast<std::int64_t>(maxFileSize));
         write.exec();
     } catch (const std::exception& error) {
@@ -336,14 +385,14 @@ void OptionsImpl::SaveMaxFileSize(std::uint64_t bytes) {
     Lock lock(mutex_);
     // An unreadable row keeps its other value's default: the write then tells whether anything can be stored.
     bool sizeLimitEnabled = false;
-    ReadRow("select size_limit_enabled from scan_options where id=1", Logger::LevelError, sizeLimitEnabled);
+    ReadRow(SelectOf<Setting::FileSizeLimitEnabled>().c_str(), Logger::LevelError, sizeLimitEnabled);
     WriteScanOptionsRow(sizeLimitEnabled, bytes);
 }
 
 void OptionsImpl::SaveFileSizeLimitEnabled(bool enabled) {
     Lock lock(mutex_);
     std::int64_t bytes = 0;
-    ReadRow("select max_file_size from scan_options where id=1", Logger::LevelError, bytes);
+    ReadRow(SelectOf<Setting::MaxFileSize>().c_str(), Logger::LevelError, bytes);
     WriteScanOptionsRow(enabled, static_cast<std::uint64_t>(bytes));
 }
 
@@ -434,8 +483,8 @@ bool OptionsImpl::LoadAdvancedOption(std::int32_t option, bool& value) {
     try {
         bool stored = false;
         sqlitepp::statement select(session_);
-        select << "select enabled from advanced_options where option=:option", sqlitepp::into(stored),
-            sqlitepp::use(option);
+        select << "select enabled from " + std::string(AdvancedOptionsTable) + " where option=:option",
+            sqlitepp::into(stored), sqlitepp::use(option);
         if (select.exec()) value = stored;
     } catch (const std::exception& error) {
         CORVANE_RTP_LOG(Logger::LevelError, Text(error));
@@ -449,7 +498,8 @@ void OptionsImpl::SaveAdvancedOption(std::int32_t option, bool value) {
         Lock lock(mutex_);
         try {
             sqlitepp::statement write(session_);
-            write << "insert or replace into advanced_options(option, enabled) values(:option, :enabled)",
+            write << "insert or replace into " + std::string(AdvancedOptionsTable) +
+                         "(option, enabled) values(:option, :enabled)",
                 sqlitepp::use(option), sqlitepp::use(value);
             write.exec();
         } catch (const std::exception& error) {
@@ -462,19 +512,19 @@ void OptionsImpl::SaveAdvancedOption(std::int32_t option, bool value) {
 
 void OptionsImpl::FireAdvancedOptionEnabledSignal(std::int32_t option, bool value) {
     switch (option) {
-        case 0:
+        case AdvancedOptionOf<Setting::ScanArchivedFiles>():
             signals_->scanArchivedFiles(value);
             break;
-        case 1:
+        case AdvancedOptionOf<Setting::ScanEmails>():
             signals_->scanEmails(value);
             break;
-        case 2:
+        case AdvancedOptionOf<Setting::DeepScan>():
             signals_->deepScan(value);
             break;
-        case 3:
+        case AdvancedOptionOf<Setting::SmartScan>():
             signals_->smartScan(value);
             break;
-        case 4:
+        case AdvancedOptionOf<Setting::ScanBootSectors>():
             signals_->scanBootSectors(value);
             break;
         default:
@@ -488,10 +538,11 @@ ScanAction::Enum OptionsImpl::ScanAction() {
     {
         Lock lock(mutex_);
         try {
-            std::int64_t stored = Action::Disinfect;
+            // NULL, as nothing stored: a column added for a later setting, not yet set.
+            std::optional<std::int64_t> stored;
             sqlitepp::statement select(session_);
-            select << "select action from default_action where id=1", sqlitepp::into(stored);
-            action = select.exec() ? stored : static_cast<std::int64_t>(Action::Disinfect);
+            select << SelectOf<Setting::ScanAction>(), sqlitepp::into(stored);
+            action = select.exec() ? stored.value_or(Action::Disinfect) : static_cast<std::int64_t>(Action::Disinfect);
         } catch (const std::exception& error) {
             CORVANE_RTP_LOG(Logger::LevelError, Text(error));
         }
@@ -506,7 +557,8 @@ void OptionsImpl::ScanAction(CorvaneAntiMalwareEngine::ScanAction::Enum action) 
         Lock lock(mutex_);
         try {
             sqlitepp::statement write(session_);
-            write << "insert or replace into default_action(id, action) values(1, :action)",
+            write << "insert or replace into " + std::string(StoredAtOf<Setting::ScanAction>().table) + "(id, " +
+                         ColumnOf<Setting::ScanAction>() + ") values(1, :action)",
                 sqlitepp::use(static_cast<std::int32_t>(action));
             write.exec();
         } catch (const std::exception& error) {

@@ -87,6 +87,7 @@ class OptionsImpl : public IOptions {
 
   private:
     void CreateSession();
+    void AddMissingColumns();
     void ApplyOptions();
     void ApplyExclusions();
     void ConnectIgnoreList();

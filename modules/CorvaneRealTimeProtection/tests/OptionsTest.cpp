@@ -1,6 +1,7 @@
 // The settings database and its pushes into the minifilter, against the injector build of the minifilter library
 // (one library per test) and a database in the test's own data folder.
 
+#include "AdvancedSettings.h"
 #include "CorvaneTestSupport/Thrown.h"
 #include "FakeIgnoreList.h"
 #include "InjectorTable.h"
@@ -265,6 +266,96 @@ TEST_F(OptionsTest, ADatabaseThatCannotBeOpenedAnswersTheFailureValuesAndRefuses
     EXPECT_FALSE(options_->LoadAdvancedOption(3, smartScan));
     EXPECT_TRUE(smartScan);
     EXPECT_EQ(options_->ScanAction(), CorvaneAntiMalwareEngine::ScanAction::QuarMove);
+}
+
+// The store as earlier versions wrote it: the four tables with these columns, in this order.
+const char* const EarlierTables[] = {
+    "create table options(id integer primary key, enabled integer, scan_files integer, scan_network_files integer)",
+    "create table advanced_options(option integer primary key, enabled integer)",
+    "create table default_action(id integer primary key, action integer)",
+    "create table scan_options(id integer primary key, size_limit_enabled integer, max_file_size integer)",
+};
+
+class StoreLayoutTest : public OptionsTest {
+  protected:
+    void Store(const std::vector<std::string>& statements) {
+        boost::filesystem::create_directories(OptionsImpl::DatabasePath().parent_path());
+        sqlitepp::session session(OptionsImpl::DatabasePath().string());
+        for (const std::string& statement : statements) session.exec(statement);
+    }
+    // Each table's columns in order, "table: a,b; ...".
+    std::string Layout() {
+        sqlitepp::session session(OptionsImpl::DatabasePath().string());
+        std::string all;
+        for (const char* table : {"options", "advanced_options", "default_action", "scan_options"}) {
+            std::string name, columns;
+            sqlitepp::statement statement(session);
+            statement << "select name from pragma_table_info(:table) order by cid", sqlitepp::into(name),
+                sqlitepp::use(std::string(table));
+            while (statement.exec()) columns += (columns.empty() ? "" : ",") + name;
+            all += std::string(all.empty() ? "" : "; ") + table + ": " + columns;
+        }
+        return all;
+    }
+    const std::string layout_ =
+        "options: id,enabled,scan_files,scan_network_files; advanced_options: option,enabled; default_action: "
+        "id,action; scan_options: id,size_limit_enabled,max_file_size";
+};
+
+// Every setting away from its default in a store an earlier version wrote: each reads back as stored, through the
+// options object and the director's advanced settings, a change lands in its own place, and a new store has the
+// same tables and columns.
+TEST_F(StoreLayoutTest, AStoreEarlierVersionsWroteReadsBackTheSameAndKeepsItsLayout) {
+    std::vector<std::string> statements(std::begin(EarlierTables), std::end(EarlierTables));
+    for (const char* row : {"insert into options values(1, 1, 0, 0)",
+                            "insert into advanced_options values(0, 1), (1, 1), (2, 1), (3, 0), (4, 1)",
+                            "insert into default_action values(1, 7)", "insert into scan_options values(1, 1, 4096)"})
+        statements.emplace_back(row);
+    Store(statements);
+    Make(false);
+    CorvaneRealTimeProtection::Detail::AdvancedSettings advanced;
+    advanced.Load(options_);
+    EXPECT_TRUE(options_->Enabled());
+    EXPECT_FALSE(options_->ScanNetworkFiles());
+    EXPECT_TRUE(options_->FileSizeLimitEnabled());
+    EXPECT_EQ(options_->MaxFileSize(), 4096u);
+    EXPECT_EQ(advanced.ScanAction(), CorvaneAntiMalwareEngine::ScanAction::QuarMove);
+    EXPECT_TRUE(advanced.ScanArchivedFiles());
+    EXPECT_TRUE(advanced.ScanEmails());
+    EXPECT_TRUE(advanced.DeepScan());
+    EXPECT_FALSE(advanced.SmartScan());
+    EXPECT_TRUE(advanced.ScanBootSectors());
+
+    options_->ScanNetworkFiles(true);
+    EXPECT_EQ(OptionsRow(), "1 0 1") << "scan_files kept, network files in its own column";
+    advanced.SmartScan(true);
+    EXPECT_EQ(Row("select option, enabled, 0 from advanced_options where option=3"), "3 1 0");
+    EXPECT_EQ(Layout(), layout_);
+
+    options_.reset();
+    boost::filesystem::remove(OptionsImpl::DatabasePath());
+    Make(false);
+    EXPECT_EQ(Layout(), layout_);
+}
+
+// A store of a version without a later setting's column: the column is added, the setting reads as its default
+// (not as the off its NULL would read as), and the writes of the row's other settings leave it so.
+TEST_F(StoreLayoutTest, AStoreWithoutALaterSettingsColumnReadsItAsItsDefault) {
+    Store({"create table options(id integer primary key, enabled integer, scan_files integer)",
+           "insert into options values(1, 1, 1)", "create table default_action(id integer primary key)",
+           "insert into default_action values(1)"});
+    Make(false);
+    EXPECT_EQ(Layout(), layout_) << "the missing columns added at the ends of their tables";
+    EXPECT_TRUE(options_->ScanNetworkFiles());
+    EXPECT_TRUE(options_->Enabled());
+    CorvaneRealTimeProtection::Detail::AdvancedSettings advanced;
+    advanced.Load(options_);
+    EXPECT_EQ(advanced.ScanAction(), CorvaneAntiMalwareEngine::ScanAction::Disinfect);
+
+    options_->Enable(false);
+    options_->Enable(true);
+    EXPECT_TRUE(options_->ScanNetworkFiles()) << "switching protection off and on brings the default back";
+    EXPECT_EQ(OptionsRow(), "1 1 1");
 }
 
 TEST_F(OptionsTest, OnlyTheTwoSwitchesOfTheOptionsRowCanBeLoadedByName) {

@@ -377,6 +377,45 @@ TEST_F(SchedulerTest, TheFirstRunScanTimeIsNoonOfTheDayTheScheduleWasFirstMade) 
     EXPECT_EQ(reopenOn("20240705T090000"), "20240704T120000");
 }
 
+// The schedule's row keeps the layout earlier versions wrote, and a file of a version that had fewer settings gets
+// the missing column: its setting reads as its first-run value, the others as stored, and a change stores it.
+TEST_F(SchedulerTest, TheStoredRowKeepsItsLayoutAndAMissingSettingsColumnReadsAsItsFirstRunValue) {
+    const boost::filesystem::path path = CorvaneCommon::DataFolder() / "Options" / "ScannerScheduler.db";
+    const auto columns = [&] {
+        sqlitepp::session session(path.string());
+        std::string name, all;
+        sqlitepp::statement statement(session);
+        statement << "select name from pragma_table_info('schedule') order by cid", sqlitepp::into(name);
+        while (statement.exec()) all += (all.empty() ? "" : ",") + name;
+        return all;
+    };
+    const std::string layout = "id,enabled,period,scan_type,scan_time,week_days,month_days";
+    EXPECT_EQ(columns(), layout);
+
+    director_.reset();
+    boost::filesystem::remove(path);
+    {
+        sqlitepp::session session(path.string());
+        session.exec(
+            "create table schedule(id integer primary key, enabled integer not null, period integer not null, "
+            "scan_time text not null, week_days integer not null, month_days integer not null)");
+        session.exec("insert into schedule values(1, 1, 2, '20020131T183000', 1, 1)");
+    }
+    director_ = Open();
+    EXPECT_TRUE(director_->Enabled());
+    EXPECT_EQ(director_->Period(), Period::Monthly);
+    EXPECT_EQ(boost::posix_time::to_iso_string(director_->ScanTime()), "20020131T183000");
+    EXPECT_EQ(director_->ScanType(), CorvaneCommon::ScanType::Quick);
+    EXPECT_EQ(logger_->Count(Logger::LevelError, L""), 0u) << "a missing column is no damage";
+
+    director_->ScanType(CorvaneCommon::ScanType::Full);
+    director_.reset();
+    director_ = Open();
+    EXPECT_EQ(director_->ScanType(), CorvaneCommon::ScanType::Full);
+    EXPECT_EQ(director_->Period(), Period::Monthly);
+    EXPECT_EQ(columns(), "id,enabled,period,scan_time,week_days,month_days,scan_type") << "added at the end";
+}
+
 // A scan time past what the clock can count would leave the worker with a wait that ends at once: it is refused
 // (logged, nothing changes), and one an earlier version stored is replaced by the first-run time at start. A far
 // but valid time is waited for an hour at a time, while every read answers.

@@ -45,6 +45,31 @@ struct flock WholeFile(short type) {
     return lock;
 }
 
+// The holder of the lock on the open pid file (the file's own text names it, since an open-file-description lock
+// names no process; a classic record lock's holder, which a run of an earlier build may hold, is named by the
+// lock); 0 when it is free, -1 when it is held and the file names nobody yet.
+int HolderOf(int descriptor, pid_t& holder) {
+    holder = 0;
+    struct flock lock = WholeFile(F_WRLCK);
+    if (::fcntl(descriptor, F_OFD_GETLK, &lock) != 0) return errno;
+    if (lock.l_type == F_UNLCK) return 0;
+    if (lock.l_pid > 0) {
+        holder = lock.l_pid;
+        return 0;
+    }
+    holder = -1;
+    char text[24] = {};
+    ssize_t got;
+    do {
+        got = ::pread(descriptor, text, sizeof text - 1, 0);
+    } while (got < 0 && errno == EINTR);
+    if (got <= 0) return 0;
+    char* end = nullptr;
+    const long pid = std::strtol(text, &end, 10);
+    if (end != text && *end == '\n' && pid > 0) holder = static_cast<pid_t>(pid);
+    return 0;
+}
+
 // How long a start waits for the lock of a run that is ending: a killed service gives up a large address space, and
 // its threads their files, before the last of them lets the lock go; on a busy machine that was seen to take over
 // 10 s. Only a holder that is ending is waited for.
@@ -97,11 +122,9 @@ int LockHolder(const std::string& pidFile, pid_t& holder) {
     holder = 0;
     const int descriptor = ::open(pidFile.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (descriptor < 0) return errno == ENOENT ? 0 : errno;
-    struct flock lock = WholeFile(F_WRLCK);
-    if (::fcntl(descriptor, F_GETLK, &lock) != 0) return CloseKeepingErrno(descriptor, errno);
+    const int error = HolderOf(descriptor, holder);
     ::close(descriptor);
-    if (lock.l_type != F_UNLCK) holder = lock.l_pid;
-    return 0;
+    return error;
 }
 
 int LockPidFile(const std::string& pidFile, int& descriptor) {
@@ -115,12 +138,12 @@ int LockPidFile(const std::string& pidFile, int& descriptor) {
         const int candidate = ::open(pidFile.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (candidate < 0) return errno;
         struct flock lock = WholeFile(F_WRLCK);
-        if (::fcntl(candidate, F_SETLK, &lock) != 0) {
+        if (::fcntl(candidate, F_OFD_SETLK, &lock) != 0) {
             const int error = (errno == EACCES || errno == EAGAIN) ? EWOULDBLOCK : errno;
             // The previous run still exiting holds the lock for a moment yet: the start waits for it, a while.
-            struct flock holder = WholeFile(F_WRLCK);
-            if (error == EWOULDBLOCK && clock->Steady() < deadline && ::fcntl(candidate, F_GETLK, &holder) == 0 &&
-                holder.l_type != F_UNLCK && RunIsEnding(holder.l_pid, StateFileOf(pidFile))) {
+            pid_t holder = 0;
+            if (error == EWOULDBLOCK && clock->Steady() < deadline && HolderOf(candidate, holder) == 0 &&
+                RunIsEnding(holder, StateFileOf(pidFile))) {
                 ::close(candidate);
                 clock->Sleep(std::chrono::milliseconds(EndingRunLookMilliseconds));
                 continue;

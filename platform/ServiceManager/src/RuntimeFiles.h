@@ -7,10 +7,13 @@
 
 // The run-time files of an installed service. Every function returns 0 or an errno value.
 //
-// The pid file carries a POSIX record lock (fcntl), not a flock: whoever asks can see the holder's process id
-// with F_GETLK without taking a lock itself, so a poll of the state never makes a starting service believe that
-// another instance runs. Such a lock belongs to the process and goes with the first close of any descriptor of
-// the file in that process: the service process never opens its pid file but through its StatusHandle.
+// The pid file carries an open-file-description record lock (F_OFD_SETLK), not a flock: whoever asks sees that it
+// is held with F_OFD_GETLK without taking a lock itself, so a poll of the state never makes a starting service
+// believe that another instance runs. It belongs to the one open of the file the service keeps, not to the
+// process: a classic record lock went with the first close of any descriptor of the file in that process, and the
+// service opens its pid file again whenever a scan of its own walks the run-time folder (a full scan does), after
+// which a stop found no holder and answered that the service was stopped while it ran on. Such a lock names no
+// process, so the holder's id is the one it wrote into the file under the lock.
 namespace Platform::ServiceManager::Detail {
 
 std::string PidFilePath(const std::string& runtimeFolder, const std::string& installedName);
@@ -23,7 +26,8 @@ int CheckRuntimeFolder(const std::string& folder);
 // Creates the folder (mode 0755, whatever the umask) when missing, then checks it.
 int CreateRuntimeFolder(const std::string& folder);
 
-// The process holding the pid-file lock; 0 when nobody holds it or there is no pid file.
+// The process holding the pid-file lock; 0 when nobody holds it or there is no pid file, -1 while it is held and the
+// holder has not written its id yet (a run that is starting).
 int LockHolder(const std::string& pidFile, pid_t& holder);
 
 // Whether the lock holder is the previous run on its way out: it reported a stop (the state file beside the pid

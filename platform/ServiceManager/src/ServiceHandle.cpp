@@ -76,8 +76,13 @@ int ServiceHandle::ServiceProcessId(std::uint32_t& pid) const {
 int ServiceHandle::QueryState(std::uint32_t& state) const {
     pid_t holder = 0;
     if (const int error = Detail::LockHolder(Detail::PidFilePath(runtimeFolder_, name_), holder)) return error;
-    if (holder <= 0) {
+    if (holder == 0) {
         state = StateStopped;
+        return 0;
+    }
+    if (holder < 0) {
+        // Held by a run that has not written its id yet.
+        state = StateStartPending;
         return 0;
     }
     pid_t reporter = 0;
@@ -157,7 +162,9 @@ int ServiceHandle::Stop(std::uint32_t& state) const {
     const std::string pidFile = Detail::PidFilePath(runtimeFolder_, name_);
     pid_t holder = 0;
     if (const int error = Detail::LockHolder(pidFile, holder)) return error;
-    if (holder <= 0) return ESRCH;
+    if (holder == 0) return ESRCH;
+    // A run that has not written its id yet cannot be told apart from another process: asked again later.
+    if (holder < 0) return EAGAIN;
     const int process = OpenProcess(holder);
     if (process < 0) return errno;
     // Still the lock holder once the descriptor pins it, so the descriptor names the service process and

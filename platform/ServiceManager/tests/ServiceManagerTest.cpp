@@ -19,6 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <fstream>
@@ -169,6 +170,28 @@ TEST_F(ServiceManagerTest, StartsQueriesAndStopsTheService) {
     struct stat folder {};
     ASSERT_EQ(::stat(RuntimeFolder().c_str(), &folder), 0);
     EXPECT_EQ(folder.st_mode & 07777, 0755u);
+}
+
+// A service that opens and closes its own pid file again (its scan walked the run-time folder) still holds the
+// lock: it is seen running, a second instance is refused, and a stop reaches it.
+TEST_F(ServiceManagerTest, AServiceThatReadsItsOwnPidFileStillHoldsItsLock) {
+    const std::string pidFile = RuntimeFolder() + "/" + InstalledName + ".pid";
+    const ScopedEnvironment reads("CORVANE_STAND_IN_READ_FILE", pidFile);
+    ASSERT_EQ(service_->Start(), 0);
+    ASSERT_TRUE(WaitUntil([&] {
+        const std::vector<std::string> journal = Journal();
+        return std::find(journal.begin(), journal.end(), "read") != journal.end();
+    }));
+    EXPECT_EQ(State(), StateRunning);
+    std::uint32_t pid = 0;
+    ASSERT_EQ(service_->ServiceProcessId(pid), 0);
+    EXPECT_NE(pid, 0u);
+    EXPECT_EQ(RunDirectly(), 3) << "a second instance took the lock";
+    std::uint32_t after = 0;
+    ASSERT_EQ(service_->Stop(after), 0);
+    ASSERT_TRUE(WaitForState(StateStopped));
+    const std::vector<std::string> journal = Journal();
+    EXPECT_NE(std::find(journal.begin(), journal.end(), "control 1"), journal.end()) << "the stop never reached it";
 }
 
 TEST_F(ServiceManagerTest, ASecondInstanceIsRefusedAndLeavesTheFirstAlone) {

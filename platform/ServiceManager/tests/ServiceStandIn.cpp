@@ -7,6 +7,8 @@
 //   CORVANE_STAND_IN_EXIT_AT_ONCE exit with this code before registering
 //   CORVANE_STAND_IN_START_GATE   a FIFO: stay start pending until a line can be read from it
 //   CORVANE_STAND_IN_STOP_GATE    a FIFO: stay stop pending until a line can be read from it
+//   CORVANE_STAND_IN_READ_FILE    a file to open, read and close once running, as the service's own scan of its
+//                                 run-time folder would (journaled "read" once done)
 
 #include "PlatformServiceManager/ServiceDispatcher.h"
 #include "PlatformServiceManager/ServiceStatus.h"
@@ -53,6 +55,11 @@ class StandIn {
         // Written first: a control held while starting is delivered as soon as the report is made.
         Journal("running");
         Report(StateRunning);
+        if (const char* file = std::getenv("CORVANE_STAND_IN_READ_FILE")) {
+            std::string text;
+            std::getline(std::ifstream(file), text);
+            Journal("read");
+        }
         {
             std::unique_lock<std::mutex> lock(mutex_);
             stopped_.wait(lock, [this] { return stopRequested_; });

@@ -15,7 +15,9 @@
 #include "CorvaneNetworkProtection/IProfile.h"
 #include "CorvaneNetworkProtection/IRule.h"
 #include "CorvaneNetworkProtection/IZone.h"
+#include "CorvaneNetworkProtection/Settings.h"
 #include "CorvaneRealTimeProtection/IOptions.h"
+#include "CorvaneRealTimeProtection/Settings.h"
 #include "CorvaneScannerHistory/IReports.h"
 #include "KernelLog.h"
 #include "Modules.h"
@@ -26,12 +28,32 @@
 #include <boost/exception/diagnostic_information.hpp>
 #include <boost/thread/exceptions.hpp>
 
+#include <array>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace CorvaneServiceKernel {
+
+namespace {
+
+// Sets the settings of the table `Rows` to their defaults, each through `write(row)`, in the places `placeOf(row)`
+// gives them (from 1; a row of place 0 is left alone): the order of a module's reset, which the rows' own order is
+// not (each module's Settings.h says why).
+template <class Rows, class PlaceOf, class Write>
+void ResetInPlaces(PlaceOf placeOf, Write write) {
+    std::array<std::function<void()>, CorvaneCommon::Settings::Count(Rows()) + 1> steps;
+    CorvaneCommon::Settings::ForEach(Rows(), [&](auto row) {
+        if (const int place = placeOf(row); place > 0)
+            steps[static_cast<std::size_t>(place)] = [&write, row] { write(row); };
+    });
+    for (const auto& step : steps)
+        if (step) step();
+}
+
+}  // namespace
 
 void RpcManager::ResetFeatures() {
     CORVANE_KERNEL_LOG("ResetFeatures", Logger::LevelInfo, L"ResetFeatures");
@@ -136,15 +158,18 @@ void RpcManager::ResetRealTimeProtection() {
     CORVANE_KERNEL_LOG("ResetRealTimeProtection", Logger::LevelInfo, L"Reset RealTime Protection");
     const auto realTimeProtection = modules_->RealTimeProtection();
     if (!realTimeProtection) return;
-    if (const auto options = realTimeProtection->Options()) options->Enable(true);
-    if (const auto options = realTimeProtection->Options()) options->ScanNetworkFiles(true);
-    realTimeProtection->SmartScan(true);
-    realTimeProtection->DeepScan(false);
-    realTimeProtection->ScanEmails(false);
-    realTimeProtection->ScanBootSectors(false);
-    realTimeProtection->ScanArchivedFiles(false);
-    realTimeProtection->ScanAction(CorvaneAntiMalwareEngine::ScanAction::Disinfect);
-    if (const auto options = realTimeProtection->Options()) options->MaxFileSize(0);
+    namespace Protection = CorvaneRealTimeProtection;
+    // Each through the object that keeps it: the options object's settings only when the module has one.
+    ResetInPlaces<Protection::Setting::All>(
+        [](auto row) { return Protection::ColumnsOf<decltype(row)>().resetPlace; },
+        [&realTimeProtection](auto row) {
+            using Row = decltype(row);
+            if constexpr (Protection::ColumnsOf<Row>().keptIn == Protection::KeptIn::Options) {
+                if (const auto options = realTimeProtection->Options()) Row::Write(*options, Row::DefaultValue());
+            } else {
+                Row::Write(*realTimeProtection, Row::DefaultValue());
+            }
+        });
 }
 
 void RpcManager::ResetGamingMode() {
@@ -191,11 +216,12 @@ void RpcManager::ResetNetworkProtection() {
     CORVANE_KERNEL_LOG("ResetNetworkProtection", Logger::LevelInfo, L"Reset Network Protection");
     const auto firewall = modules_->NetworkProtection();
     if (!firewall) return;
-    firewall->Enable(true);
-    firewall->DefaultAction(CorvaneNetworkProtection::Action::Allow);
-    firewall->EnableMonitorProcessChanges(true);
-    firewall->EnableIsc(true);
-    firewall->EnableBlockPortScans(true);
+    namespace Firewall = CorvaneNetworkProtection;
+    ResetInPlaces<Firewall::Setting::All>([](auto row) { return Firewall::ColumnsOf<decltype(row)>().place; },
+                                          [&firewall](auto row) {
+                                              using Row = decltype(row);
+                                              Row::Write(*firewall, Row::DefaultValue());
+                                          });
 
     // From the last rule down, so the indices of the rules not yet removed stay valid.
     std::vector<boost::intrusive_ptr<CorvaneNetworkProtection::IRule>> rules;

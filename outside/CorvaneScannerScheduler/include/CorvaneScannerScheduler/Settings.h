@@ -15,19 +15,22 @@
 // - The week and month days are lists set a day at a time (EnableWeekDay, QueryWeekDays ...), the interface's own
 //   methods beside the table.
 // The first-run schedule (off, weekly, quick) is the module's Reset.
+// The module's columns: (the setting's column of the schedule's row in the store, its SQL type). The row keeps the
+// layout it has always had, the settings' columns in the rows' order, then the days' ("week_days", "month_days").
 
 // clang-format off
 #define CORVANE_SCANNERSCHEDULER_SETTINGS(S, X) \
     S(X, 2, Enable, 3, Enabled, bool, false, Machine, (Any), AdministratorIf(SwitchesOff), PinLock, Made, Enabled, \
-      "administrator to switch it off", ()) \
+      "administrator to switch it off", (enabled, integer)) \
     S(X, 4, Period, 5, Period, CorvaneScannerScheduler::Period::Enum, CorvaneScannerScheduler::Period::Weekly, \
       Machine, (Range<CorvaneScannerScheduler::Period::Daily, CorvaneScannerScheduler::Period::Monthly>), \
-      AdministratorIf(LengthensPeriod), PinLock, Made, PeriodChanged, "administrator to lengthen it", ()) \
+      AdministratorIf(LengthensPeriod), PinLock, Made, PeriodChanged, "administrator to lengthen it", \
+      (period, integer)) \
     S(X, 6, ScanType, 7, ScanType, CorvaneCommon::ScanType::Enum, CorvaneCommon::ScanType::Quick, Machine, \
       (ScanTypes), AdministratorIf(ScansLess), PinLock, Made, ScanTypeChanged, \
-      "administrator to choose a type but Full or the current", ()) \
+      "administrator to choose a type but Full or the current", (scan_type, integer)) \
     S(X, 8, ScanTime, 9, ScanTime, std::string, {}, Machine, (IsoTime), Administrator, PinLock, Own, \
-      ScanTimeChanged, "administrator (any other time may put a scan off or skip one)", ())
+      ScanTimeChanged, "administrator (any other time may put a scan off or skip one)", (scan_time, text))
 // clang-format on
 
 namespace CorvaneScannerScheduler {

@@ -53,6 +53,16 @@ void ResetInPlaces(PlaceOf placeOf, Write write) {
         if (step) step();
 }
 
+// Every setting of the table `Rows` back to its first value through `object`, in row order, each stored and announced
+// as a change.
+template <class Rows, class Object>
+void ResetToDefaults(Object& object) {
+    CorvaneCommon::Settings::ForEach(Rows(), [&object](auto row) {
+        using Row = decltype(row);
+        Row::Write(object, Row::DefaultValue());
+    });
+}
+
 }  // namespace
 
 void RpcManager::ResetFeatures() {
@@ -126,11 +136,7 @@ void RpcManager::ResetDefinitionsUpdaterScheduler() {
     if (!scheduler) return;
     const auto options = scheduler->Options();
     if (!options) return;
-    // Every setting of the table back to its first value, in row order, each stored and announced as a change.
-    CorvaneCommon::Settings::ForEach(CorvaneDefinitionsUpdaterScheduler::Setting::All(), [&options](auto row) {
-        using Row = decltype(row);
-        Row::Write(*options, Row::DefaultValue());
-    });
+    ResetToDefaults<CorvaneDefinitionsUpdaterScheduler::Setting::All>(*options);
 }
 
 void RpcManager::ResetIgnoreList() {
@@ -178,11 +184,7 @@ void RpcManager::ResetGamingMode() {
     if (!gamingMode) return;
     const auto options = gamingMode->Options();
     if (!options) return;
-    // The switch back to its first value (off), stored and announced as a change.
-    CorvaneCommon::Settings::ForEach(CorvaneGamingMode::Setting::All(), [&options](auto row) {
-        using Row = decltype(row);
-        Row::Write(*options, Row::DefaultValue());
-    });
+    ResetToDefaults<CorvaneGamingMode::Setting::All>(*options);
 }
 
 void RpcManager::ResetHalvenet() {
@@ -191,11 +193,7 @@ void RpcManager::ResetHalvenet() {
     if (!halvenet) return;
     const auto options = halvenet->Options();
     if (!options) return;
-    // The switch back to its first value (on), stored and announced as a change.
-    CorvaneCommon::Settings::ForEach(CorvaneHalvenet::Setting::All(), [&options](auto row) {
-        using Row = decltype(row);
-        Row::Write(*options, Row::DefaultValue());
-    });
+    ResetToDefaults<CorvaneHalvenet::Setting::All>(*options);
 }
 
 void RpcManager::ResetRealTimeProtectionHistory() {

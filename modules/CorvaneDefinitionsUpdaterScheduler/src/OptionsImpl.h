@@ -35,8 +35,9 @@ class OptionsImpl : public IOptions {
 
     const boost::intrusive_ptr<SignalsImpl> signals_;
     boost::mutex mutex_;
-    bool enabled_ = true;
-    std::uint64_t interval_ = 1;
+    // The table's first values until the store gives its own.
+    bool enabled_ = Setting::Enabled::DefaultValue();
+    std::uint64_t interval_ = Setting::Interval::DefaultValue();
 };
 
 }  // namespace Detail

@@ -69,12 +69,12 @@ bool OptionsImpl::PostponeScheduledScans() { return Load(PostponeScheduledScansK
 void OptionsImpl::Enable(bool enable) {
     CORVANE_LOG(Component, Logger::LevelInfo, L"gaming mode enable=" << enable);
     boost::lock_guard<boost::mutex> lock(mutex_);
-    // The switch starts off: a missing document and a document without the key read as off.
-    const bool before = Load(EnabledKey, false);
+    // The switch starts as its row's first value (off): a missing document and one without the key read so.
+    const bool before = Load(EnabledKey, Setting::Enabled::DefaultValue());
     if (Store(EnabledKey, enable) && before != enable) signals_->enabled(enable);
 }
 
-bool OptionsImpl::Enabled() { return Load(EnabledKey, false); }
+bool OptionsImpl::Enabled() { return Load(EnabledKey, Setting::Enabled::DefaultValue()); }
 
 DirectorImpl::DirectorImpl(boost::intrusive_ptr<IParameters> parameters)
     : parameters_(std::move(parameters)),

@@ -8,7 +8,8 @@ namespace CorvaneHalvenet {
 namespace Detail {
 
 OptionsImpl::OptionsImpl(boost::intrusive_ptr<SignalsImpl> signals)
-    : signals_(std::move(signals)), enabled_(L"CorvaneHalvenet", "Halvenet.json", "enabled", true) {}
+    : signals_(std::move(signals)),
+      enabled_(L"CorvaneHalvenet", "Halvenet.json", "enabled", Setting::Enabled::DefaultValue()) {}
 
 void OptionsImpl::Enable(bool enable) {
     CORVANE_LOG(L"CorvaneHalvenet", Logger::LevelInfo, L"threat sharing enable=" << enable);

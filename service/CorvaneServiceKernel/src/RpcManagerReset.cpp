@@ -53,6 +53,16 @@ void ResetInPlaces(PlaceOf placeOf, Write write) {
         if (step) step();
 }
 
+// Every setting of the table `Rows` back to its first value through `object`, in row order, each stored and announced
+// as a change.
+template <class Rows, class Object>
+void ResetToDefaults(Object& object) {
+    CorvaneCommon::Settings::ForEach(Rows(), [&object](auto row) {
+        using Row = decltype(row);
+        Row::Write(object, Row::DefaultValue());
+    });
+}
+
 }  // namespace
 
 void RpcManager::ResetFeatures() {
@@ -124,8 +134,9 @@ void RpcManager::ResetQuarantine() {
 void RpcManager::ResetDefinitionsUpdaterScheduler() {
     const auto scheduler = modules_->DefinitionsUpdaterScheduler();
     if (!scheduler) return;
-    if (const auto options = scheduler->Options()) options->Enable(true);
-    if (const auto options = scheduler->Options()) options->Interval(1);
+    const auto options = scheduler->Options();
+    if (!options) return;
+    ResetToDefaults<CorvaneDefinitionsUpdaterScheduler::Setting::All>(*options);
 }
 
 void RpcManager::ResetIgnoreList() {
@@ -171,14 +182,18 @@ void RpcManager::ResetGamingMode() {
     CORVANE_KERNEL_LOG("ResetGamingMode", Logger::LevelInfo, L"Reset GamingMode");
     const auto gamingMode = modules_->GamingMode();
     if (!gamingMode) return;
-    if (const auto options = gamingMode->Options()) options->Enable(false);
+    const auto options = gamingMode->Options();
+    if (!options) return;
+    ResetToDefaults<CorvaneGamingMode::Setting::All>(*options);
 }
 
 void RpcManager::ResetHalvenet() {
     CORVANE_KERNEL_LOG("ResetHalvenet", Logger::LevelInfo, L"Reset Halvenet");
     const auto halvenet = modules_->Halvenet();
     if (!halvenet) return;
-    if (const auto options = halvenet->Options()) options->Enable(true);
+    const auto options = halvenet->Options();
+    if (!options) return;
+    ResetToDefaults<CorvaneHalvenet::Setting::All>(*options);
 }
 
 void RpcManager::ResetRealTimeProtectionHistory() {

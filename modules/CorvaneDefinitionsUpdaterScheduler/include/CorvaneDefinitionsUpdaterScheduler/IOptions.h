@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CorvaneCommon/Visibility.h"
+#include "CorvaneDefinitionsUpdaterScheduler/Settings.h"
 #include "DllHelper/DllObject.h"
 
 #include <cstdint>
@@ -11,12 +12,9 @@ namespace CorvaneDefinitionsUpdaterScheduler {
 // store refuses changes nothing, raises nothing and throws CorvaneCommon::StoreWriteFailed with the reason.
 class CORVANE_VISIBLE IOptions : public DllHelper::IDllObject {
   public:
-    virtual void Enable(bool enable) = 0;
-    // Hours between two automatic updates.
-    virtual void Interval(std::uint64_t hours) = 0;
-
-    virtual bool Enabled() = 0;
-    virtual std::uint64_t Interval() = 0;
+    // The settings of CorvaneDefinitionsUpdaterScheduler/Settings.h, a getter and a setter each, in row order: the
+    // switch, and the hours between two automatic updates.
+    CORVANE_DEFINITIONSUPDATERSCHEDULER_SETTINGS(CORVANE_SETTING_VIRTUALS, _)
 };
 
 }  // namespace CorvaneDefinitionsUpdaterScheduler

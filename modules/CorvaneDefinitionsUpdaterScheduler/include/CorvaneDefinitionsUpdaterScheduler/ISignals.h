@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CorvaneCommon/Visibility.h"
+#include "CorvaneDefinitionsUpdaterScheduler/Settings.h"
 #include "DllHelper/DllObject.h"
 
 #include <boost/function.hpp>
@@ -13,8 +14,8 @@ namespace CorvaneDefinitionsUpdaterScheduler {
 // What the scheduler announces when an option changed; slots run synchronously on the thread that changed it.
 class CORVANE_VISIBLE ISignals : public DllHelper::IDllObject {
   public:
-    virtual boost::signals2::connection Enabled(const boost::function<void(bool enabled)>& slot) = 0;
-    virtual boost::signals2::connection IntervalChanged(const boost::function<void(std::uint64_t hours)>& slot) = 0;
+    // Each setting's (CorvaneDefinitionsUpdaterScheduler/Settings.h), named after its Announce, with the new value.
+    CORVANE_DEFINITIONSUPDATERSCHEDULER_SETTINGS(CORVANE_SETTING_SIGNALS, _)
 };
 
 }  // namespace CorvaneDefinitionsUpdaterScheduler

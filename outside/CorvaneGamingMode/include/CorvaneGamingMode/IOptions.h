@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CorvaneCommon/Visibility.h"
+#include "CorvaneGamingMode/Settings.h"
 #include "DllHelper/DllObject.h"
 
 namespace CorvaneGamingMode {
@@ -15,9 +16,8 @@ class CORVANE_VISIBLE IOptions : public DllHelper::IDllObject {
     // Whether scheduled scans wait while gaming mode is on (on by default).
     virtual void PostponeScheduledScans(bool postpone) = 0;
     virtual bool PostponeScheduledScans() = 0;
-    // Switches gaming mode on or off.
-    virtual void Enable(bool enable) = 0;
-    virtual bool Enabled() = 0;
+    // The switch of CorvaneGamingMode/Settings.h, its getter and its setter.
+    CORVANE_GAMINGMODE_SETTINGS(CORVANE_SETTING_VIRTUALS, _)
 };
 
 }  // namespace CorvaneGamingMode

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CorvaneCommon/Visibility.h"
+#include "CorvaneGamingMode/Settings.h"
 #include "DllHelper/DllObject.h"
 
 #include <boost/function.hpp>
@@ -13,8 +14,8 @@ class CORVANE_VISIBLE ISignals : public DllHelper::IDllObject {
   public:
     // One of the options besides the switch changed.
     virtual boost::signals2::connection OptionsChanged(const boost::function<void()>& handler) = 0;
-    // The switch changed; the argument is its new state.
-    virtual boost::signals2::connection Enabled(const boost::function<void(bool)>& handler) = 0;
+    // The switch changed (CorvaneGamingMode/Settings.h, named after its Announce); the argument is its new state.
+    CORVANE_GAMINGMODE_SETTINGS(CORVANE_SETTING_SIGNALS, _)
 };
 
 }  // namespace CorvaneGamingMode

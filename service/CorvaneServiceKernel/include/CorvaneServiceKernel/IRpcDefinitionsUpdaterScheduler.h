@@ -1,8 +1,10 @@
 #pragma once
 
+#include "CorvaneDefinitionsUpdaterScheduler/Settings.h"
 #include "CorvaneServiceKernel/CallBackList.h"
 #include "CorvaneServiceKernel/MethodRules.h"
 #include "CorvaneServiceKernel/PipeName.h"
+#include "CorvaneServiceKernel/SettingMethods.h"
 #include "RCF/Interface.h"
 
 #include <cstdint>
@@ -10,14 +12,12 @@
 
 namespace CorvaneServiceKernel {
 
-// The schedule of automatic definitions updates: on or off, and the interval in hours.
+// The schedule of automatic definitions updates: on or off, and the interval in hours, whose methods (ids 2 to 5) are
+// made from the module's table (CorvaneDefinitionsUpdaterScheduler/Settings.h).
 RCF_BEGIN(IRpcDefinitionsUpdaterScheduler, "IRpcDefinitionsUpdaterScheduler")
 RCF_METHOD_V2(0, Identify, std::uint32_t, const std::wstring&)
 RCF_METHOD_R0(1, bool, Initialized)
-RCF_METHOD_V1(2, Enable, bool)
-RCF_METHOD_R0(3, bool, Enabled)
-RCF_METHOD_V1(4, Interval, std::uint64_t)
-RCF_METHOD_R0(5, std::uint64_t, Interval)
+CORVANE_DEFINITIONSUPDATERSCHEDULER_SETTINGS(CORVANE_SETTING_METHODS, _)
 RCF_END(IRpcDefinitionsUpdaterScheduler)
 
 // Who may call each method, what it reads or changes and how large its arguments may be, one row a method
@@ -26,12 +26,7 @@ RCF_END(IRpcDefinitionsUpdaterScheduler)
 #define CORVANE_METHOD_RULES_DefinitionsUpdaterScheduler(R) \
     R(0, Identify, Connection, Everyone, Direct, (Any, Text<PathBytes>), NoQuota, "everyone, for its own process") \
     R(1, Initialized, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
-    R(2, Enable, ChangesMachineWide, AdministratorIf(SwitchesOff), PinLock, (), NoQuota, \
-        "administrator to switch it off") \
-    R(3, Enabled, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
-    R(4, Interval, ChangesMachineWide, AdministratorIf(LengthensInterval), PinLock, \
-        (Range<std::uint64_t{1}, std::uint64_t{8760}>), NoQuota, "administrator to lengthen it") \
-    R(5, Interval, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone")
+    CORVANE_DEFINITIONSUPDATERSCHEDULER_SETTINGS(CORVANE_SETTING_RULES, R)
 // clang-format on
 
 // The callbacks of `IRpcDefinitionsUpdaterSchedulerSignal`, one M##_V<n>(id, Name, Audience, arguments) each

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "CorvaneGamingMode/Settings.h"
 #include "CorvaneServiceKernel/CallBackList.h"
 #include "CorvaneServiceKernel/MethodRules.h"
 #include "CorvaneServiceKernel/PipeName.h"
+#include "CorvaneServiceKernel/SettingMethods.h"
 #include "RCF/Interface.h"
 
 #include <cstdint>
@@ -10,12 +12,11 @@
 
 namespace CorvaneServiceKernel {
 
-// The gaming-mode switch.
+// The gaming-mode switch, whose methods (ids 2 and 3) are made from the module's table (CorvaneGamingMode/Settings.h).
 RCF_BEGIN(IRpcGamingMode, "IRpcGamingMode")
 RCF_METHOD_V2(0, Identify, std::uint32_t, const std::wstring&)
 RCF_METHOD_R0(1, bool, Initialized)
-RCF_METHOD_V1(2, Enable, bool)
-RCF_METHOD_R0(3, bool, Enabled)
+CORVANE_GAMINGMODE_SETTINGS(CORVANE_SETTING_METHODS, _)
 RCF_END(IRpcGamingMode)
 
 // Who may call each method, what it reads or changes and how large its arguments may be, one row a method
@@ -24,9 +25,7 @@ RCF_END(IRpcGamingMode)
 #define CORVANE_METHOD_RULES_GamingMode(R) \
     R(0, Identify, Connection, Everyone, Direct, (Any, Text<PathBytes>), NoQuota, "everyone, for its own process") \
     R(1, Initialized, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
-    R(2, Enable, ChangesMachineWide, AdministratorIf(SwitchesOn), PinLock, (), NoQuota, \
-        "administrator to switch it on (it holds back every user's warnings)") \
-    R(3, Enabled, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone")
+    CORVANE_GAMINGMODE_SETTINGS(CORVANE_SETTING_RULES, R)
 // clang-format on
 
 // The callbacks of `IRpcGamingModeSignal`, one M##_V<n>(id, Name, Audience, arguments) each (CallBackList.h): the

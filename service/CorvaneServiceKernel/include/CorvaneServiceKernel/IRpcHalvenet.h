@@ -1,8 +1,10 @@
 #pragma once
 
+#include "CorvaneHalvenet/Settings.h"
 #include "CorvaneServiceKernel/CallBackList.h"
 #include "CorvaneServiceKernel/MethodRules.h"
 #include "CorvaneServiceKernel/PipeName.h"
+#include "CorvaneServiceKernel/SettingMethods.h"
 #include "RCF/Interface.h"
 
 #include <cstdint>
@@ -10,11 +12,11 @@
 
 namespace CorvaneServiceKernel {
 
-// The community threat-sharing switch.
+// The community threat-sharing switch, whose methods (ids 1 and 2) are made from the module's table
+// (CorvaneHalvenet/Settings.h).
 RCF_BEGIN(IRpcHalvenet, "IRpcHalvenet")
 RCF_METHOD_V2(0, Identify, std::uint32_t, const std::wstring&)
-RCF_METHOD_V1(1, Enable, bool)
-RCF_METHOD_R0(2, bool, Enabled)
+CORVANE_HALVENET_SETTINGS(CORVANE_SETTING_METHODS, _)
 RCF_END(IRpcHalvenet)
 
 // Who may call each method, what it reads or changes and how large its arguments may be, one row a method
@@ -22,9 +24,7 @@ RCF_END(IRpcHalvenet)
 // clang-format off
 #define CORVANE_METHOD_RULES_Halvenet(R) \
     R(0, Identify, Connection, Everyone, Direct, (Any, Text<PathBytes>), NoQuota, "everyone, for its own process") \
-    R(1, Enable, ChangesMachineWide, AdministratorIf(SwitchesOff), PinLock, (), NoQuota, \
-        "administrator to switch it off") \
-    R(2, Enabled, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone")
+    CORVANE_HALVENET_SETTINGS(CORVANE_SETTING_RULES, R)
 // clang-format on
 
 // The callbacks of `IRpcHalvenetSignal`, one M##_V<n>(id, Name, Audience, arguments) each (CallBackList.h): the

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "CorvanePinCode/Settings.h"
 #include "CorvaneServiceKernel/CallBackList.h"
 #include "CorvaneServiceKernel/MethodRules.h"
 #include "CorvaneServiceKernel/PipeName.h"
+#include "CorvaneServiceKernel/SettingMethods.h"
 #include "RCF/Interface.h"
 
 #include <cstdint>
@@ -10,8 +12,9 @@
 
 namespace CorvaneServiceKernel {
 
-// The PIN lock on settings: entering, confirming and cancelling a PIN, the lock's settings, and the mail-out of
-// a forgotten PIN.
+// The PIN lock on settings: entering, confirming and cancelling a PIN, the lock's settings, whose methods (ids 6 and 8,
+// 10 and 11, 18 and 17) are made from the module's table (CorvanePinCode/Settings.h), the PIN itself and the direct
+// setters beside them, and the mail-out of a forgotten PIN.
 RCF_BEGIN(IRpcPinCode, "IRpcPinCode")
 RCF_METHOD_V2(0, Identify, std::uint32_t, const std::wstring&)
 RCF_METHOD_R0(1, bool, Initialized)
@@ -19,19 +22,14 @@ RCF_METHOD_V1(2, EnterPinCode, const std::wstring&)
 RCF_METHOD_V1(3, ForcePinCode, const std::wstring&)
 RCF_METHOD_V0(4, ResetEnteredPin)
 RCF_METHOD_V0(5, Cancel)
-RCF_METHOD_V1(6, Enable, bool)
+CORVANE_PINCODE_SETTINGS(CORVANE_SETTING_METHODS, _)
 RCF_METHOD_V1(7, EnableWithoutPinRequest, bool)
-RCF_METHOD_R0(8, bool, Enabled)
 RCF_METHOD_V1(9, RetrievalEmailWithoutPinRequest, const std::wstring&)
-RCF_METHOD_V1(10, RetrievalEmail, const std::wstring&)
-RCF_METHOD_R0(11, std::wstring, RetrievalEmail)
 RCF_METHOD_V1(12, SetPinWithoutPinRequest, const std::wstring&)
 RCF_METHOD_V1(13, CurrentPinCode, const std::wstring&)
 RCF_METHOD_R0(14, std::wstring, CurrentPinCode)
 RCF_METHOD_R0(15, bool, PinCodeConfirmed)
 RCF_METHOD_R0(16, bool, PinCodeExists)
-RCF_METHOD_R0(17, bool, PinSetupCompleted)
-RCF_METHOD_V1(18, PinSetupCompleted, bool)
 RCF_METHOD_V0(19, Reject)
 RCF_METHOD_V4(20, SendPinCode, const std::string&, const std::wstring&, const std::wstring&, std::int32_t)
 RCF_METHOD_V0(21, RequestPinCodeSetup)
@@ -46,7 +44,6 @@ namespace PinCodeWords {
 inline constexpr char ConfirmsForTheCaller[] = "everyone; confirms the PIN for the caller";
 inline constexpr char EndsOwnWaitingChanges[] =
     "everyone; ends the caller's own waiting changes (an administrator's, every user's)";
-inline constexpr char ConfirmedAdministrator[] = "administrator; with a PIN, one who confirmed it";
 }  // namespace PinCodeWords
 
 // Who may call each method, what it reads or changes and how large its arguments may be, one row a method
@@ -61,28 +58,20 @@ inline constexpr char ConfirmedAdministrator[] = "administrator; with a PIN, one
         PinCodeWords::ConfirmsForTheCaller) \
     R(4, ResetEnteredPin, ChangesPerUser, Everyone, Direct, (), NoQuota, "everyone; the caller's own confirmation") \
     R(5, Cancel, ChangesPerUser, Everyone, Direct, (), NoQuota, PinCodeWords::EndsOwnWaitingChanges) \
-    R(6, Enable, ChangesMachineWide, AdministratorIf(SwitchesOff), PinLockSetting, (), NoQuota, \
-        "administrator to switch the lock off, then the PIN lock") \
+    CORVANE_PINCODE_SETTINGS(CORVANE_SETTING_RULES, R) \
     R(7, EnableWithoutPinRequest, ChangesMachineWide, AdministratorIf(SwitchesOff), PinConfirmed, (), NoQuota, \
         "administrator to switch the lock off; with a PIN, who confirmed it") \
-    R(8, Enabled, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
     R(9, RetrievalEmailWithoutPinRequest, ChangesMachineWide, Administrator, PinConfirmed, (Text<EmailBytes>), \
         NoQuota, \
         "administrator (a recovery PIN goes to the address, and whoever gets it holds the lock); with a PIN, one who " \
         "confirmed it") \
-    R(10, RetrievalEmail, ChangesMachineWide, Administrator, PinLockSetting, (Text<EmailBytes>), NoQuota, \
-        "administrator (a recovery PIN goes to the address, and whoever gets it holds the lock), then the PIN lock") \
-    R(11, RetrievalEmail, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
     R(12, SetPinWithoutPinRequest, ChangesMachineWide, Administrator, PinConfirmed, (Text<PinBytes>), NoQuota, \
-        PinCodeWords::ConfirmedAdministrator) \
+        CorvanePinCode::SettingWords::ConfirmedAdministrator) \
     R(13, CurrentPinCode, ChangesMachineWide, Administrator, PinLockSetting, (Text<PinBytes>), NoQuota, \
         "administrator (whoever sets the PIN holds the lock; knowing it is not enough), then the PIN lock") \
     R(14, CurrentPinCode, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone (always empty)") \
     R(15, PinCodeConfirmed, ReadsCallers, Everyone, Direct, (), NoQuota, "everyone") \
     R(16, PinCodeExists, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
-    R(17, PinSetupCompleted, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
-    R(18, PinSetupCompleted, ChangesMachineWide, Administrator, PinConfirmed, (), NoQuota, \
-        PinCodeWords::ConfirmedAdministrator) \
     R(19, Reject, ChangesPerUser, Everyone, Direct, (), NoQuota, PinCodeWords::EndsOwnWaitingChanges) \
     R(20, SendPinCode, ChangesMachineWide, Harmless, Direct, \
         (Text<PinBytes>, Text<EmailBytes>, Text<NameBytes>, Any), NoQuota, \

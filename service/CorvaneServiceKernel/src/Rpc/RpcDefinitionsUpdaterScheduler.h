@@ -3,6 +3,7 @@
 #include "CorvaneDefinitionsUpdaterScheduler/IDirector.h"
 #include "CorvaneServiceKernel/IRpcDefinitionsUpdaterScheduler.h"
 #include "Rpc/MethodGuard.h"
+#include "Rpc/ModuleRequired.h"
 #include "Rpc/RpcImplData.h"
 #include "Rpc/SignalsEmiter.h"
 
@@ -11,6 +12,7 @@
 #include <boost/signals2/connection.hpp>
 
 #include <cstdint>
+#include <vector>
 
 namespace CorvaneServiceKernel {
 
@@ -33,19 +35,21 @@ class RpcDefinitionsUpdaterScheduler final : public Detail::SignalsEmiterImpl<Rp
     void AttachSignals();
 
     bool Initialized();
-    void Enable(bool enable);
-    bool Enabled();
-    void Interval(std::uint64_t hours);
-    std::uint64_t Interval();
+    // The settings' setters and getters, made from the module's table (CorvaneDefinitionsUpdaterScheduler/Settings.h)
+    // over ReadSetting and WriteSetting.
+    CORVANE_DEFINITIONSUPDATERSCHEDULER_SETTINGS(CORVANE_SETTING_BODIES, _)
 
     // The condition of its row's AdministratorIf: a longer interval than the one in force.
     bool LengthensInterval(std::uint64_t hours);
 
   private:
     boost::intrusive_ptr<CorvaneDefinitionsUpdaterScheduler::IOptions> Options() const;
+    // The settings' reads through the module's options, and their changes, or "feature not available" (39) without
+    // them.
+    CORVANE_SETTINGS_THROUGH(Options(), "the definitions update schedule")
 
-    boost::signals2::scoped_connection enabled_;
-    boost::signals2::scoped_connection intervalChanged_;
+    // One a setting of the table, in row order: each carries its new value on to its callback.
+    std::vector<boost::signals2::scoped_connection> settingChanges_;
 };
 
 }  // namespace CorvaneServiceKernel

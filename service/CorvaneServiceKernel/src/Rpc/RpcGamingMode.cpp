@@ -4,6 +4,7 @@
 #include "Rpc/CallerIdentity.h"
 #include "Rpc/ModuleRequired.h"
 #include "Rpc/ProtectedChange.h"
+#include "Rpc/SettingRelays.h"
 
 namespace CorvaneServiceKernel {
 
@@ -22,25 +23,15 @@ void RpcGamingMode::AttachSignals() {
     if (!gamingMode) return;
     const boost::intrusive_ptr<CorvaneGamingMode::ISignals> signals = gamingMode->Signals();
     if (!signals) return;
-    enabled_ = signals->Enabled(Detail::Relay(*this, [](RpcGamingMode& self, bool enabled) {
-        self.Emit<IRpcGamingModeSignal::Method::Enabled>(
-            [enabled](RcfClient<IRpcGamingModeSignal>& client) { client.Enabled(RCF::Oneway, enabled); });
-    }));
+    // The switch's change, with its new state, to its callback (the table's Announce) in every program.
+    Detail::RelaySettingChanges<CorvaneGamingMode::Setting::All>(*this, *signals, settingChanges_);
+}
+
+boost::intrusive_ptr<CorvaneGamingMode::IOptions> RpcGamingMode::Options() const {
+    const boost::intrusive_ptr<CorvaneGamingMode::IDirector> gamingMode = GamingMode();
+    return gamingMode ? gamingMode->Options() : nullptr;
 }
 
 bool RpcGamingMode::Initialized() { return !!GamingMode(); }
-
-bool RpcGamingMode::Enabled() {
-    const boost::intrusive_ptr<CorvaneGamingMode::IDirector> gamingMode = GamingMode();
-    if (!gamingMode) return false;
-    const boost::intrusive_ptr<CorvaneGamingMode::IOptions> options = gamingMode->Options();
-    return options && options->Enabled();
-}
-
-// Gaming mode holds back every user's notifications, threat warnings included: only an administrator switches it on.
-void RpcGamingMode::Enable(bool enable) {
-    const auto gamingMode = Detail::Required(GamingMode(), "gaming mode");
-    Detail::Required(gamingMode->Options(), "gaming mode")->Enable(enable);
-}
 
 }  // namespace CorvaneServiceKernel

@@ -3,12 +3,15 @@
 #include "CorvaneGamingMode/IDirector.h"
 #include "CorvaneServiceKernel/IRpcGamingMode.h"
 #include "Rpc/MethodGuard.h"
+#include "Rpc/ModuleRequired.h"
 #include "Rpc/RpcImplData.h"
 #include "Rpc/SignalsEmiter.h"
 
 #include <boost/enable_shared_from_this.hpp>
 #include <boost/intrusive_ptr.hpp>
 #include <boost/signals2/connection.hpp>
+
+#include <vector>
 
 namespace CorvaneServiceKernel {
 
@@ -30,13 +33,20 @@ class RpcGamingMode final : public Detail::SignalsEmiterImpl<RpcGamingModeImplDa
     void AttachSignals();
 
     bool Initialized();
-    void Enable(bool enable);
-    bool Enabled();
+    // The switch's setter and getter, made from the module's table (CorvaneGamingMode/Settings.h) over ReadSetting and
+    // WriteSetting. Gaming mode holds back every user's notifications, threat warnings included: only an
+    // administrator switches it on (the row).
+    CORVANE_GAMINGMODE_SETTINGS(CORVANE_SETTING_BODIES, _)
 
   private:
     boost::intrusive_ptr<CorvaneGamingMode::IDirector> GamingMode() const;
+    // The module's options; empty without the module.
+    boost::intrusive_ptr<CorvaneGamingMode::IOptions> Options() const;
+    // The switch's read through the module's options, and its change, or "feature not available" (39) without them.
+    CORVANE_SETTINGS_THROUGH(Options(), "gaming mode")
 
-    boost::signals2::scoped_connection enabled_;
+    // One a setting of the table: each carries its new value on to its callback.
+    std::vector<boost::signals2::scoped_connection> settingChanges_;
 };
 
 }  // namespace CorvaneServiceKernel

@@ -4,6 +4,7 @@
 #include "Rpc/CallerIdentity.h"
 #include "Rpc/ModuleRequired.h"
 #include "Rpc/ProtectedChange.h"
+#include "Rpc/SettingRelays.h"
 
 namespace CorvaneServiceKernel {
 
@@ -23,17 +24,8 @@ void RpcHalvenet::AttachSignals() {
     if (!director) return;
     const boost::intrusive_ptr<CorvaneHalvenet::ISignals> signals = director->Signals();
     if (!signals) return;
-    enabled_ = signals->Enabled(Detail::Relay(*this, [](RpcHalvenet& self, bool enabled) {
-        self.Emit<IRpcHalvenetSignal::Method::Enabled>(
-            [enabled](RcfClient<IRpcHalvenetSignal>& client) { client.Enabled(RCF::Oneway, enabled); });
-    }));
+    // The switch's change, with its new state, to its callback (the table's Announce) in every program.
+    Detail::RelaySettingChanges<CorvaneHalvenet::Setting::All>(*this, *signals, settingChanges_);
 }
-
-bool RpcHalvenet::Enabled() {
-    const auto options = Options();
-    return options && options->Enabled();
-}
-
-void RpcHalvenet::Enable(bool enable) { Detail::Required(Options(), "threat sharing")->Enable(enable); }
 
 }  // namespace CorvaneServiceKernel

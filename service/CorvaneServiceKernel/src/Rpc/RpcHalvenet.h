@@ -3,12 +3,15 @@
 #include "CorvaneHalvenet/IDirector.h"
 #include "CorvaneServiceKernel/IRpcHalvenet.h"
 #include "Rpc/MethodGuard.h"
+#include "Rpc/ModuleRequired.h"
 #include "Rpc/RpcImplData.h"
 #include "Rpc/SignalsEmiter.h"
 
 #include <boost/enable_shared_from_this.hpp>
 #include <boost/intrusive_ptr.hpp>
 #include <boost/signals2/connection.hpp>
+
+#include <vector>
 
 namespace CorvaneServiceKernel {
 
@@ -31,13 +34,17 @@ class RpcHalvenet final : public Detail::SignalsEmiterImpl<RpcHalvenetImplData>,
     // Connects the module's signal to the callback, replacing its earlier connection; nothing without the module.
     void AttachSignals();
 
-    void Enable(bool enable);
-    bool Enabled();
+    // The switch's setter and getter, made from the module's table (CorvaneHalvenet/Settings.h) over ReadSetting and
+    // WriteSetting.
+    CORVANE_HALVENET_SETTINGS(CORVANE_SETTING_BODIES, _)
 
   private:
     boost::intrusive_ptr<CorvaneHalvenet::IOptions> Options() const;
+    // The switch's read through the module's options, and its change, or "feature not available" (39) without them.
+    CORVANE_SETTINGS_THROUGH(Options(), "threat sharing")
 
-    boost::signals2::scoped_connection enabled_;
+    // One a setting of the table: each carries its new value on to its callback.
+    std::vector<boost::signals2::scoped_connection> settingChanges_;
 };
 
 }  // namespace CorvaneServiceKernel

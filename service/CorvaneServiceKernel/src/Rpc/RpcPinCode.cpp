@@ -3,6 +3,7 @@
 #include "Modules.h"
 #include "Rpc/CallerIdentity.h"
 #include "Rpc/ProtectedChange.h"
+#include "Rpc/SettingRelays.h"
 
 namespace CorvaneServiceKernel {
 
@@ -38,16 +39,9 @@ void RpcPinCode::AttachSignals() {
         self.Emit<IRpcPinCodeSignal::Method::PinCodeEnterTimeout>(
             [](Client& client) { client.PinCodeEnterTimeout(RCF::Oneway); });
     }));
-    enabled_ = signals->Enabled(Relay(*this, [](RpcPinCode& self, bool enabled) {
-        self.Emit<IRpcPinCodeSignal::Method::Enabled>(
-            [enabled](Client& client) { client.Enabled(RCF::Oneway, enabled); });
-    }));
-    // The address goes to the programs, which show it; it never reaches the log.
-    retrievalEmailChanged_ =
-        signals->RetrievalEmailChanged(Relay(*this, [](RpcPinCode& self, const std::wstring& address) {
-            self.Emit<IRpcPinCodeSignal::Method::RetrievalEmailChanged>(
-                [address](Client& client) { client.RetrievalEmailChanged(RCF::Oneway, address); });
-        }));
+    // The switch's and the address's changes, with the new value, to their callbacks (the table's Announce) in every
+    // program: the address goes to the programs, which show it; it never reaches the log.
+    Detail::RelaySettingChanges<CorvanePinCode::Setting::All>(*this, *signals, settingChanges_);
     // The module tells the change with an empty text: no program ever gets the PIN.
     securityPinChanged_ = signals->SecurityPinChanged(Relay(*this, [](RpcPinCode& self, const std::wstring&) {
         self.Emit<IRpcPinCodeSignal::Method::SecurityPinChanged>(
@@ -114,35 +108,12 @@ void RpcPinCode::Reject() {
     if (const auto pinCode = PinCode()) pinCode->RejectFor(caller.uid, Detail::IsAdministrator(caller));
 }
 
-// Switching the lock off lowers every protection it guards: knowing the PIN is not enough (the row).
-void RpcPinCode::Enable(bool enable) {
-    if (const auto options = Options()) options->Enable(enable);
-}
-
 void RpcPinCode::EnableWithoutPinRequest(bool enable) {
     if (const auto options = Options()) options->Enable(enable);
 }
 
-bool RpcPinCode::Enabled() {
-    const auto pinCode = PinCode();
-    const auto options = pinCode ? pinCode->Options() : nullptr;
-    return options && options->Enabled();
-}
-
-// The address a recovery PIN goes to, and the PIN, are the lock itself: whoever sets them holds every setting the
-// lock guards, so they are an administrator's, the PIN known or not (the rows).
 void RpcPinCode::RetrievalEmailWithoutPinRequest(const std::wstring& address) {
     if (const auto options = Options()) options->RetrievalEmail(address);
-}
-
-void RpcPinCode::RetrievalEmail(const std::wstring& address) {
-    if (const auto options = Options()) options->RetrievalEmail(address);
-}
-
-std::wstring RpcPinCode::RetrievalEmail() {
-    const auto pinCode = PinCode();
-    const auto options = pinCode ? pinCode->Options() : nullptr;
-    return options ? options->RetrievalEmail() : std::wstring();
 }
 
 void RpcPinCode::SetPinWithoutPinRequest(const std::wstring& pin) {
@@ -165,16 +136,6 @@ bool RpcPinCode::PinCodeExists() {
     const auto pinCode = PinCode();
     const auto options = pinCode ? pinCode->Options() : nullptr;
     return options && options->PinCodeExists();
-}
-
-bool RpcPinCode::PinSetupCompleted() {
-    const auto pinCode = PinCode();
-    const auto options = pinCode ? pinCode->Options() : nullptr;
-    return options && options->PinSetupCompleted();
-}
-
-void RpcPinCode::PinSetupCompleted(bool completed) {
-    if (const auto options = Options()) options->PinSetupCompleted(completed);
 }
 
 void RpcPinCode::SendPinCode(const std::string& pin, const std::wstring& email, const std::wstring& language,

@@ -3,6 +3,7 @@
 #include "CorvanePinCode/IDirector.h"
 #include "CorvaneServiceKernel/IRpcPinCode.h"
 #include "Rpc/MethodGuard.h"
+#include "Rpc/ModuleRequired.h"
 #include "Rpc/RpcImplData.h"
 #include "Rpc/SignalsEmiter.h"
 
@@ -12,6 +13,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace CorvaneServiceKernel {
 
@@ -45,19 +47,18 @@ class RpcPinCode final : public Detail::SignalsEmiterImpl<RpcPinCodeImplData>,
     void ForcePinCode(const std::wstring& pin);
     void ResetEnteredPin();
     void Cancel();
-    void Enable(bool enable);
+    // The lock's settings' setters and getters, made from the module's table (CorvanePinCode/Settings.h) over
+    // ReadSetting and WriteSetting. Switching the lock off lowers every protection it guards, so knowing the PIN is
+    // not enough; the address a recovery PIN goes to, and the PIN, are the lock itself: whoever sets them holds every
+    // setting the lock guards, so they are an administrator's, the PIN known or not (the rows).
+    CORVANE_PINCODE_SETTINGS(CORVANE_SETTING_BODIES, _)
     void EnableWithoutPinRequest(bool enable);
-    bool Enabled();
     void RetrievalEmailWithoutPinRequest(const std::wstring& address);
-    void RetrievalEmail(const std::wstring& address);
-    std::wstring RetrievalEmail();
     void SetPinWithoutPinRequest(const std::wstring& pin);
     void CurrentPinCode(const std::wstring& pin);
     std::wstring CurrentPinCode();
     bool PinCodeConfirmed();
     bool PinCodeExists();
-    bool PinSetupCompleted();
-    void PinSetupCompleted(bool completed);
     void Reject();
     void SendPinCode(const std::string& pin, const std::wstring& email, const std::wstring& language,
                      std::int32_t product);
@@ -68,6 +69,9 @@ class RpcPinCode final : public Detail::SignalsEmiterImpl<RpcPinCodeImplData>,
     boost::intrusive_ptr<CorvanePinCode::IDirector> PinCode() const;
     // The module's options; empty without the module.
     boost::intrusive_ptr<CorvanePinCode::IOptions> Options() const;
+    // The settings' reads through the module's options; a change without them does nothing, as every change of the
+    // lock does without the module.
+    CORVANE_SETTINGS_THROUGH(Options(), nullptr)
 
     boost::signals2::scoped_connection pinCodeRequested_;
     boost::signals2::scoped_connection pinCodeEnterCanceled_;
@@ -75,8 +79,8 @@ class RpcPinCode final : public Detail::SignalsEmiterImpl<RpcPinCodeImplData>,
     boost::signals2::scoped_connection pinCodeConfirmed_;
     boost::signals2::scoped_connection pinCodeSendSucceeded_;
     boost::signals2::scoped_connection pinCodeSendFailed_;
-    boost::signals2::scoped_connection enabled_;
-    boost::signals2::scoped_connection retrievalEmailChanged_;
+    // One a setting of the table that is told, in row order: each carries its new value on to its callback.
+    std::vector<boost::signals2::scoped_connection> settingChanges_;
     boost::signals2::scoped_connection securityPinChanged_;
     boost::signals2::scoped_connection pinCodeSetupRequested_;
     boost::signals2::scoped_connection actionFailed_;

@@ -14,8 +14,8 @@ namespace Detail {
 
 // Relays each setting of a module's table (`Rows`) from the module's signal of its row, which carries the new value
 // (the signal object's <Announce>), to the row's callback (<Announce> of the server object's callback interface), as
-// the callback's row says who receives it; a row whose Kernel is Own has the server object's own relay. The
-// connections replace those `connections` held, in row order.
+// the callback's row says who receives it; a row whose Kernel is Own has the server object's own relay, and an
+// Unannounced row none. The connections replace those `connections` held, in row order.
 template <class Rows, class Object, class Signals>
 void RelaySettingChanges(Object& object, Signals& signals,
                          std::vector<boost::signals2::scoped_connection>& connections) {
@@ -23,7 +23,7 @@ void RelaySettingChanges(Object& object, Signals& signals,
     CorvaneCommon::Settings::ForEach(Rows(), [&](auto row) {
         using Row = decltype(row);
         // A setting of another shape on the wire has the server object's own relay.
-        if constexpr (std::string_view(Row::kernelText) != "Own")
+        if constexpr (std::string_view(Row::kernelText) != "Own" && std::string_view(Row::announce) != "Unannounced")
             connections.emplace_back(Row::Listen(
                 signals, Relay(object, [](Object& self, const typename Row::Value& value) {
                     self.template Emit<typename Row::template AnnounceOf<typename Object::Signal>>(

@@ -22,7 +22,12 @@ CORVANE_REMOTE_INTERFACES(CORVANE_METHOD_TABLE_FACTS)
     X(NetworkProtection, CORVANE_NETWORKPROTECTION_SETTINGS, "modules/CorvaneNetworkProtection") \
     X(ScannerScheduler, CORVANE_SCANNERSCHEDULER_SETTINGS, "outside/CorvaneScannerScheduler") \
     X(EmailProtection, CORVANE_EMAILPROTECTION_SETTINGS, "modules/CorvaneEmailProtection") \
-    X(WebProtection, CORVANE_WEBPROTECTION_SETTINGS, "modules/CorvaneWebProtection")
+    X(WebProtection, CORVANE_WEBPROTECTION_SETTINGS, "modules/CorvaneWebProtection") \
+    X(DefinitionsUpdaterScheduler, CORVANE_DEFINITIONSUPDATERSCHEDULER_SETTINGS, \
+      "modules/CorvaneDefinitionsUpdaterScheduler") \
+    X(PinCode, CORVANE_PINCODE_SETTINGS, "modules/CorvanePinCode") \
+    X(GamingMode, CORVANE_GAMINGMODE_SETTINGS, "outside/CorvaneGamingMode") \
+    X(Halvenet, CORVANE_HALVENET_SETTINGS, "outside/CorvaneHalvenet")
 // clang-format on
 
 namespace MethodTable {
@@ -230,8 +235,9 @@ std::string SettingsReadmeTable(const SettingsTable& table) {
              << (row.scope == CorvaneCommon::Settings::Scope::PerUser ? "each user's" : "the machine's") << " | "
              << (bound.empty() ? "-" : bound) << " | " << row.words << " | " << row.who << " | " << row.lock << " | "
              << row.setId << " `" << row.setter << "`, " << row.getId << " `" << row.getter << "`"
-             << (std::string(row.kernel) == "Own" ? " (the kernel's own bodies)" : "") << " | `" << row.announce
-             << "` |\n";
+             << (std::string(row.kernel) == "Own" ? " (the kernel's own bodies)" : "") << " | "
+             << (std::string(row.announce) == "Unannounced" ? "no one" : "`" + std::string(row.announce) + "`")
+             << " |\n";
     }
     return text.str();
 }

@@ -26,7 +26,8 @@
 // - Kernel: `Made`, the kernel's read and change bodies made from the row, a read without the module answering the
 //   type's empty value; `Absent(value)`, the same answering `value`; `Own`, bodies of the kernel's own, where the
 //   setting has another shape on the wire than in the module (said beside the row).
-// - Announce: the callback of the module's interface that tells the programs of a change.
+// - Announce: the callback of the module's interface that tells the programs of a change; `Unannounced` for a setting
+//   whose change the module tells no one (no signal, no callback: said beside the row).
 // - Words: who may change it, in words (a constant when several rows share them).
 // - Module: the module's own columns, in parentheses (where it is stored, what it does), read by the module alone.
 //

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "PlatformHelpers/CorvaneCommon/SettingsTable.h"
+
+// Gaming mode's switch, the one setting of its remote interface (PlatformHelpers/CorvaneCommon/SettingsTable.h gives
+// the columns): the machine's, kept in Options/GamingMode.json (`enabled`), its change behind the PIN lock and told,
+// only when the stored switch changed, by the module's signal of the same name and its callback. Enable and Enabled
+// keep the interface's two names. The kernel answers it off without the module, and a change then fails as "feature
+// not available". The two options before it (SuppressNotifications, PostponeScheduledScans) are the module's alone,
+// with no remote method and no row.
+
+// clang-format off
+#define CORVANE_GAMINGMODE_SETTINGS(S, X) \
+    S(X, 2, Enable, 3, Enabled, bool, false, Machine, (Any), AdministratorIf(SwitchesOn), PinLock, Made, Enabled, \
+      "administrator to switch it on (it holds back every user's warnings)", ())
+// clang-format on
+
+namespace CorvaneGamingMode {
+// The settings as types, for the layers that walk them (CORVANE_SETTING_ROW), and their list in row order.
+namespace Setting {
+CORVANE_GAMINGMODE_SETTINGS(CORVANE_SETTING_ROW, _)
+using All = CORVANE_SETTING_LIST(CORVANE_GAMINGMODE_SETTINGS);
+}  // namespace Setting
+}  // namespace CorvaneGamingMode

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "PlatformHelpers/CorvaneCommon/SettingsTable.h"
+
+// Community threat sharing's switch, the one setting of its remote interface (PlatformHelpers/CorvaneCommon/
+// SettingsTable.h gives the columns): the machine's, kept in Options/Halvenet.json (`enabled`), its change behind the
+// PIN lock and told, only when the stored switch changed, by the module's signal of the same name and its callback.
+// Enable and Enabled keep the interface's two names. The kernel answers it off without the module, and a change then
+// fails as "feature not available".
+
+// clang-format off
+#define CORVANE_HALVENET_SETTINGS(S, X) \
+    S(X, 1, Enable, 2, Enabled, bool, true, Machine, (Any), AdministratorIf(SwitchesOff), PinLock, Made, Enabled, \
+      "administrator to switch it off", ())
+// clang-format on
+
+namespace CorvaneHalvenet {
+// The settings as types, for the layers that walk them (CORVANE_SETTING_ROW), and their list in row order.
+namespace Setting {
+CORVANE_HALVENET_SETTINGS(CORVANE_SETTING_ROW, _)
+using All = CORVANE_SETTING_LIST(CORVANE_HALVENET_SETTINGS);
+}  // namespace Setting
+}  // namespace CorvaneHalvenet

@@ -37,16 +37,12 @@ class Options {
     // The settings row, a member a setting named after its column (the table's module column), each at its default
     // until read; Field(row) names the row's member.
     struct Settings {
-#define CORVANE_DETAIL_NP_STORED(x_, setId_, setter_, getId_, getter_, type_, default_, scope_, bound_, who_, lock_, \
-                                 kernel_, announce_, words_, module_)                                                \
-    CORVANE_SETTING_CALL(CORVANE_DETAIL_NP_STORED_OF, getter_, CORVANE_SETTING_EXPAND module_)
 #define CORVANE_DETAIL_NP_STORED_OF(getter_, column_, place_)                                                   \
     Stored<Setting::getter_> column_ = static_cast<Stored<Setting::getter_>>(Setting::getter_::DefaultValue()); \
     Stored<Setting::getter_>& Field(Setting::getter_) { return column_; }                                       \
     const Stored<Setting::getter_>& Field(Setting::getter_) const { return column_; }
-        CORVANE_NETWORKPROTECTION_SETTINGS(CORVANE_DETAIL_NP_STORED, _)
+        CORVANE_NETWORKPROTECTION_SETTINGS(CORVANE_SETTING_MODULE_COLUMNS, CORVANE_DETAIL_NP_STORED_OF)
 #undef CORVANE_DETAIL_NP_STORED_OF
-#undef CORVANE_DETAIL_NP_STORED
     };
 
     Options();

@@ -21,17 +21,13 @@ inline constexpr std::string_view AdvancedOptionsTable = "advanced_options";
 template <class Row>
 constexpr StoredAt StoredAtOf();
 
-#define CORVANE_DETAIL_RTP_STORED(x_, setId_, setter_, getId_, getter_, type_, default_, scope_, bound_, who_, lock_, \
-                                  kernel_, announce_, words_, module_)                                                \
-    CORVANE_SETTING_CALL(CORVANE_DETAIL_RTP_STORED_AT, getter_, CORVANE_SETTING_EXPAND module_)
 #define CORVANE_DETAIL_RTP_STORED_AT(getter_, keptIn_, resetPlace_, table_, key_) \
     template <>                                                                   \
     constexpr StoredAt StoredAtOf<Setting::getter_>() {                           \
         return {#table_, #key_};                                                  \
     }
-CORVANE_REALTIMEPROTECTION_SETTINGS(CORVANE_DETAIL_RTP_STORED, _)
+CORVANE_REALTIMEPROTECTION_SETTINGS(CORVANE_SETTING_MODULE_COLUMNS, CORVANE_DETAIL_RTP_STORED_AT)
 #undef CORVANE_DETAIL_RTP_STORED_AT
-#undef CORVANE_DETAIL_RTP_STORED
 
 // Whether the row's setting is a column of its table's row 1 (and not an advanced option's row).
 template <class Row>

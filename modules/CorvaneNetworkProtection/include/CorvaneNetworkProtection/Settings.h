@@ -57,17 +57,13 @@ struct SettingColumns {
 template <class Row>
 constexpr SettingColumns ColumnsOf();
 
-#define CORVANE_DETAIL_NP_COLUMNS(x_, setId_, setter_, getId_, getter_, type_, default_, scope_, bound_, who_, lock_, \
-                                  kernel_, announce_, words_, module_)                                                \
-    CORVANE_SETTING_CALL(CORVANE_DETAIL_NP_COLUMNS_OF, getter_, CORVANE_SETTING_EXPAND module_)
 #define CORVANE_DETAIL_NP_COLUMNS_OF(getter_, column_, place_) \
     template <>                                                \
     constexpr SettingColumns ColumnsOf<Setting::getter_>() {   \
         return {#column_, place_};                             \
     }
-CORVANE_NETWORKPROTECTION_SETTINGS(CORVANE_DETAIL_NP_COLUMNS, _)
+CORVANE_NETWORKPROTECTION_SETTINGS(CORVANE_SETTING_MODULE_COLUMNS, CORVANE_DETAIL_NP_COLUMNS_OF)
 #undef CORVANE_DETAIL_NP_COLUMNS_OF
-#undef CORVANE_DETAIL_NP_COLUMNS
 
 namespace Detail {
 // The places are 1 to the number of rows, each one setting's.

@@ -91,17 +91,13 @@ struct SettingColumns {
 template <class Row>
 constexpr SettingColumns ColumnsOf();
 
-#define CORVANE_DETAIL_RTP_COLUMNS(x_, setId_, setter_, getId_, getter_, type_, default_, scope_, bound_, who_, lock_, \
-                                   kernel_, announce_, words_, module_)                                                \
-    CORVANE_SETTING_CALL(CORVANE_DETAIL_RTP_COLUMNS_OF, getter_, CORVANE_SETTING_EXPAND module_)
 #define CORVANE_DETAIL_RTP_COLUMNS_OF(getter_, keptIn_, resetPlace_, ...) \
     template <>                                                           \
     constexpr SettingColumns ColumnsOf<Setting::getter_>() {              \
         return {KeptIn::keptIn_, resetPlace_};                            \
     }
-CORVANE_REALTIMEPROTECTION_SETTINGS(CORVANE_DETAIL_RTP_COLUMNS, _)
+CORVANE_REALTIMEPROTECTION_SETTINGS(CORVANE_SETTING_MODULE_COLUMNS, CORVANE_DETAIL_RTP_COLUMNS_OF)
 #undef CORVANE_DETAIL_RTP_COLUMNS_OF
-#undef CORVANE_DETAIL_RTP_COLUMNS
 
 namespace Detail {
 // Each place of the reset is one setting's, and none lies beyond the rows.

@@ -66,16 +66,12 @@ enum class OptionScans { Paths, WholeMachine };
 template <class Row>
 constexpr OptionColumns ColumnsOf();
 
-#define CORVANE_DETAIL_SCANNER_COLUMNS(x_, setId_, setter_, getId_, getter_, type_, default_, scope_, bound_, who_, \
-                                       lock_, kernel_, announce_, words_, module_)                                  \
-    CORVANE_SETTING_CALL(CORVANE_DETAIL_SCANNER_COLUMNS_OF, getter_, CORVANE_SETTING_EXPAND module_)
 #define CORVANE_DETAIL_SCANNER_COLUMNS_OF(getter_, column_, quick_, full_, contextMenu_, scans_)         \
     template <>                                                                                          \
     constexpr OptionColumns ColumnsOf<Setting::getter_>() {                                              \
         return {column_, quick_, full_, contextMenu_, OptionScans::scans_ == OptionScans::WholeMachine}; \
     }
-CORVANE_SCANNER_SETTINGS(CORVANE_DETAIL_SCANNER_COLUMNS, _)
+CORVANE_SCANNER_SETTINGS(CORVANE_SETTING_MODULE_COLUMNS, CORVANE_DETAIL_SCANNER_COLUMNS_OF)
 #undef CORVANE_DETAIL_SCANNER_COLUMNS_OF
-#undef CORVANE_DETAIL_SCANNER_COLUMNS
 
 }  // namespace CorvaneScanner

@@ -77,6 +77,11 @@ struct WithoutEnd<List<Made...>, Next, Rest...> : WithoutEnd<List<Made..., Next>
 #define CORVANE_DETAIL_SETTING_CAT(a, b) a##b
 // Calls `macro` with the arguments after it, a parenthesised group among them unpacked first.
 #define CORVANE_SETTING_CALL(macro, ...) macro(__VA_ARGS__)
+// Calls `x_` with the row's setting name and its module columns unpacked: how a module makes what it keeps of each
+// setting from its own column. `CORVANE_<MODULE>_SETTINGS(CORVANE_SETTING_MODULE_COLUMNS, <macro>)`.
+#define CORVANE_SETTING_MODULE_COLUMNS(x_, setId_, setter_, getId_, getter_, type_, default_, scope_, bound_, who_, \
+                                       lock_, kernel_, announce_, words_, module_)                                 \
+    CORVANE_SETTING_CALL(x_, getter_, CORVANE_SETTING_EXPAND module_)
 
 // One type a row, in the namespace where the table is expanded, named after the setting: what every layer may know
 // of it without the module. `CORVANE_<MODULE>_SETTINGS(CORVANE_SETTING_ROW, _)`.

@@ -323,6 +323,12 @@ TEST_F(NetworkProtectionAdvancedSettingsTest, AsAUserWhoIsNoAdministratorEachCon
     EXPECT_EQ(line(L"default-action"), L"(hidden)");
     EXPECT_FALSE(control(L"block-port-scans-enabled")->IsDisabled());
     EXPECT_EQ(line(L"block-port-scans"), L"(hidden)");
+    // A list left with no entry chosen names no action: nothing is sent.
+    fake_->ClearRecords();
+    ASSERT_TRUE(list->AsSelect()->SetSelectedValue(-1));
+    View().SelectStateChanged(list);
+    RunUntilIdle();
+    EXPECT_TRUE(ActionsSent().empty());
 }
 
 TEST_F(NetworkProtectionAdvancedSettingsTest, TheDefaultActionWaitsForThePinWithTheServicesActionInTheList) {

@@ -5,7 +5,9 @@
 //             saying who may; real-time protection's advanced settings offer only the ways this user may take, each
 //             refused one with its line, and only the actions that take a detection away; e-mail protection offers
 //             no level below the one in force and the web malware scanner's options only the ways this user may
-//             take, each refused one with its line; then every control on every page is acted on once, and none is refused, by the page
+//             take, each refused one with its line; network protection's advanced settings offer no switch's way
+//             off, each with its line, nor the default action (every user's); the scan page's automated scan, off,
+//             may be turned on; then every control on every page is acted on once, and none is refused, by the page
 //             or by the service (asked of the test, "refusals"); the tray of that user offers no switch way the
 //             service would refuse ("nobody-tray"); real-time protection stays on.
 //   headline  "protected" while nothing needs the user (the test ran a quick scan of a clean folder first); after the
@@ -325,6 +327,46 @@ async function mailAndWebScannerSettings() {
     await snap('malware-scanner-settings-standing');
 }
 
+// Network protection's advanced settings as this user meets them, the service's first values in force: each switch is
+// on, and only an administrator may turn it off, its line saying so; the default action holds for every user, so its
+// list offers nothing and its line says who may change it. Then the scan page: the automated scan is off, and turning
+// it on is this user's.
+async function networkAdvancedSettingsAndSchedule() {
+    const advanced = '#network-protection-advanced-settings';
+    await at('#features-show-network-protection').click();
+    await shown('#network-protection-firewall', 'the network protection page');
+    await until('the advanced settings link is not usable', async () => await at(advanced).isEnabled());
+    await at(advanced).click();
+    await shown(`${advanced}-default-action`, 'the network advanced settings');
+    const line = (setting) => `${advanced}-${setting}-administrator-only`;
+    for (const [setting, words] of [['internet-connection-sharing', 'turn off the protection of connection sharing'],
+                                    ['block-port-scans', 'stop blocking port scans'],
+                                    ['monitor-process-changes', 'stop watching for changed programs']]) {
+        step = `the network advanced settings: ${setting}`;
+        await showsSwitch(`${advanced}-${setting}`, 'on enabled');
+        if (!(await at(`${advanced}-${setting}-enabled`).isDisabled())) throw new StepFailure('its Turn off is offered');
+        const said = `Only an administrator of this computer can ${words}.`;
+        await until(`its line does not say "${said}"`, async () => (await visible(line(setting))) &&
+                        (await text(line(setting))) === said, async () => `it reads "${await text(line(setting))}"`);
+    }
+    step = 'the network advanced settings: the default action';
+    if (!(await at(`${advanced}-default-action`).isDisabled())) throw new StepFailure('the default action list is usable');
+    const actionLine = "Only an administrator of this computer can change the firewall's default action.";
+    await until(`its line does not say "${actionLine}"`, async () => (await visible(line('default-action'))) &&
+                    (await text(line('default-action'))) === actionLine,
+                async () => `it reads "${await text(line('default-action'))}"`);
+    await snap('network-advanced-settings-standing');
+
+    step = 'the scan page: the automated scan';
+    await at('#features-show-scan').click();
+    await shown('#scan-computer-automated-scan', 'the scan page');
+    await showsSwitch('#scan-computer-automated-scan', 'off disabled');
+    if (await at('#scan-computer-automated-scan-disabled').isDisabled()) throw new StepFailure('its Turn on is refused');
+    if (await visible('#scan-computer-automated-scan-administrator-only'))
+        throw new StepFailure(`its line shows "${await text('#scan-computer-automated-scan-administrator-only')}"`);
+    await snap('scan-page-standing');
+}
+
 async function standingRoad() {
     await dashboard('the dashboard');
     step = 'real-time protection on, its Turn off not offered';
@@ -336,6 +378,7 @@ async function standingRoad() {
     await snap('dashboard-standing');
     await realTimeAdvancedSettings();
     await mailAndWebScannerSettings();
+    await networkAdvancedSettingsAndSchedule();
     const refused = await walkEveryControl();
     await dashboard('the dashboard after the walk');
     await snap('dashboard-after-the-walk');

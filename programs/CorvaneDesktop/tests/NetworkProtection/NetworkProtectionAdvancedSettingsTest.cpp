@@ -5,6 +5,7 @@
 
 #include "CorvaneDesktop/NetworkProtection/NetworkProtectionAdvancedSettingsView.h"
 #include "CorvaneDesktop/Protection/INetworkProtectionCoordinator.h"
+#include "CorvaneServiceKernel/IRpcApplication.h"
 #include "CorvaneServiceKernel/IRpcPinCode.h"
 #include "MarkupFrame/ISelectElement.h"
 #include "RCF/Exception.h"
@@ -102,30 +103,36 @@ class NetworkProtectionAdvancedSettingsTest : public NetworkProtectionPageTest {
     }
 };
 
-TEST(NetworkProtectionAdvancedSettingsSelectors, EachStateHidesThenShowsItsListsAsOneSelectorText) {
-    const std::wstring isc = L"#network-protection-advanced-settings-internet-connection-sharing";
+// The switches' faces are the page's by name (shown-while): on, off, and the firewall not started yet, from any face
+// before, never two at once.
+TEST_F(NetworkProtectionAdvancedSettingsTest, EachSwitchShowsEachOfItsThreeFacesFromAnyOther) {
+    using CorvaneDesktop::View::ISettingControls;
+    ScriptSwitches(true, true, true);
+    OpenPage();
     const struct {
-        std::int32_t state;
-        std::wstring hidden, shown;
-    } rows[] = {
-        {2, isc + L"-on, " + isc + L"-enabled, " + isc + L"-disabled", isc + L"-off, " + isc + L"-not-initialized"},
-        {3,
-         L"#network-protection-advanced-settings-internet-connection-sharing-off, "
-         L"#network-protection-advanced-settings-internet-connection-sharing-not-initialized, "
-         L"#network-protection-advanced-settings-internet-connection-sharing-disabled",
-         L"#network-protection-advanced-settings-internet-connection-sharing-on, "
-         L"#network-protection-advanced-settings-internet-connection-sharing-enabled"},
-        {4, isc + L"-on, " + isc + L"-enabled, " + isc + L"-not-initialized", isc + L"-off, " + isc + L"-disabled"},
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.state);
-        const auto lists = NetworkProtectionAdvancedSettings::SwitchSelectors(isc, row.state);
-        ASSERT_TRUE(lists);
-        EXPECT_EQ(lists->first, row.hidden);
-        EXPECT_EQ(lists->second, row.shown);
+        const char* setting;
+        const wchar_t* name;
+    } switches[] = {{"EnabledIsc", L"internet-connection-sharing"},
+                    {"EnabledBlockPortScans", L"block-port-scans"},
+                    {"EnabledMonitorProcessChanges", L"monitor-process-changes"}};
+    const struct {
+        std::int64_t value;
+        const char* drawn;
+    } faces[] = {{ISettingControls::NotStarted, "off not-initialized"}, {1, "on enabled"}, {0, "off disabled"}};
+    for (const auto& each : switches) {
+        SCOPED_TRACE(each.setting);
+        // Every face after every other one.
+        for (const auto& before : faces)
+            for (const auto& after : faces) {
+                View().ShowSetting(each.setting, before.value);
+                ASSERT_EQ(Switch(each.name), before.drawn);
+                View().ShowSetting(each.setting, after.value);
+                EXPECT_EQ(Switch(each.name), after.drawn) << before.drawn;
+            }
     }
-    for (std::int32_t state : {0, 1, 5, -1})
-        EXPECT_FALSE(NetworkProtectionAdvancedSettings::SwitchSelectors(isc, state));
+    // The faces of one switch are its own.
+    View().ShowSetting("EnabledIsc", ISettingControls::NotStarted);
+    EXPECT_EQ(Switches(), "off not-initialized | off disabled | off disabled");
 }
 
 TEST_F(NetworkProtectionAdvancedSettingsTest, StartedReadsEverySettingInOrderAndEachSwitchShowsItsState) {
@@ -250,22 +257,78 @@ TEST_F(NetworkProtectionAdvancedSettingsTest, EachClickSendsTheNegationAndTheSwi
     EXPECT_EQ(Switches(), "off disabled | off disabled | on enabled");
 }
 
-TEST_F(NetworkProtectionAdvancedSettingsTest, AStateOutsideTheTableIsLoggedOnceAndChangesNothing) {
-    ScriptSwitches(true, false, true);
+// A user who is no administrator: each switch offers only the way its row lets this user take, the refused way with
+// its line (none while the firewall starts), and the default action, every user's, is refused whole.
+TEST_F(NetworkProtectionAdvancedSettingsTest, AsAUserWhoIsNoAdministratorEachControlOffersOnlyWhatItsRowLets) {
+    fake_->Reply<IRpcApplication::Method::CallerIsAdministrator>(false);
+    ScriptSwitches(true, true, false);
+    fake_->Reply<IRpcNetworkProtection::Method::DefaultAction>(Action::Deny);
     OpenPage();
-    const std::string before = Switches();
-    View().InternetConnectionSharingState(5);
-    View().BlockPortScansState(5);
-    View().MonitorProcessChangesState(5);
-    EXPECT_EQ(Switches(), before);
-    for (const char* function :
-         {"InternetConnectionSharingState", "BlockPortScansState", "MonitorProcessChangesState"}) {
-        std::size_t lines = 0;
-        for (const auto& line : logger_->Find(4000, L"unsupported button state. state=5"))
-            lines +=
-                line.function == std::string("CorvaneDesktop::View::NetworkProtectionAdvancedSettings::") + function;
-        EXPECT_EQ(lines, 1u) << function;
-    }
+    const auto control = [this](const std::wstring& suffix) { return Element(SettingsPage, SettingsPrefix + suffix); };
+    const auto line = [&](const std::wstring& name) -> std::wstring {
+        const auto element = control(name + L"-administrator-only");
+        return element->HasAttribute("hidden") ? L"(hidden)" : element->GetText();
+    };
+    ASSERT_EQ(Switches(), "on enabled | on enabled | off disabled");
+    EXPECT_TRUE(control(L"internet-connection-sharing-enabled")->IsDisabled());
+    EXPECT_EQ(line(L"internet-connection-sharing"),
+              L"Only an administrator of this computer can turn off the protection of connection sharing.");
+    EXPECT_EQ(control(L"internet-connection-sharing-enabled")->GetAttribute("aria-describedby"),
+              L"network-protection-advanced-settings-internet-connection-sharing-administrator-only");
+    EXPECT_EQ(line(L"block-port-scans"), L"Only an administrator of this computer can stop blocking port scans.");
+    // Turning on is every user's.
+    EXPECT_FALSE(control(L"monitor-process-changes-disabled")->IsDisabled());
+    EXPECT_EQ(line(L"monitor-process-changes"), L"(hidden)");
+    // The service's report moves the line with the way the switch now offers; while the firewall starts there is
+    // no way to offer.
+    ScriptSwitches(false, true, true);
+    Emit<IRpcNetworkProtectionSignal::Method::IscEnabled>(false);
+    Emit<IRpcNetworkProtectionSignal::Method::MonitorProcessChangesEnabled>(true);
+    EXPECT_EQ(Switches(), "off disabled | on enabled | on enabled");
+    EXPECT_EQ(line(L"internet-connection-sharing"), L"(hidden)");
+    EXPECT_FALSE(control(L"internet-connection-sharing-disabled")->IsDisabled());
+    EXPECT_EQ(line(L"monitor-process-changes"),
+              L"Only an administrator of this computer can stop watching for changed programs.");
+    fake_->Reply<IRpcNetworkProtection::Method::Initialized>(false);
+    Emit<IRpcNetworkProtectionSignal::Method::BlockPortScansEnabled>(true);
+    EXPECT_EQ(Switch(L"block-port-scans"), "off not-initialized");
+    EXPECT_EQ(line(L"block-port-scans"), L"(hidden)");
+
+    // The list shows the service's action and offers none of the others.
+    const auto list = control(L"default-action");
+    EXPECT_EQ(ListedAction(), Action::Deny);
+    EXPECT_TRUE(list->IsDisabled());
+    EXPECT_EQ(line(L"default-action"),
+              L"Only an administrator of this computer can change the firewall's default action.");
+    EXPECT_EQ(list->GetAttribute("aria-describedby"),
+              L"network-protection-advanced-settings-default-action-administrator-only");
+    // Not the user's to use, and an entry chosen all the same (as a page's script could) sends nothing, and the
+    // list goes back.
+    fake_->ClearRecords();
+    EXPECT_FALSE(Choose(Action::Allow));
+    ASSERT_TRUE(list->AsSelect()->SetSelectedValue(Action::Allow));
+    View().SelectStateChanged(list);
+    RunUntilIdle();
+    EXPECT_TRUE(ActionsSent().empty());
+    EXPECT_EQ(ListedAction(), Action::Deny);
+
+    // An administrator is offered everything.
+    fake_->Reply<IRpcApplication::Method::CallerIsAdministrator>(true);
+    fake_->Reply<IRpcNetworkProtection::Method::Initialized>(true);
+    fake_->Stop();
+    Ping();
+    fake_->Start();
+    Ping();
+    EXPECT_FALSE(list->IsDisabled());
+    EXPECT_EQ(line(L"default-action"), L"(hidden)");
+    EXPECT_FALSE(control(L"block-port-scans-enabled")->IsDisabled());
+    EXPECT_EQ(line(L"block-port-scans"), L"(hidden)");
+    // A list left with no entry chosen names no action: nothing is sent.
+    fake_->ClearRecords();
+    ASSERT_TRUE(list->AsSelect()->SetSelectedValue(-1));
+    View().SelectStateChanged(list);
+    RunUntilIdle();
+    EXPECT_TRUE(ActionsSent().empty());
 }
 
 TEST_F(NetworkProtectionAdvancedSettingsTest, TheDefaultActionWaitsForThePinWithTheServicesActionInTheList) {

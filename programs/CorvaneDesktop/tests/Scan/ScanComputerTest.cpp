@@ -3,6 +3,7 @@
 #include "CorvaneClient/CorvaneCommon/ServiceConnections.h"
 #include "CorvaneDesktop/Scan/IScanComputer.h"
 #include "CorvaneDesktop/Scan/ScanSchedule.h"
+#include "CorvaneServiceKernel/IRpcApplication.h"
 #include "CorvaneServiceKernel/IRpcQuarantine.h"
 #include "CorvaneServiceKernel/IRpcScanner.h"
 #include "CorvaneServiceKernel/IRpcScannerScheduler.h"
@@ -14,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -287,12 +289,64 @@ TEST(ScanScheduleTest, OnlyAOneInTheReportedListsNamesADayAndTheMomentIsShownInW
     EXPECT_EQ(CorvaneDesktop::Presenter::ScheduledScanText(boost::posix_time::ptime()), L"");
 }
 
-TEST_F(ScanComputerTest, AnUnknownAutomatedStateIsLoggedAndOnlyEnablesTheScheduleLink) {
-    View().AutomatedScanState(4);
-    View().AutomatedScanState(5);
-    EXPECT_EQ(Indicators(), "off disabled, schedule");
-    EXPECT_EQ(Errors("CorvaneDesktop::View::ScanComputer::AutomatedScanState"),
-              std::vector<std::wstring>{L"unsupported button state. state=5"});
+// The page reads the whole schedule in one round trip, never one a setting: on a new connection, on each callback of
+// the schedule's settings and of what it tells beside them, and after a change that was not made.
+TEST_F(ScanComputerTest, EveryReadOfTheScheduleIsOneRoundTrip) {
+    using Signal = CorvaneServiceKernel::IRpcScannerSchedulerSignal::Method;
+    const auto wholeReads = [this] { return CountCalls<IRpcScannerScheduler::Method::QuerySchedule>(); };
+    const auto settingReads = [this] {
+        return CountCalls<IRpcScannerScheduler::Method::Enabled>() +
+               CountCalls<IRpcScannerScheduler::Method::Period::Of<CorvaneScannerScheduler::Period::Enum()>>() +
+               CountCalls<IRpcScannerScheduler::Method::ScanType::Of<CorvaneCommon::ScanType::Enum()>>() +
+               CountCalls<IRpcScannerScheduler::Method::ScanTime::Of<std::string()>>();
+    };
+    const struct {
+        const char* name;
+        std::function<void()> raise;
+    } rows[] = {
+        {"Enabled", [&] { Emit<Signal::Enabled>(true); }},
+        {"PeriodChanged", [&] { Emit<Signal::PeriodChanged>(CorvaneScannerScheduler::Period::Weekly); }},
+        {"ScanTypeChanged", [&] { Emit<Signal::ScanTypeChanged>(CorvaneCommon::ScanType::Quick); }},
+        {"ScanTimeChanged", [&] { Emit<Signal::ScanTimeChanged>(std::string("20020131T120000")); }},
+        {"Initialized", [&] { Emit<Signal::Initialized>(true); }},
+        {"WeekDayEnabled", [&] { Emit<Signal::WeekDayEnabled>(std::uint64_t(0), true); }},
+        {"MonthDayEnabled", [&] { Emit<Signal::MonthDayEnabled>(std::uint64_t(0), false); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        fake_->ClearRecords();
+        row.raise();
+        EXPECT_EQ(wholeReads(), 1u);
+        EXPECT_EQ(Indicators(), "on next enabled, schedule");
+    }
+    fake_->ClearRecords();
+    Reconnect();
+    EXPECT_EQ(wholeReads(), 1u);
+    EXPECT_EQ(Indicators(), "on next enabled, schedule");
+    // A refused switch-off: the switch shows the service's schedule again, read whole.
+    fake_->Fail<IRpcScannerScheduler::Method::Enable>(RCF::RcfError_AccessDenied, "needs an administrator");
+    fake_->ClearRecords();
+    Click(L"#scan-computer-automated-scan-enabled");
+    EXPECT_EQ(wholeReads(), 1u);
+    EXPECT_EQ(settingReads(), 0u);
+    EXPECT_EQ(Indicators(), "on next enabled, schedule");
+}
+
+// As a user who is no administrator: turning the automated scan off is refused, with its line, while it is on;
+// turning it on is offered.
+TEST_F(ScanComputerTest, AsAUserWhoIsNoAdministratorOnlyTurningOnIsOffered) {
+    fake_->Reply<CorvaneServiceKernel::IRpcApplication::Method::CallerIsAdministrator>(false);
+    Reconnect();
+    const auto line = Find(L"#scan-computer-automated-scan-administrator-only");
+    ASSERT_EQ(Indicators(), "on next enabled, schedule");
+    EXPECT_TRUE(Find(L"#scan-computer-automated-scan-enabled")->IsDisabled());
+    EXPECT_FALSE(line->HasAttribute("hidden"));
+    EXPECT_EQ(line->GetText(), L"Only an administrator of this computer can turn off the automated scan.");
+    fake_->Reply<IRpcScannerScheduler::Method::Enabled>(false);
+    Emit<CorvaneServiceKernel::IRpcScannerSchedulerSignal::Method::Enabled>(false);
+    EXPECT_EQ(Indicators(), "off disabled, schedule disabled");
+    EXPECT_FALSE(Find(L"#scan-computer-automated-scan-disabled")->IsDisabled());
+    EXPECT_TRUE(line->HasAttribute("hidden"));
 }
 
 TEST_F(ScanComputerTest, TheScanControlsFollowTheScannersInitializedState) {

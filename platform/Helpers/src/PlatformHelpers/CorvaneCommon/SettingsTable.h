@@ -112,6 +112,12 @@ struct WithoutEnd<List<Made...>, Next, Rest...> : WithoutEnd<List<Made..., Next>
         static void Write(Object& object, Arguments&&... arguments) {                                             \
             object.setter_(std::forward<Arguments>(arguments)...);                                                \
         }                                                                                                         \
+        /* The setting's member of what a service answers of several settings in one round trip (a structure      \
+           with a member of the setting's name). */                                                               \
+        template <class Whole>                                                                                    \
+        static const auto& Of(const Whole& whole) {                                                               \
+            return whole.getter_;                                                                                 \
+        }                                                                                                         \
         /* Connects `slot` to the row's callback on a program's callback object (its Connect<Announce>). */       \
         template <class CallBack, class Slot>                                                                     \
         static decltype(auto) Follow(CallBack& callBack, const Slot& slot) {                                      \

@@ -28,10 +28,10 @@ const bool EmailProtectionViewRegistered =
 }  // namespace
 
 EmailProtection::EmailProtection()
-    : BoundSettingsView(L"EmailProtection.htm",
-                        {L"#email-protection-not-installed", L"#email-protection-enabled",
-                         L"#email-protection-disabled", L"#email-protection-manage-white-list"},
-                        MarkupFrame::ClickDispatch::EveryMatch) {}
+    : SettingControlsView(L"EmailProtection.htm",
+                          {L"#email-protection-not-installed", L"#email-protection-enabled",
+                           L"#email-protection-disabled", L"#email-protection-manage-white-list"},
+                          MarkupFrame::ClickDispatch::EveryMatch) {}
 
 boost::signals2::connection EmailProtection::ConnectLoaded(const Slot& slot) { return BaseView::ConnectLoaded(slot); }
 boost::signals2::connection EmailProtection::ConnectNotInstalledClicked(const Slot& slot) {

@@ -1,14 +1,16 @@
 #pragma once
 
+#include "CorvaneClient/MarkupFrame/BaseView.h"
+#include "CorvaneClient/MarkupFrame/FrameView.h"
 #include "CorvaneDesktop/EmailProtection/IEmailProtection.h"
-#include "CorvaneDesktop/Shell/BoundSettingsView.h"
+#include "CorvaneDesktop/Shell/SettingControlsView.h"
 
 namespace CorvaneDesktop {
 namespace View {
 
 // Page "EmailProtection". A click raises the event of every selector it matches; the level's controls are the page's
-// by name (BoundSettingsView). For the user-interface loop's thread only.
-class EmailProtection : public BoundSettingsView<IEmailProtection> {
+// by name (SettingControlsView). For the user-interface loop's thread only.
+class EmailProtection : public SettingControlsView<MarkupFrame::BaseView<MarkupFrame::FrameView, IEmailProtection>> {
   public:
     EmailProtection();
 

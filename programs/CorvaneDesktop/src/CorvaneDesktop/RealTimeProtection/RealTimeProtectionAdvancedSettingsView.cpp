@@ -25,15 +25,15 @@ const bool RealTimeProtectionAdvancedSettingsViewRegistered =
 }  // namespace
 
 RealTimeProtectionAdvancedSettings::RealTimeProtectionAdvancedSettings()
-    : BoundSettingsView(L"RealTimeProtectionAdvancedSettings.htm",
-                        {L"#real-time-protection-advanced-settings-real-time-protection",
-                         L"#real-time-protection-advanced-settings-back",
-                         L"#real-time-protection-advanced-settings-choose-file-size"},
-                        MarkupFrame::ClickDispatch::EveryMatch,
-                        // The size's button follows the limit, never past its own row's refusal.
-                        [this](const boost::intrusive_ptr<MarkupFrame::IElement>& element, bool enabled) {
-                            standings_.Enable(Document(), element->GetAttribute("id"), enabled);
-                        }) {}
+    : SettingControlsView(L"RealTimeProtectionAdvancedSettings.htm",
+                          {L"#real-time-protection-advanced-settings-real-time-protection",
+                           L"#real-time-protection-advanced-settings-back",
+                           L"#real-time-protection-advanced-settings-choose-file-size"},
+                          MarkupFrame::ClickDispatch::EveryMatch,
+                          // The size's button follows the limit, never past its own row's refusal.
+                          [this](const boost::intrusive_ptr<MarkupFrame::IElement>& element, bool enabled) {
+                              standings_.Enable(Document(), element->GetAttribute("id"), enabled);
+                          }) {}
 
 boost::signals2::connection RealTimeProtectionAdvancedSettings::ConnectReady(const Slot& slot) {
     return ConnectLoaded(slot);

@@ -1,16 +1,19 @@
 #pragma once
 
+#include "CorvaneClient/MarkupFrame/BaseView.h"
+#include "CorvaneClient/MarkupFrame/FrameView.h"
 #include "CorvaneDesktop/RealTimeProtection/IRealTimeProtectionAdvancedSettings.h"
-#include "CorvaneDesktop/Shell/BoundSettingsView.h"
 #include "CorvaneDesktop/Shell/FeatureState.h"
+#include "CorvaneDesktop/Shell/SettingControlsView.h"
 
 namespace CorvaneDesktop {
 namespace View {
 
 // Page "RealTimeProtectionAdvancedSettings": prefix "real-time-protection-advanced-settings", three clickable
 // elements of its own (the two ways back, the size's button); every setting's control is the page's by name
-// (BoundSettingsView). For the user-interface loop's thread only.
-class RealTimeProtectionAdvancedSettings : public BoundSettingsView<IRealTimeProtectionAdvancedSettings> {
+// (SettingControls). For the user-interface loop's thread only.
+class RealTimeProtectionAdvancedSettings
+    : public SettingControlsView<MarkupFrame::BaseView<MarkupFrame::FrameView, IRealTimeProtectionAdvancedSettings>> {
   public:
     RealTimeProtectionAdvancedSettings();
 

@@ -2,10 +2,8 @@
 
 #include "CorvaneClient/CorvaneCommon/Detail/ApplicationServerImpl.h"
 #include "CorvaneClient/CorvaneCommon/ServiceConnections.h"
-#include "CorvaneClient/CorvaneCommon/Translation.h"
 #include "CorvaneDesktop/Scan/ScanSchedule.h"
 #include "CorvaneDesktop/Scan/ScanStart.h"
-#include "CorvaneDesktop/Shell/ProtectionSwitch.h"
 #include "CorvaneDesktop/Shell/RemoteCall.h"
 #include "StringHelper/StringHelper.h"
 
@@ -45,7 +43,6 @@ void ScanComputer::AttachEvents(const boost::shared_ptr<View::IScanComputer>& vi
     };
     const char* const startScan = "CorvaneDesktop::Presenter::ScanComputer::StartScan";
     const char* const refresh = "CorvaneDesktop::Presenter::ScanComputer::RefreshAutomatedScanState";
-    const char* const enable = "CorvaneDesktop::Presenter::ScanComputer::EnableAutomatedScan";
 
     keep(view->StartQuickScanClick(contained(startScan, [this] { StartScan(CorvaneCommon::ScanType::Quick); })));
     keep(view->StartFullScanClick(contained(startScan, [this] { StartScan(CorvaneCommon::ScanType::Full); })));
@@ -56,21 +53,23 @@ void ScanComputer::AttachEvents(const boost::shared_ptr<View::IScanComputer>& vi
     keep(view->ShowManageExclusionsClick(show(&View::IScanCoordinator::ShowScanComputerManageExclusions)));
     keep(view->EditScheduleClick(show(&View::IScanCoordinator::ShowScanAutomated)));
     keep(view->DefinitionFileSettingsClick(show(&View::IScanCoordinator::ShowScanComputerDefinitions)));
-    // Switching the scheduled scan off lowers protection: a refusal or failure is told where the user clicked.
-    const auto protectedChange = [this](const char* function, auto handler) {
-        return Guard([function, handler](auto&&...) { ContainProtectedChange(function, handler); });
-    };
-    keep(view->AutomatedScanEnabledClick(protectedChange(enable, [this] { EnableAutomatedScan(false); })));
-    keep(view->AutomatedScanDisabledClick(protectedChange(enable, [this] { EnableAutomatedScan(true); })));
+    // Switching the scheduled scan off lowers protection: a refusal or failure is told where the user clicked. The
+    // whole schedule is read in one round trip, again on each of its settings' callbacks.
+    settings_.ReadTogether<CorvaneServiceKernel::ScannerSchedule>(
+        [](decltype(settings_)::Stub& client, CorvaneServiceKernel::ScannerSchedule& reported) {
+            client.QuerySchedule(reported);
+        },
+        [](const CorvaneServiceKernel::ScannerSchedule& reported) { return reported.Initialized; },
+        [this](const CorvaneServiceKernel::ScannerSchedule& reported) { ShowNextScan(reported); });
+    decltype(settings_)::Page page;
+    page.readOnCallback = true;
+    settings_.Attach(view, subscriptions_, {}, std::move(page));
     keep(CorvaneCommon::ApplicationServer::Instance()->OnStarted(
         contained(refresh, [this] { RefreshAutomatedScanState(); })));
     if (const auto callBack = CorvaneCommon::ScannerSchedulerServer::Instance()->CallBack()) {
-        // The flag the callbacks carry is read again with the rest of the state.
+        // What the scheduler tells beside its settings: the flag it carries is read again with the rest, and every
+        // change of the days moves the next scan.
         keep(callBack->ConnectInitialized(contained(refresh, [this] { RefreshAutomatedScanState(); })));
-        keep(callBack->ConnectEnabled(contained(refresh, [this] { RefreshAutomatedScanState(); })));
-        // Every change of the schedule moves the next scan.
-        keep(callBack->ConnectPeriodChanged(contained(refresh, [this] { RefreshAutomatedScanState(); })));
-        keep(callBack->ConnectScanTimeChanged(contained(refresh, [this] { RefreshAutomatedScanState(); })));
         keep(callBack->ConnectWeekDayEnabled(contained(refresh, [this] { RefreshAutomatedScanState(); })));
         keep(callBack->ConnectMonthDayEnabled(contained(refresh, [this] { RefreshAutomatedScanState(); })));
     }
@@ -102,28 +101,13 @@ void ScanComputer::ShowQuarantine() {
     coordinator->ShowScanComputerQuarantine();
 }
 
-void ScanComputer::EnableAutomatedScan(bool enable) {
-    // The page changes when the service answers with Enabled, after the PIN lock let the change through.
-    if (const auto client = CorvaneCommon::ScannerSchedulerServer::Instance()->Client()) client->Enable(enable);
-}
+void ScanComputer::RefreshAutomatedScanState() { settings_.Refresh(); }
 
-void ScanComputer::RefreshAutomatedScanState() {
+void ScanComputer::ShowNextScan(const CorvaneServiceKernel::ScannerSchedule& reported) {
     const boost::shared_ptr<View::IScanComputer> view = GetView();
-    if (!view) return;
-    const auto client = CorvaneCommon::ScannerSchedulerServer::Instance()->Client();
-    if (!client) return;
-    // The whole schedule in one round trip.
-    CorvaneServiceKernel::ScannerSchedule reported;
-    client->QuerySchedule(reported);
-    int state = View::IScanComputer::NotInitializedState;
-    if (reported.Initialized)
-        state = reported.Enabled ? View::IScanComputer::EnabledState : View::IScanComputer::DisabledState;
-    view->RefuseAutomatedScanOff(
-        CorvaneCommon::CallerStanding::TurnRefusal<CorvaneServiceKernel::IRpcScannerScheduler::Method::Enable>(
-            false, CorvaneCommon::Translate("turn off the automated scan")));
-    view->AutomatedScanState(state);
     nextScan_ = boost::posix_time::ptime();
-    if (state != View::IScanComputer::EnabledState) return;
+    if (!view) return;
+    if (!reported.Initialized || !reported.Enabled) return view->AutomatedScanNext(boost::none);
     CorvaneScannerScheduler::ScanTimes schedule;
     schedule.enabled = true;
     schedule.period = reported.Period;

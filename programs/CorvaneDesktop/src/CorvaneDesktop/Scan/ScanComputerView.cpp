@@ -2,8 +2,6 @@
 
 #include "CorvaneClient/MarkupFrame/MarkupFrameFactory.h"
 #include "CorvaneClient/MarkupFrame/PageElements.h"
-#include "CorvaneDesktop/Main.h"
-#include "Logger/Log.h"
 #include "MarkupFrame/IElement.h"
 
 #include <boost/make_shared.hpp>
@@ -23,8 +21,6 @@ enum ScanComputerClicked : std::size_t {
     ShowManageExclusions,
     DefinitionFileSettings,
     EditSchedule,
-    AutomatedScanEnabled,
-    AutomatedScanDisabled,
     ShowCustomScan
 };
 
@@ -40,16 +36,17 @@ const bool ScanComputerViewRegistered = (MarkupFrame::MarkupFrameFactory::Instan
 }  // namespace
 
 ScanComputer::ScanComputer()
-    : BaseView(
+    : SettingControlsView(
           L"ScanComputer.htm",
           {L"#scan-computer-start-quick-scan", L"#scan-computer-start-full-scan", L"#scan-computer-start-custom-scan",
            L"#scan-computer-show-report-list", L"#scan-computer-show-quarantine",
            L"#scan-computer-show-manage-exclusions", L"#scan-computer-definition-file-settings",
-           L"#scan-computer-edit-schedule", L"#scan-computer-automated-scan-enabled",
-           L"#scan-computer-automated-scan-disabled", L"#scan-computer-show-custom-scan"},
+           L"#scan-computer-edit-schedule", L"#scan-computer-show-custom-scan"},
           MarkupFrame::ClickDispatch::EveryMatch) {}
 
-boost::signals2::connection ScanComputer::ConnectLoaded(const Slot& slot) { return BaseView::ConnectLoaded(slot); }
+boost::signals2::connection ScanComputer::ConnectLoaded(const Slot& slot) {
+    return SettingControlsView::ConnectLoaded(slot);
+}
 boost::signals2::connection ScanComputer::StartQuickScanClick(const Slot& slot) {
     return ConnectClicked(StartQuickScan, slot);
 }
@@ -74,71 +71,27 @@ boost::signals2::connection ScanComputer::DefinitionFileSettingsClick(const Slot
 boost::signals2::connection ScanComputer::EditScheduleClick(const Slot& slot) {
     return ConnectClicked(EditSchedule, slot);
 }
-boost::signals2::connection ScanComputer::AutomatedScanEnabledClick(const Slot& slot) {
-    return ConnectClicked(AutomatedScanEnabled, slot);
-}
-boost::signals2::connection ScanComputer::AutomatedScanDisabledClick(const Slot& slot) {
-    return ConnectClicked(AutomatedScanDisabled, slot);
-}
 boost::signals2::connection ScanComputer::ShowCustomScanClick(const Slot& slot) {
     return ConnectClicked(ShowCustomScan, slot);
 }
 
-void ScanComputer::AutomatedScanState(int state) {
-    const boost::intrusive_ptr<MarkupFrame::IDocument> document = Document();
-    const wchar_t* hidden = nullptr;
-    const wchar_t* shown = nullptr;
-    switch (state) {
-        case NotInitializedState:
-            hidden =
-                L"#scan-computer-automated-scan-on, #scan-computer-automated-scan-enabled, "
-                L"#scan-computer-automated-scan-disabled";
-            shown = L"#scan-computer-automated-scan-off, #scan-computer-automated-scan-not-initialized";
-            break;
-        case EnabledState:
-            hidden =
-                L"#scan-computer-automated-scan-off, #scan-computer-automated-scan-not-initialized, "
-                L"#scan-computer-automated-scan-disabled";
-            // "On" waits for the next scan's time (AutomatedScanNext).
-            shown = L"#scan-computer-automated-scan-enabled";
-            break;
-        case DisabledState:
-            hidden =
-                L"#scan-computer-automated-scan-on, #scan-computer-automated-scan-enabled, "
-                L"#scan-computer-automated-scan-not-initialized";
-            shown = L"#scan-computer-automated-scan-off, #scan-computer-automated-scan-disabled";
-            break;
-        default:
-            CORVANE_LOG_FUNCTION(Component, "CorvaneDesktop::View::ScanComputer::AutomatedScanState",
-                                 Logger::LevelError, L"unsupported button state. state=" << state);
-            break;
-    }
-    if (hidden) {
-        MarkupFrame::Detail::PageElements::Hide(document, hidden);
-        MarkupFrame::Detail::PageElements::Show(document, shown);
-    }
-    automatedOn_ = state == EnabledState;
-    RefuseAutomatedScanOff(automatedOffRefusal_);
-    MarkupFrame::Detail::PageElements::Hide(
-        document, state == EnabledState ? L"#scan-computer-automated-scan-on, #scan-computer-automated-scan-next, "
-                                          L"#scan-computer-automated-scan-cannot-run"
-                                        : L"#scan-computer-automated-scan-next, "
-                                          L"#scan-computer-automated-scan-cannot-run");
-    // Nothing to schedule while the scheduler is missing or the automated scan is off.
-    MarkupFrame::Detail::PageElements::SetDisabled(document, L"#scan-computer-edit-schedule",
-                                                   state == NotInitializedState || state == DisabledState);
-}
-
-void ScanComputer::AutomatedScanNext(const std::wstring& when) {
+void ScanComputer::AutomatedScanNext(const boost::optional<std::wstring>& when) {
     const boost::intrusive_ptr<MarkupFrame::IDocument> document = Document();
     if (!document) return;
-    if (when.empty()) {
+    if (!when) {
+        MarkupFrame::Detail::PageElements::Hide(
+            document,
+            L"#scan-computer-automated-scan-on, #scan-computer-automated-scan-next, "
+            L"#scan-computer-automated-scan-cannot-run");
+        return;
+    }
+    if (when->empty()) {
         MarkupFrame::Detail::PageElements::Hide(
             document, L"#scan-computer-automated-scan-on, #scan-computer-automated-scan-next");
         MarkupFrame::Detail::PageElements::Show(document, L"#scan-computer-automated-scan-cannot-run");
         return;
     }
-    if (const auto next = document->QuerySelector(L"#scan-computer-automated-scan-next-time")) next->SetText(when);
+    if (const auto next = document->QuerySelector(L"#scan-computer-automated-scan-next-time")) next->SetText(*when);
     MarkupFrame::Detail::PageElements::Hide(document, L"#scan-computer-automated-scan-cannot-run");
     MarkupFrame::Detail::PageElements::Show(document,
                                             L"#scan-computer-automated-scan-on, #scan-computer-automated-scan-next");
@@ -146,13 +99,6 @@ void ScanComputer::AutomatedScanNext(const std::wstring& when) {
 
 void ScanComputer::EnableScanControls(bool enabled) {
     MarkupFrame::Detail::PageElements::SetDisabled(Document(), ScanControls, !enabled);
-}
-
-void ScanComputer::RefuseAutomatedScanOff(const std::wstring& refusal) {
-    automatedOffRefusal_ = refusal;
-    MarkupFrame::Detail::PageElements::OfferUnlessRefused(Document(), L"#scan-computer-automated-scan-enabled",
-                                                          L"#scan-computer-automated-scan-administrator-only",
-                                                          automatedOn_ ? refusal : std::wstring());
 }
 
 }  // namespace View

@@ -3,12 +3,14 @@
 #include "CorvaneClient/MarkupFrame/BaseView.h"
 #include "CorvaneClient/MarkupFrame/FrameView.h"
 #include "CorvaneDesktop/Scan/IScanComputer.h"
+#include "CorvaneDesktop/Shell/SettingControlsView.h"
 
 namespace CorvaneDesktop {
 namespace View {
 
-// Page "ScanComputer". For the user-interface loop's thread only.
-class ScanComputer : public MarkupFrame::BaseView<MarkupFrame::FrameView, IScanComputer> {
+// Page "ScanComputer": the automated scan's switch is the page's control of the schedule's setting by name
+// (SettingControls). For the user-interface loop's thread only.
+class ScanComputer : public SettingControlsView<MarkupFrame::BaseView<MarkupFrame::FrameView, IScanComputer>> {
   public:
     ScanComputer();
 
@@ -21,15 +23,9 @@ class ScanComputer : public MarkupFrame::BaseView<MarkupFrame::FrameView, IScanC
     boost::signals2::connection ShowManageExclusionsClick(const Slot& slot) override;
     boost::signals2::connection DefinitionFileSettingsClick(const Slot& slot) override;
     boost::signals2::connection EditScheduleClick(const Slot& slot) override;
-    boost::signals2::connection AutomatedScanEnabledClick(const Slot& slot) override;
-    boost::signals2::connection AutomatedScanDisabledClick(const Slot& slot) override;
     boost::signals2::connection ShowCustomScanClick(const Slot& slot) override;
-    void AutomatedScanState(int state) override;
-    void RefuseAutomatedScanOff(const std::wstring& refusal) override;
-    void AutomatedScanNext(const std::wstring& when) override;
+    void AutomatedScanNext(const boost::optional<std::wstring>& when) override;
     void EnableScanControls(bool enabled) override;
-    std::wstring automatedOffRefusal_;
-    bool automatedOn_ = false;
 };
 
 }  // namespace View

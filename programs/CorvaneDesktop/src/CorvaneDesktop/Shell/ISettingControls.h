@@ -4,6 +4,7 @@
 #include <boost/signals2/connection.hpp>
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -19,13 +20,17 @@ class ISettingControls {
     typedef boost::function<void(const std::string& setting, std::int64_t value, const std::wstring& question)>
         ChangeSlot;
 
+    // The value shown of a setting whose module has not started yet (a firewall still starting): no value of the
+    // setting's own, a face of the page's own (`<Name>=not-started`).
+    static constexpr std::int64_t NotStarted = std::numeric_limits<std::int64_t>::min();
+
     virtual ~ISettingControls() = default;
     // The user asked for the setting to take the value (a check box clicked, a switch's button, a list's entry), maybe
     // to be asked first.
     virtual boost::signals2::connection ConnectSettingChanged(const ChangeSlot& slot) = 0;
     // The settings the page has a control of, each once, in page order.
     virtual std::vector<std::string> BoundSettings() = 0;
-    // Shows the value the service holds.
+    // Shows the value the service holds, or NotStarted.
     virtual void ShowSetting(const std::string& setting, std::int64_t value) = 0;
     // The values the page's controls of the setting ask for (a check box both states, a switch's buttons their own, a
     // list its entries'), each once, in page order.

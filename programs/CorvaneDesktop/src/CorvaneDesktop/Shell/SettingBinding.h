@@ -51,6 +51,9 @@ bool AdministratorNeededFor(const char* who, std::int64_t value, std::int64_t he
 // - shows the bound of a value the user types;
 // - follows the row's callback (Announce): a callback that carries the value shows it, one that carries the key reads
 //   the page's settings again when the key is this binding's.
+// What a page asks beyond that is its own, never a setting's (Page): switches that show their module not started
+// yet, callbacks that read their setting again, the words of a refusal of an administrator's setting, and one read
+// of all the page's settings together (ReadTogether).
 // A presenter holds one as a member and attaches it at each load of its page. For the user-interface loop's thread
 // only; the slots it connects do nothing once it is gone.
 template <class Connection, class Rows, class... Key>
@@ -68,13 +71,28 @@ class SettingBinding {
                                std::function<void()> made)>
         Before;
 
+    // What a page asks of its binding beyond the rows, for all its settings alike.
+    struct Page {
+        // Whether the module has started, asked before each switch (a setting of type bool) is read: one that has not
+        // shows its face for that (View::ISettingControls::NotStarted) and its value is not asked. None: the
+        // switches are read at once.
+        std::function<bool(Stub&)> started;
+        // A row's callback reads its setting again (the switch's module may have stopped meanwhile) rather than show
+        // what it carries.
+        bool readOnCallback = false;
+        // The words a refusal of a setting only an administrator may change (a row of Who `Administrator`) is told
+        // in; none: those of a lowered protection (ProtectedChangeRefusalText), as for every other refusal.
+        std::function<std::wstring()> administratorRefusal;
+    };
+
     // Connects the view's changes to the service and the rows' callbacks to the view; the connections go into `keep`,
     // which the presenter drops at the page's next load. `before` comes before every change; without it a change is
     // sent at once, and one whose control asks a question is not made.
     void Attach(const boost::shared_ptr<View::ISettingControls>& view,
-                std::vector<boost::signals2::scoped_connection>& keep, Before before = {}) {
+                std::vector<boost::signals2::scoped_connection>& keep, Before before = {}, Page page = {}) {
         view_ = view;
         before_ = std::move(before);
+        page_ = std::move(page);
         const std::weak_ptr<int> alive = alive_;
         keep.emplace_back(view->ConnectSettingChanged(
             [this, alive](const std::string& setting, std::int64_t value, const std::wstring& question) {
@@ -98,6 +116,14 @@ class SettingBinding {
                 if (!alive.lock()) return;
                 if constexpr (sizeof...(Key) > 0) {
                     if (told == std::get<0>(key_)) Refresh();
+                } else if (together_ && page_.readOnCallback) {
+                    // What the page makes of its settings together may rest on any of them.
+                    Refresh();
+                } else if (page_.readOnCallback) {
+                    // Only a setting the page shows is read: the table's others are other pages'.
+                    const boost::shared_ptr<View::ISettingControls> view = view_.lock();
+                    const std::vector<std::string> bound = view ? view->BoundSettings() : std::vector<std::string>();
+                    if (std::find(bound.begin(), bound.end(), Row::name) != bound.end()) ReadAgain<Row>();
                 } else {
                     Show<Row>(told);
                 }
@@ -105,21 +131,49 @@ class SettingBinding {
         });
     }
 
-    // Reads and shows every setting the page has a control of, in the table's order.
+    // The page reads all its settings in one round trip: `read` asks the service once for `Whole` (a structure with a
+    // member of each setting's name, CorvaneCommon::Settings rows' Of), `started` says from it whether the switches'
+    // module has started (Page::started's question, answered in the same trip), and `then` does what the page makes
+    // of the settings together. Every read of the binding is then that one: its refresh, and its reading again after
+    // a change that was not made or a callback.
+    template <class Whole>
+    void ReadTogether(std::function<void(Stub&, Whole&)> read, std::function<bool(const Whole&)> started,
+                      std::function<void(const Whole&)> then) {
+        together_ = [this, read, started, then](Stub& client) {
+            Whole whole;
+            read(client, whole);
+            const bool running = !started || started(whole);
+            const boost::shared_ptr<View::ISettingControls> view = view_.lock();
+            const std::vector<std::string> bound = view ? view->BoundSettings() : std::vector<std::string>();
+            CorvaneCommon::Settings::ForEach(Rows(), [&](auto row) {
+                using Row = decltype(row);
+                if (std::find(bound.begin(), bound.end(), Row::name) == bound.end()) return;
+                if constexpr (std::is_arithmetic_v<typename Row::Value> || std::is_enum_v<typename Row::Value>) {
+                    if (std::is_same_v<typename Row::Value, bool> && !running)
+                        ShowNotStarted<Row>();
+                    else
+                        Show<Row>(static_cast<typename Row::Value>(Row::Of(whole)));
+                }
+            });
+            if (then) then(whole);
+        };
+    }
+
+    // Reads and shows every setting the page has a control of, in the table's order (or all at once, ReadTogether).
     void Refresh() {
         const boost::shared_ptr<View::ISettingControls> view = view_.lock();
         if (!view) return;
+        if (together_) {
+            ContainRemoteFailure(readFunction_, [this] {
+                if (const auto client = Connection::Instance()->Client()) together_(*client);
+            });
+            return;
+        }
         const std::vector<std::string> bound = view->BoundSettings();
         CorvaneCommon::Settings::ForEach(Rows(), [&](auto row) {
             using Row = decltype(row);
             if (std::find(bound.begin(), bound.end(), Row::name) == bound.end()) return;
-            ContainRemoteFailure(readFunction_, [this] {
-                const auto client = Connection::Instance()->Client();
-                if (!client) return;
-                const typename Row::Value value =
-                    std::apply([&](const Key&... key) { return Row::Read(*client, key...); }, key_);
-                Show<Row>(value);
-            });
+            ReadOne<Row>();
         });
     }
 
@@ -131,14 +185,39 @@ class SettingBinding {
         if constexpr (std::is_arithmetic_v<typename Row::Value> || std::is_enum_v<typename Row::Value>) {
             const auto number = static_cast<std::int64_t>(value);
             view->ShowSetting(Row::name, number);
-            // Each value the page's controls ask for (a switch's states, a list's entries), as the change's row and
-            // this user's standing let it be asked for.
-            using Change = RCF::MethodWithId<Interface, Row::setId>;
-            for (const std::int64_t asked : view->SettingValues(Row::name))
-                view->OfferSetting(Row::name, asked,
-                                   CorvaneCommon::CallerStanding::MayCall<Change>(
-                                       Detail::AdministratorNeededFor(Row::whoText, asked, number)));
+            Offer<Row>(*view, number);
         }
+    }
+
+    template <class Row>
+    void ShowNotStarted() {
+        const boost::shared_ptr<View::ISettingControls> view = view_.lock();
+        if (!view) return;
+        view->ShowSetting(Row::name, View::ISettingControls::NotStarted);
+        Offer<Row>(*view, View::ISettingControls::NotStarted);
+    }
+
+    // Each value the page's controls ask for (a switch's states, a list's entries), as the change's row and this
+    // user's standing let it be asked for from the value `held` now.
+    template <class Row>
+    void Offer(View::ISettingControls& view, std::int64_t held) {
+        using Change = RCF::MethodWithId<Interface, Row::setId>;
+        for (const std::int64_t asked : view.SettingValues(Row::name))
+            view.OfferSetting(Row::name, asked,
+                              CorvaneCommon::CallerStanding::MayCall<Change>(
+                                  Detail::AdministratorNeededFor(Row::whoText, asked, held)));
+    }
+
+    // Reads and shows one setting on its own: a switch after the page's question whether its module has started.
+    template <class Row>
+    void ReadOne() {
+        ContainRemoteFailure(readFunction_, [this] {
+            const auto client = Connection::Instance()->Client();
+            if (!client) return;
+            if constexpr (std::is_same_v<typename Row::Value, bool>)
+                if (page_.started && !page_.started(*client)) return ShowNotStarted<Row>();
+            Show<Row>(std::apply([&](const Key&... key) { return Row::Read(*client, key...); }, key_));
+        });
     }
 
     void Change(const std::string& setting, std::int64_t value) {
@@ -154,12 +233,15 @@ class SettingBinding {
                             const auto pin = CorvaneCommon::PinCodeServer::Instance()->Client();
                             if (pin && pin->Enabled() && !pin->PinCodeConfirmed()) ReadAgain<Row>();
                         });
-                const bool made = ContainProtectedChange(changeFunction_, [&] {
+                const auto write = [&] {
                     const auto client = Connection::Instance()->Client();
                     if (!client) return;
                     const auto given = static_cast<typename Row::Value>(value);
                     std::apply([&](const Key&... key) { Row::Write(*client, key..., given); }, key_);
-                });
+                };
+                const bool made = page_.administratorRefusal && std::string_view(Row::whoText) == "Administrator"
+                                      ? ContainProtectedChange(changeFunction_, write, page_.administratorRefusal())
+                                      : ContainProtectedChange(changeFunction_, write);
                 // What the service holds, where the control may show what the user asked for.
                 if (!made) ReadAgain<Row>();
             }
@@ -168,11 +250,10 @@ class SettingBinding {
 
     template <class Row>
     void ReadAgain() {
-        ContainRemoteFailure(readFunction_, [this] {
-            const auto client = Connection::Instance()->Client();
-            if (!client) return;
-            Show<Row>(std::apply([&](const Key&... key) { return Row::Read(*client, key...); }, key_));
-        });
+        if (together_)
+            Refresh();
+        else
+            ReadOne<Row>();
     }
 
     const char* const readFunction_;
@@ -180,6 +261,9 @@ class SettingBinding {
     const std::tuple<Key...> key_;
     boost::weak_ptr<View::ISettingControls> view_;
     Before before_;
+    Page page_;
+    // The page's one read of all its settings, when it has one.
+    std::function<void(Stub&)> together_;
     // What the slots look at before they touch the binding.
     const std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

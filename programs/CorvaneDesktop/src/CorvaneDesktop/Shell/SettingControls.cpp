@@ -93,7 +93,13 @@ bool SettingControls::Selected(const boost::intrusive_ptr<MarkupFrame::IElement>
         if (shown != shown_.end()) list->SetSelectedValue(static_cast<std::int32_t>(shown->second));
         return true;
     }
-    changed_(setting, list->SelectedValue(), element->GetAttribute("ask"));
+    const std::int32_t value = list->SelectedValue();
+    // A list without a chosen entry asks for nothing (-1, unless an entry stands for it).
+    const auto entries = Entries(element);
+    if (value == -1 &&
+        std::none_of(entries.begin(), entries.end(), [](const auto& entry) { return entry.second == -1; }))
+        return true;
+    changed_(setting, value, element->GetAttribute("ask"));
     return true;
 }
 
@@ -126,9 +132,14 @@ std::vector<std::int64_t> SettingControls::Values(const std::string& setting) {
 }
 
 void SettingControls::Show(const std::string& setting, std::int64_t value) {
-    shown_[setting] = value;
+    const bool started = value != ISettingControls::NotStarted;
+    if (started)
+        shown_[setting] = value;
+    else
+        shown_.erase(setting);
     for (const auto& control : All(L"[setting]")) {
-        if (SettingOf(control) != setting) continue;
+        // A setting that has no value yet leaves its check box and list as they are: its faces say it.
+        if (!started || SettingOf(control) != setting) continue;
         if (IsCheckBox(control)) {
             control->SetChecked(value != 0);
         } else if (IsList(control)) {
@@ -138,11 +149,19 @@ void SettingControls::Show(const std::string& setting, std::int64_t value) {
         if (control->HasAttribute("value-in"))
             control->SetAttribute(StringHelper::ToNarrow(control->GetAttribute("value-in")), std::to_wstring(value));
     }
-    // Whether an element's condition (`<Name>` or `<Name>=<number>`) names this setting, and holds.
-    const auto holds = [&setting, value](const std::wstring& condition) -> std::optional<bool> {
+    // Whether an element's condition (`<Name>`, or `<Name>=` and values between commas) names this setting, and
+    // holds.
+    const auto holds = [&setting, value, started](const std::wstring& condition) -> std::optional<bool> {
         const std::size_t equals = condition.find(L'=');
         if (StringHelper::ToNarrow(condition.substr(0, equals)) != setting) return std::nullopt;
-        return equals == std::wstring::npos ? value != 0 : Number(condition.substr(equals + 1)) == value;
+        if (equals == std::wstring::npos) return started && value != 0;
+        for (std::size_t from = equals + 1; from <= condition.size();) {
+            const std::size_t comma = std::min(condition.find(L',', from), condition.size());
+            const std::wstring one = condition.substr(from, comma - from);
+            if (started ? Number(one) == value : one == L"not-started") return true;
+            from = comma + 1;
+        }
+        return false;
     };
     std::vector<boost::intrusive_ptr<MarkupFrame::IElement>> hidden;
     for (const auto& element : All(L"[shown-while]")) {
@@ -175,8 +194,13 @@ void SettingControls::Offer(const std::string& setting, std::int64_t value, bool
     for (const auto& control : All(L"[setting]")) {
         if (SettingOf(control) != setting) continue;
         if (IsList(control)) {
-            for (const auto& entry : Entries(control))
+            const auto entries = Entries(control);
+            for (const auto& entry : entries)
                 if (entry.second == value) entry.first->SetDisabled(!offered);
+            // A list that offers nothing is itself refused.
+            control->SetDisabled(!entries.empty() &&
+                                 std::all_of(entries.begin(), entries.end(),
+                                             [&](const auto& entry) { return refused.count(entry.second) != 0; }));
         } else if (Asks(control) == value) {
             control->SetDisabled(!offered);
         }

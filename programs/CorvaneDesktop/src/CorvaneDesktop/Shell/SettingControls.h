@@ -26,15 +26,17 @@ namespace View {
 //   asks for that value. `value-in="<attribute>"` on an element of the setting writes the value into that attribute
 //   of it (for the page's styling).
 // - `ask="<question>"` on a control: the change is asked about first (the presenter's question box).
-// - `shown-while="<Name>"` (or `"<Name>=<number>"`) on any element: shown only while the setting is on (holds that
-//   value), as the service says, whatever a click did meanwhile; the elements shown appear before the others go.
+// - `shown-while="<Name>"` (or `"<Name>=<value>,<value>..."`) on any element: shown only while the setting is on
+//   (holds one of those values: a number, or `not-started` while its module has not started, ISettingControls::
+//   NotStarted, when the setting is on for no one), as the service says, whatever a click did meanwhile; the
+//   elements shown appear before the others go.
 //   `enabled-while` likewise enables the element only then (through the view's `Enable`, which may keep refused what
 //   the user's standing refuses).
 // - `refused="<what it does>"` on a control: while the service would refuse this user what the control asks for (a
-//   list: any of its entries), the control (the entry) is disabled, and while it is shown the setting's line, an
-//   element with `refusal-of="<Name>"`, says "Only an administrator of this computer can <what it does>." (the words
-//   translated); otherwise the line is hidden. A refused entry of a list chosen all the same (as a page's script
-//   could) raises nothing, and the list shows the setting's value again.
+//   list: any of its entries), the control (the entry; a list all of whose entries are refused, too) is disabled, and
+//   while it is shown the setting's line, an element with `refusal-of="<Name>"`, says "Only an administrator of this
+//   computer can <what it does>." (the words translated); otherwise the line is hidden. A refused entry of a list
+//   chosen all the same (as a page's script could) raises nothing, and the list shows the setting's value again.
 // Before the page has loaded nothing is there, and every call changes nothing. For the user-interface loop's
 // thread only.
 class SettingControls {

@@ -1,12 +1,7 @@
 #pragma once
 
 #include "CorvaneClient/MarkupFrame/BaseView.h"
-#include "CorvaneClient/MarkupFrame/FrameView.h"
 #include "CorvaneDesktop/Shell/SettingControls.h"
-#include "MarkupFrame/IElement.h"
-
-#include <boost/intrusive_ptr.hpp>
-#include <boost/signals2/connection.hpp>
 
 #include <cstdint>
 #include <string>
@@ -16,18 +11,16 @@
 namespace CorvaneDesktop {
 namespace View {
 
-// The view of a page whose controls are bound to settings by name (`Interface` derives from ISettingControls): its
-// ISettingControls handed to the page's SettingControls, and every click and list change offered to them after the
-// page's own selectors have had it, the same for every such page. `enable` is how an `enabled-while` element is
-// enabled (SettingControls::Enable: by default as it is told). For the user-interface loop's thread only.
-template <class Interface>
-class BoundSettingsView : public MarkupFrame::BaseView<MarkupFrame::FrameView, Interface> {
-    typedef MarkupFrame::BaseView<MarkupFrame::FrameView, Interface> Page;
-
+// A view whose page's controls are bound to settings by name: its ISettingControls made over its SettingControls,
+// its clicks and list changes handed to them after the page's own. `Base` is the view's base, a MarkupFrame::BaseView
+// over the page's interface (an ISettingControls); `enable` is SettingControls' own. For the user-interface loop's
+// thread only.
+template <class Base>
+class SettingControlsView : public Base {
   public:
-    BoundSettingsView(std::wstring pageFile, std::vector<std::wstring> selectors, MarkupFrame::ClickDispatch dispatch,
-                      SettingControls::Enable enable = {})
-        : Page(std::move(pageFile), std::move(selectors), dispatch),
+    SettingControlsView(std::wstring pageFile, std::vector<std::wstring> selectors, MarkupFrame::ClickDispatch dispatch,
+                        SettingControls::Enable enable = {})
+        : Base(std::move(pageFile), std::move(selectors), dispatch),
           settings_([this] { return this->Document(); }, std::move(enable)) {}
 
     boost::signals2::connection ConnectSettingChanged(const ISettingControls::ChangeSlot& slot) override {
@@ -44,14 +37,15 @@ class BoundSettingsView : public MarkupFrame::BaseView<MarkupFrame::FrameView, I
     }
 
     void ButtonClick(boost::intrusive_ptr<MarkupFrame::IElement> element) override {
-        Page::ButtonClick(element);
+        Base::ButtonClick(element);
         settings_.Click(element);
     }
     void SelectStateChanged(boost::intrusive_ptr<MarkupFrame::IElement> element) override {
+        Base::SelectStateChanged(element);
         settings_.Selected(element);
     }
 
-  private:
+  protected:
     SettingControls settings_;
 };
 

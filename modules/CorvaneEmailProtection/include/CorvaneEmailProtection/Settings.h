@@ -12,17 +12,19 @@
 // - AggresivityLevel: the anti-spam engine's level, kept by the engine e-mail protection was made with (its options
 //   and its AggresivityLevelChanged signal), reached only through the director; the kernel answers Medium without
 //   the module. Lowering it lets more spam through.
-// The module's column: the object that keeps the setting, `Options` (the module's IOptions) or `AntiSpam` (the
-// anti-spam engine's IOptions).
+// The module's columns: the object that keeps the setting, `Options` (the module's IOptions) or `AntiSpam` (the
+// anti-spam engine's IOptions), then the setting's column and its type in that object's table (`pop3_interceptor`
+// of EmailProtection.db; `anti_spam` of AntiSpam.db, which the anti-spam engine keeps and names itself). The tables
+// keep the layout they have always had.
 // clang-format off
 #define CORVANE_EMAILPROTECTION_SETTINGS(S, X) \
     S(X, 3, Enable, 4, Enabled, bool, true, Machine, (Any), AdministratorIf(SwitchesOff), PinLock, Made, Enabled, \
-      "administrator to switch it off", (Options)) \
+      "administrator to switch it off", (Options, email_protection_enabled, INTEGER)) \
     S(X, 5, AggresivityLevel, 6, AggresivityLevel, CorvaneAntiSpam::ProtectionLevel::Enum, \
       CorvaneAntiSpam::ProtectionLevel::Medium, Machine, \
       (Range<CorvaneAntiSpam::ProtectionLevel::Low, CorvaneAntiSpam::ProtectionLevel::High>), \
       AdministratorIf(LowersLevel), PinLock, Absent(CorvaneAntiSpam::ProtectionLevel::Medium), \
-      AggresivityLevelChanged, "administrator to lower it", (AntiSpam))
+      AggresivityLevelChanged, "administrator to lower it", (AntiSpam, aggresivity_level, INTEGER))
 // clang-format on
 
 namespace CorvaneEmailProtection {

@@ -3,7 +3,9 @@
 //
 //   standing  the desktop runs as a user who is no administrator: the dashboard's real-time Turn off is disabled,
 //             saying who may; real-time protection's advanced settings offer only the ways this user may take, each
-//             refused one with its line, and only the actions that take a detection away; then every control on every page is acted on once, and none is refused, by the page
+//             refused one with its line, and only the actions that take a detection away; e-mail protection offers
+//             no level below the one in force and the web malware scanner's options only the ways this user may
+//             take, each refused one with its line; then every control on every page is acted on once, and none is refused, by the page
 //             or by the service (asked of the test, "refusals"); the tray of that user offers no switch way the
 //             service would refuse ("nobody-tray"); real-time protection stays on.
 //   headline  "protected" while nothing needs the user (the test ran a quick scan of a clean folder first); after the
@@ -265,6 +267,64 @@ async function realTimeAdvancedSettings() {
     await snap('real-time-advanced-settings-standing');
 }
 
+// A switch of a settings page as this user meets it: showing `wanted`, the button of `way` refused with the line
+// saying `words` who may, or offered with no line (`words` null).
+async function switchStanding(prefix, wanted, way, words) {
+    await showsSwitch(prefix, wanted);
+    const line = `${prefix}-administrator-only`;
+    const refused = await at(`${prefix}-${way}`).isDisabled();
+    if (refused !== Boolean(words))
+        throw new StepFailure(`its ${way === 'enabled' ? 'Turn off' : 'Turn on'} is ${refused ? 'refused' : 'offered'}`);
+    if (!words) {
+        if (await visible(line)) throw new StepFailure(`its line shows "${await text(line)}"`);
+        return;
+    }
+    const said = `Only an administrator of this computer can ${words}.`;
+    await until(`its line does not say "${said}"`, async () => (await visible(line)) && (await text(line)) === said,
+                async () => `it reads "${await text(line)}"`);
+}
+
+// E-mail protection's anti-spam level and the web malware scanner's options as this user meets them, the service's
+// first values in force: of the levels only Medium and High are offered, the list saying who may lower it; of the
+// scanner's options, on, only the way off is refused (packed programs), smart scan is an administrator's either way,
+// and archives and deep scan, off, may be turned on.
+async function mailAndWebScannerSettings() {
+    await at('#features-show-email-protection').click();
+    await shown('#email-protection', 'the e-mail protection page');
+    const level = '#email-protection-protection-level-select';
+    step = 'the anti-spam level offered';
+    await until('the level list is not usable', async () => await at(level).isEnabled());
+    const levels = () => at(level).evaluate((list) =>
+        Array.from(list.options).filter((option) => !option.disabled).map((option) => option.value).join(' '));
+    await until('the levels offered are not Medium and High', async () => (await levels()) === '1 2',
+                async () => `they are "${await levels()}"`);
+    const levelLine = 'Only an administrator of this computer can lower the anti-spam level.';
+    if ((await text(`${level}-administrator-only`)) !== levelLine)
+        throw new StepFailure(`the level list's line reads "${await text(`${level}-administrator-only`)}"`);
+    await snap('email-protection-standing');
+
+    await at('#features-show-web-protection').click();
+    await shown('#web-protection', 'the web protection page');
+    await until('the web advanced settings link is not usable', async () => await at('#web-protection-advanced-settings').isEnabled());
+    await at('#web-protection-advanced-settings').click();
+    const scannerLink = '#web-protection-advanced-settings-malware-scanner-advanced-settings';
+    await until('the scanner settings link is not usable', async () => await at(scannerLink).isEnabled());
+    await at(scannerLink).click();
+    const scanner = '#web-protection-malware-scanner-advanced-settings';
+    await shown(`${scanner}-smart-scan`, 'the malware scanner settings');
+    const ways = [
+        ['scan-packed', 'on enabled', 'enabled', 'stop the web scanner scanning packed programs'],
+        ['smart-scan', 'on enabled', 'enabled', "turn off the web scanner's smart scan"],
+        ['scan-archived-files', 'off disabled', 'disabled', null],
+        ['deep-scan', 'off disabled', 'disabled', null],
+    ];
+    for (const [setting, wanted, way, words] of ways) {
+        step = `the malware scanner settings: ${setting}`;
+        await switchStanding(`${scanner}-${setting}`, wanted, way, words);
+    }
+    await snap('malware-scanner-settings-standing');
+}
+
 async function standingRoad() {
     await dashboard('the dashboard');
     step = 'real-time protection on, its Turn off not offered';
@@ -275,6 +335,7 @@ async function standingRoad() {
                 async () => `it reads "${await text(`${home}-administrator-only`)}"`);
     await snap('dashboard-standing');
     await realTimeAdvancedSettings();
+    await mailAndWebScannerSettings();
     const refused = await walkEveryControl();
     await dashboard('the dashboard after the walk');
     await snap('dashboard-after-the-walk');

@@ -36,11 +36,13 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <map>
@@ -175,6 +177,31 @@ class HeldObjectTest : public ::testing::Test {
     std::optional<Kernel::RcfClient<Kernel::IRpcRealTimeProtectionHistory>> history_;
 };
 
+// ---- The fixture's service ------------------------------------------------------------------------------------
+
+// The service this fixture holds is started inside InPrivateMount's child, which ends with _exit and so destroys
+// nothing of the fixture's: it ends all the same when the body is done, and does not run on once the watched file
+// system is gone.
+TEST_F(HeldObjectTest, TheFixturesServiceEndsWithTheWatchedNamespace) {
+    int ends[2];
+    ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+    InPrivateMount([&](const fs::path& watched) {
+        ASSERT_EQ(::chmod(watched.c_str(), 0755), 0);
+        StartService(watched, "not used");
+        const pid_t pid = service_ ? service_->Pid() : 0;
+        EXPECT_EQ(::write(ends[1], &pid, sizeof pid), static_cast<ssize_t>(sizeof pid));
+    });
+    ::close(ends[1]);
+    pid_t service = 0;
+    const ssize_t got = ::read(ends[0], &service, sizeof service);
+    ::close(ends[0]);
+    ASSERT_EQ(got, static_cast<ssize_t>(sizeof service));
+    ASSERT_GT(service, 0);
+    const auto ended = [service] { return ::kill(service, 0) != 0 && errno == ESRCH; };
+    EXPECT_TRUE(WaitUntil(ended)) << "the fixture's service " << service << " runs on after its test";
+    if (!ended()) ::kill(service, SIGTERM);
+}
+
 // ---- A name of nobody's namespace ------------------------------------------------------------------------------
 
 TEST_F(HeldObjectTest, ANameFromNobodysOwnNamespaceNeverReachesRootsFiles) {
@@ -289,9 +316,14 @@ TEST_F(HeldObjectTest, ANameFromNobodysOwnNamespaceNeverReachesRootsFiles) {
             realtime_->Enable(false);
             ASSERT_TRUE(WaitUntil([&] { return OpenError(watched / "probes" / "1.com") == 0; }));
             for (const auto& [file, state] : roots) EXPECT_EQ(StateOf(file).content, state.content) << file;
-            // Root's own records are as they were: every one added since names nobody's file by nobody's name.
+            // Root's own records are as they were: every one added since names nobody's file by nobody's name. The
+            // start's probe is root's own threat in root's own namespace, opened by the start and again above until
+            // real-time protection lets it be; its records are stored when the history gets to them, before or after
+            // `recorded` was read.
+            const fs::path probes = watched / "probes";
             for (const auto& detection : RootsDetections()) {
                 if (std::find(recorded.begin(), recorded.end(), detection) != recorded.end()) continue;
+                if (fs::path(detection.first).parent_path() == probes && !detection.second) continue;
                 EXPECT_TRUE(detection.second) << detection.first;
             }
             // What nobody's write costs the data disk does not tell what root's file of that name holds: a run with

@@ -43,6 +43,19 @@ std::string Md5Text(const std::string& bytes) {
     return text.str();
 }
 
+// A fixture's WatchedService, set inside the child of InPrivateMount, is never destroyed there: the child ends with
+// _exit. And once the watched file system is detached, the watcher that ends a test's service can no longer tell
+// it by its program's path (the link reads from the detached mount's root). Whatever service of the watched install
+// tree still runs when the body is done is stopped while the tree is still there.
+void StopServiceLeftRunning(const fs::path& watched) {
+    const fs::path folder = watched / "install" / InstallFolderName;
+    boost::system::error_code error;
+    const fs::path program = fs::canonical(folder / "CorvaneService", error);
+    if (error || ProcessOf(program) == 0) return;
+    EXPECT_EQ(ServiceProgramsTestSupport::RunProgram(folder / "CorvaneServiceHelper", {"--service-stop"}), 0);
+    EXPECT_TRUE(WaitUntil([&] { return ProcessOf(program) == 0; })) << "the watched service runs on after its stop";
+}
+
 }  // namespace
 
 bool Refused(const fs::path& file) {
@@ -119,6 +132,8 @@ void InPrivateMount(const std::function<void(const fs::path& watched)>& body, bo
             std::fprintf(stderr, "%s\n", failure.what());
             result = 2;
         }
+        StopServiceLeftRunning(watched);
+        if (result == 0 && ::testing::Test::HasFailure()) result = 1;
         ::umount2(watched.c_str(), MNT_DETACH);
         ::fflush(nullptr);
         ::_exit(result);

@@ -105,6 +105,13 @@ void AppManagement::AttachEvents(const boost::shared_ptr<View::IAppManagement>& 
         Guard([pinBox, mayChangeAddress] { pinBox(mayChangeAddress(), Scenario::EmailChange, true)(); })));
     keep(view->OnInsertEmailClicked(
         Guard([pinBox, mayChangeAddress] { pinBox(mayChangeAddress(), Scenario::EmailFirstTime, true)(); })));
+    // Gaming mode's switch, the PIN lock's and threat sharing's box stay this page's own, not the settings
+    // binding's: the three modules' switches share one name ("Enabled") on one page, which a control's setting
+    // cannot tell apart; gaming mode's has the face "Not available" of a module not started and tells a refusal
+    // before anything is sent; the lock is switched on through the PIN's own road (set one up first, or confirm it
+    // and EnableWithoutPinRequest), not through the row's setter; threat sharing's box shows off without the
+    // service, tells a refusal in its own words, and is read again only once the box has closed, after the click
+    // has toggled it.
     keep(view->OnEnabledGamingModeClicked(Guard([gamingMode] {
         ContainProtectedChange(AppManagementClicked, [gamingMode] {
             if (const auto client = gamingMode->Client()) client->Enable(false);

@@ -14,7 +14,6 @@ namespace {
 const bool EmailProtectionPresenterRegistered = (EmailProtection::Register(), true);
 
 const char* const UpdateName = "CorvaneDesktop::Presenter::EmailProtection::Update";
-const char* const ChangeProtectionLevelName = "CorvaneDesktop::Presenter::EmailProtection::ChangeProtectionLevel";
 
 }  // namespace
 
@@ -28,18 +27,21 @@ void EmailProtection::Register() {
 
 void EmailProtection::AttachEvents(const boost::shared_ptr<View::IEmailProtection>& view) {
     subscriptions_.clear();
-    Keep(view->ConnectProtectionLevelChanged(Guard([this](std::int32_t level) {
-        ContainUserAction(ChangeProtectionLevelName, [&] { ChangeProtectionLevel(level); });
-    })));
     Keep(view->ConnectNotInstalledClicked(Guard([this] { RequestFeatureInstallation(); })));
+    // The switch stays the page's own, not the settings binding's: it is the feature's switch of four faces (not
+    // installed, not started, on, off: whether the module is there and started, QueryFeatureState, beside the
+    // setting), where the binding shows a setting's value alone.
     Keep(view->ConnectEnabledClicked(Guard([this] { Enable(false); })));
     Keep(view->ConnectDisabledClicked(Guard([this] { Enable(true); })));
     Keep(view->ConnectManageWhiteListClicked(Guard([this] { ShowSafeList(); })));
+    // A level chosen is sent through the guarded change.
+    settings_.Attach(view, subscriptions_);
 
     const auto update = Guard([this] { ContainRemoteFailure(UpdateName, [this] { Update(); }); });
     Keep(CorvaneCommon::ApplicationServer::Instance()->OnStarted(update));
     if (const auto callBack = CorvaneCommon::EmailProtectionServer::Instance()->CallBack()) {
-        // Each report runs the whole update: a level report re-derives the switch and its controls too.
+        // Each report runs the whole update: a level report re-derives the switch and its controls too, after the
+        // binding has shown the level it carries.
         Keep(callBack->ConnectInitialized([update](bool) { update(); }));
         Keep(callBack->ConnectEnabled([update](bool) { update(); }));
         Keep(callBack->ConnectAggresivityLevelChanged([update](CorvaneAntiSpam::ProtectionLevel::Enum) { update(); }));
@@ -67,35 +69,7 @@ void EmailProtection::Update() {
     view->EnableProtectionLevel(on);
     view->EnableManageWhiteList(on);
     // The level is shown in every state, also when the module is not there to use it.
-    UpdateProtectionLevel();
-}
-
-void EmailProtection::UpdateProtectionLevel() {
-    const auto client = CorvaneCommon::EmailProtectionServer::Instance()->Client();
-    if (!client) return;
-    const CorvaneAntiSpam::ProtectionLevel::Enum level = client->AggresivityLevel();
-    const boost::shared_ptr<View::IEmailProtection> view = GetView();
-    if (!view) return;
-    // Raising the level is everyone's; lowering it an administrator's, by its row (AdministratorIf(LowersLevel)).
-    view->RefuseLowerLevels(RefusalOf<CorvaneServiceKernel::IRpcEmailProtection::Method::AggresivityLevel::Of<void(
-                                CorvaneAntiSpam::ProtectionLevel::Enum)>>("lower the anti-spam level"));
-    view->SetProtectionLevel(level);
-}
-
-void EmailProtection::ChangeProtectionLevel(std::int32_t level) {
-    const auto client = CorvaneCommon::EmailProtectionServer::Instance()->Client();
-    if (!client) return;
-    bool waitsForPin = false;
-    if (const auto pin = CorvaneCommon::PinCodeServer::Instance()->Client())
-        waitsForPin = pin->Enabled() && !pin->PinCodeConfirmed();
-    // The list shows the level in force until the service reports the change, which waits for the PIN.
-    if (waitsForPin && GetView()) UpdateProtectionLevel();
-    // A lower level is an administrator's: a refusal is told, and the list goes back to the level in force, as it
-    // does after any change that was not made.
-    const auto chosen = static_cast<CorvaneAntiSpam::ProtectionLevel::Enum>(level);
-    if (!ContainProtectedChange(ChangeProtectionLevelName, [&client, chosen] { client->AggresivityLevel(chosen); }) &&
-        GetView())
-        UpdateProtectionLevel();
+    settings_.Refresh();
 }
 
 void EmailProtection::Enable(bool enable) {

@@ -6,6 +6,8 @@
 #include "CorvaneDesktop/Protection/IEmailProtectionCoordinator.h"
 #include "CorvaneDesktop/Shell/IApplication.h"
 #include "CorvaneDesktop/Shell/ICompatibilityIssues.h"
+#include "CorvaneDesktop/Shell/SettingBinding.h"
+#include "CorvaneEmailProtection/Settings.h"
 
 #include <boost/signals2/connection.hpp>
 #include <boost/weak_ptr.hpp>
@@ -16,12 +18,13 @@
 namespace CorvaneDesktop {
 namespace Presenter {
 
-// The e-mail protection page: the switch, its two dependent controls and the anti-spam level as the service
-// reports them, read again on every new connection and on the service's Initialized, Enabled and level reports. A
-// switch click or a level choice is sent and changes nothing until the service reports back; switching off is for
-// administrators, and a refusal is told to the user. A level chosen while the PIN lock waits for its PIN shows the
-// level in force until the service reports the change. Every handler keeps a remote failure to itself (one line
-// at 4000). For the user-interface loop's thread only; its subscriptions end with it.
+// The e-mail protection page: the switch, its two dependent controls and the anti-spam level as the service reports
+// them, read again on every new connection and on the service's Initialized, Enabled and level reports; the level is
+// bound to the module's table by the page's control (SettingBinding). A switch
+// click or a level choice is sent and changes nothing until the service reports back; switching off is for
+// administrators, lowering the level too, and a refusal is told to the user. A level chosen while the PIN lock waits
+// for its PIN shows the level in force until the service reports the change. Every handler keeps a remote failure to
+// itself (one line at 4000). For the user-interface loop's thread only; its subscriptions end with it.
 class EmailProtection : public MarkupFrame::Presenter<EmailProtection, View::IEmailProtection> {
   public:
     // The creator under "EmailProtection", then the hooks under "Application", "EmailProtectionCoordinator",
@@ -43,8 +46,6 @@ class EmailProtection : public MarkupFrame::Presenter<EmailProtection, View::IEm
     ~EmailProtection() override = default;
 
     void Update();
-    void UpdateProtectionLevel();
-    void ChangeProtectionLevel(std::int32_t level);
     void Enable(bool enable);
     void ShowSafeList();
     void RequestFeatureInstallation();
@@ -55,6 +56,9 @@ class EmailProtection : public MarkupFrame::Presenter<EmailProtection, View::IEm
     boost::weak_ptr<View::ICompatibilityIssues> compatibility_;
     boost::weak_ptr<View::IEmailProtectionSafeList> safeList_;
     std::vector<boost::signals2::scoped_connection> subscriptions_;
+    SettingBinding<CorvaneCommon::EmailProtectionServer, CorvaneEmailProtection::Setting::All> settings_{
+        "CorvaneDesktop::Presenter::EmailProtection::Update",
+        "CorvaneDesktop::Presenter::EmailProtection::ChangeProtectionLevel"};
 };
 
 }  // namespace Presenter

@@ -271,6 +271,10 @@ void PinManagement::StoreNewPin() {
     view->SetScenario(PinManagementScenario::PinChangeSuccess);
 }
 
+// The address stays this light box's own, not the settings binding's: it is a form's text, checked and sent on
+// Submit through a scenario of its own (first time, change, a failed store, the summary), through the lock or,
+// for who confirmed the PIN, without it (RetrievalEmailWithoutPinRequest, the interface's own method beside the row),
+// its refusal told in the lock's words; the binding shows and sends a number as the user picks it.
 void PinManagement::StoreNewAddress(const std::wstring& email, bool throughLock) {
     const boost::shared_ptr<View::IPinManagement> view = GetView();
     if (!view) return;

@@ -25,16 +25,15 @@ const bool RealTimeProtectionAdvancedSettingsViewRegistered =
 }  // namespace
 
 RealTimeProtectionAdvancedSettings::RealTimeProtectionAdvancedSettings()
-    : BaseView(L"RealTimeProtectionAdvancedSettings.htm",
-               {L"#real-time-protection-advanced-settings-real-time-protection",
-                L"#real-time-protection-advanced-settings-back",
-                L"#real-time-protection-advanced-settings-choose-file-size"},
-               MarkupFrame::ClickDispatch::EveryMatch),
-      // The size's button follows the limit, never past its own row's refusal.
-      settings_([this] { return Document(); },
-                [this](const boost::intrusive_ptr<MarkupFrame::IElement>& element, bool enabled) {
-                    standings_.Enable(Document(), element->GetAttribute("id"), enabled);
-                }) {}
+    : BoundSettingsView(L"RealTimeProtectionAdvancedSettings.htm",
+                        {L"#real-time-protection-advanced-settings-real-time-protection",
+                         L"#real-time-protection-advanced-settings-back",
+                         L"#real-time-protection-advanced-settings-choose-file-size"},
+                        MarkupFrame::ClickDispatch::EveryMatch,
+                        // The size's button follows the limit, never past its own row's refusal.
+                        [this](const boost::intrusive_ptr<MarkupFrame::IElement>& element, bool enabled) {
+                            standings_.Enable(Document(), element->GetAttribute("id"), enabled);
+                        }) {}
 
 boost::signals2::connection RealTimeProtectionAdvancedSettings::ConnectReady(const Slot& slot) {
     return ConnectLoaded(slot);
@@ -49,35 +48,8 @@ boost::signals2::connection RealTimeProtectionAdvancedSettings::ConnectChooseFil
     return ConnectClicked(RealTimeProtectionAdvancedSettingsChooseFileSize, slot);
 }
 
-boost::signals2::connection RealTimeProtectionAdvancedSettings::ConnectSettingChanged(const ChangeSlot& slot) {
-    return settings_.Connect(slot);
-}
-std::vector<std::string> RealTimeProtectionAdvancedSettings::BoundSettings() { return settings_.Names(); }
-std::vector<std::int64_t> RealTimeProtectionAdvancedSettings::SettingValues(const std::string& setting) {
-    return settings_.Values(setting);
-}
-void RealTimeProtectionAdvancedSettings::ShowSetting(const std::string& setting, std::int64_t value) {
-    settings_.Show(setting, value);
-}
-void RealTimeProtectionAdvancedSettings::OfferSetting(const std::string& setting, std::int64_t value, bool offered) {
-    settings_.Offer(setting, value, offered);
-}
-void RealTimeProtectionAdvancedSettings::ShowSettingBound(const std::string& setting, std::int64_t low,
-                                                          std::int64_t high) {
-    settings_.Bound(setting, low, high);
-}
-
 void RealTimeProtectionAdvancedSettings::SetControlRefusal(const std::wstring& control, const std::wstring& refusal) {
     standings_.SetControlRefusal(Document(), control, refusal);
-}
-
-void RealTimeProtectionAdvancedSettings::ButtonClick(boost::intrusive_ptr<MarkupFrame::IElement> element) {
-    BaseView::ButtonClick(element);
-    settings_.Click(element);
-}
-
-void RealTimeProtectionAdvancedSettings::SelectStateChanged(boost::intrusive_ptr<MarkupFrame::IElement> element) {
-    settings_.Selected(element);
 }
 
 }  // namespace View

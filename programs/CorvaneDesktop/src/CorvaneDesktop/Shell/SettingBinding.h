@@ -27,12 +27,12 @@ namespace Presenter {
 
 namespace Detail {
 
-// Whether a row's Who word, as far as the program can tell, asks for an administrator to give the setting `value`:
-// a switch turned off (`AdministratorIf(SwitchesOff)`), turned on (`SwitchesOn`), an action on a detection that leaves
-// the detected file where it is (`LeavesDetections`, by the rule the guard reads). Any other condition (a laxer value
-// than the one in force, a set every user's scans read) is the service's to judge, and its refusal is told where the
-// user acted.
-bool AdministratorNeededFor(const char* who, std::int64_t value);
+// Whether a row's Who word, as far as the program can tell, asks for an administrator to give the setting `value`
+// while the service holds `held`: a switch turned off (`AdministratorIf(SwitchesOff)`), turned on (`SwitchesOn`), an
+// action on a detection that leaves the detected file where it is (`LeavesDetections`, by the rule the guard reads), a
+// level below the one in force (`LowersLevel`). Any other condition (a set every user's scans read) is the service's
+// to judge, and its refusal is told where the user acted.
+bool AdministratorNeededFor(const char* who, std::int64_t value, std::int64_t held);
 
 }  // namespace Detail
 
@@ -137,7 +137,7 @@ class SettingBinding {
             for (const std::int64_t asked : view->SettingValues(Row::name))
                 view->OfferSetting(Row::name, asked,
                                    CorvaneCommon::CallerStanding::MayCall<Change>(
-                                       Detail::AdministratorNeededFor(Row::whoText, asked)));
+                                       Detail::AdministratorNeededFor(Row::whoText, asked, number)));
         }
     }
 

@@ -135,6 +135,8 @@ void SettingControls::Show(const std::string& setting, std::int64_t value) {
             if (const boost::intrusive_ptr<MarkupFrame::ISelectElement> list = control->AsSelect())
                 list->SetSelectedValue(static_cast<std::int32_t>(value));
         }
+        if (control->HasAttribute("value-in"))
+            control->SetAttribute(StringHelper::ToNarrow(control->GetAttribute("value-in")), std::to_wstring(value));
     }
     // Whether an element's condition (`<Name>` or `<Name>=<number>`) names this setting, and holds.
     const auto holds = [&setting, value](const std::wstring& condition) -> std::optional<bool> {

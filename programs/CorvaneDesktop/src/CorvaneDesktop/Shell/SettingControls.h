@@ -23,7 +23,8 @@ namespace View {
 // - `setting="<Name>"` on a check box: it shows whether the setting is on, and a click asks for the other state;
 //   on a drop-down list: it shows the setting's value among its entries (each entry's value a number), and the
 //   choice of another entry asks for it; on any other element with `value="<number>"` (a switch's button): a click
-//   asks for that value.
+//   asks for that value. `value-in="<attribute>"` on an element of the setting writes the value into that attribute
+//   of it (for the page's styling).
 // - `ask="<question>"` on a control: the change is asked about first (the presenter's question box).
 // - `shown-while="<Name>"` (or `"<Name>=<number>"`) on any element: shown only while the setting is on (holds that
 //   value), as the service says, whatever a click did meanwhile; the elements shown appear before the others go.

@@ -39,6 +39,10 @@ void WebProtectionAdvancedSettings::AttachEvents(const boost::shared_ptr<View::I
     };
     // The -enabled element, drawn while the part is on, switches it off; the -disabled one on. A not-installed
     // element has nothing to do here: this page never shows that state.
+    // These switches stay the page's own, not the settings binding's: each shows its part's engine not started
+    // (its own Initialized question, beside the setting) as a face of its own, and a part is switched on only while
+    // web protection itself is on, silently otherwise (SendWhileEnabled); the binding shows a setting's value alone
+    // and sends every change it is asked for.
     const auto setter = [&](boost::signals2::connection (V::*connect)(const V::Slot&), const char* function,
                             void (Client::*set)(bool), bool on) {
         Keep(((*view).*connect)(Guard([function, set, on] {

@@ -30,6 +30,9 @@ const bool WebProtectionPresenterRegistered =
 void WebProtection::AttachEvents(const boost::shared_ptr<View::IWebProtection>& view) {
     subscriptions_.clear();
     Keep(view->ConnectWebProtectionNotInstalledClicked(Guard([this] { RequestFeatureInstallation(); })));
+    // The two switches stay the page's own, not the settings binding's: web protection's is the feature's switch
+    // of four faces (not installed, not started, on, off: whether the module is there and started, beside the
+    // setting), and parental control's is switched on only while web protection is on, silently otherwise.
     Keep(view->ConnectWebProtectionEnabledClicked(Guard([this] { EnableWebProtection(false); })));
     Keep(view->ConnectWebProtectionDisabledClicked(Guard([this] { EnableWebProtection(true); })));
     Keep(view->ConnectParentalControlNotInstalledClicked(Guard([this] { RequestFeatureInstallation(); })));

@@ -18,7 +18,8 @@ namespace {
 
 const char OptionsFunction[] = "CorvaneEmailProtection::Detail::OptionsImpl::";
 
-// The module's columns of a setting's row: the object that keeps it, its column and the column's type.
+// The module's columns of a setting's row: the object that keeps it, and for the options' own their column and its
+// type (none for the anti-spam engine's, which keeps its own store).
 enum class Holder { Options, AntiSpam };
 struct SettingColumn {
     Holder holder;
@@ -28,12 +29,21 @@ struct SettingColumn {
 
 template <class Row>
 constexpr SettingColumn ColumnOf();
-#define CORVANE_DETAIL_EMAIL_COLUMN_OF(getter_, holder_, column_, type_) \
-    template <>                                                          \
-    constexpr SettingColumn ColumnOf<Setting::getter_>() {               \
-        return {Holder::holder_, #column_, #type_};                      \
+#define CORVANE_DETAIL_EMAIL_COLUMN_OF(getter_, holder_, ...) \
+    CORVANE_DETAIL_EMAIL_COLUMN_OF_##holder_(getter_, __VA_ARGS__)
+#define CORVANE_DETAIL_EMAIL_COLUMN_OF_Options(getter_, column_, type_) \
+    template <>                                                         \
+    constexpr SettingColumn ColumnOf<Setting::getter_>() {              \
+        return {Holder::Options, #column_, #type_};                     \
+    }
+#define CORVANE_DETAIL_EMAIL_COLUMN_OF_AntiSpam(getter_, ...) \
+    template <>                                               \
+    constexpr SettingColumn ColumnOf<Setting::getter_>() {    \
+        return {Holder::AntiSpam, nullptr, nullptr};          \
     }
 CORVANE_EMAILPROTECTION_SETTINGS(CORVANE_SETTING_MODULE_COLUMNS, CORVANE_DETAIL_EMAIL_COLUMN_OF)
+#undef CORVANE_DETAIL_EMAIL_COLUMN_OF_AntiSpam
+#undef CORVANE_DETAIL_EMAIL_COLUMN_OF_Options
 #undef CORVANE_DETAIL_EMAIL_COLUMN_OF
 
 // Runs `each(row)` for the settings these options keep in pop3_interceptor.

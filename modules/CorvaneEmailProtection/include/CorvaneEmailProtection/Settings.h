@@ -13,9 +13,9 @@
 //   and its AggresivityLevelChanged signal), reached only through the director; the kernel answers Medium without
 //   the module. Lowering it lets more spam through.
 // The module's columns: the object that keeps the setting, `Options` (the module's IOptions) or `AntiSpam` (the
-// anti-spam engine's IOptions), then the setting's column and its type in that object's table (`pop3_interceptor`
-// of EmailProtection.db; `anti_spam` of AntiSpam.db, which the anti-spam engine keeps and names itself). The tables
-// keep the layout they have always had.
+// anti-spam engine's IOptions); for the options' settings, then the setting's column of `pop3_interceptor`
+// (EmailProtection.db) and its type. The anti-spam engine lies below e-mail protection and names its own store
+// (AntiSpam.db's `anti_spam`). The table keeps the layout it has always had.
 // clang-format off
 #define CORVANE_EMAILPROTECTION_SETTINGS(S, X) \
     S(X, 3, Enable, 4, Enabled, bool, true, Machine, (Any), AdministratorIf(SwitchesOff), PinLock, Made, Enabled, \
@@ -24,7 +24,7 @@
       CorvaneAntiSpam::ProtectionLevel::Medium, Machine, \
       (Range<CorvaneAntiSpam::ProtectionLevel::Low, CorvaneAntiSpam::ProtectionLevel::High>), \
       AdministratorIf(LowersLevel), PinLock, Absent(CorvaneAntiSpam::ProtectionLevel::Medium), \
-      AggresivityLevelChanged, "administrator to lower it", (AntiSpam, aggresivity_level, INTEGER))
+      AggresivityLevelChanged, "administrator to lower it", (AntiSpam))
 // clang-format on
 
 namespace CorvaneEmailProtection {

@@ -7,28 +7,98 @@
 #include "sqlitepp/sqlitepp.h"
 
 #include <exception>
+#include <optional>
 #include <stdexcept>
+#include <string>
 
 namespace CorvaneEmailProtection {
 namespace Detail {
 
 namespace {
+
 const char OptionsFunction[] = "CorvaneEmailProtection::Detail::OptionsImpl::";
+
+// The module's columns of a setting's row: the object that keeps it, and for the options' own their column and its
+// type (none for the anti-spam engine's, which keeps its own store).
+enum class Holder { Options, AntiSpam };
+struct SettingColumn {
+    Holder holder;
+    const char* name;
+    const char* type;
+};
+
+template <class Row>
+constexpr SettingColumn ColumnOf();
+#define CORVANE_DETAIL_EMAIL_COLUMN_OF(getter_, holder_, ...) \
+    CORVANE_DETAIL_EMAIL_COLUMN_OF_##holder_(getter_, __VA_ARGS__)
+#define CORVANE_DETAIL_EMAIL_COLUMN_OF_Options(getter_, column_, type_) \
+    template <>                                                         \
+    constexpr SettingColumn ColumnOf<Setting::getter_>() {              \
+        return {Holder::Options, #column_, #type_};                     \
+    }
+#define CORVANE_DETAIL_EMAIL_COLUMN_OF_AntiSpam(getter_, ...) \
+    template <>                                               \
+    constexpr SettingColumn ColumnOf<Setting::getter_>() {    \
+        return {Holder::AntiSpam, nullptr, nullptr};          \
+    }
+CORVANE_EMAILPROTECTION_SETTINGS(CORVANE_SETTING_MODULE_COLUMNS, CORVANE_DETAIL_EMAIL_COLUMN_OF)
+#undef CORVANE_DETAIL_EMAIL_COLUMN_OF_AntiSpam
+#undef CORVANE_DETAIL_EMAIL_COLUMN_OF_Options
+#undef CORVANE_DETAIL_EMAIL_COLUMN_OF
+
+// Runs `each(row)` for the settings these options keep in pop3_interceptor.
+template <class Each>
+void ForEachKept(Each each) {
+    CorvaneCommon::Settings::ForEach(Setting::All(), [&each](auto row) {
+        if constexpr (ColumnOf<decltype(row)>().holder == Holder::Options) each(row);
+    });
 }
+
+// The switch alone is kept here: its write replaces the whole row.
+static_assert(ColumnOf<Setting::Enabled>().holder == Holder::Options, "the switch is the options' own");
+
+}  // namespace
 
 OptionsImpl::OptionsImpl(const boost::intrusive_ptr<SignalsImpl>& signals,
                          const boost::weak_ptr<sqlitepp::session>& session)
     : signals_(signals), session_(session) {
     CreateTable();
+    AddMissingColumns();
+}
+
+void OptionsImpl::AddMissingColumns() {
+    const boost::shared_ptr<sqlitepp::session> session = session_.lock();
+    if (!session) return;
+    try {
+        ForEachKept([&session](auto row) {
+            const SettingColumn column = ColumnOf<decltype(row)>();
+            std::int32_t found = 0;
+            sqlitepp::statement st(*session);
+            st << "SELECT count(*) FROM pragma_table_info('pop3_interceptor') WHERE name = :name",
+                sqlitepp::into(found), sqlitepp::use(std::string(column.name));
+            st.exec();
+            // Without NOT NULL, which SQLite refuses for a column added without a default: the rows there read NULL,
+            // the setting's default.
+            if (found == 0)
+                session->exec(std::string("ALTER TABLE pop3_interceptor ADD COLUMN ") + column.name + " " +
+                              column.type);
+        });
+    } catch (const std::exception& e) {
+        CORVANE_EMAIL_PROTECTION_LOG(std::string(OptionsFunction) + "AddMissingColumns", Logger::LevelError,
+                                     StringHelper::ToWide(e.what()));
+    }
 }
 
 void OptionsImpl::CreateTable() {
     const boost::shared_ptr<sqlitepp::session> session = session_.lock();
     if (!session) return;
     try {
-        session->exec(
-            "CREATE TABLE IF NOT EXISTS pop3_interceptor(id INTEGER PRIMARY KEY, email_protection_enabled INTEGER NOT "
-            "NULL)");
+        std::string columns;
+        ForEachKept([&columns](auto row) {
+            columns +=
+                std::string(", ") + ColumnOf<decltype(row)>().name + " " + ColumnOf<decltype(row)>().type + " NOT NULL";
+        });
+        session->exec("CREATE TABLE IF NOT EXISTS pop3_interceptor(id INTEGER PRIMARY KEY" + columns + ")");
     } catch (const std::exception& e) {
         CORVANE_EMAIL_PROTECTION_LOG(std::string(OptionsFunction) + "CreateTable", Logger::LevelError,
                                      StringHelper::ToWide(e.what()));
@@ -54,7 +124,9 @@ void OptionsImpl::SaveEmailProtectionEnable(bool enable) {
     }
     try {
         sqlitepp::statement st(*session);
-        st << "INSERT OR REPLACE INTO pop3_interceptor VALUES(1, :email_protection_enabled)", sqlitepp::use(enable);
+        const char* const column = ColumnOf<Setting::Enabled>().name;
+        st << std::string("INSERT OR REPLACE INTO pop3_interceptor(id, ") + column + ") VALUES(1, :" + column + ")",
+            sqlitepp::use(enable);
         st.exec();
     } catch (const std::exception& e) {
         CORVANE_EMAIL_PROTECTION_LOG(std::string(OptionsFunction) + "SaveEmailProtectionEnable", Logger::LevelError,
@@ -63,22 +135,24 @@ void OptionsImpl::SaveEmailProtectionEnable(bool enable) {
     }
 }
 
-bool OptionsImpl::EmailProtectionEnabled() { return LoadBoolOption("email_protection_enabled"); }
+bool OptionsImpl::EmailProtectionEnabled() { return LoadOption<Setting::Enabled>(); }
 
-bool OptionsImpl::LoadBoolOption(const std::string& column) {
+template <class Row>
+typename Row::Value OptionsImpl::LoadOption() {
     const boost::shared_ptr<sqlitepp::session> session = session_.lock();
-    if (!session) return true;
+    if (!session) return Row::DefaultValue();
     try {
-        bool value = true;
+        std::optional<typename Row::Value> value;
         sqlitepp::statement st(*session);
-        st << "SELECT " + column + " FROM pop3_interceptor WHERE id = 1", sqlitepp::into(value);
-        if (!st.exec()) return true;
-        return value;
+        st << std::string("SELECT ") + ColumnOf<Row>().name + " FROM pop3_interceptor WHERE id = 1",
+            sqlitepp::into(value);
+        if (!st.exec() || !value) return Row::DefaultValue();
+        return *value;
     } catch (const std::exception& e) {
         CORVANE_EMAIL_PROTECTION_LOG(std::string(OptionsFunction) + "LoadBoolOption", Logger::LevelError,
                                      StringHelper::ToWide(e.what()));
     }
-    return true;
+    return Row::DefaultValue();
 }
 
 std::int32_t OptionsImpl::CurrentLocale() {

@@ -36,9 +36,14 @@ class OptionsImpl : public IOptions {
 
   private:
     void CreateTable();
+    // Gives a table of an earlier version the settings' columns it lacks; their settings then read as their defaults.
+    void AddMissingColumns();
     // Throws, logged, when the row could not be written (no database, or its error).
     void SaveEmailProtectionEnable(bool enable);
-    bool LoadBoolOption(const std::string& column);
+    // The setting of the table's row `Row` (CorvaneEmailProtection/Settings.h) in its column; its default without a
+    // database, a row or a value, and when the read fails (logged).
+    template <class Row>
+    typename Row::Value LoadOption();
 
     boost::intrusive_ptr<SignalsImpl> signals_;
     boost::weak_ptr<sqlitepp::session> session_;

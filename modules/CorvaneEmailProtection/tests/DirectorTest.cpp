@@ -18,6 +18,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 namespace EmailProtectionTests {
@@ -80,6 +81,54 @@ TEST_F(FrameTest, AFreshDatabaseReadsOnAndEachChangeIsStoredThenAnnounced) {
     options->CurrentLocale(1033);
     EXPECT_EQ(options->CurrentLocale(), 1033);
     EXPECT_EQ(director_->AntiSpam(), antiSpamDirector_);
+}
+
+// The switch's table as earlier versions wrote it: read back as stored, a change in the same column, a fresh table of
+// the same layout, and a table of a version before the switch's column gains it and reads the switch's default.
+TEST_F(FrameTest, TheSwitchsTableEarlierVersionsWroteReadsBackTheSameAndKeepsItsLayout) {
+    const auto layout = [this] {
+        sqlitepp::session look(DatabasePath().string());
+        std::string text;
+        sqlitepp::statement st(look);
+        st << "SELECT sql FROM sqlite_master WHERE name = 'pop3_interceptor'", sqlitepp::into(text);
+        st.exec();
+        return text;
+    };
+    const auto stored = [this] {
+        sqlitepp::session look(DatabasePath().string());
+        std::optional<std::int32_t> value;
+        sqlitepp::statement st(look);
+        st << "SELECT email_protection_enabled FROM pop3_interceptor WHERE id = 1", sqlitepp::into(value);
+        return st.exec() ? value : std::optional<std::int32_t>(-1);
+    };
+    const auto write = [this](const char* statements) {
+        fs::create_directories(DatabasePath().parent_path());
+        sqlitepp::session store(DatabasePath().string());
+        store.exec(statements);
+    };
+    const char earlier[] =
+        "CREATE TABLE pop3_interceptor(id INTEGER PRIMARY KEY, email_protection_enabled INTEGER NOT NULL)";
+
+    ASSERT_TRUE(Create());
+    director_.reset();
+    EXPECT_EQ(layout(), earlier) << "a fresh table is the one earlier versions made";
+    fs::remove(DatabasePath());
+
+    write((std::string(earlier) + "; INSERT INTO pop3_interceptor VALUES(1, 0)").c_str());
+    ASSERT_TRUE(Create());
+    EXPECT_FALSE(director_->Options()->EmailProtectionEnabled());
+    director_->Options()->EmailProtectionEnable(true);
+    director_.reset();
+    EXPECT_EQ(stored(), 1);
+    fs::remove(DatabasePath());
+
+    write("CREATE TABLE pop3_interceptor(id INTEGER PRIMARY KEY); INSERT INTO pop3_interceptor VALUES(1)");
+    ASSERT_TRUE(Create());
+    EXPECT_TRUE(director_->Options()->EmailProtectionEnabled()) << "the column gained reads the default";
+    director_->Options()->EmailProtectionEnable(false);
+    EXPECT_FALSE(director_->Options()->EmailProtectionEnabled());
+    director_.reset();
+    EXPECT_EQ(stored(), 0);
 }
 
 // The director's getters and setters of the settings table go to the object that keeps each, and the module's

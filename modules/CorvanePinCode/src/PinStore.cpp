@@ -1,5 +1,6 @@
 #include "PinStore.h"
 
+#include "CorvanePinCode/Settings.h"
 #include "FileSystemHelper/Descriptor.h"
 #include "FileSystemHelper/Folder.h"
 #include "sqlitepp/exception.h"
@@ -11,6 +12,7 @@
 
 #include <cerrno>
 #include <stdexcept>
+#include <type_traits>
 
 namespace CorvanePinCode {
 namespace Detail {
@@ -21,6 +23,41 @@ const char* const FileName = "PinCode.db";
 
 // A stored text longer than any the setters accept is damage, not an address.
 constexpr std::size_t MaximumStoredText = 254;
+
+// The module's columns of a setting's row (CorvanePinCode/Settings.h).
+struct SettingColumn {
+    const char* name;
+    const char* declaration;
+};
+
+template <class Row>
+constexpr SettingColumn ColumnOf();
+#define CORVANE_DETAIL_PIN_COLUMN_OF(getter_, column_, declaration_) \
+    template <>                                                      \
+    constexpr SettingColumn ColumnOf<Setting::getter_>() {           \
+        return {#column_, declaration_};                             \
+    }
+CORVANE_PINCODE_SETTINGS(CORVANE_SETTING_MODULE_COLUMNS, CORVANE_DETAIL_PIN_COLUMN_OF)
+#undef CORVANE_DETAIL_PIN_COLUMN_OF
+
+// The setting's column as the table's declaration has it.
+template <class Row>
+std::string Declared() {
+    return std::string(ColumnOf<Row>().name) + " " + ColumnOf<Row>().declaration;
+}
+
+// Gives a store of an earlier version the settings' columns it lacks; their settings then read as their first values.
+void AddMissingSettingColumns(sqlitepp::session& session) {
+    CorvaneCommon::Settings::ForEach(Setting::All(), [&session](auto row) {
+        using Row = decltype(row);
+        std::int64_t found = 0;
+        sqlitepp::statement count(session);
+        count << "SELECT count(*) FROM pragma_table_info('pin_code_options') WHERE name = :name", sqlitepp::into(found),
+            sqlitepp::use(std::string(ColumnOf<Row>().name));
+        count.exec();
+        if (found == 0) session.exec("ALTER TABLE pin_code_options ADD COLUMN " + Declared<Row>());
+    });
+}
 
 // Opens or creates the file as the store's rules say; the reason it may not be used, or empty.
 std::string CheckFile(const boost::filesystem::path& optionsFolder) {
@@ -52,15 +89,17 @@ PinStore::PinStore(const boost::filesystem::path& optionsFolder) {
     try {
         session_.open((optionsFolder / FileName).string(),
                       sqlitepp::open_flags::default_flags | sqlitepp::open_flags::no_follow);
-        session_.exec(
-            "CREATE TABLE IF NOT EXISTS pin_code_options (id INTEGER PRIMARY KEY, enabled INTEGER, pin_hash BLOB, "
-            "pin_salt BLOB, pin_iterations INTEGER, email TEXT, setup_completed INTEGER NOT NULL DEFAULT 0, "
-            "recovery_hash BLOB, recovery_salt BLOB, recovery_iterations INTEGER, recovery_expires INTEGER, "
-            "mail_out_last INTEGER, mail_out_day INTEGER, mail_out_count INTEGER, "
-            "migrated INTEGER NOT NULL DEFAULT 0);"
-            "CREATE TABLE IF NOT EXISTS pin_code_entries (uid INTEGER PRIMARY KEY, failures INTEGER NOT NULL "
-            "DEFAULT 0, locked_until INTEGER NOT NULL DEFAULT 0);"
-            "INSERT OR IGNORE INTO pin_code_options (id) VALUES (1)");
+        // The settings' columns stand where they always stood among the lock's own.
+        session_.exec("CREATE TABLE IF NOT EXISTS pin_code_options (id INTEGER PRIMARY KEY, " +
+                      Declared<Setting::Enabled>() + ", pin_hash BLOB, pin_salt BLOB, pin_iterations INTEGER, " +
+                      Declared<Setting::RetrievalEmail>() + ", " + Declared<Setting::PinSetupCompleted>() +
+                      ", recovery_hash BLOB, recovery_salt BLOB, recovery_iterations INTEGER, recovery_expires "
+                      "INTEGER, mail_out_last INTEGER, mail_out_day INTEGER, mail_out_count INTEGER, "
+                      "migrated INTEGER NOT NULL DEFAULT 0);"
+                      "CREATE TABLE IF NOT EXISTS pin_code_entries (uid INTEGER PRIMARY KEY, failures INTEGER NOT "
+                      "NULL DEFAULT 0, locked_until INTEGER NOT NULL DEFAULT 0)");
+        AddMissingSettingColumns(session_);
+        session_.exec("INSERT OR IGNORE INTO pin_code_options (id) VALUES (1)");
     } catch (const sqlitepp::exception& e) {
         problem_ = std::string("the store cannot be read: ") + e.what();
         session_.close();
@@ -73,52 +112,47 @@ void PinStore::Require() {
     if (!problem_.empty()) throw std::runtime_error("the PIN store cannot be read");
 }
 
-bool PinStore::Enabled() {
+template <class Row>
+typename Row::Value PinStore::ReadSetting() {
     Require();
-    std::optional<std::int64_t> enabled;
+    using Value = typename Row::Value;
+    using Stored = std::conditional_t<std::is_same_v<Value, bool>, std::int64_t, Value>;
+    std::optional<Stored> stored;
     sqlitepp::statement select(session_);
-    select << "SELECT enabled FROM pin_code_options WHERE id = 1", sqlitepp::into(enabled);
-    // No row, no value or any value but 0 is on: the lock opens only when it was switched off.
-    return !select.exec() || !enabled || *enabled != 0;
+    select << std::string("SELECT ") + ColumnOf<Row>().name + " FROM pin_code_options WHERE id = 1",
+        sqlitepp::into(stored);
+    if (!select.exec() || !stored) return Row::DefaultValue();
+    if constexpr (std::is_same_v<Value, bool>)
+        return *stored != 0;
+    else
+        return *stored;
 }
 
-void PinStore::SetEnabled(bool on) {
+template <class Row>
+void PinStore::WriteSetting(const typename Row::Value& value) {
     Require();
     sqlitepp::statement update(session_);
-    update << "UPDATE pin_code_options SET enabled = :enabled WHERE id = 1", sqlitepp::use(on);
+    update << std::string("UPDATE pin_code_options SET ") + ColumnOf<Row>().name + " = :value WHERE id = 1",
+        sqlitepp::use(value);
     update.exec();
 }
 
+// No row, no value or any value but 0 is on: the lock opens only when it was switched off.
+bool PinStore::Enabled() { return ReadSetting<Setting::Enabled>(); }
+
+void PinStore::SetEnabled(bool on) { WriteSetting<Setting::Enabled>(on); }
+
 std::wstring PinStore::Email() {
-    Require();
-    std::wstring email;
-    sqlitepp::statement select(session_);
-    select << "SELECT email FROM pin_code_options WHERE id = 1", sqlitepp::into(email);
-    if (!select.exec() || email.size() > MaximumStoredText) return std::wstring();
+    std::wstring email = ReadSetting<Setting::RetrievalEmail>();
+    if (email.size() > MaximumStoredText) return std::wstring();
     return email;
 }
 
-void PinStore::SetEmail(const std::wstring& address) {
-    Require();
-    sqlitepp::statement update(session_);
-    update << "UPDATE pin_code_options SET email = :email WHERE id = 1", sqlitepp::use(address);
-    update.exec();
-}
+void PinStore::SetEmail(const std::wstring& address) { WriteSetting<Setting::RetrievalEmail>(address); }
 
-bool PinStore::SetupCompleted() {
-    Require();
-    std::int64_t completed = 0;
-    sqlitepp::statement select(session_);
-    select << "SELECT setup_completed FROM pin_code_options WHERE id = 1", sqlitepp::into(completed);
-    return select.exec() && completed != 0;
-}
+bool PinStore::SetupCompleted() { return ReadSetting<Setting::PinSetupCompleted>(); }
 
-void PinStore::SetSetupCompleted(bool completed) {
-    Require();
-    sqlitepp::statement update(session_);
-    update << "UPDATE pin_code_options SET setup_completed = :completed WHERE id = 1", sqlitepp::use(completed);
-    update.exec();
-}
+void PinStore::SetSetupCompleted(bool completed) { WriteSetting<Setting::PinSetupCompleted>(completed); }
 
 std::optional<PinHash> PinStore::ReadHash(const char* select) {
     std::optional<sqlitepp::blob> hash;

@@ -66,6 +66,12 @@ class PinStore {
 
   private:
     void Require();
+    // The setting of the table's row `Row` (CorvanePinCode/Settings.h) in its column: no row, or no value in a
+    // column added for a later setting, reads as the setting's first value.
+    template <class Row>
+    typename Row::Value ReadSetting();
+    template <class Row>
+    void WriteSetting(const typename Row::Value& value);
     std::optional<PinHash> ReadHash(const char* select);
 
     std::string problem_;

@@ -16,6 +16,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <string>
+#include <vector>
+
 namespace PinCodeTests {
 namespace {
 
@@ -108,6 +111,78 @@ TEST_F(StoreTest, OnAFullDiskEverySettingIsRefusedWithTheReasonAndNothingIsAnnou
         EXPECT_TRUE(events_->All().empty()) << events_->All().front();
         StopLock();
     });
+}
+
+// The settings row as earlier versions wrote it: read back as it was, each change in its own column, a fresh store of
+// the same layout, and a store of a version before a setting's column gains it and reads the setting's first value.
+TEST_F(StoreTest, AStoreEarlierVersionsWroteReadsBackTheSameAndKeepsItsLayout) {
+    const std::string earlierTable =
+        "CREATE TABLE pin_code_options (id INTEGER PRIMARY KEY, enabled INTEGER, pin_hash BLOB, pin_salt BLOB, "
+        "pin_iterations INTEGER, email TEXT, setup_completed INTEGER NOT NULL DEFAULT 0, recovery_hash BLOB, "
+        "recovery_salt BLOB, recovery_iterations INTEGER, recovery_expires INTEGER, mail_out_last INTEGER, "
+        "mail_out_day INTEGER, mail_out_count INTEGER, migrated INTEGER NOT NULL DEFAULT 0)";
+    const auto columns = [this] {
+        sqlitepp::session store(Store().string());
+        std::vector<std::string> names;
+        std::string name;
+        sqlitepp::statement select(store);
+        select << "SELECT name FROM pragma_table_info('pin_code_options') ORDER BY cid", sqlitepp::into(name);
+        while (select.exec()) names.push_back(name);
+        return names;
+    };
+    const auto write = [this](const std::string& statements) {
+        boost::filesystem::create_directories(Options());
+        {
+            sqlitepp::session store(Store().string());
+            store.exec(statements);
+        }
+        ASSERT_EQ(::chmod(Store().c_str(), 0600), 0);
+    };
+
+    StartLock();
+    StopLock();
+    const std::vector<std::string> fresh = columns();
+    boost::filesystem::remove(Store());
+    write(earlierTable);
+    EXPECT_EQ(columns(), fresh) << "a fresh store has the layout earlier versions made";
+    boost::filesystem::remove(Store());
+
+    write(earlierTable +
+          "; INSERT INTO pin_code_options (id, enabled, email, setup_completed, migrated) VALUES (1, 0, "
+          "'owner@example.org', 1, 1)");
+    StartLock();
+    EXPECT_FALSE(options_->Enabled());
+    EXPECT_EQ(options_->RetrievalEmail(), L"owner@example.org");
+    EXPECT_TRUE(options_->PinSetupCompleted());
+    options_->Enable(true);
+    StopLock();
+    {
+        sqlitepp::session store(Store().string());
+        std::int64_t enabled = 0, completed = 0;
+        std::string email;
+        sqlitepp::statement select(store);
+        select << "SELECT enabled, email, setup_completed FROM pin_code_options WHERE id = 1", sqlitepp::into(enabled),
+            sqlitepp::into(email), sqlitepp::into(completed);
+        ASSERT_TRUE(select.exec());
+        EXPECT_EQ(enabled, 1);
+        EXPECT_EQ(email, "owner@example.org");
+        EXPECT_EQ(completed, 1);
+    }
+    boost::filesystem::remove(Store());
+
+    // Before the address and the set-up flag: the lock switched off.
+    write(
+        "CREATE TABLE pin_code_options (id INTEGER PRIMARY KEY, enabled INTEGER, pin_hash BLOB, pin_salt BLOB, "
+        "pin_iterations INTEGER, recovery_hash BLOB, recovery_salt BLOB, recovery_iterations INTEGER, "
+        "recovery_expires INTEGER, mail_out_last INTEGER, mail_out_day INTEGER, mail_out_count INTEGER, migrated "
+        "INTEGER NOT NULL DEFAULT 0); INSERT INTO pin_code_options (id, enabled, migrated) VALUES (1, 0, 1)");
+    StartLock();
+    EXPECT_FALSE(options_->Enabled()) << "the stored switch";
+    EXPECT_EQ(options_->RetrievalEmail(), L"");
+    EXPECT_FALSE(options_->PinSetupCompleted());
+    options_->RetrievalEmail(L"owner@example.org");
+    EXPECT_EQ(options_->RetrievalEmail(), L"owner@example.org") << "the column gained is written";
+    EXPECT_FALSE(options_->Enabled()) << "the other settings kept";
 }
 
 TEST_F(StoreTest, AStoreThatIsNotTheServicesAloneKeepsTheLockShut) {

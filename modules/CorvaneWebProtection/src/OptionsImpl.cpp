@@ -5,6 +5,7 @@
 #include "FileSystemHelper/Folder.h"
 #include "Log.h"
 #include "PlatformHelpers/CorvaneCommon/ProductFolder.h"
+#include "StoredSettings.h"
 #include "sqlitepp/sqlitepp.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -20,8 +21,6 @@ namespace {
 
 // Spelled as the suite's logs have always spelled it, whatever compiler built the library.
 const std::string Function = "CorvaneWebProtection::Detail::OptionsImpl<struct CorvaneWebProtection::IOptions>::";
-
-constexpr wchar_t EnabledName[] = L"enabled";
 
 }  // namespace
 
@@ -61,12 +60,15 @@ void OptionsImpl<Interface>::CreateSession() {
 template <class Interface>
 void OptionsImpl<Interface>::CreateTables() {
     CORVANE_WEB_PROTECTION_LOG(Function + "CreateTables", Logger::LevelInfo, L"Create tables");
-    webProtection_ = boost::make_shared<OptionsTable>(session_, L"web_protection", "the web protection setting");
-    phishingDetection_ =
-        boost::make_shared<OptionsTable>(session_, L"phishing_detection", "the phishing filter setting");
-    parentalControl_ = boost::make_shared<OptionsTable>(session_, L"parental_control", "the parental control setting");
-    malwareScanner_ = boost::make_shared<OptionsTable>(session_, L"malware_scanner", "the web scan setting");
-    malwareUrls_ = boost::make_shared<OptionsTable>(session_, L"malware_urls", "the malicious sites setting");
+    // In the rows' order, each table once.
+    CorvaneCommon::Settings::ForEach(Setting::All(), [this](auto row) {
+        using Row = decltype(row);
+        if constexpr (StoredBy<Row>(Holder::Options)) {
+            const std::wstring table = StoredAtOf<Row>().table;
+            if (tables_.count(table) == 0)
+                tables_[table] = boost::make_shared<OptionsTable>(session_, table, SettingWordsOf(table));
+        }
+    });
 }
 
 template <class Interface>
@@ -108,80 +110,89 @@ void OptionsImpl<Interface>::DropOldTable() {
 }
 
 template <class Interface>
-bool OptionsImpl<Interface>::Read(OptionsTable& table, bool defaultValue) {
-    bool value = defaultValue;
-    table.GetOptionValue(EnabledName, value);
+template <class Row>
+bool OptionsImpl<Interface>::Read() {
+    static_assert(StoredBy<Row>(Holder::Options), "a setting the options keep");
+    bool value = Row::DefaultValue();
+    tables_.at(StoredAtOf<Row>().table)->GetOptionValue(StoredAtOf<Row>().name, value);
     return value;
+}
+
+template <class Interface>
+template <class Row>
+void OptionsImpl<Interface>::Write(bool value) {
+    static_assert(StoredBy<Row>(Holder::Options), "a setting the options keep");
+    tables_.at(StoredAtOf<Row>().table)->SetOptionValue(StoredAtOf<Row>().name, value);
 }
 
 template <class Interface>
 void OptionsImpl<Interface>::WebProtectionEnable(bool value) {
     CORVANE_WEB_PROTECTION_LOG(Function + "WebProtectionEnable", Logger::LevelInfo,
                                L"Web protection enable, value: " << value);
-    webProtection_->SetOptionValue(EnabledName, value);
+    Write<Setting::Enabled>(value);
     signals_->enabled(value);
 }
 
 template <class Interface>
 bool OptionsImpl<Interface>::WebProtectionEnabled() {
-    return Read(*webProtection_, Setting::Enabled::DefaultValue());
+    return Read<Setting::Enabled>();
 }
 
 template <class Interface>
 void OptionsImpl<Interface>::PhishingDetectionEnable(bool value) {
     CORVANE_WEB_PROTECTION_LOG(Function + "PhishingDetectionEnable", Logger::LevelInfo,
                                L"Phishing filtering enable, value: " << value);
-    phishingDetection_->SetOptionValue(EnabledName, value);
+    Write<Setting::PhishingDetectionEnabled>(value);
     signals_->phishingDetectionEnabled(value);
 }
 
 template <class Interface>
 bool OptionsImpl<Interface>::PhishingDetectionEnabled() {
-    return WebProtectionEnabled() && Read(*phishingDetection_, Setting::PhishingDetectionEnabled::DefaultValue());
+    return WebProtectionEnabled() && Read<Setting::PhishingDetectionEnabled>();
 }
 
 template <class Interface>
 void OptionsImpl<Interface>::AdultContentDetectionEnable(bool value) {
     CORVANE_WEB_PROTECTION_LOG(Function + "AdultContentDetectionEnable", Logger::LevelInfo,
                                L"Adult content filtering enable, value: " << value);
-    parentalControl_->SetOptionValue(EnabledName, value);
+    Write<Setting::AdultContentDetectionEnabled>(value);
     signals_->adultContentDetectionEnabled(value);
 }
 
 template <class Interface>
 bool OptionsImpl<Interface>::AdultContentDetectionEnabled() {
-    return WebProtectionEnabled() && Read(*parentalControl_, Setting::AdultContentDetectionEnabled::DefaultValue());
+    return WebProtectionEnabled() && Read<Setting::AdultContentDetectionEnabled>();
 }
 
 template <class Interface>
 bool OptionsImpl<Interface>::AdultContentDetectionIgnoreWebProtectionEnabled() {
-    return Read(*parentalControl_, Setting::AdultContentDetectionEnabled::DefaultValue());
+    return Read<Setting::AdultContentDetectionEnabled>();
 }
 
 template <class Interface>
 void OptionsImpl<Interface>::MalwareUrlsDetectionEnable(bool value) {
     CORVANE_WEB_PROTECTION_LOG(Function + "MalwareUrlsDetectionEnable", Logger::LevelInfo,
                                L"MalwareUrls detection. Enable : " << value);
-    malwareUrls_->SetOptionValue(EnabledName, value);
+    Write<Setting::MalwareUrlsDetectionEnabled>(value);
     signals_->malwareUrlsDetectionEnabled(value);
 }
 
 template <class Interface>
 bool OptionsImpl<Interface>::MalwareUrlsDetectionEnabled() {
-    return WebProtectionEnabled() && Read(*malwareUrls_, Setting::MalwareUrlsDetectionEnabled::DefaultValue());
+    return WebProtectionEnabled() && Read<Setting::MalwareUrlsDetectionEnabled>();
 }
 
 template <class Interface>
 void OptionsImpl<Interface>::MalwareScannerEnable(bool value) {
     CORVANE_WEB_PROTECTION_LOG(Function + "MalwareScannerEnable", Logger::LevelInfo,
                                L"MalwareScanner. Enable : " << value);
-    malwareScanner_->SetOptionValue(EnabledName, value);
+    Write<Setting::MalwareScannerEnabled>(value);
     signals_->malwareScannerEnabled(value);
 }
 
 template <class Interface>
 bool OptionsImpl<Interface>::MalwareScannerEnabled() {
-    return WebProtectionEnabled() && Read(*malwareScanner_, Setting::MalwareScannerEnabled::DefaultValue());
+    return WebProtectionEnabled() && Read<Setting::MalwareScannerEnabled>();
 }
 
 template <class Interface>

@@ -11,6 +11,7 @@
 #include <boost/thread/recursive_mutex.hpp>
 
 #include <cstdint>
+#include <map>
 #include <string>
 
 namespace CorvaneWebProtection {
@@ -59,18 +60,21 @@ class OptionsImpl : public Interface {
     // False when the old table's options could not be stored anew, which then keeps it.
     bool ReadOldOptions();
     void DropOldTable();
-    static bool Read(OptionsTable& table, bool defaultValue);
+    // The setting of the table's row `Row` as its table holds it; its default when the row is missing or unreadable.
+    template <class Row>
+    bool Read();
+    // Stores the setting of the row `Row` in its table; throws as OptionsTable::SetOptionValue does.
+    template <class Row>
+    void Write(bool value);
 
     boost::intrusive_ptr<Signals> signals_;
     BlockPage blockPage_;
     boost::recursive_mutex blockPageLock_;
     std::int32_t currentLocale_ = 0;
     boost::shared_ptr<sqlitepp::session> session_;
-    boost::shared_ptr<OptionsTable> malwareScanner_;
-    boost::shared_ptr<OptionsTable> malwareUrls_;
-    boost::shared_ptr<OptionsTable> parentalControl_;
-    boost::shared_ptr<OptionsTable> phishingDetection_;
-    boost::shared_ptr<OptionsTable> webProtection_;
+    // One a table the settings the options keep name (CorvaneWebProtection/Settings.h), by the table's name; made in
+    // the constructor and read only after.
+    std::map<std::wstring, boost::shared_ptr<OptionsTable>> tables_;
 };
 
 typedef OptionsImpl<IOptions> Options;

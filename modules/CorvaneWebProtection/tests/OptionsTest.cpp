@@ -5,8 +5,10 @@
 #include "CorvaneTestSupport/Thrown.h"
 #include "DllHelper/DllObject.h"
 #include "ExceptionHelper/Exception.h"
+#include "MalwareScannerOptions.h"
 #include "OptionsImpl.h"
 #include "WebProtectionTestSupport.h"
+#include "sqlitepp/sqlitepp.h"
 
 #include <gtest/gtest.h>
 
@@ -169,6 +171,52 @@ TEST_F(OptionsTest, AnEarlierTableWithoutItsRowGivesThePresets) {
     EXPECT_EQ(StoredText("phishing_detection", "enabled"), "1");
     EXPECT_EQ(StoredText("parental_control", "enabled"), "0");
     EXPECT_FALSE(TableExists("http_interceptor"));
+}
+
+// The tables as earlier versions wrote them, every setting the module stores away from its default: the options and
+// the scanner's options read each back, a change lands in its own table's row, and a fresh store makes the same tables.
+TEST_F(OptionsTest, TheTablesEarlierVersionsWroteReadBackTheSameAndKeepTheirLayout) {
+    const char* const tables[] = {"web_protection", "phishing_detection", "parental_control", "malware_scanner",
+                                  "malware_urls"};
+    const auto layout = [this](const std::string& table) {
+        sqlitepp::session look(path_);
+        std::string text;
+        sqlitepp::statement st(look);
+        st << "SELECT sql FROM sqlite_master WHERE name = :name", sqlitepp::into(text), sqlitepp::use(table);
+        st.exec();
+        return text;
+    };
+    Create();
+    options_.reset();
+    for (const std::string table : tables)
+        EXPECT_EQ(layout(table), "CREATE TABLE " + table + "(option_name TEXT PRIMARY KEY, option_value TEXT)");
+    fs::remove(path_);
+
+    std::string earlier;
+    for (const std::string table : tables)
+        earlier += "CREATE TABLE " + table + "(option_name TEXT PRIMARY KEY, option_value TEXT);";
+    Exec(earlier +
+         "INSERT INTO web_protection VALUES ('enabled', '1'); INSERT INTO phishing_detection VALUES ('enabled', '0');"
+         "INSERT INTO parental_control VALUES ('enabled', '1'); INSERT INTO malware_urls VALUES ('enabled', '0');"
+         "INSERT INTO malware_scanner VALUES ('enabled', '0'), ('scan_archives', '1'), ('scan_packed', '0'), "
+         "('smart_scan', '0'), ('deep_scan', '1');");
+    Create();
+    EXPECT_EQ(Switches(), (std::vector<bool>{true, false, true, true, false, false}));
+    const auto scannerSignals = DllHelper::Create<CorvaneWebProtection::MalwareScannerSignals>();
+    const auto scanner =
+        DllHelper::Create<CorvaneWebProtection::MalwareScannerOptions>(options_->Session(), scannerSignals);
+    EXPECT_TRUE(scanner->ScanArchives());
+    EXPECT_FALSE(scanner->ScanPacked());
+    EXPECT_FALSE(scanner->SmartScan());
+    EXPECT_TRUE(scanner->DeepScan());
+
+    options_->PhishingDetectionEnable(true);
+    scanner->ScanPacked(true);
+    EXPECT_EQ(StoredText("phishing_detection", "enabled"), "1");
+    EXPECT_EQ(StoredText("malware_scanner", "scan_packed"), "1");
+    EXPECT_EQ(StoredText("malware_scanner", "enabled"), "0") << "the options' row beside the scanner's stays";
+    EXPECT_EQ(RowCount("malware_scanner"), 5);
+    EXPECT_EQ(RowCount("phishing_detection"), 1);
 }
 
 TEST_F(OptionsTest, TheResetsTurnOnOnlyTheirOwnSwitches) {

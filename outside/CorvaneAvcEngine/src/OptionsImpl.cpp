@@ -8,7 +8,9 @@ namespace CorvaneAvcEngine {
 namespace Detail {
 
 OptionsImpl::OptionsImpl(boost::intrusive_ptr<SignalsImpl> signals)
-    : signals_(std::move(signals)), enabled_(L"CorvaneAvcEngine", "AvcEngine.json", "enabled", true) {}
+    : signals_(std::move(signals)),
+      enabled_(L"CorvaneAvcEngine", "AvcEngine.json", StoredKey(Setting::Enabled()), Setting::Enabled::DefaultValue()) {
+}
 
 void OptionsImpl::Enable(bool enable) {
     CORVANE_LOG(L"CorvaneAvcEngine", Logger::LevelInfo, L"behaviour monitoring enable=" << enable);

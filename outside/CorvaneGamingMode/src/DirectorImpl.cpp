@@ -16,7 +16,7 @@ namespace {
 
 const wchar_t* const Component = L"CorvaneGamingMode";
 
-const char* const EnabledKey = "enabled";
+const char* const EnabledKey = StoredKey(Setting::Enabled());
 const char* const SuppressNotificationsKey = "suppressNotifications";
 const char* const PostponeScheduledScansKey = "postponeScheduledScans";
 

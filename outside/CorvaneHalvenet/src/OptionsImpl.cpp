@@ -9,7 +9,7 @@ namespace Detail {
 
 OptionsImpl::OptionsImpl(boost::intrusive_ptr<SignalsImpl> signals)
     : signals_(std::move(signals)),
-      enabled_(L"CorvaneHalvenet", "Halvenet.json", "enabled", Setting::Enabled::DefaultValue()) {}
+      enabled_(L"CorvaneHalvenet", "Halvenet.json", StoredKey(Setting::Enabled()), Setting::Enabled::DefaultValue()) {}
 
 void OptionsImpl::Enable(bool enable) {
     CORVANE_LOG(L"CorvaneHalvenet", Logger::LevelInfo, L"threat sharing enable=" << enable);

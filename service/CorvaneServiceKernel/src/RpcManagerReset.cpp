@@ -254,7 +254,8 @@ void RpcManager::ResetAvcEngine() {
     CORVANE_KERNEL_LOG("ResetAvcEngine", Logger::LevelInfo, L"Reset AvcEngine");
     const auto avcEngine = modules_->AvcEngine();
     if (!avcEngine) return;
-    if (const auto options = avcEngine->Options()) options->Enable(true);
+    // The switch back to its first value (on), stored and announced as a change.
+    if (const auto options = avcEngine->Options()) ResetToDefaults<CorvaneAvcEngine::Setting::All>(*options);
 }
 
 }  // namespace CorvaneServiceKernel

@@ -12,12 +12,14 @@
 // - AggresivityLevel: the anti-spam engine's level, kept by the engine e-mail protection was made with (its options
 //   and its AggresivityLevelChanged signal), reached only through the director; the kernel answers Medium without
 //   the module. Lowering it lets more spam through.
-// The module's column: the object that keeps the setting, `Options` (the module's IOptions) or `AntiSpam` (the
-// anti-spam engine's IOptions).
+// The module's columns: the object that keeps the setting, `Options` (the module's IOptions) or `AntiSpam` (the
+// anti-spam engine's IOptions); for the options' settings, then the setting's column of `pop3_interceptor`
+// (EmailProtection.db) and its type. The anti-spam engine lies below e-mail protection and names its own store
+// (AntiSpam.db's `anti_spam`). The table keeps the layout it has always had.
 // clang-format off
 #define CORVANE_EMAILPROTECTION_SETTINGS(S, X) \
     S(X, 3, Enable, 4, Enabled, bool, true, Machine, (Any), AdministratorIf(SwitchesOff), PinLock, Made, Enabled, \
-      "administrator to switch it off", (Options)) \
+      "administrator to switch it off", (Options, email_protection_enabled, INTEGER)) \
     S(X, 5, AggresivityLevel, 6, AggresivityLevel, CorvaneAntiSpam::ProtectionLevel::Enum, \
       CorvaneAntiSpam::ProtectionLevel::Medium, Machine, \
       (Range<CorvaneAntiSpam::ProtectionLevel::Low, CorvaneAntiSpam::ProtectionLevel::High>), \

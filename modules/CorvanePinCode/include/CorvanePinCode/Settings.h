@@ -20,6 +20,9 @@
 // - The PIN itself is a secret of another shape and no row: it is set (CurrentPinCode, SetPinWithoutPinRequest) but
 //   never read back (CurrentPinCode answers empty text, SecurityPinChanged carries empty text), and PinCodeExists
 //   tells whether one is stored; those are the interface's own methods.
+// The module's columns: (the setting's column of `pin_code_options`, the column's declaration). The row keeps the
+// layout it has always had; a store of an earlier version without a setting's column gains it, and the setting reads as
+// its first value there until set.
 namespace CorvanePinCode {
 namespace SettingWords {
 inline constexpr char ConfirmedAdministrator[] = "administrator; with a PIN, one who confirmed it";
@@ -29,13 +32,14 @@ inline constexpr char ConfirmedAdministrator[] = "administrator; with a PIN, one
 // clang-format off
 #define CORVANE_PINCODE_SETTINGS(S, X) \
     S(X, 6, Enable, 8, Enabled, bool, true, Machine, (Any), AdministratorIf(SwitchesOff), PinLockSetting, Made, \
-      Enabled, "administrator to switch the lock off, then the PIN lock", ()) \
+      Enabled, "administrator to switch the lock off, then the PIN lock", (enabled, "INTEGER")) \
     S(X, 10, RetrievalEmail, 11, RetrievalEmail, std::wstring, {}, Machine, (Text<EmailBytes>), Administrator, \
       PinLockSetting, Made, RetrievalEmailChanged, \
       "administrator (a recovery PIN goes to the address, and whoever gets it holds the lock), then the PIN lock", \
-      ()) \
+      (email, "TEXT")) \
     S(X, 18, PinSetupCompleted, 17, PinSetupCompleted, bool, false, Machine, (Any), Administrator, PinConfirmed, \
-      Made, Unannounced, CorvanePinCode::SettingWords::ConfirmedAdministrator, ())
+      Made, Unannounced, CorvanePinCode::SettingWords::ConfirmedAdministrator, \
+      (setup_completed, "INTEGER NOT NULL DEFAULT 0"))
 // clang-format on
 
 namespace CorvanePinCode {

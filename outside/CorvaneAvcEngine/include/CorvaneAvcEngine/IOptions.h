@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CorvaneAvcEngine/Settings.h"
 #include "CorvaneCommon/Visibility.h"
 #include "DllHelper/DllObject.h"
 
@@ -8,10 +9,10 @@ namespace CorvaneAvcEngine {
 // Behaviour monitoring's settings.
 class CORVANE_VISIBLE IOptions : public DllHelper::IDllObject {
   public:
-    // Switches behaviour monitoring on or off and raises Enabled when that changed it; never raises.
-    virtual void Enable(bool enable) = 0;
-    // Whether behaviour monitoring is on.
-    virtual bool Enabled() = 0;
+    // The switch of CorvaneAvcEngine/Settings.h, its getter and its setter: the setter switches behaviour monitoring
+    // on or off and raises Enabled when that changed it; a switch that cannot be stored throws
+    // CorvaneCommon::StoreWriteFailed and raises nothing.
+    CORVANE_AVCENGINE_SETTINGS(CORVANE_SETTING_VIRTUALS, _)
 };
 
 }  // namespace CorvaneAvcEngine

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CorvaneAvcEngine/ExploitAction.h"
+#include "CorvaneAvcEngine/Settings.h"
 #include "CorvaneCommon/Visibility.h"
 #include "DllHelper/DllObject.h"
 
@@ -27,8 +28,9 @@ class CORVANE_VISIBLE ISignals : public DllHelper::IDllObject {
     // An infected program that was stopped: its process id and image.
     typedef void InfectedProcessKilledSignature(std::uint32_t processId, const boost::filesystem::path& image);
 
-    // Fired with the new state whenever the switch changes, and only then.
-    virtual boost::signals2::connection Enabled(const boost::function<void(bool enabled)>& handler) = 0;
+    // Fired with the new state whenever the switch changes, and only then (CorvaneAvcEngine/Settings.h, named after
+    // its Announce).
+    CORVANE_AVCENGINE_SETTINGS(CORVANE_SETTING_SIGNALS, _)
     virtual boost::signals2::connection ExploitAlert(const boost::function<ExploitAlertSignature>& handler) = 0;
     virtual boost::signals2::connection InfectedProcessKilled(
         const boost::function<InfectedProcessKilledSignature>& handler) = 0;

@@ -7,12 +7,12 @@
 // only when the stored switch changed, by the module's signal of the same name and its callback. Enable and Enabled
 // keep the interface's two names. The kernel answers it off without the module, and a change then fails as "feature
 // not available". The two options before it (SuppressNotifications, PostponeScheduledScans) are the module's alone,
-// with no remote method and no row.
+// with no remote method and no row. The module's column: (the key of the document that keeps the switch).
 
 // clang-format off
 #define CORVANE_GAMINGMODE_SETTINGS(S, X) \
     S(X, 2, Enable, 3, Enabled, bool, false, Machine, (Any), AdministratorIf(SwitchesOn), PinLock, Made, Enabled, \
-      "administrator to switch it on (it holds back every user's warnings)", ())
+      "administrator to switch it on (it holds back every user's warnings)", (enabled))
 // clang-format on
 
 namespace CorvaneGamingMode {
@@ -20,5 +20,7 @@ namespace CorvaneGamingMode {
 namespace Setting {
 CORVANE_GAMINGMODE_SETTINGS(CORVANE_SETTING_ROW, _)
 using All = CORVANE_SETTING_LIST(CORVANE_GAMINGMODE_SETTINGS);
+// The key of the recorded state that keeps each setting (the module column): StoredKey(Row{}).
+CORVANE_GAMINGMODE_SETTINGS(CORVANE_SETTING_MODULE_COLUMNS, CORVANE_SETTING_STORED_KEY)
 }  // namespace Setting
 }  // namespace CorvaneGamingMode

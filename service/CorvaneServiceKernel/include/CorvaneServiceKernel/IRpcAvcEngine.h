@@ -1,9 +1,11 @@
 #pragma once
 
 #include "CorvaneAvcEngine/ExploitAction.h"
+#include "CorvaneAvcEngine/Settings.h"
 #include "CorvaneServiceKernel/CallBackList.h"
 #include "CorvaneServiceKernel/MethodRules.h"
 #include "CorvaneServiceKernel/PipeName.h"
+#include "CorvaneServiceKernel/SettingMethods.h"
 #include "RCF/Interface.h"
 
 #include <cstdint>
@@ -12,13 +14,13 @@
 namespace CorvaneServiceKernel {
 
 // The behaviour-monitoring engine: its switch, and the exploits and infected processes it stopped. Unlike the
-// protection interfaces, `Initialized` comes before `Installed` here.
+// protection interfaces, `Initialized` comes before `Installed` here. The switch's methods (ids 3 and 4) are made
+// from the module's table (CorvaneAvcEngine/Settings.h).
 RCF_BEGIN(IRpcAvcEngine, "IRpcAvcEngine")
 RCF_METHOD_V2(0, Identify, std::uint32_t, const std::wstring&)
 RCF_METHOD_R0(1, bool, Initialized)
 RCF_METHOD_R0(2, bool, Installed)
-RCF_METHOD_V1(3, Enable, bool)
-RCF_METHOD_R0(4, bool, Enabled)
+CORVANE_AVCENGINE_SETTINGS(CORVANE_SETTING_METHODS, _)
 RCF_END(IRpcAvcEngine)
 
 // Who may call each method, what it reads or changes and how large its arguments may be, one row a method
@@ -28,9 +30,7 @@ RCF_END(IRpcAvcEngine)
     R(0, Identify, Connection, Everyone, Direct, (Any, Text<PathBytes>), NoQuota, "everyone, for its own process") \
     R(1, Initialized, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
     R(2, Installed, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone") \
-    R(3, Enable, ChangesMachineWide, AdministratorIf(SwitchesOff), PinLock, (), NoQuota, \
-        "administrator to switch it off") \
-    R(4, Enabled, ReadsMachineWide, Everyone, Direct, (), NoQuota, "everyone")
+    CORVANE_AVCENGINE_SETTINGS(CORVANE_SETTING_RULES, R)
 // clang-format on
 
 // The callbacks of `IRpcAvcEngineSignal`, one M##_V<n>(id, Name, Audience, arguments) each (CallBackList.h): the

@@ -6,6 +6,7 @@
 #include "Rpc/CallerView.h"
 #include "Rpc/ModuleRequired.h"
 #include "Rpc/ProtectedChange.h"
+#include "Rpc/SettingRelays.h"
 #include "StringHelper/StringHelper.h"
 
 #include <boost/filesystem/path.hpp>
@@ -40,10 +41,8 @@ void RpcAvcEngine::AttachSignals() {
     if (!director) return;
     const boost::intrusive_ptr<CorvaneAvcEngine::ISignals> signals = director->Signals();
     if (!signals) return;
-    enabled_ = signals->Enabled(Detail::Relay(*this, [](RpcAvcEngine& self, bool enabled) {
-        self.Emit<IRpcAvcEngineSignal::Method::Enabled>(
-            [enabled](AvcEngineClient& client) { client.Enabled(RCF::Oneway, enabled); });
-    }));
+    // The switch's change, with its new state, to its callback (the table's Announce) in every program.
+    Detail::RelaySettingChanges<CorvaneAvcEngine::Setting::All>(*this, *signals, settingChanges_);
     // Both name a program's file: they reach a program only when its user may be shown that file, as real-time
     // protection's detections do (the process may be another user's). The leading process id of the alert is the
     // module's own business; the programs get the rest.
@@ -80,15 +79,9 @@ bool RpcAvcEngine::Initialized() { return !!Director(); }
 
 bool RpcAvcEngine::Installed() { return IsAvcEngineInstalled(); }
 
-bool RpcAvcEngine::Enabled() {
+boost::intrusive_ptr<CorvaneAvcEngine::IOptions> RpcAvcEngine::Options() const {
     const auto director = Director();
-    const auto options = director ? director->Options() : nullptr;
-    return options && options->Enabled();
-}
-
-void RpcAvcEngine::Enable(bool enable) {
-    const auto director = Detail::Required(Director(), "behaviour monitoring");
-    Detail::Required(director->Options(), "behaviour monitoring")->Enable(enable);
+    return director ? director->Options() : nullptr;
 }
 
 }  // namespace CorvaneServiceKernel

@@ -3,12 +3,15 @@
 #include "CorvaneAvcEngine/IDirector.h"
 #include "CorvaneServiceKernel/IRpcAvcEngine.h"
 #include "Rpc/MethodGuard.h"
+#include "Rpc/ModuleRequired.h"
 #include "Rpc/RpcImplData.h"
 #include "Rpc/SignalsEmiter.h"
 
 #include <boost/enable_shared_from_this.hpp>
 #include <boost/intrusive_ptr.hpp>
 #include <boost/signals2/connection.hpp>
+
+#include <vector>
 
 namespace CorvaneServiceKernel {
 
@@ -38,13 +41,19 @@ class RpcAvcEngine final : public Detail::SignalsEmiterImpl<RpcAvcEngineImplData
 
     bool Initialized();
     bool Installed();
-    void Enable(bool enable);
-    bool Enabled();
+    // The switch's setter and getter, made from the module's table (CorvaneAvcEngine/Settings.h) over ReadSetting and
+    // WriteSetting.
+    CORVANE_AVCENGINE_SETTINGS(CORVANE_SETTING_BODIES, _)
 
   private:
     boost::intrusive_ptr<CorvaneAvcEngine::IDirector> Director() const;
+    // The module's options; empty without the module.
+    boost::intrusive_ptr<CorvaneAvcEngine::IOptions> Options() const;
+    // The switch's read through the module's options, and its change, or "feature not available" (39) without them.
+    CORVANE_SETTINGS_THROUGH(Options(), "behaviour monitoring")
 
-    boost::signals2::scoped_connection enabled_;
+    // One a setting of the table: each carries its new value on to its callback.
+    std::vector<boost::signals2::scoped_connection> settingChanges_;
     boost::signals2::scoped_connection exploitAlert_;
     boost::signals2::scoped_connection infectedProcessKilled_;
 };

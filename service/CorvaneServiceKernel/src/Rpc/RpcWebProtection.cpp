@@ -159,7 +159,7 @@ void RpcWebProtection::AttachSignals() {
 #define CORVANE_DETAIL_WEB_RELAY(x_, setId_, setter_, getId_, getter_, type_, default_, scope_, bound_, who_, lock_, \
                                  kernel_, announce_, words_, module_)                                                \
     CORVANE_SETTING_CALL(CORVANE_DETAIL_WEB_HELD_RELAY, type_, announce_, CORVANE_SETTING_EXPAND module_)
-#define CORVANE_DETAIL_WEB_HELD_RELAY(type_, announce_, holder_, heldSetter_, heldGetter_)                        \
+#define CORVANE_DETAIL_WEB_HELD_RELAY(type_, announce_, holder_, heldSetter_, heldGetter_, stored_)               \
     if (settingSignals.holder_)                                                                                   \
         settingChanges_.emplace_back(settingSignals.holder_->announce_(Forward<Signal::Method::announce_, type_>( \
             *this, [](Client& c, const type_& value) { c.announce_(RCF::Oneway, value); })));

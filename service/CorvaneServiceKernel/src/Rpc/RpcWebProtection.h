@@ -62,13 +62,13 @@ class RpcWebProtection final : public Detail::SignalsEmiterImpl<RpcWebProtection
 #define CORVANE_DETAIL_WEB_SETTING(x_, setId_, setter_, getId_, getter_, type_, default_, scope_, bound_, who_, lock_, \
                                    kernel_, announce_, words_, module_)                                                \
     CORVANE_SETTING_CALL(CORVANE_DETAIL_WEB_HELD_SETTING, setter_, getter_, type_, CORVANE_SETTING_EXPAND module_)
-#define CORVANE_DETAIL_WEB_HELD_SETTING(setter_, getter_, type_, holder_, heldSetter_, heldGetter_) \
-    type_ getter_() {                                                                               \
-        const auto held = holder_();                                                                \
-        return held ? held->heldGetter_() : type_{};                                                \
-    }                                                                                               \
-    void setter_(::CorvaneCommon::Settings::In<type_> value) {                                      \
-        Detail::Required(holder_(), holder_##Feature)->heldSetter_(value);                          \
+#define CORVANE_DETAIL_WEB_HELD_SETTING(setter_, getter_, type_, holder_, heldSetter_, heldGetter_, stored_) \
+    type_ getter_() {                                                                                        \
+        const auto held = holder_();                                                                         \
+        return held ? held->heldGetter_() : type_{};                                                         \
+    }                                                                                                        \
+    void setter_(::CorvaneCommon::Settings::In<type_> value) {                                               \
+        Detail::Required(holder_(), holder_##Feature)->heldSetter_(value);                                   \
     }
     CORVANE_WEBPROTECTION_SETTINGS(CORVANE_DETAIL_WEB_SETTING, _)
 #undef CORVANE_DETAIL_WEB_HELD_SETTING

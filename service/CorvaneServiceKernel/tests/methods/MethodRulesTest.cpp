@@ -235,7 +235,7 @@ TEST(MethodRules, EveryDeclaredMethodHasOneRowAndEveryRowADeclaredMethod) {
     std::size_t settingRows = 0;
     for (const MethodTable::SettingsTable& table : MethodTable::AllSettingsTables())
         settingRows += 2 * table.rows.size();
-    EXPECT_EQ(rows - settingRows, 214u);
+    EXPECT_EQ(rows - settingRows, 212u);
 }
 
 // An open change of what every user's protection reads is declared with the reason it cannot harm another user.

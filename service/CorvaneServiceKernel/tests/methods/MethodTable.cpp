@@ -27,7 +27,8 @@ CORVANE_REMOTE_INTERFACES(CORVANE_METHOD_TABLE_FACTS)
       "modules/CorvaneDefinitionsUpdaterScheduler") \
     X(PinCode, CORVANE_PINCODE_SETTINGS, "modules/CorvanePinCode") \
     X(GamingMode, CORVANE_GAMINGMODE_SETTINGS, "outside/CorvaneGamingMode") \
-    X(Halvenet, CORVANE_HALVENET_SETTINGS, "outside/CorvaneHalvenet")
+    X(Halvenet, CORVANE_HALVENET_SETTINGS, "outside/CorvaneHalvenet") \
+    X(AvcEngine, CORVANE_AVCENGINE_SETTINGS, "outside/CorvaneAvcEngine")
 // clang-format on
 
 namespace MethodTable {

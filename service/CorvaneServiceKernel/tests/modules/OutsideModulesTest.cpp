@@ -133,6 +133,48 @@ TEST_F(OutsideModulesTest, ThreatSharingSignalsEachChangeOfItsSwitchAndKeepsItAc
     CheckSwitch(&CorvaneServiceKernel::Modules::Halvenet, "Halvenet.json");
 }
 
+// The documents earlier versions wrote: each switch under the key `enabled`, beside whatever else the document holds.
+// Read back as stored, changed under the same key with the rest kept, and a document without the key reads the
+// switch's first value.
+TEST_F(OutsideModulesTest, EachRecordedSwitchReadsTheDocumentEarlierVersionsWroteAndKeepsItsKey) {
+    struct Case {
+        const char* document;
+        bool initial;
+        std::function<bool(CorvaneServiceKernel::Modules&)> read;
+        std::function<void(CorvaneServiceKernel::Modules&, bool)> change;
+    };
+    const Case cases[] = {
+        {"GamingMode.json", false, [](auto& m) { return m.GamingMode()->Options()->Enabled(); },
+         [](auto& m, bool on) { m.GamingMode()->Options()->Enable(on); }},
+        {"Halvenet.json", true, [](auto& m) { return m.Halvenet()->Options()->Enabled(); },
+         [](auto& m, bool on) { m.Halvenet()->Options()->Enable(on); }},
+        {"AvcEngine.json", true, [](auto& m) { return m.AvcEngine()->Options()->Enabled(); },
+         [](auto& m, bool on) { m.AvcEngine()->Options()->Enable(on); }},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.document);
+        const RecordedState::StateFile file(L"test", test.document);
+        file.Update([&](nlohmann::json& document) {
+            document = nlohmann::json::object();
+            document["enabled"] = !test.initial;
+            document["laterKey"] = 7;
+        });
+        {
+            CorvaneServiceKernel::Modules modules;
+            EXPECT_EQ(test.read(modules), !test.initial) << "the stored switch";
+            test.change(modules, test.initial);
+        }
+        nlohmann::json stored = file.Read();
+        EXPECT_EQ(stored["enabled"], test.initial) << "stored under the same key";
+        EXPECT_EQ(stored["laterKey"], 7) << "the rest of the document kept";
+        EXPECT_EQ(stored.size(), 2u) << "no other key written";
+
+        file.Update([](nlohmann::json& document) { document.erase("enabled"); });
+        CorvaneServiceKernel::Modules restarted;
+        EXPECT_EQ(test.read(restarted), test.initial) << "without the key, the first value";
+    }
+}
+
 // With the data folder's disk full, the switches of gaming mode, behaviour monitoring and threat sharing throw with
 // what happened: nothing is signalled and each reads as it was. Root-only: the data folder lies on a small file
 // system of the test's own.

@@ -82,6 +82,11 @@ struct WithoutEnd<List<Made...>, Next, Rest...> : WithoutEnd<List<Made..., Next>
 #define CORVANE_SETTING_MODULE_COLUMNS(x_, setId_, setter_, getId_, getter_, type_, default_, scope_, bound_, who_, \
                                        lock_, kernel_, announce_, words_, module_)                                 \
     CORVANE_SETTING_CALL(x_, getter_, CORVANE_SETTING_EXPAND module_)
+// Where a module's column is one name, the key the module stores the setting under (a recorded state's key): beside
+// the rows' types, `CORVANE_<MODULE>_SETTINGS(CORVANE_SETTING_MODULE_COLUMNS, CORVANE_SETTING_STORED_KEY)` makes
+// `StoredKey(Row{})`, the key as text.
+#define CORVANE_SETTING_STORED_KEY(getter_, key_) \
+    constexpr const char* StoredKey(getter_) { return #key_; }
 
 // One type a row, in the namespace where the table is expanded, named after the setting: what every layer may know
 // of it without the module. `CORVANE_<MODULE>_SETTINGS(CORVANE_SETTING_ROW, _)`.

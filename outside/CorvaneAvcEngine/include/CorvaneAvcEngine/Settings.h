@@ -1,0 +1,26 @@
+#pragma once
+
+#include "PlatformHelpers/CorvaneCommon/SettingsTable.h"
+
+// Behaviour monitoring's switch, the one setting of its remote interface (PlatformHelpers/CorvaneCommon/
+// SettingsTable.h gives the columns): the machine's, kept in Options/AvcEngine.json (the module column's key), its
+// change behind the PIN lock and told, only when the stored switch changed, by the module's signal of the same name
+// and its callback. Enable and Enabled keep the interface's two names. The kernel answers it off without the module,
+// and a change then fails as "feature not available".
+// The module's column: (the key of the recorded state that keeps the switch).
+
+// clang-format off
+#define CORVANE_AVCENGINE_SETTINGS(S, X) \
+    S(X, 3, Enable, 4, Enabled, bool, true, Machine, (Any), AdministratorIf(SwitchesOff), PinLock, Made, Enabled, \
+      "administrator to switch it off", (enabled))
+// clang-format on
+
+namespace CorvaneAvcEngine {
+// The settings as types, for the layers that walk them (CORVANE_SETTING_ROW), and their list in row order.
+namespace Setting {
+CORVANE_AVCENGINE_SETTINGS(CORVANE_SETTING_ROW, _)
+using All = CORVANE_SETTING_LIST(CORVANE_AVCENGINE_SETTINGS);
+// The key of the recorded state that keeps each setting (the module column): StoredKey(Row{}).
+CORVANE_AVCENGINE_SETTINGS(CORVANE_SETTING_MODULE_COLUMNS, CORVANE_SETTING_STORED_KEY)
+}  // namespace Setting
+}  // namespace CorvaneAvcEngine

@@ -197,10 +197,18 @@ void SettingControls::Offer(const std::string& setting, std::int64_t value, bool
             const auto entries = Entries(control);
             for (const auto& entry : entries)
                 if (entry.second == value) entry.first->SetDisabled(!offered);
-            // A list that offers nothing is itself refused.
-            control->SetDisabled(!entries.empty() &&
-                                 std::all_of(entries.begin(), entries.end(),
-                                             [&](const auto& entry) { return refused.count(entry.second) != 0; }));
+            // A list that offers nothing is itself refused; one that offers something again is enabled only if it
+            // was this refusal that disabled it.
+            const bool none = !entries.empty() && std::all_of(entries.begin(), entries.end(), [&](const auto& entry) {
+                return refused.count(entry.second) != 0;
+            });
+            const std::wstring id = control->GetAttribute("id");
+            if (none) {
+                control->SetDisabled(true);
+                refusedLists_.insert(id);
+            } else if (refusedLists_.erase(id) != 0) {
+                control->SetDisabled(false);
+            }
         } else if (Asks(control) == value) {
             control->SetDisabled(!offered);
         }

@@ -76,6 +76,9 @@ class SettingControls {
     // The value each setting shows, and the values the service would refuse this user.
     std::map<std::string, std::int64_t> shown_;
     std::map<std::string, std::set<std::int64_t>> refusedValues_;
+    // The lists this binding disabled because they offer nothing (by id): only those does it enable again, so a
+    // list the page itself disabled (e-mail protection's level while the protection is off) stays so.
+    std::set<std::wstring> refusedLists_;
     boost::signals2::signal<void(const std::string&, std::int64_t, const std::wstring&)> changed_;
 };
 

@@ -341,7 +341,19 @@ TEST_F(DetectionSafety, TheServiceOfATestEndedAtItsTimeLimitDoesNotRunOn) {
                 {std::string(EndedTestReport) + "=" + report.string(), "TMPDIR=" + folder_.Path().string()}),
             {},
             {}};
-    ASSERT_TRUE(WaitUntil([&] { return fs::exists(report); }, std::chrono::seconds(120)));
+    // A run that fails to start its service ends by itself: the wait ends with it, not at the test's own limit.
+    int exitCode = 0;
+    bool endedFirst = false;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            if (fs::exists(report)) return true;
+            endedFirst = ended.process.WaitFor(std::chrono::milliseconds(0), exitCode);
+            return endedFirst;
+        },
+        std::chrono::seconds(100)));
+    if (endedFirst) ended.process = Platform::Processes::Child();
+    ASSERT_FALSE(endedFirst) << "the run to be ended ended by itself first (exit " << exitCode
+                             << "): its service did not start";
     std::istringstream lines(CorvaneTestSupport::ReadFile(report));
     std::getline(lines, ended.installFolder);
     std::getline(lines, ended.sockets);

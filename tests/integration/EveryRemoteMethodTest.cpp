@@ -631,6 +631,11 @@ class CallsMade {
         for (const auto& [key, later] : later_) before.counts[key] = listeners_.Count(later.ends, Hears(later, roots));
         return before;
     }
+    // The callbacks that end what a method started (LaterCallbacks), none for the others.
+    std::vector<CallbackAnswer> Ends(const std::string& key) const {
+        const auto later = later_.find(key);
+        return later == later_.end() ? std::vector<CallbackAnswer>{} : later->second.ends;
+    }
     // How long after its answer a method may still send callbacks: its delay (LaterCallbacks), none for the others.
     std::chrono::milliseconds Delay(const std::string& key) const {
         const auto later = later_.find(key);
@@ -747,17 +752,24 @@ void CheckOwnProgramsOnly(Listeners& listeners, CallsMade& made, const std::vect
         const std::string signal = row.interface + "Signal";
         const Cases cases = CasesOf(row, arguments);
         const Call call{&row, cases.begin()->first, cases.begin()->second};
-        const std::size_t nobodyBefore = CountOn(listeners.Nobodys(), signal);
-        const std::size_t rootBefore = CountOn(listeners.Roots(), signal);
+        // The callbacks that end this method's work where it has them (the set-up offer), else any of its signal:
+        // nobody's earlier calls still send everyone's callbacks of the same signal (a PIN entry cancelled), which
+        // reach root's program as they should, whenever a loaded service gets to them.
+        const std::vector<CallbackAnswer> ends = made.Ends(Key(row.interface, row.id));
+        const auto count = [&](bool roots) {
+            return ends.empty() ? CountOn(roots ? listeners.Roots() : listeners.Nobodys(), signal)
+                                : listeners.Count(ends, roots);
+        };
+        const std::size_t nobodyBefore = count(false);
+        const std::size_t rootBefore = count(true);
         const CallsMade::Before before = made.Mark(false);
         made.Answered(before, {call}, AsNobody({call}));
-        EXPECT_TRUE(WaitUntil([&] { return CountOn(listeners.Nobodys(), signal) > nobodyBefore; },
+        EXPECT_TRUE(WaitUntil([&] { return count(false) > nobodyBefore; },
                               made.Delay(Key(row.interface, row.id)) + LaterMargin))
             << Describe(call) << " did not reach nobody's own program";
         // Nothing more happens within a while: what went to nobody's program had as long to reach root's.
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        EXPECT_EQ(CountOn(listeners.Roots(), signal), rootBefore)
-            << Describe(call) << " by nobody reached root's program";
+        EXPECT_EQ(count(true), rootBefore) << Describe(call) << " by nobody reached root's program";
     }
 }
 

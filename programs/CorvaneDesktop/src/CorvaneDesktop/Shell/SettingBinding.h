@@ -83,6 +83,10 @@ class SettingBinding {
         // The words a refusal of a setting only an administrator may change (a row of Who `Administrator`) is told
         // in; none: those of a lowered protection (ProtectedChangeRefusalText), as for every other refusal.
         std::function<std::wstring()> administratorRefusal;
+        // What the page's controls put before each of this table's names (`GamingMode.` for
+        // `setting="GamingMode.Enabled"`), where one page binds several modules' tables, one binding each, whose
+        // names would otherwise meet; none: the rows' names as they stand.
+        std::string prefix;
     };
 
     // Connects the view's changes to the service and the rows' callbacks to the view; the connections go into `keep`,
@@ -123,7 +127,7 @@ class SettingBinding {
                     // Only a setting the page shows is read: the table's others are other pages'.
                     const boost::shared_ptr<View::ISettingControls> view = view_.lock();
                     const std::vector<std::string> bound = view ? view->BoundSettings() : std::vector<std::string>();
-                    if (std::find(bound.begin(), bound.end(), Row::name) != bound.end()) ReadAgain<Row>();
+                    if (std::find(bound.begin(), bound.end(), Named<Row>()) != bound.end()) ReadAgain<Row>();
                 } else {
                     Show<Row>(told);
                 }
@@ -147,7 +151,7 @@ class SettingBinding {
             const std::vector<std::string> bound = view ? view->BoundSettings() : std::vector<std::string>();
             CorvaneCommon::Settings::ForEach(Rows(), [&](auto row) {
                 using Row = decltype(row);
-                if (std::find(bound.begin(), bound.end(), Row::name) == bound.end()) return;
+                if (std::find(bound.begin(), bound.end(), Named<Row>()) == bound.end()) return;
                 if constexpr (std::is_arithmetic_v<typename Row::Value> || std::is_enum_v<typename Row::Value>) {
                     if (std::is_same_v<typename Row::Value, bool> && !running)
                         ShowNotStarted<Row>();
@@ -172,19 +176,25 @@ class SettingBinding {
         const std::vector<std::string> bound = view->BoundSettings();
         CorvaneCommon::Settings::ForEach(Rows(), [&](auto row) {
             using Row = decltype(row);
-            if (std::find(bound.begin(), bound.end(), Row::name) == bound.end()) return;
+            if (std::find(bound.begin(), bound.end(), Named<Row>()) == bound.end()) return;
             ReadOne<Row>();
         });
     }
 
   private:
+    // The setting's name as the page's controls give it.
+    template <class Row>
+    std::string Named() const {
+        return page_.prefix + Row::name;
+    }
+
     template <class Row>
     void Show(const typename Row::Value& value) {
         const boost::shared_ptr<View::ISettingControls> view = view_.lock();
         if (!view) return;
         if constexpr (std::is_arithmetic_v<typename Row::Value> || std::is_enum_v<typename Row::Value>) {
             const auto number = static_cast<std::int64_t>(value);
-            view->ShowSetting(Row::name, number);
+            view->ShowSetting(Named<Row>(), number);
             Offer<Row>(*view, number);
         }
     }
@@ -193,7 +203,7 @@ class SettingBinding {
     void ShowNotStarted() {
         const boost::shared_ptr<View::ISettingControls> view = view_.lock();
         if (!view) return;
-        view->ShowSetting(Row::name, View::ISettingControls::NotStarted);
+        view->ShowSetting(Named<Row>(), View::ISettingControls::NotStarted);
         Offer<Row>(*view, View::ISettingControls::NotStarted);
     }
 
@@ -202,8 +212,8 @@ class SettingBinding {
     template <class Row>
     void Offer(View::ISettingControls& view, std::int64_t held) {
         using Change = RCF::MethodWithId<Interface, Row::setId>;
-        for (const std::int64_t asked : view.SettingValues(Row::name))
-            view.OfferSetting(Row::name, asked,
+        for (const std::int64_t asked : view.SettingValues(Named<Row>()))
+            view.OfferSetting(Named<Row>(), asked,
                               CorvaneCommon::CallerStanding::MayCall<Change>(
                                   Detail::AdministratorNeededFor(Row::whoText, asked, held)));
     }
@@ -223,7 +233,7 @@ class SettingBinding {
     void Change(const std::string& setting, std::int64_t value) {
         CorvaneCommon::Settings::ForEach(Rows(), [&](auto row) {
             using Row = decltype(row);
-            if (setting != Row::name) return;
+            if (setting != Named<Row>()) return;
             if constexpr (std::is_arithmetic_v<typename Row::Value> || std::is_enum_v<typename Row::Value>) {
                 // A list shows the user's choice at once; while the change waits for the PIN it shows what the
                 // service holds, and the service's own report brings the choice once the change is made.

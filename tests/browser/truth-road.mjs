@@ -303,6 +303,13 @@ async function mailAndWebScannerSettings() {
     const levelLine = 'Only an administrator of this computer can lower the anti-spam level.';
     if ((await text(`${level}-administrator-only`)) !== levelLine)
         throw new StepFailure(`the level list's line reads "${await text(`${level}-administrator-only`)}"`);
+    step = 'the e-mail protection switch';
+    await showsSwitch('#email-protection', 'on enabled');
+    if (!(await at('#email-protection-enabled').isDisabled())) throw new StepFailure('its Turn off is offered');
+    const switchLine = 'Only an administrator of this computer can turn off e-mail protection.';
+    await until(`its line does not say "${switchLine}"`, async () => (await visible('#email-protection-administrator-only')) &&
+                    (await text('#email-protection-administrator-only')) === switchLine,
+                async () => `it reads "${await text('#email-protection-administrator-only')}"`);
     await snap('email-protection-standing');
 
     await at('#features-show-web-protection').click();

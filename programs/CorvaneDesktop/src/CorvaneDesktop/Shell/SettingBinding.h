@@ -51,11 +51,10 @@ bool AdministratorNeededFor(const char* who, std::int64_t value, std::int64_t he
 // - shows the bound of a value the user types;
 // - follows the row's callback (Announce): a callback that carries the value shows it, one that carries the key reads
 //   the page's settings again when the key is this binding's.
-// What a page asks beyond that is its own, never a setting's (Page): switches that show their module not started
-// yet, callbacks that read their setting again, the words of a refusal of an administrator's setting, and one read
-// of all the page's settings together (ReadTogether).
-// A presenter holds one as a member and attaches it at each load of its page. For the user-interface loop's thread
-// only; the slots it connects do nothing once it is gone.
+// What a page asks beyond that is its own, never a setting's (Page): switches that show their module not installed
+// or not started yet, callbacks that read their setting again, the words of a refusal of an administrator's setting,
+// and one read of all the page's settings together (ReadTogether). A presenter holds one as a member and attaches it at
+// each load of its page. For the user-interface loop's thread only; the slots it connects do nothing once it is gone.
 template <class Connection, class Rows, class... Key>
 class SettingBinding {
   public:
@@ -77,6 +76,9 @@ class SettingBinding {
         // shows its face for that (View::ISettingControls::NotStarted) and its value is not asked. None: the
         // switches are read at once.
         std::function<bool(Stub&)> started;
+        // Whether the module is installed, asked before `started`: one that is not shows its face for that
+        // (View::ISettingControls::NotInstalled) and nothing more is asked. None: installed.
+        std::function<bool(Stub&)> installed;
         // A row's callback reads its setting again (the switch's module may have stopped meanwhile) rather than show
         // what it carries.
         bool readOnCallback = false;
@@ -154,7 +156,7 @@ class SettingBinding {
                 if (std::find(bound.begin(), bound.end(), Named<Row>()) == bound.end()) return;
                 if constexpr (std::is_arithmetic_v<typename Row::Value> || std::is_enum_v<typename Row::Value>) {
                     if (std::is_same_v<typename Row::Value, bool> && !running)
-                        ShowNotStarted<Row>();
+                        ShowNotRunning<Row>(View::ISettingControls::NotStarted);
                     else
                         Show<Row>(static_cast<typename Row::Value>(Row::Of(whole)));
                 }
@@ -199,12 +201,13 @@ class SettingBinding {
         }
     }
 
+    // A switch's face of a module not started or not installed (`face`), with no value of its own.
     template <class Row>
-    void ShowNotStarted() {
+    void ShowNotRunning(std::int64_t face) {
         const boost::shared_ptr<View::ISettingControls> view = view_.lock();
         if (!view) return;
-        view->ShowSetting(Named<Row>(), View::ISettingControls::NotStarted);
-        Offer<Row>(*view, View::ISettingControls::NotStarted);
+        view->ShowSetting(Named<Row>(), face);
+        Offer<Row>(*view, face);
     }
 
     // Each value the page's controls ask for (a switch's states, a list's entries), as the change's row and this
@@ -224,8 +227,12 @@ class SettingBinding {
         ContainRemoteFailure(readFunction_, [this] {
             const auto client = Connection::Instance()->Client();
             if (!client) return;
-            if constexpr (std::is_same_v<typename Row::Value, bool>)
-                if (page_.started && !page_.started(*client)) return ShowNotStarted<Row>();
+            if constexpr (std::is_same_v<typename Row::Value, bool>) {
+                if (page_.installed && !page_.installed(*client))
+                    return ShowNotRunning<Row>(View::ISettingControls::NotInstalled);
+                if (page_.started && !page_.started(*client))
+                    return ShowNotRunning<Row>(View::ISettingControls::NotStarted);
+            }
             Show<Row>(std::apply([&](const Key&... key) { return Row::Read(*client, key...); }, key_));
         });
     }

@@ -303,6 +303,13 @@ async function mailAndWebScannerSettings() {
     const levelLine = 'Only an administrator of this computer can lower the anti-spam level.';
     if ((await text(`${level}-administrator-only`)) !== levelLine)
         throw new StepFailure(`the level list's line reads "${await text(`${level}-administrator-only`)}"`);
+    step = 'the e-mail protection switch';
+    await showsSwitch('#email-protection', 'on enabled');
+    if (!(await at('#email-protection-enabled').isDisabled())) throw new StepFailure('its Turn off is offered');
+    const switchLine = 'Only an administrator of this computer can turn off e-mail protection.';
+    await until(`its line does not say "${switchLine}"`, async () => (await visible('#email-protection-administrator-only')) &&
+                    (await text('#email-protection-administrator-only')) === switchLine,
+                async () => `it reads "${await text('#email-protection-administrator-only')}"`);
     await snap('email-protection-standing');
 
     await at('#features-show-web-protection').click();
@@ -367,6 +374,24 @@ async function networkAdvancedSettingsAndSchedule() {
     await snap('scan-page-standing');
 }
 
+// Application management's gaming mode as this user meets it: off, and switching it on (it holds back every user's
+// warnings) is an administrator's, its Turn on disabled and its line saying so.
+async function gamingModeStanding() {
+    const gaming = '#app-management-gaming-mode';
+    await at('#features-show-app').click();
+    await shown(`${gaming}-off`, 'the settings page: gaming mode off');
+    step = 'the settings page: gaming mode';
+    await until('its Turn on is not shown disabled', async () => (await visible('#app-management-disabled-gaming-mode')) &&
+                    (await at('#app-management-disabled-gaming-mode').isDisabled()));
+    for (const other of [`${gaming}-on`, `${gaming}-not-initialized`, '#app-management-enabled-gaming-mode'])
+        if (await visible(other)) throw new StepFailure(`${other} is shown`);
+    const said = 'Only an administrator of this computer can change this.';
+    await until(`its line does not say "${said}"`, async () => (await visible(`${gaming}-administrator-only`)) &&
+                    (await text(`${gaming}-administrator-only`)) === said,
+                async () => `it reads "${await text(`${gaming}-administrator-only`)}"`);
+    await snap('gaming-mode-standing');
+}
+
 async function standingRoad() {
     await dashboard('the dashboard');
     step = 'real-time protection on, its Turn off not offered';
@@ -379,6 +404,7 @@ async function standingRoad() {
     await realTimeAdvancedSettings();
     await mailAndWebScannerSettings();
     await networkAdvancedSettingsAndSchedule();
+    await gamingModeStanding();
     const refused = await walkEveryControl();
     await dashboard('the dashboard after the walk');
     await snap('dashboard-after-the-walk');

@@ -112,13 +112,29 @@ TEST_F(AppManagementTest, WhatOnlyAnAdministratorMayDoIsDisabledForOthersWithWho
     Emit<IRpcHalvenetSignal::Method::Enabled>(true);
     EXPECT_TRUE(Find(L"#app-management-enable-halvenet")->IsDisabled());
     const wchar_t* const controls[] = {L"#app-management-change-security-pin", L"#app-management-enabled-security-pin",
-                                       L"#app-management-change-email", L"#app-management-reset-all",
-                                       L"#app-management-disabled-gaming-mode"};
+                                       L"#app-management-change-email", L"#app-management-reset-all"};
     const std::wstring line = L"Only an administrator of this computer can change this.";
     for (const wchar_t* control : controls) EXPECT_TRUE(Find(control)->IsDisabled()) << StringHelper::ToNarrow(control);
     EXPECT_EQ(Find(L"#app-management-pin-administrator-only")->GetText(), line);
     EXPECT_EQ(Find(L"#app-management-reset-administrator-only")->GetText(), line);
     EXPECT_FALSE(Find(L"#app-management-pin-administrator-only")->HasAttribute("hidden"));
+    // Gaming mode's switch is the settings binding's: switching it on is refused by its row and the line says who
+    // may (a change sent all the same is the service's to refuse, told as ARefusedGamingMode... shows).
+    const auto gamingLine = [this] { return Find(L"#app-management-gaming-mode-administrator-only"); };
+    EXPECT_TRUE(Find(L"#app-management-disabled-gaming-mode")->IsDisabled());
+    EXPECT_EQ(gamingLine()->GetText(), line);
+    EXPECT_FALSE(gamingLine()->HasAttribute("hidden"));
+    EXPECT_EQ(Find(L"#app-management-disabled-gaming-mode")->GetAttribute("aria-describedby"),
+              L"app-management-gaming-mode-administrator-only");
+    // On, switching it off is everyone's: no line.
+    fake_->Reply<IRpcGamingMode::Method::Enabled>(true);
+    Emit<IRpcGamingModeSignal::Method::Enabled>(true);
+    EXPECT_FALSE(Find(L"#app-management-enabled-gaming-mode")->IsDisabled());
+    EXPECT_EQ(Visible(GamingMode), "gaming-mode-on+enabled-gaming-mode");
+    EXPECT_TRUE(gamingLine()->HasAttribute("hidden"));
+    fake_->Reply<IRpcGamingMode::Method::Enabled>(false);
+    Emit<IRpcGamingModeSignal::Method::Enabled>(false);
+    EXPECT_FALSE(gamingLine()->HasAttribute("hidden"));
     // Clicked all the same (a page drawn before the answer): told at once, nothing asked or sent.
     fake_->ClearRecords();
     for (const wchar_t* control : controls) {
@@ -142,6 +158,7 @@ TEST_F(AppManagementTest, WhatOnlyAnAdministratorMayDoIsDisabledForOthersWithWho
                                    L"#app-management-change-email", L"#app-management-disabled-gaming-mode"})
         EXPECT_FALSE(Find(control)->IsDisabled()) << StringHelper::ToNarrow(control);
     EXPECT_TRUE(Find(L"#app-management-pin-administrator-only")->HasAttribute("hidden"));
+    EXPECT_TRUE(gamingLine()->HasAttribute("hidden"));
     EXPECT_FALSE(Find(L"#app-management-enable-halvenet")->IsDisabled());
     EXPECT_TRUE(community()->HasAttribute("hidden"));
 }
@@ -163,11 +180,6 @@ TEST_F(AppManagementTest, EachSwitchStateShowsItsTextsAndTheOneClickThatChangesI
         std::int32_t state;
         const char* visible;  // empty: as before
     } rows[] = {
-        {&AppManagement::SetGamingModeState, GamingMode, 2, "gaming-mode-off+gaming-mode-not-initialized"},
-        {&AppManagement::SetGamingModeState, GamingMode, 3, "gaming-mode-on+enabled-gaming-mode"},
-        {&AppManagement::SetGamingModeState, GamingMode, 4, "gaming-mode-off+disabled-gaming-mode"},
-        {&AppManagement::SetGamingModeState, GamingMode, 1, nullptr},
-        {&AppManagement::SetGamingModeState, GamingMode, 5, nullptr},
         {&AppManagement::SetSecurityPinState, SecurityPin, 2, "security-pin-off+security-pin-not-initialized"},
         {&AppManagement::SetSecurityPinState, SecurityPin, 3, "security-pin-on+enabled-security-pin"},
         {&AppManagement::SetSecurityPinState, SecurityPin, 4, "security-pin-off+disabled-security-pin"},
@@ -180,6 +192,35 @@ TEST_F(AppManagementTest, EachSwitchStateShowsItsTextsAndTheOneClickThatChangesI
         (Settings().*row.set)(row.state);
         EXPECT_EQ(Visible(row.elements), row.visible ? row.visible : before);
     }
+
+    // Gaming mode's switch is bound by its module's name on the page: each face after every other, and each button
+    // asks for its own value.
+    const struct {
+        std::int64_t value;
+        const char* visible;
+    } faces[] = {{CorvaneDesktop::View::ISettingControls::NotStarted, "gaming-mode-off+gaming-mode-not-initialized"},
+                 {1, "gaming-mode-on+enabled-gaming-mode"},
+                 {0, "gaming-mode-off+disabled-gaming-mode"}};
+    for (const auto& from : faces)
+        for (const auto& to : faces) {
+            SCOPED_TRACE(std::string(from.visible) + " to " + to.visible);
+            Settings().ShowSetting("GamingMode.Enabled", from.value);
+            Settings().ShowSetting("GamingMode.Enabled", to.value);
+            EXPECT_EQ(Visible(GamingMode), to.visible);
+        }
+    EXPECT_EQ(Settings().BoundSettings(), std::vector<std::string>{"GamingMode.Enabled"});
+    std::vector<std::pair<std::string, std::int64_t>> asked;
+    const boost::signals2::scoped_connection watch =
+        Settings().ConnectSettingChanged([&](const std::string& setting, std::int64_t value, const std::wstring&) {
+            asked.emplace_back(setting, value);
+        });
+    for (const wchar_t* button : {L"#app-management-enabled-gaming-mode", L"#app-management-disabled-gaming-mode"}) {
+        Find(button)->Show();
+        Find(button)->SetDisabled(false);
+        ASSERT_TRUE(ClickOn(button));
+    }
+    EXPECT_EQ(asked, (std::vector<std::pair<std::string, std::int64_t>>{{"GamingMode.Enabled", 0},
+                                                                        {"GamingMode.Enabled", 1}}));
 }
 
 TEST_F(AppManagementTest, EachElementRaisesItsOwnEventAndTheTextsAreWrittenAsText) {
@@ -193,8 +234,6 @@ TEST_F(AppManagementTest, EachElementRaisesItsOwnEventAndTheTextsAreWrittenAsTex
     page.OnDisabledSecurityPinClicked(note("disabled pin"));
     page.OnChangeEmailClicked(note("change email"));
     page.OnInsertEmailClicked(note("insert email"));
-    page.OnEnabledGamingModeClicked(note("enabled gaming"));
-    page.OnDisabledGamingModeClicked(note("disabled gaming"));
     page.OnManageIgnoredNotificationsClicked(note("ignored"));
     page.OnResetAllClicked(note("reset"));
     page.OnVisitHalvenetClicked(note("visit"));
@@ -208,8 +247,6 @@ TEST_F(AppManagementTest, EachElementRaisesItsOwnEventAndTheTextsAreWrittenAsTex
         {L"#app-management-disabled-security-pin", "disabled pin"},
         {L"#app-management-change-email", "change email"},
         {L"#app-management-insert-email", "insert email"},
-        {L"#app-management-enabled-gaming-mode", "enabled gaming"},
-        {L"#app-management-disabled-gaming-mode", "disabled gaming"},
         {L"#app-management-reset-all", "reset"},
         {L"#app-management-visit-halvenet", "visit"},
         {L"#app-management-manage-ignored-notifications", "ignored"},

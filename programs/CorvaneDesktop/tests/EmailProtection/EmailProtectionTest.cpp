@@ -240,6 +240,44 @@ TEST_F(EmailProtectionTest, AUserWhoIsNoAdministratorIsOfferedOnlyTheLevelInForc
     EXPECT_EQ(refused(), "01");
 }
 
+// The switch is bound to the module's Enabled: for a user who is no administrator, switching the protection off is
+// refused by its row (Turn off disabled, the line saying who may); turning it on is everyone's (sent as
+// SwitchingIsSentAndARefusalIsTold shows), and a protection not installed or not started offers no way and says no
+// line.
+TEST_F(EmailProtectionTest, AUserWhoIsNoAdministratorIsNotOfferedTheSwitchOff) {
+    fake_->Reply<CorvaneServiceKernel::IRpcApplication::Method::CallerIsAdministrator>(false);
+    Script(true, true, true, 1);
+    OpenSection();
+    const auto line = [this] { return Element(MainPage, L"#email-protection-administrator-only"); };
+    const auto disabled = [this](const wchar_t* button) {
+        return Element(MainPage, std::wstring(L"#email-protection-") + button)->IsDisabled();
+    };
+    const struct {
+        const char* name;
+        bool installed, initialized, enabled;
+        const char* state;
+        bool lineShown;
+    } rows[] = {
+        {"on", true, true, true, "on enabled | level+ list+ 1/1", true},
+        {"off", true, true, false, "off disabled | level- list- 1/1", false},
+        {"not started", true, false, false, "off not-initialized | level- list- 1/1", false},
+        {"not installed", false, false, false, "off not-installed | level- list- 1/1", false},
+        {"on again", true, true, true, "on enabled | level+ list+ 1/1", true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Script(row.installed, row.initialized, row.enabled, 1);
+        Emit<CorvaneServiceKernel::IRpcEmailProtectionSignal::Method::Initialized>(true);
+        EXPECT_EQ(State(), row.state);
+        EXPECT_EQ(!line()->HasAttribute("hidden"), row.lineShown);
+    }
+    EXPECT_TRUE(disabled(L"enabled"));
+    EXPECT_FALSE(disabled(L"disabled"));
+    EXPECT_EQ(line()->GetText(), L"Only an administrator of this computer can turn off e-mail protection.");
+    EXPECT_EQ(Element(MainPage, L"#email-protection-enabled")->GetAttribute("aria-describedby"),
+              L"email-protection-administrator-only");
+}
+
 TEST_F(EmailProtectionTest, TheSafeListButtonOpensTheSafeList) {
     Script(true, true, true, 1);
     OpenSection();

@@ -2,7 +2,6 @@
 
 #include "CorvaneClient/CorvaneCommon/CallerStanding.h"
 #include "CorvaneClient/CorvaneCommon/Detail/ApplicationServerImpl.h"
-#include "CorvaneClient/CorvaneCommon/FeatureCondition.h"
 #include "CorvaneClient/CorvaneCommon/ServiceConnections.h"
 #include "CorvaneClient/MarkupFrame/PageElements.h"
 #include "CorvaneDesktop/Main.h"
@@ -73,7 +72,6 @@ void AppManagement::AttachEvents(const boost::shared_ptr<View::IAppManagement>& 
     };
     const auto application = CorvaneCommon::ApplicationServer::Instance();
     const auto pin = CorvaneCommon::PinCodeServer::Instance();
-    const auto gamingMode = CorvaneCommon::GamingModeServer::Instance();
     const auto halvenet = CorvaneCommon::HalvenetServer::Instance();
 
     keep(application->CallBack()->ConnectRequestLocaleChange(Guard([](std::uint64_t id) {
@@ -105,28 +103,17 @@ void AppManagement::AttachEvents(const boost::shared_ptr<View::IAppManagement>& 
         Guard([pinBox, mayChangeAddress] { pinBox(mayChangeAddress(), Scenario::EmailChange, true)(); })));
     keep(view->OnInsertEmailClicked(
         Guard([pinBox, mayChangeAddress] { pinBox(mayChangeAddress(), Scenario::EmailFirstTime, true)(); })));
-    // Gaming mode's switch, the PIN lock's and threat sharing's box stay this page's own, not the settings
-    // binding's: the three modules' switches share one name ("Enabled") on one page, which a control's setting
-    // cannot tell apart; gaming mode's has the face "Not available" of a module not started and tells a refusal
-    // before anything is sent; the lock is switched on through the PIN's own road (set one up first, or confirm it
-    // and EnableWithoutPinRequest), not through the row's setter; threat sharing's box shows off without the
-    // service, tells a refusal in its own words, and is read again only once the box has closed, after the click
-    // has toggled it.
-    keep(view->OnEnabledGamingModeClicked(Guard([gamingMode] {
-        ContainProtectedChange(AppManagementClicked, [gamingMode] {
-            if (const auto client = gamingMode->Client()) client->Enable(false);
-        });
-    })));
-    // Gaming mode silences every user's warnings, which the service leaves to administrators: a refusal is told.
-    keep(view->OnDisabledGamingModeClicked(Guard([gamingMode] {
-        if (!CorvaneCommon::CallerStanding::MayCall<CorvaneServiceKernel::IRpcGamingMode::Method::Enable>(true)) {
-            TellAdministratorOnly();
-            return;
-        }
-        ContainProtectedChange(AppManagementClicked, [gamingMode] {
-            if (const auto client = gamingMode->Client()) client->Enable(true);
-        });
-    })));
+    // Gaming mode's switch is bound to its module's setting (a module not started shows "Not available"; switching
+    // it on, which holds back every user's warnings, is offered only to whom the row lets). The PIN lock's and
+    // threat sharing's box stay this page's own: the lock is switched on through the PIN's own road (set one up
+    // first, or confirm it and EnableWithoutPinRequest), not through the row's setter; threat sharing's box shows
+    // off without the service, tells a refusal in its own words, and is read again only once the box has closed,
+    // after the click has toggled it.
+    decltype(gamingMode_)::Page gaming;
+    gaming.started = [](decltype(gamingMode_)::Stub& client) { return client.Initialized(); };
+    gaming.readOnCallback = true;
+    gaming.prefix = "GamingMode.";
+    gamingMode_.Attach(view, subscriptions_, {}, std::move(gaming));
     keep(view->OnDisabledSecurityPinClicked(contained([this, pin] {
         const auto client = pin->Client();
         if (!client || !client->PinCodeExists()) {
@@ -197,10 +184,6 @@ void AppManagement::AttachEvents(const boost::shared_ptr<View::IAppManagement>& 
                     if (locale) live->SelectLocale(static_cast<std::uint32_t>(locale->Id()));
                 UpdateAll();
             })));
-    keep(gamingMode->CallBack()->ConnectEnabled(Guard([this](bool) {
-        ContainRemoteFailure("CorvaneDesktop::Presenter::AppManagement::UpdateGamingMode",
-                             [this] { UpdateGamingMode(); });
-    })));
     keep(halvenet->CallBack()->ConnectEnabled(Guard([this](bool enabled) { ShowHalvenet(enabled); })));
     const auto securityPin = [this] {
         ContainRemoteFailure("CorvaneDesktop::Presenter::AppManagement::UpdateSecurityPin",
@@ -240,7 +223,7 @@ void AppManagement::SelectCurrentLocale() {
 void AppManagement::UpdateAll() {
     UpdateAllowed();
     // Each section on its own: one the service cannot answer for keeps none of the others from the page.
-    ContainRemoteFailure("CorvaneDesktop::Presenter::AppManagement::UpdateGamingMode", [this] { UpdateGamingMode(); });
+    gamingMode_.Refresh();
     ContainRemoteFailure("CorvaneDesktop::Presenter::AppManagement::UpdateSecurityPin",
                          [this] { UpdateSecurityPin(); });
     ContainRemoteFailure("CorvaneDesktop::Presenter::AppManagement::UpdateEmail", [this] { UpdateEmail(); });
@@ -261,20 +244,7 @@ void AppManagement::UpdateAllowed() {
     allowed.turnPinOff = CallerStanding::MayCall<Pin::Enable>(true);
     allowed.email = CallerStanding::MayCall<Pin::RetrievalEmail::Of<void(const std::wstring&)>>();
     allowed.reset = CallerStanding::MayCall<CorvaneServiceKernel::IRpcReset::Method::Reset>();
-    allowed.gamingModeOn = CallerStanding::MayCall<CorvaneServiceKernel::IRpcGamingMode::Method::Enable>(true);
     view->SetAllowed(allowed, CallerStanding::AdministratorOnlyText());
-}
-
-void AppManagement::UpdateGamingMode() {
-    const boost::shared_ptr<View::IAppManagement> view = GetView();
-    const auto client = CorvaneCommon::GamingModeServer::Instance()->Client();
-    if (!view || !client) return;
-    const CorvaneCommon::FeatureCondition condition = CorvaneCommon::AskFeature(*client).condition;
-    View::IAppManagement::FeatureState::Enum state = View::IAppManagement::FeatureState::NotInitialized;
-    if (condition != CorvaneCommon::FeatureCondition::NotStarted)
-        state = condition == CorvaneCommon::FeatureCondition::On ? View::IAppManagement::FeatureState::Enabled
-                                                                 : View::IAppManagement::FeatureState::Disabled;
-    view->SetGamingModeState(state);
 }
 
 void AppManagement::UpdateSecurityPin() {

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "CorvaneClient/CorvaneCommon/ServiceConnections.h"
 #include "CorvaneClient/MarkupFrame/Presenter.h"
 #include "CorvaneDesktop/AppManagement/IAppManagement.h"
 #include "CorvaneDesktop/Pin/IPinManagement.h"
 #include "CorvaneDesktop/Pin/IPinValidation.h"
 #include "CorvaneDesktop/Shell/IAppManagementCoordinator.h"
 #include "CorvaneDesktop/Shell/IApplication.h"
+#include "CorvaneDesktop/Shell/SettingBinding.h"
+#include "CorvaneGamingMode/Settings.h"
 
 #include <boost/function.hpp>
 #include <boost/signals2/connection.hpp>
@@ -39,7 +42,6 @@ class AppManagement : public MarkupFrame::Presenter<AppManagement, View::IAppMan
     void UpdateAll();
     // What the service's rows let this user do on the page (CorvaneCommon::CallerStanding).
     void UpdateAllowed();
-    void UpdateGamingMode();
     void UpdateSecurityPin();
     void UpdateEmail();
     void UpdateApplicationVersion();
@@ -74,6 +76,11 @@ class AppManagement : public MarkupFrame::Presenter<AppManagement, View::IAppMan
     boost::weak_ptr<View::IAppManagementCoordinator> coordinator_;
     boost::weak_ptr<View::IPinManagement> pinManagement_;
     boost::weak_ptr<View::IPinValidation> pinValidation_;
+    // Gaming mode's switch, by its module's name on the page (`GamingMode.Enabled`): the page holds other modules'
+    // switches of the same name.
+    SettingBinding<CorvaneCommon::GamingModeServer, CorvaneGamingMode::Setting::All> gamingMode_{
+        "CorvaneDesktop::Presenter::AppManagement::UpdateGamingMode",
+        "CorvaneDesktop::Presenter::AppManagement::AttachEvents"};
     // The connection objects and the director outlive the presenter: these end its subscriptions with it.
     std::vector<boost::signals2::scoped_connection> subscriptions_;
 };

@@ -25,8 +25,6 @@ enum AppManagementClick : std::size_t {
     DisabledSecurityPin,
     ChangeEmail,
     InsertEmail,
-    EnabledGamingMode,
-    DisabledGamingMode,
     ManageIgnoredNotifications,
     ResetAll,
     VisitHalvenet
@@ -40,16 +38,6 @@ struct StateLists {
     const wchar_t* hidden;
     const wchar_t* shown;
 };
-
-const StateLists GamingModeStates[] = {
-    {L"#app-management-gaming-mode-on,#app-management-disabled-gaming-mode,#app-management-enabled-gaming-mode",
-     L"#app-management-gaming-mode-off,#app-management-gaming-mode-not-initialized"},
-    {L"#app-management-gaming-mode-off,#app-management-gaming-mode-not-initialized,"
-     L"#app-management-disabled-gaming-mode",
-     L"#app-management-gaming-mode-on,#app-management-enabled-gaming-mode"},
-    {L"#app-management-gaming-mode-on,#app-management-gaming-mode-not-initialized,"
-     L"#app-management-enabled-gaming-mode",
-     L"#app-management-gaming-mode-off,#app-management-disabled-gaming-mode"}};
 
 const StateLists SecurityPinStates[] = {
     {L"#app-management-security-pin-on,#app-management-disabled-security-pin,#app-management-enabled-security-pin",
@@ -72,17 +60,16 @@ void SetState(const boost::intrusive_ptr<MarkupFrame::IDocument>& document, cons
 }  // namespace
 
 AppManagement::AppManagement()
-    : BaseView(
-          L"AppManagement.htm",
-          {L"#app-management-insert-security-pin", L"#app-management-change-security-pin",
-           L"#app-management-enabled-security-pin", L"#app-management-disabled-security-pin",
-           L"#app-management-change-email", L"#app-management-insert-email", L"#app-management-enabled-gaming-mode",
-           L"#app-management-disabled-gaming-mode", L"#app-management-manage-ignored-notifications",
-           L"#app-management-reset-all", L"#app-management-visit-halvenet"},
-          MarkupFrame::ClickDispatch::EveryMatch) {}
+    : SettingControlsView(L"AppManagement.htm",
+                          {L"#app-management-insert-security-pin", L"#app-management-change-security-pin",
+                           L"#app-management-enabled-security-pin", L"#app-management-disabled-security-pin",
+                           L"#app-management-change-email", L"#app-management-insert-email",
+                           L"#app-management-manage-ignored-notifications", L"#app-management-reset-all",
+                           L"#app-management-visit-halvenet"},
+                          MarkupFrame::ClickDispatch::EveryMatch) {}
 
 void AppManagement::ButtonClick(boost::intrusive_ptr<MarkupFrame::IElement> element) {
-    BaseView::ButtonClick(element);
+    SettingControlsView::ButtonClick(element);
     // The click is reported before the box changes: the user asks for the other state.
     if (element && element->Matches(Halvenet)) halvenetSwitched_(!element->IsChecked());
 }
@@ -113,12 +100,6 @@ boost::signals2::connection AppManagement::OnChangeEmailClicked(const Slot& slot
 }
 boost::signals2::connection AppManagement::OnInsertEmailClicked(const Slot& slot) {
     return ConnectClicked(InsertEmail, slot);
-}
-boost::signals2::connection AppManagement::OnEnabledGamingModeClicked(const Slot& slot) {
-    return ConnectClicked(EnabledGamingMode, slot);
-}
-boost::signals2::connection AppManagement::OnDisabledGamingModeClicked(const Slot& slot) {
-    return ConnectClicked(DisabledGamingMode, slot);
 }
 boost::signals2::connection AppManagement::OnManageIgnoredNotificationsClicked(const Slot& slot) {
     return ConnectClicked(ManageIgnoredNotifications, slot);
@@ -184,12 +165,10 @@ void AppManagement::SetAllowed(const Allowed& allowed, const std::wstring& line)
     Enable(L"#app-management-change-email", changeEmailEnabled_ && allowed.email);
     Enable(L"#app-management-insert-email", insertEmailEnabled_ && allowed.email);
     Enable(L"#app-management-reset-all", allowed.reset);
-    Enable(L"#app-management-disabled-gaming-mode", allowed.gamingModeOn);
     const bool pinLine = !(allowed.setPin && allowed.changePin && allowed.turnPinOff && allowed.email);
     for (const auto& [selector, shown] :
          {std::pair<const wchar_t*, bool>{L"#app-management-pin-administrator-only", pinLine},
-          {L"#app-management-reset-administrator-only", !allowed.reset},
-          {L"#app-management-gaming-mode-administrator-only", !allowed.gamingModeOn}}) {
+          {L"#app-management-reset-administrator-only", !allowed.reset}}) {
         if (const boost::intrusive_ptr<MarkupFrame::IElement> element = Element(selector)) {
             element->SetText(shown ? line : std::wstring());
             shown ? element->Show() : element->Hide();
@@ -203,8 +182,6 @@ void AppManagement::SetEmail(const std::wstring& address) {
 }
 
 void AppManagement::ShowEmailBlock(bool show) { Show(L"#app-management-email-block", show); }
-
-void AppManagement::SetGamingModeState(std::int32_t state) { SetState(Document(), GamingModeStates, state); }
 
 void AppManagement::SetSecurityPinState(std::int32_t state) { SetState(Document(), SecurityPinStates, state); }
 

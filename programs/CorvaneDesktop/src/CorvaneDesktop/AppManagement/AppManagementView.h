@@ -3,15 +3,16 @@
 #include "CorvaneClient/MarkupFrame/BaseView.h"
 #include "CorvaneClient/MarkupFrame/FrameView.h"
 #include "CorvaneDesktop/AppManagement/IAppManagement.h"
+#include "CorvaneDesktop/Shell/SettingControlsView.h"
 
 #include <boost/signals2/signal.hpp>
 
 namespace CorvaneDesktop {
 namespace View {
 
-// Page "AppManagement". A click raises the event of every selector it matches. For the user-interface loop's
-// thread only.
-class AppManagement : public MarkupFrame::BaseView<MarkupFrame::FrameView, IAppManagement> {
+// Page "AppManagement". A click raises the event of every selector it matches; gaming mode's switch is the page's by
+// name (SettingControls). For the user-interface loop's thread only.
+class AppManagement : public SettingControlsView<MarkupFrame::BaseView<MarkupFrame::FrameView, IAppManagement>> {
   public:
     AppManagement();
 
@@ -25,8 +26,6 @@ class AppManagement : public MarkupFrame::BaseView<MarkupFrame::FrameView, IAppM
     boost::signals2::connection OnDisabledSecurityPinClicked(const Slot& slot) override;
     boost::signals2::connection OnChangeEmailClicked(const Slot& slot) override;
     boost::signals2::connection OnInsertEmailClicked(const Slot& slot) override;
-    boost::signals2::connection OnEnabledGamingModeClicked(const Slot& slot) override;
-    boost::signals2::connection OnDisabledGamingModeClicked(const Slot& slot) override;
     boost::signals2::connection OnManageIgnoredNotificationsClicked(const Slot& slot) override;
     boost::signals2::connection OnResetAllClicked(const Slot& slot) override;
     boost::signals2::connection OnVisitHalvenetClicked(const Slot& slot) override;
@@ -47,7 +46,6 @@ class AppManagement : public MarkupFrame::BaseView<MarkupFrame::FrameView, IAppM
     void SetAllowed(const Allowed& allowed, const std::wstring& line) override;
     void SetEmail(const std::wstring& address) override;
     void ShowEmailBlock(bool show) override;
-    void SetGamingModeState(std::int32_t state) override;
     void SetSecurityPinState(std::int32_t state) override;
 
   private:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CorvaneClient/MarkupFrame/Presenter.h"
+#include "CorvaneDesktop/Shell/ISettingControls.h"
 #include "MsiHelper/Version.h"
 
 #include <boost/function.hpp>
@@ -13,8 +14,9 @@ namespace CorvaneDesktop {
 namespace View {
 
 // The settings page of the program itself: language, gaming mode, the PIN lock and its retrieval e-mail, community
-// threat-sharing, ignored notifications, reset, version. For the user-interface loop's thread only.
-class IAppManagement {
+// threat-sharing, ignored notifications, reset, version. Gaming mode's switch is bound to its module's setting by
+// name (ISettingControls, `GamingMode.Enabled`). For the user-interface loop's thread only.
+class IAppManagement : public ISettingControls {
   public:
     typedef boost::function<void()> Slot;
 
@@ -32,8 +34,6 @@ class IAppManagement {
     virtual boost::signals2::connection OnDisabledSecurityPinClicked(const Slot& slot) = 0;
     virtual boost::signals2::connection OnChangeEmailClicked(const Slot& slot) = 0;
     virtual boost::signals2::connection OnInsertEmailClicked(const Slot& slot) = 0;
-    virtual boost::signals2::connection OnEnabledGamingModeClicked(const Slot& slot) = 0;
-    virtual boost::signals2::connection OnDisabledGamingModeClicked(const Slot& slot) = 0;
     virtual boost::signals2::connection OnManageIgnoredNotificationsClicked(const Slot& slot) = 0;
     virtual boost::signals2::connection OnResetAllClicked(const Slot& slot) = 0;
     virtual boost::signals2::connection OnVisitHalvenetClicked(const Slot& slot) = 0;
@@ -58,7 +58,6 @@ class IAppManagement {
     // The address as text: it is never markup.
     virtual void SetEmail(const std::wstring& address) = 0;
     virtual void ShowEmailBlock(bool show) = 0;
-    virtual void SetGamingModeState(std::int32_t state) = 0;
     virtual void SetSecurityPinState(std::int32_t state) = 0;
 
     // What the service's rows let this user do here; a control for what they do not is disabled whatever else
@@ -69,8 +68,7 @@ class IAppManagement {
         bool turnPinOff = true;
         bool email = true;
         bool reset = true;
-        bool gamingModeOn = true;
-        bool All() const { return setPin && changePin && turnPinOff && email && reset && gamingModeOn; }
+        bool All() const { return setPin && changePin && turnPinOff && email && reset; }
     };
     virtual void SetAllowed(const Allowed& allowed, const std::wstring& line) = 0;
 };

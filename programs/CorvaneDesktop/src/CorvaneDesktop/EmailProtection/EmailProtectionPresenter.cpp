@@ -2,7 +2,6 @@
 
 #include "CorvaneClient/CorvaneCommon/Detail/ApplicationServerImpl.h"
 #include "CorvaneClient/CorvaneCommon/ServiceConnections.h"
-#include "CorvaneDesktop/Shell/FeatureState.h"
 #include "CorvaneDesktop/Shell/ProtectionSwitch.h"
 #include "CorvaneDesktop/Shell/RemoteCall.h"
 
@@ -28,14 +27,13 @@ void EmailProtection::Register() {
 void EmailProtection::AttachEvents(const boost::shared_ptr<View::IEmailProtection>& view) {
     subscriptions_.clear();
     Keep(view->ConnectNotInstalledClicked(Guard([this] { RequestFeatureInstallation(); })));
-    // The switch stays the page's own, not the settings binding's: it is the feature's switch of four faces (not
-    // installed, not started, on, off: whether the module is there and started, QueryFeatureState, beside the
-    // setting), where the binding shows a setting's value alone.
-    Keep(view->ConnectEnabledClicked(Guard([this] { Enable(false); })));
-    Keep(view->ConnectDisabledClicked(Guard([this] { Enable(true); })));
     Keep(view->ConnectManageWhiteListClicked(Guard([this] { ShowSafeList(); })));
-    // A level chosen is sent through the guarded change.
-    settings_.Attach(view, subscriptions_);
+    // The switch and the level are sent through the guarded change. The switch is the feature's of four faces:
+    // whether the module is installed and started is asked before its setting, as every feature's switch asks it.
+    decltype(settings_)::Page page;
+    page.installed = [](decltype(settings_)::Stub& client) { return client.Installed(); };
+    page.started = [](decltype(settings_)::Stub& client) { return client.Initialized(); };
+    settings_.Attach(view, subscriptions_, {}, std::move(page));
 
     const auto update = Guard([this] { ContainRemoteFailure(UpdateName, [this] { Update(); }); });
     Keep(CorvaneCommon::ApplicationServer::Instance()->OnStarted(update));
@@ -50,33 +48,13 @@ void EmailProtection::AttachEvents(const boost::shared_ptr<View::IEmailProtectio
     // the list goes back to the level in force.
     if (const auto callBack = CorvaneCommon::PinCodeServer::Instance()->CallBack())
         Keep(callBack->ConnectProtectedChangeFailed([update](const std::wstring&, const std::wstring&) { update(); }));
-    // Until the first update finds the service.
-    view->ShowEmailProtectionState(View::FeatureState::NotInitialized);
 }
 
 void EmailProtection::Update() {
-    if (!GetView()) return;
-    const auto state = QueryFeatureState<CorvaneCommon::EmailProtectionServer>();
-    const boost::shared_ptr<View::IEmailProtection> view = GetView();
-    if (!state || !view) return;
-    const bool on = *state == View::FeatureState::Enabled;
-    view->SetSwitchRefusals(L"", SwitchRefusalsOf<CorvaneServiceKernel::IRpcEmailProtection::Method::Enable>(
-                                     "turn off e-mail protection", "turn on e-mail protection"));
-    view->ShowEmailProtectionState(*state);
-    // The service has answered: a protection that is installed and not initialised now could not start, and the
-    // page says so and why rather than "Starting..." for good.
-    view->ShowNotStarted(*state == View::FeatureState::NotInitialized);
-    view->EnableProtectionLevel(on);
-    view->EnableManageWhiteList(on);
-    // The level is shown in every state, also when the module is not there to use it.
+    // The switch, the controls it enables (the level list and the safe list's button) and the level, shown in every
+    // state, also when the module is not there to use it. An installed protection not initialised once the service
+    // has answered could not start, and the page says so and why rather than "Starting..." for good.
     settings_.Refresh();
-}
-
-void EmailProtection::Enable(bool enable) {
-    // Switching off lowers protection, which the service leaves to administrators.
-    ContainProtectedChange("CorvaneDesktop::Presenter::EmailProtection::Enable", [enable] {
-        if (const auto client = CorvaneCommon::EmailProtectionServer::Instance()->Client()) client->Enable(enable);
-    });
 }
 
 void EmailProtection::ShowSafeList() {

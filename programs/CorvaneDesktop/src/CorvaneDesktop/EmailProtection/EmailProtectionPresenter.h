@@ -19,8 +19,8 @@ namespace CorvaneDesktop {
 namespace Presenter {
 
 // The e-mail protection page: the switch, its two dependent controls and the anti-spam level as the service reports
-// them, read again on every new connection and on the service's Initialized, Enabled and level reports; the level is
-// bound to the module's table by the page's control (SettingBinding). A switch
+// them, read again on every new connection and on the service's Initialized, Enabled and level reports; the switch
+// and the level are bound to the module's table by the page's controls (SettingBinding). A switch
 // click or a level choice is sent and changes nothing until the service reports back; switching off is for
 // administrators, lowering the level too, and a refusal is told to the user. A level chosen while the PIN lock waits
 // for its PIN shows the level in force until the service reports the change. Every handler keeps a remote failure to
@@ -46,7 +46,6 @@ class EmailProtection : public MarkupFrame::Presenter<EmailProtection, View::IEm
     ~EmailProtection() override = default;
 
     void Update();
-    void Enable(bool enable);
     void ShowSafeList();
     void RequestFeatureInstallation();
     void Keep(const boost::signals2::connection& connection) { subscriptions_.emplace_back(connection); }
@@ -58,7 +57,7 @@ class EmailProtection : public MarkupFrame::Presenter<EmailProtection, View::IEm
     std::vector<boost::signals2::scoped_connection> subscriptions_;
     SettingBinding<CorvaneCommon::EmailProtectionServer, CorvaneEmailProtection::Setting::All> settings_{
         "CorvaneDesktop::Presenter::EmailProtection::Update",
-        "CorvaneDesktop::Presenter::EmailProtection::ChangeProtectionLevel"};
+        "CorvaneDesktop::Presenter::EmailProtection::ChangeSetting"};
 };
 
 }  // namespace Presenter

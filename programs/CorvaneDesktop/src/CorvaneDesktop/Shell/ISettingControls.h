@@ -23,6 +23,8 @@ class ISettingControls {
     // The value shown of a setting whose module has not started yet (a firewall still starting): no value of the
     // setting's own, a face of the page's own (`<Name>=not-started`).
     static constexpr std::int64_t NotStarted = std::numeric_limits<std::int64_t>::min();
+    // Likewise the value shown of a setting whose module is not installed (`<Name>=not-installed`).
+    static constexpr std::int64_t NotInstalled = NotStarted + 1;
 
     virtual ~ISettingControls() = default;
     // The user asked for the setting to take the value (a check box clicked, a switch's button, a list's entry), maybe
@@ -30,7 +32,7 @@ class ISettingControls {
     virtual boost::signals2::connection ConnectSettingChanged(const ChangeSlot& slot) = 0;
     // The settings the page has a control of, each once, in page order.
     virtual std::vector<std::string> BoundSettings() = 0;
-    // Shows the value the service holds, or NotStarted.
+    // Shows the value the service holds, NotStarted or NotInstalled.
     virtual void ShowSetting(const std::string& setting, std::int64_t value) = 0;
     // The values the page's controls of the setting ask for (a check box both states, a switch's buttons their own, a
     // list its entries'), each once, in page order.

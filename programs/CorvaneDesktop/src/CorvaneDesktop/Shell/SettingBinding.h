@@ -51,11 +51,10 @@ bool AdministratorNeededFor(const char* who, std::int64_t value, std::int64_t he
 // - shows the bound of a value the user types;
 // - follows the row's callback (Announce): a callback that carries the value shows it, one that carries the key reads
 //   the page's settings again when the key is this binding's.
-// What a page asks beyond that is its own, never a setting's (Page): switches that show their module not started
-// yet, callbacks that read their setting again, the words of a refusal of an administrator's setting, and one read
-// of all the page's settings together (ReadTogether).
-// A presenter holds one as a member and attaches it at each load of its page. For the user-interface loop's thread
-// only; the slots it connects do nothing once it is gone.
+// What a page asks beyond that is its own, never a setting's (Page): switches that show their module not installed
+// or not started yet, callbacks that read their setting again, the words of a refusal of an administrator's setting,
+// and one read of all the page's settings together (ReadTogether). A presenter holds one as a member and attaches it at
+// each load of its page. For the user-interface loop's thread only; the slots it connects do nothing once it is gone.
 template <class Connection, class Rows, class... Key>
 class SettingBinding {
   public:
@@ -77,12 +76,19 @@ class SettingBinding {
         // shows its face for that (View::ISettingControls::NotStarted) and its value is not asked. None: the
         // switches are read at once.
         std::function<bool(Stub&)> started;
+        // Whether the module is installed, asked before `started`: one that is not shows its face for that
+        // (View::ISettingControls::NotInstalled) and nothing more is asked. None: installed.
+        std::function<bool(Stub&)> installed;
         // A row's callback reads its setting again (the switch's module may have stopped meanwhile) rather than show
         // what it carries.
         bool readOnCallback = false;
         // The words a refusal of a setting only an administrator may change (a row of Who `Administrator`) is told
         // in; none: those of a lowered protection (ProtectedChangeRefusalText), as for every other refusal.
         std::function<std::wstring()> administratorRefusal;
+        // What the page's controls put before each of this table's names (`GamingMode.` for
+        // `setting="GamingMode.Enabled"`), where one page binds several modules' tables, one binding each, whose
+        // names would otherwise meet; none: the rows' names as they stand.
+        std::string prefix;
     };
 
     // Connects the view's changes to the service and the rows' callbacks to the view; the connections go into `keep`,
@@ -123,7 +129,7 @@ class SettingBinding {
                     // Only a setting the page shows is read: the table's others are other pages'.
                     const boost::shared_ptr<View::ISettingControls> view = view_.lock();
                     const std::vector<std::string> bound = view ? view->BoundSettings() : std::vector<std::string>();
-                    if (std::find(bound.begin(), bound.end(), Row::name) != bound.end()) ReadAgain<Row>();
+                    if (std::find(bound.begin(), bound.end(), Named<Row>()) != bound.end()) ReadAgain<Row>();
                 } else {
                     Show<Row>(told);
                 }
@@ -147,10 +153,10 @@ class SettingBinding {
             const std::vector<std::string> bound = view ? view->BoundSettings() : std::vector<std::string>();
             CorvaneCommon::Settings::ForEach(Rows(), [&](auto row) {
                 using Row = decltype(row);
-                if (std::find(bound.begin(), bound.end(), Row::name) == bound.end()) return;
+                if (std::find(bound.begin(), bound.end(), Named<Row>()) == bound.end()) return;
                 if constexpr (std::is_arithmetic_v<typename Row::Value> || std::is_enum_v<typename Row::Value>) {
                     if (std::is_same_v<typename Row::Value, bool> && !running)
-                        ShowNotStarted<Row>();
+                        ShowNotRunning<Row>(View::ISettingControls::NotStarted);
                     else
                         Show<Row>(static_cast<typename Row::Value>(Row::Of(whole)));
                 }
@@ -172,29 +178,36 @@ class SettingBinding {
         const std::vector<std::string> bound = view->BoundSettings();
         CorvaneCommon::Settings::ForEach(Rows(), [&](auto row) {
             using Row = decltype(row);
-            if (std::find(bound.begin(), bound.end(), Row::name) == bound.end()) return;
+            if (std::find(bound.begin(), bound.end(), Named<Row>()) == bound.end()) return;
             ReadOne<Row>();
         });
     }
 
   private:
+    // The setting's name as the page's controls give it.
+    template <class Row>
+    std::string Named() const {
+        return page_.prefix + Row::name;
+    }
+
     template <class Row>
     void Show(const typename Row::Value& value) {
         const boost::shared_ptr<View::ISettingControls> view = view_.lock();
         if (!view) return;
         if constexpr (std::is_arithmetic_v<typename Row::Value> || std::is_enum_v<typename Row::Value>) {
             const auto number = static_cast<std::int64_t>(value);
-            view->ShowSetting(Row::name, number);
+            view->ShowSetting(Named<Row>(), number);
             Offer<Row>(*view, number);
         }
     }
 
+    // A switch's face of a module not started or not installed (`face`), with no value of its own.
     template <class Row>
-    void ShowNotStarted() {
+    void ShowNotRunning(std::int64_t face) {
         const boost::shared_ptr<View::ISettingControls> view = view_.lock();
         if (!view) return;
-        view->ShowSetting(Row::name, View::ISettingControls::NotStarted);
-        Offer<Row>(*view, View::ISettingControls::NotStarted);
+        view->ShowSetting(Named<Row>(), face);
+        Offer<Row>(*view, face);
     }
 
     // Each value the page's controls ask for (a switch's states, a list's entries), as the change's row and this
@@ -202,8 +215,8 @@ class SettingBinding {
     template <class Row>
     void Offer(View::ISettingControls& view, std::int64_t held) {
         using Change = RCF::MethodWithId<Interface, Row::setId>;
-        for (const std::int64_t asked : view.SettingValues(Row::name))
-            view.OfferSetting(Row::name, asked,
+        for (const std::int64_t asked : view.SettingValues(Named<Row>()))
+            view.OfferSetting(Named<Row>(), asked,
                               CorvaneCommon::CallerStanding::MayCall<Change>(
                                   Detail::AdministratorNeededFor(Row::whoText, asked, held)));
     }
@@ -214,8 +227,12 @@ class SettingBinding {
         ContainRemoteFailure(readFunction_, [this] {
             const auto client = Connection::Instance()->Client();
             if (!client) return;
-            if constexpr (std::is_same_v<typename Row::Value, bool>)
-                if (page_.started && !page_.started(*client)) return ShowNotStarted<Row>();
+            if constexpr (std::is_same_v<typename Row::Value, bool>) {
+                if (page_.installed && !page_.installed(*client))
+                    return ShowNotRunning<Row>(View::ISettingControls::NotInstalled);
+                if (page_.started && !page_.started(*client))
+                    return ShowNotRunning<Row>(View::ISettingControls::NotStarted);
+            }
             Show<Row>(std::apply([&](const Key&... key) { return Row::Read(*client, key...); }, key_));
         });
     }
@@ -223,7 +240,7 @@ class SettingBinding {
     void Change(const std::string& setting, std::int64_t value) {
         CorvaneCommon::Settings::ForEach(Rows(), [&](auto row) {
             using Row = decltype(row);
-            if (setting != Row::name) return;
+            if (setting != Named<Row>()) return;
             if constexpr (std::is_arithmetic_v<typename Row::Value> || std::is_enum_v<typename Row::Value>) {
                 // A list shows the user's choice at once; while the change waits for the PIN it shows what the
                 // service holds, and the service's own report brings the choice once the change is made.

@@ -132,7 +132,7 @@ std::vector<std::int64_t> SettingControls::Values(const std::string& setting) {
 }
 
 void SettingControls::Show(const std::string& setting, std::int64_t value) {
-    const bool started = value != ISettingControls::NotStarted;
+    const bool started = value != ISettingControls::NotStarted && value != ISettingControls::NotInstalled;
     if (started)
         shown_[setting] = value;
     else
@@ -158,7 +158,9 @@ void SettingControls::Show(const std::string& setting, std::int64_t value) {
         for (std::size_t from = equals + 1; from <= condition.size();) {
             const std::size_t comma = std::min(condition.find(L',', from), condition.size());
             const std::wstring one = condition.substr(from, comma - from);
-            if (started ? Number(one) == value : one == L"not-started") return true;
+            if (started ? Number(one) == value
+                        : one == (value == ISettingControls::NotInstalled ? L"not-installed" : L"not-started"))
+                return true;
             from = comma + 1;
         }
         return false;

@@ -28,7 +28,8 @@ namespace View {
 // - `ask="<question>"` on a control: the change is asked about first (the presenter's question box).
 // - `shown-while="<Name>"` (or `"<Name>=<value>,<value>..."`) on any element: shown only while the setting is on
 //   (holds one of those values: a number, or `not-started` while its module has not started, ISettingControls::
-//   NotStarted, when the setting is on for no one), as the service says, whatever a click did meanwhile; the
+//   NotStarted, or `not-installed` while it is not installed, ISettingControls::NotInstalled; the setting is then
+//   on for no one), as the service says, whatever a click did meanwhile; the
 //   elements shown appear before the others go.
 //   `enabled-while` likewise enables the element only then (through the view's `Enable`, which may keep refused what
 //   the user's standing refuses).

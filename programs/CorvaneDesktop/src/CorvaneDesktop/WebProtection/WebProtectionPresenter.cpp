@@ -30,11 +30,13 @@ const bool WebProtectionPresenterRegistered =
 void WebProtection::AttachEvents(const boost::shared_ptr<View::IWebProtection>& view) {
     subscriptions_.clear();
     Keep(view->ConnectWebProtectionNotInstalledClicked(Guard([this] { RequestFeatureInstallation(); })));
-    // The two switches stay the page's own, not the settings binding's: web protection's is the feature's switch
-    // of four faces (not installed, not started, on, off: whether the module is there and started, beside the
-    // setting), and parental control's is switched on only while web protection is on, silently otherwise.
-    Keep(view->ConnectWebProtectionEnabledClicked(Guard([this] { EnableWebProtection(false); })));
-    Keep(view->ConnectWebProtectionDisabledClicked(Guard([this] { EnableWebProtection(true); })));
+    // Web protection's switch is bound to its setting, the feature's switch of four faces: whether the module is
+    // installed and started is asked before the setting, as every feature's switch asks it. Parental control's
+    // stays the page's own: it is switched on only while web protection is on, silently otherwise.
+    decltype(settings_)::Page page;
+    page.installed = [](decltype(settings_)::Stub& client) { return client.Installed(); };
+    page.started = [](decltype(settings_)::Stub& client) { return client.Initialized(); };
+    settings_.Attach(view, subscriptions_, {}, std::move(page));
     Keep(view->ConnectParentalControlNotInstalledClicked(Guard([this] { RequestFeatureInstallation(); })));
     Keep(view->ConnectParentalControlEnabledClicked(Guard([this] { EnableParentalControl(false); })));
     Keep(view->ConnectParentalControlDisabledClicked(Guard([this] { EnableParentalControl(true); })));
@@ -59,20 +61,16 @@ void WebProtection::Update() {
     if (!view || !client) return;
 
     using Method = CorvaneServiceKernel::IRpcWebProtection::Method;
-    view->SetSwitchRefusals(L"web-protection",
-                            SwitchRefusalsOf<Method::Enable>("turn off web protection", "turn on web protection"));
     view->SetSwitchRefusals(L"parental-control", SwitchRefusalsOf<Method::AdultContentDetectionEnable>(
                                                      "turn off parental control", "turn on parental control"));
-    std::int32_t state = SwitchStateOf(CorvaneCommon::AskFeature(*client).condition);
-    view->ShowWebProtection(state);
-    view->EnableAdvancedSettings(state == View::FeatureState::Enabled);
+    settings_.Refresh();
 
     // Parental control is the module's adult-content detection: its own state, whatever web protection's, through
     // its own getters. Its question asks Installed again, so that each switch reads one whole answer.
     CorvaneCommon::FeatureQuestion<Client> parentalControl;
     parentalControl.initialized = &Client::ParentalControlInitialized;
     parentalControl.enabled = &Client::AdultContentDetectionEnabled;
-    state = SwitchStateOf(CorvaneCommon::AskFeature(*client, parentalControl).condition);
+    const std::int32_t state = SwitchStateOf(CorvaneCommon::AskFeature(*client, parentalControl).condition);
     view->ShowParentalControl(state);
     view->EnableParentalControlAdvancedSettings(state == View::FeatureState::Enabled);
 }
@@ -80,10 +78,6 @@ void WebProtection::Update() {
 void WebProtection::RequestFeatureInstallation() {
     ContainUserAction(CORVANE_PAGE_FUNCTION("RequestFeatureInstallation"),
                       [this] { CorvaneDesktop::Presenter::RequestFeatureInstallation(application_, compatibility_); });
-}
-
-void WebProtection::EnableWebProtection(bool enable) {
-    Send(CORVANE_PAGE_FUNCTION("EnableWebProtection"), [enable](Client& client) { client.Enable(enable); });
 }
 
 void WebProtection::EnableParentalControl(bool enable) {

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "CorvaneClient/CorvaneCommon/ServiceConnections.h"
 #include "CorvaneClient/MarkupFrame/Presenter.h"
 #include "CorvaneDesktop/Protection/IWebProtectionCoordinator.h"
 #include "CorvaneDesktop/Shell/IApplication.h"
 #include "CorvaneDesktop/Shell/ICompatibilityIssues.h"
+#include "CorvaneDesktop/Shell/SettingBinding.h"
 #include "CorvaneDesktop/WebProtection/IWebProtection.h"
+#include "CorvaneWebProtection/Settings.h"
 
 #include <boost/signals2/connection.hpp>
 #include <boost/weak_ptr.hpp>
@@ -28,7 +31,6 @@ class WebProtection : public MarkupFrame::Presenter<WebProtection, View::IWebPro
 
     void Update();
     void RequestFeatureInstallation();
-    void EnableWebProtection(bool enable);
     void EnableParentalControl(bool enable);
     void ShowAdvancedSettings();
     void ShowParentalControlAdvancedSettings();
@@ -43,6 +45,10 @@ class WebProtection : public MarkupFrame::Presenter<WebProtection, View::IWebPro
     boost::weak_ptr<View::IApplication> application_;
     boost::weak_ptr<View::ICompatibilityIssues> compatibility_;
     std::vector<boost::signals2::scoped_connection> subscriptions_;
+    // Web protection's switch, the feature's of four faces, by its setting's name on the page.
+    SettingBinding<CorvaneCommon::WebProtectionServer, CorvaneWebProtection::Setting::All> settings_{
+        "CorvaneDesktop::Presenter::WebProtection::Update",
+        "CorvaneDesktop::Presenter::WebProtection::EnableWebProtection"};
 };
 
 }  // namespace Presenter

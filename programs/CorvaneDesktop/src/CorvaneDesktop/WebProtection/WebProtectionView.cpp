@@ -14,8 +14,6 @@ namespace {
 // The clickable elements, in the order a click is tested.
 enum WebProtectionSelector {
     WebProtectionNotInstalled,
-    WebProtectionEnabled,
-    WebProtectionDisabled,
     WebProtectionWebProtectionAdvancedSettings,
     ParentalControlNotInstalled,
     ParentalControlEnabled,
@@ -32,22 +30,16 @@ const bool WebProtectionViewRegistered = (MarkupFrame::MarkupFrameFactory::Insta
 }  // namespace
 
 WebProtection::WebProtection()
-    : BaseView(L"WebProtection.htm",
-               {L"#web-protection-web-protection-not-installed", L"#web-protection-web-protection-enabled",
-                L"#web-protection-web-protection-disabled", L"#web-protection-advanced-settings",
-                L"#web-protection-parental-control-not-installed", L"#web-protection-parental-control-enabled",
-                L"#web-protection-parental-control-disabled", L"#web-protection-parental-control-advanced-settings"},
-               MarkupFrame::ClickDispatch::EveryMatch) {}
+    : SettingControlsView(
+          L"WebProtection.htm",
+          {L"#web-protection-web-protection-not-installed", L"#web-protection-advanced-settings",
+           L"#web-protection-parental-control-not-installed", L"#web-protection-parental-control-enabled",
+           L"#web-protection-parental-control-disabled", L"#web-protection-parental-control-advanced-settings"},
+          MarkupFrame::ClickDispatch::EveryMatch) {}
 
 boost::signals2::connection WebProtection::ConnectLoaded(const Slot& slot) { return BaseView::ConnectLoaded(slot); }
 boost::signals2::connection WebProtection::ConnectWebProtectionNotInstalledClicked(const Slot& slot) {
     return ConnectClicked(WebProtectionNotInstalled, slot);
-}
-boost::signals2::connection WebProtection::ConnectWebProtectionEnabledClicked(const Slot& slot) {
-    return ConnectClicked(WebProtectionEnabled, slot);
-}
-boost::signals2::connection WebProtection::ConnectWebProtectionDisabledClicked(const Slot& slot) {
-    return ConnectClicked(WebProtectionDisabled, slot);
 }
 boost::signals2::connection WebProtection::ConnectAdvancedSettingsClicked(const Slot& slot) {
     return ConnectClicked(WebProtectionWebProtectionAdvancedSettings, slot);
@@ -65,10 +57,6 @@ boost::signals2::connection WebProtection::ConnectParentalControlAdvancedSetting
     return ConnectClicked(WebProtectionParentalControlAdvancedSettings, slot);
 }
 
-void WebProtection::ShowWebProtection(std::int32_t state) {
-    standings_.ShowFeature(Document(), L"web-protection", state);
-}
-
 void WebProtection::ShowAntiPhishing(std::int32_t state) {
     standings_.ShowFeature(Document(), L"anti-phishing", state);
 }
@@ -79,10 +67,6 @@ void WebProtection::ShowParentalControl(std::int32_t state) {
 
 void WebProtection::EnableParentalControlAdvancedSettings(bool enable) {
     PageElement(Document(), L"#web-protection-parental-control-advanced-settings").SetDisabled(!enable);
-}
-
-void WebProtection::EnableAdvancedSettings(bool enable) {
-    PageElement(Document(), L"#web-protection-advanced-settings").SetDisabled(!enable);
 }
 
 void WebProtection::SetSwitchRefusals(const std::wstring& feature, const SwitchRefusals& refusals) {

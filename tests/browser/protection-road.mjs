@@ -173,16 +173,25 @@ async function rowsOf(file) {
 
 // Waits for a row whose details name the file and tell what `tells` looks for, and selects it again: the pane then
 // shows those details. The rows that name the file.
+// A row's details are read as soon as it is selected, and the pane can still show the row selected before it for a
+// moment (the presenter asks the service for the record): a row found that way may be the one after the row that
+// tells. So the row found is selected again, and the rows read again, until its own details tell it.
 async function selectRowThatTells(file, tells, what) {
     let rows = [];
     let telling;
     await until(`no row's details tell ${what}`, async () => {
         rows = await rowsOf(file);
         telling = rows.find((row) => tells(row.text));
-        return telling !== undefined;
-    }, async () => rows.map((row) => `"${row.text}"`).join(', ') || 'no row names it');
-    await select(rowOf(telling.id));
-    await until(`the details do not tell ${what}`, async () => tells(await details()), async () => `"${await details()}"`);
+        if (telling === undefined) return false;
+        await select(rowOf(telling.id));
+        try {
+            await until(`the details do not tell ${what}`, async () => tells(await details()), undefined, 5000);
+            return true;
+        } catch (error) {
+            if (!(error instanceof StepFailure)) throw error;
+            return false;
+        }
+    }, async () => `${rows.map((row) => `"${row.text}"`).join(', ') || 'no row names it'}; the details "${await details()}"`);
     return rows;
 }
 

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <boost/filesystem/operations.hpp>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -151,9 +152,11 @@ TEST_F(CouldReadTest, ADetectionIsShownToItsOwnerByWhatItCouldReadAtItsPath) {
     const std::uint64_t device = status.st_dev;
     const std::uint64_t inode = status.st_ino;
     const Viewer viewer(Caller());
-    // Put back as a restore puts it: a new file of the owner's at the same path.
+    // Put back as a restore puts it: a new file of the owner's at the same path. The detected file stays open while
+    // it is gone, so the file system cannot give its inode to the new one (a freed inode is often the next taken).
+    const int held = ::open(detected.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
     fs::remove(detected);
-    const fs::path placeholder = Make("home/placeholder", 0644, false, User, OwnGroup);
     Make("home/found.com", 0644, false, User, OwnGroup);
     ASSERT_EQ(::stat(detected.c_str(), &status), 0);
     ASSERT_NE(static_cast<std::uint64_t>(status.st_ino), inode) << "the file put back kept the detection's inode";
@@ -170,7 +173,7 @@ TEST_F(CouldReadTest, ADetectionIsShownToItsOwnerByWhatItCouldReadAtItsPath) {
     for (const auto& row : cases)
         EXPECT_EQ(viewer.MaySeeDetection(row.owner, row.path.string(), device, inode), row.shown) << row.what;
     EXPECT_FALSE(Viewer().MaySeeDetection(User, detected.string(), device, inode)) << "a viewer without an identity";
-    (void)placeholder;
+    ::close(held);
 }
 
 // A line of a report's paths not scanned is shown as what it speaks of: a path by the file (a FIFO nobody could

@@ -209,8 +209,10 @@ async function walkEveryControl() {
                     actedBy[tab].push(control.key);
                 }
                 if (control.tag === 'select') {
+                    // Only an entry the page offers: a refused entry is disabled, and which entry comes first past
+                    // the one in force depends on the row (a detection's own default action).
                     const values = await located.evaluate((select) =>
-                        Array.from(select.options).map((option) => option.value));
+                        Array.from(select.options).filter((option) => !option.disabled).map((option) => option.value));
                     const current = await located.inputValue().catch(() => '');
                     const other = values.find((value) => value !== current);
                     if (other !== undefined) await located.selectOption(other, { timeout: 5_000 }).catch(() => {});

@@ -27,7 +27,8 @@
 // The token of the view's address is never printed. Exit code 0 when every step did what it should, 1 with one line
 // naming the step that failed, 2 for a wrong command line.
 
-import { mkdirSync } from 'node:fs';
+import { chmodSync, mkdirSync, mkdtempSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { StepFailure, launchBrowser, masked, readAddress, requestOfTheTest, roadPage, timeFromClick, timed,
          until } from './view.mjs';
@@ -134,7 +135,19 @@ async function messageShown() {
 // to be disabled, with who may beside it. Each feature tab is a starting point; from it every control shown is taken,
 // and what it shows is walked in its turn; a light box left open whose controls were all taken is closed with
 // Escape. The controls acted on and the refusals met are counted and printed.
+// The folder the walk names in the folder dialog: one of its own, with a test file in it, under the run's own
+// temporary folder. A shared folder (/tmp) holds other tests' test files, which come and go while the walk's scan
+// and its choices for them run, so what the service may let this user choose for them changed from run to run.
+function walkFolder() {
+    const folder = mkdtempSync(join(tmpdir(), 'walk-'));
+    chmodSync(folder, 0o755);
+    writeFileSync(join(folder, 'test-file.com'), 'X5O!P%@AP[4\\PZX54(P^)7CC)7}$EICAR-STANDARD-' + 'ANTIVIRUS-TEST-FILE!$H+H*',
+                  { mode: 0o644 });
+    return folder;
+}
+
 async function walkEveryControl() {
+    const named = walkFolder();
     const done = new Set();
     const refusals = [];
     let acted = 0;
@@ -154,7 +167,7 @@ async function walkEveryControl() {
                 continue;
             }
             if (await page.locator('#corvane-dialog').isVisible()) {
-                await page.locator('#corvane-dialog-path').fill('/tmp');
+                await page.locator('#corvane-dialog-path').fill(named);
                 await page.locator('#corvane-dialog-ok').click({ timeout: 5_000 }).catch(() => {});
                 await page.waitForTimeout(150);
                 continue;

@@ -1,6 +1,7 @@
 #include "CorvaneDesktop/WebProtection/WebProtectionRemote.h"
 
 #include "CorvaneDesktop/Shell/RemoteCall.h"
+#include "CorvaneWebProtection/Settings.h"
 
 namespace CorvaneDesktop {
 namespace Presenter {
@@ -22,6 +23,10 @@ bool SendWhileEnabled(const char* function, const std::function<void(Client&)>& 
         if (!IsWebProtectionEnabled()) return;
         if (const auto client = Connection::Instance()->Client()) call(*client);
     });
+}
+
+bool IsSentNow(Client& client, const std::string& setting, std::int64_t value) {
+    return value == 0 || setting == CorvaneWebProtection::Setting::Enabled::name || client.Enabled();
 }
 
 void ShowSectionPage(const boost::weak_ptr<View::IWebProtectionCoordinator>& coordinator,

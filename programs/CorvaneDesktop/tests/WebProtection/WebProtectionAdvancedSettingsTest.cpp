@@ -241,16 +241,8 @@ TEST_F(WebProtectionAdvancedSettingsTest, AUserWhoIsNoAdministratorIsOfferedNoPa
     ScriptWebProtection(true, true, true);
     ScriptParts(true, true, true, true, true, true);
     OpenSettings();
-    // The part's face, whether the way it shows is offered, and its line while shown.
-    const auto way = [this](const wchar_t* part) {
-        const std::wstring prefix = std::wstring(L"#web-protection-advanced-settings-") + part;
-        std::string seen = Part(part);
-        for (const wchar_t* button : {L"-enabled", L"-disabled"})
-            if (!Element(SettingsPage, prefix + button)->HasAttribute("hidden"))
-                seen += Element(SettingsPage, prefix + button)->IsDisabled() ? ", refused" : ", offered";
-        const auto line = Element(SettingsPage, prefix + L"-administrator-only");
-        if (!line->HasAttribute("hidden")) seen += ": " + StringHelper::ToNarrow(line->GetText());
-        return seen;
+    const auto way = [this](const wchar_t* feature) {
+        return SwitchWay(SettingsPage, std::wstring(L"#web-protection-advanced-settings-") + feature);
     };
     const std::string only = "on enabled, refused: Only an administrator of this computer can ";
     EXPECT_EQ(way(L"anti-phishing"), only + "turn off phishing protection.");

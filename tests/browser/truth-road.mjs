@@ -4,8 +4,9 @@
 //   standing  the desktop runs as a user who is no administrator: the dashboard's real-time Turn off is disabled,
 //             saying who may; real-time protection's advanced settings offer only the ways this user may take, each
 //             refused one with its line, and only the actions that take a detection away; e-mail protection offers
-//             no level below the one in force and the web malware scanner's options only the ways this user may
-//             take, each refused one with its line; network protection's advanced settings offer no switch's way
+//             no level below the one in force; web protection's page offers parental control, off, to be turned
+//             on, its advanced settings no part's way off, each with its line, and the web malware scanner's options
+//             only the ways this user may take, each refused one with its line; network protection's advanced settings offer no switch's way
 //             off, each with its line, nor the default action (every user's); the scan page's automated scan, off,
 //             may be turned on; then every control on every page is acted on once, and none is refused, by the page
 //             or by the service (asked of the test, "refusals"); the tray of that user offers no switch way the
@@ -301,10 +302,11 @@ async function switchStanding(prefix, wanted, way, words) {
                 async () => `it reads "${await text(line)}"`);
 }
 
-// E-mail protection's anti-spam level and the web malware scanner's options as this user meets them, the service's
-// first values in force: of the levels only Medium and High are offered, the list saying who may lower it; of the
-// scanner's options, on, only the way off is refused (packed programs), smart scan is an administrator's either way,
-// and archives and deep scan, off, may be turned on.
+// E-mail protection's anti-spam level, web protection's parts and the web malware scanner's options as this user
+// meets them, the service's first values in force: of the levels only Medium and High are offered, the list saying
+// who may lower it; parental control, off, may be turned on; anti-phishing, the scanner and the malicious addresses,
+// on, may not be turned off, each line saying so; of the scanner's options, on, only the way off is refused (packed
+// programs), smart scan is an administrator's either way, and archives and deep scan, off, may be turned on.
 async function mailAndWebScannerSettings() {
     await at('#features-show-email-protection').click();
     await shown('#email-protection', 'the e-mail protection page');
@@ -329,8 +331,19 @@ async function mailAndWebScannerSettings() {
 
     await at('#features-show-web-protection').click();
     await shown('#web-protection', 'the web protection page');
+    step = 'the parental control switch';
+    await switchStanding('#web-protection-parental-control', 'off disabled', 'disabled', null);
     await until('the web advanced settings link is not usable', async () => await at('#web-protection-advanced-settings').isEnabled());
     await at('#web-protection-advanced-settings').click();
+    const advanced = '#web-protection-advanced-settings';
+    await shown(`${advanced}-malware-urls`, 'the web advanced settings');
+    for (const [part, words] of [['anti-phishing', 'turn off phishing protection'],
+                                 ['malware-scanner', 'turn off the web malware scanner'],
+                                 ['malware-urls', 'turn off the check of malicious addresses']]) {
+        step = `the web advanced settings: ${part}`;
+        await switchStanding(`${advanced}-${part}`, 'on enabled', 'enabled', words);
+    }
+    await snap('web-advanced-settings-standing');
     const scannerLink = '#web-protection-advanced-settings-malware-scanner-advanced-settings';
     await until('the scanner settings link is not usable', async () => await at(scannerLink).isEnabled());
     await at(scannerLink).click();

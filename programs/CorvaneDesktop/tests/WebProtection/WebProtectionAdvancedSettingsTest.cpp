@@ -4,6 +4,7 @@
 #include "WebProtectionTestSupport.h"
 
 #include "CorvaneDesktop/Protection/IWebProtectionCoordinator.h"
+#include "CorvaneServiceKernel/IRpcApplication.h"
 #include "CorvaneServiceKernel/IRpcReset.h"
 #include "RCF/Exception.h"
 
@@ -207,7 +208,7 @@ TEST_F(WebProtectionAdvancedSettingsTest, TheLinksLeadToTheMainPageAndToTheScann
     EXPECT_TRUE(IsShown(L"WebProtection"));
 }
 
-TEST_F(WebProtectionAdvancedSettingsTest, ARefusedSwitchOffIsToldAndAFailingRefreshStopsAtThatPart) {
+TEST_F(WebProtectionAdvancedSettingsTest, ARefusedSwitchOffIsToldAndAFailingRefreshKeepsOnlyThatPart) {
     ScriptWebProtection(true, true, true);
     ScriptParts(true, true, true, true, true, true);
     fake_->Fail<IRpcWebProtection::Method::MalwareScannerEnable>(RCF::RcfError_AccessDenied, "needs an administrator");
@@ -218,18 +219,45 @@ TEST_F(WebProtectionAdvancedSettingsTest, ARefusedSwitchOffIsToldAndAFailingRefr
     EXPECT_EQ(Part(L"malware-scanner"), "on enabled");
     ASSERT_TRUE(PageTree::Click(L"MessageBox", L"#message-box-middle"));
 
-    // The scanner's question fails: anti-phishing is shown anew, the scanner and the addresses keep their face.
+    // The scanner's question fails: each part is read on its own, so only the scanner keeps its face (not the one
+    // its report carries); anti-phishing and the addresses are shown anew.
     ScriptParts(true, false, true, false, true, false);
     fake_->Fail<IRpcWebProtection::Method::MalwareScannerEnabled>(RCF::RcfError_FeatureNotAvailable, "scanner gone");
     fake_->ClearRecords();
     Emit<IRpcWebProtectionSignal::Method::MalwareScannerEnabled>(false);
     EXPECT_EQ(Part(L"anti-phishing"), "off disabled");
     EXPECT_EQ(Part(L"malware-scanner"), "on enabled");
-    EXPECT_EQ(Part(L"malware-urls"), "on enabled");
-    EXPECT_EQ(PartsAsked(), (Ids<W::AntiPhishingInitialized, W::PhishingDetectionEnabled, W::MalwareScannerInitialized,
-                                 W::MalwareScannerEnabled>()));
+    EXPECT_EQ(Part(L"malware-urls"), "off disabled");
+    EXPECT_EQ(PartsAsked(), AllPartsAsked());
     EXPECT_EQ(logger_->Count(4000, L"scanner gone"), 1u);
     EXPECT_EQ(ShownLightBox(), "none");
+}
+
+// For a user who is no administrator each part offers only the ways its row lets that user take: turning a part off
+// is refused, its line saying who may in the part's own words, turning it on is offered; a part whose engine has not
+// started offers neither and its line is hidden. The faces follow the service's reports.
+TEST_F(WebProtectionAdvancedSettingsTest, AUserWhoIsNoAdministratorIsOfferedNoPartsWayOff) {
+    fake_->Reply<IRpcApplication::Method::CallerIsAdministrator>(false);
+    ScriptWebProtection(true, true, true);
+    ScriptParts(true, true, true, true, true, true);
+    OpenSettings();
+    const auto way = [this](const wchar_t* feature) {
+        return SwitchWay(SettingsPage, std::wstring(L"#web-protection-advanced-settings-") + feature);
+    };
+    const std::string only = "on enabled, refused: Only an administrator of this computer can ";
+    EXPECT_EQ(way(L"anti-phishing"), only + "turn off phishing protection.");
+    EXPECT_EQ(way(L"malware-scanner"), only + "turn off the web malware scanner.");
+    EXPECT_EQ(way(L"malware-urls"), only + "turn off the check of malicious addresses.");
+    EXPECT_TRUE(Element(SettingsPage, L"#web-protection-advanced-settings-anti-phishing-enabled")
+                    ->HasAttribute("aria-describedby"));
+
+    ScriptParts(false, false, true, false, true, true);
+    Emit<IRpcWebProtectionSignal::Method::MalwareScannerEnabled>(false);
+    EXPECT_EQ(way(L"anti-phishing"), "off not-initialized");
+    EXPECT_EQ(way(L"malware-scanner"), "off disabled, offered");
+    EXPECT_EQ(way(L"malware-urls"), only + "turn off the check of malicious addresses.");
+    EXPECT_FALSE(Element(SettingsPage, L"#web-protection-advanced-settings-malware-scanner-disabled")
+                     ->HasAttribute("aria-describedby"));
 }
 
 }  // namespace

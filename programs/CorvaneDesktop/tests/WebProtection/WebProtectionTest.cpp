@@ -2,6 +2,7 @@
 
 #include "WebProtectionTestSupport.h"
 
+#include "CorvaneServiceKernel/IRpcApplication.h"
 #include "CorvaneServiceKernel/IRpcIncompatibles.h"
 #include "CorvaneServiceKernel/IRpcReset.h"
 #include "RCF/Exception.h"
@@ -230,6 +231,44 @@ TEST_F(WebProtectionTest, ARefusedSwitchOffIsToldAndAFailingRefreshStopsWhereItF
     EXPECT_EQ(ShownLightBox(), "none");
     Ping();
     EXPECT_EQ(ShownLightBox(), "none");
+}
+
+// For a user who is no administrator each switch offers only the ways its row lets that user take: turning web
+// protection or parental control off is refused, its line saying who may in the switch's own words, turning either on
+// is offered; a switch that shows its module not installed or not started offers neither and its line is hidden.
+TEST_F(WebProtectionTest, AUserWhoIsNoAdministratorIsOfferedNeitherSwitchsWayOff) {
+    fake_->Reply<IRpcApplication::Method::CallerIsAdministrator>(false);
+    ScriptWebProtection(true, true, true);
+    ScriptParentalControl(true, true);
+    OpenSection();
+    const auto way = [this](const wchar_t* feature) {
+        return SwitchWay(MainPage, std::wstring(L"#web-protection-") + feature);
+    };
+    const std::string only = "on enabled, refused: Only an administrator of this computer can ";
+    const struct {
+        const char* name;
+        bool installed, initialized, enabled, parentalInitialized, parentalEnabled;
+        std::string web;
+        std::string parental;
+    } rows[] = {
+        {"both on", true, true, true, true, true, only + "turn off web protection.",
+         only + "turn off parental control."},
+        {"both off", true, true, false, true, false, "off disabled, offered", "off disabled, offered"},
+        {"web protection not started, parental control on", true, false, true, true, true, "off not-initialized",
+         only + "turn off parental control."},
+        {"web protection on, parental control not started", true, true, true, false, true,
+         only + "turn off web protection.", "off not-initialized"},
+        {"not installed", false, true, true, true, true, "off not-installed", "off not-installed"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ScriptWebProtection(row.installed, row.initialized, row.enabled);
+        ScriptParentalControl(row.parentalInitialized, row.parentalEnabled);
+        Emit<IRpcWebProtectionSignal::Method::Enabled>(row.enabled);
+        EXPECT_EQ(way(L"web-protection"), row.web);
+        EXPECT_EQ(way(L"parental-control"), row.parental);
+        EXPECT_EQ(Disabled(MainPage, ParentalLink), row.parental.rfind("on enabled", 0) != 0);
+    }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -51,9 +52,10 @@ bool AdministratorNeededFor(const char* who, std::int64_t value, std::int64_t he
 // - shows the bound of a value the user types;
 // - follows the row's callback (Announce): a callback that carries the value shows it, one that carries the key reads
 //   the page's settings again when the key is this binding's.
-// What a page asks beyond that is its own, never a setting's (Page): switches that show their module not installed
-// or not started yet, callbacks that read their setting again, the words of a refusal of an administrator's setting,
-// and one read of all the page's settings together (ReadTogether). A presenter holds one as a member and attaches it at
+// What a page asks beyond that is its own, never a setting's (Page): switches that show their module (or their part
+// of it) not installed or not started yet, callbacks that read their setting, or all the page's, again, a rule for
+// which changes are sent now, the words of a refusal of an administrator's setting, and one read of all the page's
+// settings together (ReadTogether). A presenter holds one as a member and attaches it at
 // each load of its page. For the user-interface loop's thread only; the slots it connects do nothing once it is gone.
 template <class Connection, class Rows, class... Key>
 class SettingBinding {
@@ -79,9 +81,21 @@ class SettingBinding {
         // Whether the module is installed, asked before `started`: one that is not shows its face for that
         // (View::ISettingControls::NotInstalled) and nothing more is asked. None: installed.
         std::function<bool(Stub&)> installed;
+        // A switch's own question whether its part of the module has started, by the setting's name in the table,
+        // asked in its place of `started` (each part of web protection has its engine of its own). Not for a page
+        // that reads its settings together.
+        std::map<std::string, std::function<bool(Stub&)>> startedOf;
         // A row's callback reads its setting again (the switch's module may have stopped meanwhile) rather than show
         // what it carries.
         bool readOnCallback = false;
+        // Likewise, but the callback of a setting the page shows reads every setting the page shows again: what
+        // the page shows of one rests on the others (a part of a module drawn beside the whole).
+        bool readAllOnCallback = false;
+        // Whether a change the user asked for is sent now, given the setting's name in the table and the value,
+        // asked over the same connection right before the change and told as it is when it fails: no drops the
+        // change silently, and the control keeps what it shows (a part switched on only while the whole is on).
+        // None: every change is sent.
+        std::function<bool(Stub&, const std::string& setting, std::int64_t value)> sends;
         // The words a refusal of a setting only an administrator may change (a row of Who `Administrator`) is told
         // in; none: those of a lowered protection (ProtectedChangeRefusalText), as for every other refusal.
         std::function<std::wstring()> administratorRefusal;
@@ -125,11 +139,15 @@ class SettingBinding {
                 } else if (together_ && page_.readOnCallback) {
                     // What the page makes of its settings together may rest on any of them.
                     Refresh();
-                } else if (page_.readOnCallback) {
+                } else if (page_.readOnCallback || page_.readAllOnCallback) {
                     // Only a setting the page shows is read: the table's others are other pages'.
                     const boost::shared_ptr<View::ISettingControls> view = view_.lock();
                     const std::vector<std::string> bound = view ? view->BoundSettings() : std::vector<std::string>();
-                    if (std::find(bound.begin(), bound.end(), Named<Row>()) != bound.end()) ReadAgain<Row>();
+                    if (std::find(bound.begin(), bound.end(), Named<Row>()) == bound.end()) return;
+                    if (page_.readAllOnCallback)
+                        Refresh();
+                    else
+                        ReadAgain<Row>();
                 } else {
                     Show<Row>(told);
                 }
@@ -230,8 +248,9 @@ class SettingBinding {
             if constexpr (std::is_same_v<typename Row::Value, bool>) {
                 if (page_.installed && !page_.installed(*client))
                     return ShowNotRunning<Row>(View::ISettingControls::NotInstalled);
-                if (page_.started && !page_.started(*client))
-                    return ShowNotRunning<Row>(View::ISettingControls::NotStarted);
+                const auto own = page_.startedOf.find(Row::name);
+                const auto& started = own != page_.startedOf.end() ? own->second : page_.started;
+                if (started && !started(*client)) return ShowNotRunning<Row>(View::ISettingControls::NotStarted);
             }
             Show<Row>(std::apply([&](const Key&... key) { return Row::Read(*client, key...); }, key_));
         });
@@ -253,6 +272,7 @@ class SettingBinding {
                 const auto write = [&] {
                     const auto client = Connection::Instance()->Client();
                     if (!client) return;
+                    if (page_.sends && !page_.sends(*client, Row::name, value)) return;
                     const auto given = static_cast<typename Row::Value>(value);
                     std::apply([&](const Key&... key) { Row::Write(*client, key..., given); }, key_);
                 };

@@ -18,10 +18,11 @@ namespace CorvaneDesktop {
 namespace Presenter {
 
 // The web protection page: web protection and parental control (the module's adult-content detection) as the
-// service reports them, both re-read on every new connection, on web protection's Initialized and Enabled, on
-// adult-content detection's report and on a finished reset. A click sends the change and shows nothing until the
-// service reports back; parental control is switched on only while web protection is on. Every handler keeps a
-// remote failure to itself (one line at 4000); a refused change is told to the user. For the user-interface
+// service reports them, bound to the module's table by the page's controls (SettingBinding), both re-read on every
+// new connection, on web protection's Initialized and Enabled, on adult-content detection's report and on a
+// finished reset. A click sends the change and shows nothing until the service reports back; parental control is
+// switched on only while web protection is on. Every handler keeps a remote failure to itself (one line at 4000; a
+// switch that cannot be read keeps only its own face); a refused change is told to the user. For the user-interface
 // loop's thread only; its subscriptions end with it.
 class WebProtection : public MarkupFrame::Presenter<WebProtection, View::IWebProtection> {
   public:
@@ -31,7 +32,6 @@ class WebProtection : public MarkupFrame::Presenter<WebProtection, View::IWebPro
 
     void Update();
     void RequestFeatureInstallation();
-    void EnableParentalControl(bool enable);
     void ShowAdvancedSettings();
     void ShowParentalControlAdvancedSettings();
 
@@ -45,10 +45,10 @@ class WebProtection : public MarkupFrame::Presenter<WebProtection, View::IWebPro
     boost::weak_ptr<View::IApplication> application_;
     boost::weak_ptr<View::ICompatibilityIssues> compatibility_;
     std::vector<boost::signals2::scoped_connection> subscriptions_;
-    // Web protection's switch, the feature's of four faces, by its setting's name on the page.
+    // Web protection's switch, the feature's of four faces, and parental control's, by their settings' names on the
+    // page.
     SettingBinding<CorvaneCommon::WebProtectionServer, CorvaneWebProtection::Setting::All> settings_{
-        "CorvaneDesktop::Presenter::WebProtection::Update",
-        "CorvaneDesktop::Presenter::WebProtection::EnableWebProtection"};
+        "CorvaneDesktop::Presenter::WebProtection::Update", "CorvaneDesktop::Presenter::WebProtection::ChangeSetting"};
 };
 
 }  // namespace Presenter

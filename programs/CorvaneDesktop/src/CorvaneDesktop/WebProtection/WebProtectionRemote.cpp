@@ -1,27 +1,13 @@
 #include "CorvaneDesktop/WebProtection/WebProtectionRemote.h"
 
-#include "CorvaneDesktop/Shell/RemoteCall.h"
+#include "CorvaneWebProtection/Settings.h"
 
 namespace CorvaneDesktop {
 namespace Presenter {
 namespace WebProtectionRemote {
 
-bool IsWebProtectionEnabled() {
-    const auto client = Connection::Instance()->Client();
-    return client && client->Enabled();
-}
-
-bool Send(const char* function, const std::function<void(Client&)>& call) {
-    return ContainProtectedChange(function, [&call] {
-        if (const auto client = Connection::Instance()->Client()) call(*client);
-    });
-}
-
-bool SendWhileEnabled(const char* function, const std::function<void(Client&)>& call) {
-    return ContainProtectedChange(function, [&call] {
-        if (!IsWebProtectionEnabled()) return;
-        if (const auto client = Connection::Instance()->Client()) call(*client);
-    });
+bool IsSentNow(Client& client, const std::string& setting, std::int64_t value) {
+    return value == 0 || setting == CorvaneWebProtection::Setting::Enabled::name || client.Enabled();
 }
 
 void ShowSectionPage(const boost::weak_ptr<View::IWebProtectionCoordinator>& coordinator,

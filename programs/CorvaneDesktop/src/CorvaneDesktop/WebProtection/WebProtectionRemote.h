@@ -5,7 +5,8 @@
 
 #include <boost/weak_ptr.hpp>
 
-#include <functional>
+#include <cstdint>
+#include <string>
 
 namespace CorvaneDesktop {
 namespace Presenter {
@@ -14,17 +15,11 @@ namespace WebProtectionRemote {
 typedef CorvaneCommon::WebProtectionServer Connection;
 typedef CorvaneServiceKernel::RcfClient<CorvaneServiceKernel::IRpcWebProtection> Client;
 
-// Whether web protection itself is on as the service answers now; not connected counts as off. A remote failure
-// passes to the caller.
-bool IsWebProtectionEnabled();
-
-// Sends a setter of the web protection object when the program is connected; a refusal is told to the user, any
-// other remote failure logged once. False when it did not complete.
-bool Send(const char* function, const std::function<void(Client&)>& call);
-
-// Sends a switch-on setter only while web protection itself is on: a part of it cannot be switched on while the
-// whole is off, and the user is not told (the switch simply stays).
-bool SendWhileEnabled(const char* function, const std::function<void(Client&)>& call);
+// Whether a change of one of web protection's settings (by its name in CorvaneWebProtection's table) is sent now: a
+// part of it is switched on only while web protection itself is on, asked of `client` (a part cannot be switched on
+// while the whole is off, and the user is not told: the switch simply stays); switching off, and web protection's own
+// switch, always. A remote failure passes to the caller. The settings binding's Page::sends of the section's switches.
+bool IsSentNow(Client& client, const std::string& setting, std::int64_t value);
 
 // Brings that page of the section to the front while the section lives.
 void ShowSectionPage(const boost::weak_ptr<View::IWebProtectionCoordinator>& coordinator,

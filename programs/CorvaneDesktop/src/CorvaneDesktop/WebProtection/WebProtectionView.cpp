@@ -2,7 +2,6 @@
 
 #include "CorvaneClient/MarkupFrame/MarkupFrameFactory.h"
 #include "CorvaneDesktop/Shell/FeatureState.h"
-#include "CorvaneDesktop/Shell/PageElement.h"
 
 #include <boost/make_shared.hpp>
 
@@ -16,8 +15,6 @@ enum WebProtectionSelector {
     WebProtectionNotInstalled,
     WebProtectionWebProtectionAdvancedSettings,
     ParentalControlNotInstalled,
-    ParentalControlEnabled,
-    ParentalControlDisabled,
     WebProtectionParentalControlAdvancedSettings
 };
 
@@ -33,8 +30,7 @@ WebProtection::WebProtection()
     : SettingControlsView(
           L"WebProtection.htm",
           {L"#web-protection-web-protection-not-installed", L"#web-protection-advanced-settings",
-           L"#web-protection-parental-control-not-installed", L"#web-protection-parental-control-enabled",
-           L"#web-protection-parental-control-disabled", L"#web-protection-parental-control-advanced-settings"},
+           L"#web-protection-parental-control-not-installed", L"#web-protection-parental-control-advanced-settings"},
           MarkupFrame::ClickDispatch::EveryMatch) {}
 
 boost::signals2::connection WebProtection::ConnectLoaded(const Slot& slot) { return BaseView::ConnectLoaded(slot); }
@@ -47,34 +43,12 @@ boost::signals2::connection WebProtection::ConnectAdvancedSettingsClicked(const 
 boost::signals2::connection WebProtection::ConnectParentalControlNotInstalledClicked(const Slot& slot) {
     return ConnectClicked(ParentalControlNotInstalled, slot);
 }
-boost::signals2::connection WebProtection::ConnectParentalControlEnabledClicked(const Slot& slot) {
-    return ConnectClicked(ParentalControlEnabled, slot);
-}
-boost::signals2::connection WebProtection::ConnectParentalControlDisabledClicked(const Slot& slot) {
-    return ConnectClicked(ParentalControlDisabled, slot);
-}
 boost::signals2::connection WebProtection::ConnectParentalControlAdvancedSettingsClicked(const Slot& slot) {
     return ConnectClicked(WebProtectionParentalControlAdvancedSettings, slot);
 }
 
 void WebProtection::ShowAntiPhishing(std::int32_t state) {
-    standings_.ShowFeature(Document(), L"anti-phishing", state);
-}
-
-void WebProtection::ShowParentalControl(std::int32_t state) {
-    standings_.ShowFeature(Document(), L"parental-control", state);
-}
-
-void WebProtection::EnableParentalControlAdvancedSettings(bool enable) {
-    PageElement(Document(), L"#web-protection-parental-control-advanced-settings").SetDisabled(!enable);
-}
-
-void WebProtection::SetSwitchRefusals(const std::wstring& feature, const SwitchRefusals& refusals) {
-    standings_.SetSwitchRefusals(Document(), feature, refusals);
-}
-
-void WebProtection::SetControlRefusal(const std::wstring& control, const std::wstring& refusal) {
-    standings_.SetControlRefusal(Document(), control, refusal);
+    ShowFeatureSwitch(Document(), WebProtectionPage, L"anti-phishing", state);
 }
 
 }  // namespace View

@@ -11,8 +11,8 @@ namespace View {
 // Page "WebProtection": prefix "web-protection", switches "web-protection", "anti-phishing" and
 // "parental-control", the links "#web-protection-advanced-settings" and
 // "#web-protection-parental-control-advanced-settings". A click raises the event of every selector it matches;
-// web protection's switch and its link are the page's by name (SettingControlsView). For the user-interface loop's
-// thread only.
+// the switches of web protection and parental control and their links' enabling are the page's by name
+// (SettingControlsView). For the user-interface loop's thread only.
 class WebProtection : public SettingControlsView<MarkupFrame::BaseView<MarkupFrame::FrameView, IWebProtection>> {
   public:
     WebProtection();
@@ -21,18 +21,9 @@ class WebProtection : public SettingControlsView<MarkupFrame::BaseView<MarkupFra
     boost::signals2::connection ConnectWebProtectionNotInstalledClicked(const Slot& slot) override;
     boost::signals2::connection ConnectAdvancedSettingsClicked(const Slot& slot) override;
     boost::signals2::connection ConnectParentalControlNotInstalledClicked(const Slot& slot) override;
-    boost::signals2::connection ConnectParentalControlEnabledClicked(const Slot& slot) override;
-    boost::signals2::connection ConnectParentalControlDisabledClicked(const Slot& slot) override;
     boost::signals2::connection ConnectParentalControlAdvancedSettingsClicked(const Slot& slot) override;
 
     void ShowAntiPhishing(std::int32_t state) override;
-    void ShowParentalControl(std::int32_t state) override;
-    void EnableParentalControlAdvancedSettings(bool enable) override;
-    void SetSwitchRefusals(const std::wstring& feature, const SwitchRefusals& refusals) override;
-    void SetControlRefusal(const std::wstring& control, const std::wstring& refusal) override;
-
-  private:
-    PageStandings standings_{L"web-protection"};
 };
 
 }  // namespace View

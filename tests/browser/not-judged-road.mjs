@@ -157,8 +157,12 @@ try {
     await until('the report does not count one threat and one file not judged', async () =>
         (await text('#scan-report-details-threats')) === '1' &&
         (await text('#scan-report-details-not-judged-count')) === '1');
-    const status = (await at('#scan-report-details-table tr').nth(1).locator('td').nth(2).textContent())?.trim();
-    if (status !== 'Quarantined') throw new StepFailure(`the threat's status reads "${status}"`);
+    // The table draws its rows when the page asks for them, after the counts are written: its row is read until
+    // it is drawn, and a wrong status is told as it last read.
+    const status = async () =>
+        (await at('#scan-report-details-table tr').nth(1).locator('td').nth(2).textContent())?.trim();
+    await until('the threat\'s status does not read Quarantined', async () => (await status()) === 'Quarantined',
+                async () => `"${await status()}"`);
     await snap('report-details');
 
     if (problems.length) throw new StepFailure(problems.join('; '));

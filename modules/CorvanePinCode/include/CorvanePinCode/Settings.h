@@ -14,6 +14,8 @@
 // - The switch and the address are changes behind the lock (PinLockSetting: the requester's session whenever a PIN
 //   is stored, even with the lock off); each has a setter of its own that applies at once for who confirmed the PIN
 //   (EnableWithoutPinRequest, RetrievalEmailWithoutPinRequest), the interface's own methods beside the table.
+// - On the desktop both keep shapes of their own, not the settings binding's: the lock is switched on through the
+//   PIN's own set-up, and the address is the set-up page's typed text, checked and sent as a whole.
 // - The address goes to the programs, which show it, and never reaches the log; an address the module refuses (more
 //   than 254 characters, not exactly one "@") changes nothing and is told by no signal.
 // - The set-up flag is told by no signal and no callback (Unannounced); storing a PIN marks it completed.

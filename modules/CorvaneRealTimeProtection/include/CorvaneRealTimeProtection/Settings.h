@@ -12,7 +12,9 @@
 // - Enable and Enabled, EnableFileSizeLimit and FileSizeLimitEnabled: a setter and a getter of two names, as the
 //   interface has them.
 // - ScanNetworkFiles reads off while protection is off; MaxFileSize also switches the limit on (a size) or off (0),
-//   and reads at most LargestFileSizeLimit however much is stored; the limit reads on only with a size.
+//   and reads at most LargestFileSizeLimit however much is stored; the limit reads on only with a size. The desktop
+//   sets the size in a light box of its own, typed in megabytes and a 0 refused in words, not through the settings
+//   binding.
 // - ScanAction reads only what the module acts on: Disinfect when nothing is stored, QuarMove when the store cannot
 //   be read; the kernel answers Disinfect without the module.
 // The module's columns: (the object of the module that keeps the setting, its place in the reset to the defaults,

@@ -18,7 +18,8 @@
 // CurrentPresetChanged passed on by the module's ISignals.
 // - CurrentPreset: parental control's setting, reached through the kernel's parental control module, not through web
 //   protection; its first value is parental control's store's (the "Teen (under 18)" preset), a text the store also
-//   holds.
+//   holds. The desktop chooses it from parental control's own list of presets (their ids and names, which the user
+//   may add to and delete from), not through the settings binding, which shows and sends a number.
 // - AdultContentDetectionIgnoreWebProtectionEnabled (the stored adult-content switch whatever web protection says) and
 //   CurrentLocale (the block page's language, set only, kept in memory) are no pairs and stay the interface's own.
 namespace CorvaneWebProtection {

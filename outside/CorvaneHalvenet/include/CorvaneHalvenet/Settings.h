@@ -6,7 +6,9 @@
 // SettingsTable.h gives the columns): the machine's, kept in Options/Halvenet.json (`enabled`), its change behind the
 // PIN lock and told, only when the stored switch changed, by the module's signal of the same name and its callback.
 // Enable and Enabled keep the interface's two names. The kernel answers it off without the module, and a change then
-// fails as "feature not available". The module's column: (the key of the recorded state that keeps the switch).
+// fails as "feature not available". The desktop's box for it is its own, not the settings binding's: it shows off
+// without the service, tells a refusal in its own words and is read again only once its question box has closed.
+// The module's column: (the key of the recorded state that keeps the switch).
 
 // clang-format off
 #define CORVANE_HALVENET_SETTINGS(S, X) \

@@ -2,15 +2,17 @@
 // state, against the real service. Two roads, each on a service of its own:
 //
 //   standing  the desktop runs as a user who is no administrator: the dashboard's real-time Turn off is disabled,
-//             saying who may; real-time protection's advanced settings offer only the ways this user may take, each
-//             refused one with its line, and only the actions that take a detection away; e-mail protection offers
-//             no level below the one in force; web protection's page offers parental control, off, to be turned
-//             on, its advanced settings no part's way off, each with its line, and the web malware scanner's options
-//             only the ways this user may take, each refused one with its line; network protection's advanced settings offer no switch's way
-//             off, each with its line, nor the default action (every user's); the scan page's automated scan, off,
-//             may be turned on; then every control on every page is acted on once, and none is refused, by the page
-//             or by the service (asked of the test, "refusals"); the tray of that user offers no switch way the
-//             service would refuse ("nobody-tray"); real-time protection stays on.
+//             saying who may, and so are the real-time protection page's two Turn offs (real-time protection and
+//             active virus control); real-time protection's advanced settings offer only the ways this user may
+//             take, each refused one with its line, and only the actions that take a detection away; e-mail
+//             protection offers no level below the one in force; web protection's page offers parental control,
+//             off, to be turned on, its advanced settings no part's way off, each with its line, and the web
+//             malware scanner's options only the ways this user may take, each refused one with its line; network
+//             protection's page does not offer turning it off, nor its advanced settings any switch's way off, each
+//             with its line, nor the default action (every user's); the scan page's automated scan, off, may be
+//             turned on; then every control on every page is acted on once, and none is refused, by the page or by
+//             the service (asked of the test, "refusals"); the tray of that user offers no switch way the service
+//             would refuse ("nobody-tray"); real-time protection stays on.
 //   headline  "protected" while nothing needs the user (the test ran a quick scan of a clean folder first); after the
 //             quick scan of the sample folder the test runs for this user, the threats it found waiting, with the
 //             button that leads to them; their clean from the summary, and "protected" again.
@@ -244,15 +246,23 @@ async function walkEveryControl() {
     return refusals;
 }
 
-// Real-time protection's advanced settings as this user meets them, the service's first values in force: of a scan
-// that is on only the way off is refused, with who may on its line (network files); smart scan is an
+// Real-time protection's page and its advanced settings as this user meets them, the service's first values in
+// force: both switches of the page are on, and only an administrator may turn either off, its line saying so. Of a
+// scan that is on only the way off is refused, with who may on its line (network files); smart scan is an
 // administrator's either way; deep scan, off, may be turned on; of the actions on a detection only those that take
 // the file away are offered, the list saying who may choose the others.
 async function realTimeAdvancedSettings() {
     const advanced = '#real-time-protection-advanced-settings';
     await at('#features-show-real-time').click();
     await shown('#real-time-protection', 'the real-time protection page');
+    step = 'the real-time protection page: its switch';
+    await switchStanding('#real-time-protection-real-time-protection', 'on enabled', 'enabled',
+                         'turn off real-time protection');
+    step = 'the real-time protection page: active virus control';
+    await switchStanding('#real-time-protection-active-virus-control', 'on enabled', 'enabled',
+                         'turn off active virus control');
     await until('the advanced settings link is not usable', async () => await at(advanced).isEnabled());
+    await snap('real-time-protection-standing');
     await at(advanced).click();
     await shown(`${advanced}-smart-scan`, 'the real-time advanced settings');
     const line = (setting) => `${advanced}-${setting}-administrator-only`;
@@ -362,15 +372,18 @@ async function mailAndWebScannerSettings() {
     await snap('malware-scanner-settings-standing');
 }
 
-// Network protection's advanced settings as this user meets them, the service's first values in force: each switch is
-// on, and only an administrator may turn it off, its line saying so; the default action holds for every user, so its
-// list offers nothing and its line says who may change it. Then the scan page: the automated scan is off, and turning
-// it on is this user's.
+// Network protection's page and its advanced settings as this user meets them, the service's first values in force:
+// the page's switch and each of the advanced settings' is on, and only an administrator may turn it off, its line
+// saying so; the default action holds for every user, so its list offers nothing and its line says who may change it.
+// Then the scan page: the automated scan is off, and turning it on is this user's.
 async function networkAdvancedSettingsAndSchedule() {
     const advanced = '#network-protection-advanced-settings';
     await at('#features-show-network-protection').click();
     await shown('#network-protection-firewall', 'the network protection page');
+    step = 'the network protection page: its switch';
+    await switchStanding('#network-protection', 'on enabled', 'enabled', 'turn off network protection');
     await until('the advanced settings link is not usable', async () => await at(advanced).isEnabled());
+    await snap('network-protection-standing');
     await at(advanced).click();
     await shown(`${advanced}-default-action`, 'the network advanced settings');
     const line = (setting) => `${advanced}-${setting}-administrator-only`;

@@ -166,6 +166,19 @@ class PageTree : public CorvaneDesktopTest::PageTest {
                 drawn += (drawn.empty() ? "" : " ") + StringHelper::ToNarrow(suffix);
         return drawn;
     }
+    // A feature's switch of four faces ("<prefix>-on", "-off", "-not-installed", "-not-initialized", "-enabled",
+    // "-disabled") as this user meets it: its face, whether the way it shows is offered, and its line while shown
+    // ("on enabled, refused: Only an administrator ...").
+    std::string SwitchWay(const std::wstring& name, const std::wstring& prefix) {
+        std::string seen =
+            DrawnOf(name, prefix, {L"on", L"off", L"not-installed", L"not-initialized", L"enabled", L"disabled"});
+        for (const wchar_t* button : {L"-enabled", L"-disabled"})
+            if (Drawn(name, prefix + button))
+                seen += Element(name, prefix + button)->IsDisabled() ? ", refused" : ", offered";
+        const auto line = Element(name, prefix + L"-administrator-only");
+        if (!line->HasAttribute("hidden")) seen += ": " + StringHelper::ToNarrow(line->GetText());
+        return seen;
+    }
 
     // The calls the placeholder pages received since the last take, "<page> <operation>[ <arguments>]", taken.
     std::vector<std::string> Calls();

@@ -5,7 +5,7 @@
 #include "CorvaneClient/MarkupFrame/IClientFactoryObject.h"
 #include "CorvaneClient/MarkupFrame/MarkupFrameFactory.h"
 #include "CorvaneDesktop/NetworkProtection/INetworkProtection.h"
-#include "CorvaneDesktop/Shell/FeatureState.h"
+#include "CorvaneServiceKernel/IRpcApplication.h"
 #include "CorvaneServiceKernel/IRpcIncompatibles.h"
 #include "RCF/Exception.h"
 
@@ -80,7 +80,7 @@ TEST_F(NetworkProtectionTest, APageLoadedWithoutTheServiceShowsNotInitialisedAnd
     ASSERT_TRUE(PageTree::Click(L"Features", L"#features-show-network-protection"));
     EXPECT_EQ(Switch(), "off not-initialized");
     // The markup's switch buttons are hidden; the user's click still reaches the page through the view.
-    Page<CorvaneDesktop::View::INetworkProtection>(MainPage).SetState(CorvaneDesktop::View::FeatureState::Enabled);
+    Page<CorvaneDesktop::View::INetworkProtection>(MainPage).ShowSetting("Enabled", 1);
     ASSERT_TRUE(PageTree::Click(MainPage, L"#network-protection-enabled"));
     EXPECT_TRUE(Sent<IRpcNetworkProtection::Method::Enable>().empty());
     EXPECT_EQ(ShownLightBox(), "ServiceUnavailable");
@@ -197,6 +197,38 @@ TEST_F(NetworkProtectionTest, APendingVerdictIsRaisedAndNoPageReacts) {
     EXPECT_EQ(Switch(), before);
     EXPECT_EQ(ShownLightBox(), "none");
     EXPECT_EQ(Calls(), std::vector<std::string>());
+}
+
+// For a user who is no administrator the switch offers only the way the module's row lets that user take: turning
+// the firewall off is refused, its line saying who may, and a click on it sends nothing; turning it on is offered; a
+// firewall not installed or not started offers neither and hides the line.
+TEST_F(NetworkProtectionTest, AUserWhoIsNoAdministratorIsNotOfferedTheFirewallOff) {
+    fake_->Reply<IRpcApplication::Method::CallerIsAdministrator>(false);
+    ScriptNetworkProtection(true, true, true);
+    OpenSection();
+    const struct {
+        const char* name;
+        bool installed, initialized, enabled;
+        const char* way;
+    } rows[] = {
+        {"on", true, true, true,
+         "on enabled, refused: Only an administrator of this computer can turn off network protection."},
+        {"off", true, true, false, "off disabled, offered"},
+        {"not started", true, false, true, "off not-initialized"},
+        {"not installed", false, true, true, "off not-installed"},
+        {"on again", true, true, true,
+         "on enabled, refused: Only an administrator of this computer can turn off network protection."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ScriptNetworkProtection(row.installed, row.initialized, row.enabled);
+        Emit<IRpcNetworkProtectionSignal::Method::Enabled>(row.enabled);
+        EXPECT_EQ(SwitchWay(MainPage, L"#network-protection"), row.way);
+        EXPECT_EQ(LinkDisabled(), std::string(row.way).rfind("on enabled", 0) != 0);
+    }
+    EXPECT_FALSE(PageTree::Click(MainPage, L"#network-protection-enabled"));
+    EXPECT_EQ(CountCalls<IRpcNetworkProtection::Method::Enable>(), 0u);
+    EXPECT_EQ(ShownLightBox(), "none");
 }
 
 }  // namespace

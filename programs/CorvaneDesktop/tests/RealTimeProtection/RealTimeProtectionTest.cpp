@@ -252,5 +252,64 @@ TEST_F(RealTimeProtectionTest, ARefusedOrFailedSwitchIsToldAndTheSwitchStays) {
     EXPECT_EQ(CountCalls<IRpcApplication::Method::Start>(), 1u);
 }
 
+// For a user who is no administrator each switch offers only the ways its module's row lets that user take: turning
+// either off is refused, its line saying who may in the switch's own words, and a click on it sends nothing; turning
+// either on is offered; a switch that shows its module not installed or not started offers neither and hides its line.
+TEST_F(RealTimeProtectionTest, AUserWhoIsNoAdministratorIsOfferedNeitherSwitchsWayOff) {
+    fake_->Reply<IRpcApplication::Method::CallerIsAdministrator>(false);
+    ScriptRealTimeProtection(true, true, true);
+    ScriptActiveVirusControl(true, true, true);
+    OpenSection();
+    const auto way = [this](const wchar_t* feature) {
+        return SwitchWay(MainPage, std::wstring(L"#real-time-protection-") + feature);
+    };
+    const std::string only = "on enabled, refused: Only an administrator of this computer can ";
+    const struct {
+        const char* name;
+        bool installed[2], initialized[2], enabled[2];
+        std::string realTime, avc;
+    } rows[] = {
+        {"both on",
+         {true, true},
+         {true, true},
+         {true, true},
+         only + "turn off real-time protection.",
+         only + "turn off active virus control."},
+        {"both off", {true, true}, {true, true}, {false, false}, "off disabled, offered", "off disabled, offered"},
+        {"real-time protection not started, active virus control not installed",
+         {true, false},
+         {false, true},
+         {true, true},
+         "off not-initialized",
+         "off not-installed"},
+        {"real-time protection not installed, active virus control on",
+         {false, true},
+         {true, true},
+         {true, true},
+         "off not-installed",
+         only + "turn off active virus control."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ScriptRealTimeProtection(row.installed[0], row.initialized[0], row.enabled[0]);
+        ScriptActiveVirusControl(row.installed[1], row.initialized[1], row.enabled[1]);
+        Emit<IRpcRealTimeProtectionSignal::Method::Enabled>(row.enabled[0]);
+        Emit<IRpcAvcEngineSignal::Method::Enabled>(row.enabled[1]);
+        EXPECT_EQ(way(L"real-time-protection"), row.realTime);
+        EXPECT_EQ(way(L"active-virus-control"), row.avc);
+        EXPECT_EQ(Disabled(AdvancedLink), row.realTime.rfind("on enabled", 0) != 0);
+    }
+    // A way refused is not taken.
+    ScriptRealTimeProtection(true, true, true);
+    ScriptActiveVirusControl(true, true, true);
+    Emit<IRpcRealTimeProtectionSignal::Method::Enabled>(true);
+    Emit<IRpcAvcEngineSignal::Method::Enabled>(true);
+    EXPECT_FALSE(PageTree::Click(MainPage, L"#real-time-protection-real-time-protection-enabled"));
+    EXPECT_FALSE(PageTree::Click(MainPage, L"#real-time-protection-active-virus-control-enabled"));
+    EXPECT_EQ(CountCalls<IRpcRealTimeProtection::Method::Enable>(), 0u);
+    EXPECT_EQ(CountCalls<IRpcAvcEngine::Method::Enable>(), 0u);
+    EXPECT_EQ(ShownLightBox(), "none");
+}
+
 }  // namespace
 }  // namespace CorvaneDesktopTests

@@ -32,17 +32,6 @@ class WebProtectionPageTest : public PageTree {
     std::string Switch(const std::wstring& page, const std::wstring& prefix) {
         return DrawnOf(page, prefix, {L"on", L"off", L"not-installed", L"not-initialized", L"enabled", L"disabled"});
     }
-    // A four-state switch as this user meets it: its face, whether the way it shows is offered, and its line while
-    // shown ("on enabled, refused: Only an administrator ...").
-    std::string SwitchWay(const std::wstring& page, const std::wstring& prefix) {
-        std::string seen = Switch(page, prefix);
-        for (const wchar_t* button : {L"-enabled", L"-disabled"})
-            if (!Element(page, prefix + button)->HasAttribute("hidden"))
-                seen += Element(page, prefix + button)->IsDisabled() ? ", refused" : ", offered";
-        const auto line = Element(page, prefix + L"-administrator-only");
-        if (!line->HasAttribute("hidden")) seen += ": " + StringHelper::ToNarrow(line->GetText());
-        return seen;
-    }
     bool Disabled(const std::wstring& page, const std::wstring& selector) {
         return Element(page, selector)->IsDisabled();
     }

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "CorvaneDesktop/Shell/FeatureState.h"
 #include "CorvaneDesktop/Shell/IFeatureInstallOffers.h"
+#include "CorvaneDesktop/Shell/ISettingControls.h"
 
 #include <boost/function.hpp>
 #include <boost/signals2/connection.hpp>
 
-#include <cstdint>
+#include <vector>
 
 namespace CorvaneDesktop {
 namespace View {
@@ -23,19 +23,13 @@ class INetworkProtectionBase {
     // page is made, before the page's own presenter connects on load, its slot runs before the confirmation is
     // shown.
     virtual boost::signals2::connection ConnectNotInstalledClicked(const Slot& slot) = 0;
-    virtual boost::signals2::connection ConnectEnabledClicked(const Slot& slot) = 0;
-    virtual boost::signals2::connection ConnectDisabledClicked(const Slot& slot) = 0;
 };
 
-// The network protection section's main page: the firewall's switch and the advanced settings link. For the
-// user-interface loop's thread only.
-class INetworkProtection : public INetworkProtectionBase, public IFeatureInstallOffers, public IStandings {
+// The network protection section's main page: the firewall's switch and the advanced settings link, controls of the
+// module's setting by name (ISettingControls: the switch's faces of a module not installed and not started are the
+// binding's), and the switch's Install button. For the user-interface loop's thread only.
+class INetworkProtection : public INetworkProtectionBase, public IFeatureInstallOffers, public ISettingControls {
   public:
-    // The switch in that state (View::FeatureState); another value changes nothing.
-    virtual void SetState(std::int32_t state) = 0;
-    // The link stays drawn; disabled, it cannot be clicked.
-    virtual void EnableAdvancedSettings(bool enable) = 0;
-
     std::vector<boost::signals2::connection> ConnectInstallOffers(const Preparation& prepare) final {
         return {ConnectNotInstalledClicked(prepare(Feature::NetworkProtection))};
     }

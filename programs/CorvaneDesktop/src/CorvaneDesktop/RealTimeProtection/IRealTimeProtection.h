@@ -1,12 +1,12 @@
 #pragma once
 
-#include "CorvaneDesktop/Shell/FeatureState.h"
 #include "CorvaneDesktop/Shell/IFeatureInstallOffers.h"
+#include "CorvaneDesktop/Shell/ISettingControls.h"
 
 #include <boost/function.hpp>
 #include <boost/signals2/connection.hpp>
 
-#include <cstdint>
+#include <vector>
 
 namespace CorvaneDesktop {
 namespace View {
@@ -19,21 +19,17 @@ class IRealTimeProtectionBase {
     virtual boost::signals2::connection ConnectLoaded(const Slot& slot) = 0;
     virtual boost::signals2::connection ConnectAdvancedSettingsClicked(const Slot& slot) = 0;
     virtual boost::signals2::connection ConnectRealTimeProtectionNotInstalledClicked(const Slot& slot) = 0;
-    virtual boost::signals2::connection ConnectRealTimeProtectionEnabledClicked(const Slot& slot) = 0;
-    virtual boost::signals2::connection ConnectRealTimeProtectionDisabledClicked(const Slot& slot) = 0;
     virtual boost::signals2::connection ConnectActiveVirusControlNotInstalledClicked(const Slot& slot) = 0;
-    virtual boost::signals2::connection ConnectActiveVirusControlEnabledClicked(const Slot& slot) = 0;
-    virtual boost::signals2::connection ConnectActiveVirusControlDisabledClicked(const Slot& slot) = 0;
     virtual boost::signals2::connection ConnectShowHistoryClicked(const Slot& slot) = 0;
 };
 
-// The real-time protection section's main page: the switches of real-time protection and of active virus control,
-// the advanced settings link and the history button. For the user-interface loop's thread only.
-class IRealTimeProtection : public IRealTimeProtectionBase, public IFeatureInstallOffers, public IStandings {
+// The real-time protection section's main page: the switches of real-time protection and of active virus control
+// and the advanced settings link, controls of their modules' settings by name (ISettingControls: each switch's faces
+// of a module not installed and not started are the binding's; the two modules' switches, both `Enabled` in their
+// tables, are `RealTimeProtection.Enabled` and `ActiveVirusControl.Enabled` on the page), each switch's Install
+// button, and the history button. For the user-interface loop's thread only.
+class IRealTimeProtection : public IRealTimeProtectionBase, public IFeatureInstallOffers, public ISettingControls {
   public:
-    // The switch in that state (View::FeatureState); the advanced settings link is usable only while it is on.
-    virtual void ShowRealTimeProtection(std::int32_t state) = 0;
-    virtual void ShowActiveVirusControl(std::int32_t state) = 0;
     // The history button stays visible; disabled, it cannot be clicked.
     virtual void EnableShowHistory(bool enable) = 0;
 

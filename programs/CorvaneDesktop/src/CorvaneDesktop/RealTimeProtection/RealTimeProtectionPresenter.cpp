@@ -3,9 +3,13 @@
 #include "CorvaneClient/CorvaneCommon/Detail/ApplicationServerImpl.h"
 #include "CorvaneClient/CorvaneCommon/ServiceConnections.h"
 #include "CorvaneDesktop/Main.h"
+#include "CorvaneDesktop/Shell/FeatureState.h"
 #include "CorvaneDesktop/Shell/ProtectionSwitch.h"
 #include "CorvaneDesktop/Shell/RemoteCall.h"
 #include "Logger/Log.h"
+
+#include <cstdint>
+#include <string>
 
 namespace CorvaneDesktop {
 namespace Presenter {
@@ -21,8 +25,6 @@ const bool RealTimeProtectionPresenterRegistered =
                                                                             &RealTimeProtection::OnCoordinator),
      true);
 
-const char* const UpdateRealTimeProtectionName =
-    "CorvaneDesktop::Presenter::RealTimeProtection::UpdateRealTimeProtection";
 const char* const UpdateActiveVirusControlName =
     "CorvaneDesktop::Presenter::RealTimeProtection::UpdateActiveVirusControl";
 const char* const UpdateShowHistoryName = "CorvaneDesktop::Presenter::RealTimeProtection::UpdateShowHistory";
@@ -34,79 +36,68 @@ bool Ready() {
     return client && client->Installed() && client->Initialized();
 }
 
-template <class RealTimeProtectionConnection>
-void RealTimeProtectionEnable(const char* function, bool enable) {
-    ContainProtectedChange(function, [enable] {
-        if (const auto client = RealTimeProtectionConnection::Instance()->Client()) client->Enable(enable);
-    });
+// A feature's switch of four faces under the page's name `prefix` for its module's table: whether the module is
+// installed, then whether it has started, is asked before the setting, as every feature's switch asks it, and each
+// report of the switch reads it again (the module may have stopped meanwhile).
+template <class Binding>
+typename Binding::Page FeatureSwitch(const char* prefix) {
+    typename Binding::Page page;
+    page.installed = [](typename Binding::Stub& client) { return client.Installed(); };
+    page.started = [](typename Binding::Stub& client) { return client.Initialized(); };
+    page.readOnCallback = true;
+    page.prefix = prefix;
+    return page;
+}
+
+// The feature state (View::FeatureState) of what a switch was shown, for the log.
+std::int32_t FeatureStateShown(std::int64_t shown) {
+    if (shown == View::ISettingControls::NotInstalled) return View::FeatureState::NotInstalled;
+    if (shown == View::ISettingControls::NotStarted) return View::FeatureState::NotInitialized;
+    return shown != 0 ? View::FeatureState::Enabled : View::FeatureState::Disabled;
 }
 
 }  // namespace
 
-std::function<void()> RealTimeProtection::Contained(const char* function, void (RealTimeProtection::*update)()) {
-    return Guard([this, function, update] { ContainRemoteFailure(function, [this, update] { (this->*update)(); }); });
-}
-
 void RealTimeProtection::AttachEvents(const boost::shared_ptr<View::IRealTimeProtection>& view) {
     subscriptions_.clear();
     Keep(view->ConnectRealTimeProtectionNotInstalledClicked(Guard([this] { RequestFeatureInstallation(); })));
-    Keep(view->ConnectRealTimeProtectionEnabledClicked(Guard([this] { EnableRealTimeProtection(false); })));
-    Keep(view->ConnectRealTimeProtectionDisabledClicked(Guard([this] { EnableRealTimeProtection(true); })));
     Keep(view->ConnectAdvancedSettingsClicked(Guard([this] { ShowAdvancedSettings(); })));
     Keep(view->ConnectActiveVirusControlNotInstalledClicked(Guard([this] { RequestFeatureInstallation(); })));
-    Keep(view->ConnectActiveVirusControlEnabledClicked(Guard([this] { EnableActiveVirusControl(false); })));
-    Keep(view->ConnectActiveVirusControlDisabledClicked(Guard([this] { EnableActiveVirusControl(true); })));
     Keep(view->ConnectShowHistoryClicked(Guard([this] { ShowHistory(); })));
 
-    const auto realTime = Contained(UpdateRealTimeProtectionName, &RealTimeProtection::UpdateRealTimeProtection);
-    const auto avc = Contained(UpdateActiveVirusControlName, &RealTimeProtection::UpdateActiveVirusControl);
-    const auto history = Contained(UpdateShowHistoryName, &RealTimeProtection::UpdateShowHistory);
+    realTime_.Attach(view, subscriptions_, {}, FeatureSwitch<decltype(realTime_)>("RealTimeProtection."));
+    auto avc = FeatureSwitch<decltype(activeVirusControl_)>("ActiveVirusControl.");
+    // Installed is asked first on every read of the switch: the read's log line.
+    avc.installed = [](decltype(activeVirusControl_)::Stub& client) {
+        CORVANE_LOG_FUNCTION(Component, UpdateActiveVirusControlName, Logger::LevelInfo,
+                             L"updating active virus control");
+        return client.Installed();
+    };
+    avc.shown = [](const std::string&, std::int64_t shown) {
+        CORVANE_LOG_FUNCTION(Component, UpdateActiveVirusControlName, Logger::LevelInfo,
+                             L"state=" << FeatureStateShown(shown));
+    };
+    activeVirusControl_.Attach(view, subscriptions_, {}, std::move(avc));
+
+    const auto history =
+        Guard([this] { ContainRemoteFailure(UpdateShowHistoryName, [this] { UpdateShowHistory(); }); });
     // Each part on its own: a module the service lacks keeps only its own switch from being shown.
-    Keep(CorvaneCommon::ApplicationServer::Instance()->OnStarted([realTime, avc, history] {
-        realTime();
-        avc();
+    Keep(CorvaneCommon::ApplicationServer::Instance()->OnStarted(Guard([this, history] {
+        realTime_.Refresh();
+        activeVirusControl_.Refresh();
         history();
-    }));
-    if (const auto callBack = CorvaneCommon::RealTimeProtectionServer::Instance()->CallBack()) {
-        Keep(callBack->ConnectInitialized([realTime, history](bool) {
-            realTime();
+    })));
+    // Each module's Initialized, not a control of this page, reads its switch and the history button again.
+    if (const auto callBack = CorvaneCommon::RealTimeProtectionServer::Instance()->CallBack())
+        Keep(callBack->ConnectInitialized(Guard([this, history](bool) {
+            realTime_.Refresh();
             history();
-        }));
-        Keep(callBack->ConnectEnabled([realTime](bool) { realTime(); }));
-    }
-    if (const auto callBack = CorvaneCommon::AvcEngineServer::Instance()->CallBack()) {
-        Keep(callBack->ConnectInitialized([avc, history](bool) {
-            avc();
+        })));
+    if (const auto callBack = CorvaneCommon::AvcEngineServer::Instance()->CallBack())
+        Keep(callBack->ConnectInitialized(Guard([this, history](bool) {
+            activeVirusControl_.Refresh();
             history();
-        }));
-        Keep(callBack->ConnectEnabled([avc](bool) { avc(); }));
-    }
-}
-
-void RealTimeProtection::UpdateRealTimeProtection() {
-    if (!CorvaneCommon::RealTimeProtectionServer::Instance()->Client() || !GetView()) return;
-    const auto state = QueryFeatureState<CorvaneCommon::RealTimeProtectionServer>();
-    const boost::shared_ptr<View::IRealTimeProtection> view = GetView();
-    if (!state || !view) return;
-    view->SetSwitchRefusals(L"real-time-protection",
-                            SwitchRefusalsOf<CorvaneServiceKernel::IRpcRealTimeProtection::Method::Enable>(
-                                "turn off real-time protection", "turn on real-time protection"));
-    view->ShowRealTimeProtection(*state);
-}
-
-void RealTimeProtection::UpdateActiveVirusControl() {
-    CORVANE_LOG_FUNCTION(Component, UpdateActiveVirusControlName, Logger::LevelInfo, L"updating active virus control");
-    if (!CorvaneCommon::AvcEngineServer::Instance()->Client() || !GetView()) return;
-    const auto state = QueryFeatureState<CorvaneCommon::AvcEngineServer>();
-    if (!state) return;
-    CORVANE_LOG_FUNCTION(Component, UpdateActiveVirusControlName, Logger::LevelInfo,
-                         L"state=" << static_cast<std::int32_t>(*state));
-    if (const boost::shared_ptr<View::IRealTimeProtection> view = GetView()) {
-        view->SetSwitchRefusals(L"active-virus-control",
-                                SwitchRefusalsOf<CorvaneServiceKernel::IRpcAvcEngine::Method::Enable>(
-                                    "turn off active virus control", "turn on active virus control"));
-        view->ShowActiveVirusControl(*state);
-    }
+        })));
 }
 
 void RealTimeProtection::UpdateShowHistory() {
@@ -124,16 +115,6 @@ void RealTimeProtection::UpdateShowHistory() {
 void RealTimeProtection::RequestFeatureInstallation() {
     ContainUserAction("CorvaneDesktop::Presenter::RealTimeProtection::RequestFeatureInstallation",
                       [this] { CorvaneDesktop::Presenter::RequestFeatureInstallation(application_, compatibility_); });
-}
-
-void RealTimeProtection::EnableRealTimeProtection(bool enable) {
-    RealTimeProtectionEnable<CorvaneCommon::RealTimeProtectionServer>(
-        "CorvaneDesktop::Presenter::RealTimeProtection::EnableRealTimeProtection", enable);
-}
-
-void RealTimeProtection::EnableActiveVirusControl(bool enable) {
-    RealTimeProtectionEnable<CorvaneCommon::AvcEngineServer>(
-        "CorvaneDesktop::Presenter::RealTimeProtection::EnableActiveVirusControl", enable);
 }
 
 void RealTimeProtection::ShowAdvancedSettings() {

@@ -54,9 +54,10 @@ bool AdministratorNeededFor(const char* who, std::int64_t value, std::int64_t he
 //   the page's settings again when the key is this binding's.
 // What a page asks beyond that is its own, never a setting's (Page): switches that show their module (or their part
 // of it) not installed or not started yet, callbacks that read their setting, or all the page's, again, a rule for
-// which changes are sent now, the words of a refusal of an administrator's setting, and one read of all the page's
-// settings together (ReadTogether). A presenter holds one as a member and attaches it at
-// each load of its page. For the user-interface loop's thread only; the slots it connects do nothing once it is gone.
+// which changes are sent now, what a control was shown (the page's log of it), the words of a refusal of an
+// administrator's setting, and one read of all the page's settings together (ReadTogether). A presenter holds one as
+// a member and attaches it at each load of its page. For the user-interface loop's thread only; the slots it connects
+// do nothing once it is gone.
 template <class Connection, class Rows, class... Key>
 class SettingBinding {
   public:
@@ -99,6 +100,9 @@ class SettingBinding {
         // The words a refusal of a setting only an administrator may change (a row of Who `Administrator`) is told
         // in; none: those of a lowered protection (ProtectedChangeRefusalText), as for every other refusal.
         std::function<std::wstring()> administratorRefusal;
+        // Told each value a control of the page is shown (a value, NotStarted or NotInstalled), by the setting's name
+        // on the page, after it is drawn: the page's log of what a switch shows. None: nothing is told.
+        std::function<void(const std::string& setting, std::int64_t shown)> shown;
         // What the page's controls put before each of this table's names (`GamingMode.` for
         // `setting="GamingMode.Enabled"`), where one page binds several modules' tables, one binding each, whose
         // names would otherwise meet; none: the rows' names as they stand.
@@ -216,6 +220,7 @@ class SettingBinding {
             const auto number = static_cast<std::int64_t>(value);
             view->ShowSetting(Named<Row>(), number);
             Offer<Row>(*view, number);
+            if (page_.shown) page_.shown(Named<Row>(), number);
         }
     }
 
@@ -226,6 +231,7 @@ class SettingBinding {
         if (!view) return;
         view->ShowSetting(Named<Row>(), face);
         Offer<Row>(*view, face);
+        if (page_.shown) page_.shown(Named<Row>(), face);
     }
 
     // Each value the page's controls ask for (a switch's states, a list's entries), as the change's row and this

@@ -1,18 +1,19 @@
 // Drives the desktop program's browser view in Debian's chromium through what the dashboard tells of the protection
 // state, against the real service. Two roads, each on a service of its own:
 //
-//   standing  the desktop runs as a user who is no administrator: the dashboard's real-time Turn off is disabled,
-//             saying who may, and so are the real-time protection page's two Turn offs (real-time protection and
-//             active virus control); real-time protection's advanced settings offer only the ways this user may
-//             take, each refused one with its line, and only the actions that take a detection away; e-mail
-//             protection offers no level below the one in force; web protection's page offers parental control,
-//             off, to be turned on, its advanced settings no part's way off, each with its line, and the web
-//             malware scanner's options only the ways this user may take, each refused one with its line; network
+//   standing  the desktop runs as a user who is no administrator: the dashboard's four protections' Turn off are
+//             disabled, each saying who may, and so are the real-time protection page's two Turn offs (real-time
+//             protection and active virus control); real-time protection's advanced settings offer only the ways this
+//             user may take, each refused one with its line, and only the actions that take a detection away; e-mail
+//             protection offers no level below the one in force; web protection's page offers parental control, off,
+//             to be turned on, its advanced settings no part's way off, each with its line, and the web malware
+//             scanner's options only the ways this user may take, each refused one with its line; network
 //             protection's page does not offer turning it off, nor its advanced settings any switch's way off, each
 //             with its line, nor the default action (every user's); the scan page's automated scan, off, may be
-//             turned on; then every control on every page is acted on once, and none is refused, by the page or by
-//             the service (asked of the test, "refusals"); the tray of that user offers no switch way the service
-//             would refuse ("nobody-tray"); real-time protection stays on.
+//             turned on; the definitions page's automatic update, on, offers neither its way off nor a longer
+//             interval, under its one line; then every control on every page is acted on once, and none is refused,
+//             by the page or by the service (asked of the test, "refusals"); the tray of that user offers no switch
+//             way the service would refuse ("nobody-tray"); real-time protection stays on.
 //   headline  "protected" while nothing needs the user (the test ran a quick scan of a clean folder first); after the
 //             quick scan of the sample folder the test runs for this user, the threats it found waiting, with the
 //             button that leads to them; their clean from the summary, and "protected" again.
@@ -433,18 +434,52 @@ async function gamingModeStanding() {
     await snap('gaming-mode-standing');
 }
 
+// The definitions page as this user meets it: the automatic update on, turning it off or making it less frequent an
+// administrator's, so its Turn off and every interval longer than the one in force are disabled under its one line.
+async function definitionsStanding() {
+    const update = '#scan-computer-definitions-automatic-update';
+    await at('#features-show-scan').click();
+    await shown('#scan-computer-definition-file-settings', 'the scan page');
+    await at('#scan-computer-definition-file-settings').click();
+    await shown(`${update}-on`, 'the definitions page: the automatic update on');
+    step = 'the definitions page: the automatic update';
+    await until('its Turn off is not shown disabled', async () => (await visible(`${update}-enabled`)) &&
+                    (await at(`${update}-enabled`).isDisabled()));
+    for (const other of [`${update}-off`, `${update}-not-initialized`, `${update}-disabled`])
+        if (await visible(other)) throw new StepFailure(`${other} is shown`);
+    const said = 'Only an administrator of this computer can turn off the automatic update or make it less frequent.';
+    await until(`its line does not say "${said}"`, async () => (await visible(`${update}-administrator-only`)) &&
+                    (await text(`${update}-administrator-only`)) === said,
+                async () => `it reads "${await text(`${update}-administrator-only`)}"`);
+    const intervals = async () => page.evaluate(() => {
+        const list = document.querySelector('#corvane-window #scan-computer-definitions-interval');
+        return { chosen: Number(list.value), refused: [...list.options].filter((o) => o.disabled).map((o) => Number(o.value)) };
+    });
+    await until('no longer interval is refused', async () => {
+        const { chosen, refused } = await intervals();
+        return refused.length > 0 && refused.every((hours) => hours > chosen);
+    }, async () => JSON.stringify(await intervals()));
+    await snap('definitions-standing');
+}
+
 async function standingRoad() {
     await dashboard('the dashboard');
-    step = 'real-time protection on, its Turn off not offered';
-    await showsSwitch(home, 'on enabled');
-    if (!(await at(`${home}-enabled`).isDisabled())) throw new StepFailure('"Turn off" is offered to this user');
-    await until('the line beside it does not say who may', async () =>
-        (await text(`${home}-administrator-only`)) === 'Only an administrator of this computer can turn off real-time protection.',
-                async () => `it reads "${await text(`${home}-administrator-only`)}"`);
+    // Each of the four protections is on, its Turn off disabled with its line.
+    for (const [block, words] of [[home, 'real-time protection'], ['#home-web-protection', 'web protection'],
+                                  ['#home-email-protection', 'e-mail protection'],
+                                  ['#home-network-protection', 'network protection']]) {
+        step = `${words} on, its Turn off not offered`;
+        await showsSwitch(block, 'on enabled');
+        if (!(await at(`${block}-enabled`).isDisabled())) throw new StepFailure('"Turn off" is offered to this user');
+        await until('the line beside it does not say who may', async () =>
+            (await text(`${block}-administrator-only`)) === `Only an administrator of this computer can turn off ${words}.`,
+                    async () => `it reads "${await text(`${block}-administrator-only`)}"`);
+    }
     await snap('dashboard-standing');
     await realTimeAdvancedSettings();
     await mailAndWebScannerSettings();
     await networkAdvancedSettingsAndSchedule();
+    await definitionsStanding();
     await gamingModeStanding();
     const refused = await walkEveryControl();
     await dashboard('the dashboard after the walk');

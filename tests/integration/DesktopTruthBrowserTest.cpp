@@ -260,9 +260,10 @@ std::vector<std::string> RefusalsOf(pid_t service, pid_t desktop) {
     return refused;
 }
 
-// What a user who is no administrator is offered: the dashboard's real-time "Turn off" disabled with who may; the
-// real-time, web and firewall advanced settings offering only the ways that user may take, each refused one with its
-// line, and the scan page's automated scan offered to be turned on; every control on every page acted on once, none refused by the page or by the service; the tray of that user offering
+// What a user who is no administrator is offered: the dashboard's four protections' "Turn off" disabled with who may;
+// the real-time, web and firewall advanced settings offering only the ways that user may take, each refused one with
+// its line, the scan page's automated scan offered to be turned on, and the definitions page's automatic update
+// offered neither its way off nor a longer interval; every control on every page acted on once, none refused by the page or by the service; the tray of that user offering
 // no switch way the service would refuse (real-time protection on: not to be turned off; gaming mode off: not to be
 // turned on) nor "Stop service". Real-time protection stays on.
 TEST(DesktopTruthBrowserTest, ADesktopAndATrayOfAUserWhoIsNoAdministratorOfferNothingTheServiceWouldRefuse) {

@@ -149,25 +149,35 @@ class HomeTest : public PageTree {
     std::vector<boost::signals2::scoped_connection> keep_;
 };
 
-TEST_F(HomeTest, EachFeatureBlockShowsOneStateAndAnUnknownStateChangesNothing) {
+// Each block is its module's setting Enabled, by its module's name on the page: each face after the one before, and
+// the other blocks keep the face they have (not started, as the page shows them before the service answers).
+TEST_F(HomeTest, EachFeatureBlockShowsOneFaceOfItsModulesSettingAndLeavesTheOthers) {
     Open();
+    const std::pair<const char*, const wchar_t*> blocks[] = {{"RealTimeProtection.Enabled", L"real-time-protection"},
+                                                             {"WebProtection.Enabled", L"web-protection"},
+                                                             {"EmailProtection.Enabled", L"email-protection"},
+                                                             {"NetworkProtection.Enabled", L"network-protection"}};
+    using Controls = CorvaneDesktop::View::ISettingControls;
     const struct {
-        void (IHome::*set)(std::int32_t, const IHome::SwitchRefusals&);
-        const wchar_t* feature;
-    } blocks[] = {{&IHome::SetRealTimeProtectionState, L"real-time-protection"},
-                  {&IHome::SetWebProtectionState, L"web-protection"},
-                  {&IHome::SetEmailProtectionState, L"email-protection"},
-                  {&IHome::SetNetworkProtectionState, L"network-protection"}};
-    const struct {
-        std::int32_t state;
+        std::int64_t value;
         const char* drawn;
-    } rows[] = {{3, "on enabled"},   {1, "off not-installed"}, {2, "off not-initialized"},
-                {4, "off disabled"}, {0, "off disabled"},      {5, "off disabled"}};
-    for (const auto& block : blocks) {
+    } rows[] = {{1, "on enabled"},
+                {Controls::NotInstalled, "off not-installed"},
+                {Controls::NotStarted, "off not-initialized"},
+                {0, "off disabled"},
+                {Controls::NotInstalled, "off not-installed"},
+                {1, "on enabled"},
+                {Controls::NotStarted, "off not-initialized"}};
+    for (const auto& [setting, feature] : blocks) View().ShowSetting(setting, Controls::NotStarted);
+    for (const auto& [setting, feature] : blocks) {
         for (const auto& row : rows) {
-            SCOPED_TRACE(StringHelper::ToNarrow(block.feature) + " " + std::to_string(row.state));
-            (View().*block.set)(row.state, {});
-            EXPECT_EQ(Block(block.feature), row.drawn);
+            SCOPED_TRACE(std::string(setting) + " " + std::to_string(row.value));
+            View().ShowSetting(setting, row.value);
+            EXPECT_EQ(Block(feature), row.drawn);
+            for (const auto& [other, otherFeature] : blocks) {
+                if (otherFeature == feature) continue;
+                EXPECT_EQ(Block(otherFeature), "off not-initialized") << other;
+            }
         }
     }
 }
@@ -188,17 +198,9 @@ TEST_F(HomeTest, ClicksRaiseTheirOwnEventsAndMenuItemsTheirOwn) {
                                      L"#home-notice-view",
                                      L"#home-scan-now",
                                      L"#home-real-time-protection-not-installed",
-                                     L"#home-real-time-protection-enabled",
-                                     L"#home-real-time-protection-disabled",
                                      L"#home-web-protection-not-installed",
-                                     L"#home-web-protection-enabled",
-                                     L"#home-web-protection-disabled",
                                      L"#home-email-protection-not-installed",
-                                     L"#home-email-protection-enabled",
-                                     L"#home-email-protection-disabled",
                                      L"#home-network-protection-not-installed",
-                                     L"#home-network-protection-enabled",
-                                     L"#home-network-protection-disabled",
                                      L"#home-protection-fix"};
     static_assert(sizeof clicks / sizeof clicks[0] == IHome::ClickCount, "one selector per click");
     for (int i = 0; i < IHome::ClickCount; ++i) {
@@ -212,6 +214,23 @@ TEST_F(HomeTest, ClicksRaiseTheirOwnEventsAndMenuItemsTheirOwn) {
         // Straight to the view: the items are in notifications not shown.
         View().MenuItemClick(Element(L"Home", MenuSelectors[i]));
         EXPECT_EQ(Raised(), std::vector<std::string>{"menu " + std::to_string(i)});
+    }
+    // Each switch's button asks for its own module's setting, and raises no click.
+    std::vector<std::pair<std::string, std::int64_t>> asked;
+    keep_.emplace_back(View().ConnectSettingChanged([&](const std::string& setting, std::int64_t value,
+                                                        const std::wstring&) { asked.emplace_back(setting, value); }));
+    const std::pair<const char*, const char*> switches[] = {{"real-time-protection", "RealTimeProtection.Enabled"},
+                                                            {"web-protection", "WebProtection.Enabled"},
+                                                            {"email-protection", "EmailProtection.Enabled"},
+                                                            {"network-protection", "NetworkProtection.Enabled"}};
+    for (const auto& [feature, setting] : switches) {
+        SCOPED_TRACE(feature);
+        for (const auto& [way, value] : {std::pair<const char*, std::int64_t>{"enabled", 0}, {"disabled", 1}}) {
+            asked.clear();
+            View().ButtonClick(Element(L"Home", StringHelper::ToWide("#home-" + std::string(feature) + "-" + way)));
+            EXPECT_EQ(asked, (std::vector<std::pair<std::string, std::int64_t>>{{setting, value}})) << way;
+            EXPECT_EQ(Raised(), std::vector<std::string>{});
+        }
     }
     // A menu item is no click, a click no menu item, and an element of neither kind raises nothing.
     View().ButtonClick(Element(L"Home", MenuSelectors[0]));

@@ -1,9 +1,11 @@
 // The definitions page against the fake service.
 
+#include "CorvaneServiceKernel/IRpcApplication.h"
 #include "CorvaneServiceKernel/IRpcDefinitionsUpdater.h"
 #include "CorvaneServiceKernel/IRpcDefinitionsUpdaterScheduler.h"
 #include "CorvaneServiceKernel/IRpcPinCode.h"
 #include "CorvaneServiceKernel/IRpcScanner.h"
+#include "MarkupFrame/IElementList.h"
 #include "MarkupFrame/ISelectElement.h"
 #include "RCF/Exception.h"
 #include "ScanPagesTestSupport.h"
@@ -266,6 +268,58 @@ TEST_F(ScanComputerDefinitionsTest, AnIntervalUnderAnUnconfirmedPinShowsTheStore
         EXPECT_EQ(std::get<0>(sent[0]), 12u);
         Find(L"interval")->AsSelect()->SetSelectedValue(6);
     }
+}
+
+// As a user who is no administrator, by the rows' words (AdministratorIf(SwitchesOff), AdministratorIf(
+// LengthensInterval)): turning the automatic update off is refused while it is on, with the one line saying who may,
+// and so is every interval longer than the one in force, on or off; turning it on and a shorter interval are
+// offered. An administrator is offered everything, with no line.
+TEST_F(ScanComputerDefinitionsTest, AUserWhoIsNoAdministratorIsOfferedNoLessUpdating) {
+    const auto line = Find(L"automatic-update-administrator-only");
+    // The interval entries refused, in page order (1, 3, 6, 12, 24 hours).
+    const auto refusedIntervals = [this] {
+        std::string refused;
+        const boost::intrusive_ptr<MarkupFrame::IElementList> options = Find(L"interval")->QuerySelectorAll(L"option");
+        while (const boost::intrusive_ptr<MarkupFrame::IElement> option = options->Next())
+            refused += option->IsDisabled() ? 'x' : '.';
+        return refused;
+    };
+    fake_->Reply<CorvaneServiceKernel::IRpcApplication::Method::CallerIsAdministrator>(false);
+    Reconnect();
+    coordinator_->ShowScanComputerDefinitions();
+    ASSERT_EQ(Switches(), "on enabled");
+    EXPECT_TRUE(Find(L"automatic-update-enabled")->IsDisabled());
+    EXPECT_FALSE(line->HasAttribute("hidden"));
+    EXPECT_EQ(line->GetText(),
+              L"Only an administrator of this computer can turn off the automatic update or make it less frequent.");
+    EXPECT_EQ(Find(L"automatic-update-enabled")->GetAttribute("aria-describedby"),
+              L"scan-computer-definitions-automatic-update-administrator-only");
+    EXPECT_EQ(refusedIntervals(), "...xx");
+    fake_->ClearRecords();
+    EXPECT_FALSE(driver_->Click(Find(L"automatic-update-enabled"))) << "a disabled control takes no click";
+    EXPECT_EQ(CountCalls<IRpcDefinitionsUpdaterScheduler::Method::Enable>(), 0u);
+
+    // Off (an administrator turned it off): Turn on is everyone's and no line is shown; a longer interval is still
+    // refused.
+    fake_->Reply<IRpcDefinitionsUpdaterScheduler::Method::Enabled>(false);
+    Emit<CorvaneServiceKernel::IRpcDefinitionsUpdaterSchedulerSignal::Method::Enabled>(false);
+    EXPECT_EQ(Switches(), "off disabled");
+    EXPECT_FALSE(Find(L"automatic-update-disabled")->IsDisabled());
+    EXPECT_TRUE(line->HasAttribute("hidden"));
+    ASSERT_TRUE(driver_->Click(Find(L"automatic-update-disabled")));
+    RunUntilIdle();
+    EXPECT_EQ((CallsOf<IRpcDefinitionsUpdaterScheduler::Method::Enable>()), (std::vector<std::tuple<bool>>{{true}}));
+    // The interval the service reports moves what is refused with it.
+    Emit<CorvaneServiceKernel::IRpcDefinitionsUpdaterSchedulerSignal::Method::IntervalChanged>(std::uint64_t(3));
+    EXPECT_EQ(refusedIntervals(), "..xxx");
+
+    fake_->Reply<IRpcDefinitionsUpdaterScheduler::Method::Enabled>(true);
+    fake_->Reply<CorvaneServiceKernel::IRpcApplication::Method::CallerIsAdministrator>(true);
+    Reconnect();
+    EXPECT_EQ(Switches(), "on enabled");
+    EXPECT_FALSE(Find(L"automatic-update-enabled")->IsDisabled());
+    EXPECT_TRUE(line->HasAttribute("hidden"));
+    EXPECT_EQ(refusedIntervals(), ".....");
 }
 
 TEST_F(ScanComputerDefinitionsTest, BackLeadsToTheRunningScanOrToTheComputerScanPage) {

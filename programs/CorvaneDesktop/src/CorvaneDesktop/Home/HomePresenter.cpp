@@ -14,6 +14,7 @@
 #include "StringHelper/StringHelper.h"
 
 #include <sstream>
+#include <type_traits>
 
 namespace CorvaneDesktop {
 namespace Presenter {
@@ -40,18 +41,7 @@ constexpr std::int32_t HomeScannerResultsPending = 3;
 // The definitions updater runs nothing (its pages show it as checking).
 constexpr std::int32_t UpdaterFree = 2;
 
-// A feature's state from its protection interface, as every switch asks it, and what its line says for each way
-// of the switch this user's standing refuses (the row of its Enable).
-template <class HomeConnection>
-void UpdateFeatureState(const boost::shared_ptr<View::IHome>& view,
-                        void (View::IHome::*set)(std::int32_t, const View::SwitchRefusals&),
-                        const View::SwitchRefusals& refusals) {
-    const auto client = HomeConnection::Instance()->Client();
-    if (!view || !client) return;
-    ((*view).*set)(SwitchStateOf(CorvaneCommon::AskFeature(*client).condition), refusals);
-}
-
-// A switch of the dashboard changes protection as the protection's own page does: a refusal or a failure is told.
+// The fix button turns a protection on as the protection's own page does: a refusal or a failure is told.
 template <class HomeConnection>
 void HomeEnable(bool enable) {
     ContainProtectedChange("CorvaneDesktop::Presenter::Home::Enable", [enable] {
@@ -122,11 +112,26 @@ void Home::AttachEvents(const boost::shared_ptr<View::IHome>& view) {
         })));
     AttachViewEvents(*view);
     Keep(CorvaneCommon::ApplicationServer::Instance()->OnStarted(Guard([this] { Refresh(); })));
+    AttachSwitches(view);
     AttachFeatureEvents();
-    view->SetRealTimeProtectionState(View::IHome::NotInitialized, {});
-    view->SetWebProtectionState(View::IHome::NotInitialized, {});
-    view->SetEmailProtectionState(View::IHome::NotInitialized, {});
-    view->SetNetworkProtectionState(View::IHome::NotInitialized, {});
+}
+
+void Home::AttachSwitches(const boost::shared_ptr<View::IHome>& view) {
+    // Each switch reads its module again on its report (it may have stopped meanwhile), as the protections' pages do.
+    const auto attach = [&](auto& binding, const char* prefix) {
+        using Binding = std::remove_reference_t<decltype(binding)>;
+        typename Binding::Page page;
+        page.installed = [](typename Binding::Stub& client) { return client.Installed(); };
+        page.started = [](typename Binding::Stub& client) { return client.Initialized(); };
+        page.readOnCallback = true;
+        page.prefix = prefix;
+        binding.Attach(view, subscriptions_, {}, std::move(page));
+        view->ShowSetting(std::string(prefix) + "Enabled", View::ISettingControls::NotStarted);
+    };
+    attach(realTime_, "RealTimeProtection.");
+    attach(web_, "WebProtection.");
+    attach(email_, "EmailProtection.");
+    attach(network_, "NetworkProtection.");
 }
 
 void Home::AttachViewEvents(View::IHome& view) {
@@ -162,17 +167,6 @@ void Home::AttachViewEvents(View::IHome& view) {
     for (V::Click event : {V::RealTimeProtectionNotInstalledClicked, V::WebProtectionNotInstalledClicked,
                            V::EmailProtectionNotInstalledClicked, V::NetworkProtectionNotInstalledClicked})
         click(event, installFeature, [this] { InstallFeature(); });
-    const auto toggle = [&](V::Click event, void (*change)(bool), bool enable) {
-        Keep(view.ConnectClick(event, Guard([change, enable] { change(enable); })));
-    };
-    toggle(V::RealTimeProtectionEnabledClicked, &HomeEnable<CorvaneCommon::RealTimeProtectionServer>, false);
-    toggle(V::RealTimeProtectionDisabledClicked, &HomeEnable<CorvaneCommon::RealTimeProtectionServer>, true);
-    toggle(V::WebProtectionEnabledClicked, &HomeEnable<CorvaneCommon::WebProtectionServer>, false);
-    toggle(V::WebProtectionDisabledClicked, &HomeEnable<CorvaneCommon::WebProtectionServer>, true);
-    toggle(V::EmailProtectionEnabledClicked, &HomeEnable<CorvaneCommon::EmailProtectionServer>, false);
-    toggle(V::EmailProtectionDisabledClicked, &HomeEnable<CorvaneCommon::EmailProtectionServer>, true);
-    toggle(V::NetworkProtectionEnabledClicked, &HomeEnable<CorvaneCommon::NetworkProtectionServer>, false);
-    toggle(V::NetworkProtectionDisabledClicked, &HomeEnable<CorvaneCommon::NetworkProtectionServer>, true);
     click(V::ProtectionFixClicked, "CorvaneDesktop::Presenter::Home::Fix", [this] { Fix(); });
 
     Keep(view.ConnectMenu(
@@ -210,13 +204,15 @@ void Home::AttachViewEvents(View::IHome& view) {
 void Home::AttachFeatureEvents() {
     // Every event that changes one of the judgement's facts judges again, after the part it changed.
     const auto judge = Guard([this] { UpdateJudgement(); });
+    // The switches read their Enabled reports themselves (AttachSwitches), before this; a module that started or
+    // stopped is read here.
     const auto realTime = Contained("CorvaneDesktop::Presenter::Home::UpdateRealTimeProtectionState", [this] {
         UpdateRealTimeProtectionState();
         UpdateJudgement();
     });
     if (const auto callBack = CorvaneCommon::RealTimeProtectionServer::Instance()->CallBack()) {
         Keep(callBack->ConnectInitialized([realTime](bool) { realTime(); }));
-        Keep(callBack->ConnectEnabled([realTime](bool) { realTime(); }));
+        Keep(callBack->ConnectEnabled([judge](bool) { judge(); }));
     }
     const auto web = Contained("CorvaneDesktop::Presenter::Home::UpdateWebProtectionState", [this] {
         UpdateWebProtectionState();
@@ -224,7 +220,7 @@ void Home::AttachFeatureEvents() {
     });
     if (const auto callBack = CorvaneCommon::WebProtectionServer::Instance()->CallBack()) {
         Keep(callBack->ConnectInitialized([web](bool) { web(); }));
-        Keep(callBack->ConnectEnabled([web](bool) { web(); }));
+        Keep(callBack->ConnectEnabled([judge](bool) { judge(); }));
     }
     const auto email = Contained("CorvaneDesktop::Presenter::Home::UpdateEmailProtectionState", [this] {
         UpdateEmailProtectionState();
@@ -232,14 +228,10 @@ void Home::AttachFeatureEvents() {
     });
     if (const auto callBack = CorvaneCommon::EmailProtectionServer::Instance()->CallBack()) {
         Keep(callBack->ConnectInitialized([email](bool) { email(); }));
-        Keep(callBack->ConnectEnabled([email](bool) { email(); }));
+        Keep(callBack->ConnectEnabled([judge](bool) { judge(); }));
     }
-    const auto network = Contained("CorvaneDesktop::Presenter::Home::UpdateNetworkProtectionState", [this] {
-        UpdateNetworkProtectionState();
-        UpdateJudgement();
-    });
     if (const auto callBack = CorvaneCommon::NetworkProtectionServer::Instance()->CallBack())
-        Keep(callBack->ConnectEnabled([network](bool) { network(); }));
+        Keep(callBack->ConnectEnabled([judge](bool) { judge(); }));
     const auto lastScan = Contained("CorvaneDesktop::Presenter::Home::UpdateLastScan", [this] { UpdateLastScan(); });
     const auto definitions =
         Contained("CorvaneDesktop::Presenter::Home::UpdateDefinitionsInfo", [this] { UpdateDefinitionsInfo(); });
@@ -448,30 +440,11 @@ void Home::UpdateScanNow() {
     view->EnableScanNow(client && client->Initialized());
 }
 
-void Home::UpdateRealTimeProtectionState() {
-    UpdateFeatureState<CorvaneCommon::RealTimeProtectionServer>(
-        GetView(), &View::IHome::SetRealTimeProtectionState,
-        SwitchRefusalsOf<CorvaneServiceKernel::IRpcRealTimeProtection::Method::Enable>("turn off real-time protection",
-                                                                                       "turn on real-time protection"));
-}
-void Home::UpdateWebProtectionState() {
-    UpdateFeatureState<CorvaneCommon::WebProtectionServer>(
-        GetView(), &View::IHome::SetWebProtectionState,
-        SwitchRefusalsOf<CorvaneServiceKernel::IRpcWebProtection::Method::Enable>("turn off web protection",
-                                                                                  "turn on web protection"));
-}
-void Home::UpdateEmailProtectionState() {
-    UpdateFeatureState<CorvaneCommon::EmailProtectionServer>(
-        GetView(), &View::IHome::SetEmailProtectionState,
-        SwitchRefusalsOf<CorvaneServiceKernel::IRpcEmailProtection::Method::Enable>("turn off e-mail protection",
-                                                                                    "turn on e-mail protection"));
-}
-void Home::UpdateNetworkProtectionState() {
-    UpdateFeatureState<CorvaneCommon::NetworkProtectionServer>(
-        GetView(), &View::IHome::SetNetworkProtectionState,
-        SwitchRefusalsOf<CorvaneServiceKernel::IRpcNetworkProtection::Method::Enable>("turn off network protection",
-                                                                                      "turn on network protection"));
-}
+// Each switch's read keeps its own failure (the binding's, under its read function's name).
+void Home::UpdateRealTimeProtectionState() { realTime_.Refresh(); }
+void Home::UpdateWebProtectionState() { web_.Refresh(); }
+void Home::UpdateEmailProtectionState() { email_.Refresh(); }
+void Home::UpdateNetworkProtectionState() { network_.Refresh(); }
 
 void Home::UpdatePromo() {
     const auto client = CorvaneCommon::PromoServer::Instance()->Client();

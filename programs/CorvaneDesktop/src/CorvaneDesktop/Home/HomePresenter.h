@@ -10,8 +10,13 @@
 #include "CorvaneDesktop/Shell/IApplication.h"
 #include "CorvaneDesktop/Shell/ICompatibilityIssues.h"
 #include "CorvaneDesktop/Shell/IFeatures.h"
+#include "CorvaneDesktop/Shell/SettingBinding.h"
+#include "CorvaneEmailProtection/Settings.h"
+#include "CorvaneNetworkProtection/Settings.h"
+#include "CorvaneRealTimeProtection/Settings.h"
 #include "CorvaneServiceKernel/NotificationAction.h"
 #include "CorvaneServiceKernel/NotificationType.h"
+#include "CorvaneWebProtection/Settings.h"
 
 #include <boost/signals2/connection.hpp>
 #include <boost/weak_ptr.hpp>
@@ -23,12 +28,13 @@
 namespace CorvaneDesktop {
 namespace Presenter {
 
-// The home dashboard: the four protections' states, the pending notifications and their actions, the last scan,
+// The home dashboard: the four protections' switches, the pending notifications and their actions, the last scan,
 // the definitions and the scan and update actions, filled on every new connection and kept current by the
-// service's callbacks. Besides its page it holds weak links to the pages it drives (the navigation, the main
-// window, the notification center, the scan pages, the compatibility list). Every handler that calls the service
-// keeps a failure to itself (one line at 4000) and leaves the connection up. For the user-interface loop's thread
-// only; its subscriptions end with it.
+// service's callbacks. Each switch is bound to its module's table by the page's control (SettingBinding), one
+// binding a module, each under its module's name on the page. Besides its page it holds weak links to the pages it
+// drives (the navigation, the main window, the notification center, the scan pages, the compatibility list). Every
+// handler that calls the service keeps a failure to itself (one line at 4000) and leaves the connection up. For the
+// user-interface loop's thread only; its subscriptions end with it.
 class Home : public MarkupFrame::Presenter<Home, View::IHome> {
   public:
     void OnFeatures(const boost::shared_ptr<View::IFeatures>& view) { features_ = view; }
@@ -78,6 +84,8 @@ class Home : public MarkupFrame::Presenter<Home, View::IHome> {
     void Keep(boost::signals2::connection connection) { subscriptions_.emplace_back(connection); }
     void AttachViewEvents(View::IHome& view);
     void AttachFeatureEvents();
+    // Binds the four switches to the view, each under its module's prefix, shown not started until read.
+    void AttachSwitches(const boost::shared_ptr<View::IHome>& view);
     // The notification center's page, shown in front.
     void OpenNotificationCenter(void (View::INotificationCenterCoordinator::*show)());
     // The address is opened when it can be reached (http or https only), else the no-internet light box.
@@ -95,6 +103,18 @@ class Home : public MarkupFrame::Presenter<Home, View::IHome> {
     boost::weak_ptr<View::INotificationCenterPromo> promo_;
     boost::weak_ptr<View::INotificationCenterNotice> notice_;
     CorvaneCommon::ProtectionJudgement judgement_;
+    // The four switches, each read and changed as the protection's own page does; a change of any is told under
+    // one name.
+    template <class Connection, class Rows>
+    using Switch = SettingBinding<Connection, Rows>;
+    Switch<CorvaneCommon::RealTimeProtectionServer, CorvaneRealTimeProtection::Setting::All> realTime_{
+        "CorvaneDesktop::Presenter::Home::UpdateRealTimeProtectionState", "CorvaneDesktop::Presenter::Home::Enable"};
+    Switch<CorvaneCommon::WebProtectionServer, CorvaneWebProtection::Setting::All> web_{
+        "CorvaneDesktop::Presenter::Home::UpdateWebProtectionState", "CorvaneDesktop::Presenter::Home::Enable"};
+    Switch<CorvaneCommon::EmailProtectionServer, CorvaneEmailProtection::Setting::All> email_{
+        "CorvaneDesktop::Presenter::Home::UpdateEmailProtectionState", "CorvaneDesktop::Presenter::Home::Enable"};
+    Switch<CorvaneCommon::NetworkProtectionServer, CorvaneNetworkProtection::Setting::All> network_{
+        "CorvaneDesktop::Presenter::Home::UpdateNetworkProtectionState", "CorvaneDesktop::Presenter::Home::Enable"};
     std::vector<boost::signals2::scoped_connection> subscriptions_;
 };
 

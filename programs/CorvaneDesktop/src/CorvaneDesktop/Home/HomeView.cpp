@@ -31,17 +31,9 @@ std::vector<std::wstring> HomeClickSelectors() {
             L"#home-notice-view",
             L"#home-scan-now",
             L"#home-real-time-protection-not-installed",
-            L"#home-real-time-protection-enabled",
-            L"#home-real-time-protection-disabled",
             L"#home-web-protection-not-installed",
-            L"#home-web-protection-enabled",
-            L"#home-web-protection-disabled",
             L"#home-email-protection-not-installed",
-            L"#home-email-protection-enabled",
-            L"#home-email-protection-disabled",
             L"#home-network-protection-not-installed",
-            L"#home-network-protection-enabled",
-            L"#home-network-protection-disabled",
             L"#home-protection-fix"};
 }
 
@@ -70,7 +62,7 @@ const wchar_t* const MenuSelectors[IHome::MenuCount] = {
 
 }  // namespace
 
-Home::Home() : BaseView(L"Home.htm", HomeClickSelectors(), MarkupFrame::ClickDispatch::EveryMatch) {}
+Home::Home() : SettingControlsView(L"Home.htm", HomeClickSelectors(), MarkupFrame::ClickDispatch::EveryMatch) {}
 
 boost::signals2::connection Home::ConnectLoaded(const Slot& slot) { return BaseView::ConnectLoaded(slot); }
 
@@ -93,10 +85,6 @@ void Home::ShowElement(const wchar_t* selector, bool show) { PageElement(Documen
 
 void Home::SetHtml(const wchar_t* selector, const std::wstring& markup) {
     PageElement(Document(), selector).SetHtml(markup);
-}
-
-void Home::SetFeatureState(const std::wstring& feature, std::int32_t state, const SwitchRefusals& refusals) {
-    ShowFeatureSwitch(Document(), L"home", feature, state, refusals);
 }
 
 void Home::ShowProtectionSummary(bool show) { ShowElement(L"#home-protection-summary", show); }
@@ -123,19 +111,6 @@ void Home::SetDefinitionsReleaseDate(const std::wstring& text) { SetHtml(L"#home
 void Home::SetNumberOfSignatures(const std::wstring& text) { SetHtml(L"#home-number-of-signatures", text); }
 
 void Home::EnableScanNow(bool enable) { PageElement(Document(), L"#home-scan-now").SetDisabled(!enable); }
-
-void Home::SetRealTimeProtectionState(std::int32_t state, const SwitchRefusals& refusals) {
-    SetFeatureState(L"real-time-protection", state, refusals);
-}
-void Home::SetWebProtectionState(std::int32_t state, const SwitchRefusals& refusals) {
-    SetFeatureState(L"web-protection", state, refusals);
-}
-void Home::SetEmailProtectionState(std::int32_t state, const SwitchRefusals& refusals) {
-    SetFeatureState(L"email-protection", state, refusals);
-}
-void Home::SetNetworkProtectionState(std::int32_t state, const SwitchRefusals& refusals) {
-    SetFeatureState(L"network-protection", state, refusals);
-}
 
 void Home::SetPendingNotificationsCount(const std::wstring& text) {
     SetHtml(L"#home-pending-notifications-count", text);

@@ -3,6 +3,7 @@
 #include "CorvaneClient/MarkupFrame/BaseView.h"
 #include "CorvaneClient/MarkupFrame/FrameView.h"
 #include "CorvaneDesktop/Home/IHome.h"
+#include "CorvaneDesktop/Shell/SettingControlsView.h"
 
 #include <boost/signals2/signal.hpp>
 
@@ -12,8 +13,9 @@
 namespace CorvaneDesktop {
 namespace View {
 
-// Page "Home". An operation whose element the page lacks does nothing. For the user-interface loop's thread only.
-class Home : public MarkupFrame::BaseView<MarkupFrame::FrameView, IHome> {
+// Page "Home"; the protections' switches are the page's by name (SettingControlsView). An operation whose element
+// the page lacks does nothing. For the user-interface loop's thread only.
+class Home : public SettingControlsView<MarkupFrame::BaseView<MarkupFrame::FrameView, IHome>> {
   public:
     Home();
 
@@ -32,10 +34,6 @@ class Home : public MarkupFrame::BaseView<MarkupFrame::FrameView, IHome> {
     void SetDefinitionsReleaseDate(const std::wstring& text) override;
     void SetNumberOfSignatures(const std::wstring& text) override;
     void EnableScanNow(bool enable) override;
-    void SetRealTimeProtectionState(std::int32_t state, const SwitchRefusals& refusals) override;
-    void SetWebProtectionState(std::int32_t state, const SwitchRefusals& refusals) override;
-    void SetEmailProtectionState(std::int32_t state, const SwitchRefusals& refusals) override;
-    void SetNetworkProtectionState(std::int32_t state, const SwitchRefusals& refusals) override;
     void SetPendingNotificationsCount(const std::wstring& text) override;
     void ShowDefinitionsOutOfDate(bool show) override;
     void ShowAutomaticDefinitionsUpdateDisabled(bool show) override;
@@ -54,8 +52,6 @@ class Home : public MarkupFrame::BaseView<MarkupFrame::FrameView, IHome> {
   private:
     void ShowElement(const wchar_t* selector, bool show);
     void SetHtml(const wchar_t* selector, const std::wstring& markup);
-    // Hides the block's elements the state does not show, then shows those it does.
-    void SetFeatureState(const std::wstring& feature, std::int32_t state, const SwitchRefusals& refusals);
 
     std::array<boost::signals2::signal<void()>, MenuCount> menu_;
 };

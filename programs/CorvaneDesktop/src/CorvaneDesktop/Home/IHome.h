@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CorvaneDesktop/Shell/FeatureState.h"
 #include "CorvaneDesktop/Shell/IFeatureInstallOffers.h"
+#include "CorvaneDesktop/Shell/ISettingControls.h"
 
 #include <boost/function.hpp>
 #include <boost/signals2/connection.hpp>
@@ -31,17 +31,9 @@ class IHomeBase {
         NoticeViewClicked,
         ScanNowClicked,
         RealTimeProtectionNotInstalledClicked,
-        RealTimeProtectionEnabledClicked,
-        RealTimeProtectionDisabledClicked,
         WebProtectionNotInstalledClicked,
-        WebProtectionEnabledClicked,
-        WebProtectionDisabledClicked,
         EmailProtectionNotInstalledClicked,
-        EmailProtectionEnabledClicked,
-        EmailProtectionDisabledClicked,
         NetworkProtectionNotInstalledClicked,
-        NetworkProtectionEnabledClicked,
-        NetworkProtectionDisabledClicked,
         ProtectionFixClicked,
         ClickCount
     };
@@ -51,9 +43,11 @@ class IHomeBase {
     virtual boost::signals2::connection ConnectClick(Click click, const Slot& slot) = 0;
 };
 
-// The home dashboard: the protection states, the pending notifications with their menus, the last scan, the
-// definitions and the scan and update elements. For the user-interface loop's thread only.
-class IHome : public IHomeBase, public IFeatureInstallOffers {
+// The home dashboard: the protections' switches, controls of their modules' settings by name (ISettingControls, each
+// named after its module: `RealTimeProtection.Enabled`, with the faces of a module not installed and not started),
+// the pending notifications with their menus, the last scan, the definitions and the scan and update elements. For
+// the user-interface loop's thread only.
+class IHome : public IHomeBase, public IFeatureInstallOffers, public ISettingControls {
   public:
     // The notification menus' items, in the order a chosen item is tested (the first match raises its event).
     enum Menu {
@@ -79,14 +73,6 @@ class IHome : public IHomeBase, public IFeatureInstallOffers {
         MenuCount
     };
 
-    // The state a feature block shows, the one switch state of every protection page; others change nothing.
-    typedef View::FeatureState::Enum FeatureState;
-    static constexpr FeatureState NotInstalled = View::FeatureState::NotInstalled;
-    static constexpr FeatureState NotInitialized = View::FeatureState::NotInitialized;
-    static constexpr FeatureState Enabled = View::FeatureState::Enabled;
-    static constexpr FeatureState Disabled = View::FeatureState::Disabled;
-    typedef View::SwitchRefusals SwitchRefusals;
-
     virtual void ShowProtectionSummary(bool show) = 0;
     // The protection state's headline, and the text of the button that fixes what it names (empty: no button).
     virtual void SetProtectionHeadline(const std::wstring& text) = 0;
@@ -103,11 +89,6 @@ class IHome : public IHomeBase, public IFeatureInstallOffers {
     virtual void SetDefinitionsReleaseDate(const std::wstring& text) = 0;
     virtual void SetNumberOfSignatures(const std::wstring& text) = 0;
     virtual void EnableScanNow(bool enable) = 0;
-    // A feature block's switch, and what its line says for each way the user's standing refuses (its row's).
-    virtual void SetRealTimeProtectionState(std::int32_t state, const SwitchRefusals& refusals) = 0;
-    virtual void SetWebProtectionState(std::int32_t state, const SwitchRefusals& refusals) = 0;
-    virtual void SetEmailProtectionState(std::int32_t state, const SwitchRefusals& refusals) = 0;
-    virtual void SetNetworkProtectionState(std::int32_t state, const SwitchRefusals& refusals) = 0;
     virtual void SetPendingNotificationsCount(const std::wstring& text) = 0;
     virtual void ShowDefinitionsOutOfDate(bool show) = 0;
     virtual void ShowAutomaticDefinitionsUpdateDisabled(bool show) = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CorvaneClient/MarkupFrame/Presenter.h"
+#include "CorvaneDesktop/Shell/ISettingControls.h"
 
 #include <boost/function.hpp>
 #include <boost/signals2/connection.hpp>
@@ -19,25 +20,18 @@ class IScanComputerDefinitionsBase {
     virtual boost::signals2::connection Ready(const Slot& slot) = 0;
     virtual boost::signals2::connection ScanComputerClick(const Slot& slot) = 0;
     virtual boost::signals2::connection BackClick(const Slot& slot) = 0;
-    virtual boost::signals2::connection AutomaticUpdateEnabledClick(const Slot& slot) = 0;
-    virtual boost::signals2::connection AutomaticUpdateDisabledClick(const Slot& slot) = 0;
     virtual boost::signals2::connection CheckForUpdatesClick(const Slot& slot) = 0;
 };
 
 // Page "ScanComputerDefinitions": the installed definitions, a running update, and the automatic update's
-// switch and interval.
-class IScanComputerDefinitions : public IScanComputerDefinitionsBase {
+// switch, a control of the scheduler's setting by name (ISettingControls), and its interval.
+class IScanComputerDefinitions : public IScanComputerDefinitionsBase, public ISettingControls {
   public:
-    // The automatic update's states.
-    enum AutomaticState { NotInitializedState = 2, EnabledState = 3, DisabledState = 4 };
-
     // The user's interval, in the scheduler's unit.
     virtual boost::signals2::connection IntervalChanged(const boost::function<void(std::int32_t)>& slot) = 0;
-    // One of the states above; another is logged and changes nothing.
-    virtual void AutomaticUpdateState(std::int32_t state) = 0;
-    // What the user's standing refuses of the automatic update (`refusal`, who may, by its rows; empty: everything
-    // offered): turning it off and a longer interval are disabled, with the line saying who may.
-    virtual void RefuseLessUpdating(const std::wstring& refusal) = 0;
+    // What the user's standing refuses of the interval (`refusal`, who may, by the switch's row; empty: everything
+    // offered): an interval longer than the one shown is disabled. The switch's line says who may.
+    virtual void RefuseLongerInterval(const std::wstring& refusal) = 0;
     virtual void ReleaseDate(const std::wstring& text) = 0;
     virtual void NumberOfSignatures(const std::wstring& text) = 0;
     virtual void SelectedInterval(std::uint32_t interval) = 0;

@@ -1,7 +1,6 @@
 #include "CorvaneDesktop/Scan/ScanComputerDefinitionsPresenter.h"
 
 #include "CorvaneClient/CorvaneCommon/Detail/ApplicationServerImpl.h"
-#include "CorvaneClient/CorvaneCommon/FeatureCondition.h"
 #include "CorvaneClient/CorvaneCommon/ServiceConnections.h"
 #include "CorvaneDesktop/Main.h"
 #include "CorvaneDesktop/Shell/ProtectionSwitch.h"
@@ -23,8 +22,6 @@ namespace Presenter {
 namespace {
 
 const bool ScanComputerDefinitionsPresenterRegistered = (ScanComputerDefinitions::Register(), true);
-
-typedef View::IScanComputerDefinitions::AutomaticState AutomaticState;
 
 // Decimal megabytes with two digits after the point: 1,234,567 bytes give 1.23.
 std::wstring Megabytes(std::uint64_t bytes) {
@@ -64,23 +61,18 @@ void ScanComputerDefinitions::AttachEvents(const boost::shared_ptr<View::IScanCo
             ContainRemoteFailure(function, [&] { handler(arguments...); });
         });
     };
-    const char* const enable = "CorvaneDesktop::Presenter::ScanComputerDefinitions::AttachEvents";
     const char* const refresh = "CorvaneDesktop::Presenter::ScanComputerDefinitions::Refresh";
     const char* const databaseInfo = "CorvaneDesktop::Presenter::ScanComputerDefinitions::UpdateDatabaseInfo";
-    const auto switchTo = [](bool on) {
-        if (const auto client = CorvaneCommon::DefinitionsUpdaterSchedulerServer::Instance()->Client())
-            client->Enable(on);
-    };
+    // The switch: a click asks for the other setting, a refusal or a failure is told, and the scheduler's report
+    // shows what it holds.
+    decltype(settings_)::Page page;
+    page.started = [](decltype(settings_)::Stub& client) { return client.Initialized(); };
+    settings_.Attach(view, subscriptions_, {}, std::move(page));
 
     keep(view->ScanComputerClick(
         contained("CorvaneDesktop::Presenter::ScanComputerDefinitions::ShowScanPage", [this] { ShowScanPage(); })));
     keep(view->BackClick(
         contained("CorvaneDesktop::Presenter::ScanComputerDefinitions::ShowScanPage", [this] { ShowScanPage(); })));
-    // The switch shown while the update is on turns it off, and the other way round; a refusal or a failure is told.
-    keep(view->AutomaticUpdateEnabledClick(
-        Guard([enable, switchTo] { ContainProtectedChange(enable, [switchTo] { switchTo(false); }); })));
-    keep(view->AutomaticUpdateDisabledClick(
-        Guard([enable, switchTo] { ContainProtectedChange(enable, [switchTo] { switchTo(true); }); })));
     keep(view->CheckForUpdatesClick(Guard([this] { CheckForUpdates(); })));
     keep(view->IntervalChanged(Guard([this](std::int32_t interval) {
         ContainProtectedChange("CorvaneDesktop::Presenter::ScanComputerDefinitions::OnIntervalChanged",
@@ -118,16 +110,11 @@ void ScanComputerDefinitions::AttachEvents(const boost::shared_ptr<View::IScanCo
             ContainRemoteFailure(databaseInfo, [this] { UpdateDatabaseInfo(); });
         })));
     }
-    if (const auto callBack = CorvaneCommon::DefinitionsUpdaterSchedulerServer::Instance()->CallBack()) {
-        keep(callBack->ConnectEnabled(Guard([this](bool enabled) {
-            if (const boost::shared_ptr<View::IScanComputerDefinitions> live = GetView())
-                live->AutomaticUpdateState(enabled ? AutomaticState::EnabledState : AutomaticState::DisabledState);
-        })));
+    if (const auto callBack = CorvaneCommon::DefinitionsUpdaterSchedulerServer::Instance()->CallBack())
         keep(callBack->ConnectIntervalChanged(Guard([this](std::uint64_t interval) {
             if (const boost::shared_ptr<View::IScanComputerDefinitions> live = GetView())
                 live->SelectedInterval(static_cast<std::uint32_t>(interval));
         })));
-    }
     if (const auto callBack = CorvaneCommon::ScannerServer::Instance()->CallBack())
         keep(callBack->ConnectInitialized(contained(databaseInfo, [this](bool) { UpdateDatabaseInfo(); })));
     if (const boost::intrusive_ptr<Localization::IDirector> director = Main::Instance()->LocalizationDirector())
@@ -176,18 +163,14 @@ void ScanComputerDefinitions::Refresh() {
 }
 
 void ScanComputerDefinitions::UpdateAutomaticUpdate() {
+    settings_.Refresh();
     const boost::shared_ptr<View::IScanComputerDefinitions> view = GetView();
     if (!view) return;
     const auto client = CorvaneCommon::DefinitionsUpdaterSchedulerServer::Instance()->Client();
     if (!client) return;
-    const CorvaneCommon::FeatureCondition condition = CorvaneCommon::AskFeature(*client).condition;
-    std::int32_t state = AutomaticState::NotInitializedState;
-    if (condition != CorvaneCommon::FeatureCondition::NotStarted)
-        state = condition == CorvaneCommon::FeatureCondition::On ? AutomaticState::EnabledState
-                                                                 : AutomaticState::DisabledState;
-    view->RefuseLessUpdating(RefusalOf<CorvaneServiceKernel::IRpcDefinitionsUpdaterScheduler::Method::Enable>(
+    // One refusal for both ways to update less: the switch's row says who may.
+    view->RefuseLongerInterval(RefusalOf<CorvaneServiceKernel::IRpcDefinitionsUpdaterScheduler::Method::Enable>(
         "turn off the automatic update or make it less frequent"));
-    view->AutomaticUpdateState(state);
     view->SelectedInterval(static_cast<std::uint32_t>(client->Interval()));
 }
 

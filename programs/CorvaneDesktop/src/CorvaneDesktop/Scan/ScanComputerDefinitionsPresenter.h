@@ -1,8 +1,10 @@
 #pragma once
 
 #include "CorvaneClient/MarkupFrame/Presenter.h"
+#include "CorvaneDefinitionsUpdaterScheduler/Settings.h"
 #include "CorvaneDesktop/Scan/IScanComputerDefinitions.h"
 #include "CorvaneDesktop/Scan/IScanCoordinator.h"
+#include "CorvaneDesktop/Shell/SettingBinding.h"
 #include "CorvaneServiceKernel/DefinitionsUpdaterProgress.h"
 
 #include <boost/signals2/connection.hpp>
@@ -15,7 +17,10 @@ namespace Presenter {
 
 // The definitions page: the installed definitions, a running update as the updater reports it, and the automatic
 // update's switch and interval, which change on the page only when the service reports them (its PIN lock may
-// hold a change back). For the user-interface loop's thread only; its subscriptions end with it.
+// hold a change back). The switch is bound to the scheduler's table by the page's control (SettingBinding); the
+// interval is kept here, since what a user who is no administrator is refused of it (a longer one than the one in
+// force, AdministratorIf(LengthensInterval)) is a rule the binding does not offer by. For the user-interface loop's
+// thread only; its subscriptions end with it.
 class ScanComputerDefinitions : public MarkupFrame::Presenter<ScanComputerDefinitions, View::IScanComputerDefinitions> {
   public:
     // The creator under "ScanComputerDefinitions", then the hook under "ScanCoordinator".
@@ -49,6 +54,9 @@ class ScanComputerDefinitions : public MarkupFrame::Presenter<ScanComputerDefini
     void Ended(const std::wstring& result);
 
     boost::weak_ptr<View::IScanCoordinator> coordinator_;
+    SettingBinding<CorvaneCommon::DefinitionsUpdaterSchedulerServer, CorvaneDefinitionsUpdaterScheduler::Setting::All>
+        settings_{"CorvaneDesktop::Presenter::ScanComputerDefinitions::Refresh",
+                  "CorvaneDesktop::Presenter::ScanComputerDefinitions::AttachEvents"};
     std::vector<boost::signals2::scoped_connection> subscriptions_;
     // Whether the run the page follows applied new definitions (the updater said Applying).
     bool applied_ = false;

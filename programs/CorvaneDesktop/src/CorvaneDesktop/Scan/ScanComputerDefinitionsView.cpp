@@ -3,7 +3,6 @@
 #include "CorvaneClient/MarkupFrame/MarkupFrameFactory.h"
 #include "CorvaneClient/MarkupFrame/PageElements.h"
 #include "CorvaneDesktop/Main.h"
-#include "Logger/Log.h"
 #include "MarkupFrame/IDocument.h"
 #include "MarkupFrame/IElement.h"
 #include "MarkupFrame/IElementList.h"
@@ -19,8 +18,6 @@ namespace {
 enum ScanComputerDefinitionsClicked : std::size_t {
     ScanComputerDefinitionsScanComputerClicked,
     ScanComputerDefinitionsBackClicked,
-    AutomaticUpdateEnabledClicked,
-    AutomaticUpdateDisabledClicked,
     CheckForUpdatesClicked
 };
 
@@ -34,12 +31,10 @@ const bool ScanComputerDefinitionsViewRegistered =
 }  // namespace
 
 ScanComputerDefinitions::ScanComputerDefinitions()
-    : BaseView(
-          L"ScanComputerDefinitions.htm",
-          {L"#scan-computer-definitions-scan-computer", L"#scan-computer-definitions-back",
-           L"#scan-computer-definitions-automatic-update-enabled",
-           L"#scan-computer-definitions-automatic-update-disabled", L"#scan-computer-definitions-check-for-updates"},
-          MarkupFrame::ClickDispatch::EveryMatch) {}
+    : SettingControlsView(L"ScanComputerDefinitions.htm",
+                          {L"#scan-computer-definitions-scan-computer", L"#scan-computer-definitions-back",
+                           L"#scan-computer-definitions-check-for-updates"},
+                          MarkupFrame::ClickDispatch::EveryMatch) {}
 
 boost::signals2::connection ScanComputerDefinitions::Ready(const Slot& slot) { return ConnectLoaded(slot); }
 boost::signals2::connection ScanComputerDefinitions::ScanComputerClick(const Slot& slot) {
@@ -47,12 +42,6 @@ boost::signals2::connection ScanComputerDefinitions::ScanComputerClick(const Slo
 }
 boost::signals2::connection ScanComputerDefinitions::BackClick(const Slot& slot) {
     return ConnectClicked(ScanComputerDefinitionsBackClicked, slot);
-}
-boost::signals2::connection ScanComputerDefinitions::AutomaticUpdateEnabledClick(const Slot& slot) {
-    return ConnectClicked(AutomaticUpdateEnabledClicked, slot);
-}
-boost::signals2::connection ScanComputerDefinitions::AutomaticUpdateDisabledClick(const Slot& slot) {
-    return ConnectClicked(AutomaticUpdateDisabledClicked, slot);
 }
 boost::signals2::connection ScanComputerDefinitions::CheckForUpdatesClick(const Slot& slot) {
     return ConnectClicked(CheckForUpdatesClicked, slot);
@@ -62,67 +51,22 @@ boost::signals2::connection ScanComputerDefinitions::IntervalChanged(const boost
 }
 
 void ScanComputerDefinitions::SelectStateChanged(boost::intrusive_ptr<MarkupFrame::IElement> element) {
+    SettingControlsView::SelectStateChanged(element);
     if (!element || !element->Matches(Interval)) return;
     if (const boost::intrusive_ptr<MarkupFrame::ISelectElement> list = element->AsSelect())
         intervalChanged_(list->SelectedValue());
 }
 
-void ScanComputerDefinitions::AutomaticUpdateState(std::int32_t state) {
-    const wchar_t* hidden = nullptr;
-    const wchar_t* shown = nullptr;
-    switch (state) {
-        case NotInitializedState:
-            hidden =
-                L"#scan-computer-definitions-automatic-update-on, #scan-computer-definitions-automatic-update-enabled, "
-                L"#scan-computer-definitions-automatic-update-disabled";
-            shown =
-                L"#scan-computer-definitions-automatic-update-off, "
-                L"#scan-computer-definitions-automatic-update-not-initialized";
-            break;
-        case EnabledState:
-            hidden =
-                L"#scan-computer-definitions-automatic-update-off, "
-                L"#scan-computer-definitions-automatic-update-not-initialized, "
-                L"#scan-computer-definitions-automatic-update-disabled";
-            shown =
-                L"#scan-computer-definitions-automatic-update-on, #scan-computer-definitions-automatic-update-enabled";
-            break;
-        case DisabledState:
-            hidden =
-                L"#scan-computer-definitions-automatic-update-on, #scan-computer-definitions-automatic-update-enabled, "
-                L"#scan-computer-definitions-automatic-update-not-initialized";
-            shown =
-                L"#scan-computer-definitions-automatic-update-off, "
-                L"#scan-computer-definitions-automatic-update-disabled";
-            break;
-        default:
-            CORVANE_LOG_FUNCTION(Component, "CorvaneDesktop::View::ScanComputerDefinitions::AutomaticUpdateState",
-                                 Logger::LevelError, L"unsupported button state. state=" << state);
-            break;
-    }
-    const boost::intrusive_ptr<MarkupFrame::IDocument> document = Document();
-    // Nothing to choose while the scheduler is missing.
-    MarkupFrame::Detail::PageElements::SetDisabled(document, Interval, state == NotInitializedState);
-    updatingOn_ = state == EnabledState;
-    if (hidden) {
-        MarkupFrame::Detail::PageElements::Hide(document, hidden);
-        MarkupFrame::Detail::PageElements::Show(document, shown);
-    }
-    OfferUpdating();
-}
-
-void ScanComputerDefinitions::RefuseLessUpdating(const std::wstring& refusal) {
+void ScanComputerDefinitions::RefuseLongerInterval(const std::wstring& refusal) {
     refusal_ = refusal;
-    OfferUpdating();
+    OfferIntervals();
 }
 
-// By the rows' own words: AdministratorIf(SwitchesOff), AdministratorIf(LengthensInterval).
-void ScanComputerDefinitions::OfferUpdating() {
+// By the interval's row word, AdministratorIf(LengthensInterval): the binding's rules of offering know no interval
+// made longer, so the list's entries are offered here, from the value shown.
+void ScanComputerDefinitions::OfferIntervals() {
     const boost::intrusive_ptr<MarkupFrame::IDocument> document = Document();
     if (!document) return;
-    MarkupFrame::Detail::PageElements::OfferUnlessRefused(
-        document, L"#scan-computer-definitions-automatic-update-enabled",
-        L"#scan-computer-definitions-automatic-update-administrator-only", updatingOn_ ? refusal_ : std::wstring());
     std::int32_t interval = -1;
     if (const boost::intrusive_ptr<MarkupFrame::IElement> element = document->QuerySelector(Interval))
         if (const boost::intrusive_ptr<MarkupFrame::ISelectElement> list = element->AsSelect())
@@ -147,7 +91,7 @@ void ScanComputerDefinitions::SelectedInterval(std::uint32_t interval) {
     if (const boost::intrusive_ptr<MarkupFrame::IElement> element = document->QuerySelector(Interval))
         if (const boost::intrusive_ptr<MarkupFrame::ISelectElement> list = element->AsSelect())
             list->SetSelectedValue(static_cast<std::int32_t>(interval));
-    OfferUpdating();
+    OfferIntervals();
 }
 
 void ScanComputerDefinitions::ProgressVisible(bool visible) {

@@ -10,10 +10,11 @@
 //             scanner's options only the ways this user may take, each refused one with its line; network
 //             protection's page does not offer turning it off, nor its advanced settings any switch's way off, each
 //             with its line, nor the default action (every user's); the scan page's automated scan, off, may be
-//             turned on; the definitions page's automatic update, on, offers neither its way off nor a longer
-//             interval, under its one line; then every control on every page is acted on once, and none is refused,
-//             by the page or by the service (asked of the test, "refusals"); the tray of that user offers no switch
-//             way the service would refuse ("nobody-tray"); real-time protection stays on.
+//             turned on, and its schedule then offers only what scans more, with its line; the definitions page's
+//             automatic update, on, offers neither its way off nor a longer interval, under its one line; then every
+//             control on every page is acted on once, and none is refused, by the page or by the service (asked of
+//             the test, "refusals"); the tray of that user offers no switch way the service would refuse
+//             ("nobody-tray"); real-time protection stays on.
 //   headline  "protected" while nothing needs the user (the test ran a quick scan of a clean folder first); after the
 //             quick scan of the sample folder the test runs for this user, the threats it found waiting, with the
 //             button that leads to them; their clean from the summary, and "protected" again.
@@ -376,7 +377,8 @@ async function mailAndWebScannerSettings() {
 // Network protection's page and its advanced settings as this user meets them, the service's first values in force:
 // the page's switch and each of the advanced settings' is on, and only an administrator may turn it off, its line
 // saying so; the default action holds for every user, so its list offers nothing and its line says who may change it.
-// Then the scan page: the automated scan is off, and turning it on is this user's.
+// Then the scan page: the automated scan is off, and turning it on is this user's; turned on, its schedule offers only
+// what scans more often or more, its line saying who may.
 async function networkAdvancedSettingsAndSchedule() {
     const advanced = '#network-protection-advanced-settings';
     await at('#features-show-network-protection').click();
@@ -414,6 +416,37 @@ async function networkAdvancedSettingsAndSchedule() {
     if (await visible('#scan-computer-automated-scan-administrator-only'))
         throw new StepFailure(`its line shows "${await text('#scan-computer-automated-scan-administrator-only')}"`);
     await snap('scan-page-standing');
+
+    step = 'the schedule: the automated scan turned on';
+    await at('#scan-computer-automated-scan-disabled').click();
+    await showsSwitch('#scan-computer-automated-scan', 'on enabled');
+    await at('#scan-computer-edit-schedule').click();
+    await shown('#scan-automated-scan-period', 'the schedule page');
+    step = 'the schedule page';
+    const said = 'Only an administrator of this computer can make the scheduled scan scan less, less often or later.';
+    const scheduleLine = '#scan-automated-settings-administrator-only';
+    await until(`its line does not say "${said}"`, async () => (await visible(scheduleLine)) &&
+                    (await text(scheduleLine)) === said, async () => `it reads "${await text(scheduleLine)}"`);
+    // The entries offered are those that scan more often or more: no longer period, the full scan or the type set.
+    const offered = (list) => at(`${list} option`).evaluateAll((options) =>
+        options.filter((option) => !option.disabled).map((option) => option.value).join(' '));
+    const period = await at('#scan-automated-scan-period').inputValue();
+    const periods = ['0', '1', '2'].filter((value) => Number(value) <= Number(period)).join(' ');
+    const periodsOffered = await offered('#scan-automated-scan-period');
+    if (periodsOffered !== periods)
+        throw new StepFailure(`at period ${period} the periods offered are "${periodsOffered}"`);
+    const type = await at('#scan-automated-scan-type').inputValue();
+    const types = ['0', '1', '2'].filter((value) => value === '1' || value === type).join(' ');
+    const typesOffered = await offered('#scan-automated-scan-type');
+    if (typesOffered !== types) throw new StepFailure(`at type ${type} the types offered are "${typesOffered}"`);
+    if (!(await at('#scan-automated-scan-time').isDisabled())) throw new StepFailure('another start time is offered');
+    const days = await at('#scan-automated-week-days input').evaluateAll((boxes) =>
+        boxes.map((box) => (box.checked ? (box.disabled ? 'T' : 't') : (box.disabled ? 'U' : 'u'))).join(''));
+    if (!/^[Tu]{7}$/.test(days) || !days.includes('T'))
+        throw new StepFailure(`the week days read "${days}" (T: ticked and kept, u: unticked and offered)`);
+    await snap('schedule-standing');
+    await at('#scan-automated-back').click();
+    await shown('#scan-computer-automated-scan', 'the scan page again');
 }
 
 // Application management's gaming mode as this user meets it: off, and switching it on (it holds back every user's

@@ -11,9 +11,10 @@
 // scheduler's signal of its Announce's name and its callback. Enable and Enabled keep the interface's two names.
 // - ScanTime has another shape on the wire than in the module: an ISO basic text there ("20020131T120000"), a time
 //   here, so the kernel's bodies and relay of it are its own; its first value is the module's, 12:00 of the day its
-//   store was first made, and the kernel answers "20020131T120000" without the module.
+//   store was first made, and the kernel answers "20020131T120000" without the module. The desktop's schedule page
+//   keeps its input by hand for that shape: a time shown, checked against the scheduler's rule before the text goes.
 // - The week and month days are lists set a day at a time (EnableWeekDay, QueryWeekDays ...), the interface's own
-//   methods beside the table.
+//   methods beside the table, and the schedule page's day boxes are its own for that.
 // The first-run schedule (off, weekly, quick) is the module's Reset.
 // The module's columns: (the setting's column of the schedule's row in the store, its SQL type). The row keeps the
 // layout it has always had, the settings' columns in the rows' order, then the days' ("week_days", "month_days").

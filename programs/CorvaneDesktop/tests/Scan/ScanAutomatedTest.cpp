@@ -461,6 +461,69 @@ TEST_F(ScanAutomatedTest, AChangeTheServiceRefusesIsToldAndThePageShowsWhatTheSe
     EXPECT_TRUE(WeekBox(3)->IsChecked()) << "the box the click unchecked shows the service's day again";
 }
 
+// What the schedule's rows leave to a user who is no administrator is what makes the scan run more: a period no
+// longer than the one set (AdministratorIf(LengthensPeriod)), the full scan or the type set
+// (AdministratorIf(ScansLess)), a day ticked (AdministratorIf(SwitchesDayOff)), and no other start time
+// (Administrator). The refused entries and controls are disabled, with the page's one line saying who may; the entries
+// follow the schedule the service reports.
+TEST_F(ScanAutomatedTest, AsAUserWhoIsNoAdministratorOnlyWhatScansMoreIsOffered) {
+    // The values of a list's disabled entries, in page order.
+    const auto refused = [this](const wchar_t* select) {
+        std::string values;
+        for (const wchar_t* value : {L"0", L"1", L"2"})
+            if (Find(std::wstring(select) + L" option[value=\"" + value + L"\"]")->IsDisabled())
+                values += (values.empty() ? "" : " ") + StringHelper::ToNarrow(value);
+        return values;
+    };
+    const auto line = [this] { return Find(L"#scan-automated-settings-administrator-only"); };
+    struct Case {
+        Period::Enum period;
+        ScanType::Enum type;
+        const char* periodsRefused;
+        const char* typesRefused;
+    };
+    const Case cases[] = {
+        {Period::Daily, ScanType::Quick, "1 2", "2"},
+        {Period::Weekly, ScanType::Full, "2", "0 2"},
+        {Period::Monthly, ScanType::Custom, "", "0"},
+    };
+    fake_->Reply<CorvaneServiceKernel::IRpcApplication::Method::CallerIsAdministrator>(false);
+    weekDays_ = {1, 0, 0, 0, 0, 0, 0};
+    Connect();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "period " << c.period << ", type " << c.type);
+        period_ = c.period;
+        type_ = c.type;
+        Reconnect();
+        EXPECT_EQ(refused(L"#scan-automated-scan-period"), c.periodsRefused);
+        EXPECT_EQ(refused(L"#scan-automated-scan-type"), c.typesRefused);
+        EXPECT_TRUE(Find(L"#scan-automated-scan-time")->IsDisabled());
+        EXPECT_TRUE(WeekBox(1)->IsDisabled()) << "the one day ticked";
+        EXPECT_FALSE(WeekBox(2)->IsDisabled());
+        EXPECT_FALSE(line()->HasAttribute("hidden"));
+        EXPECT_EQ(line()->GetText(),
+                  L"Only an administrator of this computer can make the scheduled scan scan less, "
+                  L"less often or later.");
+    }
+
+    // The service's reports of another period or type offer by what it now holds.
+    Emit<CorvaneServiceKernel::IRpcScannerSchedulerSignal::Method::PeriodChanged>(Period::Weekly);
+    EXPECT_EQ(refused(L"#scan-automated-scan-period"), "2");
+    Emit<CorvaneServiceKernel::IRpcScannerSchedulerSignal::Method::ScanTypeChanged>(ScanType::Full);
+    EXPECT_EQ(refused(L"#scan-automated-scan-type"), "0 2");
+    Emit<CorvaneServiceKernel::IRpcScannerSchedulerSignal::Method::WeekDayEnabled>(std::uint64_t(1), true);
+    EXPECT_TRUE(WeekBox(2)->IsDisabled()) << "a day the service ticked is one more a user may not untick";
+
+    // An administrator is offered everything, and the line goes.
+    fake_->Reply<CorvaneServiceKernel::IRpcApplication::Method::CallerIsAdministrator>(true);
+    Reconnect();
+    EXPECT_EQ(refused(L"#scan-automated-scan-period"), "");
+    EXPECT_EQ(refused(L"#scan-automated-scan-type"), "");
+    EXPECT_FALSE(Find(L"#scan-automated-scan-time")->IsDisabled());
+    EXPECT_FALSE(WeekBox(1)->IsDisabled());
+    EXPECT_TRUE(line()->HasAttribute("hidden"));
+}
+
 // As the program starts: the service is there before the pages load.
 class ScanAutomatedAtStartTest : public ScanAutomatedTest {
   protected:

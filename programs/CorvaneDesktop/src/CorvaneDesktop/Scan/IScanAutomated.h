@@ -43,6 +43,16 @@ class IScanAutomatedBase {
 // Page "ScanAutomated": the scheduled scan's period, kind of scan, start time and days. Day box k stands for
 // index k - 1 of the scheduler's day lists. The writing operations raise none of the page's events and change
 // nothing before the page has loaded.
+// None of its controls is bound to the schedule's table by name (Presenter::SettingBinding), each for its own reason:
+// - the period and scan type lists: the binding offers an entry by the row's Who word, and it reads neither
+//   AdministratorIf(LengthensPeriod) nor AdministratorIf(ScansLess), so it would offer a user who is no administrator
+//   a longer period and a type that scans less, which the service refuses; the page offers them by those rules here
+//   (RefuseLessScanning);
+// - the start time: a time on the page, an ISO text on the wire, checked against the scheduler's own rule before it
+//   is sent, with a message box of its own for each refusal, and read again when the PIN page closes, where the
+//   binding shows and sends numbers;
+// - the days: lists set a day at a time (EnableWeekDay, EnableMonthDay), of which the last ticked day of a group is
+//   never unticked ("At least one scan day should be selected!"), not settings of the table.
 class IScanAutomated : public IScanAutomatedBase {
   public:
     // Also the page's "state" attribute, by which the page offers the week or the month days.

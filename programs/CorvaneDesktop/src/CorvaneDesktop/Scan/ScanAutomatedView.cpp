@@ -114,7 +114,8 @@ void ScanAutomated::RefuseLessScanning(const std::wstring& refusal) {
 }
 
 // By the rows' own words: AdministratorIf(LengthensPeriod), AdministratorIf(ScansLess) (any type but the full scan and
-// the one set), Administrator for the start time, AdministratorIf(SwitchesDayOff).
+// the one set), Administrator for the start time, AdministratorIf(SwitchesDayOff). The settings binding reads none of
+// the first two, so the lists are offered here (IScanAutomated says why each control is the page's own).
 void ScanAutomated::OfferSchedule() {
     const boost::intrusive_ptr<MarkupFrame::IDocument> document = Document();
     if (!document) return;

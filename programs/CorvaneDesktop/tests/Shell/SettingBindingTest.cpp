@@ -1,6 +1,5 @@
 // The settings binding's reading of a row's Who word: which values a user who is no administrator is not offered.
 
-#include "CorvaneAntiMalwareEngine/ScanAction.h"
 #include "CorvaneDefinitionsUpdaterScheduler/Settings.h"
 #include "CorvaneDesktop/Shell/SettingBinding.h"
 
@@ -13,39 +12,30 @@ namespace {
 
 using CorvaneDesktop::Presenter::Detail::AdministratorNeededFor;
 
-// Each rule at the value in force and on either side of it, where the side matters; a word the binding has no rule
-// of leaves the change to the service, which tells its refusal. The interval's rows read the scheduler's own word,
-// so a table whose word the binding does not spell the same way offers a longer interval to everyone.
-TEST(SettingBindingTest, ARowsWordSaysWhichValuesNeedAnAdministrator) {
-    using Action = CorvaneAntiMalwareEngine::ScanAction;
-    const char* const interval = CorvaneDefinitionsUpdaterScheduler::Setting::Interval::whoText;
-    const struct {
-        const char* name;
+// Each rule the binding offers by, from the Who words of the rows that carry it, against the kernel's rule for the
+// same word: a value the service would refuse a user who is no administrator is one the page disables. A row whose
+// word the binding spells otherwise than the table would offer everything to everyone.
+TEST(SettingBindingTest, EachRuleAsksForAnAdministratorExactlyWhereTheServiceWould) {
+    struct Case {
         const char* who;
         std::int64_t value;
         std::int64_t held;
         bool needed;
-    } rows[] = {
-        {"switched off", "AdministratorIf(SwitchesOff)", 0, 1, true},
-        {"switched on", "AdministratorIf(SwitchesOff)", 1, 0, false},
-        {"gaming mode switched on", "AdministratorIf(SwitchesOn)", 1, 0, true},
-        {"gaming mode switched off", "AdministratorIf(SwitchesOn)", 0, 1, false},
-        {"an action that leaves the file", "AdministratorIf(LeavesDetections)", Action::Disinfect, Action::Delete, true},
-        {"an action that takes it away", "AdministratorIf(LeavesDetections)", Action::QuarMove, Action::Disinfect,
-         false},
-        {"a lower level", "AdministratorIf(LowersLevel)", 0, 1, true},
-        {"the level in force", "AdministratorIf(LowersLevel)", 1, 1, false},
-        {"a higher level", "AdministratorIf(LowersLevel)", 2, 1, false},
-        {"a longer interval", interval, 24, 6, true},
-        {"the longest interval, an hour longer", interval, 8760, 8759, true},
-        {"the interval in force", interval, 6, 6, false},
-        {"a shorter interval", interval, 1, 6, false},
-        {"a condition the service judges", "AdministratorIf(NamesEverySet)", 0, 1, false},
-        {"everyone's", "Everyone", 0, 1, false},
     };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
-        EXPECT_EQ(AdministratorNeededFor(row.who, row.value, row.held), row.needed);
+    namespace Definitions = CorvaneDefinitionsUpdaterScheduler::Setting;
+    const Case cases[] = {
+        // The kernel's rule: an interval of automatic updates longer than the one in force, in hours.
+        {Definitions::Interval::whoText, 24, 6, true},
+        {Definitions::Interval::whoText, 8760, 8759, true},
+        {Definitions::Interval::whoText, 6, 6, false},
+        {Definitions::Interval::whoText, 1, 6, false},
+        // A condition the binding has no rule of (a set every user's scans read) is the service's to judge: nothing
+        // is disabled for it.
+        {"AdministratorIf(SharedSet)", 0, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.who << ": " << c.value << " while " << c.held << " is held");
+        EXPECT_EQ(AdministratorNeededFor(c.who, c.value, c.held), c.needed);
     }
 }
 

@@ -1,5 +1,6 @@
 // The settings binding's reading of a row's Who word: which values a user who is no administrator is not offered.
 
+#include "CorvaneAntiMalwareEngine/ScanAction.h"
 #include "CorvaneDefinitionsUpdaterScheduler/Settings.h"
 #include "CorvaneDesktop/Shell/SettingBinding.h"
 
@@ -23,7 +24,20 @@ TEST(SettingBindingTest, EachRuleAsksForAnAdministratorExactlyWhereTheServiceWou
         bool needed;
     };
     namespace Definitions = CorvaneDefinitionsUpdaterScheduler::Setting;
+    using Action = CorvaneAntiMalwareEngine::ScanAction;
     const Case cases[] = {
+        // A switch turned off, or (gaming mode, the file size limit) on.
+        {Definitions::Enabled::whoText, 0, 1, true},
+        {Definitions::Enabled::whoText, 1, 0, false},
+        {"AdministratorIf(SwitchesOn)", 1, 0, true},
+        {"AdministratorIf(SwitchesOn)", 0, 1, false},
+        // An action on a detection that leaves the file where it is, whatever the action in force.
+        {"AdministratorIf(LeavesDetections)", Action::Disinfect, Action::Delete, true},
+        {"AdministratorIf(LeavesDetections)", Action::QuarMove, Action::Disinfect, false},
+        // A level below the one in force.
+        {"AdministratorIf(LowersLevel)", 0, 1, true},
+        {"AdministratorIf(LowersLevel)", 1, 1, false},
+        {"AdministratorIf(LowersLevel)", 2, 1, false},
         // The kernel's rule: an interval of automatic updates longer than the one in force, in hours.
         {Definitions::Interval::whoText, 24, 6, true},
         {Definitions::Interval::whoText, 8760, 8759, true},

@@ -486,11 +486,14 @@ async function definitionsStanding() {
                 async () => `it reads "${await text(`${update}-administrator-only`)}"`);
     const intervals = async () => page.evaluate(() => {
         const list = document.querySelector('#corvane-window #scan-computer-definitions-interval');
-        return { chosen: Number(list.value), refused: [...list.options].filter((o) => o.disabled).map((o) => Number(o.value)) };
+        const hours = (options) => options.map((o) => Number(o.value));
+        return { chosen: Number(list.value), all: hours([...list.options]),
+                 refused: hours([...list.options].filter((o) => o.disabled)) };
     });
-    await until('no longer interval is refused', async () => {
-        const { chosen, refused } = await intervals();
-        return refused.length > 0 && refused.every((hours) => hours > chosen);
+    // Exactly the longer ones: the list is the interval setting's control, offered by its row's rule.
+    await until('not every longer interval, and only those, is refused', async () => {
+        const { chosen, all, refused } = await intervals();
+        return refused.length > 0 && JSON.stringify(refused) === JSON.stringify(all.filter((hours) => hours > chosen));
     }, async () => JSON.stringify(await intervals()));
     await snap('definitions-standing');
 }

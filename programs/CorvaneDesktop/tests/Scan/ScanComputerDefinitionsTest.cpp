@@ -13,7 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <string>
+#include <tuple>
+#include <vector>
 
 namespace CorvaneDesktopTests {
 namespace {
@@ -250,6 +254,8 @@ TEST_F(ScanComputerDefinitionsTest, ApplyingLeavesAHiddenProgressHiddenButAConne
     EXPECT_EQ(Text(L"progress-text"), L"Downloading file: daily.cvd (5.00 MB of 10.00 MB)");
 }
 
+// The interval is the list's bound setting: a choice is sent at once, and while the PIN lock holds it back the list
+// shows the stored interval until the scheduler reports the change.
 TEST_F(ScanComputerDefinitionsTest, AnIntervalUnderAnUnconfirmedPinShowsTheStoredOneAndIsSentAnyway) {
     const struct {
         bool enabled;
@@ -270,10 +276,43 @@ TEST_F(ScanComputerDefinitionsTest, AnIntervalUnderAnUnconfirmedPinShowsTheStore
     }
 }
 
+// A chosen interval the service refuses (a longer one, to a user who is no administrator) or fails to store is told in
+// the shared box, and the list shows the interval the service holds again, not the one chosen.
+TEST_F(ScanComputerDefinitionsTest, ARefusedOrFailedIntervalIsToldAndTheListShowsTheServicesAgain) {
+    using Change = IRpcDefinitionsUpdaterScheduler::Method::Interval::Of<void(std::uint64_t)>;
+    const struct {
+        int error;
+        const char* serviceText;
+        const char* title;
+        const char* text;
+    } failures[] = {
+        {RCF::RcfError_AccessDenied, "needs an administrator", "SetTitle Warning!",
+         "SetText Only an administrator of this computer can turn off or lower this protection."},
+        {RCF::RcfError_Busy, "the change was not queued", "SetTitle Error",
+         "SetText The change was not made. The change was not queued."},
+    };
+    for (const auto& failure : failures) {
+        SCOPED_TRACE(failure.serviceText);
+        fake_->Fail<Change>(failure.error, failure.serviceText);
+        fake_->ClearRecords();
+        Box().Calls();
+        ASSERT_TRUE(driver_->Select(Find(L"interval"), 24));
+        RunUntilIdle();
+        EXPECT_EQ((CallsOf<Change>()), (std::vector<std::tuple<std::uint64_t>>{{24}}));
+        const std::vector<std::string> told = Box().Calls();
+        EXPECT_NE(std::find(told.begin(), told.end(), failure.title), told.end());
+        EXPECT_NE(std::find(told.begin(), told.end(), failure.text), told.end());
+        EXPECT_EQ(LightBox(), "MessageBox");
+        EXPECT_EQ(Interval(), 6);
+        application_->HideMessageBox();
+    }
+}
+
 // As a user who is no administrator, by the rows' words (AdministratorIf(SwitchesOff), AdministratorIf(
 // LengthensInterval)): turning the automatic update off is refused while it is on, with the one line saying who may,
 // and so is every interval longer than the one in force, on or off; turning it on and a shorter interval are
-// offered. An administrator is offered everything, with no line.
+// offered. A longer interval chosen all the same (as a page's script could) sends nothing and the list shows the one
+// in force again. An administrator is offered everything, with no line.
 TEST_F(ScanComputerDefinitionsTest, AUserWhoIsNoAdministratorIsOfferedNoLessUpdating) {
     const auto line = Find(L"automatic-update-administrator-only");
     // The interval entries refused, in page order (1, 3, 6, 12, 24 hours).
@@ -298,6 +337,14 @@ TEST_F(ScanComputerDefinitionsTest, AUserWhoIsNoAdministratorIsOfferedNoLessUpda
     fake_->ClearRecords();
     EXPECT_FALSE(driver_->Click(Find(L"automatic-update-enabled"))) << "a disabled control takes no click";
     EXPECT_EQ(CountCalls<IRpcDefinitionsUpdaterScheduler::Method::Enable>(), 0u);
+    using Change = IRpcDefinitionsUpdaterScheduler::Method::Interval::Of<void(std::uint64_t)>;
+    driver_->Select(Find(L"interval"), 24);
+    RunUntilIdle();
+    EXPECT_EQ(CountCalls<Change>(), 0u);
+    EXPECT_EQ(Interval(), 6);
+    ASSERT_TRUE(driver_->Select(Find(L"interval"), 3));
+    RunUntilIdle();
+    EXPECT_EQ((CallsOf<Change>()), (std::vector<std::tuple<std::uint64_t>>{{3}}));
 
     // Off (an administrator turned it off): Turn on is everyone's and no line is shown; a longer interval is still
     // refused.

@@ -6,7 +6,6 @@
 #include <boost/function.hpp>
 #include <boost/signals2/connection.hpp>
 
-#include <cstdint>
 #include <string>
 
 namespace CorvaneDesktop {
@@ -24,17 +23,11 @@ class IScanComputerDefinitionsBase {
 };
 
 // Page "ScanComputerDefinitions": the installed definitions, a running update, and the automatic update's
-// switch, a control of the scheduler's setting by name (ISettingControls), and its interval.
+// switch and interval, controls of the scheduler's settings by name (ISettingControls).
 class IScanComputerDefinitions : public IScanComputerDefinitionsBase, public ISettingControls {
   public:
-    // The user's interval, in the scheduler's unit.
-    virtual boost::signals2::connection IntervalChanged(const boost::function<void(std::int32_t)>& slot) = 0;
-    // What the user's standing refuses of the interval (`refusal`, who may, by the switch's row; empty: everything
-    // offered): an interval longer than the one shown is disabled. The switch's line says who may.
-    virtual void RefuseLongerInterval(const std::wstring& refusal) = 0;
     virtual void ReleaseDate(const std::wstring& text) = 0;
     virtual void NumberOfSignatures(const std::wstring& text) = 0;
-    virtual void SelectedInterval(std::uint32_t interval) = 0;
     // The progress block in place of the release date, or back.
     virtual void ProgressVisible(bool visible) = 0;
     virtual void ProgressText(const std::wstring& text) = 0;

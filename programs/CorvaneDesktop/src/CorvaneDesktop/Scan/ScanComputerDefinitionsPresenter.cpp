@@ -3,7 +3,6 @@
 #include "CorvaneClient/CorvaneCommon/Detail/ApplicationServerImpl.h"
 #include "CorvaneClient/CorvaneCommon/ServiceConnections.h"
 #include "CorvaneDesktop/Main.h"
-#include "CorvaneDesktop/Shell/ProtectionSwitch.h"
 #include "CorvaneDesktop/Shell/RemoteCall.h"
 #include "CorvaneDesktop/Shell/Translation.h"
 #include "Localization/ISignals.h"
@@ -63,8 +62,8 @@ void ScanComputerDefinitions::AttachEvents(const boost::shared_ptr<View::IScanCo
     };
     const char* const refresh = "CorvaneDesktop::Presenter::ScanComputerDefinitions::Refresh";
     const char* const databaseInfo = "CorvaneDesktop::Presenter::ScanComputerDefinitions::UpdateDatabaseInfo";
-    // The switch: a click asks for the other setting, a refusal or a failure is told, and the scheduler's report
-    // shows what it holds.
+    // The switch and the interval: a click or a choice asks for that setting, a refusal or a failure is told and the
+    // service's value shown again, and the scheduler's report shows what it holds.
     decltype(settings_)::Page page;
     page.started = [](decltype(settings_)::Stub& client) { return client.Initialized(); };
     settings_.Attach(view, subscriptions_, {}, std::move(page));
@@ -74,10 +73,6 @@ void ScanComputerDefinitions::AttachEvents(const boost::shared_ptr<View::IScanCo
     keep(view->BackClick(
         contained("CorvaneDesktop::Presenter::ScanComputerDefinitions::ShowScanPage", [this] { ShowScanPage(); })));
     keep(view->CheckForUpdatesClick(Guard([this] { CheckForUpdates(); })));
-    keep(view->IntervalChanged(Guard([this](std::int32_t interval) {
-        ContainProtectedChange("CorvaneDesktop::Presenter::ScanComputerDefinitions::OnIntervalChanged",
-                               [this, interval] { OnIntervalChanged(interval); });
-    })));
     keep(CorvaneCommon::ApplicationServer::Instance()->OnStarted(contained(refresh, [this] { Refresh(); })));
     if (const auto callBack = CorvaneCommon::DefinitionsUpdaterServer::Instance()->CallBack()) {
         // What a run applied is that run's: a run that applied and then failed or was stopped (the service's own
@@ -110,11 +105,6 @@ void ScanComputerDefinitions::AttachEvents(const boost::shared_ptr<View::IScanCo
             ContainRemoteFailure(databaseInfo, [this] { UpdateDatabaseInfo(); });
         })));
     }
-    if (const auto callBack = CorvaneCommon::DefinitionsUpdaterSchedulerServer::Instance()->CallBack())
-        keep(callBack->ConnectIntervalChanged(Guard([this](std::uint64_t interval) {
-            if (const boost::shared_ptr<View::IScanComputerDefinitions> live = GetView())
-                live->SelectedInterval(static_cast<std::uint32_t>(interval));
-        })));
     if (const auto callBack = CorvaneCommon::ScannerServer::Instance()->CallBack())
         keep(callBack->ConnectInitialized(contained(databaseInfo, [this](bool) { UpdateDatabaseInfo(); })));
     if (const boost::intrusive_ptr<Localization::IDirector> director = Main::Instance()->LocalizationDirector())
@@ -162,17 +152,7 @@ void ScanComputerDefinitions::Refresh() {
     UpdateDatabaseInfo();
 }
 
-void ScanComputerDefinitions::UpdateAutomaticUpdate() {
-    settings_.Refresh();
-    const boost::shared_ptr<View::IScanComputerDefinitions> view = GetView();
-    if (!view) return;
-    const auto client = CorvaneCommon::DefinitionsUpdaterSchedulerServer::Instance()->Client();
-    if (!client) return;
-    // One refusal for both ways to update less: the switch's row says who may.
-    view->RefuseLongerInterval(RefusalOf<CorvaneServiceKernel::IRpcDefinitionsUpdaterScheduler::Method::Enable>(
-        "turn off the automatic update or make it less frequent"));
-    view->SelectedInterval(static_cast<std::uint32_t>(client->Interval()));
-}
+void ScanComputerDefinitions::UpdateAutomaticUpdate() { settings_.Refresh(); }
 
 void ScanComputerDefinitions::UpdateState() {
     const boost::shared_ptr<View::IScanComputerDefinitions> view = GetView();
@@ -274,19 +254,6 @@ void ScanComputerDefinitions::ShowScanPage() {
         }
     }
     coordinator->ShowScanComputer();
-}
-
-void ScanComputerDefinitions::OnIntervalChanged(std::int32_t interval) {
-    if (const auto pin = CorvaneCommon::PinCodeServer::Instance()->Client()) {
-        // While the change waits for the PIN the list shows the stored interval again.
-        if (pin->Enabled() && !pin->PinCodeConfirmed()) {
-            const boost::shared_ptr<View::IScanComputerDefinitions> view = GetView();
-            const auto scheduler = CorvaneCommon::DefinitionsUpdaterSchedulerServer::Instance()->Client();
-            if (view && scheduler) view->SelectedInterval(static_cast<std::uint32_t>(scheduler->Interval()));
-        }
-    }
-    if (const auto scheduler = CorvaneCommon::DefinitionsUpdaterSchedulerServer::Instance()->Client())
-        scheduler->Interval(static_cast<std::uint64_t>(static_cast<std::int64_t>(interval)));
 }
 
 }  // namespace Presenter

@@ -17,10 +17,8 @@ namespace Presenter {
 
 // The definitions page: the installed definitions, a running update as the updater reports it, and the automatic
 // update's switch and interval, which change on the page only when the service reports them (its PIN lock may
-// hold a change back). The switch is bound to the scheduler's table by the page's control (SettingBinding); the
-// interval is kept here, since what a user who is no administrator is refused of it (a longer one than the one in
-// force, AdministratorIf(LengthensInterval)) is a rule the binding does not offer by. For the user-interface loop's
-// thread only; its subscriptions end with it.
+// hold a change back), both bound to the scheduler's table by the page's controls (SettingBinding). For the
+// user-interface loop's thread only; its subscriptions end with it.
 class ScanComputerDefinitions : public MarkupFrame::Presenter<ScanComputerDefinitions, View::IScanComputerDefinitions> {
   public:
     // The creator under "ScanComputerDefinitions", then the hook under "ScanCoordinator".
@@ -39,7 +37,6 @@ class ScanComputerDefinitions : public MarkupFrame::Presenter<ScanComputerDefini
     // the service refuses or fails is told with its reason.
     void CheckForUpdates();
     void ShowScanPage();
-    void OnIntervalChanged(std::int32_t interval);
 
   protected:
     void AttachEvents(const boost::shared_ptr<View::IScanComputerDefinitions>& view) override;

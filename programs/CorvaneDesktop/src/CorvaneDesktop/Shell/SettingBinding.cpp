@@ -15,6 +15,7 @@ bool AdministratorNeededFor(const char* who, std::int64_t value, std::int64_t he
         return CorvaneServiceKernel::DetectionRules::LeavesDetections(
             static_cast<CorvaneAntiMalwareEngine::ScanAction::Enum>(value));
     if (std::strcmp(who, "AdministratorIf(LowersLevel)") == 0) return value < held;
+    if (std::strcmp(who, "AdministratorIf(LengthensInterval)") == 0) return value > held;
     return false;
 }
 

@@ -104,7 +104,7 @@ class ScanAutomatedTest : public ScanPageTest {
     bool pinConfirmed_ = false;
 };
 
-// What the view's events raised, "week 5 true", "period 2", oldest first.
+// What the view's events raised, "week 5 true", "Period 2" (a setting's change asked for), oldest first.
 struct Events {
     explicit Events(CorvaneDesktop::View::ScanAutomated& view) {
         for (std::size_t day = 1; day <= 7; ++day)
@@ -116,9 +116,9 @@ struct Events {
         connections.emplace_back(view.ConnectScanComputer([this] { raised.push_back("scan computer"); }));
         connections.emplace_back(view.ConnectBack([this] { raised.push_back("back"); }));
         connections.emplace_back(
-            view.ConnectPeriodChanged([this](Period::Enum p) { raised.push_back("period " + std::to_string(p)); }));
-        connections.emplace_back(
-            view.ConnectScanTypeChanged([this](ScanType::Enum t) { raised.push_back("type " + std::to_string(t)); }));
+            view.ConnectSettingChanged([this](const std::string& setting, std::int64_t value, const std::wstring&) {
+                raised.push_back(setting + " " + std::to_string(value));
+            }));
         connections.emplace_back(view.ConnectScanTimeChanged(
             [this](const ptime& time) { raised.push_back("time " + boost::posix_time::to_iso_string(time)); }));
     }
@@ -159,23 +159,24 @@ TEST_F(ScanAutomatedTest, EachUserActionRaisesOnlyItsOwnEventWithTheNewValue) {
     ASSERT_TRUE(driver_->Select(Find(L"#scan-automated-scan-type"), ScanType::Full));
     ASSERT_TRUE(driver_->Select(Find(L"#scan-automated-scan-period"), Period::Monthly));
     ASSERT_TRUE(driver_->SetDateTime(Find(L"#scan-automated-scan-time"), time_from_string("2002-01-31 12:00:00")));
-    EXPECT_EQ(events.Take(), (std::vector<std::string>{"type 1", "period 2", "time 20020131T120000"}));
+    EXPECT_EQ(events.Take(), (std::vector<std::string>{"ScanType 1", "Period 2", "time 20020131T120000"}));
 }
 
 TEST_F(ScanAutomatedTest, TheWritingOperationsSetThePageAndRaiseNothing) {
     // Before its page has loaded a view has nothing to change.
     CorvaneDesktop::View::ScanAutomated unloaded;
-    unloaded.Period(Period::Monthly);
+    unloaded.ShowSetting("Period", Period::Monthly);
     unloaded.ScanTime("garbage");
     unloaded.WeekDays({1, 1});
     unloaded.MonthDay(0, true);
 
     Open();
     Events events(View());
-    View().Period(Period::Monthly);
+    // The period is also the state by which the page offers the week or the month days.
+    View().ShowSetting("Period", Period::Monthly);
     EXPECT_EQ(Find(L"#scan-automated-state")->GetAttribute("state"), L"2");
     EXPECT_EQ(Selected(L"#scan-automated-scan-period"), Period::Monthly);
-    View().ScanType(ScanType::Full);
+    View().ShowSetting("ScanType", ScanType::Full);
     EXPECT_EQ(Selected(L"#scan-automated-scan-type"), ScanType::Full);
 
     View().ScanTime("20020131T120000");
@@ -464,8 +465,9 @@ TEST_F(ScanAutomatedTest, AChangeTheServiceRefusesIsToldAndThePageShowsWhatTheSe
 // What the schedule's rows leave to a user who is no administrator is what makes the scan run more: a period no
 // longer than the one set (AdministratorIf(LengthensPeriod)), the full scan or the type set
 // (AdministratorIf(ScansLess)), a day ticked (AdministratorIf(SwitchesDayOff)), and no other start time
-// (Administrator). The refused entries and controls are disabled, with the page's one line saying who may; the entries
-// follow the schedule the service reports.
+// (Administrator). The refused entries (the binding's, by the rows' words) and controls are disabled, with the page's
+// one line saying who may; the entries follow the schedule the service reports. A refused entry chosen all the same
+// (as a page's script could) sends nothing and the list shows the service's value again; an offered one is sent.
 TEST_F(ScanAutomatedTest, AsAUserWhoIsNoAdministratorOnlyWhatScansMoreIsOffered) {
     // The values of a list's disabled entries, in page order.
     const auto refused = [this](const wchar_t* select) {
@@ -513,6 +515,24 @@ TEST_F(ScanAutomatedTest, AsAUserWhoIsNoAdministratorOnlyWhatScansMoreIsOffered)
     EXPECT_EQ(refused(L"#scan-automated-scan-type"), "0 2");
     Emit<CorvaneServiceKernel::IRpcScannerSchedulerSignal::Method::WeekDayEnabled>(std::uint64_t(1), true);
     EXPECT_TRUE(WeekBox(2)->IsDisabled()) << "a day the service ticked is one more a user may not untick";
+
+    // The user at the page again (a new connection shows the scan page), the schedule the service reported.
+    period_ = Period::Weekly;
+    type_ = ScanType::Full;
+    coordinator_->ShowScanAutomated();
+    RunUntilIdle();
+    fake_->ClearRecords();
+    driver_->Select(Find(L"#scan-automated-scan-period"), Period::Monthly);
+    driver_->Select(Find(L"#scan-automated-scan-type"), ScanType::Quick);
+    RunUntilIdle();
+    EXPECT_TRUE(SchedulerCalls().empty());
+    EXPECT_EQ(Selected(L"#scan-automated-scan-period"), Period::Weekly);
+    EXPECT_EQ(Selected(L"#scan-automated-scan-type"), ScanType::Full);
+    EXPECT_EQ(Find(L"#scan-automated-state")->GetAttribute("state"), L"1");
+    ASSERT_TRUE(driver_->Select(Find(L"#scan-automated-scan-period"), Period::Daily));
+    RunUntilIdle();
+    EXPECT_EQ(SchedulerCalls(), Ids<SetPeriod>());
+    EXPECT_EQ(std::get<0>(CallsOf<SetPeriod>().at(0)), Period::Daily);
 
     // An administrator is offered everything, and the line goes.
     fake_->Reply<CorvaneServiceKernel::IRpcApplication::Method::CallerIsAdministrator>(true);

@@ -60,20 +60,18 @@ void ScanAutomated::AttachEvents(const boost::shared_ptr<View::IScanAutomated>& 
     });
     keep(view->ConnectScanComputer(showScanComputer));
     keep(view->ConnectBack(showScanComputer));
-    // A change the service refuses or fails (an impossible schedule, a user it does not let change it) is told where
-    // the user acted, and the page shows the schedule the service kept, after the click's own change.
+    // The period and scan type: read, sent, offered by the user's standing and followed by the binding, which tells a
+    // refused or failed change and shows the service's value again.
+    settings_.Attach(view, subscriptions_);
+    // A change of the start time or a day the service refuses or fails (an impossible schedule, a user it does not
+    // let change it) is told where the user acted, and the page shows the schedule the service kept, after the
+    // click's own change.
     const auto change = [this](const char* function, const std::function<void()>& step) {
         if (ContainProtectedChange(function, step)) return;
         const auto callBack = CorvaneCommon::ScannerSchedulerServer::Instance()->CallBack();
         AfterQuestionCloses(callBack ? callBack->GuiLoop() : nullptr,
                             Guard([this] { ContainRemoteFailure(LoadSettingsFunction, [this] { LoadSettings(); }); }));
     };
-    keep(view->ConnectPeriodChanged(Guard([change, this](CorvaneScannerScheduler::Period::Enum period) {
-        change("CorvaneDesktop::Presenter::ScanAutomated::ChangePeriod", [&] { ChangePeriod(period); });
-    })));
-    keep(view->ConnectScanTypeChanged(Guard([change, this](CorvaneCommon::ScanType::Enum type) {
-        change("CorvaneDesktop::Presenter::ScanAutomated::ChangeScanType", [&] { ChangeScanType(type); });
-    })));
     keep(view->ConnectScanTimeChanged(Guard([change, this](const boost::posix_time::ptime& time) {
         change("CorvaneDesktop::Presenter::ScanAutomated::ChangeScanTime", [&] { ChangeScanTime(time); });
     })));
@@ -100,8 +98,6 @@ void ScanAutomated::AttachEvents(const boost::shared_ptr<View::IScanAutomated>& 
         };
         typedef View::IScanAutomated Page;
         keep(callBack->ConnectInitialized([load](bool) { load(); }));
-        keep(callBack->ConnectPeriodChanged(onView(&Page::Period)));
-        keep(callBack->ConnectScanTypeChanged(onView(&Page::ScanType)));
         keep(callBack->ConnectWeekDayEnabled(onView(&Page::WeekDay)));
         keep(callBack->ConnectMonthDayEnabled(onView(&Page::MonthDay)));
         // ScanTimeChanged is left alone: the input keeps what the user chose until the page loads again.
@@ -118,13 +114,14 @@ void ScanAutomated::LoadSettings() {
     const boost::shared_ptr<View::IScanAutomated> view = GetView();
     const auto client = CorvaneCommon::ScannerSchedulerServer::Instance()->Client();
     if (!view || !client) return;
-    // Less scanning is an administrator's, by the schedule's rows (the start time's is an administrator's alone).
+    // Less scanning is an administrator's, by the schedule's rows (the start time's is an administrator's alone): the
+    // page's one line, for the lists the binding offers too.
     view->RefuseLessScanning(
         RefusalOf<CorvaneServiceKernel::IRpcScannerScheduler::Method::ScanTime::Of<void(const std::string&)>>(
             "make the scheduled scan scan less, less often or later"));
-    // Each value reaches the page before the next is asked for.
-    view->Period(client->Period());
-    view->ScanType(client->ScanType());
+    // Each value reaches the page before the next is asked for: the period and scan type (the binding's), then the
+    // rest.
+    settings_.Refresh();
     view->ScanTime(client->ScanTime());
     std::vector<std::int32_t> days;
     client->QueryWeekDays(days);
@@ -138,28 +135,6 @@ void ScanAutomated::ReloadScanTime() {
     const boost::shared_ptr<View::IScanAutomated> view = GetView();
     const auto client = CorvaneCommon::ScannerSchedulerServer::Instance()->Client();
     if (view && client) view->ScanTime(client->ScanTime());
-}
-
-bool ScanAutomated::PinNeeded() {
-    const auto client = CorvaneCommon::PinCodeServer::Instance()->Client();
-    return client && client->Enabled() && !client->PinCodeConfirmed();
-}
-
-void ScanAutomated::ChangePeriod(CorvaneScannerScheduler::Period::Enum period) {
-    const auto client = CorvaneCommon::ScannerSchedulerServer::Instance()->Client();
-    if (!client) return;
-    // Held back for the PIN, the change shows only when the service makes it.
-    if (PinNeeded())
-        if (const boost::shared_ptr<View::IScanAutomated> view = GetView()) view->Period(client->Period());
-    client->Period(period);
-}
-
-void ScanAutomated::ChangeScanType(CorvaneCommon::ScanType::Enum type) {
-    const auto client = CorvaneCommon::ScannerSchedulerServer::Instance()->Client();
-    if (!client) return;
-    if (PinNeeded())
-        if (const boost::shared_ptr<View::IScanAutomated> view = GetView()) view->ScanType(client->ScanType());
-    client->ScanType(type);
 }
 
 void ScanAutomated::ChangeScanTime(const boost::posix_time::ptime& time) {

@@ -41,10 +41,11 @@ class IScanAutomatedBase {
 // The period and scan type lists are controls of the schedule's table by name (ISettingControls, `setting=` on the
 // page), offered to a user who is no administrator by their rows' words (AdministratorIf(LengthensPeriod),
 // AdministratorIf(ScansLess)); the period also sets the page's "state" attribute (`value-in`), by which the page
-// offers the week or the month days. The rest stays the page's own, each for its reason:
+// offers the week or the month days. The rest stays the page's own, each for its reason, though shown from the same
+// one read of the whole schedule as the lists:
 // - the start time: a time on the page, an ISO text on the wire, checked against the scheduler's own rule before it
-//   is sent, with a message box of its own for each refusal, and read again when the PIN page closes, where the
-//   binding shows and sends numbers;
+//   is sent, with a message box of its own for each refusal, and shown again (with the rest of the schedule) when
+//   the PIN page closes, where the binding shows and sends numbers;
 // - the days: lists set a day at a time (EnableWeekDay, EnableMonthDay), of which the last ticked day of a group is
 //   never unticked ("At least one scan day should be selected!"), not settings of the table.
 class IScanAutomated : public IScanAutomatedBase, public ISettingControls {

@@ -38,11 +38,10 @@ void ScanAutomated::Register() {
 void ScanAutomated::OnPinValidation(const boost::shared_ptr<View::IPinValidation>& validation) {
     pinSubscriptions_.clear();
     if (!validation) return;
-    // Leaving the PIN page without a PIN leaves the service's time as it was: the input shows it again.
-    // Submitting a PIN reloads nothing: the time sent is the one the input shows.
-    const auto reload = Guard([this] {
-        ContainRemoteFailure("CorvaneDesktop::Presenter::ScanAutomated::ReloadScanTime", [this] { ReloadScanTime(); });
-    });
+    // Leaving the PIN page without a PIN leaves the service's schedule as it was: the page shows it again, the start
+    // time the input was given among it, in the page's one read. Submitting a PIN reloads nothing: the time sent is
+    // the one the input shows.
+    const auto reload = Guard([this] { settings_.Refresh(); });
     pinSubscriptions_.emplace_back(validation->ConnectEnterPinClose(reload));
     pinSubscriptions_.emplace_back(validation->ConnectInvalidPinClose(reload));
     pinSubscriptions_.emplace_back(validation->ConnectInvalidPinForgotKey(reload));
@@ -60,8 +59,19 @@ void ScanAutomated::AttachEvents(const boost::shared_ptr<View::IScanAutomated>& 
     });
     keep(view->ConnectScanComputer(showScanComputer));
     keep(view->ConnectBack(showScanComputer));
-    // The period and scan type: read, sent, offered by the user's standing and followed by the binding, which tells a
-    // refused or failed change and shows the service's value again.
+    // The whole schedule is read in one round trip (QuerySchedule): the binding shows the period and scan type from
+    // the answer, and the page its own controls, the start time and the days. Every read of the page is that one:
+    // its load (after a change of the start time or a day that was not made too), the PIN page left without a PIN, a
+    // start time refused before it is sent, and the binding's reading again after a list's change that was not made
+    // or while one waits for the PIN. No switch is bound, so nothing waits for the module to start: without it the
+    // answer holds what each part's method gives then.
+    settings_.ReadTogether<CorvaneServiceKernel::ScannerSchedule>(
+        [](decltype(settings_)::Stub& client, CorvaneServiceKernel::ScannerSchedule& reported) {
+            client.QuerySchedule(reported);
+        },
+        {}, [this](const CorvaneServiceKernel::ScannerSchedule& reported) { ShowTimeAndDays(reported); });
+    // The period and scan type: sent, offered by the user's standing and followed by the binding, which tells a
+    // refused or failed change and shows the service's schedule again.
     settings_.Attach(view, subscriptions_);
     // A change of the start time or a day the service refuses or fails (an impossible schedule, a user it does not
     // let change it) is told where the user acted, and the page shows the schedule the service kept, after the
@@ -112,39 +122,33 @@ void ScanAutomated::AttachEvents(const boost::shared_ptr<View::IScanAutomated>& 
 
 void ScanAutomated::LoadSettings() {
     const boost::shared_ptr<View::IScanAutomated> view = GetView();
-    const auto client = CorvaneCommon::ScannerSchedulerServer::Instance()->Client();
-    if (!view || !client) return;
+    if (!view || !CorvaneCommon::ScannerSchedulerServer::Instance()->Client()) return;
     // Less scanning is an administrator's, by the schedule's rows (the start time's is an administrator's alone): the
     // page's one line, for the lists the binding offers too.
     view->RefuseLessScanning(
         RefusalOf<CorvaneServiceKernel::IRpcScannerScheduler::Method::ScanTime::Of<void(const std::string&)>>(
             "make the scheduled scan scan less, less often or later"));
-    // Each value reaches the page before the next is asked for: the period and scan type (the binding's), then the
-    // rest.
     settings_.Refresh();
-    view->ScanTime(client->ScanTime());
-    std::vector<std::int32_t> days;
-    client->QueryWeekDays(days);
-    view->WeekDays(days);
-    days.clear();
-    client->QueryMonthDays(days);
-    view->MonthDays(days);
 }
 
-void ScanAutomated::ReloadScanTime() {
+// The rest of the one answer: the page's own controls, after the binding has shown the period and scan type.
+void ScanAutomated::ShowTimeAndDays(const CorvaneServiceKernel::ScannerSchedule& reported) {
     const boost::shared_ptr<View::IScanAutomated> view = GetView();
-    const auto client = CorvaneCommon::ScannerSchedulerServer::Instance()->Client();
-    if (view && client) view->ScanTime(client->ScanTime());
+    if (!view) return;
+    view->ScanTime(reported.ScanTime);
+    view->WeekDays(reported.WeekDays);
+    view->MonthDays(reported.MonthDays);
 }
 
 void ScanAutomated::ChangeScanTime(const boost::posix_time::ptime& time) {
     const auto client = CorvaneCommon::ScannerSchedulerServer::Instance()->Client();
     if (!client) return;
-    // A schedule without a start time never runs: it is refused and the input shows the service's time again.
+    // A schedule without a start time never runs: it is refused and the input shows the service's time again (the
+    // page's one read).
     if (time.is_special()) {
         AskMessageBox(messageBox_, application_, View::IMessageBox::ActionType::None, Translate("Warning"),
                       Translate("Choose a start time: without one the automated scan never runs."));
-        ReloadScanTime();
+        settings_.Refresh();
         return;
     }
     // The scheduler takes times of the years it can count in (1970 to 2199) and refuses any other in its own
@@ -153,7 +157,7 @@ void ScanAutomated::ChangeScanTime(const boost::posix_time::ptime& time) {
         AskMessageBox(messageBox_, application_, View::IMessageBox::ActionType::None, Translate("Warning"),
                       Translate("Choose a start time from the year 1970 to the year 2199: the automated scan cannot "
                                 "run at another."));
-        ReloadScanTime();
+        settings_.Refresh();
         return;
     }
     std::string text;

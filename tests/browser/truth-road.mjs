@@ -379,7 +379,7 @@ async function mailAndWebScannerSettings() {
 // the page's switch and each of the advanced settings' is on, and only an administrator may turn it off, its line
 // saying so; the default action holds for every user, so its list offers nothing and its line says who may change it.
 // Then the scan page: the automated scan is off, and turning it on is this user's; turned on, its schedule offers only
-// what scans more often or more, its line saying who may.
+// what scans more often or more, its line saying who may, and shows the start time the service holds (noon).
 async function networkAdvancedSettingsAndSchedule() {
     const advanced = '#network-protection-advanced-settings';
     await at('#features-show-network-protection').click();
@@ -441,6 +441,9 @@ async function networkAdvancedSettingsAndSchedule() {
     const typesOffered = await offered('#scan-automated-scan-type');
     if (typesOffered !== types) throw new StepFailure(`at type ${type} the types offered are "${typesOffered}"`);
     if (!(await at('#scan-automated-scan-time').isDisabled())) throw new StepFailure('another start time is offered');
+    // The start time and the days come from the same one answer as the lists: the first-run schedule's noon.
+    const startTime = await at('#scan-automated-scan-time').inputValue();
+    if (!/T12:00(:00)?$/.test(startTime)) throw new StepFailure(`the start time reads "${startTime}", not noon`);
     const days = await at('#scan-automated-week-days input').evaluateAll((boxes) =>
         boxes.map((box) => (box.checked ? (box.disabled ? 'T' : 't') : (box.disabled ? 'U' : 'u'))).join(''));
     if (!/^[Tu]{7}$/.test(days) || !days.includes('T'))

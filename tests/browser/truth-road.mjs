@@ -10,8 +10,9 @@
 //             scanner's options only the ways this user may take, each refused one with its line; network
 //             protection's page does not offer turning it off, nor its advanced settings any switch's way off, each
 //             with its line, nor the default action (every user's); the scan page's automated scan, off, may be
-//             turned on, and its schedule then offers only what scans more, with its line; the definitions page's
-//             automatic update, on, offers neither its way off nor a longer interval, under its one line; then every
+//             turned on, and its schedule then offers only what scans more, with its line, the full scan chosen
+//             leaving it no other type; the definitions page's automatic update, on, offers neither its way off nor
+//             a longer interval, under its one line; then every
 //             control on every page is acted on once, and none is refused, by the page or by the service (asked of
 //             the test, "refusals"); the tray of that user offers no switch way the service would refuse
 //             ("nobody-tray"); real-time protection stays on.
@@ -378,7 +379,7 @@ async function mailAndWebScannerSettings() {
 // the page's switch and each of the advanced settings' is on, and only an administrator may turn it off, its line
 // saying so; the default action holds for every user, so its list offers nothing and its line says who may change it.
 // Then the scan page: the automated scan is off, and turning it on is this user's; turned on, its schedule offers only
-// what scans more often or more, its line saying who may.
+// what scans more often or more, its line saying who may, and shows the start time the service holds (noon).
 async function networkAdvancedSettingsAndSchedule() {
     const advanced = '#network-protection-advanced-settings';
     await at('#features-show-network-protection').click();
@@ -440,11 +441,24 @@ async function networkAdvancedSettingsAndSchedule() {
     const typesOffered = await offered('#scan-automated-scan-type');
     if (typesOffered !== types) throw new StepFailure(`at type ${type} the types offered are "${typesOffered}"`);
     if (!(await at('#scan-automated-scan-time').isDisabled())) throw new StepFailure('another start time is offered');
+    // The start time and the days come from the same one answer as the lists: the first-run schedule's noon.
+    const startTime = await at('#scan-automated-scan-time').inputValue();
+    if (!/T12:00(:00)?$/.test(startTime)) throw new StepFailure(`the start time reads "${startTime}", not noon`);
     const days = await at('#scan-automated-week-days input').evaluateAll((boxes) =>
         boxes.map((box) => (box.checked ? (box.disabled ? 'T' : 't') : (box.disabled ? 'U' : 'u'))).join(''));
     if (!/^[Tu]{7}$/.test(days) || !days.includes('T'))
         throw new StepFailure(`the week days read "${days}" (T: ticked and kept, u: unticked and offered)`);
     await snap('schedule-standing');
+    // The full scan is this user's to choose; once the service holds it, the type list offers nothing else, and the
+    // line stays.
+    step = 'the schedule page: the full scan chosen';
+    await at('#scan-automated-scan-type').selectOption('1');
+    await until('the type list does not offer the full scan alone', async () =>
+                    (await at('#scan-automated-scan-type').inputValue()) === '1' &&
+                    (await offered('#scan-automated-scan-type')) === '1',
+                async () => `it offers "${await offered('#scan-automated-scan-type')}"`);
+    if ((await text(scheduleLine)) !== said) throw new StepFailure(`its line reads "${await text(scheduleLine)}"`);
+    await snap('schedule-standing-full-scan');
     await at('#scan-automated-back').click();
     await shown('#scan-computer-automated-scan', 'the scan page again');
 }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <boost/date_time/posix_time/posix_time.hpp>
+#include <functional>
 
 namespace CorvaneDesktopTests {
 namespace {
@@ -24,6 +25,10 @@ using CorvaneServiceKernel::IRpcScannerScheduler;
 
 class ScanAutomatedTest : public ScanPageTest {
   protected:
+    // The scan page reads the whole schedule too, for its next scan: it stands in as a placeholder here, so that every
+    // call to the scheduler a case sees is this page's.
+    ScanAutomatedTest() { placeholders_ = {L"ScanComputer"}; }
+
     using Scheduler = IRpcScannerScheduler::Method;
     using GetPeriod = Scheduler::Period::Of<Period::Enum()>;
     using SetPeriod = Scheduler::Period::Of<void(Period::Enum)>;
@@ -73,12 +78,12 @@ class ScanAutomatedTest : public ScanPageTest {
     NamedPage& PinPage() {
         return dynamic_cast<NamedPage&>(*application_->GetChild(CorvaneDesktop::View::Application::PinValidation));
     }
-    // The scheduler's methods called, in order, but for those the connection itself and the scan page call and this
-    // page never does (Identify, Initialized, Enable, Enabled, the scan page's whole schedule).
+    // The scheduler's methods called, in order, but for those the connection itself calls and this page never does
+    // (Identify, Initialized, Enable, Enabled).
     std::vector<std::int32_t> SchedulerCalls() {
         std::vector<std::int32_t> ids;
-        const std::vector<std::int32_t> connection = Ids<Scheduler::Identify, Scheduler::Initialized, Scheduler::Enable,
-                                                         Scheduler::Enabled, Scheduler::QuerySchedule>();
+        const std::vector<std::int32_t> connection =
+            Ids<Scheduler::Identify, Scheduler::Initialized, Scheduler::Enable, Scheduler::Enabled>();
         for (const FakeService::Record& record : fake_->Records())
             if (record.Is<IRpcScannerScheduler>(record.methodId) &&
                 std::find(connection.begin(), connection.end(), record.methodId) == connection.end())
@@ -104,7 +109,7 @@ class ScanAutomatedTest : public ScanPageTest {
     bool pinConfirmed_ = false;
 };
 
-// What the view's events raised, "week 5 true", "period 2", oldest first.
+// What the view's events raised, "week 5 true", "Period 2" (a setting's change asked for), oldest first.
 struct Events {
     explicit Events(CorvaneDesktop::View::ScanAutomated& view) {
         for (std::size_t day = 1; day <= 7; ++day)
@@ -116,9 +121,9 @@ struct Events {
         connections.emplace_back(view.ConnectScanComputer([this] { raised.push_back("scan computer"); }));
         connections.emplace_back(view.ConnectBack([this] { raised.push_back("back"); }));
         connections.emplace_back(
-            view.ConnectPeriodChanged([this](Period::Enum p) { raised.push_back("period " + std::to_string(p)); }));
-        connections.emplace_back(
-            view.ConnectScanTypeChanged([this](ScanType::Enum t) { raised.push_back("type " + std::to_string(t)); }));
+            view.ConnectSettingChanged([this](const std::string& setting, std::int64_t value, const std::wstring&) {
+                raised.push_back(setting + " " + std::to_string(value));
+            }));
         connections.emplace_back(view.ConnectScanTimeChanged(
             [this](const ptime& time) { raised.push_back("time " + boost::posix_time::to_iso_string(time)); }));
     }
@@ -159,23 +164,24 @@ TEST_F(ScanAutomatedTest, EachUserActionRaisesOnlyItsOwnEventWithTheNewValue) {
     ASSERT_TRUE(driver_->Select(Find(L"#scan-automated-scan-type"), ScanType::Full));
     ASSERT_TRUE(driver_->Select(Find(L"#scan-automated-scan-period"), Period::Monthly));
     ASSERT_TRUE(driver_->SetDateTime(Find(L"#scan-automated-scan-time"), time_from_string("2002-01-31 12:00:00")));
-    EXPECT_EQ(events.Take(), (std::vector<std::string>{"type 1", "period 2", "time 20020131T120000"}));
+    EXPECT_EQ(events.Take(), (std::vector<std::string>{"ScanType 1", "Period 2", "time 20020131T120000"}));
 }
 
 TEST_F(ScanAutomatedTest, TheWritingOperationsSetThePageAndRaiseNothing) {
     // Before its page has loaded a view has nothing to change.
     CorvaneDesktop::View::ScanAutomated unloaded;
-    unloaded.Period(Period::Monthly);
+    unloaded.ShowSetting("Period", Period::Monthly);
     unloaded.ScanTime("garbage");
     unloaded.WeekDays({1, 1});
     unloaded.MonthDay(0, true);
 
     Open();
     Events events(View());
-    View().Period(Period::Monthly);
+    // The period is also the state by which the page offers the week or the month days.
+    View().ShowSetting("Period", Period::Monthly);
     EXPECT_EQ(Find(L"#scan-automated-state")->GetAttribute("state"), L"2");
     EXPECT_EQ(Selected(L"#scan-automated-scan-period"), Period::Monthly);
-    View().ScanType(ScanType::Full);
+    View().ShowSetting("ScanType", ScanType::Full);
     EXPECT_EQ(Selected(L"#scan-automated-scan-type"), ScanType::Full);
 
     View().ScanTime("20020131T120000");
@@ -203,31 +209,143 @@ TEST_F(ScanAutomatedTest, TheWritingOperationsSetThePageAndRaiseNothing) {
     EXPECT_TRUE(events.Take().empty());
 }
 
-TEST_F(ScanAutomatedTest, EveryConnectionSchedulerStartAndResetLoadsTheFiveValuesInOrder) {
-    weekDays_ = {0, 1, 0, 0, 0, 1, 0};
-    monthDays_[14] = 1;
-    type_ = ScanType::Full;
+// The page reads the whole schedule in one round trip, never a setting or a day list on its own: on a new connection,
+// the scheduler's start or stop, a reset, a change the service let through and could not store, the PIN page left
+// without a PIN, a start time refused before it is sent, a list's change that waits for the PIN, and a change the
+// service refused. Each shows what that one answer holds, the lists, the start time and the days alike. Only the
+// days' rule reads a group's list at the click, and the callbacks that carry their value read nothing.
+TEST_F(ScanAutomatedTest, EveryReadOfTheScheduleIsOneRoundTrip) {
+    using Signal = CorvaneServiceKernel::IRpcScannerSchedulerSignal::Method;
+    const auto wholeReads = [this] { return CountCalls<Scheduler::QuerySchedule>(); };
+    const auto singleReads = [this] {
+        return CountCalls<GetPeriod>() + CountCalls<GetScanType>() + CountCalls<GetScanTime>() +
+               CountCalls<Scheduler::QueryWeekDays>() + CountCalls<Scheduler::QueryMonthDays>();
+    };
+    struct Schedule {
+        Period::Enum period;
+        ScanType::Enum type;
+        std::string time;
+        std::vector<std::int32_t> weekDays;
+        std::vector<std::int32_t> monthDays;
+        // The boxes the page shows it with.
+        std::vector<int> week;
+        std::vector<int> month;
+    };
+    std::vector<std::int32_t> fifteenth(31, 0);
+    fifteenth[14] = 1;
+    std::vector<std::int32_t> thirdAndLast(31, 0);
+    thirdAndLast[2] = thirdAndLast[30] = 1;
+    // Each row's service holds the other schedule than the page shows before it.
+    const Schedule schedules[] = {
+        {Period::Weekly, ScanType::Quick, "20020131T120000", {1, 0, 0, 0, 0, 0, 0}, fifteenth, {1}, {15}},
+        {Period::Monthly, ScanType::Full, "20240505T063000", {0, 1, 0, 0, 0, 1, 0}, thirdAndLast, {2, 6}, {3, 31}},
+    };
+    const auto hold = [this](const Schedule& schedule) {
+        period_ = schedule.period;
+        type_ = schedule.type;
+        time_ = schedule.time;
+        weekDays_ = schedule.weekDays;
+        monthDays_ = schedule.monthDays;
+    };
+    const auto expectShown = [this](const Schedule& schedule) {
+        EXPECT_EQ(Find(L"#scan-automated-state")->GetAttribute("state"),
+                  std::to_wstring(static_cast<int>(schedule.period)));
+        EXPECT_EQ(Selected(L"#scan-automated-scan-period"), schedule.period);
+        EXPECT_EQ(Selected(L"#scan-automated-scan-type"), schedule.type);
+        EXPECT_EQ(ShownTime(), boost::posix_time::from_iso_string(schedule.time));
+        EXPECT_EQ(Checked(true), schedule.week);
+        EXPECT_EQ(Checked(false), schedule.month);
+    };
+    const struct {
+        const char* name;
+        std::function<void()> read;
+        std::size_t ruleReads;
+    } rows[] = {
+        {"a new connection", [&] { Reconnect(); }, 0},
+        {"the scheduler started", [&] { Emit<Signal::Initialized>(true); }, 0},
+        {"the scheduler stopped", [&] { Emit<Signal::Initialized>(false); }, 0},
+        {"a reset", [&] { Emit<CorvaneServiceKernel::IRpcResetSignal::Method::ResetFinished>(); }, 0},
+        {"a change the service could not store",
+         [&] {
+             Emit<CorvaneServiceKernel::IRpcPinCodeSignal::Method::ProtectedChangeFailed>(std::wstring(L"ScanTime"),
+                                                                                          std::wstring(L"disk full"));
+         },
+         0},
+        {"the PIN page left without a PIN",
+         [&] {
+             PinPage().enterPinClose();
+             RunUntilIdle();
+         },
+         0},
+        {"an emptied start time",
+         [&] {
+             ASSERT_TRUE(driver_->SetDateTime(Find(L"#scan-automated-scan-time"), ptime()));
+             RunUntilIdle();
+         },
+         0},
+        {"a scan type chosen while a PIN is needed",
+         [&] {
+             pinEnabled_ = true;
+             ASSERT_TRUE(driver_->Select(Find(L"#scan-automated-scan-type"), ScanType::Custom));
+             RunUntilIdle();
+             pinEnabled_ = false;
+         },
+         0},
+        // Each refusal is of a method of its own, and stays: the rows after it change other things.
+        {"a period the service refused",
+         [&] {
+             fake_->Fail<SetPeriod>(RCF::RcfError_AccessDenied, "needs an administrator");
+             ASSERT_TRUE(driver_->Select(Find(L"#scan-automated-scan-period"), Period::Daily));
+             RunUntilIdle();
+         },
+         0},
+        {"a start time the service refused",
+         [&] {
+             fake_->Fail<Scheduler::ScanTime::Of<void(const std::string&)>>(RCF::RcfError_AccessDenied,
+                                                                            "needs an administrator");
+             ASSERT_TRUE(
+                 driver_->SetDateTime(Find(L"#scan-automated-scan-time"), time_from_string("2030-01-01 10:00:00")));
+             RunUntilIdle();
+         },
+         0},
+        {"a day the service refused",
+         [&] {
+             fake_->Fail<Scheduler::EnableWeekDay>(RCF::RcfError_AccessDenied, "needs an administrator");
+             Click(WeekBox(3));
+         },
+         1},
+    };
+    hold(schedules[0]);
     Connect();
-    Reconnect();
-    const std::vector<std::int32_t> load =
-        Ids<GetPeriod, GetScanType, GetScanTime, Scheduler::QueryWeekDays, Scheduler::QueryMonthDays>();
-    EXPECT_EQ(SchedulerCalls(), load);
-    EXPECT_EQ(Find(L"#scan-automated-state")->GetAttribute("state"), L"1");
-    EXPECT_EQ(Selected(L"#scan-automated-scan-type"), ScanType::Full);
-    EXPECT_EQ(ShownTime(), time_from_string("2002-01-31 12:00:00"));
-    EXPECT_EQ(Checked(true), (std::vector<int>{2, 6}));
-    EXPECT_EQ(Checked(false), std::vector<int>{15});
-
-    for (const bool initialized : {true, false}) {
+    expectShown(schedules[0]);
+    std::size_t shown = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        shown = 1 - shown;
+        // The user at the page (a new connection shows the scan page).
+        coordinator_->ShowScanAutomated();
+        RunUntilIdle();
+        hold(schedules[shown]);
         fake_->ClearRecords();
-        Emit<CorvaneServiceKernel::IRpcScannerSchedulerSignal::Method::Initialized>(initialized);
-        EXPECT_EQ(SchedulerCalls(), load);
+        row.read();
+        EXPECT_EQ(wholeReads(), 1u);
+        EXPECT_EQ(singleReads(), row.ruleReads);
+        expectShown(schedules[shown]);
+        if (LightBox() == "MessageBox") application_->HideMessageBox();
     }
-    period_ = Period::Monthly;
+
+    // A callback that carries its value shows it and asks nothing.
     fake_->ClearRecords();
-    Emit<CorvaneServiceKernel::IRpcResetSignal::Method::ResetFinished>();  // ResetFinished
-    EXPECT_EQ(SchedulerCalls(), load);
-    EXPECT_EQ(Find(L"#scan-automated-state")->GetAttribute("state"), L"2");
+    Emit<Signal::PeriodChanged>(Period::Daily);
+    Emit<Signal::ScanTypeChanged>(ScanType::Custom);
+    Emit<Signal::ScanTimeChanged>(std::string("20300101T000000"));
+    Emit<Signal::WeekDayEnabled>(std::uint64_t(6), true);
+    Emit<Signal::MonthDayEnabled>(std::uint64_t(0), true);
+    EXPECT_EQ(wholeReads() + singleReads(), 0u);
+    EXPECT_EQ(Find(L"#scan-automated-state")->GetAttribute("state"), L"0");
+    EXPECT_EQ(Selected(L"#scan-automated-scan-type"), ScanType::Custom);
+    EXPECT_TRUE(WeekBox(7)->IsChecked());
+    EXPECT_TRUE(MonthBox(1)->IsChecked());
 }
 
 TEST_F(ScanAutomatedTest, AGroupOfDaysNeverBecomesEmpty) {
@@ -301,7 +419,7 @@ TEST_F(ScanAutomatedTest, APeriodOrScanTypeHeldForThePinIsPutBackUntilTheService
     pinEnabled_ = true;
     ASSERT_TRUE(driver_->Select(Find(L"#scan-automated-scan-period"), Period::Monthly));
     RunUntilIdle();
-    EXPECT_EQ(SchedulerCalls(), (Ids<GetPeriod, SetPeriod>()));
+    EXPECT_EQ(SchedulerCalls(), (Ids<Scheduler::QuerySchedule, SetPeriod>()));
     EXPECT_EQ(std::get<0>((
                   CallsOf<IRpcScannerScheduler::Method::Period::Of<void(CorvaneScannerScheduler::Period::Enum)>>()[0])),
               Period::Monthly);
@@ -315,7 +433,7 @@ TEST_F(ScanAutomatedTest, APeriodOrScanTypeHeldForThePinIsPutBackUntilTheService
     fake_->ClearRecords();
     ASSERT_TRUE(driver_->Select(Find(L"#scan-automated-scan-type"), ScanType::Full));
     RunUntilIdle();
-    EXPECT_EQ(SchedulerCalls(), (Ids<GetScanType, SetScanType>()));
+    EXPECT_EQ(SchedulerCalls(), (Ids<Scheduler::QuerySchedule, SetScanType>()));
     EXPECT_EQ(Selected(L"#scan-automated-scan-type"), ScanType::Quick);
 
     // Confirmed, or no lock at all: the choice stays and only the setter goes.
@@ -350,7 +468,7 @@ TEST_F(ScanAutomatedTest, TheStartTimeIsSentAsTypedAndOnlyLeavingThePinPageReloa
         fake_->ClearRecords();
         (*leave)();
         RunUntilIdle();
-        EXPECT_EQ(SchedulerCalls(), Ids<GetScanTime>());
+        EXPECT_EQ(SchedulerCalls(), Ids<Scheduler::QuerySchedule>());
         EXPECT_EQ(ShownTime(), time_from_string("2002-01-31 12:00:00"));
     }
 }
@@ -362,7 +480,7 @@ TEST_F(ScanAutomatedTest, AnEmptiedStartTimeIsRefusedAndTheServicesTimeComesBack
     ASSERT_EQ(ShownTime(), time_from_string("2002-01-31 12:00:00"));
     ASSERT_TRUE(driver_->SetDateTime(Find(L"#scan-automated-scan-time"), ptime()));
     RunUntilIdle();
-    EXPECT_EQ(SchedulerCalls(), Ids<GetScanTime>());
+    EXPECT_EQ(SchedulerCalls(), Ids<Scheduler::QuerySchedule>());
     EXPECT_EQ(Box().Calls(),
               (std::vector<std::string>{"SetActionType 0", "SetTitle Warning",
                                         "SetText Choose a start time: without one the automated scan never runs.",
@@ -381,7 +499,7 @@ TEST_F(ScanAutomatedTest, AStartTimeOutsideTheYearsTheSchedulerCountsInIsRefused
         Box().Calls();
         ASSERT_TRUE(driver_->SetDateTime(Find(L"#scan-automated-scan-time"), time_from_string(outside)));
         RunUntilIdle();
-        EXPECT_EQ(SchedulerCalls(), Ids<GetScanTime>()) << "nothing sent, the time read back";
+        EXPECT_EQ(SchedulerCalls(), Ids<Scheduler::QuerySchedule>()) << "nothing sent, the schedule read back";
         const std::vector<std::string> told = Box().Calls();
         EXPECT_NE(std::find(told.begin(), told.end(),
                             "SetText Choose a start time from the year 1970 to the year 2199: the automated scan "
@@ -431,10 +549,14 @@ TEST_F(ScanAutomatedTest, AFailingSchedulerIsToldAndTheClickGoesNoFurther) {
     EXPECT_EQ(LightBox(), "MessageBox");
     application_->HideMessageBox();
     logger_->Clear();
+    // A schedule that cannot be read is logged once, and the page keeps what it showed.
+    fake_->Fail<IRpcScannerScheduler::Method::QuerySchedule>(RCF::RcfError_FeatureNotAvailable, "not built");
+    time_ = "20300101T000000";
     fake_->ClearRecords();
     Reconnect();
-    EXPECT_EQ(SchedulerCalls(), (Ids<GetPeriod, GetScanType, GetScanTime, Scheduler::QueryWeekDays>()));
+    EXPECT_EQ(SchedulerCalls(), Ids<Scheduler::QuerySchedule>());
     EXPECT_EQ(Errors("CorvaneDesktop::Presenter::ScanAutomated::LoadSettings").size(), 1u);
+    EXPECT_EQ(ShownTime(), time_from_string("2002-01-31 12:00:00"));
 }
 
 // The service refuses what cannot run (a start time it will not take) or what this user may not change: the page says
@@ -464,8 +586,9 @@ TEST_F(ScanAutomatedTest, AChangeTheServiceRefusesIsToldAndThePageShowsWhatTheSe
 // What the schedule's rows leave to a user who is no administrator is what makes the scan run more: a period no
 // longer than the one set (AdministratorIf(LengthensPeriod)), the full scan or the type set
 // (AdministratorIf(ScansLess)), a day ticked (AdministratorIf(SwitchesDayOff)), and no other start time
-// (Administrator). The refused entries and controls are disabled, with the page's one line saying who may; the entries
-// follow the schedule the service reports.
+// (Administrator). The refused entries (the binding's, by the rows' words) and controls are disabled, with the page's
+// one line saying who may; the entries follow the schedule the service reports. A refused entry chosen all the same
+// (as a page's script could) sends nothing and the list shows the service's value again; an offered one is sent.
 TEST_F(ScanAutomatedTest, AsAUserWhoIsNoAdministratorOnlyWhatScansMoreIsOffered) {
     // The values of a list's disabled entries, in page order.
     const auto refused = [this](const wchar_t* select) {
@@ -513,6 +636,24 @@ TEST_F(ScanAutomatedTest, AsAUserWhoIsNoAdministratorOnlyWhatScansMoreIsOffered)
     EXPECT_EQ(refused(L"#scan-automated-scan-type"), "0 2");
     Emit<CorvaneServiceKernel::IRpcScannerSchedulerSignal::Method::WeekDayEnabled>(std::uint64_t(1), true);
     EXPECT_TRUE(WeekBox(2)->IsDisabled()) << "a day the service ticked is one more a user may not untick";
+
+    // The user at the page again (a new connection shows the scan page), the schedule the service reported.
+    period_ = Period::Weekly;
+    type_ = ScanType::Full;
+    coordinator_->ShowScanAutomated();
+    RunUntilIdle();
+    fake_->ClearRecords();
+    driver_->Select(Find(L"#scan-automated-scan-period"), Period::Monthly);
+    driver_->Select(Find(L"#scan-automated-scan-type"), ScanType::Quick);
+    RunUntilIdle();
+    EXPECT_TRUE(SchedulerCalls().empty());
+    EXPECT_EQ(Selected(L"#scan-automated-scan-period"), Period::Weekly);
+    EXPECT_EQ(Selected(L"#scan-automated-scan-type"), ScanType::Full);
+    EXPECT_EQ(Find(L"#scan-automated-state")->GetAttribute("state"), L"1");
+    ASSERT_TRUE(driver_->Select(Find(L"#scan-automated-scan-period"), Period::Daily));
+    RunUntilIdle();
+    EXPECT_EQ(SchedulerCalls(), Ids<SetPeriod>());
+    EXPECT_EQ(std::get<0>(CallsOf<SetPeriod>().at(0)), Period::Daily);
 
     // An administrator is offered everything, and the line goes.
     fake_->Reply<CorvaneServiceKernel::IRpcApplication::Method::CallerIsAdministrator>(true);

@@ -34,6 +34,10 @@ const std::vector<std::wstring> ScanControls = {
 
 class ScanComputerTest : public ScanPageTest {
   protected:
+    // The schedule page reads the whole schedule too: it stands in as a placeholder here, so that every read of the
+    // schedule a case counts is this page's.
+    ScanComputerTest() { placeholders_ = {L"ScanAutomated"}; }
+
     void SetUp() override {
         ScanPageTest::SetUp();
         fake_->Reply<IRpcScannerScheduler::Method::Initialized>(true);

@@ -78,14 +78,19 @@ boost::intrusive_ptr<StorageCommon::IStorage> ScanPageTest::Skin() {
         skin->Put(page, CorvaneDesktopTest::DefaultSkin()->Read(page));
     for (std::size_t child = 0; child < ScanCoordinator::ChildCount; ++child) {
         const std::wstring name = ScanCoordinator::ChildName(static_cast<ScanCoordinator::Child>(child));
-        skin->Put(name + L".htm", Built(name) ? CorvaneDesktopTest::DefaultSkin()->Read(name + L".htm")
-                                              : "<html xmlns=\"http://www.w3.org/1999/xhtml\"><body><div id=\"page\">" +
-                                                    Narrow(name) + "</div></body></html>");
+        skin->Put(name + L".htm", Builds(name)
+                                      ? CorvaneDesktopTest::DefaultSkin()->Read(name + L".htm")
+                                      : "<html xmlns=\"http://www.w3.org/1999/xhtml\"><body><div id=\"page\">" +
+                                            Narrow(name) + "</div></body></html>");
     }
     if (german_)
         skin->Put(L"locale/de/LC_MESSAGES/CorvaneDesktop.mo",
                   LocalizationTest::MessageCatalogue({{"Quick", "Schnell"}}));
     return skin;
+}
+
+bool ScanPageTest::Builds(const std::wstring& name) const {
+    return Built(name) && std::find(placeholders_.begin(), placeholders_.end(), name) == placeholders_.end();
 }
 
 void ScanPageTest::LoadLanguages() { CorvaneDesktop::Main::Instance()->LoadLocalization(logger_, Skin()); }
@@ -113,7 +118,7 @@ void ScanPageTest::SetUp() {
     registry->RegisterView(L"ScanCoordinator", [] { return boost::make_shared<ScanCoordinator>(); });
     for (std::size_t child = 0; child < ScanCoordinator::ChildCount; ++child) {
         const std::wstring name = ScanCoordinator::ChildName(static_cast<ScanCoordinator::Child>(child));
-        if (!Built(name)) registry->RegisterView(name, [name] { return boost::make_shared<Placeholder>(name); });
+        if (!Builds(name)) registry->RegisterView(name, [name] { return boost::make_shared<Placeholder>(name); });
     }
     folders_ = DllHelper::Create<FolderResponder>();
     registry->Factory()->SetDialogResponder(folders_);

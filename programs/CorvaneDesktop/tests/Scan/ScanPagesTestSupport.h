@@ -88,13 +88,16 @@ class FolderResponder : public MarkupFrame::IDialogResponder {
 };
 
 // The scan section in the page tree: the main window (its other children named pages, the feature list a
-// ScanFeatures, the question box a RecordingMessageBox, the add-extension light box the real one) and the scan coordinator with its twelve children, the
-// pages built so far from the default skin and the others as placeholders, against the fake service.
+// ScanFeatures, the question box a RecordingMessageBox, the add-extension light box the real one) and the scan
+// coordinator with its twelve children, the pages built so far from the default skin (but those a fixture names in
+// placeholders_) and the others as placeholders, against the fake service.
 class ScanPageTest : public CorvaneDesktopTest::PageTest {
   protected:
     boost::intrusive_ptr<StorageCommon::IStorage> Skin() override;
     void SetUp() override;
     void TearDown() override;
+    // Whether the coordinator's child of that name is the real page here (the others are placeholders).
+    bool Builds(const std::wstring& name) const;
 
     // Gives the program its languages over the skin, as the start does; before Open. With german_ set (in the
     // fixture's constructor) the skin holds a German catalogue that translates "Quick" as "Schnell".
@@ -151,6 +154,9 @@ class ScanPageTest : public CorvaneDesktopTest::PageTest {
 
     bool german_ = false;
     bool programOrder_ = false;
+    // Children of the section built as placeholders all the same (set in the fixture's constructor): a page whose
+    // calls to the service would mix with those of the page a case counts.
+    std::vector<std::wstring> placeholders_;
     std::unique_ptr<FakeService::FakeService> fake_ = std::make_unique<FakeService::FakeService>();
     const boost::shared_ptr<LoggerTests::RecordingLogger> logger_ = boost::make_shared<LoggerTests::RecordingLogger>();
     boost::intrusive_ptr<FolderResponder> folders_;

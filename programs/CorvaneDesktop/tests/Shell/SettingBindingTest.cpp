@@ -1,8 +1,11 @@
 // The settings binding's reading of a row's Who word: which values a user who is no administrator is not offered.
 
 #include "CorvaneAntiMalwareEngine/ScanAction.h"
+#include "CorvaneCommon/ScanType.h"
 #include "CorvaneDefinitionsUpdaterScheduler/Settings.h"
 #include "CorvaneDesktop/Shell/SettingBinding.h"
+#include "CorvaneScannerScheduler/Period.h"
+#include "CorvaneScannerScheduler/Settings.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +14,9 @@
 namespace CorvaneDesktopTests {
 namespace {
 
+using CorvaneCommon::ScanType;
 using CorvaneDesktop::Presenter::Detail::AdministratorNeededFor;
+using CorvaneScannerScheduler::Period;
 
 // Each rule the binding offers by, from the Who words of the rows that carry it, against the kernel's rule for the
 // same word: a value the service would refuse a user who is no administrator is one the page disables. A row whose
@@ -25,6 +30,7 @@ TEST(SettingBindingTest, EachRuleAsksForAnAdministratorExactlyWhereTheServiceWou
     };
     namespace Definitions = CorvaneDefinitionsUpdaterScheduler::Setting;
     using Action = CorvaneAntiMalwareEngine::ScanAction;
+    namespace Schedule = CorvaneScannerScheduler::Setting;
     const Case cases[] = {
         // A switch turned off, or (gaming mode, the file size limit) on.
         {Definitions::Enabled::whoText, 0, 1, true},
@@ -43,6 +49,20 @@ TEST(SettingBindingTest, EachRuleAsksForAnAdministratorExactlyWhereTheServiceWou
         {Definitions::Interval::whoText, 8760, 8759, true},
         {Definitions::Interval::whoText, 6, 6, false},
         {Definitions::Interval::whoText, 1, 6, false},
+        // The kernel's rule: a period longer than the one in force.
+        {Schedule::Period::whoText, Period::Weekly, Period::Daily, true},
+        {Schedule::Period::whoText, Period::Monthly, Period::Weekly, true},
+        {Schedule::Period::whoText, Period::Weekly, Period::Weekly, false},
+        {Schedule::Period::whoText, Period::Daily, Period::Monthly, false},
+        // The kernel's rule: any type but the full scan and the one in force.
+        {Schedule::ScanType::whoText, ScanType::Full, ScanType::Quick, false},
+        {Schedule::ScanType::whoText, ScanType::Full, ScanType::Custom, false},
+        {Schedule::ScanType::whoText, ScanType::Quick, ScanType::Quick, false},
+        {Schedule::ScanType::whoText, ScanType::Custom, ScanType::Custom, false},
+        {Schedule::ScanType::whoText, ScanType::Quick, ScanType::Full, true},
+        {Schedule::ScanType::whoText, ScanType::Custom, ScanType::Quick, true},
+        {Schedule::ScanType::whoText, ScanType::Quick, ScanType::Custom, true},
+        {Schedule::ScanType::whoText, ScanType::ContextMenu, ScanType::Full, true},
         // A condition the binding has no rule of (a set every user's scans read) is the service's to judge: nothing
         // is disabled for it.
         {"AdministratorIf(SharedSet)", 0, 1, false},

@@ -38,11 +38,10 @@ void ScanAutomated::Register() {
 void ScanAutomated::OnPinValidation(const boost::shared_ptr<View::IPinValidation>& validation) {
     pinSubscriptions_.clear();
     if (!validation) return;
-    // Leaving the PIN page without a PIN leaves the service's time as it was: the input shows it again.
-    // Submitting a PIN reloads nothing: the time sent is the one the input shows.
-    const auto reload = Guard([this] {
-        ContainRemoteFailure("CorvaneDesktop::Presenter::ScanAutomated::ReloadScanTime", [this] { ReloadScanTime(); });
-    });
+    // Leaving the PIN page without a PIN leaves the service's schedule as it was: the page shows it again, the start
+    // time the input was given among it, in the page's one read. Submitting a PIN reloads nothing: the time sent is
+    // the one the input shows.
+    const auto reload = Guard([this] { settings_.Refresh(); });
     pinSubscriptions_.emplace_back(validation->ConnectEnterPinClose(reload));
     pinSubscriptions_.emplace_back(validation->ConnectInvalidPinClose(reload));
     pinSubscriptions_.emplace_back(validation->ConnectInvalidPinForgotKey(reload));
@@ -60,20 +59,29 @@ void ScanAutomated::AttachEvents(const boost::shared_ptr<View::IScanAutomated>& 
     });
     keep(view->ConnectScanComputer(showScanComputer));
     keep(view->ConnectBack(showScanComputer));
-    // A change the service refuses or fails (an impossible schedule, a user it does not let change it) is told where
-    // the user acted, and the page shows the schedule the service kept, after the click's own change.
+    // The whole schedule is read in one round trip (QuerySchedule): the binding shows the period and scan type from
+    // the answer, and the page its own controls, the start time and the days. Every read of the page is that one:
+    // its load (after a change of the start time or a day that was not made too), the PIN page left without a PIN, a
+    // start time refused before it is sent, and the binding's reading again after a list's change that was not made
+    // or while one waits for the PIN. No switch is bound, so nothing waits for the module to start: without it the
+    // answer holds what each part's method gives then.
+    settings_.ReadTogether<CorvaneServiceKernel::ScannerSchedule>(
+        [](decltype(settings_)::Stub& client, CorvaneServiceKernel::ScannerSchedule& reported) {
+            client.QuerySchedule(reported);
+        },
+        {}, [this](const CorvaneServiceKernel::ScannerSchedule& reported) { ShowTimeAndDays(reported); });
+    // The period and scan type: sent, offered by the user's standing and followed by the binding, which tells a
+    // refused or failed change and shows the service's schedule again.
+    settings_.Attach(view, subscriptions_);
+    // A change of the start time or a day the service refuses or fails (an impossible schedule, a user it does not
+    // let change it) is told where the user acted, and the page shows the schedule the service kept, after the
+    // click's own change.
     const auto change = [this](const char* function, const std::function<void()>& step) {
         if (ContainProtectedChange(function, step)) return;
         const auto callBack = CorvaneCommon::ScannerSchedulerServer::Instance()->CallBack();
         AfterQuestionCloses(callBack ? callBack->GuiLoop() : nullptr,
                             Guard([this] { ContainRemoteFailure(LoadSettingsFunction, [this] { LoadSettings(); }); }));
     };
-    keep(view->ConnectPeriodChanged(Guard([change, this](CorvaneScannerScheduler::Period::Enum period) {
-        change("CorvaneDesktop::Presenter::ScanAutomated::ChangePeriod", [&] { ChangePeriod(period); });
-    })));
-    keep(view->ConnectScanTypeChanged(Guard([change, this](CorvaneCommon::ScanType::Enum type) {
-        change("CorvaneDesktop::Presenter::ScanAutomated::ChangeScanType", [&] { ChangeScanType(type); });
-    })));
     keep(view->ConnectScanTimeChanged(Guard([change, this](const boost::posix_time::ptime& time) {
         change("CorvaneDesktop::Presenter::ScanAutomated::ChangeScanTime", [&] { ChangeScanTime(time); });
     })));
@@ -100,8 +108,6 @@ void ScanAutomated::AttachEvents(const boost::shared_ptr<View::IScanAutomated>& 
         };
         typedef View::IScanAutomated Page;
         keep(callBack->ConnectInitialized([load](bool) { load(); }));
-        keep(callBack->ConnectPeriodChanged(onView(&Page::Period)));
-        keep(callBack->ConnectScanTypeChanged(onView(&Page::ScanType)));
         keep(callBack->ConnectWeekDayEnabled(onView(&Page::WeekDay)));
         keep(callBack->ConnectMonthDayEnabled(onView(&Page::MonthDay)));
         // ScanTimeChanged is left alone: the input keeps what the user chose until the page loads again.
@@ -116,60 +122,33 @@ void ScanAutomated::AttachEvents(const boost::shared_ptr<View::IScanAutomated>& 
 
 void ScanAutomated::LoadSettings() {
     const boost::shared_ptr<View::IScanAutomated> view = GetView();
-    const auto client = CorvaneCommon::ScannerSchedulerServer::Instance()->Client();
-    if (!view || !client) return;
-    // Less scanning is an administrator's, by the schedule's rows (the start time's is an administrator's alone).
+    if (!view || !CorvaneCommon::ScannerSchedulerServer::Instance()->Client()) return;
+    // Less scanning is an administrator's, by the schedule's rows (the start time's is an administrator's alone): the
+    // page's one line, for the lists the binding offers too.
     view->RefuseLessScanning(
         RefusalOf<CorvaneServiceKernel::IRpcScannerScheduler::Method::ScanTime::Of<void(const std::string&)>>(
             "make the scheduled scan scan less, less often or later"));
-    // Each value reaches the page before the next is asked for.
-    view->Period(client->Period());
-    view->ScanType(client->ScanType());
-    view->ScanTime(client->ScanTime());
-    std::vector<std::int32_t> days;
-    client->QueryWeekDays(days);
-    view->WeekDays(days);
-    days.clear();
-    client->QueryMonthDays(days);
-    view->MonthDays(days);
+    settings_.Refresh();
 }
 
-void ScanAutomated::ReloadScanTime() {
+// The rest of the one answer: the page's own controls, after the binding has shown the period and scan type.
+void ScanAutomated::ShowTimeAndDays(const CorvaneServiceKernel::ScannerSchedule& reported) {
     const boost::shared_ptr<View::IScanAutomated> view = GetView();
-    const auto client = CorvaneCommon::ScannerSchedulerServer::Instance()->Client();
-    if (view && client) view->ScanTime(client->ScanTime());
-}
-
-bool ScanAutomated::PinNeeded() {
-    const auto client = CorvaneCommon::PinCodeServer::Instance()->Client();
-    return client && client->Enabled() && !client->PinCodeConfirmed();
-}
-
-void ScanAutomated::ChangePeriod(CorvaneScannerScheduler::Period::Enum period) {
-    const auto client = CorvaneCommon::ScannerSchedulerServer::Instance()->Client();
-    if (!client) return;
-    // Held back for the PIN, the change shows only when the service makes it.
-    if (PinNeeded())
-        if (const boost::shared_ptr<View::IScanAutomated> view = GetView()) view->Period(client->Period());
-    client->Period(period);
-}
-
-void ScanAutomated::ChangeScanType(CorvaneCommon::ScanType::Enum type) {
-    const auto client = CorvaneCommon::ScannerSchedulerServer::Instance()->Client();
-    if (!client) return;
-    if (PinNeeded())
-        if (const boost::shared_ptr<View::IScanAutomated> view = GetView()) view->ScanType(client->ScanType());
-    client->ScanType(type);
+    if (!view) return;
+    view->ScanTime(reported.ScanTime);
+    view->WeekDays(reported.WeekDays);
+    view->MonthDays(reported.MonthDays);
 }
 
 void ScanAutomated::ChangeScanTime(const boost::posix_time::ptime& time) {
     const auto client = CorvaneCommon::ScannerSchedulerServer::Instance()->Client();
     if (!client) return;
-    // A schedule without a start time never runs: it is refused and the input shows the service's time again.
+    // A schedule without a start time never runs: it is refused and the input shows the service's time again (the
+    // page's one read).
     if (time.is_special()) {
         AskMessageBox(messageBox_, application_, View::IMessageBox::ActionType::None, Translate("Warning"),
                       Translate("Choose a start time: without one the automated scan never runs."));
-        ReloadScanTime();
+        settings_.Refresh();
         return;
     }
     // The scheduler takes times of the years it can count in (1970 to 2199) and refuses any other in its own
@@ -178,7 +157,7 @@ void ScanAutomated::ChangeScanTime(const boost::posix_time::ptime& time) {
         AskMessageBox(messageBox_, application_, View::IMessageBox::ActionType::None, Translate("Warning"),
                       Translate("Choose a start time from the year 1970 to the year 2199: the automated scan cannot "
                                 "run at another."));
-        ReloadScanTime();
+        settings_.Refresh();
         return;
     }
     std::string text;

@@ -12,8 +12,6 @@
 
 #include <boost/make_shared.hpp>
 
-#include <functional>
-
 #include <exception>
 
 namespace CorvaneDesktop {
@@ -25,8 +23,6 @@ enum ScanAutomatedSelector { ScanComputerLink, BackLink };
 
 const wchar_t* const WeekDayGroup = L"#scan-automated-week-day-";
 const wchar_t* const MonthDayGroup = L"#scan-automated-month-day-";
-const wchar_t* const PeriodSelect = L"#scan-automated-scan-period";
-const wchar_t* const ScanTypeSelect = L"#scan-automated-scan-type";
 const wchar_t* const ScanTimeInput = L"#scan-automated-scan-time";
 
 // The order in which a click is tested against the week-day boxes.
@@ -41,8 +37,8 @@ const bool ScanAutomatedViewRegistered = (MarkupFrame::MarkupFrameFactory::Insta
 }  // namespace
 
 ScanAutomated::ScanAutomated()
-    : BaseView(L"ScanAutomated.htm", {L"#scan-automated-scan-computer", L"#scan-automated-back"},
-               MarkupFrame::ClickDispatch::EveryMatch) {}
+    : SettingControlsView(L"ScanAutomated.htm", {L"#scan-automated-scan-computer", L"#scan-automated-back"},
+                          MarkupFrame::ClickDispatch::EveryMatch) {}
 
 boost::signals2::connection ScanAutomated::ConnectLoaded(const Slot& slot) { return BaseView::ConnectLoaded(slot); }
 boost::signals2::connection ScanAutomated::ConnectScanComputer(const Slot& slot) {
@@ -55,28 +51,8 @@ boost::signals2::connection ScanAutomated::ConnectWeekDay(std::size_t day, const
 boost::signals2::connection ScanAutomated::ConnectMonthDay(std::size_t day, const DaySlot& slot) {
     return monthDays_.at(day - 1).connect(slot);
 }
-boost::signals2::connection ScanAutomated::ConnectPeriodChanged(const PeriodSlot& slot) {
-    return periodChanged_.connect(slot);
-}
-boost::signals2::connection ScanAutomated::ConnectScanTypeChanged(const ScanTypeSlot& slot) {
-    return scanTypeChanged_.connect(slot);
-}
 boost::signals2::connection ScanAutomated::ConnectScanTimeChanged(const ScanTimeSlot& slot) {
     return scanTimeChanged_.connect(slot);
-}
-
-void ScanAutomated::Period(CorvaneScannerScheduler::Period::Enum period) {
-    if (const auto state = Find(L"#scan-automated-state"))
-        state->SetAttribute("state", StringHelper::IntToWide(period));
-    if (const auto select = Find(PeriodSelect))
-        if (const auto list = select->AsSelect()) list->SetSelectedValue(period);
-    OfferSchedule();
-}
-
-void ScanAutomated::ScanType(CorvaneCommon::ScanType::Enum type) {
-    if (const auto select = Find(ScanTypeSelect))
-        if (const auto list = select->AsSelect()) list->SetSelectedValue(type);
-    OfferSchedule();
 }
 
 void ScanAutomated::ScanTime(const std::string& time) {
@@ -113,28 +89,13 @@ void ScanAutomated::RefuseLessScanning(const std::wstring& refusal) {
     OfferSchedule();
 }
 
-// By the rows' own words: AdministratorIf(LengthensPeriod), AdministratorIf(ScansLess) (any type but the full scan and
-// the one set), Administrator for the start time, AdministratorIf(SwitchesDayOff). The settings binding reads none of
-// the first two, so the lists are offered here (IScanAutomated says why each control is the page's own).
+// By the rows' own words: Administrator for the start time, AdministratorIf(SwitchesDayOff) for the days. The period
+// and scan type lists are the binding's, which disables their refused entries; the one line says who may for them
+// too (IScanAutomated).
 void ScanAutomated::OfferSchedule() {
     const boost::intrusive_ptr<MarkupFrame::IDocument> document = Document();
     if (!document) return;
     const bool refused = !refusal_.empty();
-    const auto selected = [this](const wchar_t* selector) {
-        const auto select = Find(selector);
-        const auto list = select ? select->AsSelect() : nullptr;
-        return list ? list->SelectedValue() : -1;
-    };
-    const auto offer = [&](const wchar_t* selector, const std::function<bool(std::int32_t)>& refusedValue) {
-        if (const auto options = document->QuerySelectorAll(std::wstring(selector) + L" option"))
-            while (const auto option = options->Next())
-                option->SetDisabled(refused && refusedValue(std::stoi(option->GetAttribute("value"))));
-    };
-    const std::int32_t period = selected(PeriodSelect);
-    const std::int32_t type = selected(ScanTypeSelect);
-    offer(PeriodSelect, [period](std::int32_t value) { return value > period; });
-    offer(ScanTypeSelect,
-          [type](std::int32_t value) { return value != CorvaneCommon::ScanType::Full && value != type; });
     if (const auto input = Find(ScanTimeInput)) input->SetDisabled(refused);
     if (const auto boxes = document->QuerySelectorAll(L"#scan-automated-days input"))
         while (const auto box = boxes->Next()) box->SetDisabled(refused && box->IsChecked());
@@ -149,22 +110,12 @@ void ScanAutomated::Days(const wchar_t* group, const std::vector<std::int32_t>& 
 
 void ScanAutomated::ButtonClick(boost::intrusive_ptr<MarkupFrame::IElement> element) {
     if (!element) return;
-    BaseView::ButtonClick(element);
+    SettingControlsView::ButtonClick(element);
     // A check box reports its click before it changes: the event carries the state the click gives it.
     for (const std::size_t day : WeekDayOrder)
         if (element->Matches(DaySelector(WeekDayGroup, day))) weekDays_[day - 1](!element->IsChecked());
     for (std::size_t day = 1; day <= MonthDayCount; ++day)
         if (element->Matches(DaySelector(MonthDayGroup, day))) monthDays_[day - 1](!element->IsChecked());
-}
-
-void ScanAutomated::SelectStateChanged(boost::intrusive_ptr<MarkupFrame::IElement> element) {
-    if (!element) return;
-    const boost::intrusive_ptr<MarkupFrame::ISelectElement> list = element->AsSelect();
-    if (!list) return;
-    if (element->Matches(PeriodSelect))
-        periodChanged_(static_cast<CorvaneScannerScheduler::Period::Enum>(list->SelectedValue()));
-    else if (element->Matches(ScanTypeSelect))
-        scanTypeChanged_(static_cast<CorvaneCommon::ScanType::Enum>(list->SelectedValue()));
 }
 
 void ScanAutomated::InputChanged(boost::intrusive_ptr<MarkupFrame::IElement> element) {

@@ -3,6 +3,7 @@
 #include "CorvaneClient/MarkupFrame/BaseView.h"
 #include "CorvaneClient/MarkupFrame/FrameView.h"
 #include "CorvaneDesktop/Scan/IScanAutomated.h"
+#include "CorvaneDesktop/Shell/SettingControlsView.h"
 
 #include <boost/signals2/signal.hpp>
 
@@ -11,10 +12,10 @@
 namespace CorvaneDesktop {
 namespace View {
 
-// Page "ScanAutomated". A click is tested against every selector: the two links, the week days in the order
-// 1, 5, 2, 6, 3, 7, 4, then the month days 1 to 31; a day's event carries the state the click gives the box.
-// For the user-interface loop's thread only.
-class ScanAutomated : public MarkupFrame::BaseView<MarkupFrame::FrameView, IScanAutomated> {
+// Page "ScanAutomated"; the period and scan type lists are the page's by name (SettingControlsView). A click is tested
+// against every selector: the two links, the week days in the order 1, 5, 2, 6, 3, 7, 4, then the month days 1 to
+// 31; a day's event carries the state the click gives the box. For the user-interface loop's thread only.
+class ScanAutomated : public SettingControlsView<MarkupFrame::BaseView<MarkupFrame::FrameView, IScanAutomated>> {
   public:
     ScanAutomated();
 
@@ -23,12 +24,8 @@ class ScanAutomated : public MarkupFrame::BaseView<MarkupFrame::FrameView, IScan
     boost::signals2::connection ConnectBack(const Slot& slot) override;
     boost::signals2::connection ConnectWeekDay(std::size_t day, const DaySlot& slot) override;
     boost::signals2::connection ConnectMonthDay(std::size_t day, const DaySlot& slot) override;
-    boost::signals2::connection ConnectPeriodChanged(const PeriodSlot& slot) override;
-    boost::signals2::connection ConnectScanTypeChanged(const ScanTypeSlot& slot) override;
     boost::signals2::connection ConnectScanTimeChanged(const ScanTimeSlot& slot) override;
 
-    void Period(CorvaneScannerScheduler::Period::Enum period) override;
-    void ScanType(CorvaneCommon::ScanType::Enum type) override;
     void ScanTime(const std::string& time) override;
     void WeekDay(std::uint64_t index, bool enabled) override;
     void WeekDays(const std::vector<std::int32_t>& days) override;
@@ -37,7 +34,6 @@ class ScanAutomated : public MarkupFrame::BaseView<MarkupFrame::FrameView, IScan
     void RefuseLessScanning(const std::wstring& refusal) override;
 
     void ButtonClick(boost::intrusive_ptr<MarkupFrame::IElement> element) override;
-    void SelectStateChanged(boost::intrusive_ptr<MarkupFrame::IElement> element) override;
     void InputChanged(boost::intrusive_ptr<MarkupFrame::IElement> element) override;
 
   private:
@@ -49,8 +45,6 @@ class ScanAutomated : public MarkupFrame::BaseView<MarkupFrame::FrameView, IScan
 
     std::array<DaySignal, WeekDayCount> weekDays_;
     std::array<DaySignal, MonthDayCount> monthDays_;
-    boost::signals2::signal<void(CorvaneScannerScheduler::Period::Enum)> periodChanged_;
-    boost::signals2::signal<void(CorvaneCommon::ScanType::Enum)> scanTypeChanged_;
     boost::signals2::signal<void(const boost::posix_time::ptime&)> scanTimeChanged_;
     // The refusal applied to what the page shows now, again at each change of it.
     void OfferSchedule();

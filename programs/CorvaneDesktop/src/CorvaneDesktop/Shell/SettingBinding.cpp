@@ -1,5 +1,6 @@
 #include "CorvaneDesktop/Shell/SettingBinding.h"
 
+#include "CorvaneCommon/ScanType.h"
 #include "CorvaneServiceKernel/DetectionRules.h"
 
 #include <cstring>
@@ -15,6 +16,10 @@ bool AdministratorNeededFor(const char* who, std::int64_t value, std::int64_t he
         return CorvaneServiceKernel::DetectionRules::LeavesDetections(
             static_cast<CorvaneAntiMalwareEngine::ScanAction::Enum>(value));
     if (std::strcmp(who, "AdministratorIf(LowersLevel)") == 0) return value < held;
+    if (std::strcmp(who, "AdministratorIf(LengthensPeriod)") == 0) return value > held;
+    // The full scan scans the most, and the type in force takes nothing from what is scanned now.
+    if (std::strcmp(who, "AdministratorIf(ScansLess)") == 0)
+        return value != CorvaneCommon::ScanType::Full && value != held;
     if (std::strcmp(who, "AdministratorIf(LengthensInterval)") == 0) return value > held;
     return false;
 }

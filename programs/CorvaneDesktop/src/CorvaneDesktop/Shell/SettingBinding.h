@@ -31,7 +31,8 @@ namespace Detail {
 // Whether a row's Who word, as far as the program can tell, asks for an administrator to give the setting `value`
 // while the service holds `held`: a switch turned off (`AdministratorIf(SwitchesOff)`), turned on (`SwitchesOn`), an
 // action on a detection that leaves the detected file where it is (`LeavesDetections`, by the rule the guard reads), a
-// level below the one in force (`LowersLevel`), an interval of automatic updates longer than the one in force
+// level below the one in force (`LowersLevel`), a period longer than the one in force (`LengthensPeriod`), a scan type
+// but the full scan and the one in force (`ScansLess`), an interval of automatic updates longer than the one in force
 // (`LengthensInterval`). Any other condition (a set every user's scans read) is the service's to judge, and its
 // refusal is told where the user acted.
 bool AdministratorNeededFor(const char* who, std::int64_t value, std::int64_t held);

@@ -7,19 +7,6 @@
 namespace CorvaneDesktop {
 namespace Presenter {
 
-View::FeatureState::Enum SwitchStateOf(CorvaneCommon::FeatureCondition condition) {
-    switch (condition) {
-        case CorvaneCommon::FeatureCondition::NotStarted:
-            return View::FeatureState::NotInitialized;
-        case CorvaneCommon::FeatureCondition::On:
-            return View::FeatureState::Enabled;
-        case CorvaneCommon::FeatureCondition::Off:
-            return View::FeatureState::Disabled;
-        default:
-            return View::FeatureState::NotInstalled;
-    }
-}
-
 void RequestFeatureInstallation(const boost::weak_ptr<View::IApplication>& application,
                                 const boost::weak_ptr<View::ICompatibilityIssues>& compatibility) {
     const boost::shared_ptr<View::IApplication> window = application.lock();

@@ -1,32 +1,15 @@
 #pragma once
 
 #include "CorvaneClient/CorvaneCommon/CallerStanding.h"
-#include "CorvaneClient/CorvaneCommon/FeatureCondition.h"
 #include "CorvaneClient/CorvaneCommon/Translation.h"
 #include "CorvaneDesktop/Shell/FeatureState.h"
 #include "CorvaneDesktop/Shell/IApplication.h"
 #include "CorvaneDesktop/Shell/ICompatibilityIssues.h"
 
-#include <boost/optional.hpp>
 #include <boost/weak_ptr.hpp>
 
 namespace CorvaneDesktop {
 namespace Presenter {
-
-// What a switch shows of a feature's condition (Unknown shows as not installed: a caller holding no client keeps
-// what its switch shows instead).
-View::FeatureState::Enum SwitchStateOf(CorvaneCommon::FeatureCondition condition);
-
-// The state of a protection switch as the service reports it now (CorvaneCommon::AskFeature over the connection's
-// client, its question as given). None when the program is not connected to that interface: the switch then keeps
-// what it shows. A remote failure passes to the caller.
-template <class Connection, class Client = typename Connection::Stub>
-boost::optional<View::FeatureState::Enum> QueryFeatureState(
-    const CorvaneCommon::FeatureQuestion<Client>& question = {}) {
-    const auto client = Connection::Instance()->Client();
-    if (!client) return boost::none;
-    return SwitchStateOf(CorvaneCommon::AskFeature(*client, question).condition);
-}
 
 // What the lines of a switch whose row is `Method` (an Enable(bool) row) say for each way this user's standing refuses
 // (CorvaneCommon::CallerStanding::TurnRefusal), each with the words, translated here, of what that way changes ("turn

@@ -280,18 +280,7 @@ TEST_F(ScanComputerDefinitionsTest, AnIntervalUnderAnUnconfirmedPinShowsTheStore
 // the shared box, and the list shows the interval the service holds again, not the one chosen.
 TEST_F(ScanComputerDefinitionsTest, ARefusedOrFailedIntervalIsToldAndTheListShowsTheServicesAgain) {
     using Change = IRpcDefinitionsUpdaterScheduler::Method::Interval::Of<void(std::uint64_t)>;
-    const struct {
-        int error;
-        const char* serviceText;
-        const char* title;
-        const char* text;
-    } failures[] = {
-        {RCF::RcfError_AccessDenied, "needs an administrator", "SetTitle Warning!",
-         "SetText Only an administrator of this computer can turn off or lower this protection."},
-        {RCF::RcfError_Busy, "the change was not queued", "SetTitle Error",
-         "SetText The change was not made. The change was not queued."},
-    };
-    for (const auto& failure : failures) {
+    for (const ChangeFailure& failure : ChangeFailures) {
         SCOPED_TRACE(failure.serviceText);
         fake_->Fail<Change>(failure.error, failure.serviceText);
         fake_->ClearRecords();

@@ -178,18 +178,7 @@ TEST_F(ScanComputerTest, ARefusedOrFailedScheduleSwitchIsToldAndTheSwitchStays) 
     fake_->Reply<IRpcScannerScheduler::Method::Enabled>(true);
     Emit<CorvaneServiceKernel::IRpcScannerSchedulerSignal::Method::Enabled>(true);
     ASSERT_EQ(Indicators(), "on next enabled, schedule");
-    const struct {
-        int error;
-        const char* serviceText;
-        const char* title;
-        const char* text;
-    } failures[] = {
-        {RCF::RcfError_AccessDenied, "needs an administrator", "SetTitle Warning!",
-         "SetText Only an administrator of this computer can turn off or lower this protection."},
-        {RCF::RcfError_Busy, "the change was not queued", "SetTitle Error",
-         "SetText The change was not made. The change was not queued."},
-    };
-    for (const auto& failure : failures) {
+    for (const ChangeFailure& failure : ChangeFailures) {
         SCOPED_TRACE(failure.serviceText);
         fake_->Fail<IRpcScannerScheduler::Method::Enable>(failure.error, failure.serviceText);
         Box().Calls();

@@ -9,6 +9,7 @@
 #include "FakeService/FakeService.h"
 #include "MarkupFrame/IDialogResponder.h"
 #include "NamedPages.h"
+#include "RCF/Exception.h"
 #include "RecordingLogger.h"
 #include "StringHelper/StringHelper.h"
 
@@ -163,6 +164,21 @@ class ScanPageTest : public CorvaneDesktopTest::PageTest {
     std::vector<std::string> journal_;
     boost::shared_ptr<CorvaneDesktop::View::Application> application_;
     boost::shared_ptr<CorvaneDesktop::View::ScanCoordinator> coordinator_;
+};
+
+// A change the service refuses to a user who is no administrator, and one it fails to store: the service's words
+// for each, and the title and text of the shared box that tells it.
+struct ChangeFailure {
+    int error;
+    const char* serviceText;
+    const char* title;
+    const char* text;
+};
+inline const ChangeFailure ChangeFailures[] = {
+    {RCF::RcfError_AccessDenied, "needs an administrator", "SetTitle Warning!",
+     "SetText Only an administrator of this computer can turn off or lower this protection."},
+    {RCF::RcfError_Busy, "the change was not queued", "SetTitle Error",
+     "SetText The change was not made. The change was not queued."},
 };
 
 }  // namespace CorvaneDesktopTests

@@ -16,11 +16,13 @@ bool AdministratorNeededFor(const char* who, std::int64_t value, std::int64_t he
         return CorvaneServiceKernel::DetectionRules::LeavesDetections(
             static_cast<CorvaneAntiMalwareEngine::ScanAction::Enum>(value));
     if (std::strcmp(who, "AdministratorIf(LowersLevel)") == 0) return value < held;
-    if (std::strcmp(who, "AdministratorIf(LengthensPeriod)") == 0) return value > held;
+    // A longer period of scheduled scans and a longer interval of automatic updates both come later.
+    if (std::strcmp(who, "AdministratorIf(LengthensPeriod)") == 0 ||
+        std::strcmp(who, "AdministratorIf(LengthensInterval)") == 0)
+        return value > held;
     // The full scan scans the most, and the type in force takes nothing from what is scanned now.
     if (std::strcmp(who, "AdministratorIf(ScansLess)") == 0)
         return value != CorvaneCommon::ScanType::Full && value != held;
-    if (std::strcmp(who, "AdministratorIf(LengthensInterval)") == 0) return value > held;
     return false;
 }
 

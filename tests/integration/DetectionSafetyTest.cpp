@@ -230,12 +230,16 @@ struct Program {
         ReleaseEngineWorkers(engineMark);
         return started && WaitForState(State::CleanPaused);
     }
-    // Scans the folder and waits for the scan's end; the listed report of that scan.
-    std::uint64_t Scan(const fs::path& folder) {
-        const std::size_t before = Reports().size();
+    // Starts a custom scan of the folder alone.
+    void StartCustom(const fs::path& folder) {
         scanner.ClearScanPaths(ScanType::Custom);
         scanner.AddScanPaths(ScanType::Custom, {StringHelper::ToWide(folder.string())});
         scanner.StartScanner(ScanType::Custom, static_cast<std::uint32_t>(::getpid()));
+    }
+    // Scans the folder and waits for the scan's end; the listed report of that scan.
+    std::uint64_t Scan(const fs::path& folder) {
+        const std::size_t before = Reports().size();
+        StartCustom(folder);
         EXPECT_TRUE(WaitUntil([&] { return Reports().size() > before; }, std::chrono::seconds(120)));
         const std::vector<Kernel::ScannerHistoryReport> reports = Reports();
         return reports.empty() ? 0 : reports.back().Id;
@@ -707,6 +711,36 @@ TEST_F(DetectionSafety, NoInfectedFileIsRecordedCleanWhateverTookTheDetectedFile
             EXPECT_EQ(changed[file], row.first == At::Same || row.first == At::Nothing ? 0u : 1u) << file;
     });
     if (!why.empty()) GTEST_SKIP() << why;
+}
+
+// A pause asked while the engine's one scanning process is busy with a scanning thread's files: that thread pauses
+// in the engine's callback and keeps the process, so every other thread waits for it inside an engine call and
+// comes to no pause of its own. The scan is told paused all the same, and once resumed it scans every file.
+TEST_F(DetectionSafety, APauseWhileTheOthersWaitForTheEnginesOneProcessIsToldAndTheScanGoesOnWhole) {
+    const fs::path roots = shared_ / "root";
+    constexpr int Files = 3000;
+    for (int i = 0; i < Files; ++i)
+        CorvaneTestSupport::WriteFile(roots / ("eicar-" + std::to_string(i) + ".com"), Eicar());
+    const OneMarkedEngineWorker engine(folder_.Path());
+    const Service service(installFolder_);
+    ASSERT_TRUE(service.Started());
+    ASSERT_TRUE(CorvaneDemoClient::WaitForScanner(std::chrono::seconds(60)));
+    Program program;
+
+    program.StartCustom(roots);
+    // The process is held from its first files on (the scan's files far outlast a poll's period), so the scanning
+    // threads gather in engine calls behind it, and the pause reaches the files it holds.
+    ASSERT_EQ(HoldEngineWorkers(engine.mark, 1), 1u) << "the scan ran no engine process";
+    program.scanner.PauseScanner();
+    ReleaseEngineWorkers(engine.mark);
+    EXPECT_TRUE(
+        WaitUntil([&] { return program.scanner.CurrentState() == State::ScanPaused; }, std::chrono::seconds(30)))
+        << "the pause was never told: the state is " << program.scanner.CurrentState();
+    program.scanner.ResumeScanner();
+    ASSERT_TRUE(WaitUntil([&] { return program.Reports().size() == 1; }, std::chrono::seconds(120)));
+    EXPECT_EQ(program.history.NonProcessedInfectedObjectsCount(program.Reports().back().Id),
+              static_cast<std::uint64_t>(Files))
+        << "the whole scan ran";
 }
 
 // `nobody` scans its own test file and leaves it uncleaned: root's scans (and the scheduler's) start anyway and

@@ -1302,11 +1302,23 @@ double ScannerImpl<Interface>::Position(Context& context, double elapsed, double
 // ---- Pause ------------------------------------------------------------------------------------------------------
 
 template <class Interface>
-void ScannerImpl<Interface>::AnnouncePauseWhenAllPaused(Context& context) {
+bool ScannerImpl<Interface>::WorkersStand(const Context& context) {
     const std::uint64_t paused = context.paused_threads_.load();
+    const std::uint64_t workers = context.worker_threads_.load();
+    if (paused == 0) return false;
+    if (paused >= workers) return true;
+    // A worker paused in an engine call's callback holds one of the engine's scanning processes, and a worker
+    // inside an engine call may then wait for that process, where it meets no pause point until the pause ends.
+    // Only then does a worker inside an engine call count as standing; otherwise it reaches the pause at its
+    // call's next callback, and the pause is told once it has.
+    return context.engine_paused_threads_.load() > 0 && paused + context.engine_threads_.load() >= workers;
+}
+
+template <class Interface>
+void ScannerImpl<Interface>::AnnouncePauseWhenAllPaused(Context& context) {
     // A park is announced by the turns, once the run stands.
     const RunControl& control = *context.control_;
-    if (!control.Paused() || control.Parked() || paused == 0 || paused != context.worker_threads_.load()) return;
+    if (!control.Paused() || control.Parked() || !WorkersStand(context)) return;
     if (context.control_->pauseAnnounced.exchange(true)) return;
     CORVANE_SCANNER_LOG(ScannerFunction, "Pause", Logger::LevelInfo, L"Scan paused");
     context.timer_.Stop();
@@ -1316,7 +1328,7 @@ void ScannerImpl<Interface>::AnnouncePauseWhenAllPaused(Context& context) {
 template <class Interface>
 void ScannerImpl<Interface>::Pause(Context& context) {
     ++context.paused_threads_;
-    if (context.paused_threads_.load() == context.worker_threads_.load()) {
+    if (WorkersStand(context)) {
         AnnouncePauseWhenAllPaused(context);
     } else {
         // Sleeping workers come to the pause one after the other: each arrival wakes the next.
@@ -1330,6 +1342,28 @@ void ScannerImpl<Interface>::Pause(Context& context) {
         context.timer_.Resume();
         signals_->scanResumed();
     }
+}
+
+template <class Interface>
+void ScannerImpl<Interface>::PauseInEngine(Context& context) {
+    --context.engine_threads_;
+    ++context.engine_paused_threads_;
+    Pause(context);
+    --context.engine_paused_threads_;
+    ++context.engine_threads_;
+}
+
+template <class Interface>
+ScannerImpl<Interface>::InEngine::InEngine(ScannerImpl& scanner, Context& context) : context_(context) {
+    ++context_.engine_threads_;
+    // A pause whose last arrival looked before this worker came in may stand on it now: the worker may wait for a
+    // process that a paused worker holds, and then no arrival of its own tells the pause.
+    scanner.AnnouncePauseWhenAllPaused(context_);
+}
+
+template <class Interface>
+ScannerImpl<Interface>::InEngine::~InEngine() {
+    --context_.engine_threads_;
 }
 
 template <class Interface>

@@ -116,6 +116,10 @@ class ScannerImpl : public Interface {
         std::atomic<std::uint64_t> failed_scanning_threads_{0};
         std::atomic<std::uint64_t> paused_threads_{0};
         std::atomic<std::uint64_t> worker_threads_{0};
+        // Workers inside an engine call and not paused in one of its callbacks (InEngine), and those paused in one
+        // (PauseInEngine), each of which may hold one of the engine's scanning processes meanwhile.
+        std::atomic<std::uint64_t> engine_threads_{0};
+        std::atomic<std::uint64_t> engine_paused_threads_{0};
         std::atomic<std::uint64_t> total_files_count_{0};
         // The files the system pass put in the scan queue (running programs', start-up entries'), for the
         // scanning workers, which run when there is such work even with no path to walk.
@@ -383,7 +387,22 @@ class ScannerImpl : public Interface {
     // Asks the engine scanner's call under way to stop; an engine that cannot take it is logged.
     static void StopEngine(CorvaneAntiMalwareEngine::IScanner& engine);
     void Pause(Context& context);
+    // A pause in an engine call's callback: the worker counts among those paused in an engine call while it stands
+    // there.
+    void PauseInEngine(Context& context);
+    // Whether every worker stands for the user's pause: paused, or inside an engine call while a worker paused in
+    // one may hold the scanning process it waits for.
+    static bool WorkersStand(const Context& context);
     void AnnouncePauseWhenAllPaused(Context& context);
+    // Counts the worker among those inside an engine call while it lives.
+    struct InEngine {
+        InEngine(ScannerImpl& scanner, Context& context);
+        ~InEngine();
+        InEngine(const InEngine&) = delete;
+        InEngine& operator=(const InEngine&) = delete;
+
+        Context& context_;
+    };
     void WorkerEnded(Context& context);
 
     boost::intrusive_ptr<CorvaneAntiMalwareEngine::IScanner> CreateMalwareScanner(Context& context);

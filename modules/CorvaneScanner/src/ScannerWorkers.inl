@@ -66,7 +66,7 @@ boost::signals2::connection ScannerImpl<Interface>::AttachMalwareScannerSignalsN
                 if (details->InnerObject().empty()) lastObjectFlags = details->ScanStatusFlags();
                 if (details->ScanStatusFlags() & THREAT_SCANNER_SCAN_FLAG_ENGINE_STOPPED) EngineStopped(context);
             }
-            if (context.MustWaitInEngine()) Pause(context);
+            if (context.MustWaitInEngine()) PauseInEngine(context);
         });
 }
 
@@ -107,7 +107,7 @@ boost::signals2::connection ScannerImpl<Interface>::AttachMalwareScannerSignalsA
                     }
                 }
             }
-            if (context.MustWaitInEngine()) Pause(context);
+            if (context.MustWaitInEngine()) PauseInEngine(context);
         });
 }
 
@@ -626,6 +626,7 @@ bool ScannerImpl<Interface>::ScanFileBatch(Context& context, const EnginePtr& en
     bool judged = true;
     if (!scanned.empty()) {
         try {
+            const InEngine inEngine(*this, context);
             engine->ScanObjectsByHandle(scans, scanned.size(), static_cast<std::int32_t>(context.process_id_));
         } catch (const boost::exception&) {
             CORVANE_SCANNER_LOG(ScannerFunction, "ScanFile", Logger::LevelError, Diagnostic());
@@ -708,8 +709,11 @@ void ScannerImpl<Interface>::ScanOpenedFile(Context& context, const EnginePtr& e
     ThreatType::Enum threatType = ThreatType::Virus;
     std::wstring threatName;
     lastObjectFlags = 0;
-    engine->ScanObjectByHandle(HandleOf(descriptor), path, 0, status, threatType, threatName,
-                               static_cast<std::int32_t>(context.process_id_), true);
+    {
+        const InEngine inEngine(*this, context);
+        engine->ScanObjectByHandle(HandleOf(descriptor), path, 0, status, threatType, threatName,
+                                   static_cast<std::int32_t>(context.process_id_), true);
+    }
     RecordVerdict(context, descriptor, file, path, status, threatType, threatName, lastObjectFlags, listed);
 }
 
@@ -755,8 +759,11 @@ void ScannerImpl<Interface>::ScanFileHandle(Context& context, const EnginePtr& e
         ObjectStatus::Enum status = ObjectStatus::Clean;
         ThreatType::Enum threatType = ThreatType::Virus;
         std::wstring threatName;
-        engine->ScanObjectByHandle(HandleOf(descriptor.Get()), name, 0, status, threatType, threatName,
-                                   static_cast<std::int32_t>(context.process_id_), true);
+        {
+            const InEngine inEngine(*this, context);
+            engine->ScanObjectByHandle(HandleOf(descriptor.Get()), name, 0, status, threatType, threatName,
+                                       static_cast<std::int32_t>(context.process_id_), true);
+        }
         if (IsDetection(status)) AddInfectedObject(context, file, status, threatType, threatName, descriptor.Get());
     } catch (const boost::exception&) {
         CORVANE_SCANNER_LOG(ScannerFunction, "ScanFileHandle", Logger::LevelDebug, Diagnostic());
@@ -795,6 +802,7 @@ void ScannerImpl<Interface>::SystemScan(Context& context) {
         boost::signals2::scoped_connection connection(AttachMalwareScannerSignalsAutoClean(context, engine));
         context.pending_seconds_ += SystemScanSeconds;
         try {
+            const InEngine inEngine(*this, context);
             engine->ScanObject(ObjectType::File, SystemObject, static_cast<std::int32_t>(context.process_id_), true);
         } catch (...) {
             context.pending_seconds_ -= SystemScanSeconds;
@@ -902,6 +910,7 @@ void ScannerImpl<Interface>::BootSectorsScan(Context& context) {
             if (context.Stopped()) break;
             if (drive->Type() == FileSystemHelper::DriveType::Fixed) {
                 try {
+                    const InEngine inEngine(*this, context);
                     engine->ScanObject(ObjectType::BootSector, BootSectorObject(*drive),
                                        static_cast<std::int32_t>(context.process_id_), true);
                 } catch (const boost::exception&) {

@@ -274,6 +274,42 @@ TEST_F(ScanRunTest, PauseResumeAndStopGiveTheirSignalsOnce) {
     EXPECT_EQ(whole->FilesScanned(), 40u);
 }
 
+// An engine with fewer scanning processes than the scanner has workers (here one): the worker paused in its
+// callback keeps the process, and the others wait for it inside their engine calls, where they meet no pause point
+// until the pause ends. The pause is told all the same, nothing more is scanned while it stands, and once resumed
+// the run scans every file.
+TEST_F(ScanRunTest, APauseIsToldWhileTheOtherWorkersWaitInTheEngineForTheProcessAPausedOneHolds) {
+    for (int i = 0; i < 40; ++i) Write(tree_ / ("f" + std::to_string(i)), "x");
+    MakeDirector();
+    Scanner().ThreadsLimitForTesting(4);
+    SetCustomPaths({tree_});
+    engine_->oneProcess = true;
+    engine_->Hold();
+    director_->Scanner()->Start(ScanMode::Manual, ScanType::Custom, 7);
+    ASSERT_TRUE(WaitFor([&] {
+        std::lock_guard<std::mutex> lock(engine_->mutex);
+        return engine_->held == 1 && engine_->waitingForProcess == 3;
+    })) << "one scan holds the process and three wait for it";
+
+    director_->Scanner()->Pause();
+    engine_->Release();
+    ASSERT_TRUE(recorder_->WaitFor("ScanPaused")) << "the pause was never told";
+    EXPECT_EQ(director_->CurrentState(), State::ScanPaused);
+    const std::size_t scannedWhilePaused = engine_->Scanned().size();
+    {
+        std::lock_guard<std::mutex> lock(engine_->mutex);
+        EXPECT_EQ(engine_->waitingForProcess, 3) << "the others still wait inside their calls";
+    }
+    EXPECT_EQ(engine_->Scanned().size(), scannedWhilePaused) << "nothing is scanned while the pause stands";
+
+    director_->Scanner()->Resume();
+    ASSERT_TRUE(recorder_->WaitFor("ScanDone"));
+    director_->Scanner()->Join();
+    EXPECT_EQ(recorder_->Names(), (std::vector<std::string>{"ScanStarted", "ScanPaused", "ScanResumed", "ScanDone"}));
+    EXPECT_EQ(engine_->Scanned().size(), 40u);
+    EXPECT_EQ(logger_->Count(Logger::LevelInfo, L"Scan paused"), 1u);
+}
+
 // A stop reaches the engine's calls under way at once, not at their next callback: an object that takes long (here
 // scans held at the gate, calling nothing back) hears it while it is still being scanned.
 TEST_F(ScanRunTest, StopReachesTheScanCallsUnderWayWithoutWaitingForTheirCallbacks) {

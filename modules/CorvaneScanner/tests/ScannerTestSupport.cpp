@@ -189,8 +189,16 @@ class FakeScanner : public FakeScannerBase {
     bool Scan(const std::wstring& path, ObjectStatus::Enum& status, ThreatType::Enum& threatType,
               std::wstring& threatName) {
         std::function<ObjectStatus::Enum(const std::wstring&)> verdict;
+        bool tookProcess = false;
         {
             std::unique_lock<std::mutex> lock(control_->mutex);
+            if (control_->oneProcess) {
+                ++control_->waitingForProcess;
+                control_->changed.notify_all();
+                control_->changed.wait(lock, [&] { return !control_->processTaken; });
+                --control_->waitingForProcess;
+                control_->processTaken = tookProcess = true;
+            }
             control_->PassGate(lock);
             verdict = control_->verdict;
         }
@@ -198,6 +206,13 @@ class FakeScanner : public FakeScannerBase {
         threatType = ThreatType::Virus;
         threatName = status == ObjectStatus::Clean ? std::wstring() : L"Fake.Threat";
         RaiseProgress(path, status);
+        if (tookProcess) {
+            {
+                std::lock_guard<std::mutex> lock(control_->mutex);
+                control_->processTaken = false;
+            }
+            control_->changed.notify_all();
+        }
         return true;
     }
 

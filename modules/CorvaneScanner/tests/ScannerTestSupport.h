@@ -108,6 +108,11 @@ struct FakeEngineControl : EngineControl {
     std::function<CorvaneAntiMalwareEngine::ObjectStatus::Enum(const std::wstring&)> verdict;
     std::vector<std::wstring> scanned;
     std::vector<std::pair<CorvaneAntiMalwareEngine::ObjectType::Enum, std::wstring>> scannedByPath;
+    // The engine has one scanning process, which a scan holds from its gate to the end of its callbacks: the other
+    // scans wait for it inside their calls, where they call nothing back (counted in waitingForProcess).
+    bool oneProcess = false;
+    bool processTaken = false;
+    int waitingForProcess = 0;
     int scannersMade = 0;
     bool noScanner = false;
     bool databaseError = false;

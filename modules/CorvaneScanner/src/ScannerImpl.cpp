@@ -1357,8 +1357,9 @@ template <class Interface>
 ScannerImpl<Interface>::InEngine::InEngine(ScannerImpl& scanner, Context& context) : context_(context) {
     ++context_.engine_threads_;
     // A pause whose last arrival looked before this worker came in may stand on it now: the worker may wait for a
-    // process that a paused worker holds, and then no arrival of its own tells the pause.
-    scanner.AnnouncePauseWhenAllPaused(context_);
+    // process that a paused worker holds, and then no arrival of its own tells the pause. With no worker paused
+    // there is none to tell (an arrival after this count sees it), and the run's lock stays off the engine calls.
+    if (context_.paused_threads_.load() != 0) scanner.AnnouncePauseWhenAllPaused(context_);
 }
 
 template <class Interface>

@@ -117,10 +117,11 @@ class ScannerImpl : public Interface {
         std::atomic<std::uint64_t> paused_threads_{0};
         std::atomic<std::uint64_t> worker_threads_{0};
         // Workers inside an engine call and not paused in one of its callbacks (InEngine), and those paused in one
-        // (PauseInEngine), each of which may hold one of the engine's scanning processes meanwhile.
-        std::atomic<std::uint64_t> engine_threads_{0};
+        // (PauseInEngine), each of which may hold one of the engine's scanning processes meanwhile. Every engine call
+        // counts twice on the first, so it keeps a cache line of its own, off the counters the progress reads.
         std::atomic<std::uint64_t> engine_paused_threads_{0};
-        std::atomic<std::uint64_t> total_files_count_{0};
+        alignas(64) std::atomic<std::uint64_t> engine_threads_{0};
+        alignas(64) std::atomic<std::uint64_t> total_files_count_{0};
         // The files the system pass put in the scan queue (running programs', start-up entries'), for the
         // scanning workers, which run when there is such work even with no path to walk.
         std::atomic<std::uint64_t> listed_files_{0};
